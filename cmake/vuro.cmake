@@ -1,0 +1,43 @@
+# Project-wide helpers: one static library per folder, one GoogleTest
+# executable per library, benchmarks behind PELLIX_BENCH.
+
+# vuro_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# The folder's include/ directory is public.
+function(vuro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT])
+# Registers one CTest test that runs the whole GoogleTest executable.
+# QT sets the environment native-layer tests need (no X server).
+function(vuro_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env ${ARG_ENVIRONMENT})
+  if(ARG_QT)
+    list(APPEND env QT_QPA_PLATFORM=offscreen
+                    QTWEBENGINE_DISABLE_SANDBOX=1
+                    XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-runtime)
+    file(CHMOD ${CMAKE_BINARY_DIR}/test-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  endif()
+  if(env)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  endif()
+endfunction()
+
+# vuro_bench(<name> SOURCES ... DEPS ...): built only with PELLIX_BENCH=ON.
+function(vuro_bench name)
+  if(NOT PELLIX_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
+
+namespace {
+
+TEST(Console, PlainLineForm) {
+    EXPECT_EQ(vuro::console_line(vuro::Level::Info, "vuro_core", "x", false), "INFO  vuro_core: x\n");
+    EXPECT_EQ(vuro::console_line(vuro::Level::Warn, "vuro_core::frames", "m", false),
+              "WARN  vuro_core::frames: m\n");
+    EXPECT_EQ(vuro::console_line(vuro::Level::Error, "t", "a\x1b[1mb", false), "ERROR t: ab\n");
+    EXPECT_EQ(vuro::console_line(vuro::Level::Error, "t", "m", true), "\x1b[31mERROR\x1b[0m t: m\n");
+}
+
+TEST(Console, ColourDecision) {
+    using E = vuro::ColourEnv;
+    auto tty = [] { E e; e.stderr_is_terminal = true; e.term = "xterm"; return e; };
+    struct Case { E env; bool colour; };
+    std::vector<Case> cases;
+    { E e = tty(); cases.push_back({e, true}); }
+    { E e = tty(); e.no_color = "1"; e.clicolor_force = "1"; cases.push_back({e, false}); }
+    { E e = tty(); e.no_color = ""; cases.push_back({e, true}); }
+    { E e; e.clicolor_force = "1"; cases.push_back({e, true}); }
+    { E e = tty(); e.clicolor = "0"; cases.push_back({e, false}); }
+    { E e; e.term = "xterm"; cases.push_back({e, false}); }  // redirected to a file
+    { E e = tty(); e.term = std::nullopt; cases.push_back({e, true}); }
+    { E e = tty(); e.term = "dumb"; cases.push_back({e, false}); }
+    { E e = tty(); e.term = "dumb"; e.ci = ""; cases.push_back({e, true}); }
+    { E e = tty(); e.term = "dumb"; e.clicolor = "1"; cases.push_back({e, true}); }
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(vuro::console_colour_enabled(cases[i].env), cases[i].colour) << "case " << i;
+}
+
+TEST(Contain, LogsAndAnswersTheDefault) {
+    vuro::LogCapture capture;
+    int got = vuro::contain("vuro_core::driver", "a request filter panicked; allowing", -1,
+                            []() -> int { vuro::panic("bad"); });
+    EXPECT_EQ(got, -1);
+    ASSERT_EQ(capture.records().size(), 1u);
+    EXPECT_EQ(capture.records()[0].level, vuro::Level::Error);
+    EXPECT_EQ(capture.records()[0].message.rfind("a request filter panicked; allowing: bad (at ", 0), 0u);
+    EXPECT_EQ(vuro::contain("t", "x", 0, [] { return 5; }), 5);
+    EXPECT_FALSE(vuro::contain_void("t", "x", [] { throw std::runtime_error("e"); }));
+}
+
+}  // namespace
