@@ -1,0 +1,30 @@
+// Replacing files so that a reader sees either the old file or the complete
+// new one, never a partial write: the bytes go to a uniquely named temporary
+// in the same folder, are flushed to disk, and the temporary is renamed over
+// the target; the folder is flushed afterwards so the rename itself lasts.
+// On a failure before the rename the temporary is removed and the target is
+// untouched. Failures are answered as the system's error code; the caller
+// words the message (`error.message()` is the system's text).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vuro {
+
+// The new file gets mode 0666 less the process umask. The folder must exist.
+// An error after the rename (flushing the folder) means the new content is in
+// place but may not survive a power loss.
+std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
+                                                       std::span<const std::uint8_t> bytes);
+
+// The whole content of a file.
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
+
+}  // namespace vuro

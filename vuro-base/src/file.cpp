@@ -1,0 +1,129 @@
+#include "vuro/base/file.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace vuro {
+
+namespace {
+
+std::unexpected<std::error_code> last_error() { return std::unexpected(std::error_code(errno, std::system_category())); }
+
+std::uint64_t random_word() {
+    std::uint64_t word = 0;
+    if (::getrandom(&word, sizeof word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof word)) return word;
+    // Without the random source a counter still keeps names of this process apart;
+    // O_EXCL keeps them apart from everyone else's.
+    static std::atomic<std::uint64_t> counter{0};
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (now * 0x9E3779B97F4A7C15ull) ^ (counter.fetch_add(1) << 32) ^ static_cast<std::uint64_t>(::getpid());
+}
+
+// A file descriptor closed on every path out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the result, which can carry a delayed write error.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+struct Temporary {
+    std::filesystem::path path;
+    int fd = -1;
+};
+
+std::expected<Temporary, std::error_code> create_temporary(const std::filesystem::path& folder, const std::string& name) {
+    // Leave room for the suffix within the usual 255-byte name limit.
+    const std::string stem = name.substr(0, 200);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::filesystem::path candidate = folder / fmt::format(".{}.{:016x}.tmp", stem, random_word());
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return Temporary{std::move(candidate), fd};
+        if (errno != EEXIST) return last_error();
+    }
+    return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return last_error();
+    // Some file systems cannot flush a folder; the rename has happened either way.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL) return last_error();
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
+                                                       std::span<const std::uint8_t> bytes) {
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+
+    auto temporary = create_temporary(folder, name);
+    if (!temporary) return std::unexpected(temporary.error());
+    Fd fd(temporary->fd);
+    const auto fail = [&]() -> std::unexpected<std::error_code> {
+        const std::error_code error(errno, std::system_category());
+        ::unlink(temporary->path.c_str());
+        return std::unexpected(error);
+    };
+    if (!write_all(fd.get(), bytes.data(), bytes.size())) return fail();
+    if (::fsync(fd.get()) != 0) return fail();
+    if (!fd.close()) return fail();
+    if (::rename(temporary->path.c_str(), path.c_str()) != 0) return fail();
+    return sync_folder(folder);
+}
+
+std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+    return write_file_atomic(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return last_error();
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        if (n == 0) return out;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace vuro
