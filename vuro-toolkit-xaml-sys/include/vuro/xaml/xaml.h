@@ -1,0 +1,9 @@
+/* The whole flat C boundary of the native layer: shell and elements. */
+#ifndef VURO_XAML_XAML_H
+#define VURO_XAML_XAML_H
+
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/shell.h"
+#include "vuro/xaml/types.h"
+
+#endif

@@ -1,0 +1,97 @@
+#include "app_runtime.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "key_filter.hpp"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+int g_bootstrap_result = 0;
+
+// A crash in the process: one line, then the default action.
+void report_fatal_signal(int signal, siginfo_t* info, void*) {
+    char line[96];
+    int length = std::snprintf(line, sizeof line, "VURODBG seh: code=0x%08X addr=%p\n",
+                               static_cast<unsigned>(signal), info != nullptr ? info->si_addr : nullptr);
+    if (length > 0) {
+        ssize_t written = ::write(STDERR_FILENO, line, static_cast<size_t>(length));
+        (void)written;
+    }
+}
+
+void install_fatal_signal_reporter() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_sigaction = &report_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+}
+
+// An exception that escapes an event handler is reported and left to the
+// default handling, which ends the process.
+class VuroApp final : public QApplication {
+public:
+    VuroApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& failure) {
+            report_unhandled(failure.what());
+            throw;
+        } catch (...) {
+            report_unhandled("an exception of no known kind");
+            throw;
+        }
+    }
+
+private:
+    static void report_unhandled(const char* message) {
+        // No platform result code exists here: report the generic failure code.
+        std::fprintf(stderr, "VURODBG xaml unhandled: hr=0x%08X msg=%s\n", 0x80004005u, message);
+        std::fflush(stderr);
+    }
+};
+
+bool make_application() {
+    if (QCoreApplication::instance() != nullptr)
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    static int argc = 1;
+    static char name[] = "pellix";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process, like the platform application it stands for.
+    new VuroApp(argc, argv);
+    return true;
+}
+
+}  // namespace
+
+bool bootstrap_app_runtime() {
+    if (g_bootstrap_result != 0) return g_bootstrap_result == 1;
+    g_bootstrap_result = -1;
+    if (!make_application()) {
+        std::fputs("vuro-toolkit-winui: the process already runs a Qt application without widgets\n", stderr);
+        std::fflush(stderr);
+        return false;
+    }
+    install_fatal_signal_reporter();
+    install_key_filter();
+    g_bootstrap_result = 1;
+    return true;
+}
+
+void reset_bootstrap_for_tests() { g_bootstrap_result = 0; }
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,103 @@
+#include "canvas_widget.hpp"
+
+#include <utility>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QResizeEvent>
+
+#include "theme.hpp"
+
+namespace vuro::xaml::qt {
+
+BackgroundRect::BackgroundRect(QWidget* canvas) : QWidget(canvas) {
+    setObjectName(name);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BackgroundRect::set_solid(QColor color) {
+    solid_ = std::make_shared<SolidBrush>(SolidBrush{color});
+    theme_key_.clear();
+    update();
+}
+
+void BackgroundRect::set_theme_fill(std::string resource_key) {
+    solid_.reset();
+    theme_key_ = std::move(resource_key);
+    update();
+}
+
+QColor BackgroundRect::fill_color() const {
+    if (solid_) return solid_->color;
+    if (!theme_key_.empty()) return theme_resource_color(theme_key_, shell_effective_dark()).value_or(Qt::transparent);
+    return Qt::transparent;
+}
+
+void BackgroundRect::set_radius(double radius) {
+    radius_ = radius;
+    update();
+}
+
+void BackgroundRect::paintEvent(QPaintEvent*) {
+    QColor color = fill_color();
+    if (color.alpha() == 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+}
+
+CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {}
+
+BackgroundRect* CanvasWidget::ensure_background() {
+    auto children = child_widgets(this);
+    if (!children.empty() && children.front()->objectName() == BackgroundRect::name) {
+        if (auto* existing = dynamic_cast<BackgroundRect*>(children.front())) return existing;
+    }
+    auto* background = new BackgroundRect(this);
+    background->setGeometry(rect());
+    background->lower();
+    background->show();
+    backgrounds_.emplace_back(background);
+    return background;
+}
+
+void CanvasWidget::set_corner_clip(std::shared_ptr<CornerClip> clip) {
+    clip_ = std::move(clip);
+    if (clip_) clip_->size = QSizeF(size());
+    apply_clip();
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit_to_size(event->size());
+}
+
+void CanvasWidget::fit_to_size(QSize size) {
+    for (const auto& background : backgrounds_) {
+        if (background) background->resize(size);
+    }
+    if (clip_ && clip_->size != QSizeF(size)) {
+        clip_->size = QSizeF(size);
+        apply_clip();
+    }
+}
+
+void CanvasWidget::apply_clip() {
+    if (!clip_) return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), clip_->size), clip_->radius, clip_->radius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+std::vector<QWidget*> child_widgets(const QWidget* panel) {
+    std::vector<QWidget*> widgets;
+    for (QObject* child : panel->children()) {
+        if (child->isWidgetType()) widgets.push_back(static_cast<QWidget*>(child));
+    }
+    return widgets;
+}
+
+}  // namespace vuro::xaml::qt

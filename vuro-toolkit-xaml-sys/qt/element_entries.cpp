@@ -1,0 +1,135 @@
+// The entry points that apply to any element: release, visibility, the
+// Loaded callback, the text baseline, placement and panel membership.
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+
+#include "animations.hpp"
+#include "canvas_widget.hpp"
+#include "common/contain.hpp"
+#include "common/easing.hpp"
+#include "elements.hpp"
+#include "vuro/xaml/elements.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+// Calls back each time the control is loaded: on the first show after it
+// was created or moved to another parent.
+class LoadedWatcher final : public QObject {
+public:
+    LoadedWatcher(QWidget* control, VuroCtx ctx, VuroXamlCtxCallback callback)
+        : QObject(control), ctx_(ctx), callback_(callback), pending_(!control->isVisible()) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange) pending_ = true;
+        if (event->type() == QEvent::Show && pending_) {
+            pending_ = false;
+            run_callback("loaded callback", [&] { callback_(ctx_); });
+        }
+        return false;
+    }
+
+private:
+    VuroCtx ctx_;
+    VuroXamlCtxCallback callback_;
+    bool pending_;
+};
+
+double font_pixel_size(const QWidget* widget) {
+    const QFont& font = widget->font();
+    if (font.pixelSize() > 0) return font.pixelSize();
+    return font.pointSizeF() * widget->logicalDpiY() / 72.0;
+}
+
+double baseline_of(const QWidget* widget, double available_height) {
+    if (const auto* label = dynamic_cast<const QLabel*>(widget))
+        return label->contentsRect().top() + label->margin() + QFontMetricsF(label->font()).ascent();
+    if (element_kind(widget) != ElementKind::Control) return -1;
+    const QMargins insets = widget->contentsMargins();
+    return control_baseline(insets.top(), insets.bottom(), available_height, font_pixel_size(widget));
+}
+
+}  // namespace
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+void vuro_xaml_destroy(VuroXamlHandle handle) {
+    entry_void("vuro_xaml_destroy", [&] {
+        if (handle == nullptr) return;
+        element_registries().erase_all(handle);
+        animations().forget_handle(handle);
+        delete handle;
+    });
+}
+
+void vuro_xaml_on_control_loaded(VuroXamlHandle handle, VuroCtx ctx, VuroXamlCtxCallback callback) {
+    entry_void("vuro_xaml_on_control_loaded", [&] {
+        if (handle == nullptr || callback == nullptr) return;
+        QWidget* widget = widget_of(handle);
+        if (element_kind(widget) != ElementKind::Control) return;
+        new LoadedWatcher(widget, ctx, callback);
+    });
+}
+
+void vuro_xaml_set_visible(VuroXamlHandle handle, int32_t visible) {
+    entry_void("vuro_xaml_set_visible", [&] { set_element_visible(widget_of(handle), visible != 0); });
+}
+
+double vuro_xaml_baseline(VuroXamlHandle handle, double available_height) {
+    return entry("vuro_xaml_baseline", -1.0, [&] { return baseline_of(widget_of(handle), available_height); });
+}
+
+void vuro_xaml_set_frame(VuroXamlHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) {
+    entry_void("vuro_xaml_set_frame", [&] {
+        QWidget* widget = widget_of(handle);
+        widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        if (auto* canvas = dynamic_cast<CanvasWidget*>(widget)) canvas->fit_to_size(widget->size());
+    });
+}
+
+void vuro_xaml_add_child(VuroXamlHandle parent, VuroXamlHandle child) {
+    entry_void("vuro_xaml_add_child", [&] {
+        QWidget* panel = widget_of(parent);
+        QWidget* element = widget_of(child);
+        if (!is_panel(panel)) return;
+        element->setParent(panel);
+        apply_visibility(element);
+    });
+}
+
+void vuro_xaml_remove_child(VuroXamlHandle parent, VuroXamlHandle child) {
+    entry_void("vuro_xaml_remove_child", [&] {
+        QWidget* panel = widget_of(parent);
+        QWidget* element = widget_of(child);
+        if (!is_panel(panel) || element->parentWidget() != panel) return;
+        element->setParent(nullptr);
+        if (!is_held(element)) dispose_widget(element);
+    });
+}
+
+void vuro_xaml_reparent(VuroXamlHandle child, VuroXamlHandle new_parent) {
+    entry_void("vuro_xaml_reparent", [&] {
+        QWidget* element = widget_of(child);
+        QWidget* panel = widget_of(new_parent);
+        if (QWidget* old_parent = element->parentWidget(); old_parent != nullptr && is_panel(old_parent))
+            element->setParent(nullptr);
+        if (!is_panel(panel)) return;
+        element->setParent(panel);
+        apply_visibility(element);
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,262 @@
+#include "host_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "app_runtime.hpp"
+#include "canvas_widget.hpp"
+#include "common/callback_registry.hpp"
+#include "common/contain.hpp"
+#include "common/post_queue.hpp"
+#include "common/theme_state.hpp"
+#include "dispatcher.hpp"
+#include "text.hpp"
+#include "theme.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/xaml/shell.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+HostWindow* g_main_window = nullptr;
+
+constexpr int first_layout_wait_ms = 4000;
+
+QWidget* widget_or_null(const std::shared_ptr<ElementRef>& ref) { return ref ? ref->widget() : nullptr; }
+
+void report_main_size() {
+    auto callback = window_callbacks().main_size;
+    HostWindow* host = g_main_window;
+    if (callback == nullptr || host == nullptr || host->window.isNull()) return;
+    QWidget* content = widget_or_null(host->content);
+    if (content == nullptr) return;
+    const int width = content->width();
+    const int height = content->height();
+    run_callback("main-size callback", [&] { callback(width, height); });
+}
+
+// The top-level widget: reports close requests, activation and size.
+class HostWidget final : public QWidget {
+public:
+    HostWidget() = default;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The layer never closes the main window itself.
+        event->ignore();
+        if (auto callback = window_callbacks().close) run_callback("close callback", callback);
+    }
+
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::ActivationChange) return;
+        auto callback = window_callbacks().activate;
+        if (callback == nullptr) return;
+        const std::int32_t state = isActiveWindow() ? 2 : 3;
+        run_callback("activate callback", [&] { callback(state); });
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        HostWindow* host = g_main_window;
+        if (host == nullptr || host->window != this) return;
+        if (QWidget* root = widget_or_null(host->root)) root->setGeometry(rect());
+        if (QWidget* content = widget_or_null(host->content)) content->setGeometry(rect());
+        report_main_size();
+    }
+};
+
+// Sizes given in physical pixels become Qt's device-independent ones.
+int to_dips(int pixels, double ratio) { return static_cast<int>(std::lround(pixels / ratio)); }
+
+void place_window(QWidget* window, const ChromeSettings& chrome) {
+    if (chrome.position == 2) {
+        window->move(static_cast<int>(std::lround(chrome.x)), static_cast<int>(std::lround(chrome.y)));
+        return;
+    }
+    if (chrome.position != 1) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void paint_page_background(QWidget* root) {
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, page_background_color(shell_effective_dark()));
+    root->setPalette(palette);
+    root->setAutoFillBackground(true);
+}
+
+void wait_for_first_layout(QWidget* window) {
+    Dispatcher* dispatcher = Dispatcher::instance();
+    if (dispatcher == nullptr) return;
+    Dispatcher::Wait hold_posted_calls;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < first_layout_wait_ms) {
+        QWindow* handle = window->windowHandle();
+        if (handle != nullptr && handle->isExposed()) return;
+        dispatcher->pump_step();
+    }
+}
+
+HostWindow* create_main_window(const char* title, int32_t width, int32_t height, int32_t min_width,
+                               int32_t min_height, const VuroXamlChrome* chrome_record) {
+    if (!bootstrap_app_runtime()) return nullptr;
+    theme_state().forced = forced_theme_from(std::getenv("VURO_THEME"));
+
+    auto record = std::make_unique<HostWindow>();
+    record->chrome = resolve_chrome(chrome_record);
+    auto* window = new HostWidget();
+    record->window = window;
+    window->setWindowTitle(shell_utf8_to_qstring(title));
+    if (record->chrome.mode == 2) window->setWindowFlag(Qt::FramelessWindowHint);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    window->resize(to_dips(width, ratio), to_dips(height, ratio));
+    if (min_width > 0 || min_height > 0)
+        window->setMinimumSize(to_dips(std::max(min_width, 0), ratio), to_dips(std::max(min_height, 0), ratio));
+    if (!record->chrome.resizable) window->setFixedSize(window->size());
+    place_window(window, record->chrome);
+
+    auto* root = new CanvasWidget(window);
+    root->setGeometry(window->rect());
+    record->root = element_ref(root);
+    paint_page_background(root);
+
+    window->show();
+    wait_for_first_layout(window);
+
+    auto* content = new CanvasWidget(root);
+    content->setGeometry(root->rect());
+    content->show();
+    record->content = element_ref(content);
+
+    auto* focus_sink = new QWidget(root);
+    focus_sink->setGeometry(-100, -100, 1, 1);
+    focus_sink->setFocusPolicy(Qt::NoFocus);
+    focus_sink->show();
+    record->focus_sink = focus_sink;
+
+    if (Dispatcher::instance() == nullptr) vuro::panic("no dispatcher for the user-interface thread");
+    g_main_window = record.release();
+    post_queue().publish(&Dispatcher::wake);
+    return g_main_window;
+}
+
+void report_creation_failure(std::exception_ptr failure) {
+    std::string note;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        note = error.what();
+    } catch (...) {
+        note = "no message";
+    }
+    std::fprintf(stderr, "vuro-toolkit-winui: XAML Islands init failed (an exception of no platform kind: %s)\n",
+                 note.c_str());
+    std::fflush(stderr);
+}
+
+HostWindow* host_of(VuroXamlWindow* window) {
+    auto* host = dynamic_cast<HostWindow*>(window);
+    if (host == nullptr) vuro::panic("not the main window record");
+    return host;
+}
+
+}  // namespace
+
+HostWindow* main_window() { return g_main_window; }
+
+void refresh_root_background() {
+    if (g_main_window == nullptr) return;
+    if (QWidget* root = widget_or_null(g_main_window->root)) paint_page_background(root);
+}
+
+void forget_main_window_for_tests() {
+    vuro_xaml_destroy_window();
+    delete g_main_window;
+    g_main_window = nullptr;
+}
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+VuroXamlWindow* vuro_xaml_window_new(const char* title, int32_t width, int32_t height, int32_t min_width,
+                                     int32_t min_height, const VuroXamlChrome* chrome) {
+    try {
+        return create_main_window(title, width, height, min_width, min_height, chrome);
+    } catch (...) {
+        report_creation_failure(std::current_exception());
+        return nullptr;
+    }
+}
+
+VuroXamlHandle vuro_xaml_window_root(VuroXamlWindow* window) {
+    return entry<VuroXamlHandle>("vuro_xaml_window_root", nullptr,
+                                 [&] { return new_handle(widget_or_null(host_of(window)->content)); });
+}
+
+VuroXamlHandle vuro_xaml_window_layer(VuroXamlWindow* window) {
+    return entry<VuroXamlHandle>("vuro_xaml_window_layer", nullptr, [&]() -> VuroXamlHandle {
+        if (window == nullptr) return nullptr;
+        return new_handle(widget_or_null(host_of(window)->root));
+    });
+}
+
+void vuro_xaml_window_metrics(VuroXamlWindow* window, double* width, double* height) {
+    entry_void("vuro_xaml_window_metrics", [&] {
+        HostWindow* host = window == nullptr ? main_window() : host_of(window);
+        QWidget* root = host != nullptr ? widget_or_null(host->root) : nullptr;
+        if (width != nullptr) *width = root != nullptr ? root->width() : 0;
+        if (height != nullptr) *height = root != nullptr ? root->height() : 0;
+    });
+}
+
+void vuro_xaml_window_set_main(VuroXamlWindow*, VuroXamlMainSizeCallback callback) {
+    entry_void("vuro_xaml_window_set_main", [&] {
+        window_callbacks().main_size = callback;
+        report_main_size();
+    });
+}
+
+void vuro_xaml_destroy_window(void) {
+    entry_void("vuro_xaml_destroy_window", [] {
+        HostWindow* host = main_window();
+        if (host == nullptr || host->window.isNull()) return;
+        QWidget* window = host->window.data();
+        host->window = nullptr;
+        dispose_widget(window);
+    });
+}
+
+void* vuro_xaml_host_hwnd(void) {
+    HostWindow* host = main_window();
+    return host != nullptr ? static_cast<void*>(host->window.data()) : nullptr;
+}
+
+int32_t vuro_xaml_bytes_view(const VuroXamlWindow* window, VuroXamlBytes* out) {
+    if (window == nullptr || out == nullptr) return 1;
+    const auto* host = dynamic_cast<const HostWindow*>(window);
+    *out = host != nullptr ? host->bytes : VuroXamlBytes{};
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,128 @@
+#include "key_filter.hpp"
+
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "common/accelerators.hpp"
+#include "common/contain.hpp"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr const char* escape_hook_name = "vuro_cover_escape";
+
+// The Escape registrations of one element, a child object of it.
+class EscapeHook final : public QObject {
+public:
+    explicit EscapeHook(QWidget* element) : QObject(element) { setObjectName(escape_hook_name); }
+
+    void add(VuroCtx ctx, VuroXamlCtxCallback callback) { registrations_.emplace_back(ctx, callback); }
+
+    void invoke() const {
+        // A callback may destroy the element and this hook with it: run a copy.
+        auto registrations = registrations_;
+        for (const auto& [ctx, callback] : registrations) run_callback("cover escape callback", [&] { callback(ctx); });
+    }
+
+private:
+    std::vector<std::pair<VuroCtx, VuroXamlCtxCallback>> registrations_;
+};
+
+EscapeHook* escape_hook_of(QWidget* element) {
+    for (QObject* child : element->children()) {
+        if (child->objectName() != escape_hook_name) continue;
+        if (auto* hook = dynamic_cast<EscapeHook*>(child)) return hook;
+    }
+    return nullptr;
+}
+
+bool dispatch_cover_escape(QWidget* target, const QKeyEvent& event) {
+    if (event.key() != Qt::Key_Escape || modifier_mask_of(event) != 0) return false;
+    for (QWidget* widget = target; widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* hook = escape_hook_of(widget)) {
+            hook->invoke();
+            return true;
+        }
+    }
+    return false;
+}
+
+class KeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (accelerators().dispatch(virtual_key_of(key), modifier_mask_of(key))) return true;
+        return dispatch_cover_escape(static_cast<QWidget*>(watched), key);
+    }
+};
+
+struct KeyCode {
+    int qt_key;
+    std::int32_t virtual_key;
+};
+
+// Keys whose platform code is not their letter, digit or function number.
+// Shifted symbols map to the physical key of a US layout.
+constexpr KeyCode named_keys[] = {
+    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},     {Qt::Key_Return, 0x0D},
+    {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},     {Qt::Key_Alt, 0x12},
+    {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},      {Qt::Key_Space, 0x20},
+    {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},         {Qt::Key_Home, 0x24},
+    {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},       {Qt::Key_Down, 0x28},
+    {Qt::Key_Print, 0x2C},     {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},      {Qt::Key_Menu, 0x5D},
+    {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Colon, 0xBA},     {Qt::Key_Equal, 0xBB},       {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Comma, 0xBC},     {Qt::Key_Less, 0xBC},      {Qt::Key_Minus, 0xBD},       {Qt::Key_Underscore, 0xBD},
+    {Qt::Key_Period, 0xBE},    {Qt::Key_Greater, 0xBE},   {Qt::Key_Slash, 0xBF},       {Qt::Key_Question, 0xBF},
+    {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_BraceLeft, 0xDB},
+    {Qt::Key_Backslash, 0xDC}, {Qt::Key_Bar, 0xDC},       {Qt::Key_BracketRight, 0xDD}, {Qt::Key_BraceRight, 0xDD},
+    {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_QuoteDbl, 0xDE}, {Qt::Key_Exclam, 0x31},      {Qt::Key_At, 0x32},
+    {Qt::Key_NumberSign, 0x33}, {Qt::Key_Dollar, 0x34},   {Qt::Key_Percent, 0x35},     {Qt::Key_AsciiCircum, 0x36},
+    {Qt::Key_Ampersand, 0x37}, {Qt::Key_Asterisk, 0x38},  {Qt::Key_ParenLeft, 0x39},   {Qt::Key_ParenRight, 0x30},
+};
+
+}  // namespace
+
+void install_key_filter() {
+    static bool installed = false;
+    if (installed || qApp == nullptr) return;
+    installed = true;
+    qApp->installEventFilter(new KeyFilter(qApp));
+}
+
+std::int32_t virtual_key_of(const QKeyEvent& event) {
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+    for (const auto& code : named_keys) {
+        if (code.qt_key == key) return code.virtual_key;
+    }
+    return 0;
+}
+
+std::int32_t modifier_mask_of(const QKeyEvent& event) {
+    const auto modifiers = event.modifiers();
+    std::int32_t mask = 0;
+    if (modifiers & Qt::ControlModifier) mask |= modifier_ctrl;
+    if (modifiers & Qt::ShiftModifier) mask |= modifier_shift;
+    if (modifiers & Qt::AltModifier) mask |= modifier_alt;
+    return mask;
+}
+
+void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callback) {
+    if (callback == nullptr) return;
+    EscapeHook* hook = escape_hook_of(element);
+    if (hook == nullptr) hook = new EscapeHook(element);
+    hook->add(ctx, callback);
+}
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,28 @@
+// Keyboard handling that the platform's message loop did before dispatch:
+// the accelerator table (exact key and modifier match, then the press is
+// consumed) and, inside the element tree, the Escape key of covers (the
+// closest cover around the focused element takes it). One application-wide
+// event filter, installed once at bootstrap.
+#pragma once
+
+#include <cstdint>
+
+#include "vuro/xaml/types.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace vuro::xaml::qt {
+
+void install_key_filter();
+
+// The platform virtual-key code of a key press (0 when it has none).
+std::int32_t virtual_key_of(const QKeyEvent& event);
+
+// Ctrl 1, Shift 2, Alt 4.
+std::int32_t modifier_mask_of(const QKeyEvent& event);
+
+// Escape with no modifiers within `element` calls callback(ctx); every call adds one more.
+void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callback);
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,27 @@
+#include "testing.hpp"
+
+#include "animations.hpp"
+#include "common/accelerators.hpp"
+#include "common/callback_registry.hpp"
+#include "common/frame_requests.hpp"
+#include "common/post_queue.hpp"
+#include "common/theme_state.hpp"
+#include "dispatcher.hpp"
+#include "host_window.hpp"
+#include "presentations.hpp"
+
+namespace vuro::xaml::qt {
+
+void reset_layer_for_tests() {
+    forget_main_window_for_tests();
+    post_queue().reset();
+    frame_requests().clear();
+    if (Dispatcher* dispatcher = Dispatcher::instance()) dispatcher->reset();
+    accelerators().clear();
+    animations().clear();
+    presentations().clear();
+    reset_window_callbacks();
+    theme_state() = ThemeState{};
+}
+
+}  // namespace vuro::xaml::qt

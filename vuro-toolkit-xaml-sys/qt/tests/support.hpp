@@ -1,0 +1,51 @@
+// Shared fixture of the Qt layer's tests: every test starts from a process
+// with the application but no main window, and can pump the loop until a
+// condition holds.
+#pragma once
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include "testing.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace xaml_test {
+
+// Handles events until `done` holds or `timeout_ms` passed; answers `done()`.
+inline bool pump_until(const std::function<bool()>& done, int timeout_ms = 2000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeout_ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+// Handles whatever is pending now, deferred deletions included.
+inline void pump_pending() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class QtLayer : public testing::Test {
+protected:
+    void SetUp() override { vuro::xaml::qt::reset_layer_for_tests(); }
+    void TearDown() override {
+        vuro::xaml::qt::reset_layer_for_tests();
+        pump_pending();
+    }
+
+    static VuroXamlWindow* open_window(int width = 320, int height = 240) {
+        return vuro_xaml_window_new("Pellix test", width, height, 0, 0, nullptr);
+    }
+};
+
+}  // namespace xaml_test

@@ -1,0 +1,198 @@
+// The main window, containers drawn in it, covers and keys.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "canvas_widget.hpp"
+#include "common/accelerators.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_pending;
+using xaml_test::pump_until;
+
+QWidget* widget(VuroXamlHandle handle) { return qt::widget_of(handle); }
+
+qt::BackgroundRect* background_of(VuroXamlHandle container) {
+    auto children = qt::child_widgets(widget(container));
+    return children.empty() ? nullptr : dynamic_cast<qt::BackgroundRect*>(children.front());
+}
+
+using Window = xaml_test::QtLayer;
+
+TEST_F(Window, GrabbedWindowShowsAColouredContainer) {
+    VuroXamlWindow* window = vuro_xaml_window_new("Smoke", 200, 150, 0, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle box = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, box);
+    vuro_xaml_set_frame(box, 20, 30, 60, 40);
+    vuro_xaml_container_set_background(box, 0xFF3366CC);
+
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    ASSERT_NE(top, nullptr);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(top->grab().save(&buffer, "PNG"));
+    ASSERT_TRUE(png.startsWith("\x89PNG"));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(png, "PNG"));
+    EXPECT_EQ(image.size(), QSize(200, 150));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(0x33, 0x66, 0xCC));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(0xF3, 0xF3, 0xF3));  // the light page background
+    vuro_xaml_destroy(box);
+    vuro_xaml_destroy(root);
+}
+
+int g_closes = 0;
+void count_close() { ++g_closes; }
+std::vector<std::int32_t> g_activations;
+void record_activation(std::int32_t state) { g_activations.push_back(state); }
+std::vector<std::pair<int, int>> g_sizes;
+void record_size(std::int32_t width, std::int32_t height) { g_sizes.emplace_back(width, height); }
+
+TEST_F(Window, CloseRequestsAndSizeReports) {
+    g_closes = 0;
+    g_sizes.clear();
+    VuroXamlWindow* window = open_window(320, 240);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    EXPECT_FALSE(top->close());  // nothing closes the main window but the framework
+    EXPECT_EQ(g_closes, 0);
+    vuro_xaml_set_close_callback(&count_close);
+    top->close();
+    EXPECT_EQ(g_closes, 1);
+    EXPECT_TRUE(top->isVisible());
+
+    vuro_xaml_window_set_main(window, &record_size);
+    EXPECT_EQ(g_sizes, (std::vector<std::pair<int, int>>{{320, 240}}));
+    top->resize(400, 300);
+    ASSERT_TRUE(pump_until([] { return g_sizes.size() == 2; }));
+    EXPECT_EQ(g_sizes.back(), (std::pair<int, int>{400, 300}));
+    double width = 0, height = 0;
+    vuro_xaml_window_metrics(nullptr, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+
+    g_activations.clear();
+    vuro_xaml_set_activate_callback(&record_activation);
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(top, &change);
+    ASSERT_EQ(g_activations.size(), 1u);
+    EXPECT_EQ(g_activations[0], top->isActiveWindow() ? 2 : 3);
+}
+
+TEST_F(Window, BackgroundIsInsertedInFrontOfExistingChildrenAndReused) {
+    VuroXamlHandle container = vuro_xaml_container_new();
+    VuroXamlHandle child = vuro_xaml_container_new();
+    vuro_xaml_set_frame(container, 0, 0, 80, 60);
+    vuro_xaml_add_child(container, child);
+    EXPECT_EQ(background_of(container), nullptr);
+    vuro_xaml_container_set_background(container, 0xFF102030);
+    qt::BackgroundRect* background = background_of(container);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->objectName(), "vuro_bg");
+    EXPECT_EQ(background->geometry(), QRect(0, 0, 80, 60));
+    vuro_xaml_container_set_background(container, 0xFF405060);
+    EXPECT_EQ(background_of(container), background);
+    EXPECT_EQ(qt::child_widgets(widget(container)).size(), 2u);
+    EXPECT_EQ(background->fill_color(), QColor(0x40, 0x50, 0x60));
+    vuro_xaml_set_frame(container, 0, 0, 100, 70);
+    EXPECT_EQ(background->size(), QSize(100, 70));
+    vuro_xaml_destroy(child);
+    vuro_xaml_destroy(container);
+}
+
+TEST_F(Window, CardLookAndAnimatedBackground) {
+    VuroXamlHandle card = vuro_xaml_container_new();
+    vuro_xaml_container_set_card(card, 8);
+    qt::BackgroundRect* background = background_of(card);
+    EXPECT_EQ(background->theme_fill(), "CardBackgroundFillColorDefaultBrush");
+    EXPECT_EQ(background->radius(), 8);
+    vuro_xaml_container_animate_background(card, 0xFF0000FF, 300, 2);  // not a solid brush: replaced at once
+    EXPECT_EQ(background->fill_color(), QColor(0, 0, 255));
+
+    vuro_xaml_container_animate_background(card, 0xFF00FF00, 80, 0);
+    EXPECT_EQ(background->fill_color(), QColor(0, 0, 255));
+    ASSERT_TRUE(pump_until([&] { return background->fill_color() == QColor(0, 255, 0); }));
+
+    vuro_xaml_set_theme(2);
+    VuroXamlHandle dark_card = vuro_xaml_container_new();
+    vuro_xaml_container_set_card(dark_card, 4);
+    EXPECT_EQ(background_of(dark_card)->fill_color(), QColor::fromRgba(0x14808080));
+    EXPECT_EQ(vuro_xaml_is_dark(), 1);
+    vuro_xaml_destroy(card);
+    vuro_xaml_destroy(dark_card);
+}
+
+TEST_F(Window, RoundedCornersClipToTheCurrentSize) {
+    VuroXamlHandle container = vuro_xaml_container_new();
+    vuro_xaml_set_frame(container, 0, 0, 100, 50);
+    vuro_xaml_container_set_corner(container, 10);
+    EXPECT_EQ(widget(container)->mask().boundingRect(), QRect(0, 0, 100, 50));
+    EXPECT_FALSE(widget(container)->mask().contains(QPoint(0, 0)));  // the corner is cut away
+    vuro_xaml_set_frame(container, 0, 0, 160, 90);
+    EXPECT_EQ(widget(container)->mask().boundingRect(), QRect(0, 0, 160, 90));
+    EXPECT_EQ(background_of(container)->radius(), 10);
+    vuro_xaml_destroy(container);
+}
+
+class KeyCounter final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+std::vector<VuroCtx> g_escapes;
+void record_escape(VuroCtx ctx) { g_escapes.push_back(ctx); }
+
+bool press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+TEST_F(Window, EscapeWithinACoverGoesToItsCallbackOnly) {
+    g_escapes.clear();
+    VuroXamlHandle cover = vuro_xaml_container_new();
+    auto* focus = new KeyCounter();
+    VuroXamlHandle inner = qt::new_handle(focus);
+    vuro_xaml_add_child(cover, inner);
+    vuro_xaml_cover_escape(cover, 9, &record_escape);
+    press(focus, Qt::Key_Escape);
+    press(focus, Qt::Key_Escape);
+    EXPECT_EQ(g_escapes, (std::vector<VuroCtx>{9, 9}));
+    EXPECT_EQ(focus->presses, 0);
+    press(focus, Qt::Key_Escape, Qt::ShiftModifier);  // the accelerator has no modifiers
+    press(focus, Qt::Key_A);
+    EXPECT_EQ(g_escapes.size(), 2u);
+    EXPECT_EQ(focus->presses, 2);
+    vuro_xaml_destroy(inner);
+    vuro_xaml_destroy(cover);
+}
+
+TEST_F(Window, AcceleratorsNeedTheExactModifiers) {
+    int runs = 0;
+    accelerators().append({'K', modifier_ctrl, [&] { ++runs; }});
+    auto* target = new KeyCounter();
+    VuroXamlHandle handle = qt::new_handle(target);
+    press(target, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(target->presses, 1);
+    press(target, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(target->presses, 1);  // consumed before the element saw it
+    vuro_xaml_destroy(handle);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "theme.hpp"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+#include "common/contain.hpp"
+#include "common/theme_state.hpp"
+#include "host_window.hpp"
+#include "vuro/xaml/shell.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+struct ThemeResource {
+    std::string_view key;
+    QRgb light;
+    QRgb dark;
+};
+
+constexpr ThemeResource theme_resources[] = {
+    {"CardBackgroundFillColorDefaultBrush", qRgba(255, 255, 255, 0xB3), qRgba(255, 255, 255, 0x0D)},
+};
+
+}  // namespace
+
+std::optional<bool> system_prefers_dark() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+bool shell_effective_dark() { return effective_dark(theme_state(), system_prefers_dark(), false); }
+
+std::optional<QColor> theme_resource_color(std::string_view key, bool dark) {
+    for (const auto& resource : theme_resources) {
+        if (resource.key == key) return QColor::fromRgba(dark ? resource.dark : resource.light);
+    }
+    return std::nullopt;
+}
+
+QColor page_background_color(bool dark) { return dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF3, 0xF3, 0xF3); }
+
+void refresh_theme_of_windows() {
+    refresh_root_background();
+    for (QWidget* window : QApplication::topLevelWidgets()) window->update();
+}
+
+}  // namespace vuro::xaml::qt
+
+extern "C" {
+
+void vuro_xaml_set_theme(int32_t theme) {
+    vuro::xaml::entry_void("vuro_xaml_set_theme", [&] {
+        vuro::xaml::theme_state().requested = vuro::xaml::requested_theme_from(theme);
+        vuro::xaml::qt::refresh_theme_of_windows();
+    });
+}
+
+int32_t vuro_xaml_is_dark(void) {
+    return vuro::xaml::entry("vuro_xaml_is_dark", 0, [] { return vuro::xaml::qt::shell_effective_dark() ? 1 : 0; });
+}
+
+}  // extern "C"

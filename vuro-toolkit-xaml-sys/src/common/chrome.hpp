@@ -1,0 +1,30 @@
+// The window-chrome record read into settings: unknown modes and positions
+// fall back to their defaults, the material is chosen only when explicitly
+// enabled, and a null record means the standard resizable frame at the
+// system's default position.
+#pragma once
+
+#include <cstdint>
+
+#include "vuro/xaml/types.h"
+
+namespace vuro::xaml {
+
+enum class Material { None, MainWindow, Transient, Tabbed };
+
+struct ChromeSettings {
+    std::int32_t mode = 0;  // 0 standard, 1 content-drawn title bar, 2 frameless
+    Material material = Material::None;
+    bool keep_frame = true;
+    bool resizable = true;
+    std::int32_t position = 0;  // 0 default, 1 centred, 2 at (x, y)
+    double x = 0;
+    double y = 0;
+};
+
+ChromeSettings resolve_chrome(const VuroXamlChrome* chrome);
+
+// The system backdrop type a material stands for: main 2, transient 3, tabbed 4; none 0.
+std::int32_t backdrop_type(Material material);
+
+}  // namespace vuro::xaml
