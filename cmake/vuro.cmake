@@ -16,6 +16,9 @@ endfunction()
 # QT sets the environment native-layer tests need (no X server).
 function(vuro_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()  # a library whose tests are not written yet
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
