@@ -1,0 +1,100 @@
+// A Fluent bundle: the messages and terms of one locale with the functions a
+// pattern may call, a hook that may take over the text of any placed value,
+// and the isolation setting. Formatting never fails: a placeable that cannot
+// be resolved is written as its source in braces ("{$name}", "{msg.attr}",
+// "{-term}", "{NUMBER()}") and an error is reported beside the text.
+//
+// Invariant: an id, once defined, keeps its first definition; later resources
+// cannot replace it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/localization/fluent_ast.hpp"
+#include "vuro/localization/fluent_value.hpp"
+
+namespace vuro::fluent {
+
+// Per-locale plural rules and formatter caches of a bundle; defined with the
+// formatting code.
+class IntlMemo;
+
+using FluentFunction = SharedFn<FluentValue(std::span<const FluentValue> positional, const FluentArgs& named)>;
+
+// Answers the text of a placed value, or nothing to leave it to the default.
+using ValueFormatter = SharedFn<std::optional<std::string>(const FluentValue& value, IntlMemo& intl)>;
+
+struct ResolverError {
+    enum class Kind : std::uint8_t {
+        UnknownVariable,
+        UnknownMessage,
+        UnknownTerm,
+        UnknownAttribute,
+        NoValue,
+        UnknownFunction,
+        FunctionFailed,
+        Cyclic,
+        TooManyPlaceables,
+    };
+    Kind kind;
+    std::string reference;  // the placeable's source, such as "$name"
+};
+
+class FluentBundle {
+public:
+    // `locale` is a language identifier in canonical form ("en", "pt-BR").
+    explicit FluentBundle(std::string locale);
+    ~FluentBundle();
+    FluentBundle(FluentBundle&&) noexcept;
+    FluentBundle& operator=(FluentBundle&&) noexcept;
+
+    const std::string& locale() const { return locale_; }
+
+    // Adds the resource's messages and terms; answers the ids that were
+    // already defined and so were refused (terms with their "-").
+    std::vector<std::string> add_resource(std::shared_ptr<const Resource> resource);
+
+    // Registers a function under a name; false when the name is taken.
+    bool add_function(std::string name, FluentFunction function);
+    void set_formatter(ValueFormatter formatter) { formatter_ = std::move(formatter); }
+    void set_use_isolating(bool on) { use_isolating_ = on; }
+
+    const Message* get_message(std::string_view id) const;
+    const Term* get_term(std::string_view id) const;
+    const FluentFunction* get_function(std::string_view name) const;
+    const ValueFormatter& formatter() const { return formatter_; }
+    bool use_isolating() const { return use_isolating_; }
+    IntlMemo& intl() const { return *intl_; }
+
+    // Formats a pattern of this bundle with the arguments (null: none);
+    // errors are appended to `errors`.
+    std::string format_pattern(const Pattern& pattern, const FluentArgs* args,
+                               std::vector<ResolverError>& errors) const;
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class T>
+    using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+    std::string locale_;
+    std::vector<std::shared_ptr<const Resource>> resources_;
+    NameMap<const Message*> messages_;
+    NameMap<const Term*> terms_;
+    NameMap<FluentFunction> functions_;
+    ValueFormatter formatter_;
+    bool use_isolating_ = true;
+    std::unique_ptr<IntlMemo> intl_;
+};
+
+}  // namespace vuro::fluent

@@ -1,0 +1,119 @@
+// Bundle sets from catalog tables, language identifiers, and the pseudo-locale.
+#include "vuro/localization/catalog.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "vuro/base/log.hpp"
+#include "vuro/localization/fluent_functions.hpp"
+#include "vuro/localization/fluent_parser.hpp"
+
+namespace vuro {
+namespace {
+
+bool all_of(std::string_view s, int (*pred)(int)) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool is_language(std::string_view s) {
+    return (s.size() == 2 || s.size() == 3 || (s.size() >= 5 && s.size() <= 8)) && all_of(s, std::isalpha);
+}
+bool is_script(std::string_view s) { return s.size() == 4 && all_of(s, std::isalpha); }
+bool is_region(std::string_view s) {
+    return (s.size() == 2 && all_of(s, std::isalpha)) || (s.size() == 3 && all_of(s, std::isdigit));
+}
+bool is_variant(std::string_view s) {
+    if (!all_of(s, std::isalnum)) return false;
+    return (s.size() >= 5 && s.size() <= 8) || (s.size() == 4 && std::isdigit(static_cast<unsigned char>(s[0])));
+}
+
+}  // namespace
+
+void BundleSet::insert(std::string code, fluent::FluentBundle bundle) {
+    bundles_.insert_or_assign(std::move(code), std::move(bundle));
+}
+
+const fluent::FluentBundle* BundleSet::find(std::string_view code) const {
+    const auto found = bundles_.find(code);
+    return found == bundles_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> l10n_parse_language_identifier(std::string_view code) {
+    std::vector<std::string_view> subtags;
+    for (;;) {
+        const std::size_t cut = code.find_first_of("-_");
+        subtags.push_back(code.substr(0, cut));
+        if (cut == std::string_view::npos) break;
+        code.remove_prefix(cut + 1);
+    }
+    std::size_t k = 0;
+    if (!is_language(subtags[k])) return std::nullopt;
+    std::string out = lower(subtags[k++]);
+    if (k < subtags.size() && is_script(subtags[k])) {
+        std::string script = lower(subtags[k++]);
+        script[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(script[0])));
+        out += '-' + script;
+    }
+    if (k < subtags.size() && is_region(subtags[k])) out += '-' + upper(subtags[k++]);
+    while (k < subtags.size() && is_variant(subtags[k])) out += '-' + lower(subtags[k++]);
+    if (k != subtags.size()) return std::nullopt;
+    return out;
+}
+
+BundleSet l10n_build_bundle_set(CatalogEntries entries) {
+    BundleSet set;
+    for (const CatalogEntry& entry : entries) {
+        fluent::FluentBundle bundle(l10n_parse_language_identifier(entry.locale).value_or("en"));
+        bundle.set_use_isolating(true);
+        fluent::install_catalog_functions(bundle);
+        auto resource = std::make_shared<const fluent::Resource>(fluent::parse_resource(entry.ftl));
+        if (!resource->errors.empty())
+            log_warn("vuro_localization", "vuro-localization: {}: {} syntax error(s)", entry.locale, resource->errors.size());
+        bundle.add_resource(std::move(resource));
+        set.insert(std::string(entry.locale), std::move(bundle));
+    }
+    return set;
+}
+
+PseudoLocaleBase l10n_pseudo_locale_base(std::string_view code) {
+    if (code.size() > 2 && code.ends_with("-XA")) return {code.substr(0, code.size() - 3), true};
+    return {code, false};
+}
+
+std::string l10n_pseudo_transform(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4 + 16);
+    for (char c : text) {
+        switch (c) {
+        case 'A': out += "\u00C1"; break;
+        case 'E': out += "\u00C9"; break;
+        case 'I': out += "\u00CD"; break;
+        case 'O': out += "\u00D3"; break;
+        case 'U': out += "\u00DA"; break;
+        case 'Y': out += "\u00DD"; break;
+        case 'a': out += "\u00E1"; break;
+        case 'e': out += "\u00E9"; break;
+        case 'i': out += "\u00ED"; break;
+        case 'o': out += "\u00F3"; break;
+        case 'u': out += "\u00FA"; break;
+        case 'y': out += "\u00FD"; break;
+        default: out += c;
+        }
+    }
+    out += " \u30FB\u30ED\u30F3\u30B0";
+    return out;
+}
+
+}  // namespace vuro

@@ -1,0 +1,291 @@
+// The resolver. Placeables write straight into one output string; values are
+// only materialised where they are needed as values (selectors and function
+// arguments). Isolation marks go around every placeable of a longer pattern
+// except message and term references and string literals, whose text is the
+// catalog's own.
+#include "vuro/localization/fluent_bundle.hpp"
+
+#include <algorithm>
+
+#include "intl_memo.hpp"
+#include "vuro/localization/fluent_functions.hpp"
+
+namespace vuro::fluent {
+namespace {
+
+// Bounds the work of one formatting call, so that nested references cannot
+// expand without limit.
+constexpr int kMaxPlaceables = 100;
+constexpr std::string_view kFirstStrongIsolate = "\u2068";
+constexpr std::string_view kPopDirectionalIsolate = "\u2069";
+
+using Kind = Expression::Kind;
+
+struct Scope {
+    Scope(const FluentBundle& b, const FluentArgs* a, std::vector<ResolverError>& e) : bundle(b), args(a), errors(e) {}
+
+    const FluentBundle& bundle;
+    const FluentArgs* args;
+    std::vector<ResolverError>& errors;
+    const FluentArgs* term_args = nullptr;
+    bool in_term = false;
+    std::vector<const Pattern*> travelled;
+    int placeables = 0;
+    bool dirty = false;
+};
+
+void write_pattern(std::string& out, const Pattern& pattern, Scope& scope);
+void write_expression(std::string& out, const Expression& e, Scope& scope);
+FluentValue resolve(const Expression& e, Scope& scope);
+
+void write_source(std::string& out, const Expression& e) {
+    switch (e.kind) {
+    case Kind::MessageReference: out += e.text; break;
+    case Kind::TermReference: out += '-'; out += e.text; break;
+    case Kind::FunctionReference: out += e.text; out += "()"; return;
+    case Kind::VariableReference: out += '$'; out += e.text; return;
+    default: return;
+    }
+    if (e.attribute) {
+        out += '.';
+        out += *e.attribute;
+    }
+}
+
+void write_failed(std::string& out, const Expression& e, Scope& scope, ResolverError::Kind kind) {
+    std::string source;
+    write_source(source, e);
+    out += '{';
+    out += source;
+    out += '}';
+    scope.errors.push_back({kind, std::move(source)});
+}
+
+FluentNumber number_literal(const Expression& e) {
+    FluentNumber number{e.number, {}};
+    if (e.fraction_digits > 0) number.options.minimum_fraction_digits = e.fraction_digits;
+    return number;
+}
+
+void write_value(std::string& out, const FluentValue& value, Scope& scope) {
+    if (const auto& formatter = scope.bundle.formatter()) {
+        if (auto text = formatter(value, scope.bundle.intl())) {
+            out += *text;
+            return;
+        }
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) out += *text;
+    else if (const auto* number = std::get_if<FluentNumber>(&value)) out += number_plain_text(*number);
+    else if (const auto* date_time = std::get_if<FluentDateTime>(&value)) out += date_time_text(*date_time, scope.bundle.intl());
+}
+
+// Writes a referenced pattern unless it is already being written.
+void track(std::string& out, const Pattern& pattern, const Expression& reference, Scope& scope) {
+    if (std::find(scope.travelled.begin(), scope.travelled.end(), &pattern) != scope.travelled.end()) {
+        write_failed(out, reference, scope, ResolverError::Kind::Cyclic);
+        return;
+    }
+    scope.travelled.push_back(&pattern);
+    write_pattern(out, pattern, scope);
+    scope.travelled.pop_back();
+}
+
+void write_message_reference(std::string& out, const Expression& e, Scope& scope) {
+    const Message* message = scope.bundle.get_message(e.text);
+    if (!message) return write_failed(out, e, scope, ResolverError::Kind::UnknownMessage);
+    if (e.attribute) {
+        const Pattern* attribute = message->attribute(*e.attribute);
+        if (!attribute) return write_failed(out, e, scope, ResolverError::Kind::UnknownAttribute);
+        return track(out, *attribute, e, scope);
+    }
+    if (!message->value) return write_failed(out, e, scope, ResolverError::Kind::NoValue);
+    track(out, *message->value, e, scope);
+}
+
+FluentArgs named_arguments(const CallArguments* arguments, Scope& scope) {
+    FluentArgs named;
+    if (!arguments) return named;
+    for (const auto& [name, value] : arguments->named) named.set(name, resolve(value, scope));
+    return named;
+}
+
+void write_term_reference(std::string& out, const Expression& e, Scope& scope) {
+    const Term* term = scope.bundle.get_term(e.text);
+    if (!term) return write_failed(out, e, scope, ResolverError::Kind::UnknownTerm);
+    const Pattern* pattern = e.attribute ? term->attribute(*e.attribute) : &term->value;
+    if (!pattern) return write_failed(out, e, scope, ResolverError::Kind::UnknownAttribute);
+    // A term sees only the arguments its reference passes; the caller's
+    // arguments come back after it.
+    const FluentArgs local = named_arguments(e.arguments.get(), scope);
+    const FluentArgs* saved_args = std::exchange(scope.term_args, &local);
+    const bool saved_in_term = std::exchange(scope.in_term, true);
+    track(out, *pattern, e, scope);
+    scope.term_args = saved_args;
+    scope.in_term = saved_in_term;
+}
+
+const FluentValue* find_variable(const Expression& e, Scope& scope) {
+    const FluentArgs* args = scope.in_term ? scope.term_args : scope.args;
+    return args ? args->get(e.text) : nullptr;
+}
+
+std::optional<FluentValue> call_function(const Expression& e, Scope& scope) {
+    const FluentFunction* function = scope.bundle.get_function(e.text);
+    if (!function) return std::nullopt;
+    std::vector<FluentValue> positional;
+    positional.reserve(e.arguments->positional.size());
+    for (const auto& argument : e.arguments->positional) positional.push_back(resolve(argument, scope));
+    const FluentArgs named = named_arguments(e.arguments.get(), scope);
+    return (*function)(std::span<const FluentValue>(positional), named);
+}
+
+bool key_matches(const VariantKey& key, const FluentValue& selector, std::optional<PluralCategory>& category,
+                 Scope& scope) {
+    if (const auto* text = std::get_if<std::string>(&selector)) return !key.is_number && key.name == *text;
+    const auto* number = std::get_if<FluentNumber>(&selector);
+    if (!number) return false;
+    if (key.is_number) return key.number == number->value;
+    const auto named = plural_category_named(key.name);
+    if (!named) return false;
+    if (!category) category = scope.bundle.intl().plural_category(*number);
+    return *named == *category;
+}
+
+const Pattern& select_variant(const Expression& e, Scope& scope) {
+    // A variable selector is matched in place; other selectors are resolved.
+    const FluentValue* given = e.inner->kind == Kind::VariableReference ? find_variable(*e.inner, scope) : nullptr;
+    const FluentValue resolved = given ? FluentValue(FluentNone{}) : resolve(*e.inner, scope);
+    const FluentValue& selector = given ? *given : resolved;
+    std::optional<PluralCategory> category;
+    for (const auto& variant : e.variants)
+        if (key_matches(variant.key, selector, category, scope)) return variant.value;
+    for (const auto& variant : e.variants)
+        if (variant.is_default) return variant.value;
+    return e.variants.front().value;  // the parser guarantees a default
+}
+
+void write_expression(std::string& out, const Expression& e, Scope& scope) {
+    switch (e.kind) {
+    case Kind::StringLiteral: out += e.text; return;
+    case Kind::NumberLiteral: return write_value(out, number_literal(e), scope);
+    case Kind::MessageReference: return write_message_reference(out, e, scope);
+    case Kind::TermReference: return write_term_reference(out, e, scope);
+    case Kind::Placeable: return write_expression(out, *e.inner, scope);
+    case Kind::Select: return write_pattern(out, select_variant(e, scope), scope);
+    case Kind::VariableReference: {
+        if (const FluentValue* value = find_variable(e, scope)) return write_value(out, *value, scope);
+        // Inside a term a missing parameter is expected, not an error.
+        if (scope.in_term) {
+            out += "{$" + e.text + "}";
+            return;
+        }
+        return write_failed(out, e, scope, ResolverError::Kind::UnknownVariable);
+    }
+    case Kind::FunctionReference: {
+        auto result = call_function(e, scope);
+        if (!result) return write_failed(out, e, scope, ResolverError::Kind::UnknownFunction);
+        if (std::holds_alternative<FluentError>(*result))
+            return write_failed(out, e, scope, ResolverError::Kind::FunctionFailed);
+        return write_value(out, *result, scope);
+    }
+    }
+}
+
+FluentValue resolve(const Expression& e, Scope& scope) {
+    switch (e.kind) {
+    case Kind::StringLiteral: return e.text;
+    case Kind::NumberLiteral: return number_literal(e);
+    case Kind::VariableReference: {
+        if (const FluentValue* value = find_variable(e, scope)) return *value;
+        if (!scope.in_term) scope.errors.push_back({ResolverError::Kind::UnknownVariable, "$" + e.text});
+        return FluentError{};
+    }
+    case Kind::FunctionReference: {
+        auto result = call_function(e, scope);
+        if (!result) {
+            scope.errors.push_back({ResolverError::Kind::UnknownFunction, e.text + "()"});
+            return FluentError{};
+        }
+        return std::move(*result);
+    }
+    default: {
+        std::string text;
+        write_expression(text, e, scope);
+        return text;
+    }
+    }
+}
+
+bool is_isolated(const Expression& e) {
+    return e.kind != Kind::MessageReference && e.kind != Kind::TermReference && e.kind != Kind::StringLiteral;
+}
+
+void write_pattern(std::string& out, const Pattern& pattern, Scope& scope) {
+    const bool may_isolate = scope.bundle.use_isolating() && pattern.elements.size() > 1;
+    for (const auto& element : pattern.elements) {
+        if (scope.dirty) return;
+        if (!element.placeable) {
+            out += element.text;
+            continue;
+        }
+        if (++scope.placeables > kMaxPlaceables) {
+            scope.dirty = true;
+            scope.errors.push_back({ResolverError::Kind::TooManyPlaceables, {}});
+            return;
+        }
+        const bool isolate = may_isolate && is_isolated(*element.placeable);
+        if (isolate) out += kFirstStrongIsolate;
+        write_expression(out, *element.placeable, scope);
+        if (isolate) out += kPopDirectionalIsolate;
+    }
+}
+
+}  // namespace
+
+FluentBundle::FluentBundle(std::string locale)
+    : locale_(std::move(locale)), intl_(std::make_unique<IntlMemo>(locale_)) {}
+FluentBundle::~FluentBundle() = default;
+FluentBundle::FluentBundle(FluentBundle&&) noexcept = default;
+FluentBundle& FluentBundle::operator=(FluentBundle&&) noexcept = default;
+
+std::vector<std::string> FluentBundle::add_resource(std::shared_ptr<const Resource> resource) {
+    std::vector<std::string> refused;
+    for (const auto& message : resource->messages)
+        if (!messages_.try_emplace(message.id, &message).second) refused.push_back(message.id);
+    for (const auto& term : resource->terms)
+        if (!terms_.try_emplace(term.id, &term).second) refused.push_back("-" + term.id);
+    resources_.push_back(std::move(resource));
+    return refused;
+}
+
+bool FluentBundle::add_function(std::string name, FluentFunction function) {
+    return functions_.try_emplace(std::move(name), std::move(function)).second;
+}
+
+const Message* FluentBundle::get_message(std::string_view id) const {
+    const auto found = messages_.find(id);
+    return found == messages_.end() ? nullptr : found->second;
+}
+
+const Term* FluentBundle::get_term(std::string_view id) const {
+    const auto found = terms_.find(id);
+    return found == terms_.end() ? nullptr : found->second;
+}
+
+const FluentFunction* FluentBundle::get_function(std::string_view name) const {
+    const auto found = functions_.find(name);
+    return found == functions_.end() ? nullptr : &found->second;
+}
+
+std::string FluentBundle::format_pattern(const Pattern& pattern, const FluentArgs* args,
+                                         std::vector<ResolverError>& errors) const {
+    if (pattern.is_plain_text()) return pattern.elements.front().text;
+    Scope scope(*this, args, errors);
+    scope.travelled.push_back(&pattern);
+    std::string out;
+    out.reserve(64);
+    write_pattern(out, pattern, scope);
+    return out;
+}
+
+}  // namespace vuro::fluent

@@ -1,0 +1,130 @@
+#include "intl_memo.hpp"
+
+#include <cmath>
+
+#include "icu_support.hpp"
+
+namespace vuro::fluent {
+namespace {
+
+constexpr std::string_view kCategoryNames[] = {"zero", "one", "two", "few", "many", "other"};
+
+PluralCategory category_of(const icu::UnicodeString& keyword) {
+    for (std::size_t k = 0; k < std::size(kCategoryNames); ++k) {
+        const std::string_view name = kCategoryNames[k];
+        if (keyword == icu::UnicodeString(name.data(), static_cast<int32_t>(name.size()), US_INV))
+            return static_cast<PluralCategory>(k);
+    }
+    return PluralCategory::Other;
+}
+
+// How many whole numbers each memo remembers; later ones are formatted afresh.
+constexpr std::size_t kRememberedIntegers = 512;
+
+bool is_whole(double value) { return value == std::floor(value) && std::fabs(value) < 1e15; }
+
+// Date skeletons by style (Long, Medium, Short), then time skeletons.
+constexpr std::string_view kDateSkeletons[] = {"yMMMMd", "yMMMd", "yMd"};
+constexpr std::string_view kTimeSkeletons[] = {"jms", "jms", "jm"};
+
+}  // namespace
+
+std::optional<PluralCategory> plural_category_named(std::string_view key) {
+    for (std::size_t k = 0; k < std::size(kCategoryNames); ++k)
+        if (key == kCategoryNames[k]) return static_cast<PluralCategory>(k);
+    return std::nullopt;
+}
+
+IntlMemo::IntlMemo(std::string locale_text) : locale_text_(std::move(locale_text)) {}
+IntlMemo::~IntlMemo() = default;
+
+const icu::Locale* IntlMemo::locale() {
+    if (!locale_resolved_) {
+        locale_ = l10n_detail::locale_with_data(locale_text_);
+        locale_resolved_ = true;
+    }
+    return locale_ ? &*locale_ : nullptr;
+}
+
+icu::PluralRules* IntlMemo::rules(PluralType type) {
+    auto& slot = rules_[static_cast<std::size_t>(type)];
+    if (slot) return slot.get();
+    // Plural rules need no locale data check: unknown languages get the root
+    // rules, under which everything is "other".
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale plural_locale = icu::Locale::forLanguageTag(locale_text_, status);
+    if (U_FAILURE(status)) plural_locale = icu::Locale::getEnglish();
+    status = U_ZERO_ERROR;
+    slot.reset(icu::PluralRules::forLocale(
+        plural_locale, type == PluralType::Ordinal ? UPLURAL_TYPE_ORDINAL : UPLURAL_TYPE_CARDINAL, status));
+    if (U_FAILURE(status)) slot.reset();
+    return slot.get();
+}
+
+PluralCategory IntlMemo::plural_category(const FluentNumber& number) {
+    icu::PluralRules* plural_rules = rules(number.options.type);
+    if (!plural_rules) return PluralCategory::Other;
+    const double value = number.value;
+    const std::size_t fraction_digits = number.options.minimum_fraction_digits.value_or(0);
+    if (fraction_digits == 0) {
+        if (!is_whole(value)) return category_of(plural_rules->select(value));
+        auto& remembered = integer_categories_[static_cast<std::size_t>(number.options.type)];
+        const auto key = static_cast<std::int64_t>(value);
+        if (auto found = remembered.find(key); found != remembered.end()) return found->second;
+        const PluralCategory category = category_of(plural_rules->select(value));
+        if (remembered.size() < kRememberedIntegers) remembered.emplace(key, category);
+        return category;
+    }
+    // Shown fraction digits change the category ("1.0" is not "one" in English).
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
+                               .precision(icu::number::Precision::minFraction(static_cast<int32_t>(std::min<std::size_t>(fraction_digits, 999))))
+                               .formatDouble(value, status);
+    if (U_FAILURE(status)) return category_of(plural_rules->select(value));
+    const auto keyword = plural_rules->select(formatted, status);
+    return U_FAILURE(status) ? PluralCategory::Other : category_of(keyword);
+}
+
+const std::string* IntlMemo::remembered_integer_text(bool grouping, std::int64_t value) const {
+    const auto& remembered = integer_texts_[grouping ? 1 : 0];
+    const auto found = remembered.find(value);
+    return found == remembered.end() ? nullptr : &found->second;
+}
+
+void IntlMemo::remember_integer_text(bool grouping, std::int64_t value, const std::string& text) {
+    auto& remembered = integer_texts_[grouping ? 1 : 0];
+    if (remembered.size() < kRememberedIntegers) remembered.emplace(value, text);
+}
+
+const icu::number::LocalizedNumberFormatter* IntlMemo::decimal_formatter(bool grouping, int fraction_digits,
+                                                                           int integer_digits) {
+    const auto key = std::make_tuple(grouping, fraction_digits, integer_digits);
+    if (auto found = decimal_.find(key); found != decimal_.end()) return found->second ? &*found->second : nullptr;
+    auto& slot = decimal_[key];
+    const icu::Locale* loc = locale();
+    if (!loc) return nullptr;
+    slot = icu::number::NumberFormatter::withLocale(*loc)
+               .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
+               .precision(icu::number::Precision::fixedFraction(fraction_digits))
+               .integerWidth(icu::number::IntegerWidth::zeroFillTo(integer_digits))
+               .roundingMode(UNUM_ROUND_HALFEVEN);
+    UErrorCode status = U_ZERO_ERROR;
+    slot->formatInt(0, status);
+    if (U_FAILURE(status)) slot.reset();
+    return slot ? &*slot : nullptr;
+}
+
+const icu::DateFormat* IntlMemo::date_time_formatter(int date_key, int time_key) {
+    const auto key = std::make_pair(date_key, time_key);
+    if (auto found = date_time_.find(key); found != date_time_.end()) return found->second.get();
+    auto& slot = date_time_[key];
+    const icu::Locale* loc = locale();
+    if (!loc || (date_key == 0 && time_key == 0)) return nullptr;
+    std::string skeleton;
+    if (date_key != 0) skeleton += kDateSkeletons[date_key - 1];
+    if (time_key != 0) skeleton += kTimeSkeletons[time_key - 1];
+    slot = l10n_detail::make_date_format(*loc, skeleton);
+    return slot.get();
+}
+
+}  // namespace vuro::fluent

@@ -1,0 +1,69 @@
+// The per-bundle locale services: plural rules for selectors, and the memos of
+// decimal and date-time formatters. Everything is made on first use and kept,
+// including the finding that no formatter can be made for the locale.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/plurrule.h>
+
+#include "vuro/localization/fluent_value.hpp"
+
+namespace vuro::fluent {
+
+enum class PluralCategory : std::uint8_t { Zero, One, Two, Few, Many, Other };
+
+// The category a variant key names, or nothing for other keys.
+std::optional<PluralCategory> plural_category_named(std::string_view key);
+
+class IntlMemo {
+public:
+    // `locale_text` is the bundle's language identifier as text.
+    explicit IntlMemo(std::string locale_text);
+    ~IntlMemo();
+
+    const std::string& locale_text() const { return locale_text_; }
+
+    PluralCategory plural_category(const FluentNumber& number);
+
+    // A decimal formatter that shows exactly `fraction_digits` fraction digits
+    // and at least `integer_digits` integer digits; null when the locale does
+    // not parse or has no data.
+    const icu::number::LocalizedNumberFormatter* decimal_formatter(bool grouping, int fraction_digits,
+                                                                   int integer_digits);
+
+    // Remembered texts of whole numbers shown without options, bounded in
+    // count: counters in texts repeat the same few values.
+    const std::string* remembered_integer_text(bool grouping, std::int64_t value) const;
+    void remember_integer_text(bool grouping, std::int64_t value, const std::string& text);
+
+    // The formatter for a date key and a time key (a style plus 1, or 0 for
+    // a hidden half); null when none can be made.
+    const icu::DateFormat* date_time_formatter(int date_key, int time_key);
+
+private:
+    const icu::Locale* locale();
+    icu::PluralRules* rules(PluralType type);
+
+    std::string locale_text_;
+    bool locale_resolved_ = false;
+    std::optional<icu::Locale> locale_;
+    std::array<std::unique_ptr<icu::PluralRules>, 2> rules_;
+    std::array<std::unordered_map<std::int64_t, PluralCategory>, 2> integer_categories_;
+    std::array<std::unordered_map<std::int64_t, std::string>, 2> integer_texts_;
+    std::map<std::tuple<bool, int, int>, std::optional<icu::number::LocalizedNumberFormatter>> decimal_;
+    std::map<std::pair<int, int>, std::unique_ptr<icu::DateFormat>> date_time_;
+};
+
+}  // namespace vuro::fluent

@@ -1,0 +1,35 @@
+// The per-thread localization state behind the public operations.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vuro/localization/catalog.hpp"
+#include "vuro/reactive/signal.hpp"
+
+namespace vuro::l10n_detail {
+
+struct RegisteredCatalog {
+    const FtlCatalog* catalog;
+    BundleSet bundles;
+};
+
+struct LocalizationState {
+    std::string default_locale = "en";
+    std::unordered_map<const FtlCatalog*, RegisteredCatalog> catalogs;  // keyed by identity
+    BundleSet app_bundles;
+    BundleSet framework_bundles;
+    Signal<std::string> locale;
+    std::optional<std::string> env_locale;  // VURO_LOCALE as read when the state was made
+    std::vector<std::string> preferred;
+};
+
+// This thread's state, made on first use.
+LocalizationState& state();
+
+// "⟨" + text + "⟩": what a lookup shows when nothing defines the key.
+std::string missing_key_text(std::string_view text);
+
+}  // namespace vuro::l10n_detail

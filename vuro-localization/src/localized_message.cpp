@@ -1,0 +1,137 @@
+// Message lookup: the catalog order, keys with a catalog prefix or an
+// attribute, argument conversion, the pseudo-locale and the missing-key text.
+#include "vuro/localization/localized_message.hpp"
+
+#include "localization_state.hpp"
+#include "vuro/localization/locale.hpp"
+
+namespace vuro {
+namespace {
+
+using l10n_detail::missing_key_text;
+using l10n_detail::state;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+fluent::FluentValue converted(const LocalizedArgValue& value) {
+    return std::visit(
+        Overloaded{
+            [](const std::string& text) -> fluent::FluentValue { return text; },
+            [](double number) -> fluent::FluentValue { return fluent::fluent_number(number); },
+            [](const Signal<std::string>& signal) -> fluent::FluentValue { return signal.get(); },
+            [](const Signal<std::int64_t>& signal) -> fluent::FluentValue {
+                return fluent::fluent_number(static_cast<double>(signal.get()));
+            },
+            [](const Signal<double>& signal) -> fluent::FluentValue { return fluent::fluent_number(signal.get()); },
+        },
+        value);
+}
+
+// Signal-valued arguments are read here, with tracking.
+fluent::FluentArgs converted(std::span<const LocalizedArg> args) {
+    fluent::FluentArgs out;
+    out.reserve(args.size());
+    for (const auto& arg : args) out.set(arg.name, converted(arg.value));
+    return out;
+}
+
+// The text of `key` ("id" or "id.attribute") in the one bundle of the set
+// that answers for `locale`; formatting errors are dropped.
+std::optional<std::string> find_in(const BundleSet& set, std::string_view locale, std::string_view key,
+                                   const fluent::FluentArgs& args) {
+    const fluent::FluentBundle* bundle = l10n_bundle_for_locale(set, locale);
+    if (!bundle) return std::nullopt;
+    const std::size_t dot = key.find('.');
+    const fluent::Message* message = bundle->get_message(key.substr(0, dot));
+    if (!message) return std::nullopt;
+    const fluent::Pattern* pattern = nullptr;
+    if (dot != std::string_view::npos) pattern = message->attribute(key.substr(dot + 1));
+    else if (message->value) pattern = &*message->value;
+    if (!pattern) return std::nullopt;
+    std::vector<fluent::ResolverError> errors;
+    return bundle->format_pattern(*pattern, &args, errors);
+}
+
+std::string shown(std::string text, bool pseudo) { return pseudo ? l10n_pseudo_transform(text) : text; }
+
+}  // namespace
+
+LocalizedMessage piece_l10n_message_new(std::string_view key) { return LocalizedMessage{std::string(key), {}, nullptr}; }
+
+LocalizedMessage l10n_message_arg_string(LocalizedMessage message, std::string_view name, std::string value) {
+    message.args.push_back({std::string(name), std::move(value)});
+    return message;
+}
+
+LocalizedMessage l10n_message_arg_number(LocalizedMessage message, std::string_view name, std::int64_t value) {
+    message.args.push_back({std::string(name), static_cast<double>(value)});
+    return message;
+}
+
+std::string l10n_resolve_text(const LocalizedMessage& message) {
+    const std::string locale = l10n_locale_signal().get();
+    if (message.catalog) return l10n_catalog_text(*message.catalog, locale, message.key, message.args);
+    return l10n_lookup_text(locale, message.key, message.args);
+}
+
+std::string l10n_framework_text(std::string_view key) {
+    const std::string locale = l10n_locale_signal().get();
+    return l10n_lookup_text(locale, key, {});
+}
+
+std::string l10n_lookup_text(std::string_view locale, std::string_view key, std::span<const LocalizedArg> args) {
+    if (const std::size_t sep = key.rfind("::"); sep != std::string_view::npos) {
+        const std::string_view prefix = key.substr(0, sep);
+        const FtlCatalog* named = nullptr;
+        int matches = 0;
+        for (const auto& [identity, registered] : state().catalogs) {
+            if (registered.catalog->name != prefix) continue;
+            named = registered.catalog;
+            ++matches;
+        }
+        if (matches != 1) return missing_key_text(key);
+        return l10n_catalog_text(*named, locale, key.substr(sep + 2), args);
+    }
+    const fluent::FluentArgs fluent_args = converted(args);
+    const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
+    const auto& st = state();
+    auto text = find_in(st.app_bundles, base, key, fluent_args);
+    if (!text) text = find_in(st.app_bundles, st.default_locale, key, fluent_args);
+    if (!text) text = find_in(st.framework_bundles, base, key, fluent_args);
+    if (!text) text = find_in(st.framework_bundles, "en", key, fluent_args);
+    if (!text) return missing_key_text(key);
+    return shown(std::move(*text), pseudo);
+}
+
+std::string l10n_catalog_text(const FtlCatalog& catalog, std::string_view locale, std::string_view key,
+                              std::span<const LocalizedArg> args) {
+    l10n_register_catalog(catalog);
+    const fluent::FluentArgs fluent_args = converted(args);
+    const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
+    const BundleSet& set = state().catalogs.at(&catalog).bundles;
+    auto text = find_in(set, base, key, fluent_args);
+    if (!text) text = find_in(set, catalog.default_locale, key, fluent_args);
+    if (!text) return missing_key_text(std::string(catalog.name) + "::" + std::string(key));
+    return shown(std::move(*text), pseudo);
+}
+
+std::string l10n_strip_isolation_marks(std::string_view text) {
+    static constexpr std::string_view kFirstStrongIsolate = "\u2068";
+    static constexpr std::string_view kPopDirectionalIsolate = "\u2069";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size();) {
+        const std::string_view rest = text.substr(k);
+        if (rest.starts_with(kFirstStrongIsolate) || rest.starts_with(kPopDirectionalIsolate)) {
+            k += 3;
+            continue;
+        }
+        out += text[k++];
+    }
+    return out;
+}
+
+}  // namespace vuro

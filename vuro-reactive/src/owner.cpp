@@ -1,0 +1,118 @@
+// Owner creation and disposal.
+#include "vuro/reactive/owner.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "runtime_internal.hpp"
+
+namespace vuro {
+namespace {
+
+using reactive_detail::Hold;
+using reactive_detail::Node;
+using reactive_detail::Owner;
+using reactive_detail::Runtime;
+
+OwnerKey insert_child(Runtime& rt, OwnerKey parent) {
+    const Owner* p = rt.owners.get(parent.slot());
+    const std::uint32_t depth = p != nullptr ? p->depth + 1 : 1;
+    const OwnerKey key = OwnerKey::from_slot(rt.owners.insert(Owner(parent, depth)));
+    if (Owner* live = rt.owners.get(parent.slot())) live->children.push_back(key);
+    return key;
+}
+
+template <class K>
+void swap_remove_first(std::vector<K>& list, K key) {
+    auto it = std::find(list.begin(), list.end(), key);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+}
+
+void dispose_node(Runtime& rt, ReactiveKey key) {
+    Node& n = reactive_detail::linked_node(rt, key);
+    reactive_detail::unlink_sources_from(rt, n, 0);
+    reactive_detail::unlink_subscribers(rt, n);
+    rt.arena_epoch += 1;
+    rt.nodes.remove(key.slot());  // the value cell and run callable go here, runtime held
+}
+
+// Removes a disposed owner (its children already gone) with its nodes, then
+// runs its cleanups with the runtime free. An owner that a cleanup below it
+// already disposed is left alone.
+void finish_owner(OwnerKey key) {
+    std::vector<OnceFn<void()>> cleanups;
+    {
+        Hold h;
+        Runtime& rt = h.rt();
+        std::optional<Owner> removed = rt.owners.remove(key.slot());
+        if (!removed) return;
+        removed->contexts.clear();
+        cleanups = std::move(removed->cleanups);
+        if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_first(parent->children, key);
+        for (ReactiveKey node : removed->nodes) dispose_node(rt, node);
+    }
+    for (auto& cleanup : cleanups) {
+        OnceFn<void()> run = std::move(cleanup);
+        run();
+    }
+}
+
+}  // namespace
+
+OwnerKey reactive_owner_new() {
+    Hold h;
+    return insert_child(h.rt(), h.rt().current_owner);
+}
+
+OwnerKey reactive_owner_new_child(OwnerKey parent) {
+    Hold h;
+    return insert_child(h.rt(), parent);
+}
+
+OwnerKey reactive_owner_new_detached() {
+    Hold h;
+    return OwnerKey::from_slot(h.rt().owners.insert(Owner(OwnerKey::null(), 0)));
+}
+
+bool reactive_owner_alive(OwnerKey owner) {
+    Hold h;
+    return h.rt().owners.contains(owner.slot());
+}
+
+void reactive_owner_dispose(OwnerKey owner) {
+    // An explicit stack of owners being disposed; each frame walks a copy of
+    // its owner's children (kept in `copies` from `begin`), then finishes it.
+    struct Frame {
+        OwnerKey key;
+        std::size_t begin;
+        std::size_t next;
+    };
+    std::vector<Frame> frames;
+    std::vector<OwnerKey> copies;
+    auto enter = [&](OwnerKey key) {
+        Hold h;
+        const Owner* o = h.rt().owners.get(key.slot());
+        if (o == nullptr) return;
+        const std::size_t begin = copies.size();
+        copies.insert(copies.end(), o->children.begin(), o->children.end());
+        frames.push_back({key, begin, begin});
+    };
+    enter(owner);
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (top.next < copies.size()) {
+            const OwnerKey child = copies[top.next++];
+            enter(child);
+            continue;
+        }
+        const OwnerKey key = top.key;
+        copies.resize(top.begin);
+        frames.pop_back();
+        finish_owner(key);
+    }
+}
+
+}  // namespace vuro

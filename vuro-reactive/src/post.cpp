@@ -1,0 +1,116 @@
+// The process-wide posters and the timer heap.
+#include "vuro/reactive/post.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "vuro/base/panic.hpp"
+
+namespace vuro {
+namespace {
+
+// A slot filled at most once and then read without a lock.
+template <class Fn>
+class OnceSlot {
+public:
+    bool install(Fn fn) {
+        std::lock_guard lock(mutex_);
+        if (filled_.load(std::memory_order_relaxed)) return false;
+        fn_ = std::move(fn);
+        filled_.store(true, std::memory_order_release);
+        return true;
+    }
+    const Fn* get() const { return filled_.load(std::memory_order_acquire) ? &fn_ : nullptr; }
+
+private:
+    std::mutex mutex_;
+    std::atomic<bool> filled_{false};
+    Fn fn_;
+};
+
+OnceSlot<MainPoster>& main_poster() {
+    static OnceSlot<MainPoster> slot;
+    return slot;
+}
+
+OnceSlot<DelayedPoster>& delayed_poster() {
+    static OnceSlot<DelayedPoster> slot;
+    return slot;
+}
+
+struct TimerEntry {
+    OnceFn<void()> run;
+    std::uint64_t seq;
+    TimerInstant deadline;
+};
+
+// Heap order: the earliest deadline on top, then the smaller sequence number.
+bool fires_later(const TimerEntry& a, const TimerEntry& b) {
+    return a.deadline != b.deadline ? a.deadline > b.deadline : a.seq > b.seq;
+}
+
+struct TimerHeap {
+    std::mutex mutex;
+    std::vector<TimerEntry> entries;
+    std::uint64_t next_seq = 0;
+};
+
+TimerHeap& timers() {
+    static TimerHeap heap;
+    return heap;
+}
+
+}  // namespace
+
+bool reactive_install_main_poster(MainPoster poster) { return main_poster().install(std::move(poster)); }
+
+bool reactive_install_delayed_poster(DelayedPoster poster) { return delayed_poster().install(std::move(poster)); }
+
+bool reactive_poster_installed() { return main_poster().get() != nullptr; }
+
+namespace reactive_detail {
+
+void post_main_boxed(OnceFn<void()> f) {
+    const MainPoster* poster = main_poster().get();
+    if (poster == nullptr) panic("vuro-reactive: no main poster installed (backend not started)");
+    (*poster)(std::move(f));
+}
+
+void post_delayed_boxed(std::uint32_t ms, OnceFn<void()> f) {
+    const DelayedPoster* poster = delayed_poster().get();
+    if (poster == nullptr) panic("vuro-reactive: no delayed poster installed (backend not started)");
+    (*poster)(ms, reactive_timer_schedule(ms, std::move(f)));
+}
+
+}  // namespace reactive_detail
+
+OnceFn<void()> reactive_timer_schedule(std::uint32_t ms, OnceFn<void()> f) {
+    const TimerInstant deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    TimerHeap& heap = timers();
+    {
+        std::lock_guard lock(heap.mutex);
+        heap.entries.push_back({std::move(f), heap.next_seq++, deadline});
+        std::push_heap(heap.entries.begin(), heap.entries.end(), fires_later);
+    }
+    return [deadline] { reactive_timers_run_due(deadline); };
+}
+
+void reactive_timers_run_due(TimerInstant deadline) {
+    const TimerInstant limit = std::max(deadline, std::chrono::steady_clock::now());
+    TimerHeap& heap = timers();
+    for (;;) {
+        OnceFn<void()> due;
+        {
+            std::lock_guard lock(heap.mutex);
+            if (heap.entries.empty() || heap.entries.front().deadline > limit) return;
+            std::pop_heap(heap.entries.begin(), heap.entries.end(), fires_later);
+            due = std::move(heap.entries.back().run);
+            heap.entries.pop_back();
+        }
+        due();
+    }
+}
+
+}  // namespace vuro

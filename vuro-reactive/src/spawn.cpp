@@ -1,0 +1,17 @@
+#include "vuro/reactive/spawn.hpp"
+
+#include "vuro/base/panic.hpp"
+
+namespace vuro {
+
+OnceFn<void()> reactive_spawn(BoxFuture<void> future) {
+    Spawner spawner;
+    {
+        reactive_detail::Hold h;
+        spawner = h.rt().spawner;
+    }
+    if (!spawner) panic("vuro-reactive: no spawner installed (backend not started)");
+    return spawner(std::move(future));
+}
+
+}  // namespace vuro

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "support.hpp"
+
+namespace {
+
+using namespace vuro;
+using rx_test::on_fresh_thread;
+
+// Effects read a changing, reordered, partly repeated set of signals chosen
+// by the values they see. After each batch of writes an effect must have run
+// exactly when its previous run read one of the written signals.
+TEST(Edges, RerunsFollowExactlyTheLastReadSets) {
+    on_fresh_thread([] {
+        constexpr int kSignals = 12;
+        constexpr int kEffects = 40;
+        std::mt19937 random(11);
+        std::vector<Signal<std::uint32_t>> signals;
+        for (int i = 0; i < kSignals; ++i) signals.push_back(signal_new<std::uint32_t>(random()));
+
+        struct Watched {
+            OwnerKey owner;
+            int runs = 0;
+            std::set<int> last_read;
+        };
+        std::vector<std::unique_ptr<Watched>> effects;
+        auto create = [&](int j) {
+            auto w = std::make_unique<Watched>();
+            w->owner = reactive_owner_new();
+            Watched* raw = w.get();
+            with_owner(w->owner, [&] {
+                reactive_effect_new(
+                    [raw, j, &signals] {
+                        raw->runs += 1;
+                        raw->last_read.clear();
+                        std::uint32_t seed = signals[j % kSignals].get();
+                        raw->last_read.insert(j % kSignals);
+                        for (int k = 0; k < static_cast<int>(seed % 6); ++k) {
+                            const int pick = static_cast<int>((seed >> (3 * k)) % kSignals);
+                            seed ^= signals[pick].get();
+                            raw->last_read.insert(pick);
+                        }
+                    },
+                    static_cast<std::uint8_t>(j % 2));
+            });
+            return w;
+        };
+        for (int j = 0; j < kEffects; ++j) effects.push_back(create(j));
+
+        for (int step = 0; step < 400; ++step) {
+            if (step % 7 == 0) {  // replace one effect: its edges go with its owner
+                const int j = static_cast<int>(random() % kEffects);
+                reactive_owner_dispose(effects[j]->owner);
+                effects[j] = create(j);
+            }
+            std::set<int> written;
+            const int writes = 1 + static_cast<int>(random() % 3);
+            for (int w = 0; w < writes; ++w) written.insert(static_cast<int>(random() % kSignals));
+            std::vector<int> before;
+            std::vector<bool> expected;
+            for (const auto& e : effects) {
+                before.push_back(e->runs);
+                bool hit = false;
+                for (int s : written) hit = hit || e->last_read.count(s) > 0;
+                expected.push_back(hit);
+            }
+            reactive_batch([&] {
+                for (int s : written) signals[s].set(static_cast<std::uint32_t>(random()));
+            });
+            for (int j = 0; j < kEffects; ++j)
+                ASSERT_EQ(effects[j]->runs - before[j], expected[j] ? 1 : 0) << "step " << step << " effect " << j;
+        }
+    });
+}
+
+}  // namespace
