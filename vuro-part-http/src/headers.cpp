@@ -1,0 +1,68 @@
+#include "vuro/http/headers.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "ascii.hpp"
+
+namespace vuro::http {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kConditional{"if-none-match", "if-modified-since"};
+constexpr std::array<std::string_view, 2> kBodyDescription{"content-length", "content-type"};
+constexpr std::array<std::string_view, 3> kCredentials{"authorization", "proxy-authorization", "cookie"};
+
+template <std::size_t N>
+bool named_any(std::string_view name, const std::array<std::string_view, N>& names) {
+    return std::ranges::any_of(names, [&](std::string_view n) { return header_name_equals(name, n); });
+}
+
+}  // namespace
+
+bool header_name_equals(std::string_view a, std::string_view b) { return ascii_iequals(a, b); }
+
+bool header_in_class(std::string_view name, HeaderClass header_class) {
+    switch (header_class) {
+        case HeaderClass::Conditional: return named_any(name, kConditional);
+        case HeaderClass::BodyDescription: return named_any(name, kBodyDescription);
+        case HeaderClass::Credentials: return named_any(name, kCredentials);
+    }
+    return false;
+}
+
+std::optional<std::string_view> http_response_header(const HeaderList& headers, std::string_view name) {
+    for (const Header& h : headers) {
+        if (header_name_equals(h.first, name)) return h.second;
+    }
+    return std::nullopt;
+}
+
+void http_headers_remove_class(HeaderList& headers, HeaderClass header_class) {
+    std::erase_if(headers, [&](const Header& h) { return header_in_class(h.first, header_class); });
+}
+
+void http_headers_remove_named(HeaderList& headers, std::string_view name) {
+    std::erase_if(headers, [&](const Header& h) { return header_name_equals(h.first, name); });
+}
+
+HeaderList http_headers_merge(const HeaderList& defaults, const HeaderList& request) {
+    HeaderList merged;
+    merged.reserve(defaults.size() + request.size());
+    for (const Header& d : defaults) {
+        bool overridden = std::ranges::any_of(request, [&](const Header& r) { return header_name_equals(r.first, d.first); });
+        if (!overridden) merged.push_back(d);
+    }
+    merged.insert(merged.end(), request.begin(), request.end());
+    return merged;
+}
+
+HeaderList http_headers_filtered_copy(const HeaderList& headers, const SharedFn<bool(const Header&)>& keep) {
+    HeaderList copy;
+    for (const Header& h : headers) {
+        if (keep(h)) copy.push_back(h);
+    }
+    return copy;
+}
+
+}  // namespace vuro::http
