@@ -1,0 +1,141 @@
+#include "pellix/model/address_forms.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "pellix/model/address_classify.hpp"
+#include "text_scan.hpp"
+#include "vuro/base/hash.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/url/idna.hpp"
+#include "vuro/url/percent_encoding.hpp"
+#include "vuro/url/url.hpp"
+
+namespace pellix {
+
+namespace {
+
+using vuro::url::Url;
+
+constexpr std::array<std::string_view, 3> kSecureSchemes = {"https", "about", "data"};
+constexpr std::array<std::string_view, 6> kExternalSchemes = {"tel", "sms", "maps", "mailto", "facetime", "itms-apps"};
+constexpr std::array<std::string_view, 10> kAppLinkSchemes = {
+    "tel", "sms", "geo", "maps", "mailto", "market", "facetime", "facetime-audio", "itms-apps", "itms-appss",
+};
+constexpr std::string_view kNoInitial = "\xE2\x80\xA2";  // U+2022 BULLET
+
+template <std::size_t N>
+bool in_set(const std::array<std::string_view, N>& set, std::string_view scheme) {
+    return std::find(set.begin(), set.end(), scheme) != set.end();
+}
+
+bool is_web(const Url& url) { return url.scheme() == "http" || url.scheme() == "https"; }
+
+// White space or a C0 or C1 control character.
+bool hides_in_display(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const detail::Scalar s = detail::scalar_at(text, i);
+        if (s.value <= 0x1F || (s.value >= 0x7F && s.value <= 0x9F) || vuro::is_white_space(s.value)) return true;
+        i += s.length;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string addr_display_address(std::string_view text, bool full) {
+    const auto url = Url::parse(text);
+    if (!url || !is_web(*url)) return std::string(text);
+    if (full) {
+        std::string out(url->href());
+        if (url->pathname() == "/" && !url->query() && !url->fragment()) out.pop_back();
+        return out;
+    }
+    std::string host;
+    if (auto h = detail::url_host(*url)) {
+        host = url->host_kind() == vuro::url::HostKind::domain ? vuro::url::domain_to_unicode(*h) : std::string(*h);
+    }
+    if (host.starts_with("www.")) host.erase(0, 4);
+    if (auto port = url->port_number()) host.append(":").append(std::to_string(*port));
+    return host;
+}
+
+std::string addr_editable_address(std::string_view text) {
+    if (text == "about:blank") return {};
+    const auto url = Url::parse(text);
+    if (!url || !is_web(*url)) return std::string(text);
+    std::string decoded = vuro::url::percent_decode(url->href());
+    if (!vuro::utf8_is_valid(decoded) || hides_in_display(decoded)) return std::string(url->href());
+    return decoded;
+}
+
+std::optional<std::string> addr_page_key_url(std::string_view text) {
+    const auto url = Url::parse(text);
+    if (!url) return std::nullopt;
+    if (!is_web(*url) && url->scheme() != "file") return std::nullopt;
+    return std::string(url->href_without_fragment());
+}
+
+std::optional<std::string> addr_site_key(std::string_view text) {
+    const auto url = Url::parse(text);
+    if (!url) return std::nullopt;
+    const auto host = detail::url_host(*url);
+    if (!host) return std::nullopt;
+    std::string key = detail::ascii_lowercase(*host);
+    if (key.starts_with("www.")) key.erase(0, 4);
+    return key;
+}
+
+std::string addr_strip_scheme_and_www(std::string_view text) { return std::string(detail::strip_scheme_and_www(text)); }
+
+bool addr_is_secure_scheme(std::string_view text) {
+    const auto url = Url::parse(text);
+    return url && in_set(kSecureSchemes, url->scheme());
+}
+
+bool addr_is_external_scheme(std::string_view text) {
+    const auto url = Url::parse(text);
+    return url && in_set(kExternalSchemes, url->scheme());
+}
+
+bool addr_is_app_link_scheme(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    return in_set(kAppLinkSchemes, detail::ascii_lowercase(text.substr(0, colon)));
+}
+
+bool addr_is_local_host(std::string_view host) {
+    const std::string lower = detail::ascii_lowercase(host);
+    if (lower.empty() || lower == "localhost" || lower.ends_with(".localhost") || lower.ends_with(".local")) return true;
+    if (lower.find('.') == std::string::npos) return true;
+    return addr_is_ip_host(lower) || lower.starts_with('[');
+}
+
+std::string addr_upgrade_to_https(std::string_view text) {
+    auto url = Url::parse(text);
+    if (!url || url->scheme() != "http") return std::string(text);
+    if (url->host_kind() != vuro::url::HostKind::domain) return std::string(text);
+    if (addr_is_local_host(url->hostname()) || url->port_number()) return std::string(text);
+    if (!url->set_protocol("https")) return std::string(text);
+    return std::string(url->href());
+}
+
+std::uint16_t addr_site_hue(std::string_view text) {
+    const auto key = addr_site_key(text);
+    if (!key || key->empty()) return 61;
+    return static_cast<std::uint16_t>(vuro::fnv1a32(*key) % 360);
+}
+
+std::string addr_site_initial(std::string_view text) {
+    const auto key = addr_site_key(text);
+    if (!key) return std::string(kNoInitial);
+    const std::string unicode = vuro::url::domain_to_unicode(*key);
+    for (std::size_t i = 0; i < unicode.size();) {
+        const detail::Scalar s = detail::scalar_at(unicode, i);
+        if (detail::is_letter_or_digit(s.value)) return vuro::to_upper(std::string_view(unicode).substr(i, s.length));
+        i += s.length;
+    }
+    return std::string(kNoInitial);
+}
+
+}  // namespace pellix
