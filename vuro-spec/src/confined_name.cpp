@@ -1,0 +1,36 @@
+#include "confined_name.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace vuro::detail {
+namespace {
+
+bool has_encoded_separator(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("%2f") != std::string::npos || lower.find("%5c") != std::string::npos;
+}
+
+bool has_parent_component(std::string_view name) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view component = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        if (component == "..") return true;
+        if (slash == std::string_view::npos) return false;
+        start = slash + 1;
+    }
+}
+
+}  // namespace
+
+bool is_confined_name(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
+    return !has_encoded_separator(name) && !has_parent_component(name);
+}
+
+}  // namespace vuro::detail
