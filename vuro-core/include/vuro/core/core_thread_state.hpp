@@ -1,0 +1,72 @@
+// Everything the framework core keeps for one user-interface thread: the
+// installed tree, the driver's queue, deferred callbacks and turn flags, the
+// focused node, and the core services' state. Created with defaults on first
+// use on a thread, destroyed at thread exit, unreachable afterwards.
+//
+// Every shared field sits behind a borrow cell; a borrow covers one field
+// access or one tree call and is never held while program code runs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/animation.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/core/piece_event.hpp"
+#include "vuro/core/tree_host.hpp"
+#include "vuro/core/window_registry.hpp"
+
+namespace vuro {
+
+// One queued event: the packed target node (all ones for none) and the event.
+struct PendingAction {
+    std::uint64_t node = kNoNodePacked;
+    PieceEvent event;
+};
+
+// Sees every posted node event before it is queued; can neither alter nor swallow it.
+using EventObserver = SharedFn<void(std::uint64_t, const PieceEvent&)>;
+
+struct CoreThreadState {
+    // Tree driver.
+    RefCell<std::vector<OnceFn<void()>>> deferred;
+    RefCell<std::vector<std::uint64_t>> share_action_ids;
+    RefCell<std::unique_ptr<TreeHost>> tree;  // the tree slot
+    RefCell<std::deque<PendingAction>> actions;
+    RefCell<EventObserver> event_observer;  // empty: none
+    std::uint64_t turn_count = 0;
+    NodeId focused_node;  // generation 0: none
+    bool turn_requested = false;
+    bool in_turn = false;
+
+    // Service state read by the tree host and the accessors.
+    std::optional<AnimationSpec> current_animation;
+    bool system_reduce_motion = false;
+    RefCell<std::vector<WindowEntry>> windows;
+    std::optional<NodeId> build_parent;  // the node content is being built under
+};
+
+// The thread's record, created on first use; null during thread teardown.
+CoreThreadState* tree_core_state_get();
+// The record when it is alive, without creating it.
+CoreThreadState* tree_core_state_ptr();
+// The record, created on first use; stops with the thread-local access
+// failure during teardown.
+CoreThreadState& tree_core_state();
+
+// Whether a tree is installed (also while it is in use); false during teardown.
+bool tree_is_installed();
+// Replaces the installed tree: the previous one is dropped before the new one
+// becomes visible.
+void tree_install(std::unique_ptr<TreeHost> tree);
+void tree_set_event_observer(std::optional<EventObserver> observer);
+void tree_request_turn();
+std::optional<NodeId> tree_focused_node();
+std::uint64_t tree_turn_count();
+
+}  // namespace vuro

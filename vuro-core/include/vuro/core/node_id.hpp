@@ -1,0 +1,48 @@
+// Identity of a node of the thread's tree: {generation, slot index} over the
+// tree host's versioned node table. A generation is odd while the node lives;
+// a removed node's id never names a later node of the same slot. Generation 0
+// stands for "no node" where an optional node is stored in place, and the
+// null id (generation 1, every index bit set) is the "no parent" link.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "vuro/base/slot_map.hpp"
+
+namespace vuro {
+
+struct NodeId {
+    std::uint32_t generation = 0;
+    std::uint32_t index = 0;
+
+    friend bool operator==(NodeId, NodeId) = default;
+    friend auto operator<=>(NodeId, NodeId) = default;
+
+    static constexpr NodeId null() { return {1, 0xFFFFFFFFu}; }
+    constexpr bool is_null() const { return *this == null(); }
+    // Generation 0: the in-place encoding of an absent node.
+    constexpr bool is_none() const { return generation == 0; }
+
+    // Generation in the high 32 bits, index in the low 32 bits; all ones for no node.
+    constexpr std::uint64_t pack() const { return (std::uint64_t{generation} << 32) | index; }
+    // Sets bit 0 of the generation, so a packed live id comes back as itself.
+    static constexpr NodeId unpack(std::uint64_t packed) {
+        return {static_cast<std::uint32_t>(packed >> 32) | 1u, static_cast<std::uint32_t>(packed)};
+    }
+
+    constexpr SlotKey slot() const { return {generation, index}; }
+    static constexpr NodeId from_slot(SlotKey key) { return {key.version, key.index}; }
+};
+
+inline constexpr std::uint64_t kNoNodePacked = ~std::uint64_t{0};
+
+// The message form: "NodeId(" + generation * 2^32 + index + ")".
+std::string node_id_text(NodeId id);
+
+}  // namespace vuro
+
+template <> struct std::hash<vuro::NodeId> {
+    std::size_t operator()(vuro::NodeId id) const noexcept { return std::hash<vuro::SlotKey>{}(id.slot()); }
+};

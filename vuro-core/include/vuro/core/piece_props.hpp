@@ -1,0 +1,118 @@
+// Creation props and property updates of the piece kinds whose state the
+// tree host mirrors. The host recognises them by exact type identity and
+// reads only the fields below; the toolkit reads the whole value. Values of
+// any other type reach the toolkit unmirrored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "vuro/spec/color.hpp"
+
+namespace vuro {
+
+// A label's text style, stored and handed back unchanged by the host.
+struct LabelStyle {
+    std::uint8_t text_style = 0;  // 0-12; 11 and 12 carry a size, 12 a font family
+    double size = 0;
+    std::string font_family;
+    std::uint8_t italic = 0;
+    std::uint8_t second_style = 0;
+    std::uint8_t weight = 255;  // 255: none
+    friend bool operator==(const LabelStyle&, const LabelStyle&) = default;
+};
+
+struct LabelProps {  // "vuro.label"
+    std::string text;
+    LabelStyle style;
+};
+struct NavMenuProps {  // "vuro.nav_menu"
+    std::optional<std::uint32_t> selected_index;
+};
+struct ButtonProps {  // "vuro.button"
+    std::string title;
+    std::uint8_t enabled = 1;
+    std::uint8_t checked = 0;
+};
+struct ToggleProps {  // "vuro.toggle"
+    std::uint8_t on = 0;
+    std::uint8_t enabled = 1;
+};
+struct SliderProps {  // "vuro.slider"
+    double value = 0;
+    std::uint8_t enabled = 1;
+};
+struct TextFieldProps {  // "vuro.text_field"
+    std::string text;
+    std::string placeholder;
+    std::uint8_t enabled = 1;
+};
+struct ProgressProps {  // "vuro.progress"; no value: indeterminate
+    std::optional<double> value;
+};
+struct PickerProps {  // "vuro.picker"
+    std::vector<std::string> options;
+    std::uint64_t selected = 0;
+    std::uint8_t enabled = 1;
+};
+struct TextAreaProps {  // "vuro.text_area"
+    std::string text;
+};
+
+struct LabelUpdate {
+    struct Text { std::string text; };
+    struct Tint { Color color; };
+    struct Style { LabelStyle style; };
+    std::variant<Text, Tint, Style> value;
+};
+struct ButtonUpdate {
+    struct Title { std::string title; std::optional<std::string> second; };
+    struct Label { std::string title; };
+    struct Enabled { std::uint8_t enabled = 0; };
+    struct Checked { std::uint8_t checked = 0; };
+    std::variant<Title, Label, Enabled, Checked> value;
+};
+struct FlagUpdate {
+    bool which = false;  // set: enabled; clear: checked
+    std::uint8_t value = 0;
+};
+struct SliderUpdate {
+    bool is_enabled = false;
+    std::uint8_t enabled = 0;
+    double value = 0;
+};
+struct ChoiceUpdate {
+    struct Selected { std::uint64_t index = 0; };
+    struct Options { std::vector<std::string> options; };
+    struct Enabled { std::uint8_t enabled = 0; };
+    std::variant<Selected, Options, Enabled> value;
+};
+struct TextUpdate {
+    struct Text { std::string text; };
+    std::variant<Text> value;
+};
+struct ProgressUpdate {
+    struct Indeterminate {};
+    struct Value { double value = 0; };
+    struct Active { std::uint8_t active = 0; };
+    std::variant<Indeterminate, Value, Active> value;
+};
+// The pieces' common property update.
+struct PiecePropUpdate {
+    struct Text { std::string text; std::uint8_t flag = 0; };
+    struct Enabled { std::uint8_t enabled = 0; };
+    struct Wide { std::uint64_t low = 0; std::uint64_t high = 0; };
+    std::variant<Text, Enabled, Wide> value;
+};
+struct NavMenuUpdate {
+    struct Items { std::optional<std::uint32_t> selected_index; };
+    struct RowValues { std::vector<std::pair<std::uint64_t, std::optional<double>>> values; };
+    struct Select { std::optional<std::uint32_t> index; };
+    std::variant<Items, RowValues, Select> value;
+};
+
+}  // namespace vuro

@@ -1,0 +1,37 @@
+// The driver's turn: node events queue as pending actions and are dispatched
+// in arrival order to the handlers of their nodes, then the reactive runtime
+// drains; a turn never runs inside itself, and an event raised while the tree
+// is in use only queues and asks for a turn. Deferred callbacks wait until no
+// tree call is in progress. Failures inside a turn or a deferred callback are
+// contained: logged, the reactive runtime reset, the application goes on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/piece_event.hpp"
+
+namespace vuro {
+
+// Queues the event (after the observer has seen it) and runs a turn unless
+// the tree is in use, in which case it only sets the turn-requested flag.
+void tree_post_node_event(std::uint64_t packed_node, PieceEvent event);
+void tree_action_push(PendingAction action);
+void tree_action_queue_clear();
+
+// Runs a turn unless one is running already.
+void tree_driver_turn();
+// Delivers one event to the handlers of its target (all ones: the main root).
+void tree_dispatch_node_event(std::uint64_t packed_node, const PieceEvent& event);
+// Removes and answers the first queued focus-gained event of another node.
+std::optional<PendingAction> tree_take_focus_gain(std::uint64_t packed_node);
+
+void tree_defer_push(OnceFn<void()> callback);
+// At once when the tree is free; deferred while it is in use.
+void tree_run_or_defer(OnceFn<void()> callback);
+// Runs deferred callbacks until the list stays empty.
+void tree_run_deferred();
+
+}  // namespace vuro

@@ -1,0 +1,51 @@
+// Windows as the tree host opens and commands them: the description of a
+// window to open, the commands applied to an open one and the answer of an
+// open request. Sizes and positions are in device-independent pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "vuro/core/geometry.hpp"
+#include "vuro/core/node_id.hpp"
+
+namespace vuro {
+
+struct WindowSpec {
+    std::string title;
+    double width = 0;
+    double height = 0;
+    std::optional<Rect> frame;
+};
+
+struct WindowCommand {
+    struct SetState { std::uint8_t state = 0; };  // 0 normal, 1 minimised, 2 maximised, 3 full screen
+    struct ExcludeFromCapture { bool on = false; };
+    struct MoveResize { std::optional<std::pair<double, double>> position; std::optional<Size> size; };
+    struct SetSizeLimits { std::optional<Size> minimum; std::optional<Size> maximum; };
+    struct KeepOnTop { bool on = false; };
+    struct Reserved {};
+    struct HideFromTaskbar { bool on = false; };
+    struct Resizable { bool on = false; };
+    struct Minimizable { bool on = false; };
+    struct Maximizable { bool on = false; };
+    struct Closable { bool on = false; };
+    struct Visible { bool on = false; };
+    struct SetTheme { std::uint8_t theme = 0; };  // 0 light, 1 dark, 2 follow the system
+    struct Flash { bool until_foreground = false; };
+    std::variant<SetState, ExcludeFromCapture, MoveResize, SetSizeLimits, KeepOnTop, Reserved, HideFromTaskbar,
+                 Resizable, Minimizable, Maximizable, Closable, Visible, SetTheme, Flash>
+        value;
+};
+
+struct OpenWindowResult {
+    struct Opened { NodeId root; };
+    struct Pending { NodeId root; };
+    struct Failed {};
+    std::variant<Opened, Pending, Failed> value;
+};
+
+}  // namespace vuro

@@ -1,0 +1,61 @@
+#include "vuro/core/core_thread_state.hpp"
+
+#include <utility>
+
+#include "vuro/base/thread_local.hpp"
+#include "vuro/core/animation.hpp"
+#include "vuro/core/window_registry.hpp"
+
+namespace vuro {
+
+namespace {
+struct CoreStateTag {};
+using CoreState = ThreadLocal<CoreThreadState, CoreStateTag>;
+}  // namespace
+
+CoreThreadState* tree_core_state_get() { return CoreState::try_get(); }
+
+CoreThreadState* tree_core_state_ptr() {
+    return CoreState::state() == LocalState::Alive ? &CoreState::get() : nullptr;
+}
+
+CoreThreadState& tree_core_state() { return CoreState::get(); }
+
+bool tree_is_installed() {
+    CoreThreadState* state = tree_core_state_get();
+    if (state == nullptr) return false;
+    if (state->tree.is_mutably_borrowed()) return true;
+    auto slot = state->tree.try_borrow();
+    return slot && **slot != nullptr;
+}
+
+void tree_install(std::unique_ptr<TreeHost> tree) {
+    auto slot = tree_core_state().tree.borrow_mut();
+    slot->reset();  // the old tree goes before the new one becomes visible
+    *slot = std::move(tree);
+}
+
+void tree_set_event_observer(std::optional<EventObserver> observer) {
+    tree_core_state().event_observer.replace(observer ? std::move(*observer) : EventObserver());
+}
+
+void tree_request_turn() { tree_core_state().turn_requested = true; }
+
+std::optional<NodeId> tree_focused_node() {
+    const NodeId focused = tree_core_state().focused_node;
+    if (focused.is_none()) return std::nullopt;
+    return focused;
+}
+
+std::uint64_t tree_turn_count() { return tree_core_state().turn_count; }
+
+std::optional<AnimationSpec> app_current_animation() { return tree_core_state().current_animation; }
+
+std::optional<NodeId> app_window_active_root() {
+    auto windows = tree_core_state().windows.borrow();
+    for (const WindowEntry& entry : *windows)
+        if (entry.active && !entry.close_requested) return entry.root;
+    return std::nullopt;
+}
+
+}  // namespace vuro
