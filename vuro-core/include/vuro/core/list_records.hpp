@@ -1,4 +1,4 @@
-// The tree host's records of virtualised lists and tree views: the spec each
+// The tree host's records of virtualised lists and tree views: the description each
 // was set up with, and one cell entry per row that currently has a cell node.
 // Cell nodes have no parent; the native list or tree owns their native views
 // and the host disposes them with their list or tree.
