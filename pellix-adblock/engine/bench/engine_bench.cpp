@@ -1,0 +1,225 @@
+// Benchmark of the filter engine on EasyList plus EasyPrivacy and a
+// deterministic corpus of 100,000 requests (bench/fetch_lists.sh fetches the
+// lists; PELLIX_ADBLOCK_LISTS names their folder).
+//
+// Google Benchmark measures building, deserializing and the mean check; a
+// report after it times each request alone (URL parse, request and check)
+// for the median, 99th percentile and mean, and gives the engine's memory
+// and the block rate of each kind of request. PELLIX_ADBLOCK_CORPUS_OUT
+// writes the corpus as TSV (for pellix-adblock-check); PELLIX_ADBLOCK_SAMPLE=N
+// prints N decisions with the rule behind each.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "corpus.hpp"
+#include "pellix/adblock/engine/engine.hpp"
+
+namespace {
+
+using namespace pellix::adblock;
+using Clock = std::chrono::steady_clock;
+
+std::string g_lists;  // EasyList then EasyPrivacy
+std::vector<bench::CorpusRequest> g_corpus;
+std::vector<std::uint8_t> g_bytes;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s (run bench/fetch_lists.sh)\n", path.c_str());
+        std::exit(1);
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return std::move(s).str();
+}
+
+Engine build_engine() {
+    FilterSet set;
+    set.add_filter_list(g_lists, FilterFormat::standard);
+    return Engine::from_filter_set(set);
+}
+
+void BM_Build(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(build_engine());
+}
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
+
+void BM_Deserialize(benchmark::State& state) {
+    for (auto _ : state) {
+        Engine e;
+        benchmark::DoNotOptimize(e.deserialize(g_bytes));
+    }
+}
+BENCHMARK(BM_Deserialize)->Unit(benchmark::kMillisecond);
+
+void BM_Check(benchmark::State& state) {
+    static Engine engine = build_engine();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& r = g_corpus[i++ % g_corpus.size()];
+        auto request = Request::make(r.url, r.source, r.type);
+        benchmark::DoNotOptimize(request && engine.check(*request).blocked());
+    }
+}
+BENCHMARK(BM_Check);
+
+// The request alone: URL parse, keys and tokens, third-party.
+void BM_MakeRequest(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& r = g_corpus[i++ % g_corpus.size()];
+        benchmark::DoNotOptimize(Request::make(r.url, r.source, r.type));
+    }
+}
+BENCHMARK(BM_MakeRequest);
+
+// One request over and over: the cost without cache misses on the corpus.
+void BM_MakeSameRequest(benchmark::State& state) {
+    const auto& r = g_corpus[7];
+    for (auto _ : state) benchmark::DoNotOptimize(Request::make(r.url, r.source, r.type));
+}
+BENCHMARK(BM_MakeSameRequest);
+
+// The check alone, on requests made beforehand.
+void BM_CheckMadeRequest(benchmark::State& state) {
+    static Engine engine = build_engine();
+    static std::vector<Request> requests = [] {
+        std::vector<Request> v;
+        for (const auto& r : g_corpus)
+            if (auto q = Request::make(r.url, r.source, r.type)) v.push_back(std::move(*q));
+        return v;
+    }();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(engine.check(requests[i++ % requests.size()]).blocked());
+}
+BENCHMARK(BM_CheckMadeRequest);
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+double pct(std::vector<double>& sorted, double p) {
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
+}
+
+// Times every request of the corpus alone; returns the sorted times in us.
+std::vector<double> time_each(const Engine& engine, std::vector<bool>* decisions) {
+    std::vector<double> us;
+    us.reserve(g_corpus.size());
+    for (std::size_t i = 0; i < g_corpus.size(); ++i) {
+        const auto& r = g_corpus[i];
+        auto start = Clock::now();
+        auto request = Request::make(r.url, r.source, r.type);
+        bool blocked = request && engine.check(*request).blocked();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        benchmark::DoNotOptimize(blocked);
+        if (decisions) decisions->push_back(blocked);
+    }
+    std::sort(us.begin(), us.end());
+    return us;
+}
+
+void report() {
+    std::size_t before = heap_in_use();
+    auto t0 = Clock::now();
+    Engine built = build_engine();
+    double build_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::size_t built_heap = heap_in_use() - before;
+
+    before = heap_in_use();
+    t0 = Clock::now();
+    Engine loaded;
+    bool ok = loaded.deserialize(g_bytes);
+    double load_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::size_t loaded_heap = heap_in_use() - before;
+    std::size_t own_before = loaded.memory_usage();
+
+    std::vector<bool> decisions;
+    auto cold = time_each(loaded, &decisions);
+    // The machine is shared: of several warm passes, report the one with the
+    // lowest median, and the spread of the medians.
+    std::vector<double> warm;
+    double worst_median = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        auto times = time_each(loaded, nullptr);
+        worst_median = std::max(worst_median, pct(times, 0.5));
+        if (warm.empty() || pct(times, 0.5) < pct(warm, 0.5)) warm = std::move(times);
+    }
+    double mean = 0;
+    for (double v : warm) mean += v;
+    mean /= static_cast<double>(warm.size());
+
+    std::printf("\n== filter engine report (EasyList + EasyPrivacy, %zu requests) ==\n", g_corpus.size());
+    std::printf("build from texts:        %8.1f ms\n", build_ms);
+    std::printf("deserialize:             %8.2f ms (%s)\n", load_ms, ok ? "ok" : "FAILED");
+    std::printf("serialized size:         %8.2f MB\n", static_cast<double>(g_bytes.size()) / 1e6);
+    std::printf("engine memory (own):     %8.2f MB\n", static_cast<double>(own_before) / 1e6);
+    std::printf("heap after deserialize:  %8.2f MB\n", static_cast<double>(loaded_heap) / 1e6);
+    std::printf("heap of built engine:    %8.2f MB\n", static_cast<double>(built_heap) / 1e6);
+    std::printf("per request, first pass: median %.3f us, p99 %.3f us\n", pct(cold, 0.5), pct(cold, 0.99));
+    std::printf("per request, warm:       median %.3f us, p99 %.3f us, mean %.3f us, max %.1f us\n",
+                pct(warm, 0.5), pct(warm, 0.99), mean, warm.back());
+    std::printf("  (best of 5 warm passes; the worst pass's median was %.3f us)\n", worst_median);
+    std::printf("engine memory after queries: %.2f MB (regular expressions compiled on first use)\n",
+                static_cast<double>(loaded.memory_usage()) / 1e6);
+
+    std::map<bench::Origin, std::pair<std::size_t, std::size_t>> by_origin;
+    std::size_t blocked = 0;
+    for (std::size_t i = 0; i < g_corpus.size(); ++i) {
+        auto& [n, b] = by_origin[g_corpus[i].origin];
+        ++n;
+        b += decisions[i];
+        blocked += decisions[i];
+    }
+    std::printf("blocked: %zu of %zu (%.2f%%)\n", blocked, g_corpus.size(),
+                100.0 * static_cast<double>(blocked) / static_cast<double>(g_corpus.size()));
+    for (auto& [origin, nb] : by_origin)
+        std::printf("  %-20s %6zu requests, %6.2f%% blocked\n", std::string(bench::origin_name(origin)).c_str(),
+                    nb.first, 100.0 * static_cast<double>(nb.second) / static_cast<double>(nb.first));
+}
+
+// Prints `n` decisions spread over the corpus with the rule that decided
+// each, for checking by hand against the filter syntax's documented meaning.
+void print_sample(std::size_t n) {
+    FilterSet set(true);
+    set.add_filter_list(g_lists, FilterFormat::standard);
+    Engine engine = Engine::from_filter_set(set);
+    std::printf("\n== sample of decisions ==\n");
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& r = g_corpus[(i * 7919) % g_corpus.size()];
+        auto request = Request::make(r.url, r.source, r.type);
+        if (!request) continue;
+        CheckResult result = engine.check(*request);
+        std::printf("%s %s | %s | %s | %s\n    by: %s\n", result.blocked() ? "BLOCK" : "allow",
+                    std::string(bench::origin_name(r.origin)).c_str(), r.url.c_str(), r.source.c_str(), r.type.c_str(),
+                    engine.explain(*request).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* dir = std::getenv("PELLIX_ADBLOCK_LISTS");
+    std::string folder = dir ? dir : "/tmp/pellix-adblock-lists";
+    g_lists = read_file(folder + "/easylist.txt") + "\n" + read_file(folder + "/easyprivacy.txt");
+    g_corpus = bench::make_corpus(g_lists, 100000, 0x5eed);
+    g_bytes = build_engine().serialize();
+    if (const char* out = std::getenv("PELLIX_ADBLOCK_CORPUS_OUT")) {
+        std::ofstream tsv(out);
+        for (const auto& r : g_corpus) tsv << r.url << '\t' << r.source << '\t' << r.type << '\n';
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    if (const char* n = std::getenv("PELLIX_ADBLOCK_SAMPLE")) print_sample(static_cast<std::size_t>(std::atoi(n)));
+    return 0;
+}

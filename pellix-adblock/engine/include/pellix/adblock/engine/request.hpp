@@ -1,0 +1,95 @@
+// A network request prepared for filter matching: the URL parsed once, its
+// host's parent domains, its tokens and whether it is third-party, so that
+// checking it against several engines repeats none of that work.
+//
+// Invariant: a Request always holds a URL that parsed; construction from an
+// address that does not parse gives no value. Third-party means the
+// registrable domains of the request's host and the source's host differ.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellix::adblock {
+
+// The resource types filters can name, in the order of their option bits.
+enum class RequestType : std::uint8_t {
+    document,
+    subdocument,
+    script,
+    stylesheet,
+    image,
+    font,
+    media,
+    object,
+    xmlhttprequest,
+    websocket,
+    ping,
+    other,
+};
+
+// "document", "subdocument", ... "other"; unknown names read as other.
+RequestType request_type_from_name(std::string_view name);
+std::string_view request_type_name(RequestType type);
+
+class Request {
+public:
+    // Parses `url` (must parse) and `source_url` (may be empty or unparsable:
+    // then the request has no source and counts as first-party).
+    static std::optional<Request> make(std::string_view url, std::string_view source_url,
+                                       RequestType type);
+    static std::optional<Request> make(std::string_view url, std::string_view source_url,
+                                       std::string_view type_name) {
+        return make(url, source_url, request_type_from_name(type_name));
+    }
+
+    std::string_view url() const { return std::string_view(text_).substr(0, url_end_); }
+    std::string_view hostname() const;
+    // The source address as given (or serialized, when it was not plain).
+    std::string_view source_url() const { return std::string_view(text_).substr(url_end_, source_end_ - url_end_); }
+    std::string_view source_hostname() const;
+    RequestType type() const { return type_; }
+    bool is_third_party() const { return third_party_; }
+    bool has_source() const { return has_source_; }
+
+    // For the constructing function alone: the tag cannot be named outside.
+    class Tag {
+        friend class Request;
+        Tag() = default;
+    };
+    explicit Request(Tag) {}
+
+private:
+    friend struct RequestAccess;
+    inline void push_key(std::uint64_t key);
+    void spill_key(std::uint64_t key);
+    const std::uint64_t* keys() const { return more_keys_.empty() ? inline_keys_.data() : more_keys_.data(); }
+
+    // The URL's serialization, then the source address, then (when the URL
+    // has a capital letter) the URL lower-cased.
+    std::string text_;
+    std::uint32_t url_end_ = 0, source_end_ = 0;
+    std::uint32_t lower_begin_ = 0;  // 0: the URL is its own lower-case form
+    std::uint32_t host_begin_ = 0, host_end_ = 0;
+    std::uint32_t source_host_begin_ = 0, source_host_end_ = 0;  // in `text_`
+    RequestType type_ = RequestType::other;
+    bool third_party_ = false;
+    bool has_source_ = false;
+    // Every key of the request, in four runs: [0, source_begin_) the request
+    // host and each parent domain, most specific first; [source_begin_,
+    // entity_begin_) the same for the source host; [entity_begin_,
+    // tokens_begin_) the source's entity keys ("name.*" forms);
+    // [tokens_begin_, key_count_) the tokens of the lower-cased URL. Kept
+    // inline while they fit, so that making a request allocates little.
+    static constexpr std::size_t kInlineKeys = 32;
+    std::array<std::uint64_t, kInlineKeys> inline_keys_{};
+    std::vector<std::uint64_t> more_keys_;
+    std::uint32_t key_count_ = 0;
+    std::uint32_t source_begin_ = 0, entity_begin_ = 0, tokens_begin_ = 0;
+};
+
+}  // namespace pellix::adblock

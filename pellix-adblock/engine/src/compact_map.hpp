@@ -1,0 +1,124 @@
+// Compact maps from 64-bit keys to id lists, and the id lists themselves.
+//
+// A map is sorted by key and cut into 2^bits buckets by the keys' top bits;
+// an entry keeps only the low 32 bits of its key, so it costs 8 bytes (4 in
+// a set) and a key is still told apart by bits + 32 of its bits.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "layout.hpp"
+
+namespace pellix::adblock::detail {
+
+// Appends an id list to `pool` and returns its reference.
+inline std::uint32_t put_id_list(std::vector<std::uint32_t>& pool, std::span<const std::uint32_t> ids) {
+    if (ids.empty()) return kNone;
+    if (ids.size() == 1) return kSingle | ids[0];
+    auto off = static_cast<std::uint32_t>(pool.size());
+    pool.push_back(static_cast<std::uint32_t>(ids.size()));
+    pool.insert(pool.end(), ids.begin(), ids.end());
+    return off;
+}
+
+// Calls fn(id) for each id of a list until it returns true; returns whether it did.
+template <class Fn>
+inline bool any_id(std::uint32_t ref, const std::uint32_t* pool, Fn&& fn) {
+    if (ref == kNone) return false;
+    if (ref & kSingle) return fn(ref & ~kSingle);
+    const std::uint32_t* p = pool + ref;
+    for (std::uint32_t i = 1, n = p[0]; i <= n; ++i)
+        if (fn(p[i])) return true;
+    return false;
+}
+
+// Builds a map (with id lists in `pool`) or a set (`pool` null) from
+// (key, id) pairs; equal keys share one list, in ascending id order.
+inline void build_map(std::vector<std::pair<std::uint64_t, std::uint32_t>> entries, MapArrays<Vec>& out,
+                      std::vector<std::uint32_t>* pool) {
+    std::sort(entries.begin(), entries.end());
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (i == 0 || entries[i].first != entries[i - 1].first) ++distinct;
+    unsigned bits = 1;
+    while (bits < 24 && (std::size_t{1} << bits) * 4 < distinct) ++bits;
+    out.dir.assign((std::size_t{1} << bits) + 1, 0);
+    out.lows.clear();
+    out.values.clear();
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t j = i;
+        ids.clear();
+        while (j < entries.size() && entries[j].first == entries[i].first) {
+            if (ids.empty() || ids.back() != entries[j].second) ids.push_back(entries[j].second);
+            ++j;
+        }
+        std::uint64_t key = entries[i].first;
+        ++out.dir[(key >> (64 - bits)) + 1];
+        out.lows.push_back(static_cast<std::uint32_t>(key));
+        if (pool) out.values.push_back(put_id_list(*pool, ids));
+        i = j;
+    }
+    for (std::size_t b = 1; b < out.dir.size(); ++b) out.dir[b] += out.dir[b - 1];
+    std::size_t words = 1;
+    while (words * 64 < distinct * 8) words *= 2;
+    out.filter.assign(words, 0);
+    for (const auto& e : entries) {
+        std::uint64_t bit = (e.first >> 32) & (words * 64 - 1);
+        out.filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+}
+
+// A map as queries read it.
+struct Map {
+    const std::uint32_t* dir = nullptr;
+    const std::uint32_t* lows = nullptr;
+    const std::uint32_t* values = nullptr;
+    const std::uint64_t* filter = nullptr;
+    std::uint64_t filter_mask = 0;  // bits in the filter, less one
+    unsigned shift = 63;
+
+    static Map from(const MapArrays<View>& a) {
+        Map m;
+        m.dir = a.dir.data();
+        m.lows = a.lows.data();
+        m.values = a.values.data();
+        m.filter = a.filter.data();
+        m.filter_mask = a.filter.size() * 64 - 1;
+        m.shift = 64 - static_cast<unsigned>(std::countr_zero(a.dir.size() - 1));
+        return m;
+    }
+    bool empty() const { return dir[(std::uint64_t{1} << (64 - shift))] == 0; }
+
+    bool may_contain(std::uint64_t key) const {
+        std::uint64_t bit = (key >> 32) & filter_mask;
+        return (filter[bit >> 6] >> (bit & 63)) & 1;
+    }
+
+    bool contains(std::uint64_t key) const {
+        if (!may_contain(key)) return false;
+        std::uint64_t b = key >> shift;
+        auto low = static_cast<std::uint32_t>(key);
+        for (std::uint32_t i = dir[b], e = dir[b + 1]; i < e; ++i)
+            if (lows[i] == low) return true;
+        return false;
+    }
+
+    // Calls fn(list reference) for each entry of `key` until it returns true.
+    template <class Fn>
+    bool any_value(std::uint64_t key, Fn&& fn) const {
+        if (!may_contain(key)) return false;
+        std::uint64_t b = key >> shift;
+        auto low = static_cast<std::uint32_t>(key);
+        for (std::uint32_t i = dir[b], e = dir[b + 1]; i < e; ++i)
+            if (lows[i] == low && fn(values[i])) return true;
+        return false;
+    }
+};
+
+}  // namespace pellix::adblock::detail

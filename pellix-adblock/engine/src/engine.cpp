@@ -1,0 +1,247 @@
+#include "pellix/adblock/engine/engine.hpp"
+
+#include <algorithm>
+
+#include "engine_data.hpp"
+#include "filter_set_data.hpp"
+#include "keys.hpp"
+#include "pattern_match.hpp"
+#include "request_access.hpp"
+#include "tokens.hpp"
+#include "vuro/base/panic.hpp"
+
+namespace pellix::adblock {
+namespace {
+
+using detail::kNone;
+namespace bits = detail::bits;
+
+IndexMaps index_maps(const detail::IndexArrays<detail::View>& ix, std::uint32_t fallback) {
+    IndexMaps m{detail::Map::from(ix.hosts), detail::Map::from(ix.tokens), fallback};
+    m.no_hosts = m.hosts.empty();
+    m.no_tokens = m.tokens.empty();
+    return m;
+}
+
+bool sorted_contains(const std::uint64_t* keys, std::size_t n, std::uint64_t key) {
+    if (n <= 8) return std::find(keys, keys + n, key) != keys + n;
+    return std::binary_search(keys, keys + n, key);
+}
+
+// `domain=`: the most specific listed domain of the source decides; with
+// none listed, the rule applies only when it names no domain to include.
+bool domains_match(const std::uint64_t* entry, const Subject& s) {
+    std::size_t includes = entry[0] >> 32, excludes = entry[0] & 0xffffffffu;
+    const std::uint64_t* inc = entry + 1;
+    const std::uint64_t* exc = inc + includes;
+    for (auto keys : {s.domain_keys, s.entity_keys}) {
+        for (std::uint64_t k : keys) {
+            if (sorted_contains(exc, excludes, k)) return false;
+            if (sorted_contains(inc, includes, k)) return true;
+        }
+    }
+    return includes == 0;
+}
+
+Subject request_subject(const Request& q) {
+    Subject s;
+    s.url = q.url();
+    s.lower = RequestAccess::lower(q);
+    s.host_begin = RequestAccess::host_begin(q);
+    s.host_end = RequestAccess::host_end(q);
+    s.host_keys = RequestAccess::host_keys(q);
+    s.tokens = RequestAccess::tokens(q);
+    s.domain_keys = RequestAccess::source_keys(q);
+    s.entity_keys = RequestAccess::entity_keys(q);
+    s.type_bit = 1u << static_cast<unsigned>(q.type());
+    s.third_party = q.is_third_party();
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<EngineData> EngineData::open(detail::LoadedEngine loaded) {
+    auto d = std::make_unique<EngineData>();
+    d->loaded = std::move(loaded);
+    const auto& a = d->a();
+    d->important = index_maps(a.important, a.meta[detail::kMetaImportantFallback]);
+    d->block = index_maps(a.block, a.meta[detail::kMetaBlockFallback]);
+    d->exception = index_maps(a.exception, a.meta[detail::kMetaExceptionFallback]);
+    d->page_exception = index_maps(a.page_exception, a.meta[detail::kMetaPageFallback]);
+    d->cosmetic_exception = index_maps(a.cosmetic_exception, a.meta[detail::kMetaCosmeticExceptionFallback]);
+    d->plain_hosts = detail::Map::from(a.plain_hosts);
+    d->simple_classes = detail::Map::from(a.simple_classes);
+    d->simple_ids = detail::Map::from(a.simple_ids);
+    d->keyed_classes = detail::Map::from(a.keyed_classes);
+    d->keyed_ids = detail::Map::from(a.keyed_ids);
+    d->specific_hide = detail::Map::from(a.specific_hide);
+    d->specific_exception = detail::Map::from(a.specific_exception);
+    d->specific_procedural = detail::Map::from(a.specific_procedural);
+    d->specific_procedural_exception = detail::Map::from(a.specific_procedural_exception);
+    d->regexes = std::make_unique<RegexCache>(a.meta[detail::kMetaRegexCount]);
+    return d;
+}
+
+bool EngineData::rule_matches(std::uint32_t id, const Subject& s) const {
+    const detail::NetRule& r = a().rules[id];
+    if (!(r.mask & s.type_bit)) return false;
+    if (!(r.mask & (s.third_party ? bits::kThirdParty : bits::kFirstParty))) return false;
+    if (r.domains == kNone) return pattern_matches(r, s);
+    // Sites to include usually rule a request out at once; sites to exclude
+    // rarely do, so the pattern goes first then.
+    const std::uint64_t* domains = a().domains.data() + r.domains;
+    if ((domains[0] >> 32) != 0) return domains_match(domains, s) && pattern_matches(r, s);
+    return pattern_matches(r, s) && domains_match(domains, s);
+}
+
+bool EngineData::pattern_matches(const detail::NetRule& r, const Subject& s) const {
+    std::string_view pattern = string_at(r.pattern_off, r.pattern_len);
+    std::string_view text = (r.mask & bits::kMatchCase) ? s.url : s.lower;
+    bool right = (r.mask & bits::kRightAnchor) != 0;
+    bool plain = (r.mask & bits::kPlain) != 0;
+    if (r.mask & bits::kRegex) return regexes->matches(r.regex_slot, pattern, (r.mask & bits::kMatchCase) != 0, s.url);
+    if (r.mask & bits::kHostRest) return detail::match_pattern(pattern, text, s.host_end, true, right, plain);
+    if (r.mask & bits::kHostAnchor) {
+        for (std::size_t p = s.host_begin; p < s.host_end; ++p) {
+            if (p != s.host_begin && text[p - 1] != '.') continue;
+            if (detail::match_pattern(pattern, text, p, true, right, plain)) return true;
+        }
+        return false;
+    }
+    return detail::match_pattern(pattern, text, 0, (r.mask & bits::kLeftAnchor) != 0, right, plain);
+}
+
+std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) const {
+    const std::uint32_t* ids = a().ids.data();
+    std::uint32_t found = kNone;
+    auto test = [&](std::uint32_t id) {
+        if (!rule_matches(id, s)) return false;
+        found = id;
+        return true;
+    };
+    auto test_list = [&](std::uint32_t list) { return detail::any_id(list, ids, test); };
+    if (!ix.no_hosts)
+        for (std::uint64_t k : s.host_keys)
+            if (ix.hosts.any_value(k, test_list)) return found;
+    if (!ix.no_tokens) {
+        for (std::uint64_t k : s.tokens)
+            if (ix.tokens.any_value(k, test_list)) return found;
+        for (auto keys : {s.domain_keys, s.entity_keys})
+            for (std::uint64_t k : keys)
+                if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return found;
+    }
+    detail::any_id(ix.fallback, ids, test);
+    return found;
+}
+
+bool EngineData::plain_host_match(const Subject& s) const {
+    for (std::uint64_t k : s.host_keys)
+        if (plain_hosts.contains(k)) return true;
+    return false;
+}
+
+namespace {
+
+// Page-wide exceptions look at the page that made the request.
+std::uint32_t find_page_exception(const EngineData& d, const Request& q) {
+    if (!q.has_source() || d.page_exception.empty()) return kNone;
+    Subject page;
+    page.url = q.source_url();
+    std::string lower;
+    if (std::any_of(page.url.begin(), page.url.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        lower.assign(page.url);
+        for (char& c : lower) c = detail::to_lower_ascii(c);
+    }
+    page.lower = lower.empty() ? page.url : std::string_view(lower);
+    std::string_view host = q.source_hostname();
+    page.host_begin = static_cast<std::size_t>(host.data() - page.url.data());
+    page.host_end = page.host_begin + host.size();
+    page.host_keys = RequestAccess::source_keys(q);
+    page.domain_keys = RequestAccess::source_keys(q);
+    page.entity_keys = RequestAccess::entity_keys(q);
+    page.type_bit = bits::kDocumentType;
+    std::vector<std::uint64_t> tokens;
+    if (!d.page_exception.no_tokens) {
+        detail::for_each_url_token(page.lower, [&](std::string_view t, std::size_t) {
+            tokens.push_back(detail::token_key(t));
+        });
+        page.tokens = tokens;
+    }
+    return d.find_match(d.page_exception, page);
+}
+
+std::unique_ptr<EngineData> build_engine_data(const FilterSetData& set) {
+    detail::BuiltArrays arrays;
+    detail::RuleTexts texts;
+    detail::build_arrays(set, arrays, texts);
+    std::vector<std::uint8_t> bytes = detail::write_engine(arrays);
+    arrays = {};
+    auto loaded = detail::load_engine(bytes);
+    if (!loaded) vuro::panic("a freshly built engine failed its own validation");
+    auto d = EngineData::open(std::move(*loaded));
+    d->texts = std::move(texts);
+    return d;
+}
+
+}  // namespace
+
+Engine::Engine() : data_(build_engine_data(FilterSetData{})) {}
+Engine::Engine(std::unique_ptr<EngineData> data) : data_(std::move(data)) {}
+Engine::~Engine() = default;
+Engine::Engine(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&&) noexcept = default;
+
+Engine Engine::from_filter_set(const FilterSet& set) { return Engine(build_engine_data(set.data())); }
+
+std::vector<std::uint8_t> Engine::serialize() const {
+    return detail::serialize_loaded(data_->loaded);
+}
+
+bool Engine::deserialize(std::span<const std::uint8_t> bytes) {
+    auto loaded = detail::load_engine(bytes);
+    if (!loaded) return false;
+    data_ = EngineData::open(std::move(*loaded));
+    return true;
+}
+
+CheckResult Engine::check(const Request& request, CheckOptions options) const {
+    const EngineData& d = *data_;
+    Subject s = request_subject(request);
+    CheckResult result;
+    if (d.find_match(d.important, s) != kNone) {
+        result.matched = result.important = true;
+        return result;
+    }
+    result.matched = options.previously_matched || d.plain_host_match(s) || d.find_match(d.block, s) != kNone;
+    if (!result.matched) return result;
+    result.exception = d.find_match(d.exception, s) != kNone || find_page_exception(d, request) != kNone;
+    return result;
+}
+
+std::size_t Engine::memory_usage() const {
+    return sizeof(EngineData) + data_->loaded.size + data_->regexes->memory_usage();
+}
+
+std::string Engine::explain(const Request& request) const {
+    const EngineData& d = *data_;
+    if (d.texts.texts.empty()) return {};
+    auto text_of = [&](std::uint32_t rule) -> std::string {
+        if (rule == kNone || rule >= d.texts.rule_text.size() || d.texts.rule_text[rule] == kNone) return {};
+        return d.texts.texts[d.texts.rule_text[rule]];
+    };
+    Subject s = request_subject(request);
+    if (auto id = d.find_match(d.important, s); id != kNone) return text_of(id);
+    std::string blocking;
+    if (auto id = d.find_match(d.block, s); id != kNone) blocking = text_of(id);
+    for (std::uint64_t k : s.host_keys) {
+        auto it = d.texts.plain_host_text.find(k);
+        if (blocking.empty() && it != d.texts.plain_host_text.end() && d.plain_hosts.contains(k))
+            blocking = d.texts.texts[it->second];
+    }
+    if (blocking.empty()) return {};
+    if (auto id = d.find_match(d.exception, s); id != kNone) return text_of(id);
+    if (auto id = find_page_exception(d, request); id != kNone) return text_of(id);
+    return blocking;
+}
+
+}  // namespace pellix::adblock

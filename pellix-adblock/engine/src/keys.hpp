@@ -1,0 +1,113 @@
+// The 64-bit keys the index is built on: domain keys (a host, a parent
+// domain, an entity "name.*"), token keys (a run of URL token characters)
+// and name keys (class names and ids).
+//
+// Bytes are hashed eight at a time. A domain key chains the hashes of its
+// labels from the right, so one pass over a host yields the key of the host
+// and of every parent domain. These hashes are part of the serialized
+// format: changing them needs a new format version.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace pellix::adblock::detail {
+
+inline constexpr std::uint64_t kDomainSeed = 0x243f6a8885a308d3ULL;
+inline constexpr std::uint64_t kTokenSeed = 0x13198a2e03707344ULL;
+inline constexpr std::uint64_t kNameSeed = 0xa4093822299f31d0ULL;
+// Mixed into a domain key to file a rule under its `domain=` entry in a
+// token map, so the two key spaces never meet.
+inline constexpr std::uint64_t kDomainIndexSalt = 0x082efa98ec4e6c89ULL;
+
+inline constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
+
+inline std::uint64_t key_finish(std::uint64_t h) {
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 32;
+    return h;
+}
+
+// The first n (at most 8) bytes at p as a little-endian word; `avail` is how
+// many bytes may be read at p. A whole-word load avoids building the word
+// in memory byte by byte, which stalls the following load.
+inline std::uint64_t load_word(const char* p, std::size_t n, std::size_t avail) {
+    std::uint64_t w = 0;
+    if (avail >= 8) {
+        std::memcpy(&w, p, 8);
+        return n >= 8 ? w : w & ((std::uint64_t{1} << (8 * n)) - 1);
+    }
+    for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    return w;
+}
+
+// An unfinished hash of the n bytes at p, from `seed`; `avail` as above.
+inline std::uint64_t hash_bytes(const char* p, std::size_t n, std::size_t avail, std::uint64_t seed) {
+    std::uint64_t h = seed ^ (n * kMul);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) h = std::rotl((h ^ load_word(p + i, 8, avail - i)) * kMul, 29);
+    if (i < n) h = std::rotl((h ^ load_word(p + i, n - i, avail - i)) * kMul, 29);
+    return h;
+}
+
+inline std::uint64_t hash_bytes(std::string_view s, std::uint64_t seed) {
+    return hash_bytes(s.data(), s.size(), s.size(), seed);
+}
+
+// The state of a domain suffix extended by one more label on its left;
+// `avail` bytes may be read from the label's start.
+inline std::uint64_t domain_step(std::uint64_t state, std::string_view label, std::size_t avail) {
+    return hash_bytes(label.data(), label.size(), avail, state ^ 0x5bd1e9955bd1e995ULL);
+}
+
+inline std::uint64_t domain_step(std::uint64_t state, std::string_view label) {
+    return domain_step(state, label, label.size());
+}
+
+// Calls `fn(key)` for `host` and each parent domain, most specific last
+// (right to left): "a.b.c" gives c, b.c, a.b.c. `after` bytes may be read
+// past the end of `host`.
+template <class Fn>
+void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state = kDomainSeed,
+                            std::size_t after = 0) {
+    std::size_t end = host.size();
+    while (true) {
+        const void* dot = end == 0 ? nullptr : memrchr(host.data(), '.', end);
+        std::size_t begin = dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - host.data()) + 1 : 0;
+        state = domain_step(state, host.substr(begin, end - begin), host.size() + after - begin);
+        fn(key_finish(state));
+        if (begin == 0) return;
+        end = begin - 1;
+    }
+}
+
+// The key of a whole domain name (lower case); "name.*" for an entity.
+inline std::uint64_t domain_key(std::string_view domain) {
+    std::uint64_t key = 0;
+    for_each_domain_suffix(domain, [&](std::uint64_t k) { key = k; });
+    return key;
+}
+
+inline std::uint64_t token_key(std::string_view token, std::size_t avail) {
+    return key_finish(hash_bytes(token.data(), token.size(), avail, kTokenSeed));
+}
+inline std::uint64_t token_key(std::string_view token) { return token_key(token, token.size()); }
+
+inline std::uint64_t name_key(std::string_view name) { return key_finish(hash_bytes(name, kNameSeed)); }
+
+// Characters that make up URL tokens: lower-case letters and digits. ("%"
+// is left out so that the parts of a percent-encoded text are tokens too.)
+constexpr bool is_token_char(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// "^" in a pattern: anything but a letter, a digit or one of "_-.%".
+constexpr bool is_separator(unsigned char c) {
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+             c == '-' || c == '.' || c == '%');
+}
+
+constexpr char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace pellix::adblock::detail

@@ -1,0 +1,182 @@
+#include "pellix/adblock/engine/request.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "keys.hpp"
+#include "request_access.hpp"
+#include "request_url.hpp"
+#include "tokens.hpp"
+
+namespace pellix::adblock {
+namespace {
+
+constexpr std::array<std::string_view, 12> kTypeNames{
+    "document", "subdocument", "script", "stylesheet", "image",     "font",
+    "media",    "object",      "xmlhttprequest", "websocket", "ping", "other",
+};
+
+bool is_same_or_parent(std::string_view host, std::string_view parent) {
+    return host.size() >= parent.size() && host.ends_with(parent) &&
+           (host.size() == parent.size() || host[host.size() - parent.size() - 1] == '.');
+}
+
+// A host at or below a site (a registrable domain) belongs to that site
+// unless some domain between them, or the host itself, is a public suffix:
+// then the host's registrable domain is longer. Cheaper than the host's own
+// registrable domain, which tries every suffix. `keys` are the host's
+// domain keys, most specific first.
+bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, std::string_view site) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; at + site.size() < host.size(); ++i) {
+        if (detail::is_public_suffix(host.substr(at), keys[i])) return true;
+        at = host.find('.', at) + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+RequestType request_type_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < kTypeNames.size(); ++i)
+        if (kTypeNames[i] == name) return static_cast<RequestType>(i);
+    return RequestType::other;
+}
+
+std::string_view request_type_name(RequestType type) {
+    auto i = static_cast<std::size_t>(type);
+    return i < kTypeNames.size() ? kTypeNames[i] : "other";
+}
+
+std::string_view Request::hostname() const {
+    return std::string_view(text_).substr(host_begin_, host_end_ - host_begin_);
+}
+
+std::string_view Request::source_hostname() const {
+    return std::string_view(text_).substr(source_host_begin_, source_host_end_ - source_host_begin_);
+}
+
+void Request::push_key(std::uint64_t key) {
+    if (key_count_ < kInlineKeys) [[likely]] {
+        inline_keys_[key_count_++] = key;
+        return;
+    }
+    spill_key(key);
+}
+
+void Request::spill_key(std::uint64_t key) {
+    if (more_keys_.empty()) more_keys_.assign(inline_keys_.begin(), inline_keys_.end());
+    more_keys_.push_back(key);
+    ++key_count_;
+}
+
+std::optional<Request> Request::make(std::string_view url, std::string_view source_url, RequestType type) {
+    // Built in place: a Request is large enough for a copy to show.
+    std::optional<Request> made(std::in_place, Tag{});
+    Request& r = *made;
+    r.text_.reserve(2 * url.size() + source_url.size() + 4);
+    auto place = detail::append_request_url(url, r.text_);
+    if (!place) {
+        made.reset();
+        return made;
+    }
+    r.type_ = type;
+    r.url_end_ = place->end;
+    r.host_begin_ = place->host_begin;
+    r.host_end_ = place->host_end;
+
+    // Keys of a host and its parents, most specific first; `after` bytes of
+    // the text follow the host.
+    auto push_domains = [&](std::string_view host, std::size_t after) {
+        std::uint32_t first = r.key_count_;
+        detail::for_each_domain_suffix(host, [&](std::uint64_t k) { r.push_key(k); }, detail::kDomainSeed, after);
+        std::uint64_t* keys = r.more_keys_.empty() ? r.inline_keys_.data() : r.more_keys_.data();
+        std::reverse(keys + first, keys + r.key_count_);
+    };
+    std::string_view host = r.hostname();
+    push_domains(host, r.text_.size() - r.host_end_);
+    r.source_begin_ = r.key_count_;
+
+    bool source_is_domain = false;
+    if (!source_url.empty()) {
+        auto source = source_url == url ? std::optional<detail::UrlPlace>()
+                                        : detail::append_source_url(source_url, r.text_);
+        if (source_url == url) {  // a page's own load: the source is the URL
+            r.text_.reserve(2 * r.text_.size());
+            r.text_.append(r.text_.data(), r.url_end_);
+            source = *place;
+            source->host_begin += r.url_end_;
+            source->host_end += r.url_end_;
+        }
+        if (source) {
+            r.has_source_ = true;
+            r.source_host_begin_ = source->host_begin;
+            r.source_host_end_ = source->host_end;
+            source_is_domain = source->host_is_domain;
+            push_domains(r.source_hostname(), r.text_.size() - r.source_host_end_);
+        }
+    }
+    r.source_end_ = static_cast<std::uint32_t>(r.text_.size());
+    r.entity_begin_ = r.key_count_;
+
+    std::string_view source_host = r.source_hostname();
+    host = r.hostname();
+    if (r.has_source_ && source_is_domain && !source_host.empty()) {
+        std::size_t n = detail::registrable_domain_length(source_host, r.keys()[r.source_begin_]);
+        std::string_view rd = source_host.substr(source_host.size() - n);
+        std::size_t dot = rd.find('.');
+        if (n != 0 && dot != std::string_view::npos) {
+            // "name.*" for each label run left of the public suffix:
+            // www.example.co.uk gives www.example.* and example.*.
+            std::string_view names = source_host.substr(0, source_host.size() - n + dot);
+            std::uint32_t first = r.key_count_;
+            std::uint64_t state = detail::domain_step(detail::kDomainSeed, "*");
+            detail::for_each_domain_suffix(names, [&](std::uint64_t k) { r.push_key(k); }, state);
+            std::uint64_t* keys = r.more_keys_.empty() ? r.inline_keys_.data() : r.more_keys_.data();
+            std::reverse(keys + first, keys + r.key_count_);
+        }
+    }
+    r.tokens_begin_ = r.key_count_;
+
+    // Third-party: the registrable domains differ (a host without one stands for itself).
+    if (r.has_source_ && host != source_host) {
+        std::size_t site_length = source_is_domain && !source_host.empty()
+                                      ? detail::registrable_domain_length(source_host, r.keys()[r.source_begin_])
+                                      : 0;
+        std::string_view source_site = source_host.substr(source_host.size() - site_length);
+        r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
+                         has_public_suffix_below(r.keys(), host, source_site);
+    }
+
+    if (place->has_capitals) {
+        r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
+        r.text_.reserve(r.text_.size() + r.url_end_);
+        r.text_.append(r.text_.data(), r.url_end_);
+        for (std::size_t i = r.lower_begin_; i < r.text_.size(); ++i) r.text_[i] = detail::to_lower_ascii(r.text_[i]);
+    }
+    std::string_view lower = RequestAccess::lower(r);
+    std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();
+    // A repeated token would only repeat lookups: repeats are dropped among
+    // the first tokens, where nearly all of an address's tokens are. A
+    // pathological address is looked up under its first kMaxTokens only.
+    constexpr std::uint32_t kDedupTokens = 64, kMaxTokens = 2048;
+    std::uint64_t seen = 0;  // one bit per token key seen, by its low six bits
+    detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
+        std::uint32_t count = r.key_count_ - r.tokens_begin_;
+        if (count >= kMaxTokens) return;
+        std::uint64_t key = detail::token_key(t, avail + available);
+        if (count < kDedupTokens) {
+            std::uint64_t bit = std::uint64_t{1} << (key & 63);
+            if (seen & bit) {
+                const std::uint64_t* keys = r.keys();
+                for (std::uint32_t i = r.tokens_begin_; i < r.key_count_; ++i)
+                    if (keys[i] == key) return;
+            }
+            seen |= bit;
+        }
+        r.push_key(key);
+    });
+    return made;
+}
+
+}  // namespace pellix::adblock

@@ -1,0 +1,29 @@
+// What the engine reads of a Request, in one place.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "pellix/adblock/engine/request.hpp"
+
+namespace pellix::adblock {
+
+struct RequestAccess {
+    static std::string_view lower(const Request& r) {
+        return r.lower_begin_ == 0 ? r.url() : std::string_view(r.text_).substr(r.lower_begin_, r.url_end_);
+    }
+    static std::uint32_t host_begin(const Request& r) { return r.host_begin_; }
+    static std::uint32_t host_end(const Request& r) { return r.host_end_; }
+    static std::span<const std::uint64_t> host_keys(const Request& r) { return {r.keys(), r.source_begin_}; }
+    static std::span<const std::uint64_t> source_keys(const Request& r) {
+        return {r.keys() + r.source_begin_, r.entity_begin_ - r.source_begin_};
+    }
+    static std::span<const std::uint64_t> entity_keys(const Request& r) {
+        return {r.keys() + r.entity_begin_, r.tokens_begin_ - r.entity_begin_};
+    }
+    static std::span<const std::uint64_t> tokens(const Request& r) {
+        return {r.keys() + r.tokens_begin_, r.key_count_ - r.tokens_begin_};
+    }
+};
+
+}  // namespace pellix::adblock

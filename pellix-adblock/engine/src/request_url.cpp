@@ -1,0 +1,213 @@
+#include "request_url.hpp"
+
+#include <array>
+#include <atomic>
+
+#include "vuro/url/public_suffix.hpp"
+#include "vuro/url/url.hpp"
+
+namespace pellix::adblock::detail {
+namespace {
+
+// Byte classes of the fast path, one table lookup per byte.
+enum : std::uint8_t {
+    kLabelByte = 1,  // a-z 0-9 -
+    kHostEnd = 2,    // / ? #
+    kPlain = 4,      // copied unchanged after the host and needing no further look
+    kRestByte = 8,   // copied unchanged after the host
+    kCapital = 16,   // A-Z
+};
+
+constexpr std::array<std::uint8_t, 256> make_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0x21; c < 0x7f; ++c) t[c] = kRestByte | kPlain;
+    for (char c : std::string_view("\"<>`{}\\'^|")) t[static_cast<unsigned char>(c)] = 0;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] |= kLabelByte;
+    for (int c = '0'; c <= '9'; ++c) t[c] |= kLabelByte;
+    t['-'] |= kLabelByte;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = kRestByte | kCapital;
+    for (char c : std::string_view("/?#")) t[static_cast<unsigned char>(c)] = kRestByte | kHostEnd;
+    t['%'] = kRestByte;
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kClasses = make_classes();
+
+std::uint8_t class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+std::size_t scheme_length(std::string_view s) {
+    if (s.size() < 5) return 0;
+    if (s[0] == 'h' && s[1] == 't' && s[2] == 't' && s[3] == 'p') {
+        if (s.substr(4, 3) == "://") return 7;
+        if (s.substr(4, 4) == "s://") return 8;
+        return 0;
+    }
+    if (s[0] == 'w' && s[1] == 's') {
+        if (s.substr(2, 3) == "://") return 5;
+        if (s.substr(2, 4) == "s://") return 6;
+    }
+    return 0;
+}
+
+// A label the URL parser leaves as it is: not empty, not punycode.
+bool is_simple_label(std::string_view s, std::size_t begin, std::size_t end) {
+    if (end == begin) return false;
+    return !(end - begin >= 4 && s[begin] == 'x' && s[begin + 1] == 'n' && s[begin + 2] == '-' && s[begin + 3] == '-');
+}
+
+// Scans a host the URL parser leaves as it is: lower-case ASCII labels,
+// none empty, none in punycode, the last not starting with a digit (that
+// would make it an IPv4 address or a failure). Returns its end, or npos.
+std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
+    std::size_t label = begin;
+    std::size_t i = begin;
+    const std::size_t n = s.size();
+    for (; i < n; ++i) {
+        std::uint8_t cls = class_of(s[i]);
+        if (cls & kLabelByte) continue;
+        if (s[i] == '.') {
+            if (!is_simple_label(s, label, i)) return std::string_view::npos;
+            label = i + 1;
+            continue;
+        }
+        if (cls & kHostEnd) break;
+        return std::string_view::npos;
+    }
+    if (!is_simple_label(s, label, i) || (s[label] >= '0' && s[label] <= '9')) return std::string_view::npos;
+    return i;
+}
+
+}  // namespace
+
+std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& out) {
+    std::size_t host_begin = scheme_length(input);
+    if (host_begin == 0) return std::nullopt;
+    std::size_t host_end = scan_simple_host(input, host_begin);
+    if (host_end == std::string_view::npos) return std::nullopt;
+    // One pass over the rest: only plain bytes, and no dot segment in the path.
+    bool in_path = true;
+    bool capitals = false;
+    const std::size_t n = input.size();
+    const char* p = input.data();
+    for (std::size_t i = host_end; i < n; ++i) {
+        std::uint8_t cls = class_of(p[i]);
+        if (cls & kPlain) continue;
+        if (!(cls & kRestByte)) return std::nullopt;
+        capitals |= (cls & kCapital) != 0;
+        if (!in_path) continue;
+        char c = p[i];
+        if (c == '?' || c == '#') {
+            in_path = false;
+        } else if (c == '/' && i + 1 < n && p[i + 1] == '.') {
+            return std::nullopt;
+        } else if (c == '%' && i + 2 < n && p[i + 1] == '2' && (p[i + 2] | 0x20) == 'e') {
+            return std::nullopt;
+        }
+    }
+
+    UrlPlace place;
+    place.begin = static_cast<std::uint32_t>(out.size());
+    place.host_begin = static_cast<std::uint32_t>(out.size() + host_begin);
+    place.host_end = static_cast<std::uint32_t>(out.size() + host_end);
+    place.host_is_domain = true;
+    place.has_capitals = capitals;
+    if (host_end == n || input[host_end] != '/') {
+        out.append(input.substr(0, host_end)).append("/").append(input.substr(host_end));
+    } else {
+        out.append(input);
+    }
+    place.end = static_cast<std::uint32_t>(out.size());
+    return place;
+}
+
+std::optional<UrlPlace> append_source_url(std::string_view input, std::string& out) {
+    std::size_t host_begin = scheme_length(input);
+    std::size_t host_end = host_begin == 0 ? std::string_view::npos : scan_simple_host(input, host_begin);
+    if (host_end == std::string_view::npos) return append_request_url(input, out);
+    // After a host the parser of special URLs cannot fail.
+    UrlPlace place;
+    place.begin = static_cast<std::uint32_t>(out.size());
+    place.host_begin = static_cast<std::uint32_t>(out.size() + host_begin);
+    place.host_end = static_cast<std::uint32_t>(out.size() + host_end);
+    place.host_is_domain = true;
+    out.append(input);
+    place.end = static_cast<std::uint32_t>(out.size());
+    return place;
+}
+
+std::optional<UrlPlace> append_request_url(std::string_view input, std::string& out) {
+    if (auto simple = append_simple_url(input, out)) return simple;
+    auto parsed = vuro::url::Url::parse(input);
+    if (!parsed) return std::nullopt;
+    std::string_view href = parsed->href();
+    UrlPlace place;
+    place.begin = static_cast<std::uint32_t>(out.size());
+    if (parsed->has_host()) {
+        // The hostname is a slice of the serialization.
+        std::string_view host = parsed->hostname();
+        place.host_begin = static_cast<std::uint32_t>(out.size() + static_cast<std::size_t>(host.data() - href.data()));
+        place.host_end = static_cast<std::uint32_t>(place.host_begin + host.size());
+        place.host_is_domain = parsed->host_kind() == vuro::url::HostKind::domain;
+    } else {
+        place.host_begin = place.host_end = place.begin;
+    }
+    for (char c : href) place.has_capitals |= (c >= 'A' && c <= 'Z');
+    out.append(href);
+    place.end = static_cast<std::uint32_t>(out.size());
+    return place;
+}
+
+namespace {
+
+// Answers of the public suffix list, cached process-wide: eight-way
+// set-associative (a set is one cache line) and lock-free. An entry is the
+// key's upper 48 bits and the answer plus one; a race at worst overwrites
+// an entry with another correct one.
+class SuffixCache {
+public:
+    template <class Compute>
+    std::size_t get(std::uint64_t key, Compute&& compute) {
+        std::atomic<std::uint64_t>* set = &entries_[(key % kSets) * kWays];
+        for (std::size_t way = 0; way < kWays; ++way) {
+            std::uint64_t entry = set[way].load(std::memory_order_relaxed);
+            if (entry != 0 && (entry & kTagMask) == (key & kTagMask)) return (entry & ~kTagMask) - 1;
+        }
+        std::size_t answer = compute();
+        if (answer >= 0xfffe) return answer;
+        std::size_t victim = kWays;
+        for (std::size_t way = 0; way < kWays && victim == kWays; ++way)
+            if (set[way].load(std::memory_order_relaxed) == 0) victim = way;
+        if (victim == kWays) victim = (key >> 16) % kWays;
+        set[victim].store((key & kTagMask) | (answer + 1), std::memory_order_relaxed);
+        return answer;
+    }
+
+private:
+    static constexpr std::size_t kWays = 8, kSets = 8192;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xffff};
+    std::array<std::atomic<std::uint64_t>, kWays * kSets> entries_{};
+};
+
+SuffixCache& suffix_cache() {
+    static SuffixCache cache;
+    return cache;
+}
+
+// Keeps the two kinds of answers apart in the one cache.
+constexpr std::uint64_t kPublicSuffixSalt = 0x9c6e6e2b1f3d5a47ULL;
+
+}  // namespace
+
+std::size_t registrable_domain_length(std::string_view host, std::uint64_t host_key) {
+    return suffix_cache().get(host_key, [&] {
+        auto domain = vuro::url::registrable_domain(host);
+        return domain && host.ends_with(*domain) ? domain->size() : std::size_t{0};
+    });
+}
+
+bool is_public_suffix(std::string_view domain, std::uint64_t domain_key) {
+    return suffix_cache().get(domain_key ^ kPublicSuffixSalt,
+                              [&] { return std::size_t{vuro::url::is_public_suffix(domain) ? 1u : 0u}; }) != 0;
+}
+
+}  // namespace pellix::adblock::detail

@@ -1,0 +1,45 @@
+// Parsing the addresses of requests: the URL library's parser, behind a
+// fast path for the plain http(s)/ws(s) addresses that make up nearly all
+// requests.
+//
+// Invariant: for every input the fast path accepts, its result equals the
+// URL library's (same serialization, same host); anything else goes to the
+// URL library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellix::adblock::detail {
+
+// Where a parsed URL stands in the buffer it was appended to.
+struct UrlPlace {
+    std::uint32_t begin = 0, end = 0;            // the serialization
+    std::uint32_t host_begin = 0, host_end = 0;  // the hostname
+    bool host_is_domain = false;                 // not an IP address, not empty
+    bool has_capitals = false;                   // the serialization has a letter A-Z
+};
+
+// Appends the URL's serialization to `out`; no value (and `out` unchanged)
+// when it does not parse.
+std::optional<UrlPlace> append_request_url(std::string_view input, std::string& out);
+
+// The fast path alone: no value when it leaves the input to the URL library.
+std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& out);
+
+// For a source address only the host matters: a plain http(s)/ws(s) address
+// with a simple host is appended as given (the URL parser would give it the
+// same hostname), anything else is parsed and serialized.
+std::optional<UrlPlace> append_source_url(std::string_view input, std::string& out);
+
+// Length of the registrable domain at the end of `host` (a domain in URL
+// serialization); 0 when it has none (a public suffix, a single label).
+// Answers are cached process-wide, since the public suffix lookup is slow.
+std::size_t registrable_domain_length(std::string_view host, std::uint64_t host_key);
+
+// Whether `domain` is itself a public suffix; cached the same way.
+bool is_public_suffix(std::string_view domain, std::uint64_t domain_key);
+
+}  // namespace pellix::adblock::detail

@@ -1,0 +1,133 @@
+#include "tokens.hpp"
+
+#include "layout.hpp"
+
+namespace pellix::adblock::detail {
+
+void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<std::string>& out) {
+    out.clear();
+    bool left_anchored = (mask & (bits::kLeftAnchor | bits::kHostAnchor | bits::kHostRest)) != 0;
+    bool right_anchored = (mask & bits::kRightAnchor) != 0;
+    std::size_t i = 0, n = pattern.size();
+    auto token_at = [&](std::size_t k) { return is_token_char(static_cast<unsigned char>(to_lower_ascii(pattern[k]))); };
+    while (i < n) {
+        while (i < n && !token_at(i)) ++i;
+        std::size_t start = i;
+        while (i < n && token_at(i)) ++i;
+        if (i == start) break;
+        bool left = start == 0 ? left_anchored : pattern[start - 1] != '*';
+        bool right = i == n ? right_anchored : pattern[i] != '*';
+        if (!left || !right) continue;
+        std::string token(pattern.substr(start, i - start));
+        for (char& c : token) c = to_lower_ascii(c);
+        out.push_back(std::move(token));
+    }
+}
+
+namespace {
+
+// What one step of a regular expression is, for token purposes.
+enum class Atom : std::uint8_t {
+    token_char,  // a literal letter or digit
+    boundary,    // a literal other character, or "^" / "$" anchors
+    unknown,     // anything that can match varying text
+};
+
+// Skips a bracketed class or a group starting at `i`; returns the index after it.
+std::size_t skip_nested(std::string_view re, std::size_t i) {
+    char open = re[i];
+    char close = open == '[' ? ']' : ')';
+    int depth = 0;
+    for (; i < re.size(); ++i) {
+        char c = re[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (open == '[') {
+            if (c == ']' && depth > 0) return i + 1;
+            depth = 1;
+            continue;
+        }
+        if (c == open) ++depth;
+        if (c == close && --depth == 0) return i + 1;
+    }
+    return re.size();
+}
+
+bool is_quantifier(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+}  // namespace
+
+void regex_tokens(std::string_view re, std::vector<std::string>& out) {
+    out.clear();
+    // A top-level alternative makes every literal optional.
+    int depth = 0;
+    bool in_class = false;
+    for (std::size_t i = 0; i < re.size(); ++i) {
+        char c = re[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (in_class) {
+            in_class = c != ']';
+            continue;
+        }
+        if (c == '[') in_class = true;
+        else if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (c == '|' && depth == 0) return;
+    }
+
+    // Atoms in order, each with the literal character it stands for.
+    std::vector<std::pair<Atom, char>> atoms;
+    for (std::size_t i = 0; i < re.size();) {
+        char c = re[i];
+        std::pair<Atom, char> atom{Atom::unknown, 0};
+        std::size_t next = i + 1;
+        if (c == '\\' && i + 1 < re.size()) {
+            char e = re[i + 1];
+            next = i + 2;
+            bool alnum = (e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z') || (e >= '0' && e <= '9');
+            if (!alnum) atom = {is_token_char(static_cast<unsigned char>(e)) ? Atom::token_char : Atom::boundary, e};
+        } else if (c == '[' || c == '(') {
+            next = skip_nested(re, i);
+        } else if (c == '^' || c == '$') {
+            atom = {Atom::boundary, 0};
+        } else if (c == '.' || is_quantifier(c) || c == ')' || c == ']' || c == '}') {
+            atom = {Atom::unknown, 0};
+        } else {
+            char l = to_lower_ascii(c);
+            atom = {is_token_char(static_cast<unsigned char>(l)) ? Atom::token_char : Atom::boundary, l};
+        }
+        // A quantified atom may repeat or vanish: it is no literal.
+        if (next < re.size() && is_quantifier(re[next])) {
+            atom = {Atom::unknown, 0};
+            if (re[next] == '{') {
+                std::size_t close = re.find('}', next);
+                next = close == std::string_view::npos ? re.size() : close + 1;
+            } else {
+                ++next;
+            }
+            if (next < re.size() && re[next] == '?') ++next;  // lazy form
+        }
+        atoms.push_back(atom);
+        i = next;
+    }
+
+    for (std::size_t i = 0; i < atoms.size();) {
+        if (atoms[i].first != Atom::token_char) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        std::string token;
+        while (i < atoms.size() && atoms[i].first == Atom::token_char) token.push_back(atoms[i++].second);
+        bool left = start > 0 && atoms[start - 1].first == Atom::boundary;
+        bool right = i < atoms.size() && atoms[i].first == Atom::boundary;
+        if (left && right) out.push_back(std::move(token));
+    }
+}
+
+}  // namespace pellix::adblock::detail

@@ -1,0 +1,270 @@
+// Network rules: each syntax element and option against addresses that
+// must and must not match.
+#include <atomic>
+#include <thread>
+
+#include "support.hpp"
+
+namespace pellix::adblock {
+namespace {
+
+using testing::blocks;
+using testing::check;
+using testing::engine_of;
+
+struct Case {
+    const char* rules;
+    const char* url;
+    const char* source;
+    const char* type;
+    bool blocked;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.rules << " | " << c.url << " from " << c.source << " as " << c.type; }
+
+class NetworkMatching : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NetworkMatching, Decides) {
+    const Case& c = GetParam();
+    Engine e = engine_of(c.rules);
+    EXPECT_EQ(blocks(e, c.url, c.source, c.type), c.blocked);
+}
+
+constexpr const char* kPage = "https://page.example/";
+
+INSTANTIATE_TEST_SUITE_P(Patterns, NetworkMatching, ::testing::Values(
+    Case{"banner", "https://x.com/img/banner.gif", kPage, "image", true},
+    Case{"banner", "https://x.com/img/ban.gif", kPage, "image", false},
+    Case{"BANNER", "https://x.com/img/banner.gif", kPage, "image", true},
+    Case{"/ads/*/banner", "https://x.com/ads/12/banner.png", kPage, "image", true},
+    Case{"/ads/*/banner", "https://x.com/ads/banner.png", kPage, "image", false},
+    Case{"|https://ads.", "https://ads.x.com/", kPage, "script", true},
+    Case{"|https://ads.", "https://x.com/?u=https://ads.y", kPage, "script", false},
+    Case{".gif|", "https://x.com/a.gif", kPage, "image", true},
+    Case{".gif|", "https://x.com/a.gif?x", kPage, "image", false},
+    Case{"||ads.example.com^", "https://ads.example.com/x", kPage, "script", true},
+    Case{"||ads.example.com^", "https://sub.ads.example.com/x", kPage, "script", true},
+    Case{"||ads.example.com^", "https://notads.example.com/x", kPage, "script", false},
+    Case{"||ads.example.com^", "https://ads.example.com.evil.net/", kPage, "script", false},
+    Case{"||ads.example.com^", "https://x.com/?r=ads.example.com/", kPage, "script", false},
+    Case{"||ads.example.com^", "https://ads.example.com:8443/x", kPage, "script", true},
+    Case{"||example.com/ads/", "https://www.example.com/ads/a.js", kPage, "script", true},
+    Case{"||example.com/ads/", "https://example.com/x/ads/", kPage, "script", false},
+    Case{"||example.com/ads/", "https://example.company.com/ads/", kPage, "script", false},
+    Case{"||ads.*.net^", "https://ads.foo.net/", kPage, "script", true},
+    Case{"||tracker", "https://trackerx.com/", kPage, "script", true},
+    Case{"||tracker", "https://cdn.trackerx.com/", kPage, "script", true},
+    Case{"||tracker", "https://xtracker.com/", kPage, "script", false},
+    Case{"example.com^", "https://example.com:8080/", kPage, "script", true},
+    Case{"example.com^", "https://example.com.au/", kPage, "script", false},
+    Case{"example.com^", "https://a.com/?u=example.com", kPage, "script", true},
+    Case{"/ad^", "https://x.com/ad?x=1", kPage, "script", true},
+    Case{"/ad^", "https://x.com/ad", kPage, "script", true},
+    Case{"/ad^", "https://x.com/ad_x", kPage, "script", false},
+    Case{"/ad^", "https://x.com/ad%20", kPage, "script", false},
+    Case{"/ad^", "https://x.com/ad.js", kPage, "script", false},
+    Case{"^ad^*^zone^", "https://x.com/ad/z/zone?1", kPage, "script", true},
+    Case{"/banner\\d+\\.gif/", "https://x.com/banner12.gif", kPage, "image", true},
+    Case{"/banner\\d+\\.gif/", "https://x.com/bannerx.gif", kPage, "image", false},
+    Case{"/\\.js$/$script", "https://x.com/a.js", kPage, "script", true},
+    Case{"/\\.js$/$script", "https://x.com/a.js?x", kPage, "script", false},
+    Case{"/AdServer\\d/", "https://x.com/adserver1", kPage, "script", true},
+    Case{"/(https?:\\/\\/)104\\.154\\..{10,}/", "http://104.154.1.2/aaaaaaaaaaaaa", kPage, "script", true},
+    Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abcdefghij.xyz/x", kPage, "script", true},
+    Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abc.xyz/x", kPage, "script", false},
+    Case{"/ads/", "https://x.com/loads/x", kPage, "script", true},
+    Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/ok/a.js", kPage, "script", false},
+    Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/no/a.js", kPage, "script", true},
+    Case{"@@", "https://ads.example.com/", kPage, "script", false},
+    Case{"*", "https://ads.example.com/", kPage, "script", false}));
+
+INSTANTIATE_TEST_SUITE_P(Options, NetworkMatching, ::testing::Values(
+    Case{"/ad.$image", "https://x.com/ad.gif", kPage, "image", true},
+    Case{"/ad.$image", "https://x.com/ad.gif", kPage, "script", false},
+    Case{"/ad.$~image", "https://x.com/ad.gif", kPage, "image", false},
+    Case{"/ad.$~image", "https://x.com/ad.gif", kPage, "script", true},
+    Case{"/ad.$~image", "https://x.com/ad.html", "https://x.com/ad.html", "document", false},
+    Case{"/ad.$xhr", "https://x.com/ad.json", kPage, "xmlhttprequest", true},
+    Case{"/ad.$css", "https://x.com/ad.css", kPage, "stylesheet", true},
+    Case{"/ad.$frame", "https://x.com/ad.html", kPage, "subdocument", true},
+    Case{"/ad.$subdocument,~third-party", "https://x.com/ad.html", "https://x.com/", "subdocument", true},
+    Case{"||ws.x.com^$websocket", "wss://ws.x.com/socket", kPage, "websocket", true},
+    Case{"||ws.x.com^$websocket", "https://ws.x.com/socket", kPage, "xmlhttprequest", false},
+    Case{"/ad.$ping,font,media,object,other", "https://x.com/ad.bin", kPage, "other", true},
+    Case{"||t.com^$third-party", "https://t.com/a.js", "https://www.t.com/", "script", false},
+    Case{"||t.com^$third-party", "https://t.com/a.js", "https://other.com/", "script", true},
+    Case{"||t.com^$3p", "https://t.com/a.js", "https://other.com/", "script", true},
+    Case{"||t.com^$~third-party", "https://t.com/a.js", "https://www.t.com/", "script", true},
+    Case{"||t.com^$~third-party", "https://t.com/a.js", "https://other.com/", "script", false},
+    Case{"||t.com^$1p", "https://t.com/a.js", "https://cdn.t.com/", "script", true},
+    Case{"||t.com^$first-party", "https://t.com/a.js", "https://other.com/", "script", false},
+    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://a.com/", "script", true},
+    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://x.a.com/", "script", true},
+    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://b.a.com/", "script", false},
+    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://c.b.a.com/", "script", false},
+    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://other.com/", "script", false},
+    Case{"/ad.$domain=~a.com", "https://x.com/ad.js", "https://other.com/", "script", true},
+    Case{"/ad.$domain=~a.com", "https://x.com/ad.js", "https://www.a.com/", "script", false},
+    Case{"/ad.$domain=~a.com|b.a.com", "https://x.com/ad.js", "https://b.a.com/", "script", true},
+    Case{"/ad.$domain=~a.com|b.a.com", "https://x.com/ad.js", "https://a.com/", "script", false},
+    Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://www.google.co.uk/", "script", true},
+    Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://google.de/", "script", true},
+    Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://notgoogle.com/", "script", false},
+    Case{"$script,domain=a.com", "https://x.com/any.js", "https://a.com/", "script", true},
+    Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "https://evil.com/", "xmlhttprequest", true},
+    Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "http://[::1]:8080/", "xmlhttprequest", false},
+    Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "http://127.0.0.1/", "xmlhttprequest", false},
+    Case{"$script,domain=a.com", "https://x.com/any.js", "https://b.com/", "script", false},
+    Case{"/BannerAd.$match-case", "https://x.com/BannerAd.gif", kPage, "image", true},
+    Case{"/BannerAd.$match-case", "https://x.com/bannerad.gif", kPage, "image", false},
+    Case{"||ads.com^$important\n@@||ads.com^", "https://ads.com/a.js", kPage, "script", true},
+    Case{"||site.com^$document", "https://site.com/", "https://site.com/", "document", true},
+    Case{"||site.com^$document", "https://site.com/a.js", kPage, "script", false},
+    Case{"||site.com^", "https://site.com/", "https://site.com/", "document", true},
+    Case{"||site.com/path", "https://site.com/path", "https://site.com/path", "document", false},
+    Case{"||site.com^$script", "https://site.com/", "https://site.com/", "document", false},
+    Case{"||ads.com^\n@@||news.com^$document", "https://ads.com/a.js", "https://www.news.com/", "script", false},
+    Case{"||ads.com^\n@@||news.com^$document", "https://ads.com/a.js", "https://other.com/", "script", true},
+    Case{"||ads.com/x.js$script,redirect=noop.js", "https://ads.com/x.js", kPage, "script", true},
+    Case{"||ads.com/x.mp4$rewrite=abp-resource:blank-mp4", "https://ads.com/x.mp4", kPage, "media", true},
+    Case{"||ads.com^$removeparam=utm", "https://ads.com/x?utm=1", kPage, "script", false},
+    Case{"||ads.com^$redirect-rule=noop.js", "https://ads.com/x.js", kPage, "script", false},
+    Case{"||ads.com^\n@@||ads.com^$redirect=noop.js", "https://ads.com/x.js", kPage, "script", true},
+    Case{"||ads.com^$unknownoption", "https://ads.com/x.js", kPage, "script", false},
+    Case{"||ads.com^$csp=script-src 'none'", "https://ads.com/x.js", kPage, "script", false},
+    Case{"||ads.com^$popup", "https://ads.com/x.js", kPage, "script", false},
+    Case{"||ads.com^\n@@||ads.com^$generichide", "https://ads.com/x.js", kPage, "script", true}));
+
+TEST(CheckResult, ReportsMatchImportantAndException) {
+    Engine e = engine_of("||ads.com^\n@@||ads.com/ok^\n||force.com^$important\n@@||force.com^");
+    CheckResult r = check(e, "https://ads.com/ok/x.js", kPage);
+    EXPECT_TRUE(r.matched);
+    EXPECT_TRUE(r.exception);
+    EXPECT_FALSE(r.important);
+    EXPECT_FALSE(r.blocked());
+
+    r = check(e, "https://force.com/x.js", kPage);
+    EXPECT_TRUE(r.matched && r.important && r.blocked());
+
+    r = check(e, "https://clean.com/x.js", kPage);
+    EXPECT_FALSE(r.matched || r.important || r.exception);
+}
+
+// The re-check form lets an engine whose own blocking rules did not match
+// still cancel a block from elsewhere, or enforce an important rule.
+TEST(CheckResult, RecheckTakesAMatchFromElsewhere) {
+    Engine exceptions = engine_of("@@||cdn.com/lib/\n||force.com^$important");
+    CheckOptions recheck{.previously_matched = true};
+
+    CheckResult own = check(exceptions, "https://cdn.com/lib/a.js", kPage);
+    EXPECT_FALSE(own.matched);
+    EXPECT_FALSE(own.exception);  // exceptions are looked at only for a match
+
+    CheckResult again = check(exceptions, "https://cdn.com/lib/a.js", kPage, "script", recheck);
+    EXPECT_TRUE(again.matched);
+    EXPECT_TRUE(again.exception);
+
+    again = check(exceptions, "https://cdn.com/other/a.js", kPage, "script", recheck);
+    EXPECT_TRUE(again.matched && !again.exception && again.blocked());
+
+    again = check(exceptions, "https://force.com/a.js", kPage, "script", recheck);
+    EXPECT_TRUE(again.important);
+}
+
+TEST(Request, UnparsableUrlFails) {
+    EXPECT_FALSE(Request::make("not a url", kPage, "script"));
+    EXPECT_FALSE(Request::make("https://exa mple.com/", kPage, "script"));
+    EXPECT_FALSE(Request::make("", kPage, "script"));
+    EXPECT_TRUE(Request::make("https://example.com/", "", "script"));
+    EXPECT_TRUE(Request::make("https://example.com/", "not a url", "script"));
+}
+
+TEST(Request, TypeNames) {
+    for (int i = 0; i <= static_cast<int>(RequestType::other); ++i) {
+        auto type = static_cast<RequestType>(i);
+        EXPECT_EQ(request_type_from_name(request_type_name(type)), type);
+    }
+    EXPECT_EQ(request_type_from_name("fetch"), RequestType::other);
+}
+
+// The URL is matched in its parsed form: host lower-cased, path kept.
+TEST(Request, MatchesTheParsedUrl) {
+    Engine e = engine_of("||ads.example.com/Path^$match-case");
+    EXPECT_TRUE(blocks(e, "HTTPS://ADS.Example.COM/Path?x"));
+    EXPECT_FALSE(blocks(e, "https://ads.example.com/path?x"));
+}
+
+// Every rule found through the index is found alone too: the choice of the
+// token a rule is filed under never hides it.
+TEST(Index, FindsWhatEachRuleFindsAlone) {
+    const std::vector<std::string> rules = {
+        "||ads.example.com^", "||cdn.example.com/ads/*.js", "/banner/*/img^", "-ad-300x250.", "&adtype=",
+        "/pixel.gif?", "|https://track.", ".swf|", "||stats.*.net/collect", "/\\/ads\\/[0-9]+\\//",
+        "/(analytics|metrics)\\.js/", "||example.org/js/ads.js$script", "$script,domain=shop.example",
+        "/wp-content/plugins/ads/", "_ad_slot_", "/ad.php?", "||ads.example.com/a/b^c",
+    };
+    const std::vector<std::string> urls = {
+        "https://ads.example.com/x.js", "https://cdn.example.com/ads/a/b.js", "https://x.com/banner/1/img/",
+        "https://x.com/i-ad-300x250.png", "https://x.com/q?a=1&adtype=2", "https://x.com/pixel.gif?id=1",
+        "https://track.x.com/", "https://x.com/movie.swf", "https://stats.x.net/collect?a",
+        "https://x.com/ads/123/", "https://x.com/lib/metrics.js", "https://example.org/js/ads.js",
+        "https://shop.example/any.js", "https://blog.com/wp-content/plugins/ads/x.js", "https://x.com/my_ad_slot_1",
+        "https://x.com/ad.php?z=1", "https://ads.example.com/a/b/c", "https://clean.com/index.js",
+    };
+    std::string all;
+    for (const auto& r : rules) all += r + "\n";
+    Engine combined = engine_of(all);
+    for (const auto& url : urls) {
+        bool any = false;
+        for (const auto& r : rules) any = any || blocks(engine_of(r), url, "https://shop.example/", "script");
+        EXPECT_EQ(blocks(combined, url, "https://shop.example/", "script"), any) << url;
+        EXPECT_TRUE(any || url == "https://clean.com/index.js") << url;
+    }
+}
+
+// A long address: its keys no longer fit inline, and repeats are many.
+TEST(Request, LongAddresses) {
+    std::string url = "https://x.com/?";
+    for (int i = 0; i < 120; ++i) url.append("k").append(std::to_string(i)).append("=v&");
+    url += "target=1";
+    for (int i = 0; i < 200; ++i) url += "&same=1";
+    Engine e = engine_of("&target=\n||x.com/?k90=");
+    EXPECT_TRUE(blocks(e, url));
+    EXPECT_TRUE(blocks(engine_of("||x.com/?k0=v&k1="), url));
+    EXPECT_FALSE(blocks(engine_of("&k500="), url));
+}
+
+// One engine, many threads: regular expressions are compiled on first use
+// by whichever thread gets there, and every thread sees the same answers.
+TEST(Engine, AnswersFromManyThreadsAtOnce) {
+    Engine e = engine_of("/ad[0-9]+\\.js/\n/track(er)?\\.gif/$image\n||host.com^\n@@/ad7\\.js/");
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                if (!blocks(e, "https://x.com/ad12.js")) ++wrong;
+                if (blocks(e, "https://x.com/ad7.js")) ++wrong;
+                if (!blocks(e, "https://x.com/tracker.gif", "https://page.example/", "image")) ++wrong;
+                if (blocks(e, "https://x.com/tracker.gif", "https://page.example/", "script")) ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// With a set that keeps texts, the engine names the rule behind a decision.
+TEST(Engine, ExplainsADecision) {
+    FilterSet set(true);
+    set.add_filter_list("||ads.com^\n@@||ads.com/ok^\n/banner.\n", FilterFormat::standard);
+    Engine e = Engine::from_filter_set(set);
+    auto explain = [&](std::string_view url) { return e.explain(*Request::make(url, kPage, "image")); };
+    EXPECT_EQ(explain("https://ads.com/x"), "||ads.com^");
+    EXPECT_EQ(explain("https://ads.com/ok/x"), "@@||ads.com/ok^");
+    EXPECT_EQ(explain("https://x.com/banner.gif"), "/banner.");
+    EXPECT_EQ(explain("https://clean.com/"), "");
+}
+
+}  // namespace
+}  // namespace pellix::adblock

@@ -1,0 +1,133 @@
+// Requests: third-party by registrable domain, and the fast URL path
+// agreeing with the URL library.
+#include <optional>
+#include <random>
+
+#include "request_url.hpp"
+#include "support.hpp"
+#include "vuro/url/public_suffix.hpp"
+#include "vuro/url/url.hpp"
+
+namespace pellix::adblock {
+namespace {
+
+struct PartyCase {
+    const char* url;
+    const char* source;
+    bool third_party;
+};
+
+class ThirdParty : public ::testing::TestWithParam<PartyCase> {};
+
+TEST_P(ThirdParty, ComparesRegistrableDomains) {
+    const auto& c = GetParam();
+    auto r = Request::make(c.url, c.source, RequestType::script);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->is_third_party(), c.third_party) << c.url << " from " << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThirdParty, ::testing::Values(
+    PartyCase{"https://a.example.com/", "https://b.example.com/", false},
+    PartyCase{"https://cdn.site.com/x", "https://site.com/", false},
+    PartyCase{"https://example.co.uk/", "https://www.example.co.uk/", false},
+    PartyCase{"https://other.co.uk/", "https://www.example.co.uk/", true},
+    PartyCase{"https://a.github.io/", "https://b.github.io/", true},
+    PartyCase{"https://x.a.github.io/", "https://a.github.io/", false},
+    PartyCase{"https://bucket.s3.amazonaws.com/", "https://amazonaws.com/", true},
+    PartyCase{"https://site.com.evil.net/", "https://site.com/", true},
+    PartyCase{"https://1.2.3.4/", "https://1.2.3.4:8080/", false},
+    PartyCase{"https://1.2.3.4/", "https://1.2.3.5/", true},
+    PartyCase{"https://[::1]/", "https://[::1]:8443/", false},
+    PartyCase{"https://localhost/", "http://localhost:3000/", false},
+    PartyCase{"https://example.com/", "", false},
+    PartyCase{"https://example.com/", "about:blank", true},
+    PartyCase{"https://Example.COM/", "https://www.example.com/", false}));
+
+// The shortcuts in deciding third-party agree with the definition (the
+// registrable domains differ, a host without one standing for itself) on
+// every pair of a set of hosts chosen around nested public suffixes.
+TEST(ThirdParty, AgreesWithRegistrableDomains) {
+    const char* hosts[] = {
+        "example.co.uk", "www.example.co.uk", "a.b.example.co.uk", "co.uk", "amazonaws.com", "s3.amazonaws.com",
+        "bucket.s3.amazonaws.com", "x.bucket.s3.amazonaws.com", "blogspot.com", "me.blogspot.com", "github.io",
+        "a.github.io", "x.a.github.io", "b.github.io", "localhost", "a.localhost", "1.2.3.4", "[::1]", "com",
+    };
+    auto site = [](std::string_view host) -> std::string {
+        auto rd = vuro::url::registrable_domain(host);
+        return rd ? *rd : std::string(host);
+    };
+    for (const char* a : hosts) {
+        for (const char* b : hosts) {
+            auto r = Request::make(std::string("https://") + a + "/", std::string("https://") + b + "/", RequestType::image);
+            ASSERT_TRUE(r) << a;
+            EXPECT_EQ(r->is_third_party(), site(a) != site(b)) << a << " from " << b;
+        }
+    }
+}
+
+// The fast path's serialization and hostname, or nothing when it declines.
+struct Simple {
+    std::string href, host;
+};
+
+std::optional<Simple> simple_parse(std::string_view input) {
+    std::string out = "prefix";
+    auto place = detail::append_simple_url(input, out);
+    if (!place) {
+        EXPECT_EQ(out, "prefix");
+        return std::nullopt;
+    }
+    return Simple{out.substr(place->begin, place->end - place->begin),
+                  out.substr(place->host_begin, place->host_end - place->host_begin)};
+}
+
+// URLs the fast path takes, and ones it must leave to the URL library.
+TEST(FastPath, AgreesWithTheUrlLibrary) {
+    const char* taken[] = {
+        "https://example.com/", "http://a.b.c.example.org/x/y?z=1&w=%20#frag", "https://example.com",
+        "https://example.com?q", "wss://socket.example.net/ws", "https://ex-ample.io/a.js?v=1.2.3",
+        "https://x.com/a%2Fb/c.js", "https://x.com/path/", "https://x.com/~user/*(x)!$,;=:@",
+    };
+    for (const char* input : taken) {
+        auto fast = simple_parse(input);
+        auto full = vuro::url::Url::parse(input);
+        ASSERT_TRUE(fast) << input;
+        ASSERT_TRUE(full) << input;
+        EXPECT_EQ(fast->href, full->href()) << input;
+        EXPECT_EQ(fast->host, full->hostname()) << input;
+    }
+    const char* declined[] = {
+        "HTTPS://example.com/", "https://Example.com/", "https://example.com:443/", "https://u:p@example.com/",
+        "https://1.2.3.4/", "https://example.123/", "https://xn--bcher-kva.example/", "https://exa_mple.com/",
+        "https://example.com/a/../b", "https://example.com/./a", "https://example.com/%2e%2E/a",
+        "https://example.com/a b", "https://example.com/a\\b", "https://example.com/\"q\"", "https://example..com/",
+        "https://.example.com/", "https://example.com./", "ftp://example.com/", "https://example.com/a^b",
+        " https://example.com/", "https://example.com/\t",
+    };
+    for (const char* input : declined) EXPECT_FALSE(simple_parse(input)) << input;
+}
+
+// Random addresses over the bytes that matter: whatever the fast path
+// takes, the URL library serializes the same way.
+TEST(FastPath, AgreesOnRandomAddresses) {
+    std::mt19937 rng(42);
+    const std::string alphabet = "abcxyz019.-_/?#%2eE:@\\ ^|\"'<>`{}~!$&()*+,;=[]";
+    const char* prefixes[] = {"https://", "http://", "ws://", "wss://", "https://a.", "http://x.y/"};
+    int taken = 0;
+    for (int i = 0; i < 100000; ++i) {
+        std::string input = prefixes[rng() % std::size(prefixes)];
+        std::size_t n = rng() % 24;
+        for (std::size_t k = 0; k < n; ++k) input += alphabet[rng() % alphabet.size()];
+        auto fast = simple_parse(input);
+        if (!fast) continue;
+        ++taken;
+        auto full = vuro::url::Url::parse(input);
+        ASSERT_TRUE(full) << input;
+        ASSERT_EQ(fast->href, full->href()) << input;
+        ASSERT_EQ(fast->host, full->hostname()) << input;
+    }
+    EXPECT_GT(taken, 2000);
+}
+
+}  // namespace
+}  // namespace pellix::adblock
