@@ -44,28 +44,24 @@ using JsonMap = std::map<std::string, JsonValue, std::less<>>;
 
 class JsonValue {
 public:
-    JsonValue() = default;
-    JsonValue(std::nullptr_t) {}
-    JsonValue(bool flag) : data_(flag) {}
+    // Constructors are defined below JsonMember: building the variant needs
+    // every alternative complete.
+    JsonValue();
+    JsonValue(std::nullptr_t);
+    JsonValue(bool flag);
     template <std::integral I>
         requires(!std::same_as<I, bool>)
-    JsonValue(I number) {
-        if constexpr (std::is_signed_v<I>) {
-            set_signed(static_cast<std::int64_t>(number));
-        } else {
-            data_ = static_cast<std::uint64_t>(number);
-        }
-    }
+    JsonValue(I number);
     JsonValue(double number);
-    JsonValue(std::string text) : data_(std::move(text)) {}
-    JsonValue(std::string_view text) : data_(std::string(text)) {}
-    JsonValue(const char* text) : data_(std::string(text)) {}
-    JsonValue(JsonArray items) : data_(std::move(items)) {}
-    JsonValue(JsonObject members) : data_(std::move(members)) {}
+    JsonValue(std::string text);
+    JsonValue(std::string_view text);
+    JsonValue(const char* text);
+    JsonValue(JsonArray items);
+    JsonValue(JsonObject members);
     explicit JsonValue(const JsonMap& map);
 
-    static JsonValue array() { return JsonValue(JsonArray{}); }
-    static JsonValue object() { return JsonValue(JsonObject{}); }
+    static JsonValue array();
+    static JsonValue object();
 
     JsonKind kind() const { return static_cast<JsonKind>(data_.index()); }
     bool is_null() const { return kind() == JsonKind::null; }
@@ -86,8 +82,8 @@ public:
     const std::string& as_string() const { return std::get<std::string>(data_); }
     const JsonArray& as_array() const { return std::get<JsonArray>(data_); }
     JsonArray& as_array() { return std::get<JsonArray>(data_); }
-    const JsonObject& as_object() const { return std::get<JsonObject>(data_); }
-    JsonObject& as_object() { return std::get<JsonObject>(data_); }
+    const JsonObject& as_object() const;
+    JsonObject& as_object();
 
     // Object: the value of the last member named `key`, or null pointer.
     const JsonValue* find(std::string_view key) const;
@@ -125,6 +121,28 @@ struct JsonMember {
 
     friend bool operator==(const JsonMember& a, const JsonMember& b) { return a.key == b.key && a.value == b.value; }
 };
+
+inline JsonValue::JsonValue() = default;
+inline JsonValue::JsonValue(std::nullptr_t) {}
+inline JsonValue::JsonValue(bool flag) : data_(flag) {}
+template <std::integral I>
+    requires(!std::same_as<I, bool>)
+JsonValue::JsonValue(I number) {
+    if constexpr (std::is_signed_v<I>) {
+        set_signed(static_cast<std::int64_t>(number));
+    } else {
+        data_ = static_cast<std::uint64_t>(number);
+    }
+}
+inline JsonValue::JsonValue(std::string text) : data_(std::move(text)) {}
+inline JsonValue::JsonValue(std::string_view text) : data_(std::string(text)) {}
+inline JsonValue::JsonValue(const char* text) : data_(std::string(text)) {}
+inline JsonValue::JsonValue(JsonArray items) : data_(std::move(items)) {}
+inline JsonValue::JsonValue(JsonObject members) : data_(std::move(members)) {}
+inline JsonValue JsonValue::array() { return JsonValue(JsonArray{}); }
+inline JsonValue JsonValue::object() { return JsonValue(JsonObject{}); }
+inline const JsonObject& JsonValue::as_object() const { return std::get<JsonObject>(data_); }
+inline JsonObject& JsonValue::as_object() { return std::get<JsonObject>(data_); }
 
 // The key-ordered form of a value, as a map-backed JSON value holds it:
 // members in ascending byte order of their keys, of a repeated key only the

@@ -1,0 +1,179 @@
+// A model's binding: how the container reaches one model's table and record
+// store without knowing its record type. The container keeps one per model,
+// keyed by the store id; every record-store operation holds its own handle to
+// the store. Also here: the row codec of a record type and the key conditions
+// that select rows by record key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/model/record_store.hpp"
+#include "vuro/model/store_bulk.hpp"
+#include "vuro/model/store_undo.hpp"
+#include "vuro/persistence/connection.hpp"
+#include "vuro/persistence/model_declaration.hpp"
+#include "vuro/persistence/sql_text.hpp"
+#include "vuro/persistence/sql_values.hpp"
+
+namespace vuro::persist {
+
+using Row = std::vector<SqlValue>;
+using KeyedRows = std::vector<std::pair<RecordKey, Row>>;
+
+// A WHERE condition and its parameters, in placeholder order.
+struct KeyCondition {
+    std::string text;
+    std::vector<SqlValue> params;
+};
+
+// The label of rows applied from the file: never recorded as pending writes.
+inline constexpr std::string_view kDatabaseLabel = "database";
+
+struct ModelBinding {
+    std::vector<std::string> key_columns;
+    std::vector<std::string> columns;           // table order
+    std::vector<std::string_view> field_names;  // one per column
+    std::vector<std::string> change_names;      // names change lists use, one per column
+    std::vector<bool> keep_on_null;             // one per column
+    std::string_view model_name;
+    std::string_view table_name;
+    std::optional<std::string_view> schema_name;  // none: the main database
+    std::string_view row_identity_column = "rowid";
+
+    SharedFn<KeyCondition(RecordKey)> key_condition;
+    SharedFn<std::optional<Row>(RecordKey)> row_of;
+    SharedFn<KeyedRows()> all_rows;
+    SharedFn<std::vector<RecordKey>()> all_keys;
+    SharedFn<std::uint64_t()> count;
+    SharedFn<std::optional<std::uint64_t>(RecordKey)> position_of;
+    // Decodes and merges rows as loaded state; answers their keys.
+    SharedFn<DbResult<std::vector<RecordKey>>(std::span<const Row>)> cache_rows;
+    // Makes the store hold exactly these rows; answers whether it changed.
+    SharedFn<DbResult<bool>(std::span<const Row>)> replace_from_rows;
+    // Drops records nobody shows; answers how many went.
+    SharedFn<std::uint64_t(std::span<const RecordKey>)> evict;
+    SharedFn<void()> clear_store;
+    SharedFn<void(UndoHistory&)> attach_undo;
+};
+
+using ModelBindings = std::unordered_map<std::uint64_t, ModelBinding>;
+
+// The table as statements name it: quoted, qualified by the schema when set.
+std::string persist_binding_table(const ModelBinding& binding);
+// "<first key column> = ?" with the key as its one parameter.
+KeyCondition persist_key_condition(std::string_view key_column, RecordKey key);
+// "<key column> IN (?, ?, ...)" over the binding's first key column.
+KeyCondition key_in_list_condition(const ModelBinding& binding, std::span<const RecordKey> keys);
+// "(<condition>) OR (<condition>) ..." from the binding's key condition.
+KeyCondition key_or_condition(const ModelBinding& binding, std::span<const RecordKey> keys);
+// The IN form for a single key column, the OR form otherwise.
+KeyCondition persist_key_predicate(const ModelBinding& binding, std::span<const RecordKey> keys);
+// The select list that loads rows: quoted columns, NULL for keep-on-null ones.
+std::string persist_select_list(const ModelBinding& binding);
+
+// --- Row codec ---------------------------------------------------------------
+
+// Column i by index for each field in column order: Null gives the field's
+// default, Int an integer field, Text a text field; anything else fails.
+template <ModelRecord M>
+DbResult<M> model_row_decode(const SqlRow& row) {
+    M record{};
+    std::optional<DbError> failure;
+    std::size_t index = 0;
+    model_for_each_field<M>([&](const FieldDescriptor&, auto member) {
+        const SqlValue value = row.get(index++);
+        if (failure || value.kind() == SqlValueKind::Null) return;
+        using T = member_value_t<M, decltype(member)>;
+        if constexpr (std::same_as<T, std::string>) {
+            if (const auto* text = std::get_if<std::string>(&value.value)) {
+                record.*member = *text;
+                return;
+            }
+            failure = DbError{DbErrorKind::Decode, "expected TEXT, found " + sql_value_debug(value)};
+        } else {
+            if (const auto* integer = std::get_if<std::int64_t>(&value.value)) {
+                record.*member = static_cast<T>(*integer);
+                return;
+            }
+            failure = DbError{DbErrorKind::Decode, "expected INTEGER, found " + sql_value_debug(value)};
+        }
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    return record;
+}
+
+template <ModelRecord M>
+DbResult<std::vector<M>> model_rows_decode(std::span<const Row> rows) {
+    std::vector<M> records;
+    records.reserve(rows.size());
+    for (const Row& row : rows) {
+        auto record = model_row_decode<M>(SqlRow(row));
+        if (!record) return std::unexpected(std::move(record.error()));
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+// --- Binding of a record type ------------------------------------------------
+
+template <ModelRecord M>
+ModelBinding persist_model_binding(const ModelDeclaration& model, RecordStore<M> store) {
+    ModelBinding binding;
+    binding.key_columns = {std::string(kKeyColumn)};
+    for (const ColumnDeclaration& column : model.columns) {
+        binding.columns.emplace_back(column.name);
+        binding.field_names.push_back(column.field_name);
+        binding.change_names.emplace_back(column.field_name);
+    }
+    binding.keep_on_null.assign(model.columns.size(), false);
+    binding.model_name = model.model_name;
+    binding.table_name = model.table;
+    const std::string key_column = binding.key_columns.front();
+    binding.key_condition = [key_column](RecordKey key) { return persist_key_condition(key_column, key); };
+    binding.row_of = [store](RecordKey key) { return store_row(store, key); };
+    binding.all_rows = [store] { return store_rows(store); };
+    binding.all_keys = [store] { return store_snapshot(store); };
+    binding.count = [store] { return store_len(store); };
+    binding.position_of = [store](RecordKey key) { return store_position_of(store, key); };
+    binding.cache_rows = [store](std::span<const Row> rows) -> DbResult<std::vector<RecordKey>> {
+        auto records = model_rows_decode<M>(rows);
+        if (!records) return std::unexpected(std::move(records.error()));
+        std::vector<RecordKey> keys;
+        keys.reserve(records->size());
+        for (const M& record : *records) keys.push_back(model_record_key(record));
+        store_put_all(store, std::move(*records));
+        return keys;
+    };
+    binding.replace_from_rows = [store](std::span<const Row> rows) -> DbResult<bool> {
+        auto records = model_rows_decode<M>(rows);
+        if (!records) return std::unexpected(std::move(records.error()));
+        BulkUpsert<M> upsert{{}, store_snapshot(store), store, false, {}};
+        for (const M& record : *records) upsert.batch_keys.insert(model_record_key(record));
+        upsert.batch = std::move(*records);
+        store_bulk_upsert(kDatabaseLabel, upsert);
+        return upsert.changed;
+    };
+    binding.evict = [store](std::span<const RecordKey> keys) -> std::uint64_t {
+        std::vector<RecordKey> unheld;
+        for (RecordKey key : keys) {
+            if (!store_record_slot_in_use({store.store_slot, key})) unheld.push_back(key);
+        }
+        return store_remove_keys(store, unheld);
+    };
+    binding.clear_store = [store] { store_clear(store); };
+    binding.attach_undo = [store](UndoHistory& history) { store_register_undo(history, store); };
+    return binding;
+}
+
+}  // namespace vuro::persist

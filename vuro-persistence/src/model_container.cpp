@@ -1,0 +1,84 @@
+#include "vuro/persistence/model_container.hpp"
+
+#include "vuro/model/model_registry.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/persistence/row_readers.hpp"
+
+namespace vuro::persist {
+
+namespace {
+
+// Records every store change that did not come from the file as pending.
+ChangeListener container_change_listener(Weak<ModelContainer> weak) {
+    return [weak = std::move(weak)](const ChangeRecord& change) {
+        const Rc<ModelContainer> container = weak.lock();
+        if (!container || change.origin == std::optional<std::string_view>(kDatabaseLabel)) return;
+        auto bindings = container->bindings.borrow();
+        auto pending = container->pending.borrow_mut();
+        persist_record_change(*pending, change, *bindings);
+    };
+}
+
+DbStatus read_data_version(ModelContainer& container) {
+    std::optional<std::int64_t> version;
+    auto read = with_connection(container, [&](ConnectionBackend& connection) {
+        return connection.query("PRAGMA data_version", {}, [&](const SqlRow& row) { optional_integer(row, version); });
+    });
+    if (!read) return read;
+    container.data_version = version;
+    return {};
+}
+
+}  // namespace
+
+ModelContainer::~ModelContainer() {
+    if (auto token = std::exchange(model_subscription, std::nullopt)) store_tls_unregister_container(*token);
+    connection.replace(nullptr);
+    bindings.replace({});
+    stores.replace({});
+    pending.replace({});
+    relations.replace({});
+    attached_databases.replace({});
+    observer.replace(std::nullopt);
+    observed_changes.replace({});
+    observer_result.replace(std::nullopt);
+    trim_thresholds.replace({});
+    link_updates.replace({});
+}
+
+void persist_set_error_text(const ModelContainer& container, std::string text) {
+    container.error_text.set(std::optional<std::string>(std::move(text)));
+}
+
+DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, StoreSchema schema,
+                                                  std::vector<MigrationStep> steps) {
+    const bool in_memory = !options.path.has_value();
+    auto connection = connection_open(std::move(options));
+    if (!connection) return std::unexpected(std::move(connection.error()));
+    const OwnerKey owner = reactive_owner_new_detached();
+    auto container = std::make_shared<ModelContainer>();
+    container->error_text = signal_new_in(owner, std::optional<std::string>());
+    container->connection.replace(std::move(*connection));
+    container->poll_data_version = !in_memory;
+
+    if (auto created = schema_table_create(*container); !created) return std::unexpected(std::move(created.error()));
+    if (auto migrated = schema_run_migrations(*container, std::move(steps)); !migrated) {
+        return std::unexpected(std::move(migrated.error()));
+    }
+    container->relations.replace(std::move(schema.relations));
+    for (TableSync& sync : schema.table_syncs) {
+        if (auto synced = std::move(sync)(*container); !synced) return std::unexpected(std::move(synced.error()));
+    }
+    for (TableSync& after : schema.after_syncs) {
+        if (auto done = std::move(after)(*container); !done) return std::unexpected(std::move(done.error()));
+    }
+    const std::uint64_t token = store_next_listener_token();
+    store_register_listener(token, container_change_listener(container));
+    container->model_subscription = token;
+    if (container->poll_data_version) {
+        if (auto read = read_data_version(*container); !read) return std::unexpected(std::move(read.error()));
+    }
+    return container;
+}
+
+}  // namespace vuro::persist

@@ -1,0 +1,114 @@
+// Helpers for the persistence tests: a private folder per test for file
+// databases, a raw SQLite handle to build fixtures in older shapes and to
+// read `sqlite_master` back, and the library schema the browser opens.
+#pragma once
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vuro/base/panic.hpp"
+#include "vuro/persistence/model_container.hpp"
+#include "vuro/persistence/table_sync.hpp"
+
+namespace persist_test {
+
+namespace vp = vuro::persist;
+
+// A fresh folder (unique name), removed with its contents at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vuro-persist-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::filesystem::path file(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A raw connection for building fixtures and reading files back.
+class RawDb {
+public:
+    explicit RawDb(const std::filesystem::path& path) {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string text = error != nullptr ? error : "?";
+            sqlite3_free(error);
+            throw std::runtime_error(text + " in " + sql);
+        }
+    }
+
+    // Every row as texts ("NULL" for NULL), columns joined by "|".
+    std::vector<std::string> rows(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+        std::vector<std::string> out;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                if (i > 0) row += "|";
+                const auto* text = sqlite3_column_text(statement, i);
+                row += text != nullptr ? reinterpret_cast<const char*>(text) : "NULL";
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+inline vp::StoreSchema library_schema() {
+    return vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
+}
+
+inline vp::ConnectionOptions library_options(std::optional<std::filesystem::path> path) {
+    vp::ConnectionOptions options;
+    options.path = std::move(path);
+    options.busy_timeout_ms = 5000;
+    options.wal = true;
+    options.foreign_keys = true;
+    return options;
+}
+
+inline vp::DbResult<vuro::Rc<vp::ModelContainer>> open_library(std::optional<std::filesystem::path> path) {
+    return vp::store_container_open(library_options(std::move(path)), library_schema(), {});
+}
+
+// The message of the stop raised by `f`, or none.
+template <class F>
+std::optional<std::string> stop_text(F&& f) {
+    try {
+        f();
+    } catch (const vuro::Panic& p) {
+        return p.message();
+    }
+    return std::nullopt;
+}
+
+}  // namespace persist_test
