@@ -20,7 +20,7 @@ function(vuro_test name)
     return()  # a library whose tests are not written yet
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro-testing GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)

@@ -6,18 +6,11 @@
 #include "vuro/base/poison_mutex.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/type_key.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace {
 
-template <class F>
-std::string panic_text(F&& f) {
-    try {
-        f();
-    } catch (const vuro::Panic& p) {
-        return p.message();
-    }
-    return "<no panic>";
-}
+using vuro::testing::stop_text;
 
 TEST(RefCell, SharedBorrowsCoexistAndConflictWithExclusive) {
     vuro::RefCell<int> cell(7);
@@ -25,14 +18,14 @@ TEST(RefCell, SharedBorrowsCoexistAndConflictWithExclusive) {
         auto a = cell.borrow();
         auto b = cell.borrow();
         EXPECT_EQ(*a + *b, 14);
-        EXPECT_EQ(panic_text([&] { (void)cell.borrow_mut(); }), "RefCell already borrowed");
+        EXPECT_EQ(stop_text([&] { (void)cell.borrow_mut(); }), "RefCell already borrowed");
         EXPECT_FALSE(cell.try_borrow_mut().has_value());
     }
     {
         auto w = cell.borrow_mut();
         *w = 9;
-        EXPECT_EQ(panic_text([&] { (void)cell.borrow(); }), "RefCell already mutably borrowed");
-        EXPECT_EQ(panic_text([&] { (void)cell.borrow_mut(); }), "RefCell already mutably borrowed");
+        EXPECT_EQ(stop_text([&] { (void)cell.borrow(); }), "RefCell already mutably borrowed");
+        EXPECT_EQ(stop_text([&] { (void)cell.borrow_mut(); }), "RefCell already mutably borrowed");
         EXPECT_FALSE(cell.try_borrow().has_value());
     }
     EXPECT_FALSE(cell.is_borrowed());
@@ -61,7 +54,7 @@ TEST(PoisonMutex, StopWhileHeldPoisons) {
         },
         vuro::Panic);
     EXPECT_TRUE(m.poisoned());
-    EXPECT_EQ(panic_text([&] { (void)m.lock_or_panic("store poisoned"); }), "store poisoned");
+    EXPECT_EQ(stop_text([&] { (void)m.lock_or_panic("store poisoned"); }), "store poisoned");
     // The mark can be ignored, and the lock was released after the refusal.
     EXPECT_EQ(*m.lock_ignoring_poison(), 5);
 }

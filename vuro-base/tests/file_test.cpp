@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vuro/base/file.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace {
 
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 
 class AtomicWrite : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vuro-file-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -30,7 +24,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    vuro::testing::TempDir temp_;
+    fs::path dir_ = temp_.path();
 };
 
 TEST_F(AtomicWrite, CreatesAndReplacesLeavingOnlyTheTarget) {

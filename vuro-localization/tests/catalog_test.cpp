@@ -16,7 +16,7 @@
 namespace vuro {
 namespace {
 
-using testing::on_fresh_thread;
+using testing::on_fresh_locale_thread;
 
 std::string format_in(const BundleSet& set, std::string_view code, std::string_view id, const fluent::FluentArgs* args = nullptr) {
     const fluent::FluentBundle* bundle = set.find(code);
@@ -168,7 +168,7 @@ TEST(FrameworkCatalog, EnglishTexts) {
 }
 
 TEST(FrameworkCatalog, LookupsByLocale) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         const std::vector<LocalizedArg> app = {{"app", std::string("Pellix")}};
         EXPECT_EQ(l10n_lookup_text("ja", "vuro_about_app", app), "\u2068Pellix\u2069について");
         EXPECT_EQ(l10n_lookup_text("pt-BR", "vuro_cancel", {}), "Cancel");

@@ -12,7 +12,7 @@
 namespace vuro {
 namespace {
 
-using testing::on_fresh_thread;
+using testing::on_fresh_locale_thread;
 using Style = DateLabelStyle;
 
 struct LabelCase {
@@ -48,7 +48,7 @@ TEST(DateLabel, FallbackAndLocaleTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.seconds));
-        on_fresh_thread([&] {
+        on_fresh_locale_thread([&] {
             l10n_set_locale(c.locale);
             EXPECT_EQ(l10n_date_label(c.seconds, c.style), c.expected);
         });
@@ -56,7 +56,7 @@ TEST(DateLabel, FallbackAndLocaleTexts) {
 }
 
 TEST(DateLabel, OneFormatterPerLocaleAndStyle) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_locale("en");
         (void)l10n_date_label(0, Style::Year);
         (void)l10n_date_label(86400 * 400, Style::Year);

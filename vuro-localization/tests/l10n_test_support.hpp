@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "vuro/testing/support.hpp"
 
 namespace vuro::testing {
 
@@ -16,22 +15,10 @@ namespace vuro::testing {
 // runtime), with VURO_LOCALE set to `env_locale` or unset, and rethrows what
 // it threw.
 template <class F>
-void on_fresh_thread(F&& body, std::optional<std::string> env_locale = std::nullopt) {
-    const char* previous = std::getenv("VURO_LOCALE");
-    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-    if (env_locale) setenv("VURO_LOCALE", env_locale->c_str(), 1);
-    else unsetenv("VURO_LOCALE");
-    std::exception_ptr failure;
-    std::thread([&] {
-        try {
-            body();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }).join();
-    if (saved) setenv("VURO_LOCALE", saved->c_str(), 1);
-    else unsetenv("VURO_LOCALE");
-    if (failure) std::rethrow_exception(failure);
+void on_fresh_locale_thread(F&& body, std::optional<std::string> env_locale = std::nullopt) {
+    ScopedEnv env;
+    env.assign("VURO_LOCALE", env_locale);
+    on_fresh_thread(std::forward<F>(body));
 }
 
 }  // namespace vuro::testing

@@ -11,7 +11,7 @@
 namespace vuro {
 namespace {
 
-using testing::on_fresh_thread;
+using testing::on_fresh_locale_thread;
 
 constexpr CatalogEntry kThirteen[] = {
     {"ar", "hello = مرحبا\n"}, {"de", "hello = Hallo\n"}, {"en", "hello = Hello\n"},     {"es", "hello = Hola\n"},
@@ -47,23 +47,23 @@ TEST(LocaleChoice, EnvironmentOverride) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env);
-        on_fresh_thread(
+        on_fresh_locale_thread(
             [&] {
                 EXPECT_EQ(current_locale(), c.initial);
                 EXPECT_EQ(start_up({"fr"}), c.chosen);  // the variable wins over the preferred list
             },
             c.env);
     }
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         EXPECT_EQ(current_locale(), "en");
         EXPECT_EQ(start_up(), "en");
     });
-    on_fresh_thread([] { EXPECT_EQ(start_up({"xx", "fr_CA", "de"}), "fr-CA"); });
-    on_fresh_thread([] { EXPECT_EQ(start_up({"xx", "zh-Hans", "ja"}), "ja"); });  // no alias in negotiation
+    on_fresh_locale_thread([] { EXPECT_EQ(start_up({"xx", "fr_CA", "de"}), "fr-CA"); });
+    on_fresh_locale_thread([] { EXPECT_EQ(start_up({"xx", "zh-Hans", "ja"}), "ja"); });  // no alias in negotiation
 }
 
 TEST(LocaleChoice, PreferredListKeepsOrderWithoutDuplicates) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_add_preferred_locales(std::vector<std::string>{"xx", "de"});
         l10n_add_preferred_locales(std::vector<std::string>{"de", "fr"});
         std::string handed;
@@ -73,7 +73,7 @@ TEST(LocaleChoice, PreferredListKeepsOrderWithoutDuplicates) {
 }
 
 TEST(LocaleChoice, Negotiation) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         const BundleSet app = l10n_build_bundle_set(kThirteen);
         const BundleSet framework = l10n_build_bundle_set(l10n_framework_catalog());
         const BundleSet empty;
@@ -91,7 +91,7 @@ TEST(LocaleChoice, Negotiation) {
 }
 
 TEST(LocaleChoice, BundleForLocale) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         const BundleSet app = l10n_build_bundle_set(kThirteen);
         const BundleSet framework = l10n_build_bundle_set(l10n_framework_catalog());
         const auto code_of = [](const BundleSet& set, std::string_view code) -> std::string {
@@ -113,7 +113,7 @@ TEST(LocaleChoice, BundleForLocale) {
 }
 
 TEST(LocaleChoice, SetLocaleNormalisesAndAlwaysNotifies) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         int handed = 0;
         l10n_install_app_catalog("en", kThirteen, [&](std::string_view) { ++handed; });
         int runs = 0;
@@ -135,7 +135,7 @@ TEST(LocaleChoice, SetLocaleNormalisesAndAlwaysNotifies) {
 }
 
 TEST(LocaleChoice, InstallingAgainReplacesTheAppCatalog) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         static constexpr CatalogEntry kOther[] = {{"en", "bye = Bye\n"}, {"de", "bye = Tschüss\n"}};
         l10n_add_preferred_locales(std::vector<std::string>{"de"});
         l10n_install_app_catalog("en", kThirteen, nullptr);

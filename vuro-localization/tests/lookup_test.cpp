@@ -12,7 +12,7 @@
 namespace vuro {
 namespace {
 
-using testing::on_fresh_thread;
+using testing::on_fresh_locale_thread;
 
 // The application catalog of these tests: thirteen locales, English the
 // fullest, German with only a few messages.
@@ -50,7 +50,7 @@ std::string lookup(std::string_view locale, std::string_view key, std::vector<Lo
 }
 
 TEST(Lookup, CatalogOrderAndFallbacks) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);
         const std::vector<LocalizedArg> ann = {{"name", std::string("Ann")}};
         EXPECT_EQ(lookup("de", "greeting", ann), "Hallo \u2068Ann\u2069");
@@ -66,7 +66,7 @@ TEST(Lookup, CatalogOrderAndFallbacks) {
 }
 
 TEST(Lookup, AttributesAndMessagesWithoutValue) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);
         EXPECT_EQ(lookup("en", "button.tooltip"), "Press it");
         EXPECT_EQ(lookup("en", "button.nope"), "\u27E8button.nope\u27E9");
@@ -76,7 +76,7 @@ TEST(Lookup, AttributesAndMessagesWithoutValue) {
 }
 
 TEST(Lookup, ArgumentsLastOfANameWinsAndMissingOnesShowTheirSource) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);
         EXPECT_EQ(lookup("en", "count", {{"n", 3.0}, {"n", 5.0}}), "\u20685\u2069 items");
         const LogCapture capture;
@@ -89,7 +89,7 @@ TEST(Lookup, ArgumentsLastOfANameWinsAndMissingOnesShowTheirSource) {
 }
 
 TEST(Lookup, CatalogPrefixesAndNamedCatalogs) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);
         EXPECT_EQ(lookup("de", "settings::heading"), "\u27E8settings::heading\u27E9");  // not registered yet
         EXPECT_EQ(l10n_catalog_text(kSettings, "de", "heading", {}), "Einstellungen");
@@ -106,7 +106,7 @@ TEST(Lookup, CatalogPrefixesAndNamedCatalogs) {
 }
 
 TEST(Lookup, PseudoLocaleTransformsFoundTextsOnly) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);
         EXPECT_EQ(lookup("fr-XA", "open_it"), "Óúvrír \u30FB\u30ED\u30F3\u30B0");
         EXPECT_EQ(lookup("en-XA", "greeting", {{"name", std::string("Amy")}}),
@@ -121,7 +121,7 @@ TEST(Lookup, PseudoLocaleTransformsFoundTextsOnly) {
 }
 
 TEST(Lookup, ResolvedTextsFollowTheLocaleAndSignalArguments) {
-    on_fresh_thread([] {
+    on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);
         const Signal<std::int64_t> n = signal_new_root<std::int64_t>(1);
         LocalizedMessage counted = piece_l10n_message_new("count");

@@ -11,34 +11,14 @@
 #include <vector>
 
 #include "vuro/base/panic.hpp"
+#include "vuro/testing/support.hpp"
 #include "vuro/model/model.hpp"
 #include "vuro/reactive/reactive.hpp"
 
 namespace model_test {
 
-template <class F>
-void on_fresh_thread(F&& body) {
-    std::exception_ptr error;
-    std::thread([&] {
-        try {
-            body();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }).join();
-    if (error) std::rethrow_exception(error);
-}
-
-// The message of the stop raised by `f`, or none.
-template <class F>
-std::optional<std::string> stop_text(F&& f) {
-    try {
-        f();
-    } catch (const vuro::Panic& p) {
-        return p.message();
-    }
-    return std::nullopt;
-}
+using vuro::testing::on_fresh_thread;
+using vuro::testing::stop_text;
 
 // Registers a listener that keeps a copy of every change record.
 inline std::shared_ptr<std::vector<vuro::ChangeRecord>> record_changes() {

@@ -1,3 +1,4 @@
+#include "vuro/testing/support.hpp"
 #include "vuro/http/cookie.hpp"
 
 #include <gtest/gtest.h>
@@ -212,9 +213,8 @@ TEST(CookieJar, IsBounded) {
 }
 
 TEST(CookieJar, PersistsToItsFileAndReadsItBack) {
-    std::string dir_template = (std::filesystem::temp_directory_path() / "vuro-jar-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir_template.data()), nullptr);
-    std::filesystem::path root = dir_template;
+    vuro::testing::TempDir temp;
+    const std::filesystem::path& root = temp.path();
     std::filesystem::path file = root / "profile" / "cookies.txt";
 
     const CookieTime now = cookie_now();
@@ -241,7 +241,6 @@ TEST(CookieJar, PersistsToItsFileAndReadsItBack) {
     EXPECT_EQ(names_in(*reopened), (std::vector<std::string>{"p=1", "d=2"}));
     EXPECT_TRUE(reopened->cookies()[0].secure);
     EXPECT_FALSE(reopened->cookies()[1].host_only);
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -13,18 +13,6 @@ using namespace persist_test;
 using vp::DbErrorKind;
 using vuro::SqlValue;
 
-template <class F>
-void on_fresh_thread(F&& body) {
-    std::exception_ptr error;
-    std::thread([&] {
-        try {
-            body();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }).join();
-    if (error) std::rethrow_exception(error);
-}
 
 TEST(LibrarySchema, FreshFileHoldsTheExactTablesIndexesAndFingerprints) {
     TempDir dir;

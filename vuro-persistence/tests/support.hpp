@@ -17,28 +17,13 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/table_sync.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace persist_test {
 
 namespace vp = vuro::persist;
 
-// A fresh folder (unique name), removed with its contents at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vuro-persist-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path file(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using vuro::testing::TempDir;
 
 // A raw connection for building fixtures and reading files back.
 class RawDb {
@@ -100,15 +85,7 @@ inline vp::DbResult<vuro::Rc<vp::ModelContainer>> open_library(std::optional<std
     return vp::store_container_open(library_options(std::move(path)), library_schema(), {});
 }
 
-// The message of the stop raised by `f`, or none.
-template <class F>
-std::optional<std::string> stop_text(F&& f) {
-    try {
-        f();
-    } catch (const vuro::Panic& p) {
-        return p.message();
-    }
-    return std::nullopt;
-}
+using vuro::testing::on_fresh_thread;
+using vuro::testing::stop_text;
 
 }  // namespace persist_test

@@ -25,15 +25,13 @@ struct NodeId {
     // Generation 0: the in-place encoding of an absent node.
     constexpr bool is_none() const { return generation == 0; }
 
-    // Generation in the high 32 bits, index in the low 32 bits; all ones for no node.
-    constexpr std::uint64_t pack() const { return (std::uint64_t{generation} << 32) | index; }
-    // Sets bit 0 of the generation, so a packed live id comes back as itself.
-    static constexpr NodeId unpack(std::uint64_t packed) {
-        return {static_cast<std::uint32_t>(packed >> 32) | 1u, static_cast<std::uint32_t>(packed)};
-    }
-
     constexpr SlotKey slot() const { return {generation, index}; }
     static constexpr NodeId from_slot(SlotKey key) { return {key.version, key.index}; }
+
+    // The slot key's packed form: generation high, index low; all ones for no
+    // node. Unpacking sets bit 0 of the generation.
+    constexpr std::uint64_t pack() const { return slot().pack(); }
+    static constexpr NodeId unpack(std::uint64_t packed) { return from_slot(SlotKey::unpack(packed)); }
 };
 
 inline constexpr std::uint64_t kNoNodePacked = ~std::uint64_t{0};
