@@ -2,6 +2,7 @@
 // only. Each reports ns per operation and the effect runs per operation.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -18,6 +19,10 @@ void report_runs(benchmark::State& state, std::uint64_t runs_before) {
     state.counters["effect_runs_per_op"] =
         benchmark::Counter(static_cast<double>(g_runs - runs_before), benchmark::Counter::kAvgIterations);
 }
+
+// The machine is shared: with --benchmark_repetitions, the fastest repetition
+// is the figure least disturbed by others.
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Builds the shape under a fresh owner and disposes it when the benchmark ends.
 struct Scope {
@@ -44,7 +49,7 @@ void BM_Broad(benchmark::State& state) {
     for (auto _ : state) vuro::reactive_batch([&] { source.set(++value); });
     report_runs(state, before);
 }
-BENCHMARK(BM_Broad);
+BENCHMARK(BM_Broad)->ComputeStatistics("min", min_of);
 
 // (2) fan-in: 1,000 signals read by one effect; each write to a random signal
 // in its own batch.
@@ -75,7 +80,7 @@ void BM_FanIn(benchmark::State& state) {
     }
     report_runs(state, before);
 }
-BENCHMARK(BM_FanIn);
+BENCHMARK(BM_FanIn)->ComputeStatistics("min", min_of);
 
 // (3) one batch: 1,000 signals with one effect each; one batch writes all.
 void BM_OneBatch(benchmark::State& state) {
@@ -103,7 +108,7 @@ void BM_OneBatch(benchmark::State& state) {
     }
     report_runs(state, before);
 }
-BENCHMARK(BM_OneBatch);
+BENCHMARK(BM_OneBatch)->ComputeStatistics("min", min_of);
 
 // (4) create 10,000 signals and 10,000 effects (each reading its signal) under
 // an owner, then dispose the owner.
@@ -126,7 +131,7 @@ void BM_CreateDispose(benchmark::State& state) {
     }
     report_runs(state, before);
 }
-BENCHMARK(BM_CreateDispose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateDispose)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", min_of);
 
 // (5) dynamic dependencies: 100 effects read a condition, then one of two
 // signals; each operation flips the condition, then writes the signal now
@@ -158,7 +163,7 @@ void BM_Dynamic(benchmark::State& state) {
     }
     report_runs(state, before);
 }
-BENCHMARK(BM_Dynamic);
+BENCHMARK(BM_Dynamic)->ComputeStatistics("min", min_of);
 
 }  // namespace
 

@@ -18,7 +18,8 @@ using reactive_detail::Runtime;
 OwnerKey insert_child(Runtime& rt, OwnerKey parent) {
     const Owner* p = rt.owners.get(parent.slot());
     const std::uint32_t depth = p != nullptr ? p->depth + 1 : 1;
-    const OwnerKey key = OwnerKey::from_slot(rt.owners.insert(Owner(parent, depth)));
+    const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(parent, depth, std::move(rt.spare_node_list)));
+    rt.spare_node_list.clear();
     if (Owner* live = rt.owners.get(parent.slot())) live->children.push_back(key);
     return key;
 }
@@ -31,12 +32,24 @@ void swap_remove_first(std::vector<K>& list, K key) {
     list.pop_back();
 }
 
+// Keeps the emptied node list of a removed owner for the next owner, so that
+// an owner filled again and again does not grow its list from nothing each time.
+void keep_node_list(Runtime& rt, std::vector<ReactiveKey>&& list) {
+    if (list.capacity() <= rt.spare_node_list.capacity()) return;
+    list.clear();
+    rt.spare_node_list = std::move(list);
+}
+
 void dispose_node(Runtime& rt, ReactiveKey key) {
     Node& n = reactive_detail::linked_node(rt, key);
-    reactive_detail::unlink_sources_from(rt, n, 0);
+    if (n.is_effect()) {
+        reactive_detail::unlink_sources_from(rt, n, 0);
+        if (rt.tracking == n.run()) rt.tracking = nullptr;  // a running effect disposed its own owner
+    }
     reactive_detail::unlink_subscribers(rt, n);
-    rt.arena_epoch += 1;
-    rt.nodes.remove(key.slot());  // the value cell and run callable go here, runtime held
+    rt.node_epoch += 1;
+    rt.removals += 1;
+    rt.nodes.erase(key.slot());  // the value cell and run callable go here, runtime held
 }
 
 // Removes a disposed owner (its children already gone) with its nodes, then
@@ -53,6 +66,7 @@ void finish_owner(OwnerKey key) {
         cleanups = std::move(removed->cleanups);
         if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_first(parent->children, key);
         for (ReactiveKey node : removed->nodes) dispose_node(rt, node);
+        keep_node_list(rt, std::move(removed->nodes));
     }
     for (auto& cleanup : cleanups) {
         OnceFn<void()> run = std::move(cleanup);
@@ -74,7 +88,10 @@ OwnerKey reactive_owner_new_child(OwnerKey parent) {
 
 OwnerKey reactive_owner_new_detached() {
     Hold h;
-    return OwnerKey::from_slot(h.rt().owners.insert(Owner(OwnerKey::null(), 0)));
+    Runtime& rt = h.rt();
+    const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(OwnerKey::null(), 0, std::move(rt.spare_node_list)));
+    rt.spare_node_list.clear();
+    return key;
 }
 
 bool reactive_owner_alive(OwnerKey owner) {

@@ -2,6 +2,9 @@
 // that the scope guards use.
 #include "vuro/reactive/detail/runtime.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "vuro/base/panic.hpp"
@@ -12,10 +15,17 @@ namespace vuro {
 namespace reactive_detail {
 
 Runtime::Runtime() {
+    tls_runtime = this;
     tls_pool = &pool;
     SlotKey root = owners.insert(Owner(OwnerKey::null(), 0));
     root_owner = OwnerKey::from_slot(root);
     current_owner = root_owner;
+}
+
+Runtime& runtime_first_use() {
+    Runtime* rt = RuntimeLocal::try_get();
+    if (rt == nullptr || rt->held) runtime_unavailable(rt);
+    return *rt;
 }
 
 void runtime_unavailable(const Runtime* rt) {
@@ -24,7 +34,7 @@ void runtime_unavailable(const Runtime* rt) {
           "(code that runs while it is held called back into it)");
 }
 
-void disposed_read(const std::source_location& created, const std::source_location& at) {
+void disposed_read(std::source_location created, std::source_location at) {
     panic(fmt::format("vuro-reactive: read of disposed Signal created at {} (use try_with in closures that can "
                       "outlive their scope)",
                       format_location(created)),
@@ -42,19 +52,31 @@ void read_during_write(const std::source_location& at) {
     panic("vuro-reactive: read of a Signal while a write of it is in progress", at);
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() {
+    // What the members release below may run program code: it finds no runtime.
+    if (tls_runtime == this) tls_runtime = nullptr;
+}
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::align_val_t kLine{64};
 
 BlockPool::~BlockPool() {
-    for (void* chunk : chunks_) ::operator delete(chunk);
+    for (void* chunk : chunks_) ::operator delete(chunk, kLine);
     if (tls_pool == this) tls_pool = nullptr;
 }
 
+// Blocks are aligned to their size's largest power-of-two factor, up to a
+// cache line, so a block of 64 bytes is one line.
 void* BlockPool::carve(std::size_t cls) {
-    constexpr std::size_t kChunk = 64 * 1024;
     const std::size_t size = cls * kGranule;
-    if (static_cast<std::size_t>(chunk_end_ - chunk_next_) < size) {
+    const std::size_t align = std::min<std::size_t>(size & (~size + 1), 64);
+    auto fits = [&] {
+        chunk_next_ += (align - reinterpret_cast<std::uintptr_t>(chunk_next_) % align) % align;
+        return chunk_next_ <= chunk_end_ && static_cast<std::size_t>(chunk_end_ - chunk_next_) >= size;
+    };
+    if (chunk_next_ == nullptr || !fits()) {
         chunks_.reserve(chunks_.size() + 1);
-        chunk_next_ = static_cast<char*>(::operator new(kChunk));
+        chunk_next_ = static_cast<char*>(::operator new(kChunk, kLine));
         chunk_end_ = chunk_next_ + kChunk;
         chunks_.push_back(chunk_next_);
     }
@@ -67,35 +89,38 @@ BlockPool& thread_pool() {
     return rt->pool;
 }
 
-ReactiveKey node_insert(Runtime& rt, NodeKind kind, OwnerKey owner) {
-    Owner* o = rt.owners.get(owner.slot());  // inserting a node leaves the owner arena alone
-    Node node(kind, owner, o != nullptr ? o->depth : 0, rt.created_seq);
-    node.orphan = o == nullptr;
-    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.insert(std::move(node)));
-    rt.created_seq += 1;
-    rt.arena_epoch += 1;
-    if (o != nullptr) o->nodes.push_back(key);
+ReactiveKey insert_signal(TypeKey type, ValueCell* cell, std::uint64_t bits, const OwnerKey* owner) {
+    struct Adopt {
+        ValueCell* cell;
+        ~Adopt() {
+            if (cell != nullptr) release_cell(cell);
+        }
+    } adopted{cell};
+    Hold h;
+    Runtime& rt = h.rt();
+    auto [key, node] = node_insert(rt, NodeKind::Signal, type, owner ? *owner : rt.current_owner);
+    node->payload = std::exchange(adopted.cell, nullptr);
+    std::memcpy(node->signal.bits, &bits, sizeof(bits));
     return key;
 }
 
-ReactiveKey insert_signal(ValueCell* cell, const OwnerKey* owner) {
-    CellRef adopted(cell);
-    Hold h;
-    Runtime& rt = h.rt();
-    const ReactiveKey key = node_insert(rt, NodeKind::Signal, owner ? *owner : rt.current_owner);
-    rt.nodes.get(key.slot())->set_payload(adopted.release());
-    return key;
+void end_read_borrow(ReactiveKey key) {
+    Runtime* rt = tls_runtime;
+    if (rt == nullptr) return;
+    if (Node* n = rt->nodes.get(key.slot())) n->signal.borrow -= 1;
 }
 
 void push_untracked() {
     Hold h;
     h.rt().observers.push_back(ReactiveKey::untracked());
+    h.rt().tracking = nullptr;
 }
 
 void pop_observer() {
     Hold h;
     auto& observers = h.rt().observers;
     if (!observers.empty()) observers.pop_back();
+    retrack(h.rt());
 }
 
 OwnerKey exchange_current_owner(OwnerKey owner) {

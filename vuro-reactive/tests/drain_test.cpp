@@ -358,4 +358,63 @@ TEST(Reset, AfterAnAbortedTurnDroppedEffectsAreRearmed) {
     });
 }
 
+// The effects of one pass share one observer entry. A run that resets the
+// runtime under it, and a drain that runs inside another effect's run, must
+// leave every later run, and the outer run, tracking exactly its own reads.
+TEST(Effects, RunsAfterAResetOrANestedDrainTrackTheirOwnReads) {
+    on_fresh_thread([] {
+        auto a = signal_new(0);
+        auto b = signal_new(0);
+        auto c = signal_new(0);
+        const OwnerKey owner = reactive_owner_new();
+        std::vector<std::string> log;
+        with_owner(owner, [&] {
+            reactive_effect_new([&] { log.push_back("a " + std::to_string(a.get())); }, 0);
+            reactive_effect_new(
+                [&] {
+                    log.push_back("b " + std::to_string(b.get()));
+                    if (b.get_untracked() == 1) reactive_reset_after_unwind();
+                },
+                0);
+            reactive_effect_new(
+                [&] {
+                    log.push_back("c " + std::to_string(c.get()));
+                    EXPECT_EQ(reactive_current_owner(), owner);
+                },
+                0);
+        });
+        log.clear();
+        reactive_batch([&] {
+            a.set(1);
+            b.set(1);
+            c.set(1);
+        });
+        EXPECT_EQ(log, (std::vector<std::string>{"a 1", "b 1", "c 1"}));
+        EXPECT_EQ(reactive_current_owner(), reactive_root_owner());
+        log.clear();
+        reactive_batch([&] { c.set(2); });
+        reactive_batch([&] { a.set(2); });
+        EXPECT_EQ(log, (std::vector<std::string>{"c 2", "a 2"}));
+
+        // An effect whose first run ends a batch drains the queued effects
+        // inside that run; its reads after the drain are still its own.
+        auto x = signal_new(0);
+        int outer_runs = 0;
+        log.clear();
+        reactive_effect_new(
+            [&] {
+                outer_runs += 1;
+                if (outer_runs == 1) reactive_batch([&] { a.set(3); });
+                x.get();
+            },
+            1);
+        EXPECT_EQ(log, (std::vector<std::string>{"a 3"}));
+        reactive_batch([&] { x.set(1); });
+        EXPECT_EQ(outer_runs, 2);
+        reactive_batch([&] { a.set(4); });
+        EXPECT_EQ(outer_runs, 2);
+        EXPECT_EQ(log, (std::vector<std::string>{"a 3", "a 4"}));
+    });
+}
+
 }  // namespace

@@ -146,6 +146,27 @@ TEST(Signals, AReaderKeepsTheValueAfterItsSignalIsDisposed) {
     });
 }
 
+// A small value is read from a copy; the read's borrow goes back to its own
+// signal only, also when that signal went and a new one took its slot.
+TEST(Signals, AReadOfASmallValueOutlivesItsSignalWithoutTouchingTheNextOne) {
+    on_fresh_thread([] {
+        const OwnerKey owner = reactive_owner_new();
+        auto s = with_owner(owner, [] { return signal_new(7); });
+        Signal<int> next;
+        const int seen = s.with([&](const int& v) {
+            reactive_owner_dispose(owner);
+            next = signal_new(1);  // reuses the freed slot
+            EXPECT_EQ(next.key().index, s.key().index);
+            next.set(2);  // no read of `next` is in flight
+            return v;
+        });
+        EXPECT_EQ(seen, 7);
+        next.set(3);
+        EXPECT_EQ(next.get(), 3);
+        EXPECT_EQ(s.try_get(), std::nullopt);
+    });
+}
+
 TEST(Signals, WriteKindsNotifyOnChangeOrAlways) {
     on_fresh_thread([] {
         auto calls = count_flush_requests();

@@ -23,7 +23,7 @@ ReactiveKey reactive_effect_new(F&& run, std::uint8_t phase,
                                 std::source_location location = std::source_location::current()) {
     using Fn = std::decay_t<F>;
     static_assert(std::is_invocable_v<const Fn&>, "an effect is a const callable with no arguments");
-    auto* boxed = reactive_detail::make_pooled<reactive_detail::EffectFnOf<Fn>>(location, std::forward<F>(run));
+    auto* boxed = reactive_detail::make_pooled<reactive_detail::EffectRunOf<Fn>>(location, std::forward<F>(run));
     return reactive_detail::create_effect(boxed, phase);
 }
 
@@ -32,7 +32,7 @@ namespace reactive_detail {
 template <class Fn, class... A>
 ReactiveKey effect_new_in_place(std::uint8_t phase, std::source_location location, A&&... args) {
     static_assert(std::is_invocable_v<const Fn&>, "an effect is a const callable with no arguments");
-    return create_effect(make_pooled<EffectFnOf<Fn>>(location, std::forward<A>(args)...), phase);
+    return create_effect(make_pooled<EffectRunOf<Fn>>(location, std::forward<A>(args)...), phase);
 }
 }  // namespace reactive_detail
 

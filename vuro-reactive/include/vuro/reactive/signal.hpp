@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <source_location>
@@ -72,7 +73,9 @@ public:
         requires std::same_as<T, std::size_t>;
 
 private:
-    template <class Step>
+    // `kRunsProgramCode`: the step may run program code (an update closure,
+    // T's own assignment or equality), so the runtime must be held around it.
+    template <bool kRunsProgramCode, class Step>
     void write(Step&& step) const;
 
     ReactiveKey key_{};
@@ -81,36 +84,95 @@ private:
 
 namespace reactive_detail {
 
-template <class T, class... A>
-ValueCell* make_cell(A&&... args) {
-    return make_pooled<TypedCell<T>>(std::forward<A>(args)...);
+// Inserts the node of a new signal holding `value` under `owner` (the current
+// owner when null).
+template <class T>
+ReactiveKey new_signal_node(T&& value, const OwnerKey* owner) {
+    if constexpr (kInlineValue<T>) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(T));
+        return insert_signal(TypeKey::of<T>(), nullptr, bits, owner);
+    } else {
+        return insert_signal(TypeKey::of<T>(), make_pooled<TypedCell<T>>(std::move(value)), 0, owner);
+    }
 }
 
-// Shared borrow of a cell for the length of a read closure.
+// Shared borrow of a signal's value for the length of a read closure.
 class ReadBorrow {
 public:
-    explicit ReadBorrow(ValueCell* cell) : cell_(cell) {
-        if (cell_->borrow < 0) read_during_write();
-        cell_->borrow += 1;
+    ReadBorrow(ReactiveKey key, Node& n) : key_(key) {
+        if (n.signal.borrow < 0) read_during_write();
+        n.signal.borrow += 1;
     }
     ReadBorrow(const ReadBorrow&) = delete;
     ReadBorrow& operator=(const ReadBorrow&) = delete;
-    ~ReadBorrow() { cell_->borrow -= 1; }
+    ~ReadBorrow() { end_read_borrow(key_); }
 
 private:
-    ValueCell* cell_;
+    ReactiveKey key_;
 };
 
+// A write in progress on a signal's value (its node cannot move meanwhile:
+// the runtime is held).
 class WriteBorrow {
 public:
-    explicit WriteBorrow(ValueCell* cell) : cell_(cell) { cell_->borrow = -1; }
+    explicit WriteBorrow(Node& n) : n_(n) { n_.signal.borrow = -1; }
     WriteBorrow(const WriteBorrow&) = delete;
     WriteBorrow& operator=(const WriteBorrow&) = delete;
-    ~WriteBorrow() { cell_->borrow = 0; }
+    ~WriteBorrow() { n_.signal.borrow = 0; }
 
 private:
-    ValueCell* cell_;
+    Node& n_;
 };
+
+// Records a read that did not follow the observer's last run, then answers
+// the value; kept out of line so that the fast read needs no saved registers.
+template <class T, class R>
+[[gnu::noinline]] R track_then_get(Runtime& rt, ReactiveKey key, Node& n) {
+    track_read_slow(rt, key, n);
+    return *n.value<T>();
+}
+
+// A tracked read of a T that copies trivially, answered as an R, taken here
+// when the runtime is free and the node live with the right type: the general
+// path otherwise, with nothing done yet.
+template <class T, class R, class General>
+[[gnu::always_inline]] inline R fast_get(ReactiveKey key, General&& general) {
+    Runtime* rt = tls_runtime;
+    if (rt == nullptr || rt->held || !is_live(*rt, key)) [[unlikely]]
+        return general();
+    Node& n = node_at(*rt, key);
+    if (n.type != TypeKey::of<T>()) [[unlikely]]
+        return general();
+    if (EffectRun* obs = rt->tracking) {
+        const std::uint32_t c = obs->confirmed;
+        if (c >= obs->sources.size() || obs->sources[c].index != key.index) [[unlikely]]
+            return track_then_get<T, R>(*rt, key, n);
+        obs->confirmed = c + 1;  // read in the same place as last run: the edge stays
+    }
+    return *n.value<T>();
+}
+
+// The general tracked read of a T that copies trivially.
+template <class T>
+[[gnu::noinline]] T tracked_get(ReactiveKey key, std::source_location created, std::source_location at) {
+    Runtime& rt = free_runtime();
+    if (!is_live(rt, key)) disposed_read(created, at);
+    Node& n = node_at(rt, key);
+    track_read(rt, key, n);
+    if (n.type != TypeKey::of<T>()) disposed_read(created, at);
+    return *n.value<T>();
+}
+
+template <class T>
+[[gnu::noinline]] std::optional<T> tracked_try_get(ReactiveKey key) {
+    Node* n = tracked_node(free_runtime(), key);
+    if (n == nullptr || n->type != TypeKey::of<T>()) return std::nullopt;
+    return *n->value<T>();
+}
+
+// Takes a flush that a write found due, with the runtime held for it.
+[[gnu::noinline]] void request_flush_after_write();
 
 }  // namespace reactive_detail
 
@@ -118,15 +180,13 @@ private:
 template <class T>
 Signal<T> signal_new(T value, std::source_location location = std::source_location::current()) {
     static_assert(!std::is_same_v<T, const char*>, "spell the text type: signal_new(std::string(...))");
-    auto* cell = reactive_detail::make_cell<T>(std::move(value));
-    return Signal<T>(reactive_detail::insert_signal(cell, nullptr), location);
+    return Signal<T>(reactive_detail::new_signal_node(std::move(value), nullptr), location);
 }
 
 // A new signal under `owner` (live or not).
 template <class T>
 Signal<T> signal_new_in(OwnerKey owner, T value, std::source_location location = std::source_location::current()) {
-    auto* cell = reactive_detail::make_cell<T>(std::move(value));
-    return Signal<T>(reactive_detail::insert_signal(cell, &owner), location);
+    return Signal<T>(reactive_detail::new_signal_node(std::move(value), &owner), location);
 }
 
 OwnerKey reactive_root_owner();
@@ -140,11 +200,10 @@ Signal<T> signal_new_root(T value, std::source_location location = std::source_l
 template <class T>
 T Signal<T>::get(std::source_location at) const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-        // No program code can run while copying, so the copy is made in place.
-        reactive_detail::Hold h;
-        reactive_detail::ValueCell* cell = reactive_detail::tracked_cell(h.rt(), key_);
-        if (cell != nullptr && cell->type == TypeKey::of<T>()) return reactive_detail::cell_value<T>(cell);
-        reactive_detail::disposed_read(created_at_, at);
+        // No program code runs while the value is copied, so the copy is made
+        // in place, on a runtime checked free.
+        return reactive_detail::fast_get<T, T>(
+            key_, [&] { return reactive_detail::tracked_get<T>(key_, created_at_, at); });
     } else {
         return with([](const T& v) { return v; }, at);
     }
@@ -156,21 +215,25 @@ auto Signal<T>::try_with(F&& f) const {
     using R = std::invoke_result_t<F, const T&>;
     static_assert(!std::is_reference_v<R>, "reads answer by value: no reference into the cell outlives the read");
     using Out = std::conditional_t<std::is_void_v<R>, bool, std::optional<R>>;
-    reactive_detail::ValueCell* cell;
-    {
-        reactive_detail::Hold h;
-        cell = reactive_detail::tracked_cell(h.rt(), key_);
-        if (cell == nullptr) return Out{};
-        cell->refs += 1;
-    }
-    reactive_detail::CellRef ref(cell);
-    reactive_detail::ReadBorrow borrow(cell);
-    if (cell->type != TypeKey::of<T>()) return Out{};
-    if constexpr (std::is_void_v<R>) {
-        std::invoke(std::forward<F>(f), std::as_const(reactive_detail::cell_value<T>(cell)));
-        return true;
+    reactive_detail::Node* n = reactive_detail::tracked_node(reactive_detail::free_runtime(), key_);
+    if (n == nullptr || n->type != TypeKey::of<T>()) return Out{};
+    reactive_detail::ReadBorrow borrow(key_, *n);
+    auto call = [&](const T& value) {
+        if constexpr (std::is_void_v<R>) {
+            std::invoke(std::forward<F>(f), value);
+            return true;
+        } else {
+            return Out(std::invoke(std::forward<F>(f), value));
+        }
+    };
+    if constexpr (reactive_detail::kInlineValue<T>) {
+        const T value = *n->value<T>();  // the node may move while f runs
+        return call(value);
     } else {
-        return Out(std::invoke(std::forward<F>(f), std::as_const(reactive_detail::cell_value<T>(cell))));
+        auto* cell = static_cast<reactive_detail::ValueCell*>(n->payload);
+        cell->refs += 1;
+        reactive_detail::CellRef ref(cell);
+        return call(reactive_detail::cell_value<T>(cell));
     }
 }
 
@@ -186,10 +249,8 @@ auto Signal<T>::with(F&& f, std::source_location at) const {
 template <class T>
 std::optional<T> Signal<T>::try_get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-        reactive_detail::Hold h;
-        reactive_detail::ValueCell* cell = reactive_detail::tracked_cell(h.rt(), key_);
-        if (cell == nullptr || cell->type != TypeKey::of<T>()) return std::nullopt;
-        return reactive_detail::cell_value<T>(cell);
+        return reactive_detail::fast_get<T, std::optional<T>>(
+            key_, [&] { return reactive_detail::tracked_try_get<T>(key_); });
     } else {
         return try_with([](const T& v) { return v; });
     }
@@ -198,10 +259,10 @@ std::optional<T> Signal<T>::try_get() const {
 template <class T>
 T Signal<T>::get_untracked() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-        reactive_detail::Hold h;
-        reactive_detail::ValueCell* cell = reactive_detail::untracked_cell(h.rt(), key_);
-        if (cell != nullptr && cell->type == TypeKey::of<T>()) return reactive_detail::cell_value<T>(cell);
-        reactive_detail::disposed_read(created_at_);
+        reactive_detail::Runtime& rt = reactive_detail::free_runtime();
+        if (!reactive_detail::is_live(rt, key_) || reactive_detail::node_at(rt, key_).type != TypeKey::of<T>())
+            [[unlikely]] reactive_detail::disposed_read(created_at_);
+        return *reactive_detail::node_at(rt, key_).value<T>();
     } else {
         return untrack([&] { return get(std::source_location::current()); });
     }
@@ -214,30 +275,42 @@ auto Signal<T>::with_untracked(F&& f) const {
 }
 
 template <class T>
-template <class Step>
-void Signal<T>::write(Step&& step) const {
-    SharedFn<void()> requester;
-    {
-        reactive_detail::Hold h;
-        reactive_detail::Runtime& rt = h.rt();
-        reactive_detail::Node* n = rt.nodes.get(key_.slot());
-        reactive_detail::ValueCell* cell = n != nullptr ? n->value() : nullptr;
-        if (cell == nullptr) return;  // disposed: ignored
-        if (cell->borrow != 0) reactive_detail::write_during_read();
-        if (cell->type != TypeKey::of<T>()) return;
-        bool written;
-        {
-            reactive_detail::WriteBorrow borrow(cell);
-            written = step(reactive_detail::cell_value<T>(cell));
+template <bool kRunsProgramCode, class Step>
+[[gnu::always_inline]] inline void Signal<T>::write(Step&& step) const {
+    if constexpr (!kRunsProgramCode) {
+        // Nothing here runs program code, so the runtime is only checked free.
+        reactive_detail::Runtime* rt = reactive_detail::tls_runtime;
+        if (rt != nullptr && !rt->held) [[likely]] {
+            if (!reactive_detail::is_live(*rt, key_)) return;  // disposed: ignored
+            reactive_detail::Node& n = reactive_detail::node_at(*rt, key_);
+            if (!n.is_signal()) return;
+            if (n.signal.borrow != 0) reactive_detail::write_during_read();
+            if (n.type != TypeKey::of<T>()) return;
+            if (step(*n.value<T>()) && reactive_detail::notify_written(*rt, n)) [[unlikely]]
+                reactive_detail::request_flush_after_write();
+            return;
         }
-        if (!written || !reactive_detail::notify_written(rt, *n, requester)) return;
     }
-    requester();
+    reactive_detail::Hold h;
+    reactive_detail::Runtime& rt = h.rt();
+    reactive_detail::Node* n = rt.nodes.get(key_.slot());
+    if (n == nullptr || !n->is_signal()) return;  // disposed: ignored
+    if (n->signal.borrow != 0) reactive_detail::write_during_read();
+    if (n->type != TypeKey::of<T>()) return;
+    bool written;
+    if constexpr (reactive_detail::kInlineValue<T>) {
+        written = step(*n->value<T>());  // no read can see the value meanwhile
+    } else {
+        reactive_detail::WriteBorrow borrow(*n);
+        written = step(*n->value<T>());
+    }
+    if (written && reactive_detail::notify_written(rt, *n)) [[unlikely]]
+        reactive_detail::request_flush(h);
 }
 
 template <class T>
 void Signal<T>::set(T value) const {
-    write([&](T& v) {
+    write<!std::is_scalar_v<T>>([&](T& v) {
         v = std::move(value);
         return true;
     });
@@ -245,7 +318,7 @@ void Signal<T>::set(T value) const {
 
 template <class T>
 void Signal<T>::set_if_changed(T value) const {
-    write([&](T& v) {
+    write<!std::is_scalar_v<T>>([&](T& v) {
         if (v == value) return false;
         v = std::move(value);
         return true;
@@ -255,7 +328,7 @@ void Signal<T>::set_if_changed(T value) const {
 template <class T>
 template <class F>
 void Signal<T>::update(F&& f) const {
-    write([&](T& v) {
+    write<true>([&](T& v) {
         std::invoke(f, v);
         return true;
     });
@@ -265,7 +338,7 @@ template <class T>
 void Signal<T>::bump() const
     requires std::unsigned_integral<T>
 {
-    write([](T& v) {
+    write<false>([](T& v) {
         v += 1;
         return true;
     });
@@ -275,7 +348,7 @@ template <class T>
 void Signal<T>::toggle() const
     requires std::same_as<T, bool>
 {
-    write([](T& v) {
+    write<false>([](T& v) {
         v = !v;
         return true;
     });
@@ -285,7 +358,7 @@ template <class T>
 void Signal<T>::add(T amount) const
     requires std::same_as<T, std::size_t>
 {
-    write([&](T& v) {
+    write<false>([&](T& v) {
         v += amount;
         return true;
     });
@@ -295,7 +368,7 @@ template <class T>
 void Signal<T>::decrement() const
     requires std::same_as<T, std::size_t>
 {
-    write([](T& v) {
+    write<false>([](T& v) {
         if (v > 0) v -= 1;
         return true;
     });
