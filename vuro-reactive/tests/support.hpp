@@ -2,42 +2,19 @@
 // a stop, and a counting flush requester.
 #pragma once
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "vuro/base/panic.hpp"
 #include "vuro/reactive/reactive.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace rx_test {
 
-// Runs `body` on a new thread: it starts with the thread's own fresh runtime.
-template <class F>
-void on_fresh_thread(F&& body) {
-    std::exception_ptr error;
-    std::thread([&] {
-        try {
-            body();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }).join();
-    if (error) std::rethrow_exception(error);
-}
-
-// The stop raised by `f`, if any.
-template <class F>
-std::optional<vuro::Panic> stop_of(F&& f) {
-    try {
-        f();
-    } catch (const vuro::Panic& p) {
-        return p;
-    }
-    return std::nullopt;
-}
+using vuro::testing::on_fresh_thread;
+using vuro::testing::stop_of;
 
 // Installs a flush requester that only counts its calls.
 inline std::shared_ptr<int> count_flush_requests() {
