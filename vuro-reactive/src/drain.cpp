@@ -15,19 +15,20 @@ namespace {
 
 using reactive_detail::Hold;
 using reactive_detail::Node;
-using reactive_detail::DrainOrder;
 using reactive_detail::Runtime;
 
 constexpr std::uint32_t kRunCap = 100;
+constexpr reactive_detail::Flags kDirtyQueued = reactive_detail::kDirty | reactive_detail::kQueued;
 constexpr unsigned kRoundCap = 8;
+constexpr std::uint32_t kRoundLimit = 1u << 24;  // round ids fit a tally's top 24 bits
 
 // A new run-count table: every count from an older round no longer counts.
 void start_round(Runtime& rt) {
     rt.round_id += 1;
-    if (rt.round_id != 0) return;
-    // The round number wrapped: forget every stored round so none matches.
+    if (rt.round_id != kRoundLimit) return;
+    // The round number wrapped: forget every stored count so none matches.
     rt.nodes.for_each([](SlotKey, Node& n) {
-        if (n.kind == reactive_detail::NodeKind::Effect) n.effect.round = 0;
+        if (n.is_effect()) n.tally = 0;
     });
     rt.round_id = 1;
 }
@@ -35,7 +36,6 @@ void start_round(Runtime& rt) {
 // Hands the entries a failed pass had not come to back to `pending`, still
 // queued, so that the reset re-arms them with the rest.
 void requeue_rest(Runtime& rt, const std::vector<ReactiveKey>& pass, std::size_t from) {
-    if (rt.pending.empty()) rt.pending_removals = rt.removals;
     for (std::size_t i = from; i < pass.size(); ++i)
         if (reactive_detail::is_live(rt, pass[i])) rt.pending.push_back(pass[i]);  // a gone one is never run
     rt.pending_sorted = false;
@@ -56,7 +56,9 @@ void requeue_rest(Runtime& rt, const std::vector<ReactiveKey>& pass, std::size_t
 // still clear, as taking the runtime would.
 class PassRunner {
 public:
-    explicit PassRunner(Hold& h) : h_(h), rt_(h.rt()), saved_owner_(rt_.current_owner) {
+    explicit PassRunner(Hold& h)
+        : h_(h), rt_(h.rt()), saved_owner_(rt_.current_owner), resets_(rt_.resets), epoch_(rt_.epoch),
+          round_base_(rt_.round_id << 8) {
         open();
         h_.release();
     }
@@ -67,68 +69,103 @@ public:
         if (std::uncaught_exceptions() == unwinding_) h_.retake();
     }
 
-    // `removals` is the runtime's count when the keys of `pass` were all live.
-    void run(const std::vector<ReactiveKey>& pass, std::uint64_t removals) {
-        for (std::size_t i = 0; i < pass.size(); ++i) {
-            const ReactiveKey key = pass[i];
-            const auto word = std::bit_cast<std::uint64_t>(key);  // stored back as one word
-            if (rt_.removals != removals && !reactive_detail::is_live(rt_, key)) continue;  // disposed while queued
-            Node& n = reactive_detail::node_at(rt_, key);
-            if (n.effect.round != rt_.round_id) {
-                n.effect.round = rt_.round_id;
-                n.round_runs = 0;
+    // Every key of `pass` is live while `rt_.queued_removed` equals
+    // `live_while`: only the removal of a queued node leaves a gone key. An
+    // effect created under a gone owner never runs, so it reads nothing and
+    // is never queued: every effect here has a live owner. In the first pass
+    // of a round every key is dequeued for the first time in that round (a
+    // key is queued at most once), so its count is 1.
+    template <bool kFirstOfRound>
+    void run(const std::vector<ReactiveKey>& pass, std::uint64_t live_while) {
+        const ReactiveKey* const first = pass.data();
+        const ReactiveKey* const end = first + pass.size();
+        for (const ReactiveKey* at = first; at != end; ++at) {
+            // Read as one word, which keeps the key in one register.
+            const auto word = std::bit_cast<std::uint64_t>(*at);
+            const auto index = static_cast<std::uint32_t>(word >> 32);
+            if (rt_.queued_removed != live_while &&
+                rt_.nodes.slot_version(index) != static_cast<std::uint32_t>(word))
+                continue;  // gone (a live key's version is odd, so it never matches a free slot)
+            Node& n = rt_.nodes.get_unchecked(index);
+            const reactive_detail::Flags flags = n.flags;
+            if constexpr (kFirstOfRound) {
+                n.tally = round_base_ + 1;
+            } else {
+                const std::uint32_t runs = count_dequeue(n);
+                if (runs > kRunCap) [[unlikely]] {
+                    n.flags = clear(flags, kDirtyQueued);  // re-armed: the next write queues it again
+                    if (runs == kRunCap + 1) warn(n.run()->location);
+                    continue;
+                }
             }
-            if (n.round_runs != 255) n.round_runs += 1;  // past the cap, every count acts alike
-            const bool dirty = (n.flags & reactive_detail::kDirty) != 0;
-            n.flags = 0;  // dequeued; clean from the start of its run, or passed over
-            if (n.round_runs > kRunCap) [[unlikely]] {
-                if (n.round_runs == kRunCap + 1) warn(n.run()->location());
+            if (!has(flags, reactive_detail::kDirty)) [[unlikely]] {
+                n.flags = clear(flags, kDirtyQueued);
                 continue;
             }
-            if (!dirty) continue;
-            if (reactive_detail::owner_gone(rt_, n)) [[unlikely]] {
-                reactive_detail::skip_orphan_run(rt_, n);
-                continue;
-            }
-            run_one(key, word, n, [&] { requeue_rest(rt_, pass, i + 1); });
+            run_one(word, n, [&] { requeue_rest(rt_, pass, static_cast<std::size_t>(at - first) + 1); });
         }
     }
 
 private:
+    // Counts a dequeue of `n` in this round and answers the count so far,
+    // held at 255.
+    std::uint32_t count_dequeue(Node& n) const {
+        std::uint32_t tally = std::max(n.tally, round_base_) + 1;
+        if ((tally & 0xFF) == 0) [[unlikely]]
+            tally -= 1;
+        n.tally = tally;
+        return tally & 0xFF;
+    }
+
     template <class OnFailure>
-    void run_one(ReactiveKey key, std::uint64_t word, Node& n, OnFailure&& on_failure) {
+    void run_one(std::uint64_t word, Node& n, OnFailure&& on_failure) {
         reactive_detail::EffectRun* run = n.run();
-        rt_.observers[slot_] = std::bit_cast<ReactiveKey>(word);
+        // The run before it in the pass is done: its count is not needed.
+        rt_.observers.data()[slot_] = std::bit_cast<ReactiveKey>(word);
         rt_.tracking = run;
+        rt_.cursor = run->sources.data();  // nothing read yet
         rt_.current_owner = n.effect.owner;
-        n.running = true;
-        run->confirmed = 0;
-        const std::uint64_t epoch = rt_.node_epoch;
-        const std::uint64_t resets = rt_.resets;
+        n.flags = reactive_detail::kRunning;  // dequeued, clean from the start of its run
         try {
             run->ops->call(run);
         } catch (...) {
             check_free();
             // As a frame of its own would: the top popped if any, the owner back.
+            reactive_detail::store_cursor(rt_);
             if (!rt_.observers.empty()) rt_.observers.pop_back();
             rt_.current_owner = saved_owner_;
             reactive_detail::retrack(rt_);
             open_ = false;
-            const bool gone = reactive_detail::finish_run(rt_, key, &n, epoch, run, false);
+            const bool gone = reactive_detail::finish_run(rt_, std::bit_cast<ReactiveKey>(word), &n, epoch_, run);
             on_failure();
             if (gone) reactive_detail::destroy_run(run);
             throw;
         }
         check_free();
-        if (rt_.resets != resets) [[unlikely]] {
+        if (rt_.epoch != epoch_) [[unlikely]]
+            return finish_disturbed_run(std::bit_cast<ReactiveKey>(word), run);
+        // Unmoved stack: the run tracks again. The cursor on the end mark
+        // (index 0) means it read all its sources again.
+        if (rt_.cursor->index != 0) [[unlikely]] {
+            reactive_detail::store_cursor(rt_);
+            reactive_detail::unlink_sources_from(rt_, n, run->sources.confirmed);
+        }
+        n.flags = clear(n.flags, reactive_detail::kRunning);
+    }
+
+    // The end of a run that inserted or removed nodes or reset the runtime.
+    void finish_disturbed_run(ReactiveKey key, reactive_detail::EffectRun* run) {
+        reactive_detail::store_cursor(rt_);
+        if (rt_.resets != resets_) {
             // The run emptied the stack under it: pop the top if any, as its own frame would.
+            resets_ = rt_.resets;
             if (!rt_.observers.empty()) rt_.observers.pop_back();
             rt_.current_owner = saved_owner_;
             open();
         }
-        if (!reactive_detail::finish_run(rt_, key, &n, epoch, run, true)) [[likely]]
-            return;
-        between_runs([&] { reactive_detail::destroy_run(run); });
+        const bool gone = reactive_detail::finish_run(rt_, key, nullptr, epoch_, run);
+        epoch_ = rt_.epoch;
+        if (gone) between_runs([&] { reactive_detail::destroy_run(run); });
     }
 
     void warn(const std::source_location& created) {
@@ -147,17 +184,18 @@ private:
         f();
         check_free();
         open();
+        epoch_ = rt_.epoch;
     }
 
     void check_free() const {
-        if (rt_.held) [[unlikely]]
+        if (!reactive_detail::is_free(rt_)) [[unlikely]]
             reactive_detail::runtime_unavailable(&rt_);
     }
 
     void open() {
         slot_ = rt_.observers.size();
         rt_.observers.push_back(ReactiveKey::untracked());
-        rt_.tracking = nullptr;
+        reactive_detail::set_tracking(rt_, nullptr);
         open_ = true;
     }
     void close() {
@@ -171,9 +209,30 @@ private:
     Runtime& rt_;
     const int unwinding_ = std::uncaught_exceptions();
     OwnerKey saved_owner_;
+    std::uint64_t resets_;
+    // `rt_.epoch` as of the end of the last run: a Node& taken since is good
+    // while it has not changed.
+    std::uint64_t epoch_;
+    std::uint32_t round_base_;
     std::size_t slot_ = 0;
     bool open_ = false;
 };
+
+// The drain order of a live effect in full, for the sort.
+struct DrainOrder {
+    std::uint64_t order;
+    std::uint64_t created_at;
+    friend bool operator<(const DrainOrder& a, const DrainOrder& b) {
+        return a.order != b.order ? a.order < b.order : a.created_at < b.created_at;
+    }
+};
+
+DrainOrder drain_order(const Runtime& rt, const Node& n) {
+    // Every live effect's owner is live unless it was created under a gone one.
+    const reactive_detail::Owner* owner = n.orphan ? nullptr : rt.owners.get(n.effect.owner.slot());
+    const std::uint32_t depth = owner != nullptr ? owner->depth : 0;
+    return {(std::uint64_t{n.phase} << 32) | depth, n.effect.created_at};
+}
 
 // Puts a pass in drain order, stably; a key that is not live sorts after
 // every live one.
@@ -186,31 +245,37 @@ void sort_pass(Runtime& rt, std::vector<ReactiveKey>& pass) {
     entries.reserve(pass.size());
     for (const ReactiveKey key : pass) {
         const Node* n = rt.nodes.get(key.slot());
-        entries.push_back({n != nullptr ? reactive_detail::drain_order(*n) : DrainOrder{~0ull, ~0ull}, key});
+        entries.push_back({n != nullptr ? drain_order(rt, *n) : DrainOrder{~0ull, ~0ull}, key});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (std::size_t i = 0; i < entries.size(); ++i) pass[i] = entries[i].key;
 }
 
-// Runs passes until nothing is pending. Effects queued by one pass form the next.
+// Runs passes until nothing is pending. Effects queued by one pass form the
+// next of the same round.
 void run_passes(Hold& h) {
     Runtime& rt = h.rt();
-    while (!rt.pending.empty()) {
+    for (bool first = true; !rt.pending.empty(); first = false) {
         std::vector<ReactiveKey> pass = std::move(rt.pending);
         rt.pending = std::move(rt.spare);
         rt.pending.clear();
-        const std::uint64_t removals = rt.pending_removals;
+        // Past any count: the liveness test then always runs.
+        const std::uint64_t live_while = std::exchange(rt.pending_suspect, false) ? ~0ull : rt.queued_removed;
         // Marking follows subscriber lists, which mostly keep creation order.
         if (!std::exchange(rt.pending_sorted, true)) sort_pass(rt, pass);
-        PassRunner(h).run(pass, removals);
+        if (first) {
+            PassRunner(h).run<true>(pass, live_while);
+        } else {
+            PassRunner(h).run<false>(pass, live_while);
+        }
         pass.clear();
         rt.spare = std::move(pass);
     }
 }
 
 void take_turn_end(Runtime& rt, std::vector<OnceFn<void()>>& once, std::vector<SharedFn<void()>>& persistent) {
-    rt.draining = false;
-    rt.flush_scheduled = false;
+    rt.gate.draining = false;
+    rt.gate.flush_scheduled = false;
     once = std::move(rt.turn_end_once);
     rt.turn_end_once.clear();
     persistent = rt.turn_end;
@@ -226,8 +291,8 @@ void reactive_take_turn_end_callbacks(std::vector<OnceFn<void()>>& once, std::ve
 void reactive_drain() {
     Hold h;
     Runtime& rt = h.rt();
-    if (rt.draining) return;
-    rt.draining = true;
+    if (rt.gate.draining) return;
+    rt.gate.draining = true;
     std::vector<OnceFn<void()>> once;
     std::vector<SharedFn<void()>> persistent;
     for (unsigned round = 0;; ++round) {
@@ -244,7 +309,7 @@ void reactive_drain() {
         persistent.clear();
         h.retake();
         if (rt.pending.empty()) return;
-        rt.draining = round + 1 < kRoundCap;
+        rt.gate.draining = round + 1 < kRoundCap;
         if (round + 1 == kRoundCap) break;
     }
     h.release();
@@ -258,13 +323,13 @@ void reactive_flush_now() {
     std::uint32_t saved;
     {
         Hold h;
-        saved = std::exchange(h.rt().batch_depth, 0);
+        saved = std::exchange(h.rt().gate.batch_depth, 0);
     }
     struct Restore {
         std::uint32_t depth;
         ~Restore() {
             Hold h;
-            h.rt().batch_depth = depth;
+            h.rt().gate.batch_depth = depth;
         }
     } restore{saved};
     reactive_drain();
@@ -296,50 +361,32 @@ void reactive_reset_after_unwind() {
     {
         Hold h;
         Runtime& rt = h.rt();
-        rt.draining = false;
-        rt.flush_scheduled = false;
-        rt.batch_depth = 0;
+        rt.gate.draining = false;
+        rt.gate.flush_scheduled = false;
+        rt.gate.batch_depth = 0;
         dropped = std::move(rt.turn_end_once);
         rt.turn_end_once.clear();
         // Re-arm what the aborted turn drops, as the run cap does: the next
         // write to a source queues it again.
         for (const ReactiveKey key : rt.pending) {
-            if (Node* n = rt.nodes.get(key.slot())) n->flags = 0;
+            if (Node* n = rt.nodes.get(key.slot())) n->flags = clear(n->flags, kDirtyQueued);
         }
         rt.pending.clear();
         rt.pending_sorted = true;
+        rt.pending_suspect = false;
         rt.resets += 1;
+        rt.epoch += 1;
         rt.observers.clear();
-        rt.tracking = nullptr;
+        reactive_detail::set_tracking(rt, nullptr);
         rt.current_owner = rt.root_owner;
     }
 }
 
 namespace reactive_detail {
 
-void batch_enter() {
-    Hold h;
-    h.rt().batch_depth += 1;
-}
-
-void batch_leave() {
-    Hold h;
-    if (h.rt().batch_depth > 0) h.rt().batch_depth -= 1;
-}
-
-void drain_if_batch_done() {
-    {
-        Hold h;
-        const Runtime& rt = h.rt();
-        if (rt.batch_depth != 0 || rt.draining) return;
-        if (rt.pending.empty() && rt.turn_end_once.empty()) return;
-    }
-    reactive_drain();
-}
-
 bool runtime_busy() {
     Hold h;
-    return h.rt().draining || h.rt().batch_depth > 0;
+    return h.rt().gate.draining || h.rt().gate.batch_depth > 0;
 }
 
 void defer_to_turn_end(OnceFn<void()> f) {

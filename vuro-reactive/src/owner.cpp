@@ -40,22 +40,33 @@ void keep_node_list(Runtime& rt, std::vector<ReactiveKey>&& list) {
     rt.spare_node_list = std::move(list);
 }
 
-void dispose_node(Runtime& rt, ReactiveKey key) {
-    Node& n = reactive_detail::linked_node(rt, key);
-    if (n.is_effect()) {
-        reactive_detail::unlink_sources_from(rt, n, 0);
-        if (rt.tracking == n.run()) rt.tracking = nullptr;  // a running effect disposed its own owner
+// Unlinks and removes the nodes of a removed owner, in order.
+void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
+    for (const ReactiveKey key : keys) {
+        if (!reactive_detail::is_live(rt, key)) [[unlikely]]
+            reactive_detail::lost_link();
+        Node& n = reactive_detail::node_at(rt, key);
+        reactive_detail::unlink_readers(rt, n);
+        if (n.is_effect()) {
+            reactive_detail::EffectRun* run = n.run();
+            // A running effect that disposed its own owner: its later reads record nothing.
+            if (rt.tracking == run) [[unlikely]]
+                reactive_detail::set_tracking(rt, nullptr);
+            if (!run->sources.empty()) reactive_detail::unlink_sources_from(rt, n, 0);
+            if (has(n.flags, reactive_detail::kQueued)) [[unlikely]] {
+                rt.queued_removed += 1;
+                rt.pending_suspect = true;
+            }
+        }
+        rt.nodes.erase(key.slot());  // the value cell and run callable go here, runtime held
     }
-    reactive_detail::unlink_subscribers(rt, n);
-    rt.node_epoch += 1;
-    rt.removals += 1;
-    rt.nodes.erase(key.slot());  // the value cell and run callable go here, runtime held
+    rt.epoch += 1;
 }
 
 // Removes a disposed owner (its children already gone) with its nodes, then
 // runs its cleanups with the runtime free. An owner that a cleanup below it
 // already disposed is left alone.
-void finish_owner(OwnerKey key) {
+[[gnu::flatten]] void finish_owner(OwnerKey key) {
     std::vector<OnceFn<void()>> cleanups;
     {
         Hold h;
@@ -65,7 +76,7 @@ void finish_owner(OwnerKey key) {
         removed->contexts.clear();
         cleanups = std::move(removed->cleanups);
         if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_first(parent->children, key);
-        for (ReactiveKey node : removed->nodes) dispose_node(rt, node);
+        dispose_nodes(rt, removed->nodes);
         keep_node_list(rt, std::move(removed->nodes));
     }
     for (auto& cleanup : cleanups) {

@@ -16,6 +16,7 @@ namespace reactive_detail {
 
 Runtime::Runtime() {
     tls_runtime = this;
+    tls_free_runtime = this;
     tls_pool = &pool;
     SlotKey root = owners.insert(Owner(OwnerKey::null(), 0));
     root_owner = OwnerKey::from_slot(root);
@@ -24,7 +25,7 @@ Runtime::Runtime() {
 
 Runtime& runtime_first_use() {
     Runtime* rt = RuntimeLocal::try_get();
-    if (rt == nullptr || rt->held) runtime_unavailable(rt);
+    if (rt == nullptr || !is_free(*rt)) runtime_unavailable(rt);
     return *rt;
 }
 
@@ -55,6 +56,7 @@ void read_during_write(const std::source_location& at) {
 Runtime::~Runtime() {
     // What the members release below may run program code: it finds no runtime.
     if (tls_runtime == this) tls_runtime = nullptr;
+    if (tls_free_runtime == this) tls_free_runtime = nullptr;
 }
 
 constexpr std::size_t kChunk = 64 * 1024;
@@ -89,7 +91,8 @@ BlockPool& thread_pool() {
     return rt->pool;
 }
 
-ReactiveKey insert_signal(TypeKey type, ValueCell* cell, std::uint64_t bits, const OwnerKey* owner) {
+[[gnu::flatten]] ReactiveKey insert_signal(const SignalInit& init, const OwnerKey* owner) {
+    auto* cell = static_cast<ValueCell*>(init.cell);
     struct Adopt {
         ValueCell* cell;
         ~Adopt() {
@@ -98,22 +101,21 @@ ReactiveKey insert_signal(TypeKey type, ValueCell* cell, std::uint64_t bits, con
     } adopted{cell};
     Hold h;
     Runtime& rt = h.rt();
-    auto [key, node] = node_insert(rt, NodeKind::Signal, type, owner ? *owner : rt.current_owner);
+    auto [key, node] = insert_signal_node(rt, init, owner ? *owner : rt.current_owner);
     node->payload = std::exchange(adopted.cell, nullptr);
-    std::memcpy(node->signal.bits, &bits, sizeof(bits));
     return key;
 }
 
 void end_read_borrow(ReactiveKey key) {
     Runtime* rt = tls_runtime;
     if (rt == nullptr) return;
-    if (Node* n = rt->nodes.get(key.slot())) n->signal.borrow -= 1;
+    if (Node* n = rt->nodes.get(key.slot())) n->borrow -= 1;
 }
 
 void push_untracked() {
     Hold h;
     h.rt().observers.push_back(ReactiveKey::untracked());
-    h.rt().tracking = nullptr;
+    set_tracking(h.rt(), nullptr);
 }
 
 void pop_observer() {

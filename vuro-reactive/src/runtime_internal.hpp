@@ -10,26 +10,34 @@ namespace vuro::reactive_detail {
 
 inline constexpr const char* kLogTarget = "vuro_reactive";
 
-// Inserts a node under `owner` (live or not) and answers its key and place.
-inline std::pair<ReactiveKey, Node*> node_insert(Runtime& rt, NodeKind kind, TypeKey type, OwnerKey owner) {
+// Inserts a signal node, with no cell yet, under `owner` (live or not) and
+// answers its key and place.
+inline std::pair<ReactiveKey, Node*> insert_signal_node(Runtime& rt, const SignalInit& init, OwnerKey owner) {
     Owner* o = rt.owners.get(owner.slot());  // inserting a node leaves the owner arena alone
-    const ReactiveKey key = ReactiveKey::from_slot(
-        rt.nodes.emplace(kind, type, rt.created_seq, o != nullptr ? o->depth : 0, owner, o == nullptr));
+    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));
     rt.created_seq += 1;
-    rt.node_epoch += 1;
+    rt.epoch += 1;
     if (o != nullptr) o->nodes.push_back(key);
     return {key, &rt.nodes.get_unchecked(key.index)};
 }
 
-[[noreturn]] void lost_link();
-
-// A node that an owner's list names; its absence is a broken invariant.
-inline Node& linked_node(Runtime& rt, ReactiveKey key) {
-    Node* n = rt.nodes.get(key.slot());
-    if (n == nullptr) [[unlikely]]
-        lost_link();
-    return *n;
+// Inserts an effect node, with no run block yet, under the current owner
+// (live or not) and answers its key and place.
+inline std::pair<ReactiveKey, Node*> insert_effect_node(Runtime& rt, std::uint8_t phase) {
+    const OwnerKey owner = rt.current_owner;
+    Owner* o = rt.owners.get(owner.slot());
+    const EffectInit init{owner, o == nullptr, phase, o != nullptr ? o->depth : 0, rt.created_seq};
+    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));
+    rt.created_seq += 1;
+    rt.epoch += 1;
+    Node* n = &rt.nodes.get_unchecked(key.index);
+    n->set_effect_version(key.version);
+    if (o != nullptr) o->nodes.push_back(key);
+    return {key, n};
 }
+
+// Stops on an owner's node list naming a node that is gone (a broken invariant).
+[[noreturn]] void lost_link();
 
 // The node at the other end of an edge: edges only join live nodes.
 inline Node& edge_node(Runtime& rt, std::uint32_t index) { return rt.nodes.get_unchecked(index); }
@@ -38,5 +46,22 @@ inline Node& edge_node(Runtime& rt, std::uint32_t index) { return rt.nodes.get_u
 void unlink_sources_from(Runtime& rt, Node& n, std::uint32_t from);
 // Unlinks `n` from the sources of every effect that read it.
 void unlink_subscribers(Runtime& rt, Node& n);
+
+// The same, at once for the common case of one reader whose entry for `n` is
+// its last source. A reader that is not running is not tracking, so its
+// confirmed count is not in the cursor.
+inline void unlink_readers(Runtime& rt, Node& n) {
+    if (n.subscribers.holds_one_inline()) {
+        const Edge edge = n.subscribers.inline_entry();
+        Node& reader = edge_node(rt, edge.index);
+        SourceList& sources = reader.run()->sources;
+        if (!has(reader.flags, kRunning) && edge.back + 1 == sources.size()) [[likely]] {
+            sources.pop_back();
+            n.subscribers.pop_back();
+            return;
+        }
+    }
+    if (!n.subscribers.empty()) unlink_subscribers(rt, n);
+}
 
 }  // namespace vuro::reactive_detail

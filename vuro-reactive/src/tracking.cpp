@@ -40,27 +40,35 @@ void remove_subscriber_at(Runtime& rt, Node& s, std::uint32_t pos) {
 // confirmed entries in front.
 void remove_source_at(Runtime& rt, Node& n, std::uint32_t pos) {
     EffectRun& e = *n.run();
-    if (n.running && pos < e.confirmed) {
-        const std::uint32_t last_confirmed = e.confirmed - 1;
+    const bool tracked = &e == rt.tracking;
+    if (tracked) store_cursor(rt);
+    SourceList& sources = e.sources;
+    if (has(n.flags, kRunning) && pos < sources.confirmed) {
+        const std::uint32_t last_confirmed = sources.confirmed - 1;
         if (pos != last_confirmed) move_source_entry(rt, e, last_confirmed, pos);
-        e.confirmed = last_confirmed;
+        sources.confirmed = last_confirmed;
         pos = last_confirmed;
     }
-    const std::uint32_t last = e.sources.size() - 1;
+    const std::uint32_t last = sources.size() - 1;
     if (pos != last) move_source_entry(rt, e, last, pos);
-    e.sources.pop_back();
+    sources.pop_back();
+    if (tracked) load_cursor(rt);
 }
 
 }  // namespace
 
 void unlink_sources_from(Runtime& rt, Node& n, std::uint32_t from) {
     EffectRun& e = *n.run();
-    while (e.sources.size() > from) {
-        const Edge edge = e.sources[e.sources.size() - 1];
+    const bool tracked = &e == rt.tracking;
+    if (tracked) store_cursor(rt);
+    SourceList& sources = e.sources;
+    while (sources.size() > from) {
+        const Edge edge = sources[sources.size() - 1];
         remove_subscriber_at(rt, edge_node(rt, edge.index), edge.back);
-        e.sources.pop_back();
+        sources.pop_back();
     }
-    if (n.running && e.confirmed > from) e.confirmed = from;
+    if (has(n.flags, kRunning) && sources.confirmed > from) sources.confirmed = from;
+    if (tracked) load_cursor(rt);
 }
 
 void unlink_subscribers(Runtime& rt, Node& n) {
@@ -71,24 +79,36 @@ void unlink_subscribers(Runtime& rt, Node& n) {
     }
 }
 
-void track_read_slow(Runtime& rt, ReactiveKey key, Node& node) {
-    const ReactiveKey observer = rt.observers.back();
-    if (same_key(observer, key)) return;  // an effect reading itself records nothing
+void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
     EffectRun& obs = *rt.tracking;
-    const std::uint32_t c = obs.confirmed;
-    for (std::uint32_t i = 0; i < c; ++i)
-        if (obs.sources[i].index == key.index) return;  // already read by this run
-    for (std::uint32_t j = c; j < obs.sources.size(); ++j) {
-        if (obs.sources[j].index != key.index) continue;
-        if (j != c) swap_source_entries(rt, obs, c, j);
-        obs.confirmed = c + 1;
+    SourceList& sources = obs.sources;
+    // Read later than last run, or not at all; the entry at the cursor was
+    // looked at by the caller.
+    const auto c = static_cast<std::uint32_t>(rt.cursor - sources.data());
+    const std::uint32_t size = sources.size();
+    for (std::uint32_t j = c + 1; j < size; ++j) {
+        if (sources[j].index != key.index) continue;
+        swap_source_entries(rt, obs, c, j);
+        rt.cursor = sources.data() + c + 1;
         return;
     }
-    const std::uint32_t pos = obs.sources.size();
-    obs.sources.push_back({key.index, node.subscribers.size()});
-    node.subscribers.push_back({observer.index, pos});
-    if (pos != c) swap_source_entries(rt, obs, c, pos);
-    obs.confirmed = c + 1;
+    // New: appended after the unconfirmed ones, then swapped to the cursor.
+    const ReactiveKey observer = rt.observers.back();
+    if (same_key(observer, key)) return;  // an effect reading itself records nothing
+    sources.push_back(edge_of(key.index, node.subscribers.size()));
+    node.subscribers.push_back(edge_of(observer.index, size));
+    swap_source_entries(rt, obs, c, size);
+    rt.cursor = sources.data() + c + 1;
+}
+
+void track_read_slow(Runtime& rt, ReactiveKey key, Node& node) { record_read(rt, key, node); }
+
+void append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
+    SourceList& sources = rt.tracking->sources;
+    const std::uint32_t pos = sources.size();
+    sources.push_back(edge_of(key.index, node.subscribers.size()));
+    node.subscribers.push_back(edge_of(rt.observers.back().index, pos));
+    rt.cursor = sources.end();
 }
 
 void mark_dirty(Runtime& rt, Node& n) {
@@ -105,14 +125,14 @@ void request_flush_after_write() {
 
 void request_flush(Hold& h) {
     Runtime& rt = h.rt();
-    rt.flush_scheduled = true;
+    rt.gate.flush_scheduled = true;
     if (!rt.flush_requester) return;
     const SharedFn<void()> requester = rt.flush_requester;
     h.release();
     requester();
 }
 
-ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
+[[gnu::flatten]] ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     struct Adopt {
         EffectRun* run;
         ~Adopt() {
@@ -121,15 +141,37 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     } adopted{run};
     Hold h;
     Runtime& rt = h.rt();
-    auto [key, n] = node_insert(rt, NodeKind::Effect, TypeKey::of<void>(), rt.current_owner);
+    auto [key, n] = insert_effect_node(rt, phase);
     n->payload = std::exchange(adopted.run, nullptr);
-    n->phase = phase;
-    if (n->orphan) {  // created under a gone owner: never run, still stamped
-        skip_orphan_run(rt, *n);
+    if (n->orphan) return key;  // created under a gone owner: never run
+    const RunFrame saved = begin_run(rt, key, *n, run);
+    const std::uint64_t epoch = rt.epoch;
+    h.release();
+    try {
+        run->ops->call(run);
+    } catch (...) {
+        h.retake();
+        const bool gone = end_run(rt, key, n, epoch, run, saved);
+        h.release();
+        if (gone) destroy_run(run);
+        throw;
+    }
+    h.retake();
+    if (rt.epoch == epoch) [[likely]] {
+        // Nothing inserted or removed and no reset: the stack is as the run
+        // found it, and a first run read each of its sources once, at the
+        // end of the list, so nothing is left to unlink.
+        rt.observers.pop_back();
+        rt.current_owner = saved.owner;
+        rt.tracking = saved.tracking;
+        load_cursor(rt);
+        n->flags = clear(n->flags, kRunning);
         return key;
     }
-    const OwnerKey saved = begin_run(rt, key, *n, run);
-    call_run(h, key, *n, run, saved, [] {});
+    if (end_run(rt, key, n, epoch, run, saved)) {
+        h.release();
+        destroy_run(run);
+    }
     return key;
 }
 

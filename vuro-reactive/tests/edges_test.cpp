@@ -79,4 +79,62 @@ TEST(Edges, RerunsFollowExactlyTheLastReadSets) {
     });
 }
 
+// Reads of one run split by untracked sections and by effects created in the
+// middle of the run: every tracked read, before or after such a section,
+// still counts for the running effect, and no untracked one does.
+TEST(Edges, ReadsAroundUntrackedSectionsAndInnerEffectsKeepCounting) {
+    on_fresh_thread([] {
+        constexpr int kSignals = 8;
+        constexpr int kEffects = 24;
+        std::mt19937 random(5);
+        std::vector<Signal<std::uint32_t>> signals;
+        for (int i = 0; i < kSignals; ++i) signals.push_back(signal_new<std::uint32_t>(random()));
+
+        struct Watched {
+            int runs = 0;
+            std::set<int> tracked;
+        };
+        std::vector<std::unique_ptr<Watched>> effects;
+        for (int j = 0; j < kEffects; ++j) {
+            auto w = std::make_unique<Watched>();
+            Watched* raw = w.get();
+            reactive_effect_new(
+                [raw, j, &signals] {
+                    raw->runs += 1;
+                    raw->tracked.clear();
+                    std::uint32_t seed = signals[j % kSignals].get();
+                    raw->tracked.insert(j % kSignals);
+                    for (int k = 0; k < 4; ++k) {
+                        const int pick = static_cast<int>((seed >> (5 * k)) % kSignals);
+                        switch ((seed >> (5 * k + 3)) % 3) {
+                        case 0:
+                            break;
+                        case 1:
+                            seed ^= untrack([&] { return signals[(pick + 1) % kSignals].get(); });
+                            break;
+                        default:
+                            reactive_effect_new([] {}, 0);
+                            break;
+                        }
+                        seed ^= signals[pick].get();
+                        raw->tracked.insert(pick);
+                    }
+                },
+                static_cast<std::uint8_t>(j % 2));
+            effects.push_back(std::move(w));
+        }
+
+        for (int step = 0; step < 300; ++step) {
+            const int s = static_cast<int>(random() % kSignals);
+            std::vector<int> before;
+            for (const auto& e : effects) before.push_back(e->runs);
+            std::vector<bool> expected;
+            for (const auto& e : effects) expected.push_back(e->tracked.count(s) > 0);
+            reactive_batch([&] { signals[s].set(static_cast<std::uint32_t>(random())); });
+            for (int j = 0; j < kEffects; ++j)
+                ASSERT_EQ(effects[j]->runs - before[j], expected[j] ? 1 : 0) << "step " << step << " effect " << j;
+        }
+    });
+}
+
 }  // namespace

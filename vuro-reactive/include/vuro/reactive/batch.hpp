@@ -14,13 +14,29 @@
 
 namespace vuro {
 
+void reactive_drain();
+
 namespace reactive_detail {
 struct BatchScope {
-    BatchScope() { batch_enter(); }
+    BatchScope() {
+        Hold h;
+        h.rt().gate.batch_depth += 1;
+    }
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;
-    ~BatchScope() { batch_leave(); }
+    ~BatchScope() {
+        Hold h;
+        if (h.rt().gate.batch_depth > 0) h.rt().gate.batch_depth -= 1;
+    }
 };
+
+// The drain at the end of the outermost batch, when there is work for it.
+inline void drain_if_batch_done() {
+    const Runtime& rt = free_runtime();  // only read: no program code runs
+    if (rt.gate.batch_depth != 0 || rt.gate.draining) return;
+    if (rt.pending.empty() && rt.turn_end_once.empty()) return;
+    reactive_drain();
+}
 }  // namespace reactive_detail
 
 // Runs `f` with effects held back; when the outermost batch ends (and no drain

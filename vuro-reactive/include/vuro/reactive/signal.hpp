@@ -4,8 +4,8 @@
 // `get`/`with` stop with a message naming where it was created, the `try_`
 // reads answer none, writes are ignored.
 //
-// Reads inside a running effect make it a dependent. A write stamps the node,
-// marks its dependents and, outside batches and drains, asks for a flush; it
+// Reads inside a running effect make it a dependent. A write marks the
+// node's dependents and, outside batches and drains, asks for a flush; it
 // never runs an effect itself. A write while a `with` read of the same signal
 // is in flight stops. The runtime is held during `update` closures, so they
 // must not use any reactive operation.
@@ -75,8 +75,14 @@ public:
 private:
     // `kRunsProgramCode`: the step may run program code (an update closure,
     // T's own assignment or equality), so the runtime must be held around it.
+    // Steps are taken by value: a scalar's step holds its argument, so the
+    // fast path keeps it in a register.
     template <bool kRunsProgramCode, class Step>
-    void write(Step&& step) const;
+    void write(Step step) const;
+    // The write with the runtime held, for steps that may run program code
+    // and for a runtime found in use or gone.
+    template <class Step>
+    void write_held(Step step) const;
 
     ReactiveKey key_{};
     std::source_location created_at_{};
@@ -91,9 +97,9 @@ ReactiveKey new_signal_node(T&& value, const OwnerKey* owner) {
     if constexpr (kInlineValue<T>) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof(T));
-        return insert_signal(TypeKey::of<T>(), nullptr, bits, owner);
+        return insert_signal({TypeKey::of<T>(), nullptr, bits}, owner);
     } else {
-        return insert_signal(TypeKey::of<T>(), make_pooled<TypedCell<T>>(std::move(value)), 0, owner);
+        return insert_signal({TypeKey::of<T>(), make_pooled<TypedCell<T>>(std::move(value)), 0}, owner);
     }
 }
 
@@ -101,8 +107,8 @@ ReactiveKey new_signal_node(T&& value, const OwnerKey* owner) {
 class ReadBorrow {
 public:
     ReadBorrow(ReactiveKey key, Node& n) : key_(key) {
-        if (n.signal.borrow < 0) read_during_write();
-        n.signal.borrow += 1;
+        if (n.borrow < 0) read_during_write();
+        n.borrow += 1;
     }
     ReadBorrow(const ReadBorrow&) = delete;
     ReadBorrow& operator=(const ReadBorrow&) = delete;
@@ -116,20 +122,21 @@ private:
 // the runtime is held).
 class WriteBorrow {
 public:
-    explicit WriteBorrow(Node& n) : n_(n) { n_.signal.borrow = -1; }
+    explicit WriteBorrow(Node& n) : n_(n) { n_.borrow = -1; }
     WriteBorrow(const WriteBorrow&) = delete;
     WriteBorrow& operator=(const WriteBorrow&) = delete;
-    ~WriteBorrow() { n_.signal.borrow = 0; }
+    ~WriteBorrow() { n_.borrow = 0; }
 
 private:
     Node& n_;
 };
 
-// Records a read that did not follow the observer's last run, then answers
-// the value; kept out of line so that the fast read needs no saved registers.
+// Records a read that did not fall at the cursor (if an effect tracks),
+// then answers the value; kept out of line so that the fast read needs no
+// saved registers.
 template <class T, class R>
 [[gnu::noinline]] R track_then_get(Runtime& rt, ReactiveKey key, Node& n) {
-    track_read_slow(rt, key, n);
+    if (rt.tracking != nullptr) record_read(rt, key, n);
     return *n.value<T>();
 }
 
@@ -138,18 +145,16 @@ template <class T, class R>
 // path otherwise, with nothing done yet.
 template <class T, class R, class General>
 [[gnu::always_inline]] inline R fast_get(ReactiveKey key, General&& general) {
-    Runtime* rt = tls_runtime;
-    if (rt == nullptr || rt->held || !is_live(*rt, key)) [[unlikely]]
+    Runtime* rt = tls_free_runtime;
+    if (rt == nullptr || !is_live(*rt, key)) [[unlikely]]
         return general();
     Node& n = node_at(*rt, key);
-    if (n.type != TypeKey::of<T>()) [[unlikely]]
+    if (!n.template holds<T>()) [[unlikely]]
         return general();
-    if (EffectRun* obs = rt->tracking) {
-        const std::uint32_t c = obs->confirmed;
-        if (c >= obs->sources.size() || obs->sources[c].index != key.index) [[unlikely]]
-            return track_then_get<T, R>(*rt, key, n);
-        obs->confirmed = c + 1;  // read in the same place as last run: the edge stays
-    }
+    const Edge* next = rt->cursor;
+    if (next->index != key.index) [[unlikely]]
+        return track_then_get<T, R>(*rt, key, n);
+    rt->cursor = next + 1;  // read in the same place as last run: the edge stays
     return *n.value<T>();
 }
 
@@ -160,14 +165,14 @@ template <class T>
     if (!is_live(rt, key)) disposed_read(created, at);
     Node& n = node_at(rt, key);
     track_read(rt, key, n);
-    if (n.type != TypeKey::of<T>()) disposed_read(created, at);
+    if (!n.template holds<T>()) disposed_read(created, at);
     return *n.value<T>();
 }
 
 template <class T>
 [[gnu::noinline]] std::optional<T> tracked_try_get(ReactiveKey key) {
     Node* n = tracked_node(free_runtime(), key);
-    if (n == nullptr || n->type != TypeKey::of<T>()) return std::nullopt;
+    if (n == nullptr || !n->template holds<T>()) return std::nullopt;
     return *n->value<T>();
 }
 
@@ -198,7 +203,7 @@ Signal<T> signal_new_root(T value, std::source_location location = std::source_l
 }
 
 template <class T>
-T Signal<T>::get(std::source_location at) const {
+[[gnu::always_inline]] inline T Signal<T>::get(std::source_location at) const {
     if constexpr (std::is_trivially_copyable_v<T>) {
         // No program code runs while the value is copied, so the copy is made
         // in place, on a runtime checked free.
@@ -216,7 +221,7 @@ auto Signal<T>::try_with(F&& f) const {
     static_assert(!std::is_reference_v<R>, "reads answer by value: no reference into the cell outlives the read");
     using Out = std::conditional_t<std::is_void_v<R>, bool, std::optional<R>>;
     reactive_detail::Node* n = reactive_detail::tracked_node(reactive_detail::free_runtime(), key_);
-    if (n == nullptr || n->type != TypeKey::of<T>()) return Out{};
+    if (n == nullptr || !n->template holds<T>()) return Out{};
     reactive_detail::ReadBorrow borrow(key_, *n);
     auto call = [&](const T& value) {
         if constexpr (std::is_void_v<R>) {
@@ -247,7 +252,7 @@ auto Signal<T>::with(F&& f, std::source_location at) const {
 }
 
 template <class T>
-std::optional<T> Signal<T>::try_get() const {
+[[gnu::always_inline]] inline std::optional<T> Signal<T>::try_get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
         return reactive_detail::fast_get<T, std::optional<T>>(
             key_, [&] { return reactive_detail::tracked_try_get<T>(key_); });
@@ -260,7 +265,7 @@ template <class T>
 T Signal<T>::get_untracked() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
         reactive_detail::Runtime& rt = reactive_detail::free_runtime();
-        if (!reactive_detail::is_live(rt, key_) || reactive_detail::node_at(rt, key_).type != TypeKey::of<T>())
+        if (!reactive_detail::is_live(rt, key_) || !reactive_detail::node_at(rt, key_).template holds<T>())
             [[unlikely]] reactive_detail::disposed_read(created_at_);
         return *reactive_detail::node_at(rt, key_).value<T>();
     } else {
@@ -274,29 +279,46 @@ auto Signal<T>::with_untracked(F&& f) const {
     return untrack([&] { return with(std::forward<F>(f), std::source_location::current()); });
 }
 
+namespace reactive_detail {
+// A write found a node of another type: a signal with a read in flight
+// stops as any write would; otherwise the write is ignored.
+[[gnu::noinline]] inline void write_of_another_type(const Node& n) {
+    if (n.is_signal() && n.borrow != 0) write_during_read();
+}
+}  // namespace reactive_detail
+
 template <class T>
 template <bool kRunsProgramCode, class Step>
-[[gnu::always_inline]] inline void Signal<T>::write(Step&& step) const {
+[[gnu::always_inline]] inline void Signal<T>::write(Step step) const {
+    // Effects carry a type no signal holds, so the type test also tells a
+    // signal from an effect.
     if constexpr (!kRunsProgramCode) {
         // Nothing here runs program code, so the runtime is only checked free.
-        reactive_detail::Runtime* rt = reactive_detail::tls_runtime;
-        if (rt != nullptr && !rt->held) [[likely]] {
+        reactive_detail::Runtime* rt = reactive_detail::tls_free_runtime;
+        if (rt != nullptr) [[likely]] {
             if (!reactive_detail::is_live(*rt, key_)) return;  // disposed: ignored
             reactive_detail::Node& n = reactive_detail::node_at(*rt, key_);
-            if (!n.is_signal()) return;
-            if (n.signal.borrow != 0) reactive_detail::write_during_read();
-            if (n.type != TypeKey::of<T>()) return;
+            if (!n.template holds<T>()) [[unlikely]]
+                return reactive_detail::write_of_another_type(n);
+            if (n.borrow != 0) [[unlikely]]
+                reactive_detail::write_during_read();
             if (step(*n.value<T>()) && reactive_detail::notify_written(*rt, n)) [[unlikely]]
                 reactive_detail::request_flush_after_write();
             return;
         }
     }
+    write_held(std::move(step));
+}
+
+template <class T>
+template <class Step>
+[[gnu::noinline]] void Signal<T>::write_held(Step step) const {
     reactive_detail::Hold h;
     reactive_detail::Runtime& rt = h.rt();
     reactive_detail::Node* n = rt.nodes.get(key_.slot());
-    if (n == nullptr || !n->is_signal()) return;  // disposed: ignored
-    if (n->signal.borrow != 0) reactive_detail::write_during_read();
-    if (n->type != TypeKey::of<T>()) return;
+    if (n == nullptr) return;  // disposed: ignored
+    if (!n->template holds<T>()) return reactive_detail::write_of_another_type(*n);
+    if (n->borrow != 0) reactive_detail::write_during_read();
     bool written;
     if constexpr (reactive_detail::kInlineValue<T>) {
         written = step(*n->value<T>());  // no read can see the value meanwhile
@@ -309,16 +331,16 @@ template <bool kRunsProgramCode, class Step>
 }
 
 template <class T>
-void Signal<T>::set(T value) const {
-    write<!std::is_scalar_v<T>>([&](T& v) {
+[[gnu::always_inline]] inline void Signal<T>::set(T value) const {
+    write<!std::is_scalar_v<T>>([value = std::move(value)](T& v) mutable {
         v = std::move(value);
         return true;
     });
 }
 
 template <class T>
-void Signal<T>::set_if_changed(T value) const {
-    write<!std::is_scalar_v<T>>([&](T& v) {
+[[gnu::always_inline]] inline void Signal<T>::set_if_changed(T value) const {
+    write<!std::is_scalar_v<T>>([value = std::move(value)](T& v) mutable {
         if (v == value) return false;
         v = std::move(value);
         return true;
@@ -335,7 +357,7 @@ void Signal<T>::update(F&& f) const {
 }
 
 template <class T>
-void Signal<T>::bump() const
+[[gnu::always_inline]] inline void Signal<T>::bump() const
     requires std::unsigned_integral<T>
 {
     write<false>([](T& v) {
@@ -345,7 +367,7 @@ void Signal<T>::bump() const
 }
 
 template <class T>
-void Signal<T>::toggle() const
+[[gnu::always_inline]] inline void Signal<T>::toggle() const
     requires std::same_as<T, bool>
 {
     write<false>([](T& v) {
@@ -355,17 +377,17 @@ void Signal<T>::toggle() const
 }
 
 template <class T>
-void Signal<T>::add(T amount) const
+[[gnu::always_inline]] inline void Signal<T>::add(T amount) const
     requires std::same_as<T, std::size_t>
 {
-    write<false>([&](T& v) {
+    write<false>([amount](T& v) {
         v += amount;
         return true;
     });
 }
 
 template <class T>
-void Signal<T>::decrement() const
+[[gnu::always_inline]] inline void Signal<T>::decrement() const
     requires std::same_as<T, std::size_t>
 {
     write<false>([](T& v) {

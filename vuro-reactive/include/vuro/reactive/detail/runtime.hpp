@@ -11,17 +11,23 @@
 //   ever searched to unlink.
 // - While an effect runs, its first `confirmed` sources are those read by this
 //   run; the rest are last run's and count as absent until read again (marking
-//   passes over them, the run's end unlinks them).
-// - The runtime is held (`held`) only for bookkeeping; program code runs with
-//   it free, except update closures and value release.
+//   passes over them, the run's end unlinks them). The tracking run keeps that
+//   count in `cursor`, not in its block, until another run tracks or its
+//   sources change.
+// - The runtime is held (`tls_free_runtime` cleared) only for bookkeeping;
+//   program code runs with it free, except update closures and value release.
 // - `tracking` is the run block of the top observer when that is a live
 //   effect, else null; it is set again whenever the stack changes or that
 //   effect goes.
+// - A live effect's key is in `pending`, or in the pass the drain is running,
+//   exactly while its `kQueued` flag is set; so only the removal of a queued
+//   node can leave a gone key there.
 //
 // Layout: a node is one 64-byte line holding what marking, the drain, reads
 // and writes touch. Values that copy trivially in at most 8 bytes live in the
-// node; others in a shared cell. An effect's run state (its sources, owner,
-// callable) lives in its run block.
+// node; others in a shared cell. An effect's run state (its sources, callable
+// and creation location) lives in its run block, its owner and drain order in
+// its node.
 #pragma once
 
 #include <bit>
@@ -61,6 +67,11 @@ struct Edge {
     std::uint32_t back;   // position of the counterpart entry in that node's list
 };
 
+// An edge built as one word, which the compiler keeps in one register.
+inline Edge edge_of(std::uint32_t index, std::uint32_t back) {
+    return std::bit_cast<Edge>(std::uint64_t{index} | (std::uint64_t{back} << 32));
+}
+
 // Edge list holding one entry inline: most nodes have one source or one reader.
 class EdgeVec {
 public:
@@ -81,18 +92,27 @@ public:
 
     std::uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // Whether the list holds exactly one entry, inline (one test of both counts).
+    bool holds_one_inline() const {
+        std::uint64_t counts;
+        std::memcpy(&counts, &size_, sizeof(counts));
+        return counts == ((std::uint64_t{1} << 32) | 1);
+    }
+    const Edge& inline_entry() const { return one_; }
     Edge* data() { return cap_ == 1 ? &one_ : heap_; }
     const Edge* data() const { return cap_ == 1 ? &one_ : heap_; }
     Edge& operator[](std::uint32_t i) { return data()[i]; }
     const Edge& operator[](std::uint32_t i) const { return data()[i]; }
+    bool full() const { return size_ == cap_; }
     void push_back(Edge e) {
-        if (size_ == cap_) grow();
-        data()[size_++] = e;
+        if (full()) grow();
+        push_back_into_room(e);
     }
+    void push_back_into_room(Edge e) { data()[size_++] = e; }  // when not full()
     void pop_back() { --size_; }
 
 private:
-    void grow() {
+    [[gnu::noinline]] void grow() {
         auto* bigger = static_cast<Edge*>(::operator new(sizeof(Edge) * cap_ * 2));
         std::memcpy(bigger, data(), sizeof(Edge) * size_);
         if (cap_ != 1) ::operator delete(heap_);
@@ -103,12 +123,15 @@ private:
         Edge* heap_;
         Edge one_;
     };
-    std::uint32_t size_ = 0;
+    std::uint32_t size_ = 0;  // followed by `cap_`: holds_one_inline reads both
     std::uint32_t cap_ = 1;
 };
 
-// Edge list of a run block, which never moves: its data pointer starts at the
-// inline first entry, so reads of it take no branch.
+// The sources of an effect, in its run block (which never moves): an edge
+// list whose data pointer starts at the inline first entry, so reads of it
+// take no branch. The entry after the last always has index 0, which no live
+// node has, so a read cursor needs no end test. `confirmed` counts the
+// entries that the run in progress has read.
 class SourceList {
 public:
     SourceList() noexcept : data_(&first_) {}
@@ -121,17 +144,25 @@ public:
     std::uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     Edge* data() { return data_; }
+    const Edge* data() const { return data_; }
+    const Edge* end() const { return data_ + size_; }
     Edge& operator[](std::uint32_t i) { return data_[i]; }
     const Edge& operator[](std::uint32_t i) const { return data_[i]; }
+    bool full() const { return size_ == cap_; }
     void push_back(Edge e) {
-        if (size_ == cap_) grow();
-        data_[size_++] = e;
+        if (full()) grow();
+        push_back_into_room(e);
     }
-    void pop_back() { --size_; }
+    void push_back_into_room(Edge e) {  // when not full()
+        data_[size_++] = e;
+        data_[size_].index = 0;
+    }
+    void pop_back() { data_[--size_].index = 0; }
 
 private:
-    void grow() {
-        auto* bigger = static_cast<Edge*>(::operator new(sizeof(Edge) * cap_ * 2));
+    // Room for `cap_` entries and the end mark.
+    [[gnu::noinline]] void grow() {
+        auto* bigger = static_cast<Edge*>(::operator new(sizeof(Edge) * (cap_ * 2 + 1)));
         std::memcpy(bigger, data_, sizeof(Edge) * size_);
         if (data_ != &first_) ::operator delete(data_);
         data_ = bigger;
@@ -141,7 +172,12 @@ private:
     std::uint32_t size_ = 0;
     std::uint32_t cap_ = 1;
     Edge first_{};
+    std::uint32_t end_mark_ = 0;  // the index word of the entry after `first_`
+
+public:
+    std::uint32_t confirmed = 0;
 };
+static_assert(sizeof(SourceList) == 32);
 
 // A signal value too large or too complex to live in its node: shared by
 // reference count, so a reader keeps its own reference and a node disposed
@@ -188,91 +224,125 @@ inline constexpr bool kInlineValue =
 // What runs an effect: its callable, the sources of its last run and the
 // state of a run in progress. Owned by the effect's node; a node removed while
 // its effect runs leaves the block to the run, which frees it at its end, so an
-// effect may dispose its own owner while it runs.
+// effect may dispose its own owner while it runs. The run state takes 48
+// bytes, so a block with a closure of up to 16 bytes is one cache line.
 struct EffectRun {
     struct Ops {
         void (*call)(const EffectRun*);
         void (*destroy)(EffectRun*);
-        const std::source_location& (*location)(const EffectRun*);
     };
-    explicit EffectRun(const Ops* table) : ops(table) {}
+    EffectRun(const Ops* table, std::source_location loc) : ops(table), location(loc) {}
     EffectRun(const EffectRun&) = delete;
     EffectRun& operator=(const EffectRun&) = delete;
-    const std::source_location& location() const { return ops->location(this); }
 
     const Ops* ops;
-    // While the effect runs, how many of its sources this run has read.
-    std::uint32_t confirmed = 0;
-    bool dropped = false;  // the node went while the effect ran
-    SourceList sources;    // nodes read by the last run, once each
-    std::uint64_t ran_at = 0;
+    // Nodes read by the last run, once each; while a run is in progress its
+    // first `sources.confirmed` are those it has read again.
+    SourceList sources;
+    std::source_location location;  // where the effect was created
 };
+static_assert(sizeof(EffectRun) == 48);
 
-// The callable follows the run state, so that a small one shares its line;
-// the creation location, read only for the re-run-cap warning, comes last.
 template <class F>
 struct EffectRunOf final : EffectRun {
     template <class... A>
     explicit EffectRunOf(std::source_location loc, A&&... args)
-        : EffectRun(&kOps), fn(std::forward<A>(args)...), created_at(loc) {}
+        : EffectRun(&kOps, loc), fn(std::forward<A>(args)...) {}
     static void call_typed(const EffectRun* self) { static_cast<const EffectRunOf*>(self)->fn(); }
     static void destroy_typed(EffectRun* self) { delete_pooled(static_cast<EffectRunOf*>(self)); }
-    static const std::source_location& location_of(const EffectRun* self) {
-        return static_cast<const EffectRunOf*>(self)->created_at;
-    }
-    static constexpr Ops kOps{&call_typed, &destroy_typed, &location_of};
+    static constexpr Ops kOps{&call_typed, &destroy_typed};
     F fn;
-    std::source_location created_at;
 };
 
 inline void destroy_run(EffectRun* run) { run->ops->destroy(run); }
 
 enum class NodeKind : std::uint8_t { Signal, Effect };
-// Marking sets both (an effect is queued exactly while it is dirty); a dequeue
-// clears both.
-inline constexpr std::uint8_t kDirty = 1;
-inline constexpr std::uint8_t kQueued = 2;
+// Effect flags. Marking sets dirty and queued together (an effect is queued
+// exactly while it is dirty); a dequeue clears both. An enumeration rather
+// than a byte, so that storing it does not make the compiler assume any other
+// memory changed.
+enum class Flags : std::uint8_t {};
+inline constexpr Flags kDirty{1};
+inline constexpr Flags kQueued{2};
+inline constexpr Flags kRunning{4};  // a run is in progress
+constexpr Flags operator|(Flags a, Flags b) {
+    return Flags(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool has(Flags f, Flags bits) {
+    return (static_cast<std::uint8_t>(f) & static_cast<std::uint8_t>(bits)) != 0;
+}
+constexpr Flags clear(Flags f, Flags bits) {
+    return Flags(static_cast<std::uint8_t>(f) & ~static_cast<std::uint8_t>(bits));
+}
+
+// The drain order of an effect, (phase, owner depth, creation), packed into
+// one word that compares the same way: phase in the top bit, then 23 bits of
+// depth and 40 of creation. An effect whose numbers do not fit gets 0, which
+// marking treats as out of order, so the drain sorts by the full numbers.
+inline std::uint64_t drain_rank(std::uint8_t phase, std::uint32_t depth, std::uint64_t created) {
+    if (phase > 1 || depth >= (1u << 23) || created >= (std::uint64_t{1} << 40)) return 0;
+    return (std::uint64_t{phase} << 63) | (std::uint64_t{depth} << 40) | created;
+}
+
+inline std::uint64_t type_word_of(TypeKey type) { return std::bit_cast<std::uint64_t>(type); }
+
+struct SignalInit {
+    TypeKey type;
+    void* cell;
+    std::uint64_t bits;
+};
+struct EffectInit {
+    OwnerKey owner;
+    bool orphan;
+    std::uint8_t phase;
+    std::uint32_t depth;
+    std::uint64_t created;
+};
 
 // One signal, trigger or effect, on one cache line.
 struct alignas(64) Node {
-    Node(NodeKind k, TypeKey t, std::uint64_t created, std::uint32_t d, OwnerKey o, bool without_owner)
-        : kind(k), orphan(without_owner), type(t) {
-        if (k == NodeKind::Effect) {
-            effect.created_at = created;
-            effect.depth = d;
-            effect.round = 0;
-            effect.owner = o;
-        } else {
-            signal.changed_at = 0;
-            std::memset(signal.bits, 0, sizeof(signal.bits));
-            signal.borrow = 0;
-        }
+    // The cell is put in by the caller once the node is in place.
+    explicit Node(const SignalInit& init) : kind(NodeKind::Signal), type_word(type_word_of(init.type)) {
+        borrow = 0;
+        std::memcpy(signal.bits, &init.bits, sizeof(init.bits));
+    }
+    explicit Node(const EffectInit& init)
+        : kind(NodeKind::Effect), phase(init.phase), orphan(init.orphan) {
+        tally = 0;
+        effect.rank = drain_rank(init.phase, init.depth, init.created);
+        effect.owner = init.owner;
+        effect.created_at = init.created;
     }
     Node(Node&& other) noexcept
         : kind(other.kind),
           flags(other.flags),
           phase(other.phase),
-          running(other.running),
           orphan(other.orphan),
-          round_runs(other.round_runs),
           subscribers(std::move(other.subscribers)),
-          type(other.type),
+          type_word(other.type_word),
           payload(std::exchange(other.payload, nullptr)) {
-        std::memcpy(&signal, &other.signal, sizeof(signal));
+        tally = other.tally;
+        std::memcpy(&effect, &other.effect, sizeof(effect));
     }
     Node& operator=(Node&&) = delete;
     ~Node() {
         if (payload == nullptr) return;
         if (kind == NodeKind::Signal) {
             release_cell(static_cast<ValueCell*>(payload));
-        } else if (running) {
-            run()->dropped = true;  // the run in progress frees it
-        } else {
-            destroy_run(run());
+        } else if (!has(flags, kRunning)) {
+            destroy_run(run());  // else the run in progress frees it
         }
     }
 
     EffectRun* run() const { return static_cast<EffectRun*>(payload); }
+    // Whether this is a signal holding a T.
+    template <class T>
+    bool holds() const {
+        return type_word == type_word_of(TypeKey::of<T>());
+    }
+    // An effect's own key version, kept in its type word.
+    std::uint32_t effect_version() const { return static_cast<std::uint32_t>(type_word >> 32); }
+    void set_effect_version(std::uint32_t version) { type_word = (std::uint64_t{version} << 32) | 1; }
     bool is_signal() const { return kind == NodeKind::Signal; }
     bool is_effect() const { return kind == NodeKind::Effect; }
     // The value of a signal holding a T (its type checked by the caller).
@@ -286,31 +356,35 @@ struct alignas(64) Node {
     }
 
     NodeKind kind;
-    std::uint8_t flags = 0;  // kDirty, kQueued
+    Flags flags{};  // effects: kDirty, kQueued, kRunning
     std::uint8_t phase = 1;
-    bool running = false;  // effects: a run is in progress
-    // Created under an owner that was already gone: listed by no owner, so
-    // its owner's liveness must be looked up; any other live node's owner is live.
-    bool orphan;
-    std::uint8_t round_runs = 0;  // dequeues in `effect.round`, held at 255
-    EdgeVec subscribers;          // effects that read this node in their last run
-    // The signal's value type; `void` for effects, which no signal holds, so a
-    // read of an effect's key fails the type test.
-    TypeKey type;
+    // Created under an owner that was already gone: listed by no owner. Such
+    // an effect never runs, so it reads nothing and is never queued; every
+    // other live node's owner is live.
+    bool orphan = false;
+    union {
+        std::int32_t borrow;  // signals: 0 free, n > 0 reads in flight, -1 a write in progress
+        // Effects: the dequeues counted in drain round `tally >> 8`, in the low
+        // byte, held at 255 (past the cap every count acts alike).
+        std::uint32_t tally;
+    };
+    EdgeVec subscribers;  // effects that read this node in their last run
+    // A signal's value type, as the bits of its type key. An effect's holds
+    // its own key version above a set low bit: a type key is the address of
+    // an aligned tag, so no value type matches it and a read of an effect's
+    // key fails the type test like any mismatch.
+    std::uint64_t type_word = 1;
     // Signals: the value cell, null when the value lives in `signal.bits`;
     // effects: the run block.
     void* payload = nullptr;
     union {
         struct {
-            std::uint64_t changed_at;
             alignas(8) unsigned char bits[8];  // an inline value lives here
-            std::int32_t borrow;  // 0 free, n > 0 reads in flight, -1 a write in progress
         } signal;
         struct {
-            std::uint64_t created_at;
-            std::uint32_t depth;
-            std::uint32_t round;  // the drain round that `round_runs` counts in
+            std::uint64_t rank;  // drain_rank, 0 when out of range
             OwnerKey owner;
+            std::uint64_t created_at;  // for the sort when `rank` is 0
         } effect;
     };
 };
@@ -330,18 +404,24 @@ struct Owner {
     std::vector<std::pair<TypeKey, AnyBox>> contexts;
 };
 
-// An effect's place in the drain order: (phase, owner depth), then creation.
-struct DrainOrder {
-    std::uint64_t order;
-    std::uint64_t created_at;
-    friend bool operator<(const DrainOrder& a, const DrainOrder& b) {
-        return a.order != b.order ? a.order < b.order : a.created_at < b.created_at;
+// Whether a flush is due after a write, read as one word: the batch depth
+// and both flags zero.
+struct alignas(8) FlushGate {
+    std::uint32_t batch_depth = 0;
+    bool draining = false;
+    bool flush_scheduled = false;
+    std::uint16_t zero = 0;  // never written
+    bool flush_due() const {
+        std::uint64_t word;
+        std::memcpy(&word, this, sizeof(word));
+        return word == 0;
     }
 };
+static_assert(sizeof(FlushGate) == 8);
 
-inline DrainOrder drain_order(const Node& n) {
-    return {(std::uint64_t{n.phase} << 32) | n.effect.depth, n.effect.created_at};
-}
+// What the read cursor points at when no effect tracks: no live node has
+// index 0, so every read takes the slow path, which records nothing.
+inline constexpr Edge kNoSource{0, 0};
 
 struct Runtime {
     Runtime();
@@ -349,40 +429,42 @@ struct Runtime {
 
     BlockPool pool;  // first, so that it goes after everything allocated from it
 
+    FlushGate gate;     // batch_depth, draining, flush_scheduled
+    // The run block of the effect on top of `observers`; null when the top is
+    // the untracked marker, a gone node, or nothing.
+    EffectRun* tracking = nullptr;
+    // Where the tracking run's next read is expected: its sources at its
+    // confirmed count, which lives here (not in the run block) while it
+    // tracks. `kNoSource` when nothing tracks.
+    const Edge* cursor = &kNoSource;
     SlotMap<Node> nodes;
+    std::vector<ReactiveKey> pending;
+    // The rank of the last key appended to `pending`, and whether `pending`
+    // is in drain order.
+    std::uint64_t pending_last_rank = 0;
+    bool pending_sorted = true;
+    // A node was removed while queued since `pending` was last taken, so its
+    // keys need the liveness test.
+    bool pending_suspect = false;
+    // Nodes removed while queued so far: the drain's pass needs the liveness
+    // test only once this has changed.
+    std::uint64_t queued_removed = 0;
+    // Rises whenever a node is inserted or removed and at every reset: a
+    // Node* taken before is still good, and no reset happened, while it has
+    // not changed.
+    std::uint64_t epoch = 0;
+    std::uint64_t resets = 0;      // resets after an aborted turn so far
+    std::uint32_t round_id = 0;    // one per drain round, below 2^24: resets every run count
+
     SlotMap<Owner> owners;
     std::vector<ReactiveKey> observers;
-    std::vector<ReactiveKey> pending;
     std::vector<SharedFn<void()>> turn_end;
     std::vector<OnceFn<void()>> turn_end_once;
     OwnerKey root_owner;
     OwnerKey current_owner;
-    std::uint64_t clock = 1;
     std::uint64_t created_seq = 0;
     SharedFn<void()> flush_requester;
     Spawner spawner;
-    std::uint32_t batch_depth = 0;
-    bool draining = false;
-    bool flush_scheduled = false;
-
-    bool held = false;  // the exclusive-use mark
-    // Rises whenever a node is inserted or removed: a Node* taken before is
-    // still good while it has not changed.
-    std::uint64_t node_epoch = 0;
-    std::uint64_t removals = 0;     // nodes removed so far
-    std::uint64_t resets = 0;       // resets after an aborted turn so far
-    // `removals` when `pending` last went from empty to not empty: while it
-    // has not changed, every key in `pending` is live.
-    std::uint64_t pending_removals = 0;
-    // The run block of the effect on top of `observers`; null when the top is
-    // the untracked marker, a gone node, or nothing.
-    EffectRun* tracking = nullptr;
-    // The drain order of the last key appended to `pending`; the flag between
-    // the two words keeps them apart, so that they are stored as plain words.
-    std::uint64_t pending_last_order = 0;
-    bool pending_sorted = true;  // `pending` is in drain order
-    std::uint64_t pending_last_created = 0;
-    std::uint32_t round_id = 0;       // one per drain round: resets every run count
     std::vector<ReactiveKey> spare;  // the drain's pass buffer between passes
     // The largest node list of a removed owner, emptied, for the next owner.
     std::vector<ReactiveKey> spare_node_list;
@@ -394,6 +476,10 @@ using RuntimeLocal = ThreadLocal<Runtime, RuntimeTag>;
 // The thread's runtime while it lives: set by its constructor, cleared first
 // thing by its destructor. Null before the first use and after teardown.
 [[gnu::tls_model("initial-exec")]] inline thread_local constinit Runtime* tls_runtime = nullptr;
+// The same while no operation holds the runtime: the exclusive-use mark is
+// its absence, so one test tells a usable runtime from a held, missing or
+// gone one.
+[[gnu::tls_model("initial-exec")]] inline thread_local constinit Runtime* tls_free_runtime = nullptr;
 
 [[noreturn]] void runtime_unavailable(const Runtime* rt);
 // The first use on a thread creates the runtime; teardown and a held runtime stop.
@@ -402,51 +488,108 @@ Runtime& runtime_first_use();
 // The calling thread's runtime, checked free but not marked: for steps that
 // run no program code at all (trivially copying reads).
 inline Runtime& free_runtime() {
-    Runtime* rt = tls_runtime;
-    if (rt == nullptr || rt->held) [[unlikely]]
+    Runtime* rt = tls_free_runtime;
+    if (rt == nullptr) [[unlikely]]
         return runtime_first_use();
     return *rt;
 }
+
+// Whether the runtime is free (not held by an operation).
+inline bool is_free(const Runtime& rt) { return tls_free_runtime == &rt; }
 
 // Exclusive use of the calling thread's runtime for bookkeeping. Steps that
 // call program code in between give it back and take it again; the mark is
 // cleared on every way out.
 class Hold {
 public:
-    Hold() : rt_(free_runtime()) { rt_.held = true; }
+    Hold() : rt_(free_runtime()) { tls_free_runtime = nullptr; }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
-    ~Hold() { rt_.held = false; }
+    ~Hold() { tls_free_runtime = &rt_; }
     Runtime& rt() const { return rt_; }
-    void release() { rt_.held = false; }
+    void release() { tls_free_runtime = &rt_; }
     void retake() {
-        if (rt_.held) [[unlikely]]
+        if (!is_free(rt_)) [[unlikely]]
             runtime_unavailable(&rt_);
-        rt_.held = true;
+        tls_free_runtime = nullptr;
     }
 
 private:
     Runtime& rt_;
 };
 
+// The tracking run's confirmed count, which the cursor holds while it tracks.
+inline std::uint32_t confirmed_of(const Runtime& rt, const EffectRun& run) {
+    if (&run != rt.tracking) return run.sources.confirmed;
+    return static_cast<std::uint32_t>(rt.cursor - run.sources.data());
+}
+
+// Puts the cursor's count back into the tracking run's block, before its
+// sources change or another run tracks.
+inline void store_cursor(Runtime& rt) {
+    if (EffectRun* run = rt.tracking) run->sources.confirmed = confirmed_of(rt, *run);
+}
+
+// Points the cursor at the tracking run's next expected read again.
+inline void load_cursor(Runtime& rt) {
+    EffectRun* run = rt.tracking;
+    rt.cursor = run != nullptr ? run->sources.data() + run->sources.confirmed : &kNoSource;
+}
+
+// Makes `run` (or nothing) the tracking run.
+inline void set_tracking(Runtime& rt, EffectRun* run) {
+    store_cursor(rt);
+    rt.tracking = run;
+    load_cursor(rt);
+}
+
 // Points `tracking` at the run block of the top observer again.
 inline void retrack(Runtime& rt) {
     Node* top = rt.observers.empty() ? nullptr : rt.nodes.get(rt.observers.back().slot());
-    rt.tracking = top != nullptr && top->is_effect() ? top->run() : nullptr;
+    set_tracking(rt, top != nullptr && top->is_effect() ? top->run() : nullptr);
 }
 
+// Records a read by the tracking observer that did not fall at the cursor,
+// with the cursor before the end of its sources.
+void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node);
+
+// The append of record_read when a list must grow first; out of line, so
+// that the common append calls nothing.
+void append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
+
+// Records a read of live node `node` by the tracking observer that did not
+// fall at the cursor: nothing when this run read it already; appended when
+// the run has read all of last run's sources so far.
+inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
+    EffectRun& obs = *rt.tracking;
+    SourceList& sources = obs.sources;
+    const Edge* const at = rt.cursor;
+    for (const Edge* e = sources.data(); e != at; ++e)
+        if (e->index == key.index) return;  // already read by this run
+    if (at != sources.end()) [[unlikely]]
+        return track_read_reorder(rt, key, node);
+    const ReactiveKey observer = rt.observers.back();
+    if (same_key(observer, key)) [[unlikely]]
+        return;  // an effect reading itself records nothing
+    if (sources.full() || node.subscribers.full()) [[unlikely]]
+        return append_source_growing(rt, key, node);
+    const std::uint32_t pos = sources.size();
+    sources.push_back_into_room(edge_of(key.index, node.subscribers.size()));
+    node.subscribers.push_back_into_room(edge_of(observer.index, pos));
+    rt.cursor = sources.end();
+}
+
+// record_read, out of line.
 void track_read_slow(Runtime& rt, ReactiveKey key, Node& node);
 
-// Records that the running observer read `key` (node live).
+// Records that the running observer, if any, read `key` (node live).
 inline void track_read(Runtime& rt, ReactiveKey key, Node& node) {
-    EffectRun* obs = rt.tracking;
-    if (obs == nullptr) return;
-    const std::uint32_t c = obs->confirmed;
-    if (c < obs->sources.size() && obs->sources[c].index == key.index) [[likely]] {
-        obs->confirmed = c + 1;  // read in the same place as last run: the edge stays
+    const Edge* next = rt.cursor;
+    if (next->index == key.index) [[likely]] {
+        rt.cursor = next + 1;  // read in the same place as last run: the edge stays
         return;
     }
-    track_read_slow(rt, key, node);
+    if (rt.tracking != nullptr) track_read_slow(rt, key, node);
 }
 
 // Whether `key` names a live node. The words are read one at a time, which
@@ -467,50 +610,55 @@ inline Node* tracked_node(Runtime& rt, ReactiveKey key) {
     return &n;
 }
 
+// Notes a key appended to `pending` out of drain order (or with no usable
+// rank): the drain then sorts the pass, unless the key is the first.
+[[gnu::noinline]] inline void note_out_of_order(Runtime& rt, std::uint64_t rank) {
+    if (!rt.pending.empty()) rt.pending_sorted = false;
+    rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;
+}
+
 // Marks the effect at the other end of a subscriber edge dirty and queues it,
 // unless it is dirty already or its run in progress has not read the node yet.
 inline void mark_edge(Runtime& rt, Edge edge) {
     Node& s = rt.nodes.get_unchecked(edge.index);  // an effect: only effects read
-    if (s.flags != 0) return;
-    if (s.running && edge.back >= s.run()->confirmed) [[unlikely]]
-        return;
-    s.flags = kDirty | kQueued;
+    const Flags f = s.flags;
+    if (f != Flags{}) [[unlikely]] {
+        if (f != kRunning || edge.back >= confirmed_of(rt, *s.run())) return;
+    }
+    s.flags = f | kDirty | kQueued;
     // Marking mostly follows creation order; the drain sorts only when not.
-    const std::uint64_t order = (std::uint64_t{s.phase} << 32) | s.effect.depth;
-    const std::uint64_t created = s.effect.created_at;
-    if (order < rt.pending_last_order || (order == rt.pending_last_order && created < rt.pending_last_created))
-        [[unlikely]] rt.pending_sorted = rt.pending.empty();
-    rt.pending_last_order = order;
-    rt.pending_last_created = created;
-    if (rt.pending.empty()) rt.pending_removals = rt.removals;
-    rt.pending.push_back(key_of(rt.nodes.slot_version(edge.index), edge.index));
+    const std::uint64_t rank = s.effect.rank;
+    if (rank <= rt.pending_last_rank) [[unlikely]] {
+        note_out_of_order(rt, rank);
+    } else {
+        rt.pending_last_rank = rank;
+    }
+    rt.pending.push_back(key_of(s.effect_version(), edge.index));
 }
 
 // Marks the effects that read `n` dirty and queues them.
 void mark_dirty(Runtime& rt, Node& n);
 
-// After a write changed a live node: stamp it and mark its dependents.
-// Answers whether a flush is due (outside batches and drains, none asked for
-// since the last round).
+// After a write changed a live node: marks its dependents. Answers whether a
+// flush is due (outside batches and drains, none asked for since the last
+// round).
 inline bool notify_written(Runtime& rt, Node& node) {
-    node.signal.changed_at = rt.clock;
-    rt.clock += 1;
-    const std::uint32_t readers = node.subscribers.size();
-    if (readers == 1) [[likely]] {
-        mark_edge(rt, node.subscribers[0]);
-    } else if (readers > 1) {
+    if (node.subscribers.holds_one_inline()) [[likely]] {
+        mark_edge(rt, node.subscribers.inline_entry());
+    } else if (!node.subscribers.empty()) {
         mark_dirty(rt, node);
     }
-    return rt.batch_depth == 0 && !rt.draining && !rt.flush_scheduled;
+    return rt.gate.flush_due();
 }
 
 // The last step of a write that found a flush due: marks it asked for and
 // calls the installed requester, if any, with the runtime given back.
 void request_flush(Hold& h);
 
-// Inserts a signal node of value type `type` under `owner` (the current owner
-// when null), holding `cell`, or, when `cell` is null, the inline value `bits`.
-ReactiveKey insert_signal(TypeKey type, ValueCell* cell, std::uint64_t bits, const OwnerKey* owner);
+// Inserts a signal node of value type `init.type` under `owner` (the current
+// owner when null), holding `init.cell`, or, when that is null, the inline
+// value `init.bits`.
+ReactiveKey insert_signal(const SignalInit& init, const OwnerKey* owner);
 ReactiveKey create_effect(EffectRun* run, std::uint8_t phase);
 
 // Releases a shared borrow of a signal's value taken by a read closure; the
@@ -524,9 +672,6 @@ void add_cleanup(OwnerKey owner, OnceFn<void()> f);
 void provide_context_box(OwnerKey owner, AnyBox value);
 bool runtime_busy();
 void defer_to_turn_end(OnceFn<void()> f);
-void batch_enter();
-void batch_leave();
-void drain_if_batch_done();
 
 [[noreturn, gnu::cold]] void disposed_read(std::source_location created,
                                            std::source_location at = std::source_location::current());
