@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <string>
-#include <typeinfo>
+#include <string_view>
 #include <utility>
 
 namespace vuro {
@@ -14,18 +14,27 @@ class TypeKey {
 public:
     template <class T>
     static TypeKey of() {
-        static const Tag tag{&typeid(T)};
+        static const Tag tag{name_of<T>()};
         return TypeKey(&tag);
     }
 
     friend bool operator==(TypeKey a, TypeKey b) { return a.tag_ == b.tag_; }
     friend bool operator<(TypeKey a, TypeKey b) { return a.tag_ < b.tag_; }
     std::size_t hash() const { return std::hash<const void*>{}(tag_); }
-    // Demangled C++ name of the type, for messages.
-    std::string name() const;
+    // C++ name of the type, for messages.
+    std::string name() const { return std::string(tag_->name); }
 
 private:
-    struct Tag { const std::type_info* info; };
+    // The name comes from the compiler's function signature rather than RTTI,
+    // so keys also work for pointers to types that are never completed.
+    template <class T>
+    static constexpr std::string_view name_of() {
+        std::string_view signature = __PRETTY_FUNCTION__;
+        const std::size_t start = signature.find("T = ") + 4;
+        const std::size_t end = signature.find_first_of(";]", start);
+        return signature.substr(start, end - start);
+    }
+    struct Tag { std::string_view name; };
     explicit TypeKey(const Tag* tag) : tag_(tag) {}
     const Tag* tag_;
 };
