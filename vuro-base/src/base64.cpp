@@ -30,6 +30,23 @@ constexpr std::array<std::int8_t, 256> make_table(bool lenient) {
 constexpr auto kStrict = make_table(false);
 constexpr auto kLenient = make_table(true);
 
+// Packs 6-bit values into bytes; `bits` keeps what does not fill a byte yet.
+struct SextetWriter {
+    std::vector<std::uint8_t>& out;
+    std::uint32_t bits = 0;
+    int bit_count = 0;
+
+    void push(std::uint32_t sextet) {
+        bits = (bits << 6) | sextet;
+        bit_count += 6;
+        if (bit_count >= 8) {
+            bit_count -= 8;
+            out.push_back(static_cast<std::uint8_t>(bits >> bit_count));
+            bits &= (1u << bit_count) - 1;
+        }
+    }
+};
+
 }  // namespace
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
@@ -65,41 +82,27 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     const std::size_t data_chars = text.size() - padding;
     std::vector<std::uint8_t> out;
     out.reserve(text.size() / 4 * 3);
-    std::uint32_t bits = 0;
-    int bit_count = 0;
+    SextetWriter sextets{out};
     for (std::size_t i = 0; i < data_chars; ++i) {
         std::int8_t v = kStrict[static_cast<std::uint8_t>(text[i])];
         if (v < 0) return std::nullopt;
-        bits = (bits << 6) | static_cast<std::uint32_t>(v);
-        bit_count += 6;
-        if (bit_count >= 8) {
-            bit_count -= 8;
-            out.push_back(static_cast<std::uint8_t>(bits >> bit_count));
-            bits &= (1u << bit_count) - 1;
-        }
+        sextets.push(static_cast<std::uint32_t>(v));
     }
     // A group of one data character cannot be padded; leftover bits must be zero.
     if (padding > 0 && data_chars % 4 == 1) return std::nullopt;
-    if (bits != 0) return std::nullopt;
+    if (sextets.bits != 0) return std::nullopt;
     return out;
 }
 
 std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size() / 4 * 3);
-    std::uint32_t bits = 0;
-    int bit_count = 0;
+    SextetWriter sextets{out};
     for (char c : text) {
         std::int8_t v = kLenient[static_cast<std::uint8_t>(c)];
         if (v == kSkip) continue;
         if (v == kInvalid) return std::nullopt;
-        bits = (bits << 6) | static_cast<std::uint32_t>(v);
-        bit_count += 6;
-        if (bit_count >= 8) {
-            bit_count -= 8;
-            out.push_back(static_cast<std::uint8_t>(bits >> bit_count));
-            bits &= (1u << bit_count) - 1;
-        }
+        sextets.push(static_cast<std::uint32_t>(v));
     }
     return out;
 }
