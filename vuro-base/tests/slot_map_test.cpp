@@ -74,6 +74,7 @@ TEST(SlotMap, EmplaceAndEraseWorkInPlaceWithTheSameVersioning) {
     EXPECT_EQ(c, (vuro::SlotKey{3, 1}));
     EXPECT_EQ(map.get(c)->value, 3);
     EXPECT_EQ(&map.get_unchecked(c.index), map.get(c));
+    EXPECT_EQ(map.slot_version_unchecked(c.index), c.version);
     EXPECT_EQ(Tracked::moves, 0);
     EXPECT_EQ(Tracked::destroyed, 1);
 
@@ -85,6 +86,14 @@ TEST(SlotMap, EmplaceAndEraseWorkInPlaceWithTheSameVersioning) {
     EXPECT_EQ(map.emplace(6), (vuro::SlotKey{3, 2}));  // the freed slot is still first in line
     EXPECT_EQ(map.emplace(7), (vuro::SlotKey{1, 3}));
     EXPECT_EQ(map.capacity_slots(), 4u);
+
+    // erase_live: the same removal, for a slot known to be occupied.
+    Tracked::destroyed = 0;
+    map.erase_live(3);
+    EXPECT_EQ(Tracked::destroyed, 1);
+    EXPECT_EQ(map.slot_version(3), 2u);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.emplace(9), (vuro::SlotKey{3, 3}));
 }
 
 TEST(SlotMap, GrowthCopiesAndMovesKeepEntriesVersionsAndFreeOrder) {

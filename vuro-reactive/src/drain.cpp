@@ -35,7 +35,7 @@ void start_round(Runtime& rt) {
 
 // Hands the entries a failed pass had not come to back to `pending`, still
 // queued, so that the reset re-arms them with the rest.
-void requeue_rest(Runtime& rt, const std::vector<ReactiveKey>& pass, std::size_t from) {
+void requeue_rest(Runtime& rt, const reactive_detail::KeyQueue& pass, std::size_t from) {
     for (std::size_t i = from; i < pass.size(); ++i)
         if (reactive_detail::is_live(rt, pass[i])) rt.pending.push_back(pass[i]);  // a gone one is never run
     rt.pending_sorted = false;
@@ -46,14 +46,16 @@ void requeue_rest(Runtime& rt, const std::vector<ReactiveKey>& pass, std::size_t
 // except while program code runs.
 //
 // One observer entry serves every run of the pass: each run writes its key
-// there and makes its owner current, and the pass puts the stack and the owner
-// back at its end. Before program code runs between two runs (the warning, a
-// run block freed) the entry is taken down, and put up again after. So every
-// run, and all program code, sees exactly what a push and a pop per run give.
+// to the runtime's pass observer, which that entry stands for, and makes its
+// owner current; the pass puts the stack and the owner back at its end.
+// Before program code runs between two runs (the warning, a run block freed)
+// the entry is taken down, and put up again after. So every run, and all
+// program code, sees exactly what a push and a pop per run give.
 //
 // The pass's bookkeeping runs no program code, so it leaves the exclusive-use
-// mark clear throughout; coming back from each run it checks that the mark is
-// still clear, as taking the runtime would.
+// mark clear throughout; a run cannot come back with the runtime held (every
+// holder lets go on its way out), so the mark is checked after a run that
+// disturbed the runtime and at the end of the pass, as taking it would.
 class PassRunner {
 public:
     explicit PassRunner(Hold& h)
@@ -76,15 +78,25 @@ public:
     // of a round every key is dequeued for the first time in that round (a
     // key is queued at most once), so its count is 1.
     template <bool kFirstOfRound>
-    void run(const std::vector<ReactiveKey>& pass, std::uint64_t live_while) {
-        const ReactiveKey* const first = pass.data();
-        const ReactiveKey* const end = first + pass.size();
-        for (const ReactiveKey* at = first; at != end; ++at) {
+    void run(const reactive_detail::KeyQueue& pass, std::uint64_t live_while) {
+        live_while_ = live_while;
+        const ReactiveKey* at = pass.data();
+        // Until a run removes a queued node, no key needs the liveness test.
+        if (rt_.queued_removed == live_while) at = run_keys<kFirstOfRound, false>(pass, at);
+        run_keys<kFirstOfRound, true>(pass, at);
+    }
+
+private:
+    // Runs the keys of `pass` from `at` on; without `kTestLive`, stops after
+    // a run that removed a queued node and answers where to go on.
+    template <bool kFirstOfRound, bool kTestLive>
+    const ReactiveKey* run_keys(const reactive_detail::KeyQueue& pass, const ReactiveKey* at) {
+        const ReactiveKey* const end = pass.data() + pass.size();
+        for (; at != end; ++at) {
             // Read as one word, which keeps the key in one register.
             const auto word = std::bit_cast<std::uint64_t>(*at);
             const auto index = static_cast<std::uint32_t>(word >> 32);
-            if (rt_.queued_removed != live_while &&
-                rt_.nodes.slot_version(index) != static_cast<std::uint32_t>(word))
+            if (kTestLive && rt_.nodes.slot_version(index) != static_cast<std::uint32_t>(word))
                 continue;  // gone (a live key's version is odd, so it never matches a free slot)
             Node& n = rt_.nodes.get_unchecked(index);
             const reactive_detail::Flags flags = n.flags;
@@ -95,6 +107,7 @@ public:
                 if (runs > kRunCap) [[unlikely]] {
                     n.flags = clear(flags, kDirtyQueued);  // re-armed: the next write queues it again
                     if (runs == kRunCap + 1) warn(n.run()->location);
+                    if (!kTestLive && rt_.queued_removed != live_while_) return at + 1;
                     continue;
                 }
             }
@@ -102,11 +115,14 @@ public:
                 n.flags = clear(flags, kDirtyQueued);
                 continue;
             }
-            run_one(word, n, [&] { requeue_rest(rt_, pass, static_cast<std::size_t>(at - first) + 1); });
+            const bool disturbed = run_one(word, n, [&] {
+                requeue_rest(rt_, pass, static_cast<std::size_t>(at - pass.data()) + 1);
+            });
+            if (!kTestLive && disturbed && rt_.queued_removed != live_while_) return at + 1;
         }
+        return end;
     }
 
-private:
     // Counts a dequeue of `n` in this round and answers the count so far,
     // held at 255.
     std::uint32_t count_dequeue(Node& n) const {
@@ -117,11 +133,11 @@ private:
         return tally & 0xFF;
     }
 
+    // Answers whether the run inserted or removed nodes or reset the runtime.
     template <class OnFailure>
-    void run_one(std::uint64_t word, Node& n, OnFailure&& on_failure) {
+    bool run_one(std::uint64_t word, Node& n, OnFailure&& on_failure) {
         reactive_detail::EffectRun* run = n.run();
-        // The run before it in the pass is done: its count is not needed.
-        rt_.observers.data()[slot_] = std::bit_cast<ReactiveKey>(word);
+        rt_.pass_observer = std::bit_cast<ReactiveKey>(word);
         rt_.tracking = run;
         rt_.cursor = run->sources.data();  // nothing read yet
         rt_.current_owner = n.effect.owner;
@@ -133,6 +149,7 @@ private:
             // As a frame of its own would: the top popped if any, the owner back.
             reactive_detail::store_cursor(rt_);
             if (!rt_.observers.empty()) rt_.observers.pop_back();
+            rt_.pass_observer = saved_pass_;
             rt_.current_owner = saved_owner_;
             reactive_detail::retrack(rt_);
             open_ = false;
@@ -141,9 +158,14 @@ private:
             if (gone) reactive_detail::destroy_run(run);
             throw;
         }
-        check_free();
-        if (rt_.epoch != epoch_) [[unlikely]]
-            return finish_disturbed_run(std::bit_cast<ReactiveKey>(word), run);
+        // A run gives back the runtime it found free (every step that holds it
+        // lets go on the way out), so the mark is checked only after a
+        // disturbed run and at the end of the pass.
+        if (rt_.epoch != epoch_) [[unlikely]] {
+            check_free();
+            finish_disturbed_run(std::bit_cast<ReactiveKey>(word), run);
+            return true;
+        }
         // Unmoved stack: the run tracks again. The cursor on the end mark
         // (index 0) means it read all its sources again.
         if (rt_.cursor->index != 0) [[unlikely]] {
@@ -151,6 +173,7 @@ private:
             reactive_detail::unlink_sources_from(rt_, n, run->sources.confirmed);
         }
         n.flags = clear(n.flags, reactive_detail::kRunning);
+        return false;
     }
 
     // The end of a run that inserted or removed nodes or reset the runtime.
@@ -160,6 +183,7 @@ private:
             // The run emptied the stack under it: pop the top if any, as its own frame would.
             resets_ = rt_.resets;
             if (!rt_.observers.empty()) rt_.observers.pop_back();
+            rt_.pass_observer = saved_pass_;
             rt_.current_owner = saved_owner_;
             open();
         }
@@ -193,13 +217,14 @@ private:
     }
 
     void open() {
-        slot_ = rt_.observers.size();
-        rt_.observers.push_back(ReactiveKey::untracked());
+        rt_.observers.push_back(reactive_detail::kPassEntry);
+        saved_pass_ = std::exchange(rt_.pass_observer, ReactiveKey::untracked());
         reactive_detail::set_tracking(rt_, nullptr);
         open_ = true;
     }
     void close() {
         rt_.observers.pop_back();
+        rt_.pass_observer = saved_pass_;
         rt_.current_owner = saved_owner_;
         reactive_detail::retrack(rt_);
         open_ = false;
@@ -214,7 +239,8 @@ private:
     // while it has not changed.
     std::uint64_t epoch_;
     std::uint32_t round_base_;
-    std::size_t slot_ = 0;
+    std::uint64_t live_while_ = 0;
+    ReactiveKey saved_pass_{};  // the pass observer of an enclosing pass
     bool open_ = false;
 };
 
@@ -236,7 +262,7 @@ DrainOrder drain_order(const Runtime& rt, const Node& n) {
 
 // Puts a pass in drain order, stably; a key that is not live sorts after
 // every live one.
-void sort_pass(Runtime& rt, std::vector<ReactiveKey>& pass) {
+void sort_pass(Runtime& rt, reactive_detail::KeyQueue& pass) {
     struct Entry {
         DrainOrder order;
         ReactiveKey key;
@@ -256,9 +282,10 @@ void sort_pass(Runtime& rt, std::vector<ReactiveKey>& pass) {
 void run_passes(Hold& h) {
     Runtime& rt = h.rt();
     for (bool first = true; !rt.pending.empty(); first = false) {
-        std::vector<ReactiveKey> pass = std::move(rt.pending);
+        reactive_detail::KeyQueue pass = std::move(rt.pending);
         rt.pending = std::move(rt.spare);
         rt.pending.clear();
+        reactive_detail::recount_pending_budget(rt);
         // Past any count: the liveness test then always runs.
         const std::uint64_t live_while = std::exchange(rt.pending_suspect, false) ? ~0ull : rt.queued_removed;
         // Marking follows subscriber lists, which mostly keep creation order.
@@ -372,11 +399,13 @@ void reactive_reset_after_unwind() {
             if (Node* n = rt.nodes.get(key.slot())) n->flags = clear(n->flags, kDirtyQueued);
         }
         rt.pending.clear();
+        reactive_detail::recount_pending_budget(rt);
         rt.pending_sorted = true;
         rt.pending_suspect = false;
         rt.resets += 1;
         rt.epoch += 1;
         rt.observers.clear();
+        rt.pass_observer = ReactiveKey::untracked();
         reactive_detail::set_tracking(rt, nullptr);
         rt.current_owner = rt.root_owner;
     }

@@ -58,7 +58,7 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
                 rt.pending_suspect = true;
             }
         }
-        rt.nodes.erase(key.slot());  // the value cell and run callable go here, runtime held
+        rt.nodes.erase_live(key.index);  // the value cell and run callable go here, runtime held
     }
     rt.epoch += 1;
 }

@@ -109,7 +109,7 @@ BlockPool& thread_pool() {
 void end_read_borrow(ReactiveKey key) {
     Runtime* rt = tls_runtime;
     if (rt == nullptr) return;
-    if (Node* n = rt->nodes.get(key.slot())) n->borrow -= 1;
+    if (Node* n = rt->nodes.get(key.slot())) n->set_borrow(n->borrow - 1);
 }
 
 void push_untracked() {

@@ -26,12 +26,13 @@ inline std::pair<ReactiveKey, Node*> insert_signal_node(Runtime& rt, const Signa
 inline std::pair<ReactiveKey, Node*> insert_effect_node(Runtime& rt, std::uint8_t phase) {
     const OwnerKey owner = rt.current_owner;
     Owner* o = rt.owners.get(owner.slot());
+    spend_pending_room(rt);
     const EffectInit init{owner, o == nullptr, phase, o != nullptr ? o->depth : 0, rt.created_seq};
     const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));
     rt.created_seq += 1;
     rt.epoch += 1;
     Node* n = &rt.nodes.get_unchecked(key.index);
-    n->set_effect_version(key.version);
+    n->set_effect_key(key);
     if (o != nullptr) o->nodes.push_back(key);
     return {key, n};
 }

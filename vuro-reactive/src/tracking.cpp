@@ -1,4 +1,6 @@
 // Dependency edges, marking and effect creation.
+#include <algorithm>
+
 #include "vuro/base/panic.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "effect_run.hpp"
@@ -93,7 +95,7 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
         return;
     }
     // New: appended after the unconfirmed ones, then swapped to the cursor.
-    const ReactiveKey observer = rt.observers.back();
+    const ReactiveKey observer = top_observer(rt);
     if (same_key(observer, key)) return;  // an effect reading itself records nothing
     sources.push_back(edge_of(key.index, node.subscribers.size()));
     node.subscribers.push_back(edge_of(observer.index, size));
@@ -107,8 +109,19 @@ void append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
     SourceList& sources = rt.tracking->sources;
     const std::uint32_t pos = sources.size();
     sources.push_back(edge_of(key.index, node.subscribers.size()));
-    node.subscribers.push_back(edge_of(rt.observers.back().index, pos));
+    node.subscribers.push_back(edge_of(top_observer(rt).index, pos));
     rt.cursor = sources.end();
+}
+
+void grow_pending(Runtime& rt) {
+    // The node about to be inserted counts too.
+    const auto counted = static_cast<std::int64_t>(rt.pending.capacity() - rt.pending.size()) -
+                         static_cast<std::int64_t>(rt.nodes.size()) - 1;
+    rt.pending_budget = counted;
+    if (counted >= 0) return;
+    const std::size_t cap = rt.pending.capacity();
+    rt.pending.reserve(std::max(cap + static_cast<std::size_t>(-counted), cap * 2 + 8));
+    rt.pending_budget += static_cast<std::int64_t>(rt.pending.capacity() - cap);
 }
 
 void mark_dirty(Runtime& rt, Node& n) {

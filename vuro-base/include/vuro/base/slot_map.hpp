@@ -103,10 +103,16 @@ public:
     // must not insert into this map.
     bool erase(SlotKey key) {
         if (!contains(key)) return false;
-        free_slot(key.index);
-        entries_[key.index].value.~T();
-        entries_[key.index].next_free = std::exchange(free_head_, key.index);
+        erase_live(key.index);
         return true;
+    }
+
+    // erase for a slot the caller knows to be occupied (it has just tested
+    // the key, or the entries' own links name it); no check is made.
+    void erase_live(std::uint32_t index) {
+        free_slot(index);
+        entries_[index].value.~T();
+        entries_[index].next_free = std::exchange(free_head_, index);
     }
 
     // Removes a live entry and hands it back; a stale key answers nothing.
@@ -136,6 +142,8 @@ public:
     std::uint32_t slot_version(std::uint32_t index) const {
         return index < slot_count_ ? versions_[index] : 0;
     }
+    // The same for an index the caller knows to be below capacity_slots().
+    std::uint32_t slot_version_unchecked(std::uint32_t index) const { return versions_[index]; }
 
     // Visits live entries from index 1 upward.
     template <class F>

@@ -11,6 +11,7 @@
 // must not use any reactive operation.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +109,7 @@ class ReadBorrow {
 public:
     ReadBorrow(ReactiveKey key, Node& n) : key_(key) {
         if (n.borrow < 0) read_during_write();
-        n.borrow += 1;
+        n.set_borrow(n.borrow + 1);
     }
     ReadBorrow(const ReadBorrow&) = delete;
     ReadBorrow& operator=(const ReadBorrow&) = delete;
@@ -122,10 +123,10 @@ private:
 // the runtime is held).
 class WriteBorrow {
 public:
-    explicit WriteBorrow(Node& n) : n_(n) { n_.borrow = -1; }
+    explicit WriteBorrow(Node& n) : n_(n) { n_.set_borrow(-1); }
     WriteBorrow(const WriteBorrow&) = delete;
     WriteBorrow& operator=(const WriteBorrow&) = delete;
-    ~WriteBorrow() { n_.borrow = 0; }
+    ~WriteBorrow() { n_.set_borrow(0); }
 
 private:
     Node& n_;
@@ -136,7 +137,7 @@ private:
 // saved registers.
 template <class T, class R>
 [[gnu::noinline]] R track_then_get(Runtime& rt, ReactiveKey key, Node& n) {
-    if (rt.tracking != nullptr) record_read(rt, key, n);
+    if (rt.tracking != nullptr) record_read<false>(rt, key, n);  // n holds a T: a signal
     return *n.value<T>();
 }
 
@@ -144,18 +145,33 @@ template <class T, class R>
 // when the runtime is free and the node live with the right type: the general
 // path otherwise, with nothing done yet.
 template <class T, class R, class General>
-[[gnu::always_inline]] inline R fast_get(ReactiveKey key, General&& general) {
+[[gnu::always_inline]] inline R fast_get(ReactiveKey k, General&& general) {
+    // The key as one word, split in registers: loads are the scarce resource here.
+    const auto word = std::bit_cast<std::uint64_t>(k);
+    const auto version = static_cast<std::uint32_t>(word);
+    const auto index = static_cast<std::uint32_t>(word >> 32);
     Runtime* rt = tls_free_runtime;
-    if (rt == nullptr || !is_live(*rt, key)) [[unlikely]]
-        return general();
-    Node& n = node_at(*rt, key);
-    if (!n.template holds<T>()) [[unlikely]]
+    if (rt == nullptr) [[unlikely]]
         return general();
     const Edge* next = rt->cursor;
-    if (next->index != key.index) [[unlikely]]
-        return track_then_get<T, R>(*rt, key, n);
-    rt->cursor = next + 1;  // read in the same place as last run: the edge stays
-    return *n.value<T>();
+    if (next->index == index) [[likely]] {
+        // Read in the same place as last run: a live node has this index, so
+        // it is in range. (The end marks have index 0, which only a key of
+        // even version, never live, can have.)
+        if (rt->nodes.slot_version_unchecked(index) != version || (version & 1u) == 0) [[unlikely]]
+            return general();
+        Node& n = rt->nodes.get_unchecked(index);
+        if (!n.template holds_unborrowed<T>()) [[unlikely]]
+            return general();
+        rt->cursor = next + 1;  // the edge stays
+        return *n.value<T>();
+    }
+    if (rt->nodes.slot_version(index) != version || (version & 1u) == 0) [[unlikely]]
+        return general();
+    Node& n = rt->nodes.get_unchecked(index);
+    if (!n.template holds_unborrowed<T>()) [[unlikely]]
+        return general();
+    return track_then_get<T, R>(*rt, k, n);
 }
 
 // The general tracked read of a T that copies trivially.
@@ -280,8 +296,9 @@ auto Signal<T>::with_untracked(F&& f) const {
 }
 
 namespace reactive_detail {
-// A write found a node of another type: a signal with a read in flight
-// stops as any write would; otherwise the write is ignored.
+// A write found a node of another type, or a signal with a read in flight:
+// a signal with a read in flight stops as any write would; otherwise the
+// write is ignored.
 [[gnu::noinline]] inline void write_of_another_type(const Node& n) {
     if (n.is_signal() && n.borrow != 0) write_during_read();
 }
@@ -296,12 +313,15 @@ template <bool kRunsProgramCode, class Step>
         // Nothing here runs program code, so the runtime is only checked free.
         reactive_detail::Runtime* rt = reactive_detail::tls_free_runtime;
         if (rt != nullptr) [[likely]] {
-            if (!reactive_detail::is_live(*rt, key_)) return;  // disposed: ignored
-            reactive_detail::Node& n = reactive_detail::node_at(*rt, key_);
-            if (!n.template holds<T>()) [[unlikely]]
+            // The key as one word, split in registers: loads are the scarce resource here.
+            const auto word = std::bit_cast<std::uint64_t>(key_);
+            const auto version = static_cast<std::uint32_t>(word);
+            const auto index = static_cast<std::uint32_t>(word >> 32);
+            if (rt->nodes.slot_version(index) != version || (version & 1u) == 0) return;  // disposed: ignored
+            reactive_detail::Node& n = rt->nodes.get_unchecked(index);
+            // A borrow in flight fails this test too; the slow path tells it.
+            if (!n.template holds_unborrowed<T>()) [[unlikely]]
                 return reactive_detail::write_of_another_type(n);
-            if (n.borrow != 0) [[unlikely]]
-                reactive_detail::write_during_read();
             if (step(*n.value<T>()) && reactive_detail::notify_written(*rt, n)) [[unlikely]]
                 reactive_detail::request_flush_after_write();
             return;

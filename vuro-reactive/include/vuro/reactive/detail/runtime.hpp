@@ -98,7 +98,12 @@ public:
         std::memcpy(&counts, &size_, sizeof(counts));
         return counts == ((std::uint64_t{1} << 32) | 1);
     }
-    const Edge& inline_entry() const { return one_; }
+    // The inline entry, read as one word.
+    Edge inline_entry() const {
+        std::uint64_t word;
+        std::memcpy(&word, &one_, sizeof(word));
+        return edge_of(static_cast<std::uint32_t>(word), static_cast<std::uint32_t>(word >> 32));
+    }
     Edge* data() { return cap_ == 1 ? &one_ : heap_; }
     const Edge* data() const { return cap_ == 1 ? &one_ : heap_; }
     Edge& operator[](std::uint32_t i) { return data()[i]; }
@@ -230,6 +235,9 @@ struct EffectRun {
     struct Ops {
         void (*call)(const EffectRun*);
         void (*destroy)(EffectRun*);
+        // The pooled block's size when the callable destroys trivially, so
+        // the block goes back without the indirect call; else 0.
+        std::size_t trivial_bytes;
     };
     EffectRun(const Ops* table, std::source_location loc) : ops(table), location(loc) {}
     EffectRun(const EffectRun&) = delete;
@@ -250,11 +258,23 @@ struct EffectRunOf final : EffectRun {
         : EffectRun(&kOps, loc), fn(std::forward<A>(args)...) {}
     static void call_typed(const EffectRun* self) { static_cast<const EffectRunOf*>(self)->fn(); }
     static void destroy_typed(EffectRun* self) { delete_pooled(static_cast<EffectRunOf*>(self)); }
-    static constexpr Ops kOps{&call_typed, &destroy_typed};
+    static const Ops kOps;
     F fn;
 };
 
-inline void destroy_run(EffectRun* run) { run->ops->destroy(run); }
+template <class F>
+constexpr EffectRun::Ops EffectRunOf<F>::kOps{
+    &call_typed, &destroy_typed,
+    std::is_trivially_destructible_v<F> && kPooled<EffectRunOf<F>> ? sizeof(EffectRunOf<F>) : 0};
+
+inline void destroy_run(EffectRun* run) {
+    if (const std::size_t bytes = run->ops->trivial_bytes) {
+        run->~EffectRun();  // the callable needs no destructor
+        tls_pool->deallocate(run, bytes);
+        return;
+    }
+    run->ops->destroy(run);
+}
 
 enum class NodeKind : std::uint8_t { Signal, Effect };
 // Effect flags. Marking sets dirty and queued together (an effect is queued
@@ -338,11 +358,22 @@ struct alignas(64) Node {
     // Whether this is a signal holding a T.
     template <class T>
     bool holds() const {
+        return (type_word & ~kBorrowedBit) == type_word_of(TypeKey::of<T>());
+    }
+    // Whether this is a signal holding a T with no read or write of its value
+    // in flight: one test for the fast paths.
+    template <class T>
+    bool holds_unborrowed() const {
         return type_word == type_word_of(TypeKey::of<T>());
     }
-    // An effect's own key version, kept in its type word.
-    std::uint32_t effect_version() const { return static_cast<std::uint32_t>(type_word >> 32); }
-    void set_effect_version(std::uint32_t version) { type_word = (std::uint64_t{version} << 32) | 1; }
+    // A signal's borrow state, mirrored in its type word.
+    void set_borrow(std::int32_t state) {
+        borrow = state;
+        type_word = state != 0 ? type_word | kBorrowedBit : type_word & ~kBorrowedBit;
+    }
+    // An effect's own key, kept in its type word as one word.
+    ReactiveKey effect_key() const { return std::bit_cast<ReactiveKey>(type_word); }
+    void set_effect_key(ReactiveKey key) { type_word = std::bit_cast<std::uint64_t>(key); }
     bool is_signal() const { return kind == NodeKind::Signal; }
     bool is_effect() const { return kind == NodeKind::Effect; }
     // The value of a signal holding a T (its type checked by the caller).
@@ -363,16 +394,21 @@ struct alignas(64) Node {
     // other live node's owner is live.
     bool orphan = false;
     union {
-        std::int32_t borrow;  // signals: 0 free, n > 0 reads in flight, -1 a write in progress
+        // Signals: 0 free, n > 0 reads in flight, -1 a write in progress;
+        // changed through set_borrow.
+        std::int32_t borrow;
         // Effects: the dequeues counted in drain round `tally >> 8`, in the low
         // byte, held at 255 (past the cap every count acts alike).
         std::uint32_t tally;
     };
     EdgeVec subscribers;  // effects that read this node in their last run
-    // A signal's value type, as the bits of its type key. An effect's holds
-    // its own key version above a set low bit: a type key is the address of
-    // an aligned tag, so no value type matches it and a read of an effect's
-    // key fails the type test like any mismatch.
+    // A signal's value type, as the bits of its type key, with
+    // `kBorrowedBit` set while its borrow state is not 0 (a type key is the
+    // address of an aligned tag, so its low bits are clear). An effect's
+    // holds its own key, whose low bit (of the odd version) is set, so no
+    // value type matches it and a read of an effect's key fails the type
+    // test like any mismatch.
+    static constexpr std::uint64_t kBorrowedBit = 2;
     std::uint64_t type_word = 1;
     // Signals: the value cell, null when the value lives in `signal.bits`;
     // effects: the run block.
@@ -404,6 +440,56 @@ struct Owner {
     std::vector<std::pair<TypeKey, AnyBox>> contexts;
 };
 
+// The queued keys. The runtime keeps room in it for every effect that can
+// still be appended (see `Runtime::pending_budget`), so marking appends
+// without a capacity test.
+class KeyQueue {
+public:
+    KeyQueue() = default;
+    KeyQueue(KeyQueue&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          end_(std::exchange(other.end_, nullptr)),
+          cap_(std::exchange(other.cap_, nullptr)) {}
+    KeyQueue& operator=(KeyQueue&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(end_, other.end_);
+        std::swap(cap_, other.cap_);
+        return *this;
+    }
+    ~KeyQueue() { ::operator delete(data_); }
+
+    bool empty() const { return end_ == data_; }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
+    std::size_t capacity() const { return static_cast<std::size_t>(cap_ - data_); }
+    ReactiveKey* data() { return data_; }
+    const ReactiveKey* data() const { return data_; }
+    const ReactiveKey* begin() const { return data_; }
+    const ReactiveKey* end() const { return end_; }
+    const ReactiveKey& operator[](std::size_t i) const { return data_[i]; }
+    ReactiveKey& operator[](std::size_t i) { return data_[i]; }
+    void clear() { end_ = data_; }
+    void push_back_into_room(ReactiveKey key) { *end_++ = key; }  // when size() < capacity()
+    void push_back(ReactiveKey key) {
+        if (end_ == cap_) reserve(capacity() * 2 + 8);
+        *end_++ = key;
+    }
+    [[gnu::noinline]] void reserve(std::size_t cap) {
+        if (cap <= capacity()) return;
+        auto* bigger = static_cast<ReactiveKey*>(::operator new(cap * sizeof(ReactiveKey)));
+        const std::size_t n = size();
+        if (n != 0) std::memcpy(static_cast<void*>(bigger), data_, n * sizeof(ReactiveKey));
+        ::operator delete(data_);
+        data_ = bigger;
+        end_ = bigger + n;
+        cap_ = bigger + cap;
+    }
+
+private:
+    ReactiveKey* data_ = nullptr;
+    ReactiveKey* end_ = nullptr;
+    ReactiveKey* cap_ = nullptr;
+};
+
 // Whether a flush is due after a write, read as one word: the batch depth
 // and both flags zero.
 struct alignas(8) FlushGate {
@@ -418,6 +504,10 @@ struct alignas(8) FlushGate {
     }
 };
 static_assert(sizeof(FlushGate) == 8);
+
+// The observer-stack entry of a drain's pass: never live (even version), not
+// the untracked marker; stands for `Runtime::pass_observer`.
+inline constexpr ReactiveKey kPassEntry{2, 0};
 
 // What the read cursor points at when no effect tracks: no live node has
 // index 0, so every read takes the slow path, which records nothing.
@@ -438,7 +528,14 @@ struct Runtime {
     // tracks. `kNoSource` when nothing tracks.
     const Edge* cursor = &kNoSource;
     SlotMap<Node> nodes;
-    std::vector<ReactiveKey> pending;
+    KeyQueue pending;
+    // At most the room in `pending` beyond what it can come to hold: its
+    // capacity less its gone keys and the effect nodes in the arena. Each key
+    // in it is a gone one or a live queued effect, there once, and marking
+    // appends only unqueued live effects, so while this is not negative every
+    // append finds room. Inserting an effect lowers it; removals leave it
+    // low until it is counted afresh.
+    std::int64_t pending_budget = 0;
     // The rank of the last key appended to `pending`, and whether `pending`
     // is in drain order.
     std::uint64_t pending_last_rank = 0;
@@ -457,7 +554,11 @@ struct Runtime {
     std::uint32_t round_id = 0;    // one per drain round, below 2^24: resets every run count
 
     SlotMap<Owner> owners;
+    // Observer stack. A drain's pass keeps one entry, `kPassEntry`, for all
+    // its runs, and the key of the run in progress (or the untracked marker
+    // between runs) in `pass_observer`: read the top with top_observer.
     std::vector<ReactiveKey> observers;
+    ReactiveKey pass_observer = ReactiveKey::untracked();
     std::vector<SharedFn<void()>> turn_end;
     std::vector<OnceFn<void()>> turn_end_once;
     OwnerKey root_owner;
@@ -465,7 +566,7 @@ struct Runtime {
     std::uint64_t created_seq = 0;
     SharedFn<void()> flush_requester;
     Spawner spawner;
-    std::vector<ReactiveKey> spare;  // the drain's pass buffer between passes
+    KeyQueue spare;  // the drain's pass buffer between passes
     // The largest node list of a removed owner, emptied, for the next owner.
     std::vector<ReactiveKey> spare_node_list;
 };
@@ -543,9 +644,15 @@ inline void set_tracking(Runtime& rt, EffectRun* run) {
     load_cursor(rt);
 }
 
+// The top observer-stack entry of a non-empty stack, the pass entry resolved.
+inline ReactiveKey top_observer(const Runtime& rt) {
+    const ReactiveKey top = rt.observers.back();
+    return same_key(top, kPassEntry) ? rt.pass_observer : top;
+}
+
 // Points `tracking` at the run block of the top observer again.
 inline void retrack(Runtime& rt) {
-    Node* top = rt.observers.empty() ? nullptr : rt.nodes.get(rt.observers.back().slot());
+    Node* top = rt.observers.empty() ? nullptr : rt.nodes.get(top_observer(rt).slot());
     set_tracking(rt, top != nullptr && top->is_effect() ? top->run() : nullptr);
 }
 
@@ -559,7 +666,10 @@ void append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
 
 // Records a read of live node `node` by the tracking observer that did not
 // fall at the cursor: nothing when this run read it already; appended when
-// the run has read all of last run's sources so far.
+// the run has read all of last run's sources so far. `kMayBeEffect`: the node
+// may be an effect, so the observer itself (a read of a signal's value has
+// passed the type test, which no effect passes).
+template <bool kMayBeEffect = true>
 inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
     EffectRun& obs = *rt.tracking;
     SourceList& sources = obs.sources;
@@ -568,8 +678,8 @@ inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
         if (e->index == key.index) return;  // already read by this run
     if (at != sources.end()) [[unlikely]]
         return track_read_reorder(rt, key, node);
-    const ReactiveKey observer = rt.observers.back();
-    if (same_key(observer, key)) [[unlikely]]
+    const ReactiveKey observer = top_observer(rt);
+    if (kMayBeEffect && same_key(observer, key)) [[unlikely]]
         return;  // an effect reading itself records nothing
     if (sources.full() || node.subscribers.full()) [[unlikely]]
         return append_source_growing(rt, key, node);
@@ -633,11 +743,29 @@ inline void mark_edge(Runtime& rt, Edge edge) {
     } else {
         rt.pending_last_rank = rank;
     }
-    rt.pending.push_back(key_of(s.effect_version(), edge.index));
+    rt.pending.push_back_into_room(s.effect_key());
 }
 
 // Marks the effects that read `n` dirty and queues them.
 void mark_dirty(Runtime& rt, Node& n);
+
+// Counts `pending_budget` afresh and grows `pending` until it is not negative.
+void grow_pending(Runtime& rt);
+
+// Counts `pending_budget` afresh, from above: every key in `pending` taken as
+// a gone one, every node in the arena as an effect.
+inline void recount_pending_budget(Runtime& rt) {
+    rt.pending_budget = static_cast<std::int64_t>(rt.pending.capacity() - rt.pending.size()) -
+                        static_cast<std::int64_t>(rt.nodes.size());
+    if (rt.pending_budget < 0) grow_pending(rt);
+}
+
+// Keeps `pending_budget` for an effect node about to be inserted.
+inline void spend_pending_room(Runtime& rt) {
+    rt.pending_budget -= 1;
+    if (rt.pending_budget < 0) [[unlikely]]
+        grow_pending(rt);
+}
 
 // After a write changed a live node: marks its dependents. Answers whether a
 // flush is due (outside batches and drains, none asked for since the last
