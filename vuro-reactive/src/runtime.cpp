@@ -106,6 +106,30 @@ BlockPool& thread_pool() {
     return key;
 }
 
+namespace {
+[[gnu::noinline]] ReactiveKey insert_inline_signal_general(TypeKey type, std::uint64_t bits) {
+    Runtime& rt = free_runtime();
+    return insert_signal_node(rt, {type, nullptr, bits}, rt.current_owner).first;
+}
+}  // namespace
+
+// Nothing here runs program code, so the runtime is only checked free. The
+// common case (a live owner with room in its list, a freed slot to reuse)
+// calls nothing, so it needs no saved registers.
+ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits) {
+    Runtime* rt = tls_free_runtime;
+    Owner* o = rt != nullptr ? rt->owners.get(rt->current_owner.slot()) : nullptr;
+    if (o == nullptr || !rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity()) [[unlikely]]
+        return insert_inline_signal_general(type, bits);
+    // Listed first, right after the room test, so the append needs no growth path.
+    const ReactiveKey key = ReactiveKey::from_slot(rt->nodes.free_slot_key());
+    o->nodes.push_back(key);
+    rt->nodes.emplace_into_free(SignalInit{type, nullptr, bits});
+    rt->created_seq += 1;
+    rt->epoch += 1;
+    return key;
+}
+
 void end_read_borrow(ReactiveKey key) {
     Runtime* rt = tls_runtime;
     if (rt == nullptr) return;

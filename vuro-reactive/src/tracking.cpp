@@ -145,7 +145,9 @@ void request_flush(Hold& h) {
     requester();
 }
 
-[[gnu::flatten]] ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
+namespace {
+
+[[gnu::noinline, gnu::flatten]] ReactiveKey create_effect_general(EffectRun* run, std::uint8_t phase) {
     struct Adopt {
         EffectRun* run;
         ~Adopt() {
@@ -182,6 +184,64 @@ void request_flush(Hold& h) {
         return key;
     }
     if (end_run(rt, key, n, epoch, run, saved)) {
+        h.release();
+        destroy_run(run);
+    }
+    return key;
+}
+
+}  // namespace
+
+// The common case: a live current owner with room in its list, a freed slot
+// to reuse, room on the observer stack and in the queue. Its bookkeeping
+// runs no program code and cannot fail, so the runtime is only checked free
+// before it, and the effect's owner is already the current one.
+ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
+    Runtime* const free_rt = tls_free_runtime;
+    Owner* const o = free_rt != nullptr ? free_rt->owners.get(free_rt->current_owner.slot()) : nullptr;
+    if (o == nullptr || !free_rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity() ||
+        free_rt->pending_budget <= 0 || free_rt->observers.size() == free_rt->observers.capacity()) [[unlikely]]
+        return create_effect_general(run, phase);
+    Runtime& rt = *free_rt;
+    const OwnerKey owner = rt.current_owner;
+    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.free_slot_key());
+    o->nodes.push_back(key);
+    rt.observers.push_back(key);
+    rt.pending_budget -= 1;
+    rt.nodes.emplace_into_free(EffectInit{owner, false, phase, o->depth, rt.created_seq});
+    Node* n = &rt.nodes.get_unchecked(key.index);
+    rt.created_seq += 1;
+    rt.epoch += 1;
+    n->set_effect_key(key);
+    n->payload = run;
+    n->flags = kRunning;
+    EffectRun* const outer = rt.tracking;
+    store_cursor(rt);
+    rt.tracking = run;
+    rt.cursor = run->sources.data();  // nothing read yet
+    const std::uint64_t epoch = rt.epoch;
+    try {
+        run->ops->call(run);
+    } catch (...) {
+        Hold h;
+        const bool gone = end_run(rt, key, n, epoch, run, RunFrame{owner, outer});
+        h.release();
+        if (gone) destroy_run(run);
+        throw;
+    }
+    if (tls_free_runtime != &rt) [[unlikely]]
+        runtime_unavailable(&rt);
+    if (rt.epoch == epoch) [[likely]] {
+        // As in the general case: nothing to unlink after a first run.
+        rt.observers.pop_back();
+        rt.current_owner = owner;
+        rt.tracking = outer;
+        load_cursor(rt);
+        n->flags = clear(n->flags, kRunning);
+        return key;
+    }
+    Hold h;
+    if (end_run(rt, key, n, epoch, run, RunFrame{owner, outer})) {
         h.release();
         destroy_run(run);
     }

@@ -153,6 +153,37 @@ TEST(Effects, AnEffectMayDisposeItsOwnOwnerWhileRunning) {
     });
 }
 
+TEST(Effects, AFailedFirstRunKeepsTheEffectAndTheObserverAroundIt) {
+    on_fresh_thread([] {
+        auto source = signal_new(0);
+        auto outer_source = signal_new(0);
+        int runs = 0;
+        int outer_runs = 0;
+        reactive_effect_new(
+            [&] {
+                outer_runs += 1;
+                if (outer_runs == 1) {
+                    EXPECT_TRUE(stop_of([&] {
+                        reactive_effect_new(
+                            [&] {
+                                runs += 1;
+                                if (source.get() == 0) panic("first run failed");
+                            },
+                            0);
+                    }));
+                }
+                outer_source.get();  // still the outer effect's read
+            },
+            0);
+        EXPECT_EQ(runs, 1);
+        reactive_batch([&] { source.set(1); });  // read before the failure: kept
+        EXPECT_EQ(runs, 2);
+        reactive_batch([&] { outer_source.set(1); });
+        EXPECT_EQ(outer_runs, 2);
+        EXPECT_EQ(runs, 2);
+    });
+}
+
 // Sources read by the previous run but not yet by this one count as absent:
 // writing one of them before reading it does not queue the effect again.
 TEST(Effects, WritesDuringARunSeeOnlyTheSourcesReadSoFar) {

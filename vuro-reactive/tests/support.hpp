@@ -13,8 +13,33 @@
 
 namespace rx_test {
 
-using vuro::testing::on_fresh_thread;
 using vuro::testing::stop_of;
+
+// Makes `depth` effects, each inside the first run of the one before.
+inline void nest_effects(int depth) {
+    if (depth > 0) vuro::reactive_effect_new([depth] { nest_effects(depth - 1); }, 0);
+}
+
+// Runs `body` on a fresh thread twice: on a new runtime, and on one whose
+// arena has freed slots to reuse and whose lists have room (signals and
+// nested effects made and disposed first), since creation takes other steps
+// then.
+template <class F>
+void on_fresh_thread(F&& body) {
+    vuro::testing::on_fresh_thread(body);
+    vuro::testing::on_fresh_thread([&] {
+        const vuro::OwnerKey warm = vuro::reactive_owner_new();
+        vuro::with_owner(warm, [] {
+            for (int i = 0; i < 64; ++i) {
+                auto s = vuro::signal_new(i);
+                vuro::reactive_effect_new([s] { s.get(); }, 0);
+            }
+            nest_effects(8);
+        });
+        vuro::reactive_owner_dispose(warm);
+        body();
+    });
+}
 
 // Installs a flush requester that only counts its calls.
 inline std::shared_ptr<int> count_flush_requests() {

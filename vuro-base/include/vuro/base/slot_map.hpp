@@ -98,6 +98,23 @@ public:
         return emplace_at(std::source_location::current(), std::forward<A>(args)...);
     }
 
+    // Whether an insertion will reuse a freed slot (and so call nothing).
+    bool has_free_slot() const { return free_head_ != kNoFree; }
+    // The key the next insertion will answer, when has_free_slot().
+    SlotKey free_slot_key() const { return {versions_[free_head_] + 1, free_head_}; }
+    // emplace when has_free_slot(); no check is made.
+    template <class... A>
+    SlotKey emplace_into_free(A&&... args) {
+        const std::uint32_t index = free_head_;
+        const std::uint32_t next = entries_[index].next_free;
+        ::new (&entries_[index].value) T(std::forward<A>(args)...);
+        free_head_ = next;
+        const std::uint32_t version = versions_[index] + 1;
+        versions_[index] = version;
+        ++len_;
+        return {version, index};
+    }
+
     // Destroys a live entry in its slot; a stale key answers false. The slot
     // is free (its version even) before the entry's destructor runs, which
     // must not insert into this map.
@@ -191,6 +208,12 @@ private:
             ++len_;
             return {versions_[index], index};
         }
+        return emplace_new_slot(loc, std::forward<A>(args)...);
+    }
+
+    // Out of line, so that the reuse of a freed slot stays small where it inlines.
+    template <class... A>
+    [[gnu::noinline]] SlotKey emplace_new_slot(const std::source_location& loc, A&&... args) {
         if (versions_.empty()) {  // after a move away
             reserve_entries(4);
             versions_.push_back(0);

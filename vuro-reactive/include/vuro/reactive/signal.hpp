@@ -98,6 +98,7 @@ ReactiveKey new_signal_node(T&& value, const OwnerKey* owner) {
     if constexpr (kInlineValue<T>) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof(T));
+        if (owner == nullptr) return insert_inline_signal(TypeKey::of<T>(), bits);
         return insert_signal({TypeKey::of<T>(), nullptr, bits}, owner);
     } else {
         return insert_signal({TypeKey::of<T>(), make_pooled<TypedCell<T>>(std::move(value)), 0}, owner);
@@ -136,8 +137,17 @@ private:
 // then answers the value; kept out of line so that the fast read needs no
 // saved registers.
 template <class T, class R>
+[[gnu::noinline]] R record_then_get(Runtime& rt, ReactiveKey key, Node& n) {
+    track_read_slow(rt, key, n);
+    return *n.value<T>();
+}
+
+// The same; the cases that call something go on in record_then_get, so that
+// this one needs no saved registers either.
+template <class T, class R>
 [[gnu::noinline]] R track_then_get(Runtime& rt, ReactiveKey key, Node& n) {
-    if (rt.tracking != nullptr) record_read<false>(rt, key, n);  // n holds a T: a signal
+    if (rt.tracking != nullptr && !record_signal_read_quick(rt, key, n)) [[unlikely]]
+        return record_then_get<T, R>(rt, key, n);
     return *n.value<T>();
 }
 

@@ -300,8 +300,10 @@ constexpr Flags clear(Flags f, Flags bits) {
 // depth and 40 of creation. An effect whose numbers do not fit gets 0, which
 // marking treats as out of order, so the drain sorts by the full numbers.
 inline std::uint64_t drain_rank(std::uint8_t phase, std::uint32_t depth, std::uint64_t created) {
-    if (phase > 1 || depth >= (1u << 23) || created >= (std::uint64_t{1} << 40)) return 0;
-    return (std::uint64_t{phase} << 63) | (std::uint64_t{depth} << 40) | created;
+    // One test for the three ranges, without branches.
+    const std::uint64_t out_of_range = (std::uint64_t{phase} >> 1) | (depth >> 23) | (created >> 40);
+    const std::uint64_t rank = (std::uint64_t{phase} << 63) | (std::uint64_t{depth} << 40) | created;
+    return out_of_range == 0 ? rank : 0;
 }
 
 inline std::uint64_t type_word_of(TypeKey type) { return std::bit_cast<std::uint64_t>(type); }
@@ -664,12 +666,30 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node);
 // that the common append calls nothing.
 void append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
 
+// Records a read of live signal `node` by the tracking observer that did not
+// fall at the cursor, in the common cases that call nothing: already read by
+// this run, or appended with room in both lists once the run has read all of
+// last run's sources. Answers false, with nothing done, for the others. (A
+// read of a signal's value has passed the type test, which no effect passes,
+// so the node is not the observer itself.)
+inline bool record_signal_read_quick(Runtime& rt, ReactiveKey key, Node& node) {
+    EffectRun& obs = *rt.tracking;
+    SourceList& sources = obs.sources;
+    const Edge* const at = rt.cursor;
+    for (const Edge* e = sources.data(); e != at; ++e)
+        if (e->index == key.index) return true;  // already read by this run
+    if (at != sources.end() || sources.full() || node.subscribers.full()) [[unlikely]]
+        return false;
+    const std::uint32_t pos = sources.size();
+    sources.push_back_into_room(edge_of(key.index, node.subscribers.size()));
+    node.subscribers.push_back_into_room(edge_of(top_observer(rt).index, pos));
+    rt.cursor = sources.end();
+    return true;
+}
+
 // Records a read of live node `node` by the tracking observer that did not
 // fall at the cursor: nothing when this run read it already; appended when
-// the run has read all of last run's sources so far. `kMayBeEffect`: the node
-// may be an effect, so the observer itself (a read of a signal's value has
-// passed the type test, which no effect passes).
-template <bool kMayBeEffect = true>
+// the run has read all of last run's sources so far.
 inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
     EffectRun& obs = *rt.tracking;
     SourceList& sources = obs.sources;
@@ -679,7 +699,7 @@ inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
     if (at != sources.end()) [[unlikely]]
         return track_read_reorder(rt, key, node);
     const ReactiveKey observer = top_observer(rt);
-    if (kMayBeEffect && same_key(observer, key)) [[unlikely]]
+    if (same_key(observer, key)) [[unlikely]]
         return;  // an effect reading itself records nothing
     if (sources.full() || node.subscribers.full()) [[unlikely]]
         return append_source_growing(rt, key, node);
@@ -787,6 +807,8 @@ void request_flush(Hold& h);
 // owner when null), holding `init.cell`, or, when that is null, the inline
 // value `init.bits`.
 ReactiveKey insert_signal(const SignalInit& init, const OwnerKey* owner);
+// The same for an inline value under the current owner.
+ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits);
 ReactiveKey create_effect(EffectRun* run, std::uint8_t phase);
 
 // Releases a shared borrow of a signal's value taken by a read closure; the
