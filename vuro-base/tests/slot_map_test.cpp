@@ -94,6 +94,16 @@ TEST(SlotMap, EmplaceAndEraseWorkInPlaceWithTheSameVersioning) {
     EXPECT_EQ(map.slot_version(3), 2u);
     EXPECT_EQ(map.size(), 2u);
     EXPECT_EQ(map.emplace(9), (vuro::SlotKey{3, 3}));
+
+    // emplace_into_free: the reuse of a freed slot, announced by free_slot_key.
+    EXPECT_FALSE(map.has_free_slot());
+    map.erase_live(2);
+    ASSERT_TRUE(map.has_free_slot());
+    EXPECT_EQ(map.free_slot_key(), (vuro::SlotKey{5, 2}));
+    EXPECT_EQ(map.emplace_into_free(10), (vuro::SlotKey{5, 2}));
+    EXPECT_EQ(map.get(vuro::SlotKey{5, 2})->value, 10);
+    EXPECT_FALSE(map.has_free_slot());
+    EXPECT_EQ(map.size(), 3u);
 }
 
 TEST(SlotMap, GrowthCopiesAndMovesKeepEntriesVersionsAndFreeOrder) {
