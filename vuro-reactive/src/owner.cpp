@@ -40,14 +40,14 @@ void keep_node_list(Runtime& rt, std::vector<ReactiveKey>&& list) {
     rt.spare_node_list = std::move(list);
 }
 
-// Unlinks and removes the nodes of a removed owner, in order.
+// Unlinks and removes the nodes of a removed owner, in order; their value
+// cells and run callables go with them, the runtime held.
 void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
-    for (const ReactiveKey key : keys) {
-        if (!reactive_detail::is_live(rt, key)) [[unlikely]]
-            reactive_detail::lost_link();
-        Node& n = reactive_detail::node_at(rt, key);
-        reactive_detail::unlink_readers(rt, n);
-        if (n.is_effect()) {
+    rt.nodes.erase_each_live(
+        keys,
+        [&rt](Node& n) {
+            reactive_detail::unlink_readers(rt, n);
+            if (!n.is_effect()) return;
             reactive_detail::EffectRun* run = n.run();
             // A running effect that disposed its own owner: its later reads record nothing.
             if (rt.tracking == run) [[unlikely]]
@@ -57,9 +57,8 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
                 rt.queued_removed += 1;
                 rt.pending_suspect = true;
             }
-        }
-        rt.nodes.erase_live(key.index);  // the value cell and run callable go here, runtime held
-    }
+        },
+        [] { reactive_detail::lost_link(); });
     rt.epoch += 1;
 }
 

@@ -122,10 +122,10 @@ ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits) {
     if (o == nullptr || !rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity()) [[unlikely]]
         return insert_inline_signal_general(type, bits);
     // Listed first, right after the room test, so the append needs no growth path.
-    const ReactiveKey key = ReactiveKey::from_slot(rt->nodes.free_slot_key());
+    const SlotKey slot = rt->nodes.free_slot_key();
+    const ReactiveKey key = key_of(slot.version, slot.index);
     o->nodes.push_back(key);
     rt->nodes.emplace_into_free(SignalInit{type, nullptr, bits});
-    rt->created_seq += 1;
     rt->epoch += 1;
     return key;
 }

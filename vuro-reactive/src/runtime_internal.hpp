@@ -15,7 +15,6 @@ inline constexpr const char* kLogTarget = "vuro_reactive";
 inline std::pair<ReactiveKey, Node*> insert_signal_node(Runtime& rt, const SignalInit& init, OwnerKey owner) {
     Owner* o = rt.owners.get(owner.slot());  // inserting a node leaves the owner arena alone
     const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));
-    rt.created_seq += 1;
     rt.epoch += 1;
     if (o != nullptr) o->nodes.push_back(key);
     return {key, &rt.nodes.get_unchecked(key.index)};

@@ -204,17 +204,15 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
         return create_effect_general(run, phase);
     Runtime& rt = *free_rt;
     const OwnerKey owner = rt.current_owner;
-    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.free_slot_key());
+    const SlotKey slot = rt.nodes.free_slot_key();
+    const ReactiveKey key = key_of(slot.version, slot.index);
     o->nodes.push_back(key);
     rt.observers.push_back(key);
     rt.pending_budget -= 1;
-    rt.nodes.emplace_into_free(EffectInit{owner, false, phase, o->depth, rt.created_seq});
+    rt.nodes.emplace_into_free(EffectInit{owner, false, phase, o->depth, rt.created_seq, key, run, kRunning});
     Node* n = &rt.nodes.get_unchecked(key.index);
     rt.created_seq += 1;
     rt.epoch += 1;
-    n->set_effect_key(key);
-    n->payload = run;
-    n->flags = kRunning;
     EffectRun* const outer = rt.tracking;
     store_cursor(rt);
     rt.tracking = run;
@@ -229,8 +227,8 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
         if (gone) destroy_run(run);
         throw;
     }
-    if (tls_free_runtime != &rt) [[unlikely]]
-        runtime_unavailable(&rt);
+    // A run gives back the runtime it found free: every step that holds it
+    // lets go on its way out.
     if (rt.epoch == epoch) [[likely]] {
         // As in the general case: nothing to unlink after a first run.
         rt.observers.pop_back();

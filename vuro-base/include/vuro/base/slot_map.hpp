@@ -132,6 +132,37 @@ public:
         entries_[index].next_free = std::exchange(free_head_, index);
     }
 
+    // Removes the entries of `keys` (each with `version` and `index`) in
+    // order: for each, calls `before(entry)`, then frees the slot and destroys
+    // the entry. A key whose slot holds another version stops the walk with
+    // `stale()`, which must not return, the keys before it removed. Neither
+    // callable nor any destructor may insert into or remove from this map;
+    // that lets the walk keep the arrays in registers.
+    template <class Keys, class Before, class Stale>
+    void erase_each_live(const Keys& keys, Before&& before, Stale&& stale) {
+        Entry* const entries = entries_;
+        std::uint32_t* const versions = versions_.data();
+        std::uint32_t head = free_head_;
+        std::size_t removed = 0;
+        for (const auto& key : keys) {
+            const std::uint32_t index = key.index;
+            if (versions[index] != key.version) [[unlikely]] {
+                free_head_ = head;
+                len_ -= removed;
+                stale();
+            }
+            T& value = entries[index].value;
+            before(value);
+            versions[index] = key.version + 1;
+            value.~T();
+            entries[index].next_free = head;
+            head = index;
+            removed += 1;
+        }
+        free_head_ = head;
+        len_ -= removed;
+    }
+
     // Removes a live entry and hands it back; a stale key answers nothing.
     std::optional<T> remove(SlotKey key) {
         if (!contains(key)) return std::nullopt;

@@ -319,6 +319,11 @@ struct EffectInit {
     std::uint8_t phase;
     std::uint32_t depth;
     std::uint64_t created;
+    // Filled in at once when the caller knows them: the node's own key, its
+    // run block, and its first flags.
+    ReactiveKey key{1, 0};
+    EffectRun* run = nullptr;
+    Flags flags{};
 };
 
 // One signal, trigger or effect, on one cache line.
@@ -329,7 +334,12 @@ struct alignas(64) Node {
         std::memcpy(signal.bits, &init.bits, sizeof(init.bits));
     }
     explicit Node(const EffectInit& init)
-        : kind(NodeKind::Effect), phase(init.phase), orphan(init.orphan) {
+        : kind(NodeKind::Effect),
+          flags(init.flags),
+          phase(init.phase),
+          orphan(init.orphan),
+          type_word(std::bit_cast<std::uint64_t>(init.key)),
+          payload(init.run) {
         tally = 0;
         effect.rank = drain_rank(init.phase, init.depth, init.created);
         effect.owner = init.owner;
@@ -565,7 +575,7 @@ struct Runtime {
     std::vector<OnceFn<void()>> turn_end_once;
     OwnerKey root_owner;
     OwnerKey current_owner;
-    std::uint64_t created_seq = 0;
+    std::uint64_t created_seq = 0;  // effects made so far: their age in the drain order
     SharedFn<void()> flush_requester;
     Spawner spawner;
     KeyQueue spare;  // the drain's pass buffer between passes
