@@ -57,6 +57,15 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
                 rt.queued_removed += 1;
                 rt.pending_suspect = true;
             }
+            // A block whose callable destroys trivially runs no code as it
+            // goes, so it goes back to the pool at once (else the node's
+            // destructor frees it, or the run in progress does).
+            const std::size_t bytes = run->ops->trivial_bytes;
+            if (bytes != 0 && !has(n.flags, reactive_detail::kRunning)) {
+                run->~EffectRun();
+                rt.pool.deallocate(run, bytes);
+                n.payload = nullptr;
+            }
         },
         [] { reactive_detail::lost_link(); });
     rt.epoch += 1;
