@@ -214,6 +214,7 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     rt.created_seq += 1;
     rt.epoch += 1;
     EffectRun* const outer = rt.tracking;
+    const Edge* const outer_cursor = rt.cursor;
     store_cursor(rt);
     rt.tracking = run;
     rt.cursor = run->sources.data();  // nothing read yet
@@ -233,8 +234,9 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
         // As in the general case: nothing to unlink after a first run.
         rt.observers.pop_back();
         rt.current_owner = owner;
+        // Nothing inserted or removed: the outer run's list did not move.
         rt.tracking = outer;
-        load_cursor(rt);
+        rt.cursor = outer_cursor;
         n->flags = clear(n->flags, kRunning);
         return key;
     }
