@@ -1,7 +1,6 @@
 // The drain with its run and round caps, batching, flush requests, turn-end
 // callbacks and the reset after an aborted turn.
 #include <algorithm>
-#include <bit>
 #include <exception>
 #include <vector>
 
@@ -83,31 +82,40 @@ public:
         const ReactiveKey* at = pass.data();
         // Until a run removes a queued node, no key needs the liveness test.
         if (rt_.queued_removed == live_while) at = run_keys<kFirstOfRound, false>(pass, at);
-        run_keys<kFirstOfRound, true>(pass, at);
+        if (at != pass.end()) run_keys<kFirstOfRound, true>(pass, at);
     }
 
 private:
     // Runs the keys of `pass` from `at` on; without `kTestLive`, stops after
     // a run that removed a queued node and answers where to go on.
+    //
+    // Out of line, with the first count and the epoch in locals that only the
+    // rare steps refresh, so that the loop keeps them in registers across the
+    // runs instead of reading them back from this object.
     template <bool kFirstOfRound, bool kTestLive>
-    const ReactiveKey* run_keys(const reactive_detail::KeyQueue& pass, const ReactiveKey* at) {
+    [[gnu::noinline]] const ReactiveKey* run_keys(const reactive_detail::KeyQueue& pass, const ReactiveKey* at) {
+        Runtime& rt = rt_;
         const ReactiveKey* const end = pass.data() + pass.size();
+        const std::uint32_t first_tally = round_base_ + 1;
+        std::uint64_t epoch = epoch_;
         for (; at != end; ++at) {
-            // Read as one word, which keeps the key in one register.
-            const auto word = std::bit_cast<std::uint64_t>(*at);
-            const auto index = static_cast<std::uint32_t>(word >> 32);
-            if (kTestLive && rt_.nodes.slot_version(index) != static_cast<std::uint32_t>(word))
+            // The index alone: the whole key is read only for a run.
+            const std::uint32_t index = at->index;
+            if (kTestLive && rt.nodes.slot_version(index) != at->version)
                 continue;  // gone (a live key's version is odd, so it never matches a free slot)
-            Node& n = rt_.nodes.get_unchecked(index);
+            Node& n = rt.nodes.get_unchecked(index);
             const reactive_detail::Flags flags = n.flags;
             if constexpr (kFirstOfRound) {
-                n.tally = round_base_ + 1;
+                n.tally = first_tally;
             } else {
                 const std::uint32_t runs = count_dequeue(n);
                 if (runs > kRunCap) [[unlikely]] {
                     n.flags = clear(flags, kDirtyQueued);  // re-armed: the next write queues it again
-                    if (runs == kRunCap + 1) warn(n.run()->location);
-                    if (!kTestLive && rt_.queued_removed != live_while_) return at + 1;
+                    if (runs == kRunCap + 1) {
+                        warn(n.run()->location);
+                        epoch = epoch_;
+                    }
+                    if (!kTestLive && rt.queued_removed != live_while_) return at + 1;
                     continue;
                 }
             }
@@ -115,10 +123,13 @@ private:
                 n.flags = clear(flags, kDirtyQueued);
                 continue;
             }
-            const bool disturbed = run_one(word, n, [&] {
-                requeue_rest(rt_, pass, static_cast<std::size_t>(at - pass.data()) + 1);
+            const bool disturbed = run_one(rt, *at, n, epoch, [&] {
+                requeue_rest(rt, pass, static_cast<std::size_t>(at - pass.data()) + 1);
             });
-            if (!kTestLive && disturbed && rt_.queued_removed != live_while_) return at + 1;
+            if (!disturbed) [[likely]]
+                continue;
+            epoch = epoch_;  // as of the end of that run
+            if (!kTestLive && rt.queued_removed != live_while_) return at + 1;
         }
         return end;
     }
@@ -134,26 +145,27 @@ private:
     }
 
     // Answers whether the run inserted or removed nodes or reset the runtime.
+    // `epoch` is `epoch_`, held by the caller; `key` names `n`.
     template <class OnFailure>
-    bool run_one(std::uint64_t word, Node& n, OnFailure&& on_failure) {
+    bool run_one(Runtime& rt, const ReactiveKey& key, Node& n, std::uint64_t epoch, OnFailure&& on_failure) {
         reactive_detail::EffectRun* run = n.run();
-        rt_.pass_observer = std::bit_cast<ReactiveKey>(word);
-        rt_.tracking = run;
-        rt_.cursor = run->sources.data();  // nothing read yet
-        rt_.current_owner = n.effect.owner;
+        rt.pass_observer = key;
+        rt.tracking = run;
+        rt.cursor = run->sources.data();  // nothing read yet
+        rt.current_owner = n.effect.owner;
         n.flags = reactive_detail::kRunning;  // dequeued, clean from the start of its run
         try {
             run->ops->call(run);
         } catch (...) {
             check_free();
             // As a frame of its own would: the top popped if any, the owner back.
-            reactive_detail::store_cursor(rt_);
-            if (!rt_.observers.empty()) rt_.observers.pop_back();
-            rt_.pass_observer = saved_pass_;
-            rt_.current_owner = saved_owner_;
-            reactive_detail::retrack(rt_);
+            reactive_detail::store_cursor(rt);
+            if (!rt.observers.empty()) rt.observers.pop_back();
+            rt.pass_observer = saved_pass_;
+            rt.current_owner = saved_owner_;
+            reactive_detail::retrack(rt);
             open_ = false;
-            const bool gone = reactive_detail::finish_run(rt_, std::bit_cast<ReactiveKey>(word), &n, epoch_, run);
+            const bool gone = reactive_detail::finish_run(rt, key, &n, epoch, run);
             on_failure();
             if (gone) reactive_detail::destroy_run(run);
             throw;
@@ -161,18 +173,18 @@ private:
         // A run gives back the runtime it found free (every step that holds it
         // lets go on the way out), so the mark is checked only after a
         // disturbed run and at the end of the pass.
-        if (rt_.epoch != epoch_) [[unlikely]] {
+        if (rt.epoch != epoch) [[unlikely]] {
             check_free();
-            finish_disturbed_run(std::bit_cast<ReactiveKey>(word), run);
+            finish_disturbed_run(key, run);
             return true;
         }
         // Unmoved stack: the run tracks again. The cursor on the end mark
         // (index 0) means it read all its sources again.
-        if (rt_.cursor->index != 0) [[unlikely]] {
-            reactive_detail::store_cursor(rt_);
-            reactive_detail::unlink_sources_from(rt_, n, run->sources.confirmed);
+        if (rt.cursor->index != 0) [[unlikely]] {
+            reactive_detail::store_cursor(rt);
+            reactive_detail::unlink_sources_from(rt, n, run->sources.confirmed);
         }
-        n.flags = clear(n.flags, reactive_detail::kRunning);
+        reactive_detail::clear_in_place(n.flags, reactive_detail::kRunning);
         return false;
     }
 

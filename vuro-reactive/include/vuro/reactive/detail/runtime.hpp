@@ -76,39 +76,36 @@ inline Edge edge_of(std::uint32_t index, std::uint32_t back) {
 class EdgeVec {
 public:
     EdgeVec() noexcept : one_{} {}
-    EdgeVec(EdgeVec&& other) noexcept : size_(other.size_), cap_(other.cap_) {
-        if (other.cap_ == 1) {
+    EdgeVec(EdgeVec&& other) noexcept : size_(other.size_), spare_cap_(other.spare_cap_) {
+        if (other.spare_cap_ == 0) {
             one_ = other.one_;
         } else {
             heap_ = other.heap_;
-            other.cap_ = 1;
+            other.spare_cap_ = 0;
         }
         other.size_ = 0;
     }
     EdgeVec& operator=(EdgeVec&&) = delete;
     ~EdgeVec() {
-        if (cap_ != 1) ::operator delete(heap_);
+        if (spare_cap_ != 0) ::operator delete(heap_);
     }
 
     std::uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    // Whether the list holds exactly one entry, inline (one test of both counts).
+    // Whether the list holds exactly one entry, inline (one test of both
+    // counts, against a constant that fits an instruction).
     bool holds_one_inline() const {
         std::uint64_t counts;
         std::memcpy(&counts, &size_, sizeof(counts));
-        return counts == ((std::uint64_t{1} << 32) | 1);
+        return counts == 1;
     }
-    // The inline entry, read as one word.
-    Edge inline_entry() const {
-        std::uint64_t word;
-        std::memcpy(&word, &one_, sizeof(word));
-        return edge_of(static_cast<std::uint32_t>(word), static_cast<std::uint32_t>(word >> 32));
-    }
-    Edge* data() { return cap_ == 1 ? &one_ : heap_; }
-    const Edge* data() const { return cap_ == 1 ? &one_ : heap_; }
+    // The inline entry, when holds_one_inline.
+    const Edge& inline_entry() const { return one_; }
+    Edge* data() { return spare_cap_ == 0 ? &one_ : heap_; }
+    const Edge* data() const { return spare_cap_ == 0 ? &one_ : heap_; }
     Edge& operator[](std::uint32_t i) { return data()[i]; }
     const Edge& operator[](std::uint32_t i) const { return data()[i]; }
-    bool full() const { return size_ == cap_; }
+    bool full() const { return size_ > spare_cap_; }
     void push_back(Edge e) {
         if (full()) grow();
         push_back_into_room(e);
@@ -118,18 +115,20 @@ public:
 
 private:
     [[gnu::noinline]] void grow() {
-        auto* bigger = static_cast<Edge*>(::operator new(sizeof(Edge) * cap_ * 2));
+        const std::size_t cap = std::size_t{spare_cap_} + 1;
+        auto* bigger = static_cast<Edge*>(::operator new(sizeof(Edge) * cap * 2));
         std::memcpy(bigger, data(), sizeof(Edge) * size_);
-        if (cap_ != 1) ::operator delete(heap_);
+        if (spare_cap_ != 0) ::operator delete(heap_);
         heap_ = bigger;
-        cap_ *= 2;
+        spare_cap_ = static_cast<std::uint32_t>(cap * 2 - 1);
     }
     union {
         Edge* heap_;
         Edge one_;
     };
-    std::uint32_t size_ = 0;  // followed by `cap_`: holds_one_inline reads both
-    std::uint32_t cap_ = 1;
+    std::uint32_t size_ = 0;  // followed by `spare_cap_`: holds_one_inline reads both
+    // The capacity less one: 0 while the one entry is inline.
+    std::uint32_t spare_cap_ = 0;
 };
 
 // The sources of an effect, in its run block (which never moves): an edge
@@ -293,6 +292,12 @@ constexpr bool has(Flags f, Flags bits) {
 }
 constexpr Flags clear(Flags f, Flags bits) {
     return Flags(static_cast<std::uint8_t>(f) & ~static_cast<std::uint8_t>(bits));
+}
+// Clears `bits` of `f` in place: one step on the byte, which the compiler
+// does not always make of `f = clear(f, bits)`. For stores after which
+// nothing is read again, since a byte store may alias anything.
+inline void clear_in_place(Flags& f, Flags bits) {
+    reinterpret_cast<unsigned char&>(f) &= static_cast<unsigned char>(~static_cast<unsigned char>(bits));
 }
 
 // The drain order of an effect, (phase, owner depth, creation), packed into
@@ -757,15 +762,25 @@ inline Node* tracked_node(Runtime& rt, ReactiveKey key) {
     rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;
 }
 
+// Marks effect `s`, whose flags are not clear, dirty and queued when it is
+// running and its run has read the node already; answers whether it did.
+// Apart from mark_edge, so that the common store there is of a constant.
+[[gnu::noinline]] inline bool mark_flagged(const Runtime& rt, const Edge& edge, Node& s) {
+    if (s.flags != kRunning || edge.back >= confirmed_of(rt, *s.run())) return false;
+    s.flags = kRunning | kDirty | kQueued;
+    return true;
+}
+
 // Marks the effect at the other end of a subscriber edge dirty and queues it,
 // unless it is dirty already or its run in progress has not read the node yet.
-inline void mark_edge(Runtime& rt, Edge edge) {
+// The edge is taken in place: only a running effect needs its back index.
+inline void mark_edge(Runtime& rt, const Edge& edge) {
     Node& s = rt.nodes.get_unchecked(edge.index);  // an effect: only effects read
-    const Flags f = s.flags;
-    if (f != Flags{}) [[unlikely]] {
-        if (f != kRunning || edge.back >= confirmed_of(rt, *s.run())) return;
+    if (s.flags != Flags{}) [[unlikely]] {
+        if (!mark_flagged(rt, edge, s)) return;
+    } else {
+        s.flags = kDirty | kQueued;
     }
-    s.flags = f | kDirty | kQueued;
     // Marking mostly follows creation order; the drain sorts only when not.
     const std::uint64_t rank = s.effect.rank;
     if (rank <= rt.pending_last_rank) [[unlikely]] {
