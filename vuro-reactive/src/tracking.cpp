@@ -210,7 +210,7 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     rt.observers.push_back(key);
     rt.pending_budget -= 1;
     rt.nodes.emplace_into_free(EffectInit{owner, false, phase, o->depth, rt.created_seq, key, run, kRunning});
-    Node* n = &rt.nodes.get_unchecked(key.index);
+    Node* n = &rt.nodes.get_unchecked(slot.index);
     rt.created_seq += 1;
     rt.epoch += 1;
     EffectRun* const outer = rt.tracking;
@@ -231,10 +231,11 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     // A run gives back the runtime it found free: every step that holds it
     // lets go on its way out.
     if (rt.epoch == epoch) [[likely]] {
-        // As in the general case: nothing to unlink after a first run.
+        // As in the general case: nothing to unlink after a first run. The
+        // current owner is the effect's, as before the run (scopes put it
+        // back on the way out), and nothing inserted or removed means the
+        // outer run's list did not move.
         rt.observers.pop_back();
-        rt.current_owner = owner;
-        // Nothing inserted or removed: the outer run's list did not move.
         rt.tracking = outer;
         rt.cursor = outer_cursor;
         n->flags = clear(n->flags, kRunning);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <source_location>
@@ -143,24 +144,24 @@ public:
         Entry* const entries = entries_;
         std::uint32_t* const versions = versions_.data();
         std::uint32_t head = free_head_;
-        std::size_t removed = 0;
-        for (const auto& key : keys) {
-            const std::uint32_t index = key.index;
-            if (versions[index] != key.version) [[unlikely]] {
+        const auto first = std::begin(keys);
+        const auto last = std::end(keys);
+        for (auto it = first; it != last; ++it) {
+            const std::uint32_t index = it->index;
+            if (versions[index] != it->version) [[unlikely]] {
                 free_head_ = head;
-                len_ -= removed;
+                len_ -= static_cast<std::size_t>(it - first);
                 stale();
             }
             T& value = entries[index].value;
             before(value);
-            versions[index] = key.version + 1;
+            versions[index] = it->version + 1;
             value.~T();
             entries[index].next_free = head;
             head = index;
-            removed += 1;
         }
         free_head_ = head;
-        len_ -= removed;
+        len_ -= static_cast<std::size_t>(last - first);
     }
 
     // Removes a live entry and hands it back; a stale key answers nothing.
