@@ -1,6 +1,7 @@
 // The drain with its run and round caps, batching, flush requests, turn-end
 // callbacks and the reset after an aborted turn.
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <vector>
 
@@ -41,8 +42,8 @@ void requeue_rest(Runtime& rt, const reactive_detail::KeyQueue& pass, std::size_
 }
 
 // Runs the effects of one sorted pass: counts each dequeue, applies the run
-// cap and passes over what is gone or clean. The runtime is held throughout
-// except while program code runs.
+// cap and passes over what is gone (a queued key is always dirty). The
+// runtime is held throughout except while program code runs.
 //
 // One observer entry serves every run of the pass: each run writes its key
 // to the runtime's pass observer, which that entry stands for, and makes its
@@ -95,22 +96,26 @@ private:
     template <bool kFirstOfRound, bool kTestLive>
     [[gnu::noinline]] const ReactiveKey* run_keys(const reactive_detail::KeyQueue& pass, const ReactiveKey* at) {
         Runtime& rt = rt_;
-        const ReactiveKey* const end = pass.data() + pass.size();
         const std::uint32_t first_tally = round_base_ + 1;
         std::uint64_t epoch = epoch_;
-        for (; at != end; ++at) {
-            // The index alone: the whole key is read only for a run.
-            const std::uint32_t index = at->index;
-            if (kTestLive && rt.nodes.slot_version(index) != at->version)
+        // The pass ends with a mark of index 0, so no end is kept.
+        for (;; ++at) {
+            // The key as one word, split in registers.
+            const auto word = std::bit_cast<std::uint64_t>(*at);
+            const auto index = static_cast<std::uint32_t>(word >> 32);
+            if (index == 0) [[unlikely]]
+                break;
+            if (kTestLive && rt.nodes.slot_version(index) != static_cast<std::uint32_t>(word))
                 continue;  // gone (a live key's version is odd, so it never matches a free slot)
+            // Queued, so dirty: marking sets both flags and only a dequeue
+            // or a re-arming clears them, both of which take the key out.
             Node& n = rt.nodes.get_unchecked(index);
-            const reactive_detail::Flags flags = n.flags;
             if constexpr (kFirstOfRound) {
                 n.tally = first_tally;
             } else {
                 const std::uint32_t runs = count_dequeue(n);
                 if (runs > kRunCap) [[unlikely]] {
-                    n.flags = clear(flags, kDirtyQueued);  // re-armed: the next write queues it again
+                    n.flags = clear(n.flags, kDirtyQueued);  // re-armed: the next write queues it again
                     if (runs == kRunCap + 1) {
                         warn(n.run()->location);
                         epoch = epoch_;
@@ -119,11 +124,7 @@ private:
                     continue;
                 }
             }
-            if (!has(flags, reactive_detail::kDirty)) [[unlikely]] {
-                n.flags = clear(flags, kDirtyQueued);
-                continue;
-            }
-            const bool disturbed = run_one(rt, *at, n, epoch, [&] {
+            const bool disturbed = run_one(rt, word, *at, n, epoch, [&] {
                 requeue_rest(rt, pass, static_cast<std::size_t>(at - pass.data()) + 1);
             });
             if (!disturbed) [[likely]]
@@ -131,7 +132,7 @@ private:
             epoch = epoch_;  // as of the end of that run
             if (!kTestLive && rt.queued_removed != live_while_) return at + 1;
         }
-        return end;
+        return at;
     }
 
     // Counts a dequeue of `n` in this round and answers the count so far,
@@ -145,11 +146,14 @@ private:
     }
 
     // Answers whether the run inserted or removed nodes or reset the runtime.
-    // `epoch` is `epoch_`, held by the caller; `key` names `n`.
+    // `epoch` is `epoch_`, held by the caller; `key` names `n`, and `word` is
+    // its value, which only the run's start uses: the rare steps after it
+    // read the key again.
     template <class OnFailure>
-    bool run_one(Runtime& rt, const ReactiveKey& key, Node& n, std::uint64_t epoch, OnFailure&& on_failure) {
+    bool run_one(Runtime& rt, std::uint64_t word, const ReactiveKey& key, Node& n, std::uint64_t epoch,
+                 OnFailure&& on_failure) {
         reactive_detail::EffectRun* run = n.run();
-        rt.pass_observer = key;
+        rt.pass_observer = std::bit_cast<ReactiveKey>(word);
         rt.tracking = run;
         rt.cursor = run->sources.data();  // nothing read yet
         rt.current_owner = n.effect.owner;
@@ -302,6 +306,7 @@ void run_passes(Hold& h) {
         const std::uint64_t live_while = std::exchange(rt.pending_suspect, false) ? ~0ull : rt.queued_removed;
         // Marking follows subscriber lists, which mostly keep creation order.
         if (!std::exchange(rt.pending_sorted, true)) sort_pass(rt, pass);
+        pass.mark_end();
         if (first) {
             PassRunner(h).run<true>(pass, live_while);
         } else {

@@ -459,7 +459,8 @@ struct Owner {
 
 // The queued keys. The runtime keeps room in it for every effect that can
 // still be appended (see `Runtime::pending_budget`), so marking appends
-// without a capacity test.
+// without a capacity test. One slot past the capacity is always there for an
+// end mark, so a loop over the keys can stop on it without an end pointer.
 class KeyQueue {
 public:
     KeyQueue() = default;
@@ -485,6 +486,9 @@ public:
     const ReactiveKey& operator[](std::size_t i) const { return data_[i]; }
     ReactiveKey& operator[](std::size_t i) { return data_[i]; }
     void clear() { end_ = data_; }
+    // Writes the end mark after the last key of a queue that has held keys:
+    // index 0, which no live node has. Appending overwrites it.
+    void mark_end() { *end_ = kEndMark; }
     void push_back_into_room(ReactiveKey key) { *end_++ = key; }  // when size() < capacity()
     void push_back(ReactiveKey key) {
         if (end_ == cap_) reserve(capacity() * 2 + 8);
@@ -492,7 +496,7 @@ public:
     }
     [[gnu::noinline]] void reserve(std::size_t cap) {
         if (cap <= capacity()) return;
-        auto* bigger = static_cast<ReactiveKey*>(::operator new(cap * sizeof(ReactiveKey)));
+        auto* bigger = static_cast<ReactiveKey*>(::operator new((cap + 1) * sizeof(ReactiveKey)));
         const std::size_t n = size();
         if (n != 0) std::memcpy(static_cast<void*>(bigger), data_, n * sizeof(ReactiveKey));
         ::operator delete(data_);
@@ -501,10 +505,12 @@ public:
         cap_ = bigger + cap;
     }
 
+    static constexpr ReactiveKey kEndMark{0, 0};
+
 private:
     ReactiveKey* data_ = nullptr;
     ReactiveKey* end_ = nullptr;
-    ReactiveKey* cap_ = nullptr;
+    ReactiveKey* cap_ = nullptr;  // the end mark's slot follows
 };
 
 // Whether a flush is due after a write, read as one word: the batch depth
