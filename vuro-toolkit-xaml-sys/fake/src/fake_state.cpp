@@ -16,6 +16,8 @@ namespace {
 void install_registries(State& fresh) {
     fresh.registries.install(ElementRegistry::Corners,
                              [](VuroXamlHandle handle) { state().corner_clips.erase(handle); });
+    fresh.registries.install(ElementRegistry::FieldActive,
+                             [](VuroXamlHandle handle) { state().controls.field_active.erase(handle); });
 }
 
 State make_state() {

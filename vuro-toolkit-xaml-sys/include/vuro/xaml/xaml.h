@@ -1,7 +1,8 @@
-/* The whole flat C boundary of the native layer: shell and elements. */
+/* The whole flat C boundary of the native layer: shell, elements and controls. */
 #ifndef VURO_XAML_XAML_H
 #define VURO_XAML_XAML_H
 
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/types.h"
