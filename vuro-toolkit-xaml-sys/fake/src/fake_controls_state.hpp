@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::fake {
@@ -42,6 +43,9 @@ struct ControlRecord {
     std::vector<FocusWatch> focus;
     std::vector<GestureWatch> gestures;
     std::vector<LinkRun> links;
+    VuroXamlCanvasFilter key_filter = nullptr;
+    VuroXamlCanvasFilter text_filter = nullptr;
+    VuroXamlCanvasEvent canvas_event = nullptr;
 };
 
 struct ControlsState {

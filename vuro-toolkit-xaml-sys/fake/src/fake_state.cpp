@@ -5,6 +5,7 @@
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
 #include "common/frame_requests.hpp"
+#include "common/image_cache.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
 #include "vuro/base/panic.hpp"
@@ -117,6 +118,7 @@ void reset() {
     accelerators().clear();
     reset_window_callbacks();
     theme_state() = ThemeState{};
+    image_cache().clear();
     clock_ns() = 0;
     announced_posts() = 0;
     delete state().window_record;

@@ -1,7 +1,8 @@
-/* The whole flat C boundary of the native layer: shell, elements and controls. */
+/* The whole flat C boundary of the native layer: shell, elements, controls and canvas. */
 #ifndef VURO_XAML_XAML_H
 #define VURO_XAML_XAML_H
 
+#include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/shell.h"

@@ -34,4 +34,12 @@ void raise_focus(VuroXamlHandle handle, std::int32_t state);
 void raise_gesture(VuroXamlHandle handle, std::int32_t kind, std::int32_t phase, double x, double y, double a,
                    double b);
 
+// A key press on a canvas: reported when its key filter answers non-zero;
+// answers whether it was.
+bool press_canvas(VuroXamlHandle handle, const char* key, const char* text, std::int32_t value);
+
+// The fixed text model of vuro_xaml_measure_text here: every character is
+// half the size wide, a line is 1.25 sizes high with its baseline at one size.
+inline constexpr double fake_char_width = 0.5;
+
 }  // namespace vuro::xaml::fake
