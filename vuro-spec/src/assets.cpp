@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "confined_name.hpp"
+#include "vuro/base/confined_name.hpp"
 #include "executable_dir.hpp"
 #include "vuro/base/text.hpp"
 
@@ -71,7 +71,7 @@ std::optional<fs::path> first_geometry_in(const std::vector<fs::path>& roots, st
 }  // namespace
 
 std::optional<fs::path> spec_asset_dir(std::string_view name) {
-    if (!detail::is_confined_name(name)) return std::nullopt;
+    if (!is_confined_name(name)) return std::nullopt;
     std::vector<fs::path> roots;
     add_env_root(roots, "VURO_ASSET_ROOT");
     add_env_root(roots, "VURO_PIECE_ASSET_ROOT");
@@ -86,7 +86,7 @@ std::optional<fs::path> spec_asset_dir(std::string_view name) {
 }
 
 std::optional<fs::path> spec_image_path_resolve(std::string_view name) {
-    if (!detail::is_confined_name(name)) return std::nullopt;
+    if (!is_confined_name(name)) return std::nullopt;
     std::vector<fs::path> roots;
     add_env_root(roots, "VURO_IMAGE_ROOT");
     add_env_root(roots, "VURO_VECTOR_RASTER_ROOT");
@@ -95,18 +95,18 @@ std::optional<fs::path> spec_image_path_resolve(std::string_view name) {
                                  "vectors/raster", "assets"});
     const bool try_extensions = !has_extension(name);
     if (auto found = first_image_in(roots, name, try_extensions)) return found;
-    if (auto base = without_weight_suffix(name); base && detail::is_confined_name(*base))
+    if (auto base = without_weight_suffix(name); base && is_confined_name(*base))
         return first_image_in(roots, *base, try_extensions);
     return std::nullopt;
 }
 
 std::optional<fs::path> spec_vector_geometry_path(std::string_view name) {
-    if (!detail::is_confined_name(name)) return std::nullopt;
+    if (!is_confined_name(name)) return std::nullopt;
     std::vector<fs::path> roots;
     add_env_root(roots, "VURO_VECTOR_XAML_ROOT");
     add_executable_roots(roots, {"vectors/xaml"});
     if (auto found = first_geometry_in(roots, name)) return found;
-    if (auto base = without_weight_suffix(name); base && detail::is_confined_name(*base))
+    if (auto base = without_weight_suffix(name); base && is_confined_name(*base))
         return first_geometry_in(roots, *base);
     return std::nullopt;
 }

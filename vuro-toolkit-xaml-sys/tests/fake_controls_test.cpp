@@ -81,4 +81,29 @@ TEST_F(FakeControls, SecureSwitchHidesFirstAndSilencesTheOldHandle) {
     EXPECT_EQ(fake::live_handles(), 0u);
 }
 
+std::vector<std::uint64_t> g_fetches;
+void record_fetch(std::uint64_t request, const char*) { g_fetches.push_back(request); }
+
+TEST_F(FakeControls, ImagesAnswerAsTheRealLayerDoes) {
+    EXPECT_EQ(vuro_xaml_vector_icon_new("P #FF000000 0 none 0\tM 0 0 L 1 1 Z", 0, 0, 0), nullptr);
+    VuroXamlHandle vector = vuro_xaml_vector_icon_new("V 4 4\nP #FF000000 0 none 0\tM 0 0 L 1 1 Z", 0, 0, 3);
+    ASSERT_NE(vector, nullptr);
+    vuro_xaml_image_set_tint(vector, 0, 0);
+    EXPECT_EQ(fake::control_prop(vector, "paint_mode"), "2");
+    EXPECT_EQ(vuro_xaml_icon_new("star.png", 0, 0, 0), nullptr);
+    VuroXamlHandle outside = vuro_xaml_icon_new("../star.png", 0, 0, 1);
+    EXPECT_EQ(fake::control_prop(outside, "source"), "");
+
+    g_fetches.clear();
+    vuro_xaml_set_image_fetcher(&record_fetch);
+    VuroXamlHandle remote = vuro_xaml_image_new_from_uri("https://example.test/a.png", 0);
+    vuro_xaml_image_set_uri(remote, "https://example.test/b.png");
+    ASSERT_EQ(g_fetches.size(), 2u);
+    vuro_xaml_image_fetch_done(g_fetches[0], "old", 3);
+    EXPECT_EQ(fake::control_prop(remote, "source"), "");
+    vuro_xaml_image_fetch_done(g_fetches[1], "new!", 4);
+    EXPECT_EQ(fake::control_prop(remote, "source"), "fetched:4");
+    for (auto handle : {vector, outside, remote}) vuro_xaml_destroy(handle);
+}
+
 }  // namespace

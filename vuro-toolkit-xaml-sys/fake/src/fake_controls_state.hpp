@@ -9,6 +9,7 @@
 
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/images.h"
 
 namespace vuro::xaml::fake {
 
@@ -53,6 +54,9 @@ struct ControlsState {
     std::map<VuroXamlHandle, std::shared_ptr<bool>> field_active;
     VuroCtx link_context = 0;
     VuroXamlTextCallback link_handler = nullptr;
+    VuroXamlImageFetcher fetcher = nullptr;
+    std::uint64_t next_fetch = 1;
+    std::map<std::uint64_t, int> pending_fetches;  // request to image element id
 };
 
 }  // namespace vuro::xaml::fake

@@ -186,7 +186,7 @@ struct PendingFont {
 
 class Interpreter {
 public:
-    Interpreter(QPainter& painter, const DrawingScript& script, double scale, const BitmapSource& bitmaps)
+    Interpreter(QPainter& painter, const DrawingScript& script, double scale, BitmapSource bitmaps)
         : painter_(painter), script_(script), bitmaps_(bitmaps) {
         transform_ = QTransform::fromScale(scale, scale);
     }
@@ -419,7 +419,7 @@ private:
     }
 
     void draw_image(const Record& r) {
-        if (!(r.a[2] > 0) || !(r.a[3] > 0) || !bitmaps_) return;
+        if (!(r.a[2] > 0) || !(r.a[3] > 0) || bitmaps_ == nullptr) return;
         const double raw_id = r.raw[4];
         if (!(raw_id >= 0) || raw_id >= 18446744073709551616.0) return;
         const QImage bitmap = bitmaps_(static_cast<std::uint64_t>(raw_id));
@@ -446,7 +446,7 @@ private:
 
     QPainter& painter_;
     const DrawingScript& script_;
-    const BitmapSource& bitmaps_;
+    BitmapSource bitmaps_;
     QTransform transform_;
     std::vector<std::pair<QTransform, int>> saves_;
     int open_layers_ = 0;
@@ -478,7 +478,7 @@ DrawingScript parse_script(const double* values, std::int32_t count, const char*
     return script;
 }
 
-void run_script(QPainter& painter, const DrawingScript& script, double scale, const BitmapSource& bitmaps) {
+void run_script(QPainter& painter, const DrawingScript& script, double scale, BitmapSource bitmaps) {
     Interpreter(painter, script, scale, bitmaps).run();
 }
 

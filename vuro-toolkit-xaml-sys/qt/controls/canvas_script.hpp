@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,8 @@ struct DrawingScript {
 DrawingScript parse_script(const double* values, std::int32_t count, const char* strings);
 
 // The decoded bitmap of an image id for operation 22; a null image when there is none.
-using BitmapSource = std::function<QImage(std::uint64_t image_id)>;
+using BitmapSource = QImage (*)(std::uint64_t image_id);
 
-void run_script(QPainter& painter, const DrawingScript& script, double scale, const BitmapSource& bitmaps);
+void run_script(QPainter& painter, const DrawingScript& script, double scale, BitmapSource bitmaps);
 
 }  // namespace vuro::xaml::qt

@@ -19,6 +19,7 @@ QStringList option_list(const char* text) {
 void install_control_registries(ElementRegistries& registries) {
     install_button_registries(registries);
     install_field_registries(registries);
+    install_image_registries(registries);
 }
 
 }  // namespace vuro::xaml::qt

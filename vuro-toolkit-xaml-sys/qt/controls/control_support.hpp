@@ -42,5 +42,9 @@ std::shared_ptr<bool> field_active_flag(VuroXamlHandle handle);
 
 void install_button_registries(ElementRegistries& registries);
 void install_field_registries(ElementRegistries& registries);
+void install_image_registries(ElementRegistries& registries);
+
+// Entries in the image element registry.
+std::size_t image_view_count();
 
 }  // namespace vuro::xaml::qt

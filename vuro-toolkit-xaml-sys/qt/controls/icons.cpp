@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "vector_shapes.hpp"
+
 namespace vuro::xaml::qt {
 
 namespace {
@@ -147,9 +149,8 @@ std::uint16_t glyph_code_of(const char* glyph_text) {
 std::shared_ptr<const IconElement> make_icon_element(const char* glyph, const char* image_name,
                                                      const char* vector_text) {
     if (const std::uint16_t code = glyph_code_of(glyph); code != 0) return std::make_shared<GlyphIcon>(code);
-    (void)image_name;
-    (void)vector_text;
-    return nullptr;
+    if (auto vector = vector_icon_from_text(vector_text)) return vector;
+    return image_icon_from_name(image_name);
 }
 
 QIcon icon_for(const IconElement& icon, int size, const QColor& color) {

@@ -39,6 +39,15 @@ std::optional<char32_t> mapped_glyph(std::uint16_t code_point);
 // A glyph text read as strtoul does in base 16; 0 when no glyph applies.
 std::uint16_t glyph_code_of(const char* glyph_text);
 
+// A packaged picture's file in the program's images folder; none for a
+// name that would leave it.
+std::optional<QString> packaged_image_path(const char* name);
+// Moves the images folder (tests; empty restores the program's own).
+void set_images_folder(const QString& folder);
+
+// A single-colour packaged picture; it paints nothing when the file does not load.
+std::shared_ptr<const IconElement> image_icon_from_name(const char* name);
+
 // An icon rendered at `size` pixels in `color`, for buttons and items.
 QIcon icon_for(const IconElement& icon, int size, const QColor& color);
 

@@ -11,12 +11,12 @@ bool ImageCache::put(std::uint64_t id, const void* data, std::int64_t length) {
 
 void ImageCache::put(std::uint64_t id, std::vector<std::uint8_t> bytes) {
     entries_[id] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    if (listener_) listener_(id);
+    if (listener_ != nullptr) listener_(id);
 }
 
 void ImageCache::drop(std::uint64_t id) {
     entries_.erase(id);
-    if (listener_) listener_(id);
+    if (listener_ != nullptr) listener_(id);
 }
 
 ImageBytes ImageCache::find(std::uint64_t id) const {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,12 +23,12 @@ public:
     void drop(std::uint64_t id);
     ImageBytes find(std::uint64_t id) const;
     // Called with the id whenever its entry is replaced or dropped.
-    void on_change(std::function<void(std::uint64_t)> listener) { listener_ = std::move(listener); }
+    void on_change(void (*listener)(std::uint64_t id)) { listener_ = listener; }
     void clear();
 
 private:
     std::map<std::uint64_t, ImageBytes> entries_;
-    std::function<void(std::uint64_t)> listener_;
+    void (*listener_)(std::uint64_t id) = nullptr;
 };
 
 ImageCache& image_cache();

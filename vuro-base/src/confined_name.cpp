@@ -1,10 +1,10 @@
-#include "confined_name.hpp"
+#include "vuro/base/confined_name.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-namespace vuro::detail {
+namespace vuro {
 namespace {
 
 bool has_encoded_separator(std::string_view name) {
@@ -33,4 +33,4 @@ bool is_confined_name(std::string_view name) {
     return !has_encoded_separator(name) && !has_parent_component(name);
 }
 
-}  // namespace vuro::detail
+}  // namespace vuro

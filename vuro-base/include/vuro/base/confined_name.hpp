@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-namespace vuro::detail {
+namespace vuro {
 
 bool is_confined_name(std::string_view name);
 
-}  // namespace vuro::detail
+}  // namespace vuro
