@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "vuro/base/ascii.hpp"
+
 namespace vuro {
 namespace detail {
 std::atomic<std::uint8_t> g_max_level{static_cast<std::uint8_t>(Level::Off)};
@@ -25,15 +27,6 @@ std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
     if (!v) return std::nullopt;
     return std::string(v);
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::string_view colour_code(Level level) {

@@ -9,17 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "civil_time.hpp"
 #include "date_label_cache.hpp"
 #include "icu_support.hpp"
+#include "vuro/base/civil_date.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/localization/locale.hpp"
 
 namespace vuro {
 namespace {
-
-using l10n_detail::civil_from_days;
-using l10n_detail::floor_div;
 
 struct LabelParts {
     std::int64_t year;
@@ -55,11 +52,8 @@ std::int64_t clamped_floor(double seconds) {
 }
 
 LabelParts split(double seconds) {
-    const std::int64_t whole = clamped_floor(seconds);
-    const std::int64_t days = floor_div(whole, 86400);
-    const auto in_day = static_cast<unsigned>(whole - days * 86400);
-    const auto civil = civil_from_days(days);
-    return {civil.year, civil.month, civil.day, in_day / 3600, in_day / 60 % 60, in_day % 60};
+    const CivilTime civil = civil_from_seconds(clamped_floor(seconds));
+    return {civil.date.year, civil.date.month, civil.date.day, civil.hour, civil.minute, civil.second};
 }
 
 const icu::DateFormat* formatter_for(const std::string& locale, std::uint8_t style) {

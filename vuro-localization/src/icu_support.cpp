@@ -7,7 +7,7 @@
 #include <unicode/timezone.h>
 #include <unicode/ures.h>
 
-#include "civil_time.hpp"
+#include "vuro/base/civil_date.hpp"
 
 namespace vuro::l10n_detail {
 

@@ -3,6 +3,7 @@
 #include "vuro/localization/localized_message.hpp"
 
 #include "localization_state.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/localization/locale.hpp"
 
 namespace vuro {
@@ -10,11 +11,6 @@ namespace {
 
 using l10n_detail::missing_key_text;
 using l10n_detail::state;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 fluent::FluentValue converted(const LocalizedArgValue& value) {
     return std::visit(

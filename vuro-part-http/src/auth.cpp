@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/base64.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/http/digest.hpp"

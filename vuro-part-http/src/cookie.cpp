@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/http/http_date.hpp"
 #include "vuro/url/public_suffix.hpp"

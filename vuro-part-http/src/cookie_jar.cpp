@@ -1,11 +1,9 @@
 #include "vuro/http/cookie_jar.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/url/public_suffix.hpp"
 
@@ -32,15 +30,6 @@ bool writable(const Cookie& c) {
     if (!c.expires || c.expires->time_since_epoch().count() < 0) return false;
     return !holds_line_break_or_tab(c.name) && !holds_line_break_or_tab(c.value) &&
            !holds_line_break_or_tab(c.domain) && !holds_line_break_or_tab(c.path);
-}
-
-// Creates the missing folders of `folder` readable by the user only.
-void create_private_folders(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::exists(folder, ec)) return;
-    create_private_folders(folder.parent_path());
-    ::mkdir(folder.c_str(), 0700);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -187,7 +176,7 @@ void CookieJar::persist() {
         std::lock_guard guard(lock_);
         text = file_text(cookies_);
     }
-    create_private_folders(file_->parent_path());
+    (void)create_private_dirs(file_->parent_path());
     (void)write_file_atomic(*file_, text);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace vuro::http {
 

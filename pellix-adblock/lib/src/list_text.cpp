@@ -7,7 +7,7 @@
 
 #include <vuro/base/text.hpp>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace pellix {
 
@@ -234,7 +234,7 @@ std::optional<std::uint64_t> adblock_parse_expires(std::string_view text) {
         const std::string_view header = vuro::trim_white_space(line.substr(1));
         const std::size_t colon = header.find(':');
         if (colon == std::string_view::npos) return true;
-        if (!adblock_detail::equals_ascii_ignoring_case(vuro::trim_white_space(header.substr(0, colon)), "expires"))
+        if (!vuro::ascii_iequals(vuro::trim_white_space(header.substr(0, colon)), "expires"))
             return true;
         expires = parse_expiry_value(header.substr(colon + 1));
         return false;
