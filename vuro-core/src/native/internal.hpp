@@ -4,14 +4,12 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vuro::tree_host_detail {
+namespace vuro::detail {
 
 inline constexpr std::string_view kTreeTarget = "vuro_core::tree";
 inline constexpr std::size_t kChainLimit = 16;
 
-[[noreturn]] void stop_no_root();
-
 // Visitor from lambdas, for the variant-shaped updates and targets.
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 
-}  // namespace vuro::tree_host_detail
+}  // namespace vuro::detail

@@ -1,0 +1,24 @@
+#include "vuro/core_fake/fake_collections.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "fake_format.hpp"
+
+namespace vuro {
+
+using detail::animation_text;
+using detail::flag;
+using detail::node_name;
+using detail::number;
+using detail::rect_text;
+
+void FakeCollections::tk_list_setup(VuroXamlHandle list, AnyBox) {
+    record(fmt::format("tk_list_setup({})", handle_name(list)));
+}
+
+void FakeCollections::tk_tree_setup(VuroXamlHandle tree, AnyBox) {
+    record(fmt::format("tk_tree_setup({})", handle_name(tree)));
+}
+
+}  // namespace vuro

@@ -1,0 +1,35 @@
+#include "vuro/core_fake/recorder.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "fake_format.hpp"
+
+namespace vuro {
+
+using detail::animation_text;
+using detail::flag;
+using detail::node_name;
+using detail::number;
+using detail::rect_text;
+
+VuroXamlHandle FakeRecorder::handle(std::uintptr_t number) { return reinterpret_cast<VuroXamlHandle>(number); }
+
+std::string FakeRecorder::handle_name(VuroXamlHandle handle) {
+    return fmt::format("h{}", reinterpret_cast<std::uintptr_t>(handle));
+}
+
+std::vector<std::string> FakeRecorder::calls_of(std::string_view op) const {
+    std::vector<std::string> found;
+    const std::string prefix = std::string(op) + "(";
+    for (const std::string& line : calls_)
+        if (line.starts_with(prefix)) found.push_back(line);
+    return found;
+}
+
+void FakeRecorder::record(std::string line) {
+    calls_.push_back(std::move(line));
+    if (auto hook = std::exchange(during_next_call, nullptr)) hook();
+}
+
+}  // namespace vuro
