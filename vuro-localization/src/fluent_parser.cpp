@@ -468,9 +468,9 @@ private:
                 ++i_;
                 skip_blank();
                 Expression value = literal();
-                for (const auto& [name, _] : args->named)
-                    if (name == argument.text) fail("Duplicate named argument");
-                args->named.emplace_back(std::move(argument.text), std::move(value));
+                for (const NamedArgument& named : args->named)
+                    if (named.name == argument.text) fail("Duplicate named argument");
+                args->named.push_back({std::move(argument.text), std::move(value)});
             } else {
                 if (!args->named.empty()) fail("Positional arguments must come before named ones");
                 args->positional.push_back(std::move(argument));
