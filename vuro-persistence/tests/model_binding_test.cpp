@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support.hpp"
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/file_table.hpp"
@@ -58,6 +60,22 @@ TEST(ModelBinding, CacheAndReplaceRows) {
     EXPECT_EQ(binding.all_keys(), std::vector<vuro::RecordKey>{2});
     EXPECT_TRUE(binding.replace_from_rows({}).value());
     EXPECT_FALSE(binding.replace_from_rows({}).value());
+}
+
+TEST(ModelBinding, NegativeIdsAreRefusedNotTurnedIntoKeys) {
+    // -1 would name the whole store, -2 a key that points at nothing.
+    for (const std::int64_t id : {std::int64_t{-1}, std::int64_t{-2}, std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(id);
+        auto store = vuro::store_new(vuro::store_contents_new<HistoryEntry>({}));
+        const vp::ModelBinding binding = history_binding(store);
+        const std::vector<vp::Row> rows = {history_row(1, "a"), history_row(id, "b")};
+        const auto decoded = vp::model_row_decode<HistoryEntry>(vp::SqlRow(rows[1]));
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error(), (vp::DbError{DbErrorKind::Decode, "negative id: Int(" + std::to_string(id) + ")"}));
+        EXPECT_EQ(binding.cache_rows(rows).error().kind, DbErrorKind::Decode);
+        EXPECT_EQ(binding.replace_from_rows(rows).error().kind, DbErrorKind::Decode);
+        EXPECT_EQ(binding.count(), 0u);
+    }
 }
 
 TEST(ModelBinding, EvictKeepsRecordsThatAreShown) {

@@ -260,15 +260,19 @@ std::optional<ListStates> adblock_state_parse(std::string_view bytes) {
     return lists;
 }
 
-ListStates adblock_state_load(const std::filesystem::path& dir) {
+std::expected<ListStates, std::error_code> adblock_state_load(const std::filesystem::path& dir) {
     const std::filesystem::path path = dir / kStateFileName;
     auto bytes = vuro::read_file(path);
-    if (!bytes && is_missing(bytes.error())) return {};
-    std::optional<ListStates> lists;
-    if (bytes) lists = adblock_state_parse(*bytes);
+    if (!bytes) {
+        if (is_missing(bytes.error())) return ListStates{};
+        // A read that failed says nothing about the file: it stays for a later run.
+        vuro::log_warn(kLogTarget, "list state {} could not be read: {}", path.string(), bytes.error().message());
+        return std::unexpected(bytes.error());
+    }
+    std::optional<ListStates> lists = adblock_state_parse(*bytes);
     if (!lists) {
         move_aside(path);
-        return {};
+        return ListStates{};
     }
     return std::move(*lists);
 }

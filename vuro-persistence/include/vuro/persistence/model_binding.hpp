@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -85,13 +86,14 @@ std::string persist_select_list(const ModelBinding& binding);
 // --- Row codec ---------------------------------------------------------------
 
 // Column i by index for each field in column order: Null gives the field's
-// default, Int an integer field, Text a text field; anything else fails.
+// default, Int an integer field (not negative for an unsigned one, such as the
+// id), Text a text field; anything else fails.
 template <ModelRecord M>
 DbResult<M> model_row_decode(const SqlRow& row) {
     M record{};
     std::optional<DbError> failure;
     std::size_t index = 0;
-    model_for_each_field<M>([&](const FieldDescriptor&, auto member) {
+    model_for_each_field<M>([&](const FieldDescriptor& field, auto member) {
         const SqlValue value = row.get(index++);
         if (failure || value.kind() == SqlValueKind::Null) return;
         using T = member_value_t<M, decltype(member)>;
@@ -103,6 +105,15 @@ DbResult<M> model_row_decode(const SqlRow& row) {
             failure = DbError{DbErrorKind::Decode, "expected TEXT, found " + sql_value_debug(value)};
         } else {
             if (const auto* integer = std::get_if<std::int64_t>(&value.value)) {
+                // A negative stored id would wrap to a bogus record key (one
+                // even names the whole store), so such a row is refused.
+                if constexpr (std::is_unsigned_v<T>) {
+                    if (*integer < 0) {
+                        failure = DbError{DbErrorKind::Decode,
+                                          fmt::format("negative {}: {}", field.name, sql_value_debug(value))};
+                        return;
+                    }
+                }
                 record.*member = static_cast<T>(*integer);
                 return;
             }
