@@ -9,11 +9,15 @@
 #include "dispatcher.hpp"
 #include "host_window.hpp"
 #include "presentations.hpp"
+#include "top_level.hpp"
 
 namespace vuro::xaml::qt {
 
 void reset_layer_for_tests() {
+    while (!secondary_windows().empty()) destroy_secondary_window(secondary_windows().front());
     forget_main_window_for_tests();
+    window_frame_states().clear();
+    window_state_reports().end_change();
     post_queue().reset();
     frame_requests().clear();
     if (Dispatcher* dispatcher = Dispatcher::instance()) dispatcher->reset();

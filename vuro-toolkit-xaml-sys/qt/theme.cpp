@@ -7,6 +7,7 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "host_window.hpp"
+#include "top_level.hpp"
 #include "vuro/xaml/shell.h"
 
 namespace vuro::xaml::qt {
@@ -21,6 +22,7 @@ struct ThemeResource {
 
 constexpr ThemeResource theme_resources[] = {
     {"CardBackgroundFillColorDefaultBrush", qRgba(255, 255, 255, 0xB3), qRgba(255, 255, 255, 0x0D)},
+    {"ApplicationPageBackgroundThemeBrush", qRgb(0xF3, 0xF3, 0xF3), qRgb(0x20, 0x20, 0x20)},
 };
 
 }  // namespace
@@ -42,7 +44,7 @@ std::optional<QColor> theme_resource_color(std::string_view key, bool dark) {
 QColor page_background_color(bool dark) { return dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF3, 0xF3, 0xF3); }
 
 void refresh_theme_of_windows() {
-    refresh_root_background();
+    for (VuroXamlWindow* record : window_records()) apply_root_background(*record);
     for (QWidget* window : QApplication::topLevelWidgets()) window->update();
 }
 

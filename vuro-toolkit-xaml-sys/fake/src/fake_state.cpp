@@ -7,6 +7,7 @@
 #include "common/frame_requests.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
+#include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
 
 namespace vuro::xaml::fake {
@@ -119,6 +120,7 @@ void reset() {
     announced_posts() = 0;
     delete state().window_record;
     state() = make_state();
+    reset_windows_state();
 }
 
 const std::vector<std::string>& calls() { return state().calls; }

@@ -2,8 +2,13 @@
 #ifndef VURO_XAML_XAML_H
 #define VURO_XAML_XAML_H
 
+#include "vuro/xaml/accessibility.h"
+#include "vuro/xaml/element_utilities.h"
 #include "vuro/xaml/elements.h"
+#include "vuro/xaml/inspector.h"
 #include "vuro/xaml/shell.h"
+#include "vuro/xaml/shell_services.h"
 #include "vuro/xaml/types.h"
+#include "vuro/xaml/windows.h"
 
 #endif
