@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 
 namespace vuro {
@@ -98,7 +99,7 @@ std::expected<void, std::error_code> write_file_atomic(const std::filesystem::pa
     if (folder.empty()) folder = ".";
 
     auto temporary = create_temporary(folder, name);
-    if (!temporary) return std::unexpected(temporary.error());
+    if (!temporary) return propagate_error(temporary);
     Fd fd(temporary->fd);
     const auto fail = [&]() -> std::unexpected<std::error_code> {
         const std::error_code error(errno, std::system_category());

@@ -182,11 +182,11 @@ std::string date_time_text(const FluentDateTime& value, IntlMemo& intl) {
                        date.day <= days_in_month(date.year, date.month) && time.hour <= 23 && time.minute <= 59 &&
                        time.second <= 60;
     if (!valid) return date_time_fallback_text(value);
-    const auto instant = l10n_detail::udate_for(date.year, date.month, date.day, time.hour, time.minute, time.second);
+    const auto instant = vuro::detail::udate_for(date.year, date.month, date.day, time.hour, time.minute, time.second);
     if (!instant) return date_time_fallback_text(value);
     icu::UnicodeString text;
     formatter->format(*instant, text);
-    return l10n_detail::to_utf8(text);
+    return vuro::detail::to_utf8(text);
 }
 
 void install_catalog_functions(FluentBundle& bundle) {

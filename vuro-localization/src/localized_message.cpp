@@ -9,8 +9,8 @@
 namespace vuro {
 namespace {
 
-using l10n_detail::missing_key_text;
-using l10n_detail::state;
+using detail::missing_key_text;
+using detail::state;
 
 fluent::FluentValue converted(const LocalizedArgValue& value) {
     return std::visit(
