@@ -45,10 +45,10 @@ public:
                 for (const std::string& chunk : answer.chunks) response.chunks.push_back(bytes_of(chunk));
                 if (answer.stall) response.delay = 24h;
                 if (answer.stall_after_head) {
-                    // A body that trickles: the first chunk in a millisecond, the rest in hours.
-                    sim_->set_bandwidth(1000);
+                    // A body that trickles: the first chunk at once, the rest in hours.
+                    sim_->set_bandwidth(10);
                     response.chunks.resize(1);
-                    response.chunks.push_back(Bytes(100'000'000, 'z'));
+                    response.chunks.push_back(Bytes(1'000'000, 'z'));
                 }
                 return response;
             });

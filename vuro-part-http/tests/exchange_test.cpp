@@ -306,7 +306,8 @@ TEST_P(ExchangeTest, BadAddressesFailBeforeTheTransport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, ExchangeTest,
-                         ::testing::Values(BackendMaker{"simulated", &testing::make_simulated_backend}),
+                         ::testing::Values(BackendMaker{"simulated", &testing::make_simulated_backend},
+                                           BackendMaker{"loopback", &testing::make_loopback_backend}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
