@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -191,6 +194,10 @@ void LoopbackServer::wait_until_stopped() {
 }
 
 void LoopbackServer::serve(std::shared_ptr<Connection> c) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     if (tls_) {
         c->ssl = SSL_new(tls_.get());
         SSL_set_fd(c->ssl, c->fd);

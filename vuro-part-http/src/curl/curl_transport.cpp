@@ -8,6 +8,9 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <pthread.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <charconv>
@@ -197,6 +200,12 @@ public:
 
 private:
     void run() {
+        // TLS writes to a peer that went away raise SIGPIPE on this thread;
+        // kept blocked here, they only make the write fail.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         for (;;) {
             std::deque<OnceFn<void()>> commands;
             {
