@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <charconv>
 
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "vuro/http/pinning.hpp"
 
@@ -179,6 +179,8 @@ void LoopbackServer::accept_loop() {
     for (;;) {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         std::lock_guard guard(lock_);
@@ -253,6 +255,11 @@ void LoopbackServer::serve(std::shared_ptr<Connection> c) {
         bool bodiless = response.status == 304 || response.status == 204 || request.method == "HEAD";
         if (!bodiless) head += fmt::format("Content-Length: {}\r\n", total);
         head += "\r\n";
+        if (!response.stall_after_head && !bodiless) {
+            for (const std::string& chunk : response.chunks) head += chunk;
+            if (!c->write(head)) return;
+            continue;
+        }
         if (!c->write(head)) return;
         if (bodiless) continue;
         for (const std::string& chunk : response.chunks) {
