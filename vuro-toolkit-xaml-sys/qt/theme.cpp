@@ -6,6 +6,7 @@
 
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
+#include "desktop_settings.hpp"
 #include "host_window.hpp"
 #include "top_level.hpp"
 #include "vuro/xaml/shell.h"
@@ -29,6 +30,7 @@ constexpr ThemeResource theme_resources[] = {
 
 std::optional<bool> system_prefers_dark() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+    if (auto portal = portal_prefers_dark()) return portal;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 

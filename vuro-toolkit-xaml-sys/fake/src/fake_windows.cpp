@@ -71,6 +71,7 @@ void reset_windows_state() {
     for (VuroXamlWindow* record : windows_state().secondaries) delete record;
     windows_state() = WindowsState{};
     window_frame_states().clear();
+    reset_services_state();
     window_state_reports().end_change();
 }
 

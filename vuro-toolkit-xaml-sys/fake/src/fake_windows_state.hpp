@@ -49,5 +49,7 @@ void register_main_window(VuroXamlWindow* record, const VuroXamlChrome* chrome, 
 // "main", "win:<ctx>" or "null" for the call log.
 std::string window_ref(const VuroXamlWindow* window);
 ElementExtras& extras_of(VuroXamlHandle handle);
+// Empties the layer-wide services the common code keeps.
+void reset_services_state();
 
 }  // namespace vuro::xaml::fake

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vuro/base/file.hpp"
 #include "vuro/base/hash.hpp"
 #include "vuro/url/url.hpp"
 
@@ -18,8 +19,8 @@ std::optional<std::filesystem::path> instance_folder(const char* runtime_dir) {
 }
 
 std::expected<void, std::string> ensure_private_folder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::unexpected(fmt::format("cannot create {}", folder.string()));
+    if (auto made = vuro::create_private_dirs(folder); !made)
+        return std::unexpected(fmt::format("cannot create {}: {}", folder.string(), made.error().message()));
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(fmt::format("cannot read {}", folder.string()));
     if (!S_ISDIR(info.st_mode)) return std::unexpected(fmt::format("{} is not a folder", folder.string()));

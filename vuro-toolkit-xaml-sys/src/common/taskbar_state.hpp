@@ -1,10 +1,14 @@
-// The taskbar badge and progress as the layer keeps them: stored first,
+// The taskbar badge, progress and launcher tasks as the layer keeps them: stored first,
 // then applied, and applied again whenever the desktop can show them. No
 // Linux desktop shows them through Qt, so the stored values are what the
 // layer answers with.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vuro::xaml {
 
@@ -13,6 +17,7 @@ struct TaskbarState {
     std::int32_t badge_count = 0;
     std::int32_t progress_state = 0;  // 0 none, 1 indeterminate, 2 normal, 3 paused, 4 error
     double progress_value = 0;
+    std::vector<std::pair<std::string, std::string>> tasks;  // (title, url)
 
     // A count of 0 is no badge.
     void set_badge(std::int32_t kind, std::int32_t count);
@@ -25,5 +30,9 @@ struct TaskbarState {
 };
 
 TaskbarState& taskbar_state();
+
+// Task lines "title\turl": a line is used when both fields are non-empty;
+// further fields are ignored.
+std::vector<std::pair<std::string, std::string>> parse_tasks(std::string_view text);
 
 }  // namespace vuro::xaml

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "vuro/xaml/types.h"
+
 namespace vuro::xaml::fake {
 
 struct NotificationIcon {
@@ -45,6 +47,8 @@ void choose_notification_menu_item(std::string_view id, std::uint32_t command);
 const std::vector<std::string>& opened_notification_menus();
 
 const std::vector<Announcement>& announcements();
+// The handle's flag: the element got a non-empty name by the last accessibility call.
+bool has_accessible_name(VuroXamlHandle handle);
 // What vuro_xaml_reduce_motion answers.
 void set_reduce_motion(bool on);
 
