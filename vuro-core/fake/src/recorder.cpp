@@ -22,7 +22,7 @@ std::vector<std::string> FakeRecorder::calls_of(std::string_view op) const {
 }
 
 void FakeRecorder::record(std::string line) {
-    calls_.push_back(std::move(line));
+    if (!quiet) calls_.push_back(std::move(line));
     if (auto hook = std::exchange(during_next_call, nullptr)) hook();
 }
 
