@@ -133,13 +133,13 @@ TEST_F(StructureTest, InvalidationMeasuresUpToTheBoundaryAndPlacesUpToTheRoot) {
     host->append_child(top, boundary);
     const NodeId mid = under(boundary, wrapper());
     const NodeId deep = under(mid, label());
+    host->layout_pass();
+    ASSERT_FALSE(host->layout_dirty());
     for (NodeId id : {root, top, boundary, mid, deep}) {
         auto* node = const_cast<TreeNode*>(host->node(id));
         node->needs_measure = node->needs_place = false;
-        node->measure_cache.push_back({});
+        node->measure_cache.assign(1, {});
     }
-    host->layout_pass();
-    ASSERT_FALSE(host->layout_dirty());
 
     host->invalidate_layout(deep);
     for (NodeId id : {deep, mid, boundary}) {

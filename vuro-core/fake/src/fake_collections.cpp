@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "fake_format.hpp"
+#include <fmt/format.h>
 
 namespace vuro {
-
-using detail::animation_text;
-using detail::flag;
-using detail::node_name;
-using detail::number;
-using detail::rect_text;
 
 void FakeCollections::tk_list_setup(VuroXamlHandle list, AnyBox) {
     record(fmt::format("tk_list_setup({})", handle_name(list)));

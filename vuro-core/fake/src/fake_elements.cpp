@@ -53,17 +53,22 @@ void FakeElements::tk_update_props(VuroXamlHandle element, std::string_view kind
 }
 
 void FakeElements::tk_set_frame(VuroXamlHandle element, Rect frame, std::optional<AnimationSpec> animation) {
-    record(fmt::format("tk_set_frame({}, {}, {})", handle_name(element), rect_text(frame), animation_text(animation)));
+    if (!quiet)
+        record(fmt::format("tk_set_frame({}, {}, {})", handle_name(element), rect_text(frame), animation_text(animation)));
 }
 
 Size FakeElements::tk_measure_native(VuroXamlHandle element, std::string_view kind, ProposedSize) {
-    record(fmt::format("tk_measure_native({}, {})", handle_name(element), kind));
+    if (!quiet) record(fmt::format("tk_measure_native({}, {})", handle_name(element), kind));
+    if (const auto size = handle_sizes.find(reinterpret_cast<std::uintptr_t>(element)); size != handle_sizes.end())
+        return size->second;
+    if (const auto size = kind_sizes.find(kind); size != kind_sizes.end()) return size->second;
     return {};
 }
 
 std::optional<double> FakeElements::tk_native_baseline(VuroXamlHandle element, std::string_view kind, double width,
-                                                      double height) {
+                                                       double height) {
     record(fmt::format("tk_native_baseline({}, {}, {}, {})", handle_name(element), kind, number(width), number(height)));
+    if (const auto line = kind_baselines.find(kind); line != kind_baselines.end()) return line->second;
     return std::nullopt;
 }
 

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "fake_format.hpp"
+#include <fmt/format.h>
 
 namespace vuro {
-
-using detail::animation_text;
-using detail::flag;
-using detail::node_name;
-using detail::number;
-using detail::rect_text;
 
 void FakeEvents::run_posted() {
     while (!posted_.empty()) {

@@ -7,11 +7,7 @@
 
 namespace vuro {
 
-using detail::animation_text;
-using detail::flag;
 using detail::node_name;
-using detail::number;
-using detail::rect_text;
 
 void FakeMenus::tk_set_context_menu(VuroXamlHandle element, NodeId node, std::vector<MenuItem> items) {
     record(fmt::format("tk_set_context_menu({}, {}, {} items)", handle_name(element), node_name(node), items.size()));

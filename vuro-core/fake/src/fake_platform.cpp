@@ -7,11 +7,7 @@
 
 namespace vuro {
 
-using detail::animation_text;
-using detail::flag;
-using detail::node_name;
 using detail::number;
-using detail::rect_text;
 
 bool FakePlatform::tk_is_dark() {
     record("tk_is_dark()");

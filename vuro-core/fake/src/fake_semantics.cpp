@@ -7,11 +7,8 @@
 
 namespace vuro {
 
-using detail::animation_text;
 using detail::flag;
 using detail::node_name;
-using detail::number;
-using detail::rect_text;
 
 void FakeSemantics::tk_apply_semantics(VuroXamlHandle element, const Semantics& semantics) {
     record(fmt::format("tk_apply_semantics({}, {}, {})", handle_name(element), debug_option(semantics.identifier),

@@ -7,11 +7,8 @@
 
 namespace vuro {
 
-using detail::animation_text;
 using detail::flag;
 using detail::node_name;
-using detail::number;
-using detail::rect_text;
 
 void FakeWindows::tk_track_element(VuroXamlHandle element, bool on) {
     record(fmt::format("tk_track_element({}, {})", handle_name(element), flag(on)));

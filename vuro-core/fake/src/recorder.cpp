@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "fake_format.hpp"
+#include <fmt/format.h>
 
 namespace vuro {
-
-using detail::animation_text;
-using detail::flag;
-using detail::node_name;
-using detail::number;
-using detail::rect_text;
 
 VuroXamlHandle FakeRecorder::handle(std::uintptr_t number) { return reinterpret_cast<VuroXamlHandle>(number); }
 
@@ -28,7 +22,7 @@ std::vector<std::string> FakeRecorder::calls_of(std::string_view op) const {
 }
 
 void FakeRecorder::record(std::string line) {
-    calls_.push_back(std::move(line));
+    if (!quiet) calls_.push_back(std::move(line));
     if (auto hook = std::exchange(during_next_call, nullptr)) hook();
 }
 

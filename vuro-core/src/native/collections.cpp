@@ -44,6 +44,34 @@ std::optional<NodeId> NativeCollections::owner_of_cell(NodeId cell) const {
     return std::nullopt;
 }
 
+// Cells have no parent, so the root walks never reach them.
+void NativeCollections::place_owned_nodes() {
+    const auto waiting = [&](NodeId cell) {
+        const TreeNode* record = table_.live(cell);
+        return record != nullptr && record->needs_place;
+    };
+    std::vector<std::pair<NodeId, std::uint64_t>> tree_cells;
+    std::vector<std::pair<NodeId, std::uint64_t>> list_cells;
+    for (const auto& [list, state] : state_.lists)
+        for (const auto& [row, entry] : state.cells)
+            if (entry.in_use && waiting(entry.cell)) list_cells.emplace_back(list, row);
+    for (const auto& [tree, state] : state_.trees)
+        for (const auto& [row, entry] : state.rows)
+            if (waiting(entry.cell)) tree_cells.emplace_back(tree, row);
+    for (const auto& [tree, row] : tree_cells) tree_layout_cell(tree, row);
+    for (const auto& [list, row] : list_cells) list_layout_cell(list, row);
+}
+
+// A list lays its cells out at its own width.
+void NativeCollections::width_changed(NodeId node) {
+    const auto state = state_.lists.find(node);
+    if (state == state_.lists.end()) return;
+    std::vector<std::uint64_t> rows;
+    for (const auto& [row, entry] : state->second.cells)
+        if (entry.in_use) rows.push_back(row);
+    for (std::uint64_t row : rows) list_layout_cell(node, row);
+}
+
 void NativeCollections::list_setup(NodeId, ListSpec) {}
 
 CellAcquisition NativeCollections::list_acquire_cell(NodeId, std::uint64_t, VuroXamlHandle, std::uint8_t) {

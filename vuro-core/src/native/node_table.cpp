@@ -162,6 +162,14 @@ std::optional<NodeId> NodeTable::owner_of_cell(NodeId cell) const {
     return std::nullopt;
 }
 
+void NodeTable::place_owned_nodes() {
+    for (NodeRecordKeeper* keeper : keepers_) keeper->place_owned_nodes();
+}
+
+void NodeTable::width_changed(NodeId node) {
+    for (NodeRecordKeeper* keeper : keepers_) keeper->width_changed(node);
+}
+
 void NodeTable::invalidate_upward(NodeId from) {
     bool measure = true;
     for (NodeId current = from;;) {

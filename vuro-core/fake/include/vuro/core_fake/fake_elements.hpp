@@ -1,9 +1,14 @@
-// The recording backend's elements: measuring answers (0, 0), frame requests
-// wait for a tick, and selectable and secure rebuild only when a test asks.
+// The recording backend's elements: a native element measures the fixed size
+// set for its handle, else for its kind, else (0, 0), whatever is proposed;
+// frame requests wait for a tick; selectable and secure rebuild only when a
+// test asks.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vuro/core/backend/elements.hpp"
@@ -15,6 +20,9 @@ class FakeElements : public virtual TkElements, public virtual FakeRecorder {
 public:
     bool rebuild_on_selectable = false;
     bool rebuild_on_secure = false;
+    std::map<std::string, Size, std::less<>> kind_sizes;
+    std::map<std::uintptr_t, Size> handle_sizes;  // by handle number
+    std::map<std::string, double, std::less<>> kind_baselines;
     // The props values handed to tk_update_props, in call order.
     std::vector<AnyBox> updates;
 

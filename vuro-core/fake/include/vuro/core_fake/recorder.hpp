@@ -30,6 +30,8 @@ public:
     // Runs once inside the next recorded call, as a native callback that fires
     // synchronously during a host call.
     OnceFn<void()> during_next_call;
+    // Nothing is recorded while set (benchmarks).
+    bool quiet = false;
 
 protected:
     ~FakeRecorder() = default;

@@ -68,6 +68,8 @@ private:
     void forget_node(NodeId node, std::vector<NodeId>& more) override;
     void forget_measurements() override;
     std::optional<NodeId> owner_of_cell(NodeId cell) const override;
+    void place_owned_nodes() override;
+    void width_changed(NodeId node) override;
 
     NodeTable& table_;
     [[maybe_unused]] TkCollections& collections_;

@@ -84,6 +84,11 @@ public:
     virtual void forget_measurements() {}
     // The list or tree-view node whose records hold the cell.
     virtual std::optional<NodeId> owner_of_cell(NodeId) const { return std::nullopt; }
+    // End of a layout pass's root walks: lay out the parentless nodes this
+    // keeper owns that still need placing.
+    virtual void place_owned_nodes() {}
+    // The node was placed with a width that differs from its previous one.
+    virtual void width_changed(NodeId) {}
 
 protected:
     ~NodeRecordKeeper() = default;
@@ -136,6 +141,8 @@ public:
     bool contains_in_subtree(NodeId root, NodeId node) const;
     ChainSearch native_chain(NodeId node) const;
     std::optional<NodeId> owner_of_cell(NodeId cell) const;
+    void place_owned_nodes();
+    void width_changed(NodeId node);
 
     // Marks the node and its ancestors for placing and, up to the first layout
     // boundary, for measuring; the tree becomes dirty.
