@@ -3,6 +3,8 @@
 // overlapping writes).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -131,7 +133,13 @@ TEST(StateFile, GoldenBytes) {
 TEST(StateFile, RoundTripsThroughTheFolder) {
     TempDir temp;
     const auto dir = temp.path() / "cache" / "adblock";
-    ASSERT_TRUE(adblock_state_save(dir, two_lists())) << "missing folders are created";
+    const mode_t old_umask = ::umask(022);
+    const auto saved = adblock_state_save(dir, two_lists());
+    ::umask(old_umask);
+    ASSERT_TRUE(saved) << "missing folders are created";
+    for (const auto& folder : {temp.path() / "cache", dir}) {
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+    }
     EXPECT_EQ(contents_of(dir / "state.json"), kTwoListsGolden);
     EXPECT_EQ(adblock_state_load(dir).value(), two_lists());
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"state.json"}) << "no temporary is left behind";

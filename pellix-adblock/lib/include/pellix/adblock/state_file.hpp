@@ -87,7 +87,7 @@ std::string adblock_state_serialize(const ListStates& lists);
 std::optional<ListStates> adblock_state_parse(std::string_view bytes);
 
 // Stores `bytes` at `path` so that readers see the old file or the whole new
-// one, creating missing folders first. Each write goes through its own
+// one, creating missing folders first (private to the user: mode 0700). Each write goes through its own
 // uniquely named temporary, so overlapping writes to one path leave one of
 // the complete versions.
 std::expected<void, std::error_code> adblock_write_file_atomic(const std::filesystem::path& path,
