@@ -78,16 +78,22 @@ TEST(ModelBinding, NegativeIdsAreRefusedNotTurnedIntoKeys) {
     }
 }
 
-TEST(ModelBinding, EvictKeepsRecordsThatAreShown) {
+TEST(ModelBinding, EvictKeepsRecordsThatAreShownOrPinned) {
     auto store = vuro::store_new(vuro::store_contents_new<HistoryEntry>({}));
     const vp::ModelBinding binding = history_binding(store);
-    ASSERT_TRUE(binding.cache_rows(std::vector<vp::Row>{history_row(1, "a"), history_row(2, "b")}));
+    ASSERT_TRUE(binding.cache_rows(
+        std::vector<vp::Row>{history_row(1, "a"), history_row(2, "b"), history_row(3, "c"), history_row(4, "d")}));
     const vuro::RecordSlot shown = vuro::store_record_signal_slot({store.store_slot, 1});
     vuro::store_slot_use_begin(shown);
-    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2}), 1u);
-    EXPECT_EQ(binding.all_keys(), std::vector<vuro::RecordKey>{1});
+    vuro::store_pin_record({store.store_slot, 2});
+    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2, 3, 4}, 1), 1u);  // at most one: the first unheld
+    EXPECT_EQ(binding.all_keys(), (std::vector<vuro::RecordKey>{1, 2, 4}));
+    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2, 4}, 10), 1u);
+    EXPECT_EQ(binding.all_keys(), (std::vector<vuro::RecordKey>{1, 2}));
     vuro::store_slot_use_end(shown);
-    EXPECT_EQ(binding.evict({}), 0u);
+    vuro::store_unpin_record({store.store_slot, 2});
+    EXPECT_EQ(binding.evict({}, 10), 0u);
+    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2}, 10), 2u);
 }
 
 TEST(ModelBinding, KeyConditionsAndSelectList) {
