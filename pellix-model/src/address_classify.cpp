@@ -4,6 +4,7 @@
 #include <array>
 
 #include "text_scan.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/url/url.hpp"
 
@@ -61,7 +62,7 @@ constexpr std::array<std::string_view, 12> kKnownSchemes = {
     "http", "https", "file", "data", "maps", "about", "tel", "sms", "mailto", "facetime", "itms-apps", "view-source",
 };
 
-using detail::ascii_lowercase;
+using vuro::ascii_lower;
 using detail::has_white_space;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -103,7 +104,7 @@ std::optional<std::string> scheme_form(std::string_view t) {
     if (!std::all_of(scheme_part.begin(), scheme_part.end(), is_scheme_char)) return std::nullopt;
     const std::string_view after = t.substr(colon + 1);
     if (!after.empty() && is_ascii_digit(after.front()) && t.find("://") == std::string_view::npos) return std::nullopt;
-    const std::string scheme = ascii_lowercase(scheme_part);
+    const std::string scheme = ascii_lower(scheme_part);
     if (!contains(kKnownSchemes, scheme)) return std::nullopt;
     const bool web = scheme == "http" || scheme == "https";
     if (has_white_space(t)) {
@@ -151,7 +152,7 @@ std::optional<std::string_view> host_form_scheme(std::string_view t) {
         host = host_and_port;
     }
 
-    const std::string lower = ascii_lowercase(host);
+    const std::string lower = ascii_lower(host);
     if (lower == "localhost" || lower.ends_with(".localhost")) return "http";
     if (addr_is_ip_host(lower)) return "http";
     const bool dotted = lower.find('.') != std::string::npos;

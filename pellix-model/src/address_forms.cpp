@@ -5,6 +5,7 @@
 
 #include "pellix/model/address_classify.hpp"
 #include "text_scan.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/hash.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/url/idna.hpp"
@@ -81,7 +82,7 @@ std::optional<std::string> addr_site_key(std::string_view text) {
     if (!url) return std::nullopt;
     const auto host = detail::url_host(*url);
     if (!host) return std::nullopt;
-    std::string key = detail::ascii_lowercase(*host);
+    std::string key = vuro::ascii_lower(*host);
     if (key.starts_with("www.")) key.erase(0, 4);
     return key;
 }
@@ -101,11 +102,11 @@ bool addr_is_external_scheme(std::string_view text) {
 bool addr_is_app_link_scheme(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
-    return in_set(kAppLinkSchemes, detail::ascii_lowercase(text.substr(0, colon)));
+    return in_set(kAppLinkSchemes, vuro::ascii_lower(text.substr(0, colon)));
 }
 
 bool addr_is_local_host(std::string_view host) {
-    const std::string lower = detail::ascii_lowercase(host);
+    const std::string lower = vuro::ascii_lower(host);
     if (lower.empty() || lower == "localhost" || lower.ends_with(".localhost") || lower.ends_with(".local")) return true;
     if (lower.find('.') == std::string::npos) return true;
     return addr_is_ip_host(lower) || lower.starts_with('[');

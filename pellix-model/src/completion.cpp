@@ -8,6 +8,7 @@
 #include "pellix/model/history.hpp"
 #include "plain_address.hpp"
 #include "text_scan.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/url/url.hpp"
 
@@ -100,7 +101,7 @@ void append_engine_suggestions(std::vector<AddressSuggestion>& list, std::span<c
     std::size_t listed = 0;
     for (const std::string& text : engine_suggestions) {
         if (listed == max_suggested) return;
-        if (detail::equal_ignore_ascii_case(text, query)) continue;
+        if (vuro::ascii_iequals(text, query)) continue;
         list.push_back({AddressSuggestion::Search{text, true}});
         ++listed;
     }
@@ -213,7 +214,7 @@ std::optional<detail::WebHost> web_host_of(std::string_view url, std::string& st
     if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return std::nullopt;
     const auto host = detail::url_host(*parsed);
     if (!host) return std::nullopt;
-    storage = detail::ascii_lowercase(*host);
+    storage = vuro::ascii_lower(*host);
     return detail::WebHost{parsed->scheme() == "https" ? "https" : "http", storage, parsed->port_number()};
 }
 
@@ -325,9 +326,9 @@ std::optional<InlineCompletion> addr_inline_completion(std::string_view text, st
     // No other character lowercases to these ASCII letters, so an ASCII
     // comparison finds the same typed schemes as the lowercased text would.
     std::string_view scheme;
-    if (detail::starts_with_ignore_ascii_case(text, "https://")) {
+    if (vuro::ascii_istarts_with(text, "https://")) {
         scheme = "https://";
-    } else if (detail::starts_with_ignore_ascii_case(text, "http://")) {
+    } else if (vuro::ascii_istarts_with(text, "http://")) {
         scheme = "http://";
     }
     const std::string_view rest = text.substr(scheme.size());

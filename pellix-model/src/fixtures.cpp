@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text_scan.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace pellix {
 
@@ -39,7 +40,7 @@ bool is_parent_segment(std::string_view segment) {
     for (std::size_t i = 0; i < segment.size(); ++dots) {
         if (segment[i] == '.') {
             ++i;
-        } else if (detail::starts_with_ignore_ascii_case(segment.substr(i), "%2e")) {
+        } else if (vuro::ascii_istarts_with(segment.substr(i), "%2e")) {
             i += 3;
         } else {
             return false;
@@ -53,7 +54,7 @@ bool stays_in_folder(std::string_view text) {
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
         if (text[i] != '%') continue;
         const std::string_view code = text.substr(i, 3);
-        if (detail::equal_ignore_ascii_case(code, "%2f") || detail::equal_ignore_ascii_case(code, "%5c") ||
+        if (vuro::ascii_iequals(code, "%2f") || vuro::ascii_iequals(code, "%5c") ||
             code == "%00") {
             return false;
         }
@@ -111,7 +112,7 @@ std::optional<FixtureRequest> addr_fixture_request_parts(std::string_view reques
     const std::size_t host_end = rest.find('/');
     FixtureRequest request;
     request.scheme = std::string(scheme);
-    request.host = detail::ascii_lowercase(rest.substr(0, host_end));
+    request.host = vuro::ascii_lower(rest.substr(0, host_end));
     request.path = host_end == std::string_view::npos ? "/" : std::string(rest.substr(host_end));
     if (!is_confined(request)) return std::nullopt;
     return request;
@@ -165,7 +166,7 @@ std::string addr_html_escape(std::string_view text) {
 
 std::string_view addr_fixture_mime_type(std::string_view path) {
     const std::size_t dot = path.rfind('.');
-    const std::string extension = detail::ascii_lowercase(dot == std::string_view::npos ? path : path.substr(dot + 1));
+    const std::string extension = vuro::ascii_lower(dot == std::string_view::npos ? path : path.substr(dot + 1));
     if (extension.empty()) return kOctetStream;
     for (const auto& [name, type] : kContentTypes) {
         if (name == extension) return type;

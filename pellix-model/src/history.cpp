@@ -4,6 +4,7 @@
 
 #include "pellix/model/address_forms.hpp"
 #include "text_scan.hpp"
+#include "vuro/base/civil_date.hpp"
 #include "vuro/base/text.hpp"
 
 namespace pellix {
@@ -20,14 +21,8 @@ std::int64_t clamp_to_i64(__int128 value) {
     return static_cast<std::int64_t>(value);
 }
 
-__int128 floor_div(__int128 a, __int128 b) {
-    __int128 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 __int128 date_number(std::int64_t time_ms, std::int64_t offset_seconds) {
-    return floor_div(static_cast<__int128>(time_ms) + static_cast<__int128>(offset_seconds) * 1000, kDayMs);
+    return vuro::floor_div<__int128>(static_cast<__int128>(time_ms) + static_cast<__int128>(offset_seconds) * 1000, kDayMs);
 }
 
 __int128 local_midnight(std::int64_t now_ms, std::int64_t offset_seconds) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "text_scan.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/url/form_urlencoded.hpp"
 #include "vuro/url/url.hpp"
@@ -59,7 +60,7 @@ std::string_view without_www(std::string_view host) {
 std::optional<std::string> comparable_host(const Url& url) {
     const auto host = detail::url_host(url);
     if (!host) return std::nullopt;
-    return detail::ascii_lowercase(without_www(*host));
+    return vuro::ascii_lower(without_www(*host));
 }
 
 std::optional<std::string> first_value_of(std::string_view query, std::string_view name) {

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "text_scan.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/text.hpp"
 
@@ -78,7 +79,7 @@ std::vector<std::string> addr_parse_suggestion_response(SuggestionFormat format,
         bool keep = !text.empty();
         for (const std::string& earlier : result) {
             if (!keep) break;
-            keep = !detail::equal_ignore_ascii_case(earlier, text);
+            keep = !vuro::ascii_iequals(earlier, text);
         }
         if (keep) result.emplace_back(text);
         if (result.size() >= limit) break;

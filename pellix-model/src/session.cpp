@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_read.hpp"
 #include "vuro/base/json_write.hpp"
@@ -60,7 +61,7 @@ JsonResult<std::vector<SavedTab>> read_tabs(const JsonValue& value) {
     tabs.reserve(value.as_array().size());
     for (const JsonValue& item : value.as_array()) {
         auto tab = read_tab(item);
-        if (!tab) return std::unexpected(std::move(tab.error()));
+        if (!tab) return vuro::propagate_error(tab);
         tabs.push_back(std::move(*tab));
     }
     return tabs;

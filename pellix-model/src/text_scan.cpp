@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/url/url.hpp"
 
 namespace pellix::detail {
+
+using vuro::ascii_lower;
 
 Scalar scalar_at(std::string_view text, std::size_t at) {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -47,26 +50,8 @@ bool is_letter_or_digit(char32_t c) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-std::string ascii_lowercase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
-bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equal_ignore_ascii_case(text.substr(0, prefix.size()), prefix);
-}
-
 std::string unicode_lowercase(std::string_view text) {
-    if (is_ascii(text)) return ascii_lowercase(text);
+    if (is_ascii(text)) return ascii_lower(text);
     return vuro::to_lower(text);
 }
 

@@ -28,11 +28,6 @@ bool has_white_space(std::string_view text);
 // The Alphabetic property, or general category Nd, Nl or No.
 bool is_letter_or_digit(char32_t c);
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-std::string ascii_lowercase(std::string_view text);
-bool equal_ignore_ascii_case(std::string_view a, std::string_view b);
-bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
-
 // The full Unicode lowercase mapping of a text.
 std::string unicode_lowercase(std::string_view text);
 // Whether the Unicode lowercase mapping of `text` contains `needle`, which is

@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <queue>
 #include <unordered_map>
 #include <vector>
 
 #include "vuro/async/thread.hpp"
+#include "vuro/base/deadline_heap.hpp"
 #include "vuro/base/panic.hpp"
 
 namespace vuro {
@@ -18,19 +18,6 @@ using Instant = TimerService::Instant;
 // Longest single sleep; the thread then reads the time again. Keeps wait_for
 // away from overflow and lets injected clocks move on.
 constexpr auto kLongestWait = std::chrono::hours(1);
-
-struct Entry {
-    Instant deadline;
-    std::uint64_t id;
-};
-
-// Orders the heap so that its top is the earliest deadline, then the smaller id.
-struct LaterFirst {
-    bool operator()(const Entry& a, const Entry& b) const {
-        if (a.deadline != b.deadline) return a.deadline > b.deadline;
-        return a.id > b.id;
-    }
-};
 
 Instant deadline_after(Instant now, std::chrono::nanoseconds delay) {
     if (delay.count() <= 0) return now;
@@ -45,7 +32,7 @@ struct TimerService::State {
     NowFn now;
     std::mutex lock;
     std::condition_variable wakeup;
-    std::priority_queue<Entry, std::vector<Entry>, LaterFirst> heap;
+    DeadlineHeap<Instant, std::uint64_t> heap;  // timer ids
     std::unordered_map<std::uint64_t, OnceFn<void()>> callbacks;
     std::uint64_t next_id = 0;
     bool started = false;
@@ -77,7 +64,7 @@ TimerService::~TimerService() {
 std::uint64_t TimerService::schedule(std::chrono::nanoseconds delay, OnceFn<void()> callback) {
     std::unique_lock guard(state_->lock);
     std::uint64_t id = ++state_->next_id;
-    state_->heap.push(Entry{deadline_after(state_->read_now(), delay), id});
+    state_->heap.push(deadline_after(state_->read_now(), delay), id);
     state_->callbacks.emplace(id, std::move(callback));
     if (!state_->started) {
         std::shared_ptr<State> shared = state_;
@@ -112,15 +99,15 @@ void run_timer_thread(const std::shared_ptr<TimerService::State>& state) {
             state->wakeup.wait(guard);
             continue;
         }
-        Entry top = state->heap.top();
+        const Instant deadline = state->heap.next_deadline();
         Instant now = state->read_now();
-        if (top.deadline > now) {
-            auto wait = top.deadline - now;
+        if (deadline > now) {
+            auto wait = deadline - now;
             state->wakeup.wait_for(guard, wait < kLongestWait ? wait : Instant::duration(kLongestWait));
             continue;
         }
-        state->heap.pop();
-        auto found = state->callbacks.find(top.id);
+        const std::uint64_t id = state->heap.pop();
+        auto found = state->callbacks.find(id);
         if (found == state->callbacks.end()) continue;
         OnceFn<void()> callback = std::move(found->second);
         state->callbacks.erase(found);

@@ -1,16 +1,14 @@
 #include "vuro/base/confined_name.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "vuro/base/ascii.hpp"
 
 namespace vuro {
 namespace {
 
 bool has_encoded_separator(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = ascii_lower(name);
     return lower.find("%2f") != std::string::npos || lower.find("%5c") != std::string::npos;
 }
 

@@ -1,7 +1,9 @@
 #include "vuro/base/file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,9 +13,14 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
+#include "vuro/base/log.hpp"
+
 namespace vuro {
 
 namespace {
+
+constexpr std::string_view kLogTarget = "vuro_base::file";
 
 std::unexpected<std::error_code> last_error() { return std::unexpected(std::error_code(errno, std::system_category())); }
 
@@ -92,7 +99,7 @@ std::expected<void, std::error_code> write_file_atomic(const std::filesystem::pa
     if (folder.empty()) folder = ".";
 
     auto temporary = create_temporary(folder, name);
-    if (!temporary) return std::unexpected(temporary.error());
+    if (!temporary) return propagate_error(temporary);
     Fd fd(temporary->fd);
     const auto fail = [&]() -> std::unexpected<std::error_code> {
         const std::error_code error(errno, std::system_category());
@@ -124,6 +131,56 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
         if (n == 0) return out;
         out.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+namespace {
+
+// Renames without replacing an existing file. Where the file system cannot
+// refuse to replace, a random name not present a moment ago is as good.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::access(to.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& path) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::filesystem::path aside = path;
+        aside += fmt::format(".unreadable-{:016x}", random_word());
+        if (rename_no_replace(path, aside) == 0) {
+            log_warn(kLogTarget, "unreadable file {} moved aside to {}", path.string(), aside.string());
+            return aside;
+        }
+        if (errno != EEXIST) break;
+    }
+    const std::error_code error = errno == EEXIST ? std::make_error_code(std::errc::file_exists)
+                                                  : std::error_code(errno, std::system_category());
+    log_warn(kLogTarget, "unreadable file {} could not be moved aside: {}", path.string(), error.message());
+    return std::unexpected(error);
+}
+
+std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& folder) {
+    if (folder.empty()) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+    std::filesystem::path built;
+    for (const std::filesystem::path& part : folder) {
+        built /= part;
+        if (::mkdir(built.c_str(), 0700) == 0) {
+            // mkdir applies the umask; a private folder is 0700 whatever it is.
+            if (::chmod(built.c_str(), 0700) != 0) return last_error();
+            continue;
+        }
+        if (errno != EEXIST) return last_error();
+        struct stat info {};
+        if (::stat(built.c_str(), &info) != 0) return last_error();
+        if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+    }
+    return {};
 }
 
 }  // namespace vuro

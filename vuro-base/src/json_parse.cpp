@@ -111,7 +111,12 @@ class JsonTreeBuilder {
 public:
     explicit JsonTreeBuilder(std::string_view text) : text_(text), locate_(text) {}
 
-    JsonParse finish() { return {std::move(root_), std::move(error_)}; }
+    JsonParse finish() {
+        // The parser takes a NUL byte for the end of the text; what follows
+        // it is still text, and trailing.
+        if (!error_ && skip_space(cursor_) != text_.size()) error_ = diagnose();
+        return {std::move(root_), std::move(error_)};
+    }
 
     // Errors found before the parser runs.
     void fail_at_start() { error_ = diagnose(); }

@@ -4,9 +4,11 @@
 
 #include <limits>
 
+#include "vuro/base/expected.hpp"
+
 namespace vuro {
 
-namespace json_detail {
+namespace detail {
 
 bool is_cut_off(const JsonValue& value) { return !value.finished() && !value.is_array() && !value.is_object(); }
 
@@ -34,9 +36,9 @@ JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonVa
     return json_invalid_length(count, json_elements_in_sequence(shape.fields.size()), body.end());
 }
 
-}  // namespace json_detail
+}  // namespace detail
 
-using json_detail::is_cut_off;
+using detail::is_cut_off;
 
 JsonResult<std::string> json_read_string(const JsonValue& value) {
     if (is_cut_off(value)) return std::unexpected(json_cut_short());
@@ -81,7 +83,7 @@ JsonResult<std::vector<std::string>> json_read_string_list(const JsonValue& valu
     texts.reserve(value.as_array().size());
     for (const JsonValue& item : value.as_array()) {
         auto text = json_read_string(item);
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return propagate_error(text);
         texts.push_back(std::move(*text));
     }
     if (!value.finished()) return std::unexpected(json_cut_short());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "vuro/base/ascii.hpp"
+
 namespace vuro {
 namespace detail {
 std::atomic<std::uint8_t> g_max_level{static_cast<std::uint8_t>(Level::Off)};
@@ -27,15 +29,6 @@ std::optional<std::string> env(const char* name) {
     return std::string(v);
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::string_view colour_code(Level level) {
     switch (level) {
     case Level::Error: return "\x1b[31m";
@@ -48,18 +41,31 @@ std::string_view colour_code(Level level) {
     return "";
 }
 
-// Without colour, escape sequences in the message itself are removed too.
-std::string strip_escapes(std::string_view text) {
+// Without colour the line must not drive the terminal either: colour
+// sequences in the message are dropped, and every other control character but
+// tab and line feed (an OSC title, a bell, a carriage return that would hide
+// the line, a C1 control) is written as a visible escape.
+std::string plain_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+        const unsigned char c = byte(i);
+        if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
             std::size_t j = i + 2;
-            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7e)) ++j;
-            i = j;
-            continue;
+            while (j < text.size() && byte(j) >= 0x20 && byte(j) <= 0x3f) ++j;
+            if (j < text.size() && byte(j) >= 0x40 && byte(j) <= 0x7e) {
+                i = j;
+                continue;
+            }
         }
-        out.push_back(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
+            out += fmt::format("\\x{:02x}", c);
+        } else if (c == 0xc2 && i + 1 < text.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f) {
+            out += fmt::format("\\u{:04x}", byte(++i));
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
     }
     return out;
 }
@@ -128,7 +134,7 @@ bool app_console_enabled(Level level, std::string_view) {
 std::string console_line(Level level, std::string_view target, std::string_view message, bool colour) {
     std::string rest = fmt::format(" {}: {}", target, message);
     std::string field = fmt::format("{:<5}", level_name(level));
-    if (!colour) return field + strip_escapes(rest) + "\n";
+    if (!colour) return field + plain_text(rest) + "\n";
     return fmt::format("{}{}\x1b[0m{}\n", colour_code(level), field, rest);
 }
 

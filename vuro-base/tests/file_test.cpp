@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "vuro/base/file.hpp"
+#include "vuro/base/log.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace {
@@ -81,6 +83,77 @@ TEST(ReadFile, MissingFileIsAnError) {
     auto r = vuro::read_file("/nonexistent-vuro-folder/file");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
+}
+
+}  // namespace
+
+namespace {
+
+class MoveAside : public ::testing::Test {
+protected:
+    vuro::testing::TempDir temp_;
+};
+
+TEST_F(MoveAside, KeepsEveryDamagedCopyUnderItsOwnNameAndLogsIt) {
+    const fs::path target = temp_.file("jar.txt");
+    std::vector<fs::path> asides;
+    vuro::LogCapture log;
+    for (const char* content : {"first damage", "second damage"}) {
+        temp_.write("jar.txt", content);
+        auto aside = vuro::move_aside(target);
+        ASSERT_TRUE(aside) << aside.error().message();
+        EXPECT_EQ(aside->parent_path(), target.parent_path());
+        EXPECT_TRUE(aside->filename().string().starts_with("jar.txt.unreadable-")) << *aside;
+        EXPECT_FALSE(fs::exists(target));
+        asides.push_back(*aside);
+    }
+    ASSERT_NE(asides[0], asides[1]);
+    EXPECT_EQ(vuro::read_file(asides[0]).value(), "first damage");
+    EXPECT_EQ(vuro::read_file(asides[1]).value(), "second damage");
+    EXPECT_TRUE(log.contains("moved aside"));
+}
+
+TEST_F(MoveAside, AMissingFileIsAnErrorAndLogged) {
+    vuro::LogCapture log;
+    auto aside = vuro::move_aside(temp_.file("absent"));
+    ASSERT_FALSE(aside);
+    EXPECT_EQ(aside.error(), std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(log.contains("could not be moved aside"));
+}
+
+class PrivateDirs : public ::testing::Test {
+protected:
+    static unsigned mode(const fs::path& p) {
+        struct stat info {};
+        EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+        return info.st_mode & 0777;
+    }
+    vuro::testing::TempDir temp_;
+};
+
+TEST_F(PrivateDirs, MakesMissingFoldersOwnerOnlyWhateverTheUmask) {
+    const mode_t old = ::umask(0);
+    const fs::path deep = temp_.path() / "a" / "b" / "c";
+    auto made = vuro::create_private_dirs(deep);
+    ::umask(old);
+    ASSERT_TRUE(made) << made.error().message();
+    for (const fs::path& p : {temp_.path() / "a", temp_.path() / "a" / "b", deep}) EXPECT_EQ(mode(p), 0700u) << p;
+}
+
+TEST_F(PrivateDirs, LeavesExistingFoldersAloneAndReportsFailures) {
+    const fs::path open = temp_.folder("open");
+    fs::permissions(open, fs::perms(0755));
+    ASSERT_TRUE(vuro::create_private_dirs(open / "inner"));
+    EXPECT_EQ(mode(open), 0755u);
+    EXPECT_EQ(mode(open / "inner"), 0700u);
+
+    const fs::path file = temp_.write("plain");
+    auto under_file = vuro::create_private_dirs(file / "below");
+    ASSERT_FALSE(under_file);
+    EXPECT_EQ(under_file.error(), std::errc::not_a_directory);
+    auto onto_file = vuro::create_private_dirs(file);
+    ASSERT_FALSE(onto_file);
+    EXPECT_EQ(onto_file.error(), std::errc::not_a_directory);
 }
 
 }  // namespace

@@ -13,6 +13,25 @@ TEST(Console, PlainLineForm) {
     EXPECT_EQ(vuro::console_line(vuro::Level::Error, "t", "m", true), "\x1b[31mERROR\x1b[0m t: m\n");
 }
 
+TEST(Console, WithoutColourNoControlCharacterReachesTheTerminal) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"title\x1b]0;owned\x07!", "title\\x1b]0;owned\\x07!"},  // an OSC sequence
+        {"ok\rFAKE", "ok\\x0dFAKE"},
+        {"a\x1b[2;31mb\x1b[", "ab\\x1b["},             // a whole colour sequence goes, a cut one is shown
+        {"del\x7f c1\xc2\x9b" "31m", "del\\x7f c1\\u009b31m"},
+        {"tab\tand\nline", "tab\tand\nline"},
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},  // other text untouched
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vuro::console_line(vuro::Level::Info, "t", c.message, false), std::string("INFO  t: ") + c.shown + "\n")
+            << c.message;
+    }
+}
+
 TEST(Console, ColourDecision) {
     using E = vuro::ColourEnv;
     auto tty = [] { E e; e.stderr_is_terminal = true; e.term = "xterm"; return e; };

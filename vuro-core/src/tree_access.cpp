@@ -9,6 +9,15 @@
 
 namespace vuro {
 
+namespace {
+
+void lay_out_now(TreeLayout& layout) {
+    layout.mark_layout_dirty();
+    layout.layout_pass();
+}
+
+}  // namespace
+
 void tree_settle() {
     CoreThreadState& state = tree_core_state();
     if (std::exchange(state.turn_requested, false)) tree_driver_turn();
@@ -76,8 +85,7 @@ void tree_update_prop_layout(NodeId node, AnyBox props) {
     with_tree([&](TreeHost& tree) {
         tree.update_props(node, std::move(props), false);
         tree.invalidate_layout(node);
-        tree.mark_layout_dirty();
-        tree.layout_pass();
+        lay_out_now(tree);
     });
 }
 
@@ -112,10 +120,7 @@ void tree_set_text(NodeId node, std::string_view text) {
 }
 
 void tree_relayout_now() {
-    with_tree([](TreeHost& tree) {
-        tree.mark_layout_dirty();
-        tree.layout_pass();
-    });
+    with_tree([](TreeHost& tree) { lay_out_now(tree); });
 }
 
 void tree_layout_if_dirty() {
@@ -133,13 +138,8 @@ void tree_set_root_size(NodeId root, double width, double height) {
 void tree_set_root_size_and_layout(NodeId root, double width, double height) {
     with_tree([&](TreeHost& tree) {
         tree.set_root_size(root, width, height);
-        tree.mark_layout_dirty();
-        tree.layout_pass();
+        lay_out_now(tree);
     });
-}
-
-void tree_close_root_window(NodeId root) {
-    with_tree([&](TreeHost& tree) { tree.close_native_window(root); });
 }
 
 void tree_remove_root(NodeId node) {

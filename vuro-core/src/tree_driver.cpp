@@ -110,6 +110,14 @@ void tree_action_queue_clear() {
     }
 }
 
+void tree_queue_node_event(std::uint64_t packed_node, PieceEvent event) {
+    CoreThreadState& state = state_or_stop();
+    const EventObserver observer = *state.event_observer.borrow();
+    if (observer) observer(packed_node, event);
+    tree_action_push({packed_node, std::move(event)});
+    state.turn_requested = true;
+}
+
 void tree_post_node_event(std::uint64_t packed_node, PieceEvent event) {
     CoreThreadState* state = tree_core_state_get();
     if (state == nullptr) {

@@ -51,6 +51,19 @@ TEST_F(PlatformTest, ForwardsReachTheBackend) {
                             "tk_image_cache_drop(2)", "tk_share(t, x)", "xaml_post_quit(0)"));
 }
 
+// A facet stands alone over the fake of its own backend facet: no node table,
+// no other facet, no other backend role.
+TEST(PlatformFacetTest, StandsAloneOverItsBackendFacet) {
+    struct OnlyPlatform final : FakePlatform {};
+    OnlyPlatform backend;
+    backend.is_dark = true;
+    NativePlatform platform(backend);
+    TreePlatform& facet = platform;
+    facet.set_theme(ThemeChoice::System);
+    EXPECT_EQ(facet.system_dark_mode(), true);
+    EXPECT_THAT(backend.calls(), ElementsAre("tk_set_theme(0)", "tk_is_dark()"));
+}
+
 TEST_F(PlatformTest, WindowsOpenAsRootsAndAnswerForTheirNativeView) {
     fake->open_window_fails = true;
     const std::size_t before = host->node_count();

@@ -91,6 +91,23 @@ TEST_F(StructureTest, MoveRefusesRootsAndCyclesAndKeepsSameParent) {
     EXPECT_FALSE(host->move_node(leaf, stale));
 }
 
+TEST_F(StructureTest, AttachingUnderItsOwnSubtreeIsRefused) {
+    const NodeId outer = under(root, wrapper());
+    const NodeId inner = under(outer, wrapper());
+    const NodeId leaf = under(inner, label());
+    fake->clear_calls();
+    host->append_child(leaf, outer);
+    host->append_child(inner, inner);
+    host->insert_child(leaf, inner, 0);
+    host->insert_child(outer, outer, 0);
+    EXPECT_TRUE(fake->calls().empty());
+    EXPECT_EQ(host->parent_of(outer), root);
+    EXPECT_EQ(host->parent_of(inner), outer);
+    EXPECT_EQ(host->child_count(leaf), 0u);
+    EXPECT_THAT(host->node(inner)->children, ElementsAre(leaf));
+    EXPECT_THAT(host->node(outer)->children, ElementsAre(inner));
+}
+
 TEST_F(StructureTest, MoveDetachesFromTheOldNativeAncestorAndAttachesUnderTheNew) {
     const NodeId box = under(root, label());
     const NodeId leaf = under(root, label());
@@ -116,13 +133,13 @@ TEST_F(StructureTest, InvalidationMeasuresUpToTheBoundaryAndPlacesUpToTheRoot) {
     host->append_child(top, boundary);
     const NodeId mid = under(boundary, wrapper());
     const NodeId deep = under(mid, label());
+    host->layout_pass();
+    ASSERT_FALSE(host->layout_dirty());
     for (NodeId id : {root, top, boundary, mid, deep}) {
         auto* node = const_cast<TreeNode*>(host->node(id));
         node->needs_measure = node->needs_place = false;
-        node->measure_cache.push_back({});
+        node->measure_cache.assign(1, {});
     }
-    host->layout_pass();
-    ASSERT_FALSE(host->layout_dirty());
 
     host->invalidate_layout(deep);
     for (NodeId id : {deep, mid, boundary}) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 #include "vuro/localization/fluent_parser.hpp"
@@ -13,12 +14,6 @@ namespace {
 
 bool all_of(std::string_view s, int (*pred)(int)) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 std::string upper(std::string_view s) {
@@ -60,14 +55,14 @@ std::optional<std::string> l10n_parse_language_identifier(std::string_view code)
     }
     std::size_t k = 0;
     if (!is_language(subtags[k])) return std::nullopt;
-    std::string out = lower(subtags[k++]);
+    std::string out = ascii_lower(subtags[k++]);
     if (k < subtags.size() && is_script(subtags[k])) {
-        std::string script = lower(subtags[k++]);
+        std::string script = ascii_lower(subtags[k++]);
         script[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(script[0])));
         out += '-' + script;
     }
     if (k < subtags.size() && is_region(subtags[k])) out += '-' + upper(subtags[k++]);
-    while (k < subtags.size() && is_variant(subtags[k])) out += '-' + lower(subtags[k++]);
+    while (k < subtags.size() && is_variant(subtags[k])) out += '-' + ascii_lower(subtags[k++]);
     if (k != subtags.size()) return std::nullopt;
     return out;
 }

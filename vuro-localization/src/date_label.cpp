@@ -9,17 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "civil_time.hpp"
 #include "date_label_cache.hpp"
 #include "icu_support.hpp"
+#include "vuro/base/civil_date.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/localization/locale.hpp"
 
 namespace vuro {
 namespace {
-
-using l10n_detail::civil_from_days;
-using l10n_detail::floor_div;
 
 struct LabelParts {
     std::int64_t year;
@@ -55,11 +52,8 @@ std::int64_t clamped_floor(double seconds) {
 }
 
 LabelParts split(double seconds) {
-    const std::int64_t whole = clamped_floor(seconds);
-    const std::int64_t days = floor_div(whole, 86400);
-    const auto in_day = static_cast<unsigned>(whole - days * 86400);
-    const auto civil = civil_from_days(days);
-    return {civil.year, civil.month, civil.day, in_day / 3600, in_day / 60 % 60, in_day % 60};
+    const CivilTime civil = civil_from_seconds(clamped_floor(seconds));
+    return {civil.date.year, civil.date.month, civil.date.day, civil.hour, civil.minute, civil.second};
 }
 
 const icu::DateFormat* formatter_for(const std::string& locale, std::uint8_t style) {
@@ -68,19 +62,19 @@ const icu::DateFormat* formatter_for(const std::string& locale, std::uint8_t sty
     if (auto found = cache.formatters.find(key); found != cache.formatters.end()) return found->second.get();
     auto& slot = cache.formatters[key];
     if (style >= std::size(kSkeletons)) return nullptr;
-    const auto parsed = l10n_detail::locale_with_data(locale);
+    const auto parsed = detail::locale_with_data(locale);
     if (!parsed) return nullptr;
-    slot = l10n_detail::make_date_format(*parsed, kSkeletons[style]);
+    slot = detail::make_date_format(*parsed, kSkeletons[style]);
     if (slot) ++cache.made;
     return slot.get();
 }
 
 }  // namespace
 
-namespace l10n_detail {
+namespace detail {
 std::size_t date_label_formatters_made() { return Cache::get().made; }
 std::size_t date_label_cache_entries() { return Cache::get().formatters.size(); }
-}  // namespace l10n_detail
+}  // namespace detail
 
 std::string l10n_date_label(double seconds, DateLabelStyle style) {
     const std::string locale = l10n_locale_signal().get();
@@ -91,10 +85,10 @@ std::string l10n_date_label(double seconds, DateLabelStyle style) {
     if (parts.year < -9999 || parts.year > 9999) return fallback(parts, style_byte);
     const icu::DateFormat* formatter = formatter_for(locale, style_byte);
     if (!formatter) return fallback(parts, style_byte);
-    const auto instant = l10n_detail::udate_for(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+    const auto instant = detail::udate_for(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
     icu::UnicodeString text;
     formatter->format(*instant, text);
-    return l10n_detail::to_utf8(text);
+    return detail::to_utf8(text);
 }
 
 }  // namespace vuro

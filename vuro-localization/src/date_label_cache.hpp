@@ -4,11 +4,11 @@
 
 #include <cstddef>
 
-namespace vuro::l10n_detail {
+namespace vuro::detail {
 
 // Formatters made on this thread (absences not counted).
 std::size_t date_label_formatters_made();
 // Cached outcomes on this thread, absences included.
 std::size_t date_label_cache_entries();
 
-}  // namespace vuro::l10n_detail
+}  // namespace vuro::detail

@@ -9,17 +9,13 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "civil_time.hpp"
 #include "icu_support.hpp"
 #include "intl_memo.hpp"
+#include "vuro/base/civil_date.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 
 namespace vuro::fluent {
 namespace {
-
-using l10n_detail::civil_from_days;
-using l10n_detail::days_in_month;
-using l10n_detail::floor_div;
 
 std::string_view trim_white_space(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -109,16 +105,14 @@ std::int64_t saturating_seconds(double value) {
 }
 
 FluentDateTime from_epoch_seconds(double value) {
-    const std::int64_t seconds = saturating_seconds(value);
-    const std::int64_t days = floor_div(seconds, 86400);
-    const std::int64_t in_day = seconds - days * 86400;
-    const auto civil = civil_from_days(days);
-    const auto year = std::clamp<std::int64_t>(civil.year, std::numeric_limits<std::int32_t>::min(),
+    const CivilTime civil = civil_from_seconds(saturating_seconds(value));
+    const auto year = std::clamp<std::int64_t>(civil.date.year, std::numeric_limits<std::int32_t>::min(),
                                                std::numeric_limits<std::int32_t>::max());
     FluentDateTime out;
-    out.date = CalendarDate{static_cast<std::int32_t>(year), static_cast<std::uint8_t>(civil.month), static_cast<std::uint8_t>(civil.day)};
-    out.time = ClockTime{static_cast<std::uint8_t>(in_day / 3600), static_cast<std::uint8_t>(in_day / 60 % 60),
-                         static_cast<std::uint8_t>(in_day % 60)};
+    out.date = CalendarDate{static_cast<std::int32_t>(year), static_cast<std::uint8_t>(civil.date.month),
+                            static_cast<std::uint8_t>(civil.date.day)};
+    out.time = ClockTime{static_cast<std::uint8_t>(civil.hour), static_cast<std::uint8_t>(civil.minute),
+                         static_cast<std::uint8_t>(civil.second)};
     return out;
 }
 
@@ -188,11 +182,11 @@ std::string date_time_text(const FluentDateTime& value, IntlMemo& intl) {
                        date.day <= days_in_month(date.year, date.month) && time.hour <= 23 && time.minute <= 59 &&
                        time.second <= 60;
     if (!valid) return date_time_fallback_text(value);
-    const auto instant = l10n_detail::udate_for(date.year, date.month, date.day, time.hour, time.minute, time.second);
+    const auto instant = vuro::detail::udate_for(date.year, date.month, date.day, time.hour, time.minute, time.second);
     if (!instant) return date_time_fallback_text(value);
     icu::UnicodeString text;
     formatter->format(*instant, text);
-    return l10n_detail::to_utf8(text);
+    return vuro::detail::to_utf8(text);
 }
 
 void install_catalog_functions(FluentBundle& bundle) {

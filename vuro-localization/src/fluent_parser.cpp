@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kEof = -1;
 
+// Placeables nest through the parser's own recursion; deeper text is refused
+// rather than left to exhaust the stack.
+constexpr int kMaxPlaceableDepth = 100;
+
 struct ParseFailure {
     std::size_t offset;
     std::string message;
@@ -79,6 +83,7 @@ public:
         skip_blank_block();
         while (cur() != kEof) {
             const std::size_t start = i_;
+            depth_ = 0;
             try {
                 Entry entry = parse_entry();
                 expect_line_end();
@@ -95,6 +100,7 @@ public:
 private:
     std::string_view s_;
     std::size_t i_ = 0;
+    int depth_ = 0;
 
     int at(std::size_t k) const { return k < s_.size() ? static_cast<unsigned char>(s_[k]) : kEof; }
     int cur() const { return at(i_); }
@@ -308,9 +314,11 @@ private:
 
     std::unique_ptr<Expression> placeable() {
         expect('{');
+        if (++depth_ > kMaxPlaceableDepth) fail("Placeables nested too deeply");
         skip_blank();
         auto expression = std::make_unique<Expression>(select_or_inline());
         expect('}');
+        --depth_;
         return expression;
     }
 
@@ -460,9 +468,9 @@ private:
                 ++i_;
                 skip_blank();
                 Expression value = literal();
-                for (const auto& [name, _] : args->named)
-                    if (name == argument.text) fail("Duplicate named argument");
-                args->named.emplace_back(std::move(argument.text), std::move(value));
+                for (const NamedArgument& named : args->named)
+                    if (named.name == argument.text) fail("Duplicate named argument");
+                args->named.push_back({std::move(argument.text), std::move(value)});
             } else {
                 if (!args->named.empty()) fail("Positional arguments must come before named ones");
                 args->positional.push_back(std::move(argument));

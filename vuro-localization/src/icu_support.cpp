@@ -7,9 +7,9 @@
 #include <unicode/timezone.h>
 #include <unicode/ures.h>
 
-#include "civil_time.hpp"
+#include "vuro/base/civil_date.hpp"
 
-namespace vuro::l10n_detail {
+namespace vuro::detail {
 
 std::string to_utf8(const icu::UnicodeString& text) {
     std::string out;
@@ -56,4 +56,4 @@ std::optional<double> udate_for(std::int64_t year, unsigned month, unsigned day,
     return static_cast<double>(seconds) * 1000.0;
 }
 
-}  // namespace vuro::l10n_detail
+}  // namespace vuro::detail

@@ -13,7 +13,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace vuro::l10n_detail {
+namespace vuro::detail {
 
 std::string to_utf8(const icu::UnicodeString& text);
 
@@ -31,4 +31,4 @@ std::unique_ptr<icu::DateFormat> make_date_format(const icu::Locale& locale, std
 std::optional<double> udate_for(std::int64_t year, unsigned month, unsigned day, unsigned hour,
                                 unsigned minute, unsigned second);
 
-}  // namespace vuro::l10n_detail
+}  // namespace vuro::detail

@@ -40,7 +40,7 @@ IntlMemo::~IntlMemo() = default;
 
 const icu::Locale* IntlMemo::locale() {
     if (!locale_resolved_) {
-        locale_ = l10n_detail::locale_with_data(locale_text_);
+        locale_ = vuro::detail::locale_with_data(locale_text_);
         locale_resolved_ = true;
     }
     return locale_ ? &*locale_ : nullptr;
@@ -123,7 +123,7 @@ const icu::DateFormat* IntlMemo::date_time_formatter(int date_key, int time_key)
     std::string skeleton;
     if (date_key != 0) skeleton += kDateSkeletons[date_key - 1];
     if (time_key != 0) skeleton += kTimeSkeletons[time_key - 1];
-    slot = l10n_detail::make_date_format(*loc, skeleton);
+    slot = vuro::detail::make_date_format(*loc, skeleton);
     return slot.get();
 }
 

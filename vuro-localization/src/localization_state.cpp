@@ -11,7 +11,7 @@
 #include "vuro/localization/locale.hpp"
 
 namespace vuro {
-namespace l10n_detail {
+namespace detail {
 namespace {
 
 struct StateTag {};
@@ -72,13 +72,13 @@ std::string missing_key_text(std::string_view text) {
     return out;
 }
 
-}  // namespace l10n_detail
+}  // namespace detail
 
-using l10n_detail::state;
+using detail::state;
 
 Signal<std::string> l10n_locale_signal() { return state().locale; }
 
-void l10n_set_locale(std::string_view code) { state().locale.set(l10n_detail::with_hyphens(code)); }
+void l10n_set_locale(std::string_view code) { state().locale.set(detail::with_hyphens(code)); }
 
 void l10n_add_preferred_locales(std::span<const std::string> codes) {
     auto& preferred = state().preferred;
@@ -112,8 +112,8 @@ std::optional<std::string> l10n_negotiate_locale(std::vector<std::string> candid
     const BundleSet& target = app_bundles.empty() ? framework_bundles : app_bundles;
     for (auto& candidate : candidates) {
         std::replace(candidate.begin(), candidate.end(), '_', '-');
-        const bool known = target.find(candidate) || target.find(l10n_detail::cut_at_unicode_extension(candidate)) ||
-                           target.find(l10n_detail::language_of(candidate));
+        const bool known = target.find(candidate) || target.find(detail::cut_at_unicode_extension(candidate)) ||
+                           target.find(detail::language_of(candidate));
         if (known || l10n_pseudo_locale_base(candidate).pseudo) return std::move(candidate);
     }
     return std::nullopt;
@@ -121,17 +121,17 @@ std::optional<std::string> l10n_negotiate_locale(std::vector<std::string> candid
 
 const fluent::FluentBundle* l10n_bundle_for_locale(const BundleSet& set, std::string_view code) {
     if (const auto* bundle = set.find(code)) return bundle;
-    const std::string_view without_extension = l10n_detail::cut_at_unicode_extension(code);
+    const std::string_view without_extension = detail::cut_at_unicode_extension(code);
     if (const auto* bundle = set.find(without_extension)) return bundle;
-    if (const auto* bundle = set.find(l10n_detail::language_of(code))) return bundle;
-    if (const auto alias = l10n_detail::chinese_alias(without_extension)) return set.find(*alias);
+    if (const auto* bundle = set.find(detail::language_of(code))) return bundle;
+    if (const auto alias = detail::chinese_alias(without_extension)) return set.find(*alias);
     return nullptr;
 }
 
 void l10n_register_catalog(const FtlCatalog& catalog) {
     auto& catalogs = state().catalogs;
     if (catalogs.contains(&catalog)) return;
-    catalogs.emplace(&catalog, l10n_detail::RegisteredCatalog{&catalog, l10n_build_bundle_set(catalog.entries)});
+    catalogs.emplace(&catalog, detail::RegisteredCatalog{&catalog, l10n_build_bundle_set(catalog.entries)});
 }
 
 }  // namespace vuro

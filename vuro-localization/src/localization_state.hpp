@@ -9,7 +9,7 @@
 #include "vuro/localization/catalog.hpp"
 #include "vuro/reactive/signal.hpp"
 
-namespace vuro::l10n_detail {
+namespace vuro::detail {
 
 struct RegisteredCatalog {
     const FtlCatalog* catalog;
@@ -32,4 +32,4 @@ LocalizationState& state();
 // "⟨" + text + "⟩": what a lookup shows when nothing defines the key.
 std::string missing_key_text(std::string_view text);
 
-}  // namespace vuro::l10n_detail
+}  // namespace vuro::detail

@@ -3,18 +3,14 @@
 #include "vuro/localization/localized_message.hpp"
 
 #include "localization_state.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/localization/locale.hpp"
 
 namespace vuro {
 namespace {
 
-using l10n_detail::missing_key_text;
-using l10n_detail::state;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using detail::missing_key_text;
+using detail::state;
 
 fluent::FluentValue converted(const LocalizedArgValue& value) {
     return std::visit(

@@ -60,14 +60,14 @@ TEST(DateLabel, OneFormatterPerLocaleAndStyle) {
         l10n_set_locale("en");
         (void)l10n_date_label(0, Style::Year);
         (void)l10n_date_label(86400 * 400, Style::Year);
-        EXPECT_EQ(l10n_detail::date_label_formatters_made(), 1u);
+        EXPECT_EQ(detail::date_label_formatters_made(), 1u);
         (void)l10n_date_label(0, Style::Month);
-        EXPECT_EQ(l10n_detail::date_label_formatters_made(), 2u);
+        EXPECT_EQ(detail::date_label_formatters_made(), 2u);
         l10n_set_locale("!!");
         (void)l10n_date_label(0, Style::Year);
         (void)l10n_date_label(0, Style::Year);
-        EXPECT_EQ(l10n_detail::date_label_formatters_made(), 2u);
-        EXPECT_EQ(l10n_detail::date_label_cache_entries(), 3u);
+        EXPECT_EQ(detail::date_label_formatters_made(), 2u);
+        EXPECT_EQ(detail::date_label_cache_entries(), 3u);
     });
 }
 

@@ -115,6 +115,19 @@ TEST(FluentParser, JunkRunsToTheNextEntryStart) {
     EXPECT_EQ(resource.messages[0].id, "b");
 }
 
+TEST(FluentParser, DeepNestingIsOneSyntaxError) {
+    const std::string deep = "a = " + std::string(100000, '{') + "\nb = ok\n";
+    const Resource resource = parse_resource(deep);
+    EXPECT_EQ(resource.errors.size(), 1u);
+    ASSERT_EQ(resource.messages.size(), 1u);
+    EXPECT_EQ(resource.messages[0].id, "b");
+
+    // Nesting up to the bound still reads.
+    const std::string ok = "a = " + std::string(100, '{') + "\"x\"" + std::string(100, '}') + "\n";
+    EXPECT_TRUE(parse_resource(ok).errors.empty());
+    EXPECT_EQ(parse_resource(ok + "b = " + std::string(101, '{') + "1" + std::string(101, '}') + "\n").errors.size(), 1u);
+}
+
 TEST(FluentBundle, FirstDefinitionWins) {
     FluentBundle bundle("en");
     bundle.set_use_isolating(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "vuro/base/ref_cell.hpp"
@@ -37,6 +38,7 @@ struct ModelRegistry {
     std::optional<std::string_view> origin;
     RefCell<SlotTable> slots;
     RefCell<std::unordered_map<RecordSlotKey, Trigger>> subscribers;
+    RefCell<std::unordered_set<RecordSlotKey>> keep_set;  // (store slot, record key) pairs held in memory
     std::uint64_t next_listener_token = 1;
     std::uint32_t recorder_count = 0;
     bool recording = false;
@@ -137,6 +139,12 @@ void store_slot_use_end(RecordSlot slot) {
     auto& uses = table->slots[slot.index].use_count;
     if (uses > 0) uses -= 1;
 }
+
+void store_pin_record(RecordSlotKey record) { registry().keep_set.borrow_mut()->insert(record); }
+
+void store_unpin_record(RecordSlotKey record) { registry().keep_set.borrow_mut()->erase(record); }
+
+bool store_record_pinned(RecordSlotKey record) { return registry().keep_set.borrow()->contains(record); }
 
 void store_notify_slots_changed(std::span<const std::uint64_t> path, std::string_view label) {
     store_notify_path(path, label, ChangeKind::Update);

@@ -1,11 +1,12 @@
 #include "vuro/http/auth.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
 #include <fmt/format.h>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/base64.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/http/digest.hpp"
@@ -104,9 +105,10 @@ bool takes_part(const AuthScheme& scheme, bool token_only) {
     return scheme.kind == AuthScheme::Kind::Bearer || scheme.kind == AuthScheme::Kind::Other;
 }
 
-// A quoted-string of `value`, or nothing when it holds CR or LF.
+// A quoted-string of `value`, or nothing when it holds a control character
+// (a server's NUL or CR would otherwise end up in our request).
 std::optional<std::string> quoted_string(std::string_view value) {
-    if (value.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    if (std::ranges::any_of(value, is_ascii_control)) return std::nullopt;
     std::string out = "\"";
     for (char c : value) {
         if (c == '\\' || c == '"') out.push_back('\\');

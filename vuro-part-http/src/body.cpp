@@ -45,8 +45,9 @@ std::expected<std::unique_ptr<FileReader>, std::error_code> FileReader::open(con
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(last_error());
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        std::error_code error = last_error();
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        // A folder opens for reading here but has no bytes to send.
+        std::error_code error = S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory) : last_error();
         ::close(fd);
         return std::unexpected(error);
     }

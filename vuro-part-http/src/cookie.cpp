@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/http/http_date.hpp"
 #include "vuro/url/public_suffix.hpp"
@@ -17,6 +17,7 @@ namespace {
 struct Attributes {
     std::optional<std::string> path;
     std::optional<std::string> domain;
+    bool domain_refused = false;  // a Domain no host can have, such as "..site.test"
     std::optional<CookieTime> expires;
     std::optional<std::int64_t> max_age;
     bool secure = false;
@@ -67,11 +68,16 @@ void read_attribute(std::string_view attribute, Attributes& attrs) {
     if (key.empty()) return;
     std::string lower = ascii_lower(key);
     if (lower == "path") {
-        if (!value.empty() && value.front() == '/') attrs.path = std::string(value);
+        // The last Path counts; an empty or relative one asks for the default.
+        attrs.path = !value.empty() && value.front() == '/' ? std::optional<std::string>(value) : std::nullopt;
     } else if (lower == "domain") {
-        std::size_t dots = value.find_first_not_of('.');
-        std::string domain = dots == std::string_view::npos ? std::string() : ascii_lower(value.substr(dots));
-        if (!domain.empty()) attrs.domain = std::move(domain);
+        std::string_view bare = value.starts_with('.') ? value.substr(1) : value;
+        if (bare.starts_with('.')) {
+            attrs.domain_refused = true;
+        } else if (!bare.empty()) {
+            attrs.domain = ascii_lower(bare);
+            attrs.domain_refused = false;
+        }
     } else if (lower == "expires") {
         attrs.expires = parse_expires(value);
     } else if (lower == "max-age") {
@@ -139,6 +145,11 @@ std::optional<Cookie> cookie_parse(const url::Url& response_url, std::string_vie
     cookie.name = std::string(trim_white_space(pair.substr(0, eq)));
     if (cookie.name.empty()) return std::nullopt;
     cookie.value = std::string(trim_white_space(pair.substr(eq + 1)));
+    // Sent back verbatim in a header, so a control character would break
+    // every later request to the site.
+    if (std::ranges::any_of(cookie.name, is_ascii_control) || std::ranges::any_of(cookie.value, is_ascii_control)) {
+        return std::nullopt;
+    }
 
     if (!response_url.has_host()) return std::nullopt;
     std::string host = ascii_lower(response_url.hostname());
@@ -153,6 +164,7 @@ std::optional<Cookie> cookie_parse(const url::Url& response_url, std::string_vie
         attributes.remove_prefix(next + 1);
     }
     if (attrs.path) cookie.path = *attrs.path;
+    if (attrs.domain_refused) return std::nullopt;
     if (attrs.domain) {
         if (!domain_acceptable(*attrs.domain, host, url_host_is_ip(response_url))) return std::nullopt;
         cookie.domain = *attrs.domain;

@@ -1,11 +1,9 @@
 #include "vuro/http/cookie_jar.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/url/public_suffix.hpp"
 
@@ -26,21 +24,14 @@ bool in_site(std::string_view domain, std::string_view site) {
            (domain.size() > site.size() && domain.ends_with(site) && domain[domain.size() - site.size() - 1] == '.');
 }
 
+std::size_t cookie_size(const Cookie& c) { return c.name.size() + c.value.size() + c.domain.size() + c.path.size(); }
+
 bool holds_line_break_or_tab(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }
 
 bool writable(const Cookie& c) {
     if (!c.expires || c.expires->time_since_epoch().count() < 0) return false;
     return !holds_line_break_or_tab(c.name) && !holds_line_break_or_tab(c.value) &&
            !holds_line_break_or_tab(c.domain) && !holds_line_break_or_tab(c.path);
-}
-
-// Creates the missing folders of `folder` readable by the user only.
-void create_private_folders(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::exists(folder, ec)) return;
-    create_private_folders(folder.parent_path());
-    ::mkdir(folder.c_str(), 0700);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -105,6 +96,8 @@ void CookieJar::store_response_cookies(const url::Url& response_url,
     {
         std::lock_guard guard(lock_);
         for (std::string_view value : set_cookie_values) {
+            // The whole line counts, so long attributes cannot slip past.
+            if (value.size() > kMaxCookieBytes) continue;
             std::optional<Cookie> cookie = cookie_parse(response_url, value, now);
             if (cookie && store_locked(std::move(*cookie), now, secure_response)) changed = true;
         }
@@ -123,7 +116,7 @@ bool CookieJar::shadows_secure_cookie(const Cookie& cookie) const {
 }
 
 bool CookieJar::store_locked(Cookie cookie, CookieTime now, bool secure_response) {
-    if (cookie.name.size() + cookie.value.size() > kMaxCookieBytes) return false;
+    if (cookie_size(cookie) > kMaxCookieBytes) return false;
     if (!secure_response && !cookie.secure && shadows_secure_cookie(cookie)) return false;
 
     auto same = std::ranges::find_if(cookies_, [&](const Cookie& c) {
@@ -187,7 +180,7 @@ void CookieJar::persist() {
         std::lock_guard guard(lock_);
         text = file_text(cookies_);
     }
-    create_private_folders(file_->parent_path());
+    (void)create_private_dirs(file_->parent_path());
     (void)write_file_atomic(*file_, text);
 }
 

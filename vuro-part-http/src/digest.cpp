@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include "vuro/base/panic.hpp"
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace vuro::http {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace vuro::http {
 
@@ -19,6 +19,19 @@ bool named_any(std::string_view name, const std::array<std::string_view, N>& nam
 }
 
 }  // namespace
+
+bool http_header_name_valid(std::string_view name) {
+    static constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
+    auto is_tchar = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               kTokenPunctuation.find(c) != std::string_view::npos;
+    };
+    return !name.empty() && std::ranges::all_of(name, is_tchar);
+}
+
+bool http_header_value_valid(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 bool header_name_equals(std::string_view a, std::string_view b) { return ascii_iequals(a, b); }
 

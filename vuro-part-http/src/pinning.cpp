@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace vuro::http {
 

@@ -18,10 +18,13 @@ bool scheme_allowed(std::string_view scheme, bool websocket) {
 
 bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-std::optional<HttpError> refuse_line_breaks(const HeaderList& headers) {
+std::optional<HttpError> refuse_malformed(const HeaderList& headers) {
     for (const Header& h : headers) {
-        if (holds_line_break(h.first) || holds_line_break(h.second)) {
-            return HttpError::other(fmt::format("the request header {} holds CR or LF", debug_string(h.first)));
+        if (!http_header_name_valid(h.first)) {
+            return HttpError::other(fmt::format("the request header name {} is not a token", debug_string(h.first)));
+        }
+        if (!http_header_value_valid(h.second)) {
+            return HttpError::other(fmt::format("the request header {} holds CR, LF or NUL", debug_string(h.first)));
         }
     }
     return std::nullopt;
@@ -123,7 +126,7 @@ std::expected<TransportRequest, HttpError> http_prepare_request(const HttpClient
             headers.emplace_back("Cookie", std::move(*cookie));
         }
     }
-    if (std::optional<HttpError> refused = refuse_line_breaks(headers)) return std::unexpected(std::move(*refused));
+    if (std::optional<HttpError> refused = refuse_malformed(headers)) return std::unexpected(std::move(*refused));
     for (const std::string& protocol : request.subprotocols) {
         if (holds_line_break(protocol)) {
             return std::unexpected(HttpError::other(fmt::format("the subprotocol {} holds CR or LF", debug_string(protocol))));

@@ -52,8 +52,6 @@ void SimulatedExchange::step() {
         return;
     }
 
-    std::optional<UploadProgress> progress;
-    std::optional<TransportEvent> event;
     {
         std::lock_guard guard(lock_);
         if (finished_) return;  // ended (cancel, watchdog) while the settings were read
@@ -62,41 +60,55 @@ void SimulatedExchange::step() {
         if (auto* response = std::get_if<SimulatedResponse>(&pending)) {
             disconnect_after_ = response->disconnect_after;
             if (disconnect_after_ == 0u) {
-                finished_ = true;
-                event = TransportFailed{HttpError::other(std::string(kSimulatedFailure))};
+                end_locked(TransportFailed{HttpError::other(std::string(kSimulatedFailure))});
             } else {
                 std::uint64_t length = total_length(response->chunks);
                 queue_.assign(std::make_move_iterator(response->chunks.begin()),
                               std::make_move_iterator(response->chunks.end()));
                 head_delivered_ = true;
-                event = TransportHead{length, std::move(response->headers), url_, response->status};
-                if (upload_size_ != 0) progress = UploadProgress{upload_size_, upload_size_};
+                if (upload_size_ != 0) post_locked(UploadProgress{upload_size_, upload_size_});
+                post_locked(TransportHead{length, std::move(response->headers), url_, response->status});
             }
         } else if (auto* error = std::get_if<HttpError>(&pending)) {
-            finished_ = true;
-            event = TransportFailed{std::move(*error)};
+            end_locked(TransportFailed{std::move(*error)});
         } else if (disconnect_after_ && *disconnect_after_ == delivered_) {
-            finished_ = true;
-            queue_.clear();
-            event = TransportFailed{HttpError::other(std::string(kSimulatedFailure))};
+            end_locked(TransportFailed{HttpError::other(std::string(kSimulatedFailure))});
         } else if (!queue_.empty()) {
             if (credit_ == 0) return;  // a later grant schedules the next step
             --credit_;
             ++delivered_;
-            event = TransportData{std::move(queue_.front())};
+            post_locked(TransportData{std::move(queue_.front())});
             queue_.pop_front();
         } else {
-            finished_ = true;
-            event = TransportEnd{};
+            end_locked(TransportEnd{});
         }
-    }
-    if (progress) sink_(*progress);
-    {
-        std::lock_guard guard(lock_);
         last_activity_ = simulation_->clock()->now();
     }
-    sink_(std::move(*event));
+    flush();
     schedule_next_step();
+}
+
+void SimulatedExchange::post_locked(TransportEvent event) { outbox_.push_back(std::move(event)); }
+
+void SimulatedExchange::end_locked(TransportEvent event) {
+    finished_ = true;
+    queue_.clear();
+    pending_ = std::monostate{};
+    post_locked(std::move(event));
+}
+
+void SimulatedExchange::flush() {
+    std::unique_lock guard(lock_);
+    if (delivering_) return;  // the thread already delivering takes what was posted
+    delivering_ = true;
+    while (!outbox_.empty()) {
+        TransportEvent event = std::move(outbox_.front());
+        outbox_.pop_front();
+        guard.unlock();
+        sink_(std::move(event));
+        guard.lock();
+    }
+    delivering_ = false;
 }
 
 void SimulatedExchange::schedule_next_step() {
@@ -133,11 +145,9 @@ void SimulatedExchange::fail(HttpError error) {
     {
         std::lock_guard guard(lock_);
         if (finished_) return;
-        finished_ = true;
-        queue_.clear();
-        pending_ = std::monostate{};
+        end_locked(TransportFailed{std::move(error)});
     }
-    sink_(TransportFailed{std::move(error)});
+    flush();
 }
 
 void SimulatedExchange::grant_credit(std::uint32_t n) {

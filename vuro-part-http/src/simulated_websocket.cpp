@@ -42,6 +42,13 @@ void SimulatedWebSocket::open_step(Opening opening) {
             if (closed_) return;
         }
         sink_(WebSocketOpened{std::move(opening.protocol)});
+        // Open only once `Opened` was handed over, so replies to messages
+        // sent while opening cannot overtake it.
+        {
+            std::lock_guard guard(lock_);
+            opened_ = true;
+        }
+        schedule_delivery();
     }
 }
 
@@ -122,7 +129,7 @@ void SimulatedWebSocket::schedule_delivery() {
     std::chrono::nanoseconds delay{0};
     {
         std::lock_guard guard(lock_);
-        if (closed_ || delivery_scheduled_ || credit_ == 0 || queue_.empty()) return;
+        if (!opened_ || closed_ || delivery_scheduled_ || credit_ == 0 || queue_.empty()) return;
         delivery_scheduled_ = true;
         delay = HttpSimulation::transfer_time(payload_length(queue_.front()), simulation_->bandwidth());
     }

@@ -33,6 +33,12 @@ private:
     void watchdog();
     void fail(HttpError error);
     void schedule(std::chrono::nanoseconds delay, void (SimulatedExchange::*job)());
+    // Events are posted under the lock, in the order decided there, and
+    // handed to the sink by one thread at a time outside it; after the final
+    // event nothing more is posted.
+    void post_locked(TransportEvent event);
+    void end_locked(TransportEvent final_event);
+    void flush();
 
     std::shared_ptr<HttpSimulation> simulation_;
     std::string url_;
@@ -43,6 +49,8 @@ private:
     std::optional<std::uint64_t> disconnect_after_;
     Pending pending_;
     std::deque<Bytes> queue_;
+    std::deque<TransportEvent> outbox_;
+    bool delivering_ = false;
     SimulationClock::Instant last_activity_;
     std::uint64_t delivered_ = 0;
     std::uint32_t credit_ = 0;
@@ -86,6 +94,7 @@ private:
     std::mutex lock_;
     std::deque<WebSocketMessage> queue_;
     std::uint32_t credit_ = 0;
+    bool opened_ = false;
     bool closed_ = false;
     bool delivery_scheduled_ = false;
 };

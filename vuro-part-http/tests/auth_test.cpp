@@ -107,7 +107,7 @@ TEST(AuthDigest, QopAlgorithmAndMissingParameters) {
     EXPECT_EQ(value("Digest realm=r, nonce=n, qop=AUTH").value().find("qop="), std::string::npos);
 }
 
-TEST(AuthDigest, ServerValuesAreEscapedAndLineBreaksRefused) {
+TEST(AuthDigest, ServerValuesAreEscapedAndControlCharactersRefused) {
     DigestInput input{"us\"er", "p", "GET", "/", "c"};
     std::vector<Challenge> parsed = parse({R"(Digest realm="a\"b\\c", nonce="n\"", opaque="o\\")"});
     std::optional<std::string> value = auth_digest_value(parsed[0], input);
@@ -121,8 +121,14 @@ TEST(AuthDigest, ServerValuesAreEscapedAndLineBreaksRefused) {
     Challenge unescaped = challenge(Kind::Digest, {{"realm", "a\"b\\c"}, {"nonce", "n\""}, {"opaque", "o\\"}});
     EXPECT_EQ(auth_digest_value(unescaped, plain), value);
 
-    Challenge broken = challenge(Kind::Digest, {{"realm", "r"}, {"nonce", "n\r\nX-Injected: 1"}});
-    EXPECT_FALSE(auth_digest_value(broken, input));
+    for (std::string_view key : {"realm", "nonce", "opaque"}) {
+        for (std::string_view bad : std::initializer_list<std::string_view>{"n\r\nX-Injected: 1", std::string_view("n\0x", 3), "n\x01", "n\x7f", "n\tx"}) {
+            Challenge broken = challenge(Kind::Digest, {{"realm", "r"}, {"nonce", "n"}});
+            std::erase_if(broken.params, [&](const auto& p) { return p.first == key; });
+            broken.params.emplace_back(std::string(key), std::string(bad));
+            EXPECT_FALSE(auth_digest_value(broken, input)) << key;
+        }
+    }
 }
 
 TEST(AuthAnswer, BuildsBasicBearerOrDigestValues) {

@@ -65,7 +65,7 @@ TEST(HttpDate, ReadsTheThreeFormsExactly) {
 TEST(CookieParse, AppliesHostDomainPathAndSecureRules) {
     struct Case {
         const char* url;
-        const char* header;
+        std::string_view header;
         std::optional<Cookie> expected;
     };
     auto made = [](std::string domain, std::string path, bool host_only, bool secure = false, bool http_only = false) {
@@ -74,7 +74,13 @@ TEST(CookieParse, AppliesHostDomainPathAndSecureRules) {
     };
     const Case cases[] = {
         {"http://shop.site.test/x/y", "a=b; Domain=.site.test", made("site.test", "/x", false)},
-        {"http://shop.site.test/x/y", "a=b; domain=..SITE.test; path=/p", made("site.test", "/p", false)},
+        {"http://shop.site.test/x/y", "a=b; domain=SITE.test; path=/p", made("site.test", "/p", false)},
+        {"http://shop.site.test/x/y", "a=b; domain=..SITE.test; path=/p", std::nullopt},
+        {"http://shop.site.test/x/y", "a=b; domain=...site.test", std::nullopt},
+        {"http://shop.site.test/x/y", "a=b; domain=..site.test; domain=site.test", made("site.test", "/x", false)},
+        {"http://h.test/docs/page", "a=b; Path=/p; Path=/q", made("h.test", "/q", true)},
+        {"http://h.test/docs/page", "a=b; Path=/p; Path=", made("h.test", "/docs", true)},
+        {"http://h.test/docs/page", "a=b; Path=/p; Path=rel", made("h.test", "/docs", true)},
         {"http://h.test/", "a=b", made("h.test", "/", true)},
         {"http://h.test/docs/page", "a=b", made("h.test", "/docs", true)},
         {"http://h.test/docs/", "a=b", made("h.test", "/docs", true)},
@@ -92,6 +98,11 @@ TEST(CookieParse, AppliesHostDomainPathAndSecureRules) {
         {"http://h.test/", "=b", std::nullopt},
         {"http://h.test/", "a", std::nullopt},
         {"http://h.test/", " =b", std::nullopt},
+        {"http://h.test/", "a=b\r\nX: y", std::nullopt},
+        {"http://h.test/", std::string_view("a=b\0c", 5), std::nullopt},
+        {"http://h.test/", "a=b\x01c", std::nullopt},
+        {"http://h.test/", "a=b\x7f", std::nullopt},
+        {"http://h.test/", "a\tx=b", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.url, c.header), c.expected) << c.url << " " << c.header;
 }
@@ -198,7 +209,11 @@ TEST(CookieJar, PlainHttpCannotShadowASecureCookie) {
 
 TEST(CookieJar, IsBounded) {
     CookieJar jar;
-    set(jar, "http://h.test/", {"big=" + std::string(CookieJar::kMaxCookieBytes, 'x')});
+    const std::string filler(CookieJar::kMaxCookieBytes, 'x');
+    set(jar, "http://h.test/", {"big=" + filler});
+    set(jar, "http://h.test/", {"long-path=1; Path=/" + filler});
+    set(jar, "http://h.test/", {"long-attribute=1; Comment=" + filler});
+    set(jar, "http://h.test/" + filler + "/page", {"default-path=1"});
     EXPECT_TRUE(jar.cookies().empty());
 
     for (std::size_t i = 0; i <= CookieJar::kMaxCookiesPerSite; ++i) {

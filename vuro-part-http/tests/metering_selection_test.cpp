@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_recorder.hpp"
+#include "vuro/http/curl_transport.hpp"
 #include "vuro/http/client.hpp"
 #include "vuro/http/metering.hpp"
 #include "vuro/http/transport_slot.hpp"
@@ -244,13 +245,15 @@ TEST(HttpClient, RefusesConfigurationsTheTransportCannotServe) {
     EXPECT_TRUE(supports(platform_like, identity));
 }
 
-TEST(HttpClient, WithoutATransportItUsesThePlatformTransportWhichRefusesEverything) {
+TEST(HttpClient, WithoutATransportItUsesThePlatformTransport) {
     HttpClientRef client = http_client_new();
     EXPECT_EQ(client->transport_slot, http_transport_slot());
-    EXPECT_EQ(client->capabilities, TransportCapabilities{});
+    EXPECT_EQ(client->capabilities, curl_transport_capabilities());
     std::vector<std::string> events;
-    client->transport->start_request(TransportRequest{}, [&](TransportEvent e) { events.push_back(testing::describe(e)); });
-    EXPECT_EQ(events, std::vector<std::string>{"failed not supported on this platform"});
+    TransportRequest ftp;
+    ftp.url = "ftp://h.test/";
+    client->transport->start_request(ftp, [&](TransportEvent e) { events.push_back(testing::describe(e)); });
+    EXPECT_EQ(events, std::vector<std::string>{"failed bad url: ftp://h.test/"});
 }
 
 }  // namespace

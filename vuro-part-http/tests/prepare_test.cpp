@@ -1,5 +1,7 @@
 #include "vuro/http/prepare.hpp"
 
+#include "vuro/testing/support.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -99,6 +101,19 @@ TEST(PrepareRequest, MultipartFilePartsAreReadFromDisk) {
               "--b--\r\n");
 }
 
+TEST(PrepareRequest, AFolderAsAFilePartIsRefused) {
+    vuro::testing::TempDir temp;
+    HttpRequest part = get("http://site.test/");
+    part.body = RequestBody::Multipart{"b", {MultipartPart{"x", "x", std::nullopt, MultipartPart::File{temp.path()}}}};
+    HttpRequest file_body = get("http://site.test/");
+    file_body.body = RequestBody::File{temp.path()};
+    for (const HttpRequest& r : {part, file_body}) {
+        auto prepared = http_prepare_request(*client_with({}, nullptr), r, false);
+        ASSERT_FALSE(prepared);
+        EXPECT_EQ(prepared.error().text(), "Is a directory");
+    }
+}
+
 TEST(PrepareRequest, MissingFilesFailWithOther) {
     HttpClientRef client = client_with({}, nullptr);
     HttpRequest file_body = get("http://site.test/");
@@ -159,13 +174,14 @@ TEST(PrepareRequest, CookiesFollowTheJarRulesUnlessTheRequestBringsItsOwn) {
     EXPECT_EQ(prepared->headers, (HeaderList{{"COOKIE", "mine=1"}}));
 }
 
-TEST(PrepareRequest, LineBreaksInHeadersAreRefused) {
+TEST(PrepareRequest, MalformedHeadersAreRefused) {
     HttpClientRef clean = client_with({}, nullptr);
     HttpClientRef dirty_default = client_with({{"X-D", "a\r\nInjected: 1"}}, nullptr);
-    HttpRequest bad_name = get("http://site.test/");
-    bad_name.headers = {{"X-A\nB", "1"}};
-    HttpRequest bad_value = get("http://site.test/");
-    bad_value.headers = {{"X-A", "1\r"}};
+    auto with_header = [](std::string name, std::string value) {
+        HttpRequest r = get("http://site.test/");
+        r.headers = {{std::move(name), std::move(value)}};
+        return r;
+    };
     HttpRequest bad_boundary = get("http://site.test/");
     bad_boundary.body = RequestBody::Multipart{"b\r\nX: 1", {}};
     HttpRequest bad_filename = get("http://site.test/");
@@ -175,19 +191,29 @@ TEST(PrepareRequest, LineBreaksInHeadersAreRefused) {
 
     struct Case {
         const HttpClient* client;
-        const HttpRequest* request;
+        HttpRequest request;
         bool websocket;
     };
-    for (Case c : {Case{clean.get(), &bad_name, false}, Case{clean.get(), &bad_value, false},
-                   Case{dirty_default.get(), &bad_value, false}, Case{clean.get(), &bad_boundary, false},
-                   Case{clean.get(), &bad_filename, false}, Case{clean.get(), &bad_protocol, true}}) {
-        auto prepared = http_prepare_request(*c.client, *c.request, c.websocket);
-        ASSERT_FALSE(prepared);
+    const Case cases[] = {
+        {clean.get(), with_header("X-A\nB", "1"), false},
+        {clean.get(), with_header("X-A", "1\r"), false},
+        {clean.get(), with_header("", "1"), false},
+        {clean.get(), with_header("X A", "1"), false},
+        {clean.get(), with_header("X-A:", "1"), false},
+        {clean.get(), with_header(std::string("X\0A", 3), "1"), false},
+        {clean.get(), with_header("X-A", std::string("a\0b", 3)), false},
+        {clean.get(), with_header("X-\xC3\xA9", "1"), false},
+        {dirty_default.get(), with_header("X-A", "1"), false},
+        {clean.get(), bad_boundary, false},
+        {clean.get(), bad_filename, false},
+        {clean.get(), bad_protocol, true},
+    };
+    for (const Case& c : cases) {
+        auto prepared = http_prepare_request(*c.client, c.request, c.websocket);
+        ASSERT_FALSE(prepared) << (c.request.headers.empty() ? c.request.url : c.request.headers[0].first);
         EXPECT_EQ(prepared.error().kind(), HttpError::Kind::Other);
     }
-    HttpRequest fine = get("http://site.test/");
-    fine.headers = {{"X-A", "1"}};
-    EXPECT_FALSE(http_prepare_request(*dirty_default, fine, false).has_value());
+    EXPECT_TRUE(http_prepare_request(*clean, with_header("X-Token_!#$%&'*+.^`|~9", "tab\tand \x7f ok"), false));
 }
 
 TEST(PrepareRequest, MethodNamesBodiesAndTimeLimitsPassThrough) {

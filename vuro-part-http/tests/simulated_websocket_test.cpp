@@ -90,6 +90,16 @@ TEST_F(WebSocketFixture, AnswersWaitForCreditOnePerMessage) {
     EXPECT_EQ(log[3].attempt, 3u);
 }
 
+TEST_F(WebSocketFixture, AnswersToMessagesSentWhileOpeningFollowOpened) {
+    echo();
+    sim->set_latency(20ms);
+    auto socket = open();
+    socket->grant_credit(4);
+    send(*socket, "early");
+    clock->advance(20ms);
+    EXPECT_EQ(recorder.take(), (Events{"opened - @20", "text early @20"}));
+}
+
 TEST_F(WebSocketFixture, AFullQueueRefusesTheAnswerButStaysOpen) {
     echo();
     auto socket = open();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "sim_recorder.hpp"
 #include "vuro/base/panic.hpp"
@@ -204,6 +206,43 @@ TEST_F(SimFixture, CancelFailsOnceAtOnceAndNothingAfterTheEnd) {
     recorder.take();
     done->cancel();
     EXPECT_EQ(recorder.take(), Events{});
+}
+
+TEST_F(SimFixture, NothingFollowsACancelMadeWhileAnEventIsHandled) {
+    respond_with(body({"a", "b"}));
+    std::shared_ptr<RequestHandle> handle;
+    TransportSink recording = recorder.sink();
+    TransportSink cancelling = [&](TransportEvent e) {
+        bool progress = std::holds_alternative<UploadProgress>(e);
+        recording(std::move(e));
+        if (progress) handle->cancel();
+    };
+    TransportRequest r = request("http://h.test/", "POST");
+    r.body = TransportBody::Shared{shared_bytes(Bytes(3, 'u'))};
+    handle = sim->start_request(std::move(r), cancelling);
+    handle->grant_credit(4);
+    clock->advance(1s);
+    EXPECT_EQ(recorder.take(), (Events{"upload 3/3 @0", "head 200 len=2 @0", "failed request cancelled @0"}));
+}
+
+TEST_F(SimFixture, ACancelFromAnotherThreadWaitsForTheEventInHand) {
+    respond_with(body({"a", "b"}));
+    std::shared_ptr<RequestHandle> handle;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    TransportSink recording = recorder.sink();
+    TransportSink sink = [&](TransportEvent e) {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        bool data = std::holds_alternative<TransportData>(e);
+        recording(std::move(e));
+        if (data) std::thread([&] { handle->cancel(); }).join();
+        inside.fetch_sub(1);
+    };
+    handle = sim->start_request(request("http://h.test/"), sink);
+    handle->grant_credit(4);
+    clock->advance(1s);
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(recorder.take(), (Events{"head 200 len=2 @0", "data a @0", "failed request cancelled @0"}));
 }
 
 TEST_F(SimFixture, HoldDelaysDeliveriesUntilTheTimeoutAndOfflineFailsThem) {

@@ -1,32 +1,52 @@
 #include "vuro/persistence/model_container.hpp"
 
+#include "vuro/base/thread_local.hpp"
 #include "vuro/model/model_registry.hpp"
+#include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
+#include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/live_query_refresh.hpp"
+#include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
 
 namespace vuro::persist {
 
 namespace {
 
-// Records every store change that did not come from the file as pending.
+struct RelationRegistryTag {};
+using RelationRegistry = ThreadLocal<std::vector<Weak<ModelContainer>>, RelationRegistryTag>;
+
+// Adds the container, first dropping the entries whose container is gone.
+void relation_registry_add(const Rc<ModelContainer>& container) {
+    auto& entries = RelationRegistry::get();
+    std::erase_if(entries, [](const Weak<ModelContainer>& entry) { return entry.expired(); });
+    entries.push_back(container);
+}
+
+// Records every store change that did not come from the file as pending,
+// then marks the live queries it touches and keeps the relations current.
 ChangeListener container_change_listener(Weak<ModelContainer> weak) {
     return [weak = std::move(weak)](const ChangeRecord& change) {
         const Rc<ModelContainer> container = weak.lock();
-        if (!container || change.origin == std::optional<std::string_view>(kDatabaseLabel)) return;
-        auto bindings = container->bindings.borrow();
-        auto pending = container->pending.borrow_mut();
-        persist_record_change(*pending, change, *bindings);
+        if (!container) return;
+        if (change.origin != std::optional<std::string_view>(kDatabaseLabel)) {
+            auto bindings = container->bindings.borrow();
+            auto pending = container->pending.borrow_mut();
+            persist_record_change(*pending, change, *bindings);
+        }
+        persist_mark_stale(*container, change);
+        persist_apply_relation_change(*container, change);
     };
 }
 
-DbStatus read_data_version(ModelContainer& container) {
-    std::optional<std::int64_t> version;
-    auto read = with_connection(container, [&](ConnectionBackend& connection) {
-        return connection.query("PRAGMA data_version", {}, [&](const SqlRow& row) { optional_integer(row, version); });
-    });
-    if (!read) return read;
-    container.data_version = version;
-    return {};
+// Flushes what a reactive turn left pending; the failure stays in `error_text`.
+SharedFn<void()> turn_end_flush(Weak<ModelContainer> weak) {
+    return [weak = std::move(weak)] {
+        const Rc<ModelContainer> container = weak.lock();
+        if (!container || !container->auto_flush) return;
+        if (!container->pending.borrow()->has_work()) return;
+        (void)persist_container_flush(*container);
+    };
 }
 
 }  // namespace
@@ -37,17 +57,44 @@ ModelContainer::~ModelContainer() {
     bindings.replace({});
     stores.replace({});
     pending.replace({});
+    live_queries.replace({});
     relations.replace({});
+    relation_patterns.replace({});
+    relation_links.replace({});
+    column_relations.replace({});
     attached_databases.replace({});
     observer.replace(std::nullopt);
     observed_changes.replace({});
     observer_result.replace(std::nullopt);
     trim_thresholds.replace({});
+    link_cache.replace({});
     link_updates.replace({});
+}
+
+DbStatus container_read_data_version(ModelContainer& container) {
+    std::optional<std::int64_t> version;
+    auto read = with_connection(container, [&](ConnectionBackend& connection) {
+        return connection.query("PRAGMA data_version", {}, [&](const SqlRow& row) { optional_integer(row, version); });
+    });
+    if (!read) return read;
+    container.data_version = version;
+    return {};
+}
+
+std::vector<Rc<ModelContainer>> persist_relation_registry() {
+    std::vector<Rc<ModelContainer>> live;
+    for (const Weak<ModelContainer>& entry : RelationRegistry::get()) {
+        if (Rc<ModelContainer> container = entry.lock()) live.push_back(std::move(container));
+    }
+    return live;
 }
 
 void persist_set_error_text(const ModelContainer& container, std::string text) {
     container.error_text.set(std::optional<std::string>(std::move(text)));
+}
+
+void persist_clear_error_text(const ModelContainer& container) {
+    container.error_text.set_if_changed(std::nullopt);
 }
 
 DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, StoreSchema schema,
@@ -72,11 +119,13 @@ DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, Sto
     for (TableSync& after : schema.after_syncs) {
         if (auto done = std::move(after)(*container); !done) return std::unexpected(std::move(done.error()));
     }
+    relation_registry_add(container);
     const std::uint64_t token = store_next_listener_token();
     store_register_listener(token, container_change_listener(container));
     container->model_subscription = token;
+    reactive_on_turn_end(turn_end_flush(container));
     if (container->poll_data_version) {
-        if (auto read = read_data_version(*container); !read) return std::unexpected(std::move(read.error()));
+        if (auto read = container_read_data_version(*container); !read) return std::unexpected(std::move(read.error()));
     }
     return container;
 }

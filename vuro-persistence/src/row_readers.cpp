@@ -24,6 +24,12 @@ void collect_keys(const SqlRow& row, std::vector<RecordKey>& keys) {
     if (auto key = persist_sql_value_to_key(row.get(0))) keys.push_back(*key);
 }
 
+void collect_matching_ids(const SqlRow& row, std::span<const std::string> columns, RowFilter accepts,
+                          std::vector<RecordKey>& keys) {
+    auto key = persist_sql_value_to_key(row.get(0));
+    if (key && accepts(*key, columns, row.values())) keys.push_back(*key);
+}
+
 void optional_integer(const SqlRow& row, std::optional<std::int64_t>& slot) {
     if (auto integer = row_integer(row, 0)) slot = *integer;
 }

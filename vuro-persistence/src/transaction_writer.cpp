@@ -347,7 +347,7 @@ std::string persist_upsert_sql(const ModelBinding& binding, std::size_t rows) {
                        persist_join_quoted(binding.columns), values, persist_join_quoted(binding.key_columns), action);
 }
 
-DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& container, ChangeSet changes) {
+DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& container, const ChangeSet& changes) {
     const bool observing = container.observer.borrow()->has_value();
     std::vector<WriteStatement> statements;
     std::vector<ObservedChange> observed;

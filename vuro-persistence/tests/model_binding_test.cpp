@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support.hpp"
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/file_table.hpp"
@@ -60,16 +62,38 @@ TEST(ModelBinding, CacheAndReplaceRows) {
     EXPECT_FALSE(binding.replace_from_rows({}).value());
 }
 
-TEST(ModelBinding, EvictKeepsRecordsThatAreShown) {
+TEST(ModelBinding, NegativeIdsAreRefusedNotTurnedIntoKeys) {
+    // -1 would name the whole store, -2 a key that points at nothing.
+    for (const std::int64_t id : {std::int64_t{-1}, std::int64_t{-2}, std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(id);
+        auto store = vuro::store_new(vuro::store_contents_new<HistoryEntry>({}));
+        const vp::ModelBinding binding = history_binding(store);
+        const std::vector<vp::Row> rows = {history_row(1, "a"), history_row(id, "b")};
+        const auto decoded = vp::model_row_decode<HistoryEntry>(vp::SqlRow(rows[1]));
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error(), (vp::DbError{DbErrorKind::Decode, "negative id: Int(" + std::to_string(id) + ")"}));
+        EXPECT_EQ(binding.cache_rows(rows).error().kind, DbErrorKind::Decode);
+        EXPECT_EQ(binding.replace_from_rows(rows).error().kind, DbErrorKind::Decode);
+        EXPECT_EQ(binding.count(), 0u);
+    }
+}
+
+TEST(ModelBinding, EvictKeepsRecordsThatAreShownOrPinned) {
     auto store = vuro::store_new(vuro::store_contents_new<HistoryEntry>({}));
     const vp::ModelBinding binding = history_binding(store);
-    ASSERT_TRUE(binding.cache_rows(std::vector<vp::Row>{history_row(1, "a"), history_row(2, "b")}));
+    ASSERT_TRUE(binding.cache_rows(
+        std::vector<vp::Row>{history_row(1, "a"), history_row(2, "b"), history_row(3, "c"), history_row(4, "d")}));
     const vuro::RecordSlot shown = vuro::store_record_signal_slot({store.store_slot, 1});
     vuro::store_slot_use_begin(shown);
-    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2}), 1u);
-    EXPECT_EQ(binding.all_keys(), std::vector<vuro::RecordKey>{1});
+    vuro::store_pin_record({store.store_slot, 2});
+    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2, 3, 4}, 1), 1u);  // at most one: the first unheld
+    EXPECT_EQ(binding.all_keys(), (std::vector<vuro::RecordKey>{1, 2, 4}));
+    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2, 4}, 10), 1u);
+    EXPECT_EQ(binding.all_keys(), (std::vector<vuro::RecordKey>{1, 2}));
     vuro::store_slot_use_end(shown);
-    EXPECT_EQ(binding.evict({}), 0u);
+    vuro::store_unpin_record({store.store_slot, 2});
+    EXPECT_EQ(binding.evict({}, 10), 0u);
+    EXPECT_EQ(binding.evict(std::vector<vuro::RecordKey>{1, 2}, 10), 2u);
 }
 
 TEST(ModelBinding, KeyConditionsAndSelectList) {

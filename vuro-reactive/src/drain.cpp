@@ -13,12 +13,12 @@
 namespace vuro {
 namespace {
 
-using reactive_detail::Hold;
-using reactive_detail::Node;
-using reactive_detail::Runtime;
+using detail::Hold;
+using detail::Node;
+using detail::Runtime;
 
 constexpr std::uint32_t kRunCap = 100;
-constexpr reactive_detail::Flags kDirtyQueued = reactive_detail::kDirty | reactive_detail::kQueued;
+constexpr detail::Flags kDirtyQueued = detail::kDirty | detail::kQueued;
 constexpr unsigned kRoundCap = 8;
 constexpr std::uint32_t kRoundLimit = 1u << 24;  // round ids fit a tally's top 24 bits
 
@@ -35,9 +35,9 @@ void start_round(Runtime& rt) {
 
 // Hands the entries a failed pass had not come to back to `pending`, still
 // queued, so that the reset re-arms them with the rest.
-void requeue_rest(Runtime& rt, const reactive_detail::KeyQueue& pass, std::size_t from) {
+void requeue_rest(Runtime& rt, const detail::KeyQueue& pass, std::size_t from) {
     for (std::size_t i = from; i < pass.size(); ++i)
-        if (reactive_detail::is_live(rt, pass[i])) rt.pending.push_back(pass[i]);  // a gone one is never run
+        if (detail::is_live(rt, pass[i])) rt.pending.push_back(pass[i]);  // a gone one is never run
     rt.pending_sorted = false;
 }
 
@@ -78,7 +78,7 @@ public:
     // of a round every key is dequeued for the first time in that round (a
     // key is queued at most once), so its count is 1.
     template <bool kFirstOfRound>
-    void run(const reactive_detail::KeyQueue& pass, std::uint64_t live_while) {
+    void run(const detail::KeyQueue& pass, std::uint64_t live_while) {
         live_while_ = live_while;
         const ReactiveKey* at = pass.data();
         // Until a run removes a queued node, no key needs the liveness test.
@@ -94,7 +94,7 @@ private:
     // rare steps refresh, so that the loop keeps them in registers across the
     // runs instead of reading them back from this object.
     template <bool kFirstOfRound, bool kTestLive>
-    [[gnu::noinline]] const ReactiveKey* run_keys(const reactive_detail::KeyQueue& pass, const ReactiveKey* at) {
+    [[gnu::noinline]] const ReactiveKey* run_keys(const detail::KeyQueue& pass, const ReactiveKey* at) {
         Runtime& rt = rt_;
         const std::uint32_t first_tally = round_base_ + 1;
         std::uint64_t epoch = epoch_;
@@ -152,26 +152,26 @@ private:
     template <class OnFailure>
     bool run_one(Runtime& rt, std::uint64_t word, const ReactiveKey& key, Node& n, std::uint64_t epoch,
                  OnFailure&& on_failure) {
-        reactive_detail::EffectRun* run = n.run();
+        detail::EffectRun* run = n.run();
         rt.pass_observer = std::bit_cast<ReactiveKey>(word);
         rt.tracking = run;
         rt.cursor = run->sources.data();  // nothing read yet
         rt.current_owner = n.effect.owner;
-        n.flags = reactive_detail::kRunning;  // dequeued, clean from the start of its run
+        n.flags = detail::kRunning;  // dequeued, clean from the start of its run
         try {
             run->ops->call(run);
         } catch (...) {
             check_free();
             // As a frame of its own would: the top popped if any, the owner back.
-            reactive_detail::store_cursor(rt);
+            detail::store_cursor(rt);
             if (!rt.observers.empty()) rt.observers.pop_back();
             rt.pass_observer = saved_pass_;
             rt.current_owner = saved_owner_;
-            reactive_detail::retrack(rt);
+            detail::retrack(rt);
             open_ = false;
-            const bool gone = reactive_detail::finish_run(rt, key, &n, epoch, run);
+            const bool gone = detail::finish_run(rt, key, &n, epoch, run);
             on_failure();
-            if (gone) reactive_detail::destroy_run(run);
+            if (gone) detail::destroy_run(run);
             throw;
         }
         // A run gives back the runtime it found free (every step that holds it
@@ -185,16 +185,16 @@ private:
         // Unmoved stack: the run tracks again. The cursor on the end mark
         // (index 0) means it read all its sources again.
         if (rt.cursor->index != 0) [[unlikely]] {
-            reactive_detail::store_cursor(rt);
-            reactive_detail::unlink_sources_from(rt, n, run->sources.confirmed);
+            detail::store_cursor(rt);
+            detail::unlink_sources_from(rt, n, run->sources.confirmed);
         }
-        reactive_detail::clear_in_place(n.flags, reactive_detail::kRunning);
+        detail::clear_in_place(n.flags, detail::kRunning);
         return false;
     }
 
     // The end of a run that inserted or removed nodes or reset the runtime.
-    void finish_disturbed_run(ReactiveKey key, reactive_detail::EffectRun* run) {
-        reactive_detail::store_cursor(rt_);
+    void finish_disturbed_run(ReactiveKey key, detail::EffectRun* run) {
+        detail::store_cursor(rt_);
         if (rt_.resets != resets_) {
             // The run emptied the stack under it: pop the top if any, as its own frame would.
             resets_ = rt_.resets;
@@ -203,14 +203,14 @@ private:
             rt_.current_owner = saved_owner_;
             open();
         }
-        const bool gone = reactive_detail::finish_run(rt_, key, nullptr, epoch_, run);
+        const bool gone = detail::finish_run(rt_, key, nullptr, epoch_, run);
         epoch_ = rt_.epoch;
-        if (gone) between_runs([&] { reactive_detail::destroy_run(run); });
+        if (gone) between_runs([&] { detail::destroy_run(run); });
     }
 
     void warn(const std::source_location& created) {
         between_runs([&] {
-            log_warn(reactive_detail::kLogTarget,
+            log_warn(detail::kLogTarget,
                      "vuro-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of this "
                      "drain (the next source write re-arms it)",
                      format_location(created));
@@ -228,21 +228,21 @@ private:
     }
 
     void check_free() const {
-        if (!reactive_detail::is_free(rt_)) [[unlikely]]
-            reactive_detail::runtime_unavailable(&rt_);
+        if (!detail::is_free(rt_)) [[unlikely]]
+            detail::runtime_unavailable(&rt_);
     }
 
     void open() {
-        rt_.observers.push_back(reactive_detail::kPassEntry);
+        rt_.observers.push_back(detail::kPassEntry);
         saved_pass_ = std::exchange(rt_.pass_observer, ReactiveKey::untracked());
-        reactive_detail::set_tracking(rt_, nullptr);
+        detail::set_tracking(rt_, nullptr);
         open_ = true;
     }
     void close() {
         rt_.observers.pop_back();
         rt_.pass_observer = saved_pass_;
         rt_.current_owner = saved_owner_;
-        reactive_detail::retrack(rt_);
+        detail::retrack(rt_);
         open_ = false;
     }
 
@@ -271,14 +271,14 @@ struct DrainOrder {
 
 DrainOrder drain_order(const Runtime& rt, const Node& n) {
     // Every live effect's owner is live unless it was created under a gone one.
-    const reactive_detail::Owner* owner = n.orphan ? nullptr : rt.owners.get(n.effect.owner.slot());
+    const detail::Owner* owner = n.orphan ? nullptr : rt.owners.get(n.effect.owner.slot());
     const std::uint32_t depth = owner != nullptr ? owner->depth : 0;
     return {(std::uint64_t{n.phase} << 32) | depth, n.effect.created_at};
 }
 
 // Puts a pass in drain order, stably; a key that is not live sorts after
 // every live one.
-void sort_pass(Runtime& rt, reactive_detail::KeyQueue& pass) {
+void sort_pass(Runtime& rt, detail::KeyQueue& pass) {
     struct Entry {
         DrainOrder order;
         ReactiveKey key;
@@ -298,10 +298,10 @@ void sort_pass(Runtime& rt, reactive_detail::KeyQueue& pass) {
 void run_passes(Hold& h) {
     Runtime& rt = h.rt();
     for (bool first = true; !rt.pending.empty(); first = false) {
-        reactive_detail::KeyQueue pass = std::move(rt.pending);
+        detail::KeyQueue pass = std::move(rt.pending);
         rt.pending = std::move(rt.spare);
         rt.pending.clear();
-        reactive_detail::recount_pending_budget(rt);
+        detail::recount_pending_budget(rt);
         // Past any count: the liveness test then always runs.
         const std::uint64_t live_while = std::exchange(rt.pending_suspect, false) ? ~0ull : rt.queued_removed;
         // Marking follows subscriber lists, which mostly keep creation order.
@@ -357,7 +357,7 @@ void reactive_drain() {
         if (round + 1 == kRoundCap) break;
     }
     h.release();
-    log_warn(reactive_detail::kLogTarget,
+    log_warn(detail::kLogTarget,
              "vuro-reactive: turn-end callbacks still scheduling work after {} rounds; deferring the rest to the next "
              "turn",
              kRoundCap);
@@ -416,19 +416,19 @@ void reactive_reset_after_unwind() {
             if (Node* n = rt.nodes.get(key.slot())) n->flags = clear(n->flags, kDirtyQueued);
         }
         rt.pending.clear();
-        reactive_detail::recount_pending_budget(rt);
+        detail::recount_pending_budget(rt);
         rt.pending_sorted = true;
         rt.pending_suspect = false;
         rt.resets += 1;
         rt.epoch += 1;
         rt.observers.clear();
         rt.pass_observer = ReactiveKey::untracked();
-        reactive_detail::set_tracking(rt, nullptr);
+        detail::set_tracking(rt, nullptr);
         rt.current_owner = rt.root_owner;
     }
 }
 
-namespace reactive_detail {
+namespace detail {
 
 bool runtime_busy() {
     Hold h;
@@ -440,5 +440,5 @@ void defer_to_turn_end(OnceFn<void()> f) {
     h.rt().turn_end_once.push_back(std::move(f));
 }
 
-}  // namespace reactive_detail
+}  // namespace detail
 }  // namespace vuro

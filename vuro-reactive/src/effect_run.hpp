@@ -8,7 +8,7 @@
 
 #include "runtime_internal.hpp"
 
-namespace vuro::reactive_detail {
+namespace vuro::detail {
 
 // What a run replaces while it runs.
 struct RunFrame {
@@ -61,4 +61,4 @@ inline bool end_run(Runtime& rt, ReactiveKey key, Node* n, std::uint64_t epoch, 
     return finish_run(rt, key, n, epoch, run);
 }
 
-}  // namespace vuro::reactive_detail
+}  // namespace vuro::detail

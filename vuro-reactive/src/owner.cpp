@@ -10,10 +10,10 @@
 namespace vuro {
 namespace {
 
-using reactive_detail::Hold;
-using reactive_detail::Node;
-using reactive_detail::Owner;
-using reactive_detail::Runtime;
+using detail::Hold;
+using detail::Node;
+using detail::Owner;
+using detail::Runtime;
 
 OwnerKey insert_child(Runtime& rt, OwnerKey parent) {
     const Owner* p = rt.owners.get(parent.slot());
@@ -46,14 +46,14 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
     rt.nodes.erase_each_live(
         keys,
         [&rt](Node& n) {
-            reactive_detail::unlink_readers(rt, n);
+            detail::unlink_readers(rt, n);
             if (!n.is_effect()) return;
-            reactive_detail::EffectRun* run = n.run();
+            detail::EffectRun* run = n.run();
             // A running effect that disposed its own owner: its later reads record nothing.
             if (rt.tracking == run) [[unlikely]]
-                reactive_detail::set_tracking(rt, nullptr);
-            if (!run->sources.empty()) reactive_detail::unlink_sources_from(rt, n, 0);
-            if (has(n.flags, reactive_detail::kQueued)) [[unlikely]] {
+                detail::set_tracking(rt, nullptr);
+            if (!run->sources.empty()) detail::unlink_sources_from(rt, n, 0);
+            if (has(n.flags, detail::kQueued)) [[unlikely]] {
                 rt.queued_removed += 1;
                 rt.pending_suspect = true;
             }
@@ -61,13 +61,13 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
             // goes, so it goes back to the pool at once (else the node's
             // destructor frees it, or the run in progress does).
             const std::size_t bytes = run->ops->trivial_bytes;
-            if (bytes != 0 && !has(n.flags, reactive_detail::kRunning)) {
+            if (bytes != 0 && !has(n.flags, detail::kRunning)) {
                 run->~EffectRun();
                 rt.pool.deallocate(run, bytes);
                 n.payload = nullptr;
             }
         },
-        [] { reactive_detail::lost_link(); });
+        [] { detail::lost_link(); });
     rt.epoch += 1;
 }
 

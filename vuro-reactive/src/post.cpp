@@ -70,7 +70,7 @@ bool reactive_install_delayed_poster(DelayedPoster poster) { return delayed_post
 
 bool reactive_poster_installed() { return main_poster().get() != nullptr; }
 
-namespace reactive_detail {
+namespace detail {
 
 void post_main_boxed(OnceFn<void()> f) {
     const MainPoster* poster = main_poster().get();
@@ -84,7 +84,7 @@ void post_delayed_boxed(std::uint32_t ms, OnceFn<void()> f) {
     (*poster)(ms, reactive_timer_schedule(ms, std::move(f)));
 }
 
-}  // namespace reactive_detail
+}  // namespace detail
 
 OnceFn<void()> reactive_timer_schedule(std::uint32_t ms, OnceFn<void()> f) {
     const TimerInstant deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

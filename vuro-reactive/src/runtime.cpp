@@ -12,7 +12,7 @@
 #include "runtime_internal.hpp"
 
 namespace vuro {
-namespace reactive_detail {
+namespace detail {
 
 Runtime::Runtime() {
     tls_runtime = this;
@@ -23,13 +23,13 @@ Runtime::Runtime() {
     current_owner = root_owner;
 }
 
-Runtime& runtime_first_use() {
+RuntimeCore& runtime_first_use() {
     Runtime* rt = RuntimeLocal::try_get();
     if (rt == nullptr || !is_free(*rt)) runtime_unavailable(rt);
     return *rt;
 }
 
-void runtime_unavailable(const Runtime* rt) {
+void runtime_unavailable(const RuntimeCore* rt) {
     if (rt == nullptr) panic("vuro-reactive: the reactive runtime of this thread is gone (thread teardown)");
     panic("vuro-reactive: the reactive runtime is already in use on this thread "
           "(code that runs while it is held called back into it)");
@@ -108,7 +108,7 @@ BlockPool& thread_pool() {
 
 namespace {
 [[gnu::noinline]] ReactiveKey insert_inline_signal_general(TypeKey type, std::uint64_t bits) {
-    Runtime& rt = free_runtime();
+    Runtime& rt = whole(free_runtime());
     return insert_signal_node(rt, {type, nullptr, bits}, rt.current_owner).first;
 }
 }  // namespace
@@ -117,7 +117,7 @@ namespace {
 // common case (a live owner with room in its list, a freed slot to reuse)
 // calls nothing, so it needs no saved registers.
 ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits) {
-    Runtime* rt = tls_free_runtime;
+    Runtime* rt = whole(tls_free_runtime);
     Owner* o = rt != nullptr ? rt->owners.get(rt->current_owner.slot()) : nullptr;
     if (o == nullptr || !rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity()) [[unlikely]]
         return insert_inline_signal_general(type, bits);
@@ -131,7 +131,7 @@ ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits) {
 }
 
 void end_read_borrow(ReactiveKey key) {
-    Runtime* rt = tls_runtime;
+    Runtime* rt = whole(tls_runtime);
     if (rt == nullptr) return;
     if (Node* n = rt->nodes.get(key.slot())) n->set_borrow(n->borrow - 1);
 }
@@ -154,15 +154,15 @@ OwnerKey exchange_current_owner(OwnerKey owner) {
     return std::exchange(h.rt().current_owner, owner);
 }
 
-}  // namespace reactive_detail
+}  // namespace detail
 
 OwnerKey reactive_root_owner() {
-    reactive_detail::Hold h;
+    detail::Hold h;
     return h.rt().root_owner;
 }
 
 OwnerKey reactive_current_owner() {
-    reactive_detail::Hold h;
+    detail::Hold h;
     return h.rt().current_owner;
 }
 

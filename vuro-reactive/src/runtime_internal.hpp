@@ -1,12 +1,285 @@
-// Helpers shared by the runtime's translation units; not part of the library's
-// surface.
+// The reactive runtime's private half: the whole per-thread record, owners,
+// node construction, the read cursor and the tracking helpers shared by the
+// runtime's translation units. Not part of the library's surface.
+//
+// Invariants kept here and in the sources:
+// - Edges name slot indices and only join live nodes; removal swaps in the
+//   last entry and fixes that entry's counterpart, so no list is ever
+//   searched to unlink.
+// - While an effect runs, its first `confirmed` sources are those read by this
+//   run; the rest are last run's and count as absent until read again (marking
+//   passes over them, the run's end unlinks them). The tracking run keeps that
+//   count in `cursor`, not in its block, until another run tracks or its
+//   sources change.
+// - `tracking` is the run block of the top observer when that is a live
+//   effect, else null; it is set again whenever the stack changes or that
+//   effect goes.
+// - A live effect's key is in `pending`, or in the pass the drain is running,
+//   exactly while its `kQueued` flag is set; so only the removal of a queued
+//   node can leave a gone key there.
 #pragma once
 
 #include <source_location>
+#include <utility>
+#include <vector>
 
+#include "vuro/base/type_key.hpp"
+#include "vuro/base/thread_local.hpp"
 #include "vuro/reactive/detail/runtime.hpp"
 
-namespace vuro::reactive_detail {
+namespace vuro::detail {
+
+
+struct Owner {
+    Owner(OwnerKey p, std::uint32_t d) : parent(p), depth(d) {}
+    Owner(OwnerKey p, std::uint32_t d, std::vector<ReactiveKey>&& node_list)
+        : nodes(std::move(node_list)), parent(p), depth(d) {}
+
+    std::vector<OwnerKey> children;
+    std::vector<ReactiveKey> nodes;
+    std::vector<OnceFn<void()>> cleanups;
+    OwnerKey parent;
+    std::uint32_t depth = 0;
+    std::vector<std::pair<TypeKey, AnyBox>> contexts;
+};
+
+
+// The drain order of an effect, (phase, owner depth, creation), packed into
+// one word that compares the same way: phase in the top bit, then 23 bits of
+// depth and 40 of creation. An effect whose numbers do not fit gets 0, which
+// marking treats as out of order, so the drain sorts by the full numbers.
+inline std::uint64_t drain_rank(std::uint8_t phase, std::uint32_t depth, std::uint64_t created) {
+    // One test for the three ranges, without branches.
+    const std::uint64_t out_of_range = (std::uint64_t{phase} >> 1) | (depth >> 23) | (created >> 40);
+    const std::uint64_t rank = (std::uint64_t{phase} << 63) | (std::uint64_t{depth} << 40) | created;
+    return out_of_range == 0 ? rank : 0;
+}
+
+struct EffectInit {
+    OwnerKey owner;
+    bool orphan;
+    std::uint8_t phase;
+    std::uint32_t depth;
+    std::uint64_t created;
+    // Filled in at once when the caller knows them: the node's own key, its
+    // run block, and its first flags.
+    ReactiveKey key{1, 0};
+    EffectRun* run = nullptr;
+    Flags flags{};
+};
+
+inline void destroy_run(EffectRun* run) {
+    if (const std::size_t bytes = run->ops->trivial_bytes) {
+        run->~EffectRun();  // the callable needs no destructor
+        tls_pool->deallocate(run, bytes);
+        return;
+    }
+    run->ops->destroy(run);
+}
+
+// The cell is put in by the caller once the node is in place.
+inline Node::Node(const SignalInit& init) : kind(NodeKind::Signal), type_word(type_word_of(init.type)) {
+    borrow = 0;
+    std::memcpy(signal.bits, &init.bits, sizeof(init.bits));
+}
+inline Node::Node(const EffectInit& init)
+    : kind(NodeKind::Effect),
+      flags(init.flags),
+      phase(init.phase),
+      orphan(init.orphan),
+      type_word(std::bit_cast<std::uint64_t>(init.key)),
+      payload(init.run) {
+    tally = 0;
+    effect.rank = drain_rank(init.phase, init.depth, init.created);
+    effect.owner = init.owner;
+    effect.created_at = init.created;
+}
+inline Node::Node(Node&& other) noexcept
+    : kind(other.kind),
+      flags(other.flags),
+      phase(other.phase),
+      orphan(other.orphan),
+      subscribers(std::move(other.subscribers)),
+      type_word(other.type_word),
+      payload(std::exchange(other.payload, nullptr)) {
+    tally = other.tally;
+    std::memcpy(&effect, &other.effect, sizeof(effect));
+}
+inline Node::~Node() {
+    if (payload == nullptr) return;
+    if (kind == NodeKind::Signal) {
+        release_cell(static_cast<ValueCell*>(payload));
+    } else if (!has(flags, kRunning)) {
+        destroy_run(run());  // else the run in progress frees it
+    }
+}
+
+
+// The observer-stack entry of a drain's pass: never live (even version), not
+// the untracked marker; stands for `Runtime::pass_observer`.
+inline constexpr ReactiveKey kPassEntry{2, 0};
+
+struct Runtime : RuntimeCore {
+    Runtime();
+    ~Runtime();
+
+    // At most the room in `pending` beyond what it can come to hold: its
+    // capacity less its gone keys and the effect nodes in the arena. Each key
+    // in it is a gone one or a live queued effect, there once, and marking
+    // appends only unqueued live effects, so while this is not negative every
+    // append finds room. Inserting an effect lowers it; removals leave it
+    // low until it is counted afresh.
+    std::int64_t pending_budget = 0;
+    // Whether `pending` is in drain order.
+    bool pending_sorted = true;
+    // A node was removed while queued since `pending` was last taken, so its
+    // keys need the liveness test.
+    bool pending_suspect = false;
+    // Nodes removed while queued so far: the drain's pass needs the liveness
+    // test only once this has changed.
+    std::uint64_t queued_removed = 0;
+    // Rises whenever a node is inserted or removed and at every reset: a
+    // Node* taken before is still good, and no reset happened, while it has
+    // not changed.
+    std::uint64_t epoch = 0;
+    std::uint64_t resets = 0;      // resets after an aborted turn so far
+    std::uint32_t round_id = 0;    // one per drain round, below 2^24: resets every run count
+
+    SlotMap<Owner> owners;
+    // Observer stack. A drain's pass keeps one entry, `kPassEntry`, for all
+    // its runs, and the key of the run in progress (or the untracked marker
+    // between runs) in `pass_observer`: read the top with top_observer.
+    std::vector<ReactiveKey> observers;
+    ReactiveKey pass_observer = ReactiveKey::untracked();
+    std::vector<SharedFn<void()>> turn_end;
+    OwnerKey root_owner;
+    OwnerKey current_owner;
+    std::uint64_t created_seq = 0;  // effects made so far: their age in the drain order
+    SharedFn<void()> flush_requester;
+    Spawner spawner;
+    KeyQueue spare;  // the drain's pass buffer between passes
+    // The largest node list of a removed owner, emptied, for the next owner.
+    std::vector<ReactiveKey> spare_node_list;
+};
+
+struct RuntimeTag {};
+using RuntimeLocal = ThreadLocal<Runtime, RuntimeTag>;
+
+// The whole runtime behind its front.
+inline Runtime& whole(RuntimeCore& core) { return static_cast<Runtime&>(core); }
+inline const Runtime& whole(const RuntimeCore& core) { return static_cast<const Runtime&>(core); }
+inline Runtime* whole(RuntimeCore* core) { return static_cast<Runtime*>(core); }
+
+inline Runtime& Hold::rt() const { return whole(rt_); }
+
+
+// The tracking run's confirmed count, which the cursor holds while it tracks.
+inline std::uint32_t confirmed_of(const Runtime& rt, const EffectRun& run) {
+    if (&run != rt.tracking) return run.sources.confirmed;
+    return static_cast<std::uint32_t>(rt.cursor - run.sources.data());
+}
+
+// Puts the cursor's count back into the tracking run's block, before its
+// sources change or another run tracks.
+inline void store_cursor(Runtime& rt) {
+    if (EffectRun* run = rt.tracking) run->sources.confirmed = confirmed_of(rt, *run);
+}
+
+// Points the cursor at the tracking run's next expected read again.
+inline void load_cursor(Runtime& rt) {
+    EffectRun* run = rt.tracking;
+    rt.cursor = run != nullptr ? run->sources.data() + run->sources.confirmed : &kNoSource;
+}
+
+// Makes `run` (or nothing) the tracking run.
+inline void set_tracking(Runtime& rt, EffectRun* run) {
+    store_cursor(rt);
+    rt.tracking = run;
+    load_cursor(rt);
+}
+
+// The top observer-stack entry of a non-empty stack, the pass entry resolved.
+inline ReactiveKey top_observer(const Runtime& rt) {
+    const ReactiveKey top = rt.observers.back();
+    return same_key(top, kPassEntry) ? rt.pass_observer : top;
+}
+
+// Points `tracking` at the run block of the top observer again.
+inline void retrack(Runtime& rt) {
+    Node* top = rt.observers.empty() ? nullptr : rt.nodes.get(top_observer(rt).slot());
+    set_tracking(rt, top != nullptr && top->is_effect() ? top->run() : nullptr);
+}
+
+// Records a read by the tracking observer that did not fall at the cursor,
+// with the cursor before the end of its sources.
+void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node);
+
+// The append of record_read when a list must grow first; out of line, so
+// that the common append calls nothing.
+void append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
+
+// Records a read of live signal `node` by the tracking observer that did not
+// fall at the cursor, in the common cases that call nothing: already read by
+// this run, or appended with room in both lists once the run has read all of
+// last run's sources. Answers false, with nothing done, for the others. (A
+// read of a signal's value has passed the type test, which no effect passes,
+// so the node is not the observer itself.)
+inline bool record_signal_read_quick(Runtime& rt, ReactiveKey key, Node& node) {
+    EffectRun& obs = *rt.tracking;
+    SourceList& sources = obs.sources;
+    const Edge* const at = rt.cursor;
+    for (const Edge* e = sources.data(); e != at; ++e)
+        if (e->index == key.index) return true;  // already read by this run
+    if (at != sources.end() || sources.full() || node.subscribers.full()) [[unlikely]]
+        return false;
+    const std::uint32_t pos = sources.size();
+    sources.push_back_into_room(edge_of(key.index, node.subscribers.size()));
+    node.subscribers.push_back_into_room(edge_of(top_observer(rt).index, pos));
+    rt.cursor = sources.end();
+    return true;
+}
+
+// Records a read of live node `node` by the tracking observer that did not
+// fall at the cursor: nothing when this run read it already; appended when
+// the run has read all of last run's sources so far.
+inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
+    EffectRun& obs = *rt.tracking;
+    SourceList& sources = obs.sources;
+    const Edge* const at = rt.cursor;
+    for (const Edge* e = sources.data(); e != at; ++e)
+        if (e->index == key.index) return;  // already read by this run
+    if (at != sources.end()) [[unlikely]]
+        return track_read_reorder(rt, key, node);
+    const ReactiveKey observer = top_observer(rt);
+    if (same_key(observer, key)) [[unlikely]]
+        return;  // an effect reading itself records nothing
+    if (sources.full() || node.subscribers.full()) [[unlikely]]
+        return append_source_growing(rt, key, node);
+    const std::uint32_t pos = sources.size();
+    sources.push_back_into_room(edge_of(key.index, node.subscribers.size()));
+    node.subscribers.push_back_into_room(edge_of(observer.index, pos));
+    rt.cursor = sources.end();
+}
+
+
+
+// Counts `pending_budget` afresh and grows `pending` until it is not negative.
+void grow_pending(Runtime& rt);
+
+// Counts `pending_budget` afresh, from above: every key in `pending` taken as
+// a gone one, every node in the arena as an effect.
+inline void recount_pending_budget(Runtime& rt) {
+    rt.pending_budget = static_cast<std::int64_t>(rt.pending.capacity() - rt.pending.size()) -
+                        static_cast<std::int64_t>(rt.nodes.size());
+    if (rt.pending_budget < 0) grow_pending(rt);
+}
+
+// Keeps `pending_budget` for an effect node about to be inserted.
+inline void spend_pending_room(Runtime& rt) {
+    rt.pending_budget -= 1;
+    if (rt.pending_budget < 0) [[unlikely]]
+        grow_pending(rt);
+}
 
 inline constexpr const char* kLogTarget = "vuro_reactive";
 
@@ -64,4 +337,4 @@ inline void unlink_readers(Runtime& rt, Node& n) {
     if (!n.subscribers.empty()) unlink_subscribers(rt, n);
 }
 
-}  // namespace vuro::reactive_detail
+}  // namespace vuro::detail

@@ -3,7 +3,7 @@
 
 #include "runtime_internal.hpp"
 
-namespace vuro::reactive_detail {
+namespace vuro::detail {
 
 void add_cleanup(OwnerKey owner, OnceFn<void()> f) {
     OnceFn<void()> refused;
@@ -28,4 +28,13 @@ void provide_context_box(OwnerKey owner, AnyBox value) {
     o->contexts.emplace_back(value.key(), std::move(value));
 }
 
-}  // namespace vuro::reactive_detail
+const AnyBox* find_context_box(Hold& h, OwnerKey owner, TypeKey type) {
+    const auto& owners = h.rt().owners;
+    for (const Owner* o = owners.get(owner.slot()); o != nullptr; o = owners.get(o->parent.slot())) {
+        for (const auto& [key, box] : o->contexts)
+            if (key == type) return &box;
+    }
+    return nullptr;
+}
+
+}  // namespace vuro::detail

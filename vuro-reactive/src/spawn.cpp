@@ -1,13 +1,14 @@
 #include "vuro/reactive/spawn.hpp"
 
 #include "vuro/base/panic.hpp"
+#include "runtime_internal.hpp"
 
 namespace vuro {
 
 OnceFn<void()> reactive_spawn(BoxFuture<void> future) {
     Spawner spawner;
     {
-        reactive_detail::Hold h;
+        detail::Hold h;
         spawner = h.rt().spawner;
     }
     if (!spawner) panic("vuro-reactive: no spawner installed (backend not started)");

@@ -5,7 +5,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "effect_run.hpp"
 
-namespace vuro::reactive_detail {
+namespace vuro::detail {
 
 void lost_link() { panic("vuro-reactive: an owner's node list names a node that is gone"); }
 
@@ -103,7 +103,26 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
     rt.cursor = sources.data() + c + 1;
 }
 
-void track_read_slow(Runtime& rt, ReactiveKey key, Node& node) { record_read(rt, key, node); }
+void track_read_slow(RuntimeCore& rt, ReactiveKey key, Node& node) { record_read(whole(rt), key, node); }
+
+Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
+    Runtime& rt = whole(core);
+    if (!record_signal_read_quick(rt, key, n)) [[unlikely]]
+        record_read(rt, key, n);
+    return n;
+}
+
+bool mark_flagged(RuntimeCore& rt, const Edge& edge, Node& s) {
+    if (s.flags != kRunning || edge.back >= confirmed_of(whole(rt), *s.run())) return false;
+    s.flags = kRunning | kDirty | kQueued;
+    return true;
+}
+
+void note_out_of_order(RuntimeCore& core, std::uint64_t rank) {
+    Runtime& rt = whole(core);
+    if (!rt.pending.empty()) rt.pending_sorted = false;
+    rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;
+}
 
 void append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
     SourceList& sources = rt.tracking->sources;
@@ -124,7 +143,7 @@ void grow_pending(Runtime& rt) {
     rt.pending_budget += static_cast<std::int64_t>(rt.pending.capacity() - cap);
 }
 
-void mark_dirty(Runtime& rt, Node& n) {
+void mark_dirty(RuntimeCore& rt, Node& n) {
     // Marking runs no program code, so the list stays as it is meanwhile.
     const Edge* edges = n.subscribers.data();
     const std::uint32_t count = n.subscribers.size();
@@ -197,7 +216,7 @@ namespace {
 // runs no program code and cannot fail, so the runtime is only checked free
 // before it, and the effect's owner is already the current one.
 ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
-    Runtime* const free_rt = tls_free_runtime;
+    Runtime* const free_rt = whole(tls_free_runtime);
     Owner* const o = free_rt != nullptr ? free_rt->owners.get(free_rt->current_owner.slot()) : nullptr;
     if (o == nullptr || !free_rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity() ||
         free_rt->pending_budget <= 0 || free_rt->observers.size() == free_rt->observers.capacity()) [[unlikely]]
@@ -249,21 +268,21 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     return key;
 }
 
-}  // namespace vuro::reactive_detail
+}  // namespace vuro::detail
 
 namespace vuro {
 
-void reactive_track_read(reactive_detail::Runtime& rt, ReactiveKey key) {
-    if (reactive_detail::Node* n = rt.nodes.get(key.slot())) reactive_detail::track_read(rt, key, *n);
+void reactive_track_read(detail::Runtime& rt, ReactiveKey key) {
+    if (detail::Node* n = rt.nodes.get(key.slot())) detail::track_read(rt, key, *n);
 }
 
 void reactive_track(ReactiveKey key) {
-    reactive_detail::Hold h;
+    detail::Hold h;
     reactive_track_read(h.rt(), key);
 }
 
-void reactive_mark_dirty(reactive_detail::Runtime& rt, ReactiveKey key) {
-    if (reactive_detail::Node* n = rt.nodes.get(key.slot())) reactive_detail::mark_dirty(rt, *n);
+void reactive_mark_dirty(detail::Runtime& rt, ReactiveKey key) {
+    if (detail::Node* n = rt.nodes.get(key.slot())) detail::mark_dirty(rt, *n);
 }
 
 }  // namespace vuro

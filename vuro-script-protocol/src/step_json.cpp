@@ -8,6 +8,7 @@
 
 #include "step_fields.hpp"
 #include "step_names.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_read.hpp"
 
@@ -84,7 +85,7 @@ JsonResult<Step> dispatch_object(const JsonValue& step) {
         }
         if (op) return std::unexpected(json_duplicate_field("op", member.key_end));
         auto read = read_op(member.value);
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return propagate_error(read);
         op = *read;
     }
     if (!step.finished()) return std::unexpected(json_cut_short());
@@ -99,7 +100,7 @@ JsonResult<Step> dispatch_array(const JsonValue& step) {
         return std::unexpected(json_missing_field("op", step.end()));
     }
     auto op = read_op(items.front());
-    if (!op) return std::unexpected(std::move(op.error()));
+    if (!op) return propagate_error(op);
     if (!step.finished()) return std::unexpected(json_cut_short());
     return kReaders[*op](step, 1);
 }

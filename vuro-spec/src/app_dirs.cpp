@@ -1,10 +1,8 @@
 #include "vuro/spec/app_dirs.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
 
+#include "vuro/base/file.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro {
@@ -105,14 +103,6 @@ fs::path spec_temp_dir() {
     return "/tmp";
 }
 
-bool spec_ensure_private_dir(const fs::path& folder) {
-    fs::path built;
-    for (const fs::path& part : folder) {
-        built /= part;
-        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    std::error_code error;
-    return fs::is_directory(folder, error);
-}
+bool spec_ensure_private_dir(const fs::path& folder) { return create_private_dirs(folder).has_value(); }
 
 }  // namespace vuro

@@ -1,5 +1,6 @@
 #include "vuro/spec/assets.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -26,9 +27,18 @@ void add_executable_roots(std::vector<fs::path>& roots, std::initializer_list<co
     for (const char* relative : relatives) roots.push_back(*folder / relative);
 }
 
-bool is_plain_file(const fs::path& path) {
+// A regular file (not a link to one) at `root / name` whose resolved place
+// is inside the resolved root: a folder link under the root must not lead
+// out of it.
+bool is_plain_file_in(const fs::path& root, const fs::path& name) {
     std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::regular;
+    const fs::path path = root / name;
+    if (fs::symlink_status(path, error).type() != fs::file_type::regular) return false;
+    const fs::path real_root = fs::canonical(root, error);
+    if (error) return false;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return false;
+    return std::mismatch(real_root.begin(), real_root.end(), real.begin(), real.end()).first == real_root.end();
 }
 
 // The name without a trailing "__light" or "__bold" when something precedes it.
@@ -46,14 +56,14 @@ bool has_extension(std::string_view name) {
 
 std::optional<fs::path> first_image_in(const std::vector<fs::path>& roots, std::string_view candidate, bool try_extensions) {
     for (const fs::path& root : roots) {
-        const fs::path plain = root / candidate;
-        if (is_plain_file(plain)) return plain;
+        const fs::path plain{candidate};
+        if (is_plain_file_in(root, plain)) return root / plain;
         if (!try_extensions) continue;
         for (std::string_view extension : kImageExtensions) {
             fs::path with_extension = plain;
             with_extension += ".";
             with_extension += extension;
-            if (is_plain_file(with_extension)) return with_extension;
+            if (is_plain_file_in(root, with_extension)) return root / with_extension;
         }
     }
     return std::nullopt;
@@ -61,9 +71,9 @@ std::optional<fs::path> first_image_in(const std::vector<fs::path>& roots, std::
 
 std::optional<fs::path> first_geometry_in(const std::vector<fs::path>& roots, std::string_view name) {
     for (const fs::path& root : roots) {
-        fs::path file = root / name;
+        fs::path file{name};
         file += ".xamlgeom";
-        if (is_plain_file(file)) return file;
+        if (is_plain_file_in(root, file)) return root / file;
     }
     return std::nullopt;
 }

@@ -7,14 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "overload.hpp"
 #include "vuro/base/format.hpp"
 #include "vuro/base/hash.hpp"
+#include "vuro/base/overloaded.hpp"
 
 namespace vuro {
 namespace {
-
-using detail::Overload;
 
 using Slots = std::array<double, 8>;
 
@@ -65,7 +63,7 @@ public:
 
     void command(const CanvasCommand& command) {
         using C = CanvasCommand;
-        std::visit(Overload{
+        std::visit(Overloaded{
                        [&](const C::FillShape& c) { draw_shape(c.shape, paint(c.paint), nullptr); },
                        [&](const C::StrokeShape& c) {
                            stroke_style(c.style);
@@ -91,7 +89,7 @@ private:
     // Emits a gradient when the paint is one; answers the drawing's colour.
     double paint(const CanvasPaint& paint) {
         using P = CanvasPaint;
-        return std::visit(Overload{
+        return std::visit(Overloaded{
                               [&](const P::Solid& p) { return static_cast<double>(spec_canvas_pack_color(p.color)); },
                               [&](const P::LinearGradient& p) {
                                   gradient(p.stops, {p.start_x, p.start_y, p.end_x, p.end_y}, 0);
@@ -130,7 +128,7 @@ private:
         const double lw = fill ? 0.0 : stroke->width;
         using S = CanvasShape;
         std::visit(
-            Overload{
+            Overloaded{
                 [&](const S::Rect& s) { emit(fill ? kFillRect : kStrokeRect, {s.x, s.y, s.width, s.height, 0, 0, lw, colour}); },
                 [&](const S::RoundedRect& s) {
                     emit(fill ? kFillRoundedRect : kStrokeRoundedRect,
@@ -190,7 +188,7 @@ private:
     void clip(const CanvasShape& shape) {
         using S = CanvasShape;
         const auto bounds = [&](const CanvasArea& a) { emit(kClip, {a.x, a.y, a.width, a.height, 0, 0, 0, 0}); };
-        std::visit(Overload{
+        std::visit(Overloaded{
                        [&](const S::Rect& s) { emit(kClip, {s.x, s.y, s.width, s.height, 0, 0, 0, 0}); },
                        [&](const S::RoundedRect& s) { emit(kClip, {s.x, s.y, s.width, s.height, s.radius, 1, 0, 0}); },
                        [&](const S::Ellipse& s) { emit(kClip, {s.x, s.y, s.width, s.height, 0, 2, 0, 0}); },
@@ -221,7 +219,7 @@ void append_bits(std::vector<std::uint8_t>& bytes, double value) {
 void append_segment(std::vector<std::uint8_t>& bytes, const PathSegment& segment) {
     bytes.push_back(static_cast<std::uint8_t>(segment.value.index()));
     using P = PathSegment;
-    std::visit(Overload{
+    std::visit(Overloaded{
                    [&](const P::MoveTo& s) { for (double v : {s.x, s.y}) append_bits(bytes, v); },
                    [&](const P::LineTo& s) { for (double v : {s.x, s.y}) append_bits(bytes, v); },
                    [&](const P::QuadTo& s) { for (double v : {s.cx, s.cy, s.x, s.y}) append_bits(bytes, v); },
@@ -297,7 +295,7 @@ std::string spec_canvas_path_text(const std::vector<PathSegment>& segments) {
     };
     using P = PathSegment;
     for (const PathSegment& segment : segments) {
-        std::visit(Overload{
+        std::visit(Overloaded{
                        [&](const P::MoveTo& s) { numbers('M', {s.x, s.y}); },
                        [&](const P::LineTo& s) { numbers('L', {s.x, s.y}); },
                        [&](const P::QuadTo& s) { numbers('Q', {s.cx, s.cy, s.x, s.y}); },
@@ -336,7 +334,7 @@ CanvasArea spec_canvas_shape_bounds(const CanvasShape& shape) {
         if (std::isnan(b)) b = a;
         return std::pair{std::fmin(a, b), std::fmax(a, b)};
     };
-    return std::visit(Overload{
+    return std::visit(Overloaded{
                           [](const S::Rect& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },
                           [](const S::RoundedRect& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },
                           [](const S::Ellipse& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },

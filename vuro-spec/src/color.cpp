@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vuro/base/civil_date.hpp"
 #include "vuro/base/format.hpp"
 
 namespace vuro {
@@ -21,10 +22,6 @@ double linear_channel(double c) {
     c = std::clamp(c, 0.0, 1.0);
     if (c <= 0.04045) return c / 12.92;
     return std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-bool is_leap_year(std::int32_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 }  // namespace
@@ -64,11 +61,8 @@ Color spec_contrast_color(const Color& color) {
 }
 
 std::optional<CalendarDate> spec_date_from_ymd(std::int32_t year, std::uint8_t month, std::uint8_t mday) {
-    static constexpr std::uint8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || mday < 1) return std::nullopt;
-    std::uint8_t last = kDays[month - 1];
-    if (month == 2 && is_leap_year(year)) last = 29;
-    if (mday > last) return std::nullopt;
+    if (mday > days_in_month(year, month)) return std::nullopt;
     return CalendarDate{year, month, mday};
 }
 

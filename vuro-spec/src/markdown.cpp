@@ -19,6 +19,13 @@ struct SpanStyle {
 // as an ordinary character so that no input can exhaust the stack.
 constexpr int kMaxSpanDepth = 256;
 
+// Steps of the span loop allowed per source byte. Ordinary text takes a few;
+// but nested spans that succeed and are then dropped with an enclosing one
+// that fails are parsed again, and crafted input can repeat that for every
+// opener. Past the budget the spans still open fail and the rest of the
+// source is taken as typed, so the work stays linear.
+constexpr std::size_t kStepsPerByte = 8;
+
 bool is_ascii_punctuation(char c) {
     return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
            (c >= 0x7B && c <= 0x7E);
@@ -36,6 +43,7 @@ std::size_t utf8_length_at(std::string_view text, std::size_t pos) {
 // Which closing delimiter a span waits for; a span's outcome depends only on
 // where it starts and on this, so a failure is remembered per (start, closer).
 std::uint8_t closer_bit(std::string_view closer) {
+    if (closer.empty()) return 0;  // the whole source: never fails
     if (closer == "*") return 1u << 0;
     if (closer == "_") return 1u << 1;
     if (closer == "**") return 1u << 2;
@@ -59,6 +67,8 @@ public:
         : src_(source),
           font_(font),
           failed_(source.size() + 1, 0),
+          unclosed_(source.size() + 1, 0),
+          step_budget_(kStepsPerByte * source.size() + 4096),
           next_close_bracket_(next_positions(source, ']')),
           next_close_paren_(next_positions(source, ')')) {
         out_.reserve(source.size());
@@ -67,6 +77,7 @@ public:
     StyledText run() {
         std::size_t pending = 0;
         parse_span({}, nullptr, {}, pending, 0);
+        std::sort(runs_.begin(), runs_.end(), [](const LabelRun& a, const LabelRun& b) { return a.start < b.start; });
         return {std::move(out_), std::move(runs_)};
     }
 
@@ -76,6 +87,8 @@ private:
     bool parse_span(SpanStyle style, const std::string_view* link, std::string_view closer, std::size_t& pending,
                     int depth) {
         pending = out_.size();
+        const std::uint8_t bit = closer_bit(closer);
+        const std::size_t trail_base = trail_.size();
         bool closed = false;
         while (pos_ < src_.size()) {
             if (!closer.empty() && src_.substr(pos_).starts_with(closer)) {
@@ -83,14 +96,24 @@ private:
                 closed = true;
                 break;
             }
+            if (unclosed_[pos_] & bit) break;  // runs off the end, as an earlier scan from here did
+            if (bit != 0) {
+                if (steps_ > step_budget_) break;  // out of work: fails, and the source goes as typed
+                trail_.push_back(pos_);
+            }
             const char c = src_[pos_];
             if (c == '\\' && pos_ + 1 < src_.size() && is_ascii_punctuation(src_[pos_ + 1])) {
                 out_.push_back(src_[pos_ + 1]);
                 pos_ += 2;
                 continue;
             }
-            if (style.code || depth >= kMaxSpanDepth || !try_syntax(style, link, pending, depth)) append_character();
+            steps_ += 1;
+            if (style.code || depth >= kMaxSpanDepth || steps_ > step_budget_ || !try_syntax(style, link, pending, depth))
+                append_character();
         }
+        if (!closed && steps_ <= step_budget_)
+            for (std::size_t i = trail_base; i < trail_.size(); ++i) unclosed_[trail_[i]] |= bit;
+        trail_.resize(trail_base);
         if (out_.size() > pending && (style.any() || link)) runs_.push_back(make_run(pending, out_.size(), style, link));
         return closed;
     }
@@ -164,7 +187,7 @@ private:
     bool parse_nested(SpanStyle style, const std::string_view* link, std::string_view closer, int depth,
                       std::size_t required_end = std::string_view::npos) {
         const std::uint8_t bit = closer_bit(closer);
-        if (failed_[pos_] & bit) return false;
+        if ((failed_[pos_] | unclosed_[pos_]) & bit) return false;
         const std::size_t start = pos_;
         std::size_t pending = 0;
         const bool closed = parse_span(style, link, closer, pending, depth + 1);
@@ -187,13 +210,10 @@ private:
     }
 
     // A nested span closed: the current span's text before it becomes a run
-    // of its own, placed in order ahead of the nested span's runs.
+    // of its own. Runs are put in order once, at the end: inserting each in
+    // place would move the nested span's runs every time.
     void close_before(const Mark& mark, SpanStyle style, const std::string_view* link, std::size_t& pending) {
-        if (mark.out > pending && (style.any() || link)) {
-            LabelRun run = make_run(pending, mark.out, style, link);
-            auto at = std::find_if(runs_.begin(), runs_.end(), [&](const LabelRun& r) { return r.start >= run.end; });
-            runs_.insert(at, std::move(run));
-        }
+        if (mark.out > pending && (style.any() || link)) runs_.push_back(make_run(pending, mark.out, style, link));
         pending = out_.size();
     }
 
@@ -224,6 +244,15 @@ private:
     std::string out_;
     std::vector<LabelRun> runs_;
     std::vector<std::uint8_t> failed_;  // per start position, the closers that failed from there
+    // Per position, the closers that a span passing there at its own level
+    // never finds: from such a position on, a scan for the closer goes as an
+    // earlier one did, to the end of the source.
+    std::vector<std::uint8_t> unclosed_;
+    // The positions that the spans in progress have passed at their own level,
+    // innermost last: marked in `unclosed_` when their span runs off the end.
+    std::vector<std::size_t> trail_;
+    std::size_t steps_ = 0;
+    std::size_t step_budget_;
     std::vector<std::size_t> next_close_bracket_;
     std::vector<std::size_t> next_close_paren_;
 };

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "overload.hpp"
+#include "vuro/base/overloaded.hpp"
 
 namespace vuro {
 namespace {
-
-using detail::Overload;
 
 bool apply_change(const ToolbarItemUpdate& update, ToolbarItem& item) {
     auto* entry = std::get_if<ToolbarTextEntry>(&item.kind);
@@ -15,7 +13,7 @@ bool apply_change(const ToolbarItemUpdate& update, ToolbarItem& item) {
     auto* picker = std::get_if<ToolbarPicker>(&item.kind);
     using U = ToolbarItemUpdate;
     return std::visit(
-        Overload{
+        Overloaded{
             [&](const U::Focus&) { return entry != nullptr; },
             [&](const U::Text& c) {
                 if (!entry) return false;

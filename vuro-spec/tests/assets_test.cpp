@@ -60,6 +60,25 @@ TEST(Assets, NamesFromOutsideStayInsideTheirRoots) {
     EXPECT_TRUE(spec_image_path_resolve("x"));
 }
 
+// A folder link under an image root is followed only while it stays inside it.
+TEST(Assets, FolderLinksDoNotLeadOutOfTheImageRoot) {
+    ScratchDir root, outside;
+    ScopedEnv env;
+    clear_roots(env);
+    const fs::path images = root.folder("images");
+    root.folder("images/icons");
+    root.write("images/icons/home.png");
+    outside.write("secret.png");
+    outside.write("shape.xamlgeom");
+    fs::create_directory_symlink(outside.path(), images / "escape");
+    fs::create_directory_symlink(images / "icons", images / "alias");
+    env.set("VURO_IMAGE_ROOT", images.string()).set("VURO_VECTOR_XAML_ROOT", images.string());
+    EXPECT_EQ(spec_image_path_resolve("escape/secret"), std::nullopt);
+    EXPECT_EQ(spec_image_path_resolve("escape/secret.png"), std::nullopt);
+    EXPECT_EQ(spec_vector_geometry_path("escape/shape"), std::nullopt);
+    EXPECT_EQ(spec_image_path_resolve("alias/home"), images / "alias" / "home.png");
+}
+
 TEST(Assets, ImageNameCandidatesAndExtensions) {
     ScratchDir first, second;
     ScopedEnv env;

@@ -111,5 +111,17 @@ TEST(Markdown, LongRunsOfOpenersStayBounded) {
     EXPECT_EQ(spec_label_runs_check(got.text, got.runs), std::nullopt);
 }
 
+// Unclosed openers of mixed kinds: each one's span runs to the end of the
+// source, and without remembering that per kind every later opener rescans
+// the rest (a 200 KB source would take hours).
+TEST(Markdown, UnclosedMixedOpenersStayBounded) {
+    std::string source;
+    while (source.size() < 200'000) source += "**_~~[";
+    const StyledText got = spec_markdown_to_runs(source, LabelFont{});
+    EXPECT_EQ(spec_label_runs_check(got.text, got.runs), std::nullopt);
+    // The source after the first opener whose span could not close goes as typed.
+    EXPECT_TRUE(std::string_view(got.text).ends_with("**_~~[**_~~[**_~~["));
+}
+
 }  // namespace
 }  // namespace vuro

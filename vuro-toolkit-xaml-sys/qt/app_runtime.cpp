@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include "desktop_settings.hpp"
 #include "key_filter.hpp"
 
 namespace vuro::xaml::qt {
@@ -88,6 +89,7 @@ bool bootstrap_app_runtime() {
     }
     install_fatal_signal_reporter();
     install_key_filter();
+    watch_desktop_settings();
     g_bootstrap_result = 1;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "dispatcher.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -97,14 +98,14 @@ void Dispatcher::arm_delayed(DelayedCall call) {
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, id] { on_delayed_timer(id); });
     delayed_timers_[id] = timer;
-    timer->start(static_cast<int>(call.delay_ms));
+    timer->start(timer_interval_ms(call.delay_ms));
 }
 
 void Dispatcher::on_delayed_timer(std::uint64_t id) {
     TimerOutcome outcome = delayed_.on_timer(id, monotonic_ns());
     auto timer = delayed_timers_.find(id);
     if (outcome.kind == TimerOutcome::Kind::Rearm && timer != delayed_timers_.end() && timer->second) {
-        timer->second->start(static_cast<int>(outcome.rearm_ms));
+        timer->second->start(timer_interval_ms(outcome.rearm_ms));
         return;
     }
     if (timer != delayed_timers_.end()) {
@@ -118,6 +119,11 @@ void Dispatcher::frames_changed() {
     bool wanted = !frame_requests().empty() || tick_watchers_ > 0;
     if (wanted && !frame_clock_->isActive()) frame_clock_->start();
     if (!wanted && frame_clock_->isActive()) frame_clock_->stop();
+}
+
+std::size_t Dispatcher::armed_delayed_timers() const {
+    return static_cast<std::size_t>(std::count_if(delayed_timers_.begin(), delayed_timers_.end(),
+                                                  [](const auto& entry) { return entry.second && entry.second->isActive(); }));
 }
 
 bool Dispatcher::frame_clock_running() const { return frame_clock_->isActive(); }

@@ -47,6 +47,8 @@ public:
 
     void arm_delayed(DelayedCall call);
     std::size_t delayed_count() const { return delayed_.size(); }
+    // Delayed calls whose platform timer is running.
+    std::size_t armed_delayed_timers() const;
 
     // Starts or stops the frame clock after the frame requests changed.
     void frames_changed();

@@ -23,6 +23,7 @@
 #include "dispatcher.hpp"
 #include "text.hpp"
 #include "theme.hpp"
+#include "top_level.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/shell.h"
 
@@ -36,69 +37,29 @@ constexpr int first_layout_wait_ms = 4000;
 
 QWidget* widget_or_null(const std::shared_ptr<ElementRef>& ref) { return ref ? ref->widget() : nullptr; }
 
-void report_main_size() {
-    auto callback = window_callbacks().main_size;
-    HostWindow* host = g_main_window;
-    if (callback == nullptr || host == nullptr || host->window.isNull()) return;
-    QWidget* content = widget_or_null(host->content);
-    if (content == nullptr) return;
-    const int width = content->width();
-    const int height = content->height();
-    run_callback("main-size callback", [&] { callback(width, height); });
-}
-
-// The top-level widget: reports close requests, activation and size.
-class HostWidget final : public QWidget {
-public:
-    HostWidget() = default;
-
+// The main window: close requests, activation and size go to the main window's callbacks.
+class HostWidget final : public TopLevelWidget {
 protected:
-    void closeEvent(QCloseEvent* event) override {
-        // The layer never closes the main window itself.
-        event->ignore();
+    void on_close_request() override {
         if (auto callback = window_callbacks().close) run_callback("close callback", callback);
     }
 
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() != QEvent::ActivationChange) return;
+    void on_activation(bool active) override {
         auto callback = window_callbacks().activate;
         if (callback == nullptr) return;
-        const std::int32_t state = isActiveWindow() ? 2 : 3;
+        const std::int32_t state = active ? 2 : 3;
         run_callback("activate callback", [&] { callback(state); });
     }
 
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
+    void on_resized() override {
         HostWindow* host = g_main_window;
         if (host == nullptr || host->window != this) return;
-        if (QWidget* root = widget_or_null(host->root)) root->setGeometry(rect());
-        if (QWidget* content = widget_or_null(host->content)) content->setGeometry(rect());
         report_main_size();
     }
 };
 
 // Sizes given in physical pixels become Qt's device-independent ones.
 int to_dips(int pixels, double ratio) { return static_cast<int>(std::lround(pixels / ratio)); }
-
-void place_window(QWidget* window, const ChromeSettings& chrome) {
-    if (chrome.position == 2) {
-        window->move(static_cast<int>(std::lround(chrome.x)), static_cast<int>(std::lround(chrome.y)));
-        return;
-    }
-    if (chrome.position != 1) return;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-}
-
-void paint_page_background(QWidget* root) {
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, page_background_color(shell_effective_dark()));
-    root->setPalette(palette);
-    root->setAutoFillBackground(true);
-}
 
 void wait_for_first_layout(QWidget* window) {
     Dispatcher* dispatcher = Dispatcher::instance();
@@ -128,14 +89,15 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
     window->resize(to_dips(width, ratio), to_dips(height, ratio));
     if (min_width > 0 || min_height > 0)
-        window->setMinimumSize(to_dips(std::max(min_width, 0), ratio), to_dips(std::max(min_height, 0), ratio));
-    if (!record->chrome.resizable) window->setFixedSize(window->size());
+        record->constructor_minimum = QSize(to_dips(std::max(min_width, 0), ratio), to_dips(std::max(min_height, 0), ratio));
+    const WindowFrameState& frame = window_frame_states().apply_chrome(window, VURO_XAML_MAIN_WINDOW_CTX, record->chrome);
+    apply_size_limits(window, frame, record->constructor_minimum);
     place_window(window, record->chrome);
 
     auto* root = new CanvasWidget(window);
     root->setGeometry(window->rect());
     record->root = element_ref(root);
-    paint_page_background(root);
+    apply_root_background(*record);
 
     window->show();
     wait_for_first_layout(window);
@@ -153,7 +115,9 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
 
     if (Dispatcher::instance() == nullptr) vuro::panic("no dispatcher for the user-interface thread");
     g_main_window = record.release();
+    layout_window_bars(*g_main_window);
     post_queue().publish(&Dispatcher::wake);
+    report_title_bar_inset(window, 0);
     return g_main_window;
 }
 
@@ -181,9 +145,13 @@ HostWindow* host_of(VuroXamlWindow* window) {
 
 HostWindow* main_window() { return g_main_window; }
 
-void refresh_root_background() {
-    if (g_main_window == nullptr) return;
-    if (QWidget* root = widget_or_null(g_main_window->root)) paint_page_background(root);
+void report_main_size() {
+    HostWindow* host = g_main_window;
+    if (host == nullptr || host->window.isNull()) return;
+    const QSize size = layout_window_bars(*host);
+    auto callback = window_callbacks().main_size;
+    if (callback == nullptr) return;
+    run_callback("main-size callback", [&] { callback(size.width(), size.height()); });
 }
 
 void forget_main_window_for_tests() {
@@ -243,6 +211,7 @@ void vuro_xaml_destroy_window(void) {
         if (host == nullptr || host->window.isNull()) return;
         QWidget* window = host->window.data();
         host->window = nullptr;
+        window_frame_states().erase(window);
         dispose_widget(window);
     });
 }

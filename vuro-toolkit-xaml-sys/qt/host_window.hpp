@@ -1,12 +1,15 @@
-// The main host window on Qt: a top-level widget whose whole client area is
-// the root canvas (the overlay layer that hosts covers); the content canvas,
-// where the framework mounts its tree, is the root's first child at (0, 0)
-// and follows the root's size. The record lives until the process ends;
-// destroying the window leaves the record and its canvases.
+// Top-level window records on Qt. Every window the layer makes, the main
+// window and each secondary window, is a top-level widget whose whole client
+// area is the root canvas (the overlay layer that hosts covers and the
+// bars); the content canvas, where the framework mounts its tree, is the
+// root's child below the menu bar and toolbar. The main record lives until
+// the process ends; destroying the main window leaves the record and its
+// canvases. A secondary record lives until vuro_xaml_window_destroy.
 #pragma once
 
 #include <memory>
 
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,27 +21,36 @@ struct VuroXamlWindow {
     virtual ~VuroXamlWindow() = default;
     // The native window; null once destroyed.
     QPointer<QWidget> window;
+    VuroCtx ctx = VURO_XAML_MAIN_WINDOW_CTX;
+    std::shared_ptr<vuro::xaml::qt::ElementRef> root;
+    std::shared_ptr<vuro::xaml::qt::ElementRef> content;
+    QPointer<QMenuBar> menu_bar;
+    // The window's toolbar, owned by the toolbar control; null without one.
+    QPointer<QWidget> toolbar;
 };
 
 namespace vuro::xaml::qt {
 
 struct HostWindow final : VuroXamlWindow {
     ChromeSettings chrome;
-    // Linux has no system backdrop: the material asked for is kept, never applied.
-    bool backdrop_applied = false;
-    std::shared_ptr<ElementRef> root;
-    std::shared_ptr<ElementRef> content;
+    // Minimum client size from the constructor, used while the window has no limits of its own.
+    QSize constructor_minimum;
     QPointer<QWidget> focus_sink;
     double capture_offset_x = 0;
     double capture_offset_y = 0;
     VuroXamlBytes bytes{};
 };
 
+struct SecondaryWindow final : VuroXamlWindow {};
+
 // The published main window record, or null.
 HostWindow* main_window();
 
-// Re-applies the page background of the main window's root canvas.
-void refresh_root_background();
+// The record behind a window pointer the caller passed, or null.
+VuroXamlWindow* live_record(VuroXamlWindow* window);
+
+// Reports the main window's content size to the main-size callback.
+void report_main_size();
 
 // Forgets the main window and its record (tests that need a fresh process state).
 void forget_main_window_for_tests();

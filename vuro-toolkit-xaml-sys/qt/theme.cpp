@@ -6,7 +6,9 @@
 
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
+#include "desktop_settings.hpp"
 #include "host_window.hpp"
+#include "top_level.hpp"
 #include "vuro/xaml/shell.h"
 
 namespace vuro::xaml::qt {
@@ -28,12 +30,14 @@ constexpr ThemeResource theme_resources[] = {
     {"SystemControlHighlightAccentBrush", qRgba(0x00, 0x78, 0xD4, 0xFF), qRgba(0x00, 0x78, 0xD4, 0xFF)},
     {"SystemControlHighlightAltChromeWhiteBrush", qRgba(255, 255, 255, 0xFF), qRgba(255, 255, 255, 0xFF)},
     {"DividerStrokeColorDefaultBrush", qRgba(0, 0, 0, 0x0F), qRgba(255, 255, 255, 0x15)},
+    {"ApplicationPageBackgroundThemeBrush", qRgb(0xF3, 0xF3, 0xF3), qRgb(0x20, 0x20, 0x20)},
 };
 
 }  // namespace
 
 std::optional<bool> system_prefers_dark() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+    if (auto portal = portal_prefers_dark()) return portal;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
@@ -49,7 +53,7 @@ std::optional<QColor> theme_resource_color(std::string_view key, bool dark) {
 QColor page_background_color(bool dark) { return dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF3, 0xF3, 0xF3); }
 
 void refresh_theme_of_windows() {
-    refresh_root_background();
+    for (VuroXamlWindow* record : window_records()) apply_root_background(*record);
     for (QWidget* window : QApplication::topLevelWidgets()) window->update();
 }
 

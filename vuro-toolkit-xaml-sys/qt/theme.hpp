@@ -1,5 +1,6 @@
 // The effective theme on Qt and the layer's light/dark resource table. The
-// system's own setting is read from the application palette's lightness.
+// system's own setting is the desktop portal's colour scheme, else the
+// application palette's lightness.
 #pragma once
 
 #include <optional>

@@ -112,6 +112,24 @@ TEST(DelayedCalls, EarlyTimersRearmForTheRestRoundedUp) {
     EXPECT_EQ(remaining_ms(1'000'001, 0), 2u);
 }
 
+TEST(DelayedCalls, DelaysBeyondTheTimerRangeAreServedInSteps) {
+    constexpr std::uint32_t longest = 0xFFFF'FFFF;
+    EXPECT_EQ(timer_interval_ms(0), 0);
+    EXPECT_EQ(timer_interval_ms(0x7FFF'FFFF), 0x7FFF'FFFF);
+    EXPECT_EQ(timer_interval_ms(0x8000'0000), 0x7FFF'FFFF);
+    EXPECT_EQ(timer_interval_ms(longest), 0x7FFF'FFFF);
+
+    // The first step ends early; the rest of the delay is armed again and then the call runs.
+    DelayedCalls calls;
+    const DelayedCall call = make_delayed_call(longest, &record_value, as_data(6), 0);
+    calls.insert(1, call);
+    const std::int64_t after_step = static_cast<std::int64_t>(timer_interval_ms(longest)) * 1'000'000;
+    TimerOutcome step = calls.on_timer(1, after_step);
+    ASSERT_EQ(step.kind, TimerOutcome::Kind::Rearm);
+    EXPECT_EQ(step.rearm_ms, longest - 0x7FFF'FFFFu);
+    EXPECT_EQ(calls.on_timer(1, call.deadline_ns).kind, TimerOutcome::Kind::Run);
+}
+
 std::vector<std::pair<VuroCtx, double>> g_frames;
 void record_frame(VuroCtx ctx, double seconds) { g_frames.emplace_back(ctx, seconds); }
 

@@ -2,6 +2,7 @@
 // parser and the encoders. One table lookup answers "is this byte in set S".
 #pragma once
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 
 #include <array>
@@ -129,9 +130,6 @@ inline bool is_ascii_hex(unsigned char c) {
     return is_ascii_digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6;
 }
 inline unsigned hex_value(unsigned char c) { return is_ascii_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
-inline char ascii_lower(char c) {
-    return static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c | 0x20) : c;
-}
 
 inline bool is_forbidden_host_code_point(unsigned char c) {
     switch (c) {

@@ -155,7 +155,9 @@ private:
     void place_network_rule(const StoredNetworkRule& r) {
         if (r.pattern.size() > 0xffff || regex_count_ >= kNoRegex) return;
         std::uint32_t m = r.mask;
-        if (m & (bits::kGenericHide | bits::kElemHide)) return place(r, m, kCosmeticExceptionIx);
+        // A hide exception is matched against the page, whatever its types.
+        if (m & (bits::kGenericHide | bits::kElemHide))
+            return place(r, m | bits::kTypeMask | bits::kFirstParty | bits::kThirdParty, kCosmeticExceptionIx);
         if (!(m & bits::kException)) return place(r, m, (m & bits::kImportant) ? kImportantIx : kBlockIx);
         if (!(m & bits::kDocumentException)) return place(r, m, kExceptionIx);
         // A page-wide exception is matched against the page, whatever the request.

@@ -125,7 +125,12 @@ ParseStatus parse_options(std::string_view list, bool exception, Options& o, Dom
         bool negated = !opt.empty() && opt.front() == '~';
         if (negated) opt.remove_prefix(1);
         std::size_t eq = opt.find('=');
-        std::string_view name = opt.substr(0, eq);
+        // Option names are case-insensitive; no known one is this long.
+        std::array<char, 24> lowered;
+        std::string_view written = opt.substr(0, eq);
+        if (written.size() > lowered.size()) return ParseStatus::unsupported;
+        for (std::size_t k = 0; k < written.size(); ++k) lowered[k] = to_lower_ascii(written[k]);
+        std::string_view name(lowered.data(), written.size());
         std::string_view value = eq == std::string_view::npos ? std::string_view{} : opt.substr(eq + 1);
         if (auto bit = type_bit(name); bit && eq == std::string_view::npos) {
             (negated ? o.exclude_types : o.include_types) |= *bit;

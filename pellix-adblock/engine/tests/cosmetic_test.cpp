@@ -97,6 +97,40 @@ TEST(Cosmetic, HidingSwitchedOffPerPage) {
     EXPECT_EQ(e.url_cosmetic_resources("not a url").hide_selectors.size(), 0u);
 }
 
+TEST(Cosmetic, HideExceptionsMatchAsNetworkPatterns) {
+    // A path, an address anchor or a domain option narrows where hiding is
+    // off; it does not stop the exception from applying.
+    Engine e = engine_of(
+        "paths.com,anchored.com,viadomain.com,other.com,mixed.com,typed.com,caps.com##.local-ad\n"
+        "@@||paths.com/forum/$generichide\n"
+        "@@|https://anchored.com/$elemhide\n"
+        "@@$generichide,domain=viadomain.com\n"
+        "@@||mixed.com^$elemhide,domain=mixed.com\n"
+        "@@||typed.com^$generichide,script\n"
+        "@@||caps.com^$GenericHide\n");
+    struct Page {
+        const char* url;
+        bool generichide, elemhide;
+    };
+    const Page pages[] = {
+        {"https://paths.com/forum/thread", true, false},
+        {"https://paths.com/news/", false, false},
+        {"https://anchored.com/x", true, true},
+        {"http://anchored.com/x", false, false},
+        {"https://www.viadomain.com/", true, false},
+        {"https://other.com/", false, false},
+        {"https://sub.mixed.com/a", true, true},
+        {"https://typed.com/", true, false},
+        {"https://caps.com/", true, false},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.url);
+        const CosmeticResources r = e.url_cosmetic_resources(page.url);
+        EXPECT_EQ(r.generichide, page.generichide);
+        EXPECT_EQ(r.hide_selectors.empty(), page.elemhide);
+    }
+}
+
 TEST(Cosmetic, GenericSelectorsByClassAndId) {
     Engine e = engine_of(kList);
     std::vector<std::string> classes{"sponsor", "ad-banner", "plain", "ad-banner", "sponsor"};

@@ -133,7 +133,16 @@ INSTANTIATE_TEST_SUITE_P(Options, NetworkMatching, ::testing::Values(
     Case{"||ads.com^$unknownoption", "https://ads.com/x.js", kPage, "script", false},
     Case{"||ads.com^$csp=script-src 'none'", "https://ads.com/x.js", kPage, "script", false},
     Case{"||ads.com^$popup", "https://ads.com/x.js", kPage, "script", false},
-    Case{"||ads.com^\n@@||ads.com^$generichide", "https://ads.com/x.js", kPage, "script", true}));
+    Case{"||ads.com^\n@@||ads.com^$generichide", "https://ads.com/x.js", kPage, "script", true},
+    // Option names are read without regard to case.
+    Case{"||ads.com^$Script", "https://ads.com/x.js", kPage, "script", true},
+    Case{"||ads.com^$Script", "https://ads.com/x.png", kPage, "image", false},
+    Case{"||t.com^$THIRD-PARTY", "https://t.com/a.js", kPage, "script", true},
+    Case{"||t.com^$THIRD-PARTY", "https://t.com/a.js", "https://t.com/", "script", false},
+    Case{"/ad.$Domain=A.com", "https://x.com/ad.js", "https://a.com/", "script", true},
+    Case{"/ad.$Domain=A.com", "https://x.com/ad.js", "https://b.com/", "script", false},
+    Case{"||ads.com^$IMPORTANT\n@@||ads.com^", "https://ads.com/a.js", kPage, "script", true},
+    Case{"||ads.com^$averyveryverylongunknownoptionname", "https://ads.com/x.js", kPage, "script", false}));
 
 TEST(CheckResult, ReportsMatchImportantAndException) {
     Engine e = engine_of("||ads.com^\n@@||ads.com/ok^\n||force.com^$important\n@@||force.com^");

@@ -7,7 +7,7 @@
 
 #include <vuro/base/text.hpp>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace pellix {
 
@@ -208,8 +208,10 @@ bool adblock_list_is_hosts(std::string_view text, bool declared_hosts) {
 std::expected<RuleCounts, std::string> adblock_validate_list(std::string_view text, bool declared_hosts) {
     const bool hosts = adblock_list_is_hosts(text, declared_hosts);
     if (looks_like_html(text)) return std::unexpected(std::string(kListIsHtml));
-    // No filter list holds a NUL; a compressed body or an image does.
-    if (text.find('\0') != std::string_view::npos) return std::unexpected(std::string(kListIsBinary));
+    // No filter list holds a NUL or is anything but UTF-8 text; a compressed
+    // body or an image is either.
+    if (text.find('\0') != std::string_view::npos || !vuro::utf8_is_valid(text))
+        return std::unexpected(std::string(kListIsBinary));
     RuleCounts counts;
     for_each_line(text, [&](std::string_view line) {
         if (line.empty() || line.starts_with('!') || line.starts_with('[')) return true;
@@ -234,7 +236,7 @@ std::optional<std::uint64_t> adblock_parse_expires(std::string_view text) {
         const std::string_view header = vuro::trim_white_space(line.substr(1));
         const std::size_t colon = header.find(':');
         if (colon == std::string_view::npos) return true;
-        if (!adblock_detail::equals_ascii_ignoring_case(vuro::trim_white_space(header.substr(0, colon)), "expires"))
+        if (!vuro::ascii_iequals(vuro::trim_white_space(header.substr(0, colon)), "expires"))
             return true;
         expires = parse_expiry_value(header.substr(colon + 1));
         return false;

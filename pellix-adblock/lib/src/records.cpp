@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace pellix {
 
@@ -83,7 +83,7 @@ RequestKind adblock_guess_request_kind(std::string_view address) {
     if (dot == std::string_view::npos || dot + 1 == segment.size()) return RequestKind::other;
     const std::string_view extension = segment.substr(dot + 1);
     for (const auto& [known, kind] : kKindsByExtension) {
-        if (adblock_detail::equals_ascii_ignoring_case(extension, known)) return kind;
+        if (vuro::ascii_iequals(extension, known)) return kind;
     }
     return RequestKind::other;
 }

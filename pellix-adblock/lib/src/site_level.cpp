@@ -2,7 +2,7 @@
 
 #include <vuro/base/text.hpp>
 
-#include "ascii.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace pellix {
 
@@ -10,7 +10,7 @@ std::string adblock_site_key(std::string_view host) {
     std::string_view trimmed = vuro::trim_white_space(host);
     while (!trimmed.empty() && trimmed.back() == '.') trimmed.remove_suffix(1);
     std::string key(trimmed);
-    for (char& c : key) c = adblock_detail::ascii_lower(c);
+    for (char& c : key) c = vuro::ascii_lower(c);
     if (key.size() > 4 && key.starts_with("www.")) key.erase(0, 4);
     return key;
 }

@@ -1,14 +1,8 @@
 #include "pellix/adblock/state_file.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <array>
-#include <cerrno>
 #include <limits>
-#include <random>
 
-#include <fmt/format.h>
 #include <vuro/base/file.hpp>
 #include <vuro/base/format.hpp>
 #include <vuro/base/json_parse.hpp>
@@ -190,33 +184,6 @@ std::optional<JsonError> read_lists(const JsonValue& value, ListStates& lists) {
     return std::nullopt;
 }
 
-// ---- moving an unusable file out of the way of the next save
-
-std::filesystem::path aside_path(const std::filesystem::path& path) {
-    std::random_device random;
-    const std::uint64_t word = (static_cast<std::uint64_t>(random()) << 32) | random();
-    std::filesystem::path aside = path;
-    aside += fmt::format(".unreadable-{:016x}", word);
-    return aside;
-}
-
-void move_aside(const std::filesystem::path& path) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::filesystem::path aside = aside_path(path);
-        int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
-        // Without no-replace support a random name is as good as unique.
-        if (moved != 0 && errno == EINVAL && !std::filesystem::exists(aside))
-            moved = ::rename(path.c_str(), aside.c_str());
-        if (moved == 0) {
-            vuro::log_warn(kLogTarget, "unreadable list state moved aside to {}", aside.string());
-            return;
-        }
-        if (errno != EEXIST) break;
-    }
-    const std::error_code error(errno, std::system_category());
-    vuro::log_warn(kLogTarget, "unreadable list state {} could not be moved aside: {}", path.string(), error.message());
-}
-
 bool is_missing(const std::error_code& error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
@@ -260,15 +227,19 @@ std::optional<ListStates> adblock_state_parse(std::string_view bytes) {
     return lists;
 }
 
-ListStates adblock_state_load(const std::filesystem::path& dir) {
+std::expected<ListStates, std::error_code> adblock_state_load(const std::filesystem::path& dir) {
     const std::filesystem::path path = dir / kStateFileName;
     auto bytes = vuro::read_file(path);
-    if (!bytes && is_missing(bytes.error())) return {};
-    std::optional<ListStates> lists;
-    if (bytes) lists = adblock_state_parse(*bytes);
+    if (!bytes) {
+        if (is_missing(bytes.error())) return ListStates{};
+        // A read that failed says nothing about the file: it stays for a later run.
+        vuro::log_warn(kLogTarget, "list state {} could not be read: {}", path.string(), bytes.error().message());
+        return std::unexpected(bytes.error());
+    }
+    std::optional<ListStates> lists = adblock_state_parse(*bytes);
     if (!lists) {
-        move_aside(path);
-        return {};
+        (void)vuro::move_aside(path);  // logged either way; the next save must not destroy it
+        return ListStates{};
     }
     return std::move(*lists);
 }
@@ -280,9 +251,7 @@ std::expected<void, std::error_code> adblock_state_save(const std::filesystem::p
 std::expected<void, std::error_code> adblock_write_file_atomic(const std::filesystem::path& path,
                                                                std::string_view bytes) {
     if (const std::filesystem::path folder = path.parent_path(); !folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) return std::unexpected(error);
+        if (auto made = vuro::create_private_dirs(folder); !made) return made;
     }
     return vuro::write_file_atomic(path, bytes);
 }

@@ -62,6 +62,10 @@ TEST(ListText, RefusesWhatIsNoFilterList) {
         {"<html><body>||a.example^</body></html>", kListIsHtml},
         {"\xEF\xBB\xBF\xEF\xBB\xBF \n\t<!doctype html>\n||a.example^", kListIsHtml},
         {std::string_view("||a.example^\n\0\x1f\x8b", 16), kListIsBinary},
+        // Not UTF-8 though free of NUL: a stray byte, a truncated sequence, an encoded surrogate.
+        {"||a.example^\n||b.ex\xFF" "ample^\n", kListIsBinary},
+        {"||a.example^\n! caf\xC3", kListIsBinary},
+        {"||a.example^\n||\xED\xA0\x80.example^", kListIsBinary},
     };
     for (const Case& c : cases) {
         auto counts = adblock_validate_list(c.text, false);

@@ -3,6 +3,8 @@
 // overlapping writes).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -131,9 +133,15 @@ TEST(StateFile, GoldenBytes) {
 TEST(StateFile, RoundTripsThroughTheFolder) {
     TempDir temp;
     const auto dir = temp.path() / "cache" / "adblock";
-    ASSERT_TRUE(adblock_state_save(dir, two_lists())) << "missing folders are created";
+    const mode_t old_umask = ::umask(022);
+    const auto saved = adblock_state_save(dir, two_lists());
+    ::umask(old_umask);
+    ASSERT_TRUE(saved) << "missing folders are created";
+    for (const auto& folder : {temp.path() / "cache", dir}) {
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+    }
     EXPECT_EQ(contents_of(dir / "state.json"), kTwoListsGolden);
-    EXPECT_EQ(adblock_state_load(dir), two_lists());
+    EXPECT_EQ(adblock_state_load(dir).value(), two_lists());
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"state.json"}) << "no temporary is left behind";
 }
 
@@ -216,9 +224,9 @@ TEST(StateFile, ReadsEveryField) {
 
 TEST(StateFile, MissingFileCreatesNothing) {
     TempDir temp;
-    EXPECT_TRUE(adblock_state_load(temp.path()).empty());
+    EXPECT_TRUE(adblock_state_load(temp.path()).value().empty());
     EXPECT_TRUE(names_in(temp.path()).empty());
-    EXPECT_TRUE(adblock_state_load(temp.path() / "absent").empty());
+    EXPECT_TRUE(adblock_state_load(temp.path() / "absent").value().empty());
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "absent"));
 }
 
@@ -227,7 +235,7 @@ TEST(StateFile, UnreadableFileIsMovedAsideBeforeTheNextSave) {
                                      std::string_view(R"({"version":7,"lists":{}})")}) {
         TempDir temp;
         put(temp.path() / "state.json", damaged);
-        EXPECT_TRUE(adblock_state_load(temp.path()).empty());
+        EXPECT_TRUE(adblock_state_load(temp.path()).value().empty());
         auto names = names_in(temp.path());
         ASSERT_EQ(names.size(), 1u);
         EXPECT_TRUE(names[0].starts_with("state.json.unreadable-")) << names[0];
@@ -240,15 +248,25 @@ TEST(StateFile, UnreadableFileIsMovedAsideBeforeTheNextSave) {
 
         // A second damaged file gets its own name.
         put(temp.path() / "state.json", damaged);
-        EXPECT_TRUE(adblock_state_load(temp.path()).empty());
+        EXPECT_TRUE(adblock_state_load(temp.path()).value().empty());
         EXPECT_EQ(names_in(temp.path()).size(), 2u);
     }
+}
+
+TEST(StateFile, ReadErrorIsAnsweredAndTheFileStays) {
+    TempDir temp;
+    // A folder in the file's place: opening succeeds, reading fails.
+    std::filesystem::create_directories(temp.path() / "state.json" / "inside");
+    const auto loaded = adblock_state_load(temp.path());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), std::errc::is_a_directory);
+    EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"state.json"});
 }
 
 TEST(StateFile, ReadableButEmptyFileStaysInPlace) {
     TempDir temp;
     put(temp.path() / "state.json", R"({"version":1})");
-    EXPECT_TRUE(adblock_state_load(temp.path()).empty());
+    EXPECT_TRUE(adblock_state_load(temp.path()).value().empty());
     EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"state.json"});
 }
 
@@ -281,7 +299,7 @@ TEST(StateFile, OverlappingSavesLeaveOneCompleteVersion) {
         });
     }
     for (std::thread& writer : writers) writer.join();
-    const ListStates stored = adblock_state_load(temp.path());
+    const ListStates stored = adblock_state_load(temp.path()).value();
     EXPECT_TRUE(std::ranges::find(versions, stored) != versions.end()) << "the file holds one whole version";
     EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"state.json"});
 }

@@ -52,6 +52,8 @@ void release_if_unheld(int id) {
 
 }  // namespace
 
+Element& container_background(Element& container) { return ensure_background(container); }
+
 void raise_loaded(VuroXamlHandle handle) {
     const Element& element = element_of(handle);
     if (!element.control) return;

@@ -11,7 +11,9 @@
 #include "common/frame_requests.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
+#include "common/window_frame_state.hpp"
 #include "fake_state.hpp"
+#include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/shell.h"
 
@@ -148,6 +150,7 @@ VuroXamlWindow* vuro_xaml_window_new(const char* title, int32_t width, int32_t h
         ++element_at(window.content).handles;
         delete state().window_record;
         state().window_record = new VuroXamlWindow{window.root, window.content, {}};
+        register_main_window(state().window_record, chrome, window.title, width, height);
         post_queue().publish(&announce);
         return state().window_record;
     });
@@ -192,7 +195,9 @@ void vuro_xaml_window_set_main(VuroXamlWindow*, VuroXamlMainSizeCallback callbac
 
 void vuro_xaml_destroy_window(void) {
     record("vuro_xaml_destroy_window", "");
-    if (state().window.created) state().window.destroyed = true;
+    if (!state().window.created) return;
+    state().window.destroyed = true;
+    window_frame_states().erase(state().window_record);
 }
 
 void* vuro_xaml_host_hwnd(void) {

@@ -8,6 +8,7 @@
 #include "common/image_cache.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
+#include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
 
 namespace vuro::xaml::fake {
@@ -123,6 +124,7 @@ void reset() {
     announced_posts() = 0;
     delete state().window_record;
     state() = make_state();
+    reset_windows_state();
 }
 
 const std::vector<std::string>& calls() { return state().calls; }

@@ -88,5 +88,7 @@ void append_child(int parent, int child);
 void detach(int child);
 // Takes out held descendants, marks the rest gone.
 void dispose(int id);
+// A container's background child "vuro_bg", made when missing.
+Element& container_background(Element& container);
 
 }  // namespace vuro::xaml::fake

@@ -93,6 +93,17 @@ TEST_F(Posting, DelayedPostsRunNoEarlierThanTheirDelay) {
     EXPECT_EQ(vuro::xaml::qt::Dispatcher::instance()->delayed_count(), 0u);
 }
 
+TEST_F(Posting, DelaysOfTwoToTheThirtyFirstMillisecondsAreArmedNotLost) {
+    g_ran.clear();
+    ASSERT_NE(open_window(), nullptr);
+    auto* dispatcher = vuro::xaml::qt::Dispatcher::instance();
+    vuro_xaml_post_delayed(0x8000'0000u, &record_value, as_data(1));
+    vuro_xaml_post_delayed(0xFFFF'FFFFu, &record_value, as_data(2));
+    ASSERT_TRUE(pump_until([&] { return dispatcher->delayed_count() == 2; }));
+    EXPECT_EQ(dispatcher->armed_delayed_timers(), 2u);
+    EXPECT_EQ(ran_count(), 0u);
+}
+
 std::vector<std::pair<VuroCtx, double>> g_frames;
 void record_frame(VuroCtx ctx, double seconds) { g_frames.emplace_back(ctx, seconds); }
 void request_again_once(VuroCtx ctx, double seconds) {

@@ -1,6 +1,8 @@
 #include "common/delayed_calls.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace vuro::xaml {
 
@@ -17,6 +19,11 @@ DelayedCall make_delayed_call(std::uint32_t delay_ms, VuroXamlPostedFn function,
 std::uint32_t remaining_ms(std::int64_t deadline_ns, std::int64_t now_ns) {
     if (now_ns >= deadline_ns) return 0;
     return static_cast<std::uint32_t>((deadline_ns - now_ns + 999'999) / 1'000'000);
+}
+
+int timer_interval_ms(std::uint32_t delay_ms) {
+    constexpr auto largest = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::min(delay_ms, largest));
 }
 
 void DelayedCalls::insert(std::uint64_t timer_id, DelayedCall call) { calls_[timer_id] = call; }

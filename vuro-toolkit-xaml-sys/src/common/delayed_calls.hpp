@@ -27,6 +27,11 @@ DelayedCall make_delayed_call(std::uint32_t delay_ms, VuroXamlPostedFn function,
 // Whole milliseconds until the deadline, rounded up; 0 once it has passed.
 std::uint32_t remaining_ms(std::int64_t deadline_ns, std::int64_t now_ns);
 
+// The interval to start a platform timer with. Timers take a signed int, so
+// a delay of 2^31 ms or more is served in steps of the largest interval and
+// re-armed against the deadline; it is never cast to a negative interval.
+int timer_interval_ms(std::uint32_t delay_ms);
+
 struct TimerOutcome {
     enum class Kind { Missing, Rearm, Run };
     Kind kind = Kind::Missing;

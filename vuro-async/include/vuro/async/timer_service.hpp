@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "vuro/base/callables.hpp"
@@ -21,7 +20,7 @@ namespace vuro {
 class TimerService {
 public:
     using Instant = std::chrono::steady_clock::time_point;
-    using NowFn = std::function<Instant()>;
+    using NowFn = SharedFn<Instant()>;
 
     static TimerService& global();
 

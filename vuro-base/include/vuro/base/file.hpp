@@ -27,4 +27,15 @@ std::expected<void, std::error_code> write_file_atomic(const std::filesystem::pa
 // The whole content of a file.
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
+// Moves a damaged file out of the way of the next save, keeping it for the
+// user: it is renamed in its folder to "<name>.unreadable-<16 hex digits>",
+// a name no other file has, and never over an existing file. The move and a
+// failure to move are both logged. Answers the new path.
+std::expected<std::filesystem::path, std::error_code> move_aside(const std::filesystem::path& path);
+
+// Creates the folder and its missing parents with mode 0700, whatever the
+// umask, leaving folders that exist as they are. Fails when a component
+// cannot be made or is not a folder.
+std::expected<void, std::error_code> create_private_dirs(const std::filesystem::path& folder);
+
 }  // namespace vuro

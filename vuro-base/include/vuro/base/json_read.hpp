@@ -63,13 +63,13 @@ struct JsonStructShape {
     bool streamed = false;
 };
 
-namespace json_detail {
+namespace detail {
 std::optional<JsonError> struct_kind_error(const JsonValue& body, const JsonStructShape& shape);
 std::optional<std::size_t> field_index(const JsonStructShape& shape, std::string_view key);
 bool is_cut_off(const JsonValue& value);
 JsonError too_short(std::size_t count, const JsonValue& body, const JsonStructShape& shape);
 JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonValue& body, const JsonStructShape& shape);
-}  // namespace json_detail
+}  // namespace detail
 
 // Reads the fields of a struct body. Object form: members in the order they
 // came; a key that names no field is passed over unread; a field named twice
@@ -83,19 +83,19 @@ JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonVa
 template <class ReadField>
 std::optional<JsonError> json_read_struct(const JsonValue& body, const JsonStructShape& shape, ReadField&& read_field,
                                           std::size_t leading = 0) {
-    if (auto error = json_detail::struct_kind_error(body, shape)) return error;
+    if (auto error = detail::struct_kind_error(body, shape)) return error;
     const std::size_t count = shape.fields.size();
     if (body.is_object()) {
         std::vector<bool> seen(count, false);
         for (const JsonMember& member : body.as_object()) {
-            auto index = json_detail::field_index(shape, member.key);
+            auto index = detail::field_index(shape, member.key);
             if (!index) {
                 if (!member.value.finished()) return json_cut_short();
                 continue;
             }
             if (seen[*index]) return json_duplicate_field(member.key, member.key_end);
             seen[*index] = true;
-            if (json_detail::is_cut_off(member.value)) return json_cut_short();
+            if (detail::is_cut_off(member.value)) return json_cut_short();
             if (auto error = read_field(*index, member.value)) return error;
         }
         if (!body.finished()) return json_cut_short();
@@ -112,9 +112,9 @@ std::optional<JsonError> json_read_struct(const JsonValue& body, const JsonStruc
             continue;
         }
         if (!body.finished()) return json_cut_short();
-        if (shape.fields[i].required) return json_detail::too_short(given, body, shape);
+        if (shape.fields[i].required) return detail::too_short(given, body, shape);
     }
-    if (given > count) return json_detail::too_long(given, items[leading + count], body, shape);
+    if (given > count) return detail::too_long(given, items[leading + count], body, shape);
     if (!body.finished()) return json_cut_short();
     return std::nullopt;
 }

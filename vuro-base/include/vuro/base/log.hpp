@@ -65,6 +65,9 @@ bool app_console_enabled(Level level, std::string_view target);
 void app_console_log(Level level, std::string_view target, std::string_view message);
 
 // The console line without colour: padded level, space, target, ": ", message, "\n".
+// Without colour, colour sequences in target and message are dropped and any
+// other control character but tab and line feed is written as "\xNN" (C0 and
+// DEL) or "\u00NN" (C1), so a message cannot drive the terminal.
 std::string console_line(Level level, std::string_view target, std::string_view message, bool colour);
 
 // The colour decision for standard error, from the environment and whether

@@ -1,6 +1,6 @@
 // A mutex owning its data. A guard destroyed while a stop unwinds through it
-// marks the mutex poisoned; later lockers see the mark and decide: some Parts
-// stop with a quoted text ("store poisoned"), others ignore it and go on.
+// marks the mutex poisoned; later lockers see the mark and decide: some stop
+// with a fixed message ("store poisoned"), others ignore it and go on.
 #pragma once
 
 #include <atomic>

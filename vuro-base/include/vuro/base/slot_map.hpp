@@ -17,30 +17,14 @@
 #include <vector>
 
 #include "vuro/base/panic.hpp"
+#include "vuro/base/tagged_key.hpp"
 
 namespace vuro {
 
-struct SlotKey {
-    std::uint32_t version = 0;
-    std::uint32_t index = 0;
-
-    friend bool operator==(SlotKey, SlotKey) = default;
-    friend auto operator<=>(SlotKey, SlotKey) = default;
-
-    // The key that names nothing: version 1, every index bit set.
-    static constexpr SlotKey null() { return {1, 0xFFFFFFFFu}; }
-    constexpr bool is_null() const { return *this == null(); }
-
-    // Packed form: version in the high 32 bits, index in the low 32 bits;
-    // all bits set for no key. Unpacking sets bit 0 of the version, so a
-    // packed live key always comes back as itself.
-    constexpr std::uint64_t pack() const { return (std::uint64_t{version} << 32) | index; }
-    static constexpr SlotKey unpack(std::uint64_t packed) {
-        return {static_cast<std::uint32_t>(packed >> 32) | 1u, static_cast<std::uint32_t>(packed)};
-    }
-    // The decimal form used in messages: version * 2^32 + index.
-    constexpr std::uint64_t as_u64() const { return pack(); }
-};
+// The arena's own key; users tag theirs (`TaggedKey<NodeTag>`) and convert
+// with `as` and `from`.
+struct SlotKeyTag;
+using SlotKey = TaggedKey<SlotKeyTag>;
 
 // Versions are kept apart from the entries, in a dense array, so that the
 // liveness test of a key touches little memory; entries are built and
@@ -321,10 +305,3 @@ private:
 };
 
 }  // namespace vuro
-
-template <> struct std::hash<vuro::SlotKey> {
-    std::size_t operator()(vuro::SlotKey k) const noexcept {
-        std::uint64_t x = k.pack() * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(x ^ (x >> 32));
-    }
-};

@@ -47,6 +47,7 @@ struct CoreThreadState {
     // Service state read by the tree host and the accessors.
     std::optional<AnimationSpec> current_animation;
     bool system_reduce_motion = false;
+    std::uint8_t right_to_left = 2;  // 0 no, 1 yes, 2 not yet known
     RefCell<std::vector<WindowEntry>> windows;
     std::optional<NodeId> build_parent;  // the node content is being built under
 };

@@ -112,13 +112,14 @@ void tree_add_root(NodeId node);
 void tree_set_root_size(NodeId root, double width, double height);
 // The form used when a window opens: resizes, then lays out at once.
 void tree_set_root_size_and_layout(NodeId root, double width, double height);
-void tree_close_root_window(NodeId root);
 void tree_remove_root(NodeId node);
 
 // Windows, presentations and the application.
 OpenWindowResult tree_open_window(WindowSpec spec, std::uint8_t owned);
 void tree_window_command(NodeId root, WindowCommand command);
 void tree_close_window(NodeId root);
+// A root's window closes like any other window.
+inline void tree_close_root_window(NodeId root) { tree_close_window(root); }
 void tree_activate_window(NodeId root);
 void tree_set_window_title(NodeId root, std::string_view title);
 std::vector<std::uint64_t> tree_window_tab_group(NodeId root);

@@ -18,6 +18,9 @@ namespace vuro {
 // Queues the event (after the observer has seen it) and runs a turn unless
 // the tree is in use, in which case it only sets the turn-requested flag.
 void tree_post_node_event(std::uint64_t packed_node, PieceEvent event);
+// Queues the event (after the observer has seen it) and asks for a turn,
+// without running one: for the tree host, which must not re-enter the tree.
+void tree_queue_node_event(std::uint64_t packed_node, PieceEvent event);
 void tree_action_push(PendingAction action);
 void tree_action_queue_clear();
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vuro::fluent {
 
 struct Expression;
+struct CallArguments;
 
 // One element of a pattern: literal text, or a placeable when `placeable` is set.
 struct PatternElement {
@@ -27,11 +27,6 @@ struct Pattern {
 
     // The pattern is one piece of text without placeables.
     bool is_plain_text() const { return elements.size() == 1 && !elements.front().placeable; }
-};
-
-struct CallArguments {
-    std::vector<Expression> positional;
-    std::vector<std::pair<std::string, Expression>> named;  // values are literals
 };
 
 struct VariantKey {
@@ -66,6 +61,18 @@ struct Expression {
     std::unique_ptr<CallArguments> arguments;
     std::unique_ptr<Expression> inner;
     std::vector<Variant> variants;
+};
+
+// A named struct rather than std::pair: instantiating a pair of an Expression
+// inside the Expression cycle fails on some standard libraries.
+struct NamedArgument {
+    std::string name;
+    Expression value;  // a literal
+};
+
+struct CallArguments {
+    std::vector<Expression> positional;
+    std::vector<NamedArgument> named;
 };
 
 struct Attribute {

@@ -68,6 +68,12 @@ std::optional<SlotEntry> store_slot_entry(RecordSlot slot);
 void store_slot_use_begin(RecordSlot slot);
 void store_slot_use_end(RecordSlot slot);
 
+// The keep set: records (store slot, record key) that must stay in memory
+// whatever the row cache's limit; the persistence layer never evicts them.
+void store_pin_record(RecordSlotKey record);
+void store_unpin_record(RecordSlotKey record);
+bool store_record_pinned(RecordSlotKey record);
+
 // Notification.
 void store_notify_slots_changed(std::span<const std::uint64_t> path, std::string_view label);
 void store_notify_path(std::span<const std::uint64_t> path, std::string_view label, ChangeKind kind);

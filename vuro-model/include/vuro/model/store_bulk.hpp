@@ -32,7 +32,7 @@ struct BulkUpsert {
     std::unordered_set<RecordKey> batch_keys;
 };
 
-namespace model_detail {
+namespace detail {
 
 // The changed columns' names, in field order, or none when the key is gone.
 template <ModelRecord M>
@@ -71,7 +71,7 @@ void rewrite_record(const RecordStore<M>& store, M incoming, RecordKey key, std:
     }
 }
 
-}  // namespace model_detail
+}  // namespace detail
 
 // Reconciles `args.store` with `args.batch` under `origin` (static text; the
 // persistence layer passes "database"). Records already stored keep their
@@ -85,7 +85,7 @@ void store_bulk_upsert(std::string_view origin, BulkUpsert<M>& args) {
         const RecordStore<M>& store = args.store;
         for (M& record : batch) {
             const RecordKey key = model_record_key(record);
-            auto columns = model_detail::changed_columns(store, record, key);
+            auto columns = detail::changed_columns(store, record, key);
             if (!columns) {
                 args.changed = true;
                 store_insert(store, kExternalLabel, ChangeKind::Insert, key, std::move(record));
@@ -93,7 +93,7 @@ void store_bulk_upsert(std::string_view origin, BulkUpsert<M>& args) {
             }
             if (columns->empty()) continue;
             args.changed = true;
-            model_detail::rewrite_record(store, std::move(record), key, *columns);
+            detail::rewrite_record(store, std::move(record), key, *columns);
         }
         for (RecordKey key : snapshot) {
             if (args.batch_keys.contains(key)) continue;

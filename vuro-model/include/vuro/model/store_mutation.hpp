@@ -67,7 +67,7 @@ std::optional<std::uint64_t> store_position_scan(const StoreContents<M>& content
     return std::nullopt;
 }
 
-namespace model_detail {
+namespace detail {
 
 inline SharedValue position_value(std::optional<std::uint64_t> position) {
     return position ? SharedValue::of(*position) : SharedValue();
@@ -79,7 +79,7 @@ SharedValue indexed_copy(const StoreContents<M>& contents, RecordKey key) {
     return position ? SharedValue::of(M(contents.records[*position])) : SharedValue();
 }
 
-}  // namespace model_detail
+}  // namespace detail
 
 // Runs `step(StoreContents<M>&)` once under the exclusive lock, rebuilds a
 // stale index, then reports the record-level and the collection-level change.
@@ -95,7 +95,7 @@ void store_mutate(const RecordStore<M>& store, std::string_view label, ChangeKin
         SharedValue removed;
         if (tracking) {
             before = store_position_scan(*contents, key);
-            if (kind == ChangeKind::Remove) removed = model_detail::indexed_copy(*contents, key);
+            if (kind == ChangeKind::Remove) removed = detail::indexed_copy(*contents, key);
         }
         std::forward<Step>(step)(*contents);
         if (contents->index_stale) store_rebuild_index(*contents);
@@ -103,16 +103,16 @@ void store_mutate(const RecordStore<M>& store, std::string_view label, ChangeKin
             const auto after = store_position_scan(*contents, key);
             switch (kind) {
             case ChangeKind::Insert:
-                value_a = model_detail::position_value(after);
-                value_b = model_detail::indexed_copy(*contents, key);
+                value_a = detail::position_value(after);
+                value_b = detail::indexed_copy(*contents, key);
                 break;
             case ChangeKind::Remove:
                 value_a = std::move(removed);
-                value_b = model_detail::position_value(before);
+                value_b = detail::position_value(before);
                 break;
             case ChangeKind::Move:
-                value_a = model_detail::position_value(before);
-                value_b = model_detail::position_value(after);
+                value_a = detail::position_value(before);
+                value_b = detail::position_value(after);
                 break;
             case ChangeKind::Update:
                 break;

@@ -1,7 +1,8 @@
 // The cookie jar a client and its exchanges share. Cookies are kept in
 // insertion order (a replaced cookie moves to the end and keeps its creation
 // number); no two have equal name, domain and path. The jar is bounded: a
-// cookie whose name and value exceed 4,096 bytes is refused, each site
+// cookie is refused when its Set-Cookie line, or its name, value, domain and
+// path together, exceed 4,096 bytes; each site
 // (registrable domain) keeps at most 180 cookies and the jar at most 3,000,
 // the least recently set going first. A response over plain http cannot
 // set, replace or delete a cookie that shadows a Secure one.

@@ -37,6 +37,11 @@ void http_headers_remove_named(HeaderList& headers, std::string_view name);
 // their order, then all of the request's headers in theirs.
 HeaderList http_headers_merge(const HeaderList& defaults, const HeaderList& request);
 
+// A header name is a token: one or more of the visible ASCII characters
+// other than separators. A value may hold anything but CR, LF and NUL.
+bool http_header_name_valid(std::string_view name);
+bool http_header_value_valid(std::string_view value);
+
 HeaderList http_headers_filtered_copy(const HeaderList& headers,
                                       const SharedFn<bool(const Header&)>& keep);
 

@@ -1,7 +1,5 @@
 // The operating system's network transport, built per client from its
-// transport settings. While no network library is linked in, it reports no
-// capabilities and fails every request and WebSocket with Unsupported, as a
-// platform whose network library cannot be loaded does.
+// transport settings: on this platform the libcurl transport.
 #pragma once
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "vuro/model/store_bulk.hpp"
 #include "vuro/model/store_undo.hpp"
 #include "vuro/persistence/connection.hpp"
+#include "vuro/persistence/link_cache.hpp"
 #include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
@@ -37,6 +39,20 @@ struct KeyCondition {
     std::vector<SqlValue> params;
 };
 
+// A model's full-text side table, "<table>_fts", and the column through
+// which it names a row ("rowid" when none is declared).
+struct TextSearchDescription {
+    std::optional<std::string> key_column;
+};
+
+// A model's geometry side table, "<table>_geo", over two columns.
+struct GeoIndexDescription {
+    std::string latitude_column;
+    std::string longitude_column;
+};
+
+using CachedLink = std::pair<LinkCacheKey, std::shared_ptr<const LinkCacheEntry>>;
+
 // The label of rows applied from the file: never recorded as pending writes.
 inline constexpr std::string_view kDatabaseLabel = "database";
 
@@ -46,12 +62,17 @@ struct ModelBinding {
     std::vector<std::string_view> field_names;  // one per column
     std::vector<std::string> change_names;      // names change lists use, one per column
     std::vector<bool> keep_on_null;             // one per column
+    std::optional<TextSearchDescription> text_search;
+    std::optional<GeoIndexDescription> geo_index;
     std::string_view model_name;
     std::string_view table_name;
     std::optional<std::string_view> schema_name;  // none: the main database
     std::string_view row_identity_column = "rowid";
 
     SharedFn<KeyCondition(RecordKey)> key_condition;
+    // Link-cache entries to keep after a write of these keys; only bindings
+    // with keep-on-null columns are asked.
+    SharedFn<std::vector<CachedLink>(std::span<const RecordKey>)> cached_links;
     SharedFn<std::optional<Row>(RecordKey)> row_of;
     SharedFn<KeyedRows()> all_rows;
     SharedFn<std::vector<RecordKey>()> all_keys;
@@ -61,8 +82,9 @@ struct ModelBinding {
     SharedFn<DbResult<std::vector<RecordKey>>(std::span<const Row>)> cache_rows;
     // Makes the store hold exactly these rows; answers whether it changed.
     SharedFn<DbResult<bool>(std::span<const Row>)> replace_from_rows;
-    // Drops records nobody shows; answers how many went.
-    SharedFn<std::uint64_t(std::span<const RecordKey>)> evict;
+    // Drops up to `most` of the records, in order, passing over those a
+    // reader tracks or the keep set holds; answers how many went.
+    SharedFn<std::uint64_t(std::span<const RecordKey>, std::uint64_t most)> evict;
     SharedFn<void()> clear_store;
     SharedFn<void(UndoHistory&)> attach_undo;
 };
@@ -85,13 +107,14 @@ std::string persist_select_list(const ModelBinding& binding);
 // --- Row codec ---------------------------------------------------------------
 
 // Column i by index for each field in column order: Null gives the field's
-// default, Int an integer field, Text a text field; anything else fails.
+// default, Int an integer field (not negative for an unsigned one, such as the
+// id), Text a text field; anything else fails.
 template <ModelRecord M>
 DbResult<M> model_row_decode(const SqlRow& row) {
     M record{};
     std::optional<DbError> failure;
     std::size_t index = 0;
-    model_for_each_field<M>([&](const FieldDescriptor&, auto member) {
+    model_for_each_field<M>([&](const FieldDescriptor& field, auto member) {
         const SqlValue value = row.get(index++);
         if (failure || value.kind() == SqlValueKind::Null) return;
         using T = member_value_t<M, decltype(member)>;
@@ -103,6 +126,15 @@ DbResult<M> model_row_decode(const SqlRow& row) {
             failure = DbError{DbErrorKind::Decode, "expected TEXT, found " + sql_value_debug(value)};
         } else {
             if (const auto* integer = std::get_if<std::int64_t>(&value.value)) {
+                // A negative stored id would wrap to a bogus record key (one
+                // even names the whole store), so such a row is refused.
+                if constexpr (std::is_unsigned_v<T>) {
+                    if (*integer < 0) {
+                        failure = DbError{DbErrorKind::Decode,
+                                          fmt::format("negative {}: {}", field.name, sql_value_debug(value))};
+                        return;
+                    }
+                }
                 record.*member = static_cast<T>(*integer);
                 return;
             }
@@ -141,6 +173,7 @@ ModelBinding persist_model_binding(const ModelDeclaration& model, RecordStore<M>
     binding.table_name = model.table;
     const std::string key_column = binding.key_columns.front();
     binding.key_condition = [key_column](RecordKey key) { return persist_key_condition(key_column, key); };
+    binding.cached_links = [](std::span<const RecordKey>) { return std::vector<CachedLink>{}; };
     binding.row_of = [store](RecordKey key) { return store_row(store, key); };
     binding.all_rows = [store] { return store_rows(store); };
     binding.all_keys = [store] { return store_snapshot(store); };
@@ -164,10 +197,12 @@ ModelBinding persist_model_binding(const ModelDeclaration& model, RecordStore<M>
         store_bulk_upsert(kDatabaseLabel, upsert);
         return upsert.changed;
     };
-    binding.evict = [store](std::span<const RecordKey> keys) -> std::uint64_t {
+    binding.evict = [store](std::span<const RecordKey> keys, std::uint64_t most) -> std::uint64_t {
         std::vector<RecordKey> unheld;
         for (RecordKey key : keys) {
-            if (!store_record_slot_in_use({store.store_slot, key})) unheld.push_back(key);
+            if (unheld.size() >= most) break;
+            const RecordSlotKey record{store.store_slot, key};
+            if (!store_record_pinned(record) && !store_record_slot_in_use(record)) unheld.push_back(key);
         }
         return store_remove_keys(store, unheld);
     };

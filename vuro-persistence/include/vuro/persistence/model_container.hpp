@@ -29,6 +29,7 @@
 #include "vuro/reactive/signal.hpp"
 #include "vuro/persistence/change_set.hpp"
 #include "vuro/persistence/connection.hpp"
+#include "vuro/persistence/link_cache.hpp"
 #include "vuro/persistence/model_binding.hpp"
 #include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/schema_table.hpp"
@@ -37,6 +38,19 @@
 namespace vuro::persist {
 
 inline constexpr std::uint64_t kNoRowCacheLimit = ~std::uint64_t{0};
+
+class LiveQuery;
+struct ReferenceRelation;
+struct MembershipRelation;
+
+// A relation wired as a pair of columns.
+struct ColumnRelation {
+    std::string model;
+    std::string field;
+    std::string column;
+    std::string target_model;
+    std::string target_column;
+};
 
 class ModelContainer {
 public:
@@ -47,10 +61,15 @@ public:
     // the bindings, stores, pending changes and the rest.
     ~ModelContainer();
 
+    RefCell<std::vector<Weak<LiveQuery>>> live_queries;
     RefCell<std::vector<RelationDescriptor>> relations;
+    RefCell<std::vector<Rc<ReferenceRelation>>> relation_patterns;
+    RefCell<std::vector<Rc<MembershipRelation>>> relation_links;
+    RefCell<std::vector<ColumnRelation>> column_relations;
     RefCell<std::vector<std::string>> attached_databases;
     RefCell<std::vector<ObservedChange>> observed_changes;
     RefCell<std::optional<ObserverResult>> observer_result;
+    RefCell<LinkCache> link_cache;
     RefCell<std::vector<std::string_view>> link_updates;  // tables to read again after relation upkeep
     std::optional<std::int64_t> data_version;             // last "PRAGMA data_version" seen
     std::optional<std::uint64_t> model_subscription;      // the change listener's token
@@ -65,8 +84,8 @@ public:
     std::uint64_t link_cache_limit = 33554432;
     bool auto_flush = true;
     bool outer_transaction = false;  // a worker transaction is open: no BEGIN/COMMIT of the writer's own
-    bool refresh_flag = false;
-    bool applying = false;
+    bool refresh_flag = false;  // an after-commit refresh is owed
+    bool applying = false;      // the flush is reading queued tables again
     bool flushing = false;
     bool poll_data_version = false;  // on for a file database
     bool query_context_flag = true;
@@ -82,13 +101,22 @@ struct StoreSchema {
 };
 
 // Connects, creates `_vuro_schema`, runs the migration stages, syncs each
-// model's table in schema order, registers the change listener and reads
-// "PRAGMA data_version" for a file database.
+// model's table in schema order, enrols the container (weakly) in the
+// thread's relation registry, as a change listener and as a turn-end flush,
+// and reads "PRAGMA data_version" for a file database.
 DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, StoreSchema schema,
                                                   std::vector<MigrationStep> steps);
 
+// Stores "PRAGMA data_version" in `data_version` (absent when not an integer).
+DbStatus container_read_data_version(ModelContainer& container);
+
+// The live containers of this thread's relation registry, in enrolment order.
+std::vector<Rc<ModelContainer>> persist_relation_registry();
+
 // Writes a failure's display text into `error_text`.
 void persist_set_error_text(const ModelContainer& container, std::string text);
+// Clears `error_text`, notifying its readers only when it held a text.
+void persist_clear_error_text(const ModelContainer& container);
 
 // Runs `body(ConnectionBackend&)` under an exclusive hold of the connection cell.
 template <class F>

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace vuro::persist {
 void collect_rows(const SqlRow& row, std::vector<std::vector<SqlValue>>& rows);
 // Column 0 as a record key, appended when it is one.
 void collect_keys(const SqlRow& row, std::vector<RecordKey>& keys);
+// Whether a filter accepts a row: the key, the column names that came with
+// the statement, and the row's values (the key first, column i at i + 1).
+using RowFilter = FnRef<bool(RecordKey, std::span<const std::string>, std::span<const SqlValue>)>;
+// Column 0 as a record key, appended when it is one and `accepts` takes the row.
+void collect_matching_ids(const SqlRow& row, std::span<const std::string> columns, RowFilter accepts,
+                          std::vector<RecordKey>& keys);
 // Column 0 when it is Int; otherwise the slot stays.
 void optional_integer(const SqlRow& row, std::optional<std::int64_t>& slot);
 // The low 32 bits of column 0 when it is Int, else 0.

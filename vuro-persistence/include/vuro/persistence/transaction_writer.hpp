@@ -4,7 +4,7 @@
 // IN-list statements, each at most 900 bound parameters), and everything runs
 // in one transaction: rewrites first, then inserts and updates in the order
 // of their first change, then deletes. A failure rolls the whole transaction
-// back and answers the first error; the change set is consumed either way.
+// back and answers the first error; the change set is only read.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxBoundParameters = 900;
 // Writes the changes; answers the statements that ran, in order. With the
 // container's outer-transaction flag set the caller's transaction is used
 // and neither BEGIN, COMMIT nor ROLLBACK is issued.
-DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& container, ChangeSet changes);
+DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& container, const ChangeSet& changes);
 
 // INSERT INTO t (cols) VALUES (?, ...), ... ON CONFLICT(keys) DO UPDATE SET ...
 std::string persist_upsert_sql(const ModelBinding& binding, std::size_t rows);

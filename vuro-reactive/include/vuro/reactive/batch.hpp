@@ -16,28 +16,28 @@ namespace vuro {
 
 void reactive_drain();
 
-namespace reactive_detail {
+namespace detail {
 struct BatchScope {
     BatchScope() {
         Hold h;
-        h.rt().gate.batch_depth += 1;
+        h.core().gate.batch_depth += 1;
     }
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;
     ~BatchScope() {
         Hold h;
-        if (h.rt().gate.batch_depth > 0) h.rt().gate.batch_depth -= 1;
+        if (h.core().gate.batch_depth > 0) h.core().gate.batch_depth -= 1;
     }
 };
 
 // The drain at the end of the outermost batch, when there is work for it.
 inline void drain_if_batch_done() {
-    const Runtime& rt = free_runtime();  // only read: no program code runs
+    const RuntimeCore& rt = free_runtime();  // only read: no program code runs
     if (rt.gate.batch_depth != 0 || rt.gate.draining) return;
     if (rt.pending.empty() && rt.turn_end_once.empty()) return;
     reactive_drain();
 }
-}  // namespace reactive_detail
+}  // namespace detail
 
 // Runs `f` with effects held back; when the outermost batch ends (and no drain
 // is running) the queued effects and one-shot turn-end callbacks are drained.
@@ -47,16 +47,16 @@ decltype(auto) reactive_batch(F&& f) {
     using R = std::invoke_result_t<F>;
     if constexpr (std::is_void_v<R>) {
         {
-            reactive_detail::BatchScope scope;
+            detail::BatchScope scope;
             std::invoke(std::forward<F>(f));
         }
-        reactive_detail::drain_if_batch_done();
+        detail::drain_if_batch_done();
     } else {
         R result = [&]() -> R {
-            reactive_detail::BatchScope scope;
+            detail::BatchScope scope;
             return std::invoke(std::forward<F>(f));
         }();
-        reactive_detail::drain_if_batch_done();
+        detail::drain_if_batch_done();
         return result;
     }
 }

@@ -23,18 +23,18 @@ ReactiveKey reactive_effect_new(F&& run, std::uint8_t phase,
                                 std::source_location location = std::source_location::current()) {
     using Fn = std::decay_t<F>;
     static_assert(std::is_invocable_v<const Fn&>, "an effect is a const callable with no arguments");
-    auto* boxed = reactive_detail::make_pooled<reactive_detail::EffectRunOf<Fn>>(location, std::forward<F>(run));
-    return reactive_detail::create_effect(boxed, phase);
+    auto* boxed = detail::make_pooled<detail::EffectRunOf<Fn>>(location, std::forward<F>(run));
+    return detail::create_effect(boxed, phase);
 }
 
-namespace reactive_detail {
+namespace detail {
 // reactive_effect_new for run callables built in place (those holding cells).
 template <class Fn, class... A>
 ReactiveKey effect_new_in_place(std::uint8_t phase, std::source_location location, A&&... args) {
     static_assert(std::is_invocable_v<const Fn&>, "an effect is a const callable with no arguments");
     return create_effect(make_pooled<EffectRunOf<Fn>>(location, std::forward<A>(args)...), phase);
 }
-}  // namespace reactive_detail
+}  // namespace detail
 
 // Runs the queued effects and the turn-end callbacks; returns at once when a
 // drain is already running on this thread. At most 100 runs of one effect per
@@ -46,7 +46,7 @@ void reactive_drain();
 void reactive_track(ReactiveKey key);
 
 // The same two steps for callers that already hold the runtime.
-void reactive_track_read(reactive_detail::Runtime& rt, ReactiveKey key);
-void reactive_mark_dirty(reactive_detail::Runtime& rt, ReactiveKey key);
+void reactive_track_read(detail::Runtime& rt, ReactiveKey key);
+void reactive_mark_dirty(detail::Runtime& rt, ReactiveKey key);
 
 }  // namespace vuro

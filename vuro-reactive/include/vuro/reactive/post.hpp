@@ -25,22 +25,22 @@ bool reactive_install_delayed_poster(DelayedPoster poster);
 // Whether the main poster is installed. Usable from any thread.
 bool reactive_poster_installed();
 
-namespace reactive_detail {
+namespace detail {
 void post_main_boxed(OnceFn<void()> f);
 void post_delayed_boxed(std::uint32_t ms, OnceFn<void()> f);
-}  // namespace reactive_detail
+}  // namespace detail
 
 // Runs `f` on the user-interface thread at the next opportunity. Closures that
 // act on reactive state check on arrival that their owner is still alive.
 template <class F>
 void post_main(F&& f) {
-    reactive_detail::post_main_boxed(OnceFn<void()>(std::forward<F>(f)));
+    detail::post_main_boxed(OnceFn<void()>(std::forward<F>(f)));
 }
 
 // Runs `f` on the user-interface thread no earlier than `ms` milliseconds from now.
 template <class F>
 void post_delayed(std::uint32_t ms, F&& f) {
-    reactive_detail::post_delayed_boxed(ms, OnceFn<void()>(std::forward<F>(f)));
+    detail::post_delayed_boxed(ms, OnceFn<void()>(std::forward<F>(f)));
 }
 
 // Puts `f` into the timer heap with deadline now + `ms` and answers the

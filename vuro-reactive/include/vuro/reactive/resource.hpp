@@ -31,7 +31,7 @@ struct Resource {
     Signal<std::uint64_t> version;
 };
 
-namespace reactive_detail {
+namespace detail {
 
 template <class F>
 auto& future_of(F& f) {
@@ -121,17 +121,17 @@ private:
     RefCell<std::optional<std::pair<Input, std::uint64_t>>> cache_;
 };
 
-}  // namespace reactive_detail
+}  // namespace detail
 
 // A resource under the current owner. `source()` (tracked) answers the
 // input; `fetch(input)` answers a future (or a boxed one) of the answer.
 template <class Source, class Fetch>
 auto signal_resource_new(Source source, Fetch fetch, std::source_location location = std::source_location::current()) {
-    using Run = reactive_detail::ResourceRun<Source, Fetch>;
+    using Run = detail::ResourceRun<Source, Fetch>;
     using A = typename Run::A;
     Resource<A> resource{signal_new(std::optional<A>{}, location), signal_new<std::uint64_t>(0, location)};
     auto slot = std::make_shared<DeferredOnceSlot>();
-    reactive_detail::effect_new_in_place<Run>(1, location, resource.version, slot, resource.value, std::move(source),
+    detail::effect_new_in_place<Run>(1, location, resource.version, slot, resource.value, std::move(source),
                                               std::move(fetch));
     on_cleanup(reactive_current_owner(), [slot] { reactive_deferred_once_fire(*slot); });
     return resource;

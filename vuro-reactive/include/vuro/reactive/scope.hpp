@@ -22,8 +22,8 @@ namespace vuro {
 // still track their own reads.
 template <class F>
 decltype(auto) untrack(F&& f) {
-    reactive_detail::push_untracked();
-    reactive_detail::ObserverPop pop;
+    detail::push_untracked();
+    detail::ObserverPop pop;
     return std::invoke(std::forward<F>(f));
 }
 
@@ -35,9 +35,9 @@ decltype(auto) with_owner(OwnerKey owner, F&& f) {
         explicit Restore(OwnerKey key) : saved(key) {}
         Restore(const Restore&) = delete;
         Restore& operator=(const Restore&) = delete;
-        ~Restore() { reactive_detail::exchange_current_owner(saved); }
+        ~Restore() { detail::exchange_current_owner(saved); }
         OwnerKey saved;
-    } restore(reactive_detail::exchange_current_owner(owner));
+    } restore(detail::exchange_current_owner(owner));
     return std::invoke(std::forward<F>(f));
 }
 
@@ -45,17 +45,10 @@ decltype(auto) with_owner(OwnerKey owner, F&& f) {
 // (callers pass the current owner); none without a provider.
 template <class T>
 std::optional<T> use_context(OwnerKey owner) {
-    reactive_detail::Hold h;
-    auto& owners = h.rt().owners;
-    const TypeKey wanted = TypeKey::of<T>();
-    for (const reactive_detail::Owner* o = owners.get(owner.slot()); o != nullptr;
-         o = owners.get(o->parent.slot())) {
-        for (const auto& [key, box] : o->contexts) {
-            if (key != wanted) continue;
-            if (const T* value = box.template get<T>()) return *value;
-            return std::nullopt;
-        }
-    }
+    detail::Hold h;
+    const AnyBox* box = detail::find_context_box(h, owner, TypeKey::of<T>());
+    if (box == nullptr) return std::nullopt;
+    if (const T* value = box->template get<T>()) return *value;
     return std::nullopt;
 }
 
@@ -63,14 +56,14 @@ std::optional<T> use_context(OwnerKey owner) {
 // provided before; on a gone owner the value is released.
 template <class T>
 void provide_context(OwnerKey owner, T value) {
-    reactive_detail::provide_context_box(owner, AnyBox(std::move(value)));
+    detail::provide_context_box(owner, AnyBox(std::move(value)));
 }
 
 // Registers `f` to run once when `owner` is disposed; on a gone owner `f` is
 // released without running.
 template <class F>
 void on_cleanup(OwnerKey owner, F&& f) {
-    reactive_detail::add_cleanup(owner, OnceFn<void()>(std::forward<F>(f)));
+    detail::add_cleanup(owner, OnceFn<void()>(std::forward<F>(f)));
 }
 
 // While a batch or a drain is in progress, queues `f` to run at the end of
@@ -78,8 +71,8 @@ void on_cleanup(OwnerKey owner, F&& f) {
 // caller to run at once.
 template <class F>
 std::optional<std::decay_t<F>> run_or_defer(F&& f) {
-    if (!reactive_detail::runtime_busy()) return std::optional<std::decay_t<F>>(std::forward<F>(f));
-    reactive_detail::defer_to_turn_end(OnceFn<void()>(std::forward<F>(f)));
+    if (!detail::runtime_busy()) return std::optional<std::decay_t<F>>(std::forward<F>(f));
+    detail::defer_to_turn_end(OnceFn<void()>(std::forward<F>(f)));
     return std::nullopt;
 }
 

@@ -89,7 +89,7 @@ private:
     std::source_location created_at_{};
 };
 
-namespace reactive_detail {
+namespace detail {
 
 // Inserts the node of a new signal holding `value` under `owner` (the current
 // owner when null).
@@ -133,23 +133,9 @@ private:
     Node& n_;
 };
 
-// Records a read that did not fall at the cursor (if an effect tracks),
-// then answers the value; kept out of line so that the fast read needs no
-// saved registers.
-template <class T, class R>
-[[gnu::noinline]] R record_then_get(Runtime& rt, ReactiveKey key, Node& n) {
-    track_read_slow(rt, key, n);
-    return *n.value<T>();
-}
-
-// The same; the cases that call something go on in record_then_get, so that
-// this one needs no saved registers either.
-template <class T, class R>
-[[gnu::noinline]] R track_then_get(Runtime& rt, ReactiveKey key, Node& n) {
-    if (rt.tracking != nullptr && !record_signal_read_quick(rt, key, n)) [[unlikely]]
-        return record_then_get<T, R>(rt, key, n);
-    return *n.value<T>();
-}
+// Records a read of signal `n` by the tracking run that did not fall at the
+// cursor, and answers the node (which stays in place).
+Node& record_signal_read(RuntimeCore& rt, ReactiveKey key, Node& n);
 
 // A tracked read of a T that copies trivially, answered as an R, taken here
 // when the runtime is free and the node live with the right type: the general
@@ -160,7 +146,7 @@ template <class T, class R, class General>
     const auto word = std::bit_cast<std::uint64_t>(k);
     const auto version = static_cast<std::uint32_t>(word);
     const auto index = static_cast<std::uint32_t>(word >> 32);
-    Runtime* rt = tls_free_runtime;
+    RuntimeCore* rt = tls_free_runtime;
     if (rt == nullptr) [[unlikely]]
         return general();
     const Edge* next = rt->cursor;
@@ -181,13 +167,14 @@ template <class T, class R, class General>
     Node& n = rt->nodes.get_unchecked(index);
     if (!n.template holds_unborrowed<T>()) [[unlikely]]
         return general();
-    return track_then_get<T, R>(*rt, k, n);
+    if (rt->tracking != nullptr) return *record_signal_read(*rt, k, n).template value<T>();
+    return *n.value<T>();
 }
 
 // The general tracked read of a T that copies trivially.
 template <class T>
 [[gnu::noinline]] T tracked_get(ReactiveKey key, std::source_location created, std::source_location at) {
-    Runtime& rt = free_runtime();
+    RuntimeCore& rt = free_runtime();
     if (!is_live(rt, key)) disposed_read(created, at);
     Node& n = node_at(rt, key);
     track_read(rt, key, n);
@@ -205,19 +192,19 @@ template <class T>
 // Takes a flush that a write found due, with the runtime held for it.
 [[gnu::noinline]] void request_flush_after_write();
 
-}  // namespace reactive_detail
+}  // namespace detail
 
 // A new signal under the current owner.
 template <class T>
 Signal<T> signal_new(T value, std::source_location location = std::source_location::current()) {
     static_assert(!std::is_same_v<T, const char*>, "spell the text type: signal_new(std::string(...))");
-    return Signal<T>(reactive_detail::new_signal_node(std::move(value), nullptr), location);
+    return Signal<T>(detail::new_signal_node(std::move(value), nullptr), location);
 }
 
 // A new signal under `owner` (live or not).
 template <class T>
 Signal<T> signal_new_in(OwnerKey owner, T value, std::source_location location = std::source_location::current()) {
-    return Signal<T>(reactive_detail::new_signal_node(std::move(value), &owner), location);
+    return Signal<T>(detail::new_signal_node(std::move(value), &owner), location);
 }
 
 OwnerKey reactive_root_owner();
@@ -233,8 +220,8 @@ template <class T>
     if constexpr (std::is_trivially_copyable_v<T>) {
         // No program code runs while the value is copied, so the copy is made
         // in place, on a runtime checked free.
-        return reactive_detail::fast_get<T, T>(
-            key_, [&] { return reactive_detail::tracked_get<T>(key_, created_at_, at); });
+        return detail::fast_get<T, T>(
+            key_, [&] { return detail::tracked_get<T>(key_, created_at_, at); });
     } else {
         return with([](const T& v) { return v; }, at);
     }
@@ -246,9 +233,9 @@ auto Signal<T>::try_with(F&& f) const {
     using R = std::invoke_result_t<F, const T&>;
     static_assert(!std::is_reference_v<R>, "reads answer by value: no reference into the cell outlives the read");
     using Out = std::conditional_t<std::is_void_v<R>, bool, std::optional<R>>;
-    reactive_detail::Node* n = reactive_detail::tracked_node(reactive_detail::free_runtime(), key_);
+    detail::Node* n = detail::tracked_node(detail::free_runtime(), key_);
     if (n == nullptr || !n->template holds<T>()) return Out{};
-    reactive_detail::ReadBorrow borrow(key_, *n);
+    detail::ReadBorrow borrow(key_, *n);
     auto call = [&](const T& value) {
         if constexpr (std::is_void_v<R>) {
             std::invoke(std::forward<F>(f), value);
@@ -257,14 +244,14 @@ auto Signal<T>::try_with(F&& f) const {
             return Out(std::invoke(std::forward<F>(f), value));
         }
     };
-    if constexpr (reactive_detail::kInlineValue<T>) {
+    if constexpr (detail::kInlineValue<T>) {
         const T value = *n->value<T>();  // the node may move while f runs
         return call(value);
     } else {
-        auto* cell = static_cast<reactive_detail::ValueCell*>(n->payload);
+        auto* cell = static_cast<detail::ValueCell*>(n->payload);
         cell->refs += 1;
-        reactive_detail::CellRef ref(cell);
-        return call(reactive_detail::cell_value<T>(cell));
+        detail::CellRef ref(cell);
+        return call(detail::cell_value<T>(cell));
     }
 }
 
@@ -273,15 +260,15 @@ template <class F>
 auto Signal<T>::with(F&& f, std::source_location at) const {
     using R = std::invoke_result_t<F, const T&>;
     auto result = try_with(std::forward<F>(f));
-    if (!result) reactive_detail::disposed_read(created_at_, at);
+    if (!result) detail::disposed_read(created_at_, at);
     if constexpr (!std::is_void_v<R>) return R(std::move(*result));
 }
 
 template <class T>
 [[gnu::always_inline]] inline std::optional<T> Signal<T>::try_get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-        return reactive_detail::fast_get<T, std::optional<T>>(
-            key_, [&] { return reactive_detail::tracked_try_get<T>(key_); });
+        return detail::fast_get<T, std::optional<T>>(
+            key_, [&] { return detail::tracked_try_get<T>(key_); });
     } else {
         return try_with([](const T& v) { return v; });
     }
@@ -290,10 +277,10 @@ template <class T>
 template <class T>
 T Signal<T>::get_untracked() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-        reactive_detail::Runtime& rt = reactive_detail::free_runtime();
-        if (!reactive_detail::is_live(rt, key_) || !reactive_detail::node_at(rt, key_).template holds<T>())
-            [[unlikely]] reactive_detail::disposed_read(created_at_);
-        return *reactive_detail::node_at(rt, key_).value<T>();
+        detail::RuntimeCore& rt = detail::free_runtime();
+        if (!detail::is_live(rt, key_) || !detail::node_at(rt, key_).template holds<T>())
+            [[unlikely]] detail::disposed_read(created_at_);
+        return *detail::node_at(rt, key_).value<T>();
     } else {
         return untrack([&] { return get(std::source_location::current()); });
     }
@@ -305,14 +292,14 @@ auto Signal<T>::with_untracked(F&& f) const {
     return untrack([&] { return with(std::forward<F>(f), std::source_location::current()); });
 }
 
-namespace reactive_detail {
+namespace detail {
 // A write found a node of another type, or a signal with a read in flight:
 // a signal with a read in flight stops as any write would; otherwise the
 // write is ignored.
 [[gnu::noinline]] inline void write_of_another_type(const Node& n) {
     if (n.is_signal() && n.borrow != 0) write_during_read();
 }
-}  // namespace reactive_detail
+}  // namespace detail
 
 template <class T>
 template <bool kRunsProgramCode, class Step>
@@ -321,19 +308,19 @@ template <bool kRunsProgramCode, class Step>
     // signal from an effect.
     if constexpr (!kRunsProgramCode) {
         // Nothing here runs program code, so the runtime is only checked free.
-        reactive_detail::Runtime* rt = reactive_detail::tls_free_runtime;
+        detail::RuntimeCore* rt = detail::tls_free_runtime;
         if (rt != nullptr) [[likely]] {
             // The key as one word, split in registers: loads are the scarce resource here.
             const auto word = std::bit_cast<std::uint64_t>(key_);
             const auto version = static_cast<std::uint32_t>(word);
             const auto index = static_cast<std::uint32_t>(word >> 32);
             if (rt->nodes.slot_version(index) != version || (version & 1u) == 0) return;  // disposed: ignored
-            reactive_detail::Node& n = rt->nodes.get_unchecked(index);
+            detail::Node& n = rt->nodes.get_unchecked(index);
             // A borrow in flight fails this test too; the slow path tells it.
             if (!n.template holds_unborrowed<T>()) [[unlikely]]
-                return reactive_detail::write_of_another_type(n);
-            if (step(*n.value<T>()) && reactive_detail::notify_written(*rt, n)) [[unlikely]]
-                reactive_detail::request_flush_after_write();
+                return detail::write_of_another_type(n);
+            if (step(*n.value<T>()) && detail::notify_written(*rt, n)) [[unlikely]]
+                detail::request_flush_after_write();
             return;
         }
     }
@@ -343,21 +330,21 @@ template <bool kRunsProgramCode, class Step>
 template <class T>
 template <class Step>
 [[gnu::noinline]] void Signal<T>::write_held(Step step) const {
-    reactive_detail::Hold h;
-    reactive_detail::Runtime& rt = h.rt();
-    reactive_detail::Node* n = rt.nodes.get(key_.slot());
+    detail::Hold h;
+    detail::RuntimeCore& rt = h.core();
+    detail::Node* n = rt.nodes.get(key_.slot());
     if (n == nullptr) return;  // disposed: ignored
-    if (!n->template holds<T>()) return reactive_detail::write_of_another_type(*n);
-    if (n->borrow != 0) reactive_detail::write_during_read();
+    if (!n->template holds<T>()) return detail::write_of_another_type(*n);
+    if (n->borrow != 0) detail::write_during_read();
     bool written;
-    if constexpr (reactive_detail::kInlineValue<T>) {
+    if constexpr (detail::kInlineValue<T>) {
         written = step(*n->value<T>());  // no read can see the value meanwhile
     } else {
-        reactive_detail::WriteBorrow borrow(*n);
+        detail::WriteBorrow borrow(*n);
         written = step(*n->value<T>());
     }
-    if (written && reactive_detail::notify_written(rt, *n)) [[unlikely]]
-        reactive_detail::request_flush(h);
+    if (written && detail::notify_written(rt, *n)) [[unlikely]]
+        detail::request_flush(h);
 }
 
 template <class T>

@@ -18,7 +18,7 @@
 
 namespace vuro {
 
-namespace reactive_detail {
+namespace detail {
 
 // Swaps `value` into a cell held exclusively for the swap; a second taker stops.
 template <class T>
@@ -82,7 +82,7 @@ private:
     RefCell<std::optional<T>> last_;
 };
 
-}  // namespace reactive_detail
+}  // namespace detail
 
 // A watch of `source` (a const callable answering the watched value, or
 // nothing for a watch that only subscribes). `handler(new, previous)` (or
@@ -90,8 +90,8 @@ private:
 template <class Source, class Handler>
 ReactiveKey effect_watch_new(Source source, Handler handler, std::uint8_t phase = 1,
                              std::source_location location = std::source_location::current()) {
-    using Run = reactive_detail::WatchRun<Source, Handler>;
-    return reactive_detail::effect_new_in_place<Run>(phase, location, std::move(source), std::move(handler));
+    using Run = detail::WatchRun<Source, Handler>;
+    return detail::effect_new_in_place<Run>(phase, location, std::move(source), std::move(handler));
 }
 
 // Phase 0: applies `source`'s value with `apply(value)` whenever it differs
@@ -99,8 +99,8 @@ ReactiveKey effect_watch_new(Source source, Handler handler, std::uint8_t phase 
 template <class Source, class Apply>
 ReactiveKey effect_apply_on_change_new(Source source, Apply apply,
                                        std::source_location location = std::source_location::current()) {
-    using Run = reactive_detail::ApplyOnChangeRun<Source, Apply>;
-    return reactive_detail::effect_new_in_place<Run>(0, location, std::nullopt, std::move(source), std::move(apply));
+    using Run = detail::ApplyOnChangeRun<Source, Apply>;
+    return detail::effect_new_in_place<Run>(0, location, std::nullopt, std::move(source), std::move(apply));
 }
 
 // The same, seeded with the value the target already shows: the first run
@@ -108,8 +108,8 @@ ReactiveKey effect_apply_on_change_new(Source source, Apply apply,
 template <class T, class Source, class Apply>
 ReactiveKey effect_apply_on_change_new_seeded(T initial, Source source, Apply apply,
                                               std::source_location location = std::source_location::current()) {
-    using Run = reactive_detail::ApplyOnChangeRun<Source, Apply>;
-    return reactive_detail::effect_new_in_place<Run>(0, location, std::optional<T>(std::move(initial)),
+    using Run = detail::ApplyOnChangeRun<Source, Apply>;
+    return detail::effect_new_in_place<Run>(0, location, std::optional<T>(std::move(initial)),
                                                      std::move(source), std::move(apply));
 }
 

@@ -1,12 +1,17 @@
-/* The whole flat C boundary of the native layer: shell, elements, controls, canvas and images. */
+/* The whole flat C boundary of the native layer. */
 #ifndef VURO_XAML_XAML_H
 #define VURO_XAML_XAML_H
 
+#include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/element_utilities.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/images.h"
+#include "vuro/xaml/inspector.h"
 #include "vuro/xaml/shell.h"
+#include "vuro/xaml/shell_services.h"
 #include "vuro/xaml/types.h"
+#include "vuro/xaml/windows.h"
 
 #endif

@@ -1,9 +1,9 @@
 // What the blocker remembers of every list it fetched or tried to fetch, and
-// the "state.json" document that keeps it across runs. Reading is lenient in
-// one way only: any problem yields no states at all, never an error; a file
-// that exists but cannot be used is first moved aside so that the next save
-// does not destroy it. Writing is always version 1, pretty-printed, replaced
-// atomically.
+// the "state.json" document that keeps it across runs. Reading is lenient
+// about content only: a file that was read but cannot be used yields no
+// states and is first moved aside so that the next save does not destroy it;
+// a file that could not be read is an error and stays where it is. Writing is
+// always version 1, pretty-printed, replaced atomically.
 //
 // Times are whole seconds since the Unix epoch (UTC).
 #pragma once
@@ -70,11 +70,12 @@ using ListStates = std::map<SourceId, ListState, std::less<>>;
 
 inline constexpr std::string_view kStateFileName = "state.json";
 
-// The states in "state.json" of `dir`; empty when the file is missing, cannot
-// be read, is malformed or mistyped, or is not version 1. Such a file (other
-// than a missing one) is renamed to "state.json.unreadable-" and 16 random
-// hexadecimal digits beside it.
-ListStates adblock_state_load(const std::filesystem::path& dir);
+// The states in "state.json" of `dir`; empty when the file is missing, is
+// malformed or mistyped, or is not version 1. Such a file (other than a
+// missing one) is renamed to "state.json.unreadable-" and 16 random
+// hexadecimal digits beside it. An error reading the file is answered, and
+// the file left alone.
+std::expected<ListStates, std::error_code> adblock_state_load(const std::filesystem::path& dir);
 
 // Writes the states as "state.json" of `dir` (created when missing).
 std::expected<void, std::error_code> adblock_state_save(const std::filesystem::path& dir, const ListStates& lists);
@@ -86,7 +87,7 @@ std::string adblock_state_serialize(const ListStates& lists);
 std::optional<ListStates> adblock_state_parse(std::string_view bytes);
 
 // Stores `bytes` at `path` so that readers see the old file or the whole new
-// one, creating missing folders first. Each write goes through its own
+// one, creating missing folders first (private to the user: mode 0700). Each write goes through its own
 // uniquely named temporary, so overlapping writes to one path leave one of
 // the complete versions.
 std::expected<void, std::error_code> adblock_write_file_atomic(const std::filesystem::path& path,

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-namespace vuro::reactive_detail {
+namespace vuro::detail {
 
 class BlockPool {
 public:
@@ -93,4 +93,4 @@ void delete_pooled(T* p) {
     free_block<T>(p);
 }
 
-}  // namespace vuro::reactive_detail
+}  // namespace vuro::detail

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vuro/base/deadline_heap.hpp"
+
+namespace {
+
+TEST(DeadlineHeap, EarliestDeadlineFirstThenPushOrder) {
+    vuro::DeadlineHeap<int, std::string> heap;
+    EXPECT_TRUE(heap.empty());
+    const std::pair<int, const char*> pushes[] = {{30, "c1"}, {10, "a1"}, {30, "c2"}, {20, "b"}, {10, "a2"}, {30, "c3"}};
+    for (auto [deadline, name] : pushes) heap.push(deadline, name);
+    EXPECT_EQ(heap.size(), 6u);
+    std::vector<std::string> order;
+    while (!heap.empty()) {
+        const int due = heap.next_deadline();
+        order.push_back(heap.pop() + "@" + std::to_string(due));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a1@10", "a2@10", "b@20", "c1@30", "c2@30", "c3@30"}));
+}
+
+TEST(DeadlineHeap, PushOrderHoldsAcrossPops) {
+    vuro::DeadlineHeap<int, int> heap;
+    for (int i = 0; i < 50; ++i) heap.push(i % 3, i);
+    heap.pop();
+    for (int i = 50; i < 60; ++i) heap.push(0, i);
+    int last = -1;
+    int deadline = 0;
+    while (!heap.empty() && heap.next_deadline() == deadline) {
+        const int value = heap.pop();
+        EXPECT_GT(value, last);
+        last = value;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+### r
+## g
+# c
+a = x } y
+b = { 1 ->
+   *[one] x }
+  junk
+c =
+    first
+
+      second

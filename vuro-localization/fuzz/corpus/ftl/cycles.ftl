@@ -1,0 +1,3 @@
+a = { b }
+b = { a }
+c = { missing } { $none } { -none } { NOPE() }

@@ -1,0 +1,698 @@
+// The platform transport over libcurl. One driver thread per transport runs
+// a multi handle on `curl_multi_poll`; every call into libcurl happens on
+// that thread. Other threads reach it through a command queue and a wakeup.
+// libcurl follows no redirects, keeps no cookies and decodes no content:
+// the exchange above does all three. Response data waits in libcurl
+// (paused transfer) until the client grants a credit, so a slow reader holds
+// the connection back.
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <pthread.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "client_identity.hpp"
+#include "transport_error.hpp"
+#include "vuro/async/thread.hpp"
+#include "vuro/base/ascii.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/http/curl_transport.hpp"
+
+namespace vuro::http {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::string_view kLogTarget = "vuro_part_http::curl";
+
+class NoopRequestHandle final : public RequestHandle {
+public:
+    void grant_credit(std::uint32_t) override {}
+    void answer(std::uint64_t, TransportVerdict) override {}
+    void cancel() override {}
+};
+
+class ClosedWebSocketHandle final : public WebSocketHandle {
+public:
+    void send(WebSocketMessage, Completion done) override { done(std::unexpected(HttpError::unsupported())); }
+    void probe(Completion done) override { done(std::unexpected(HttpError::unsupported())); }
+    void close(std::uint16_t, std::string) override {}
+    void grant_credit(std::uint32_t) override {}
+};
+
+std::shared_ptr<RequestHandle> fail_at_once(const TransportSink& sink, HttpError error) {
+    sink(TransportFailed{std::move(error)});
+    return std::make_shared<NoopRequestHandle>();
+}
+
+void curl_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// An optional "+" and decimal digits that fit 64 bits.
+std::optional<std::uint64_t> parse_length(std::string_view text) {
+    text = trim_white_space(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The body length a head declares, unless it is content-coded.
+std::optional<std::uint64_t> declared_body_length(const HeaderList& headers) {
+    std::optional<std::string_view> encoding = http_response_header(headers, "content-encoding");
+    if (encoding && !ascii_iequals(*encoding, "identity")) return std::nullopt;
+    std::optional<std::string_view> length = http_response_header(headers, "content-length");
+    return length ? parse_length(*length) : std::nullopt;
+}
+
+// Where an upload's bytes come from.
+struct UploadSource {
+    SharedBytes shared;
+    std::size_t position = 0;
+    std::unique_ptr<BodyReader> reader;
+};
+
+class CurlDriver;
+
+class CurlRequest final : public RequestHandle, public std::enable_shared_from_this<CurlRequest> {
+public:
+    CurlRequest(std::shared_ptr<CurlDriver> driver, TransportSink sink, std::string url, std::chrono::nanoseconds timeout)
+        : driver_(std::move(driver)), sink_(std::move(sink)), url_(std::move(url)), timeout_(timeout) {}
+    ~CurlRequest() override;
+
+    void grant_credit(std::uint32_t n) override;
+    void answer(std::uint64_t id, TransportVerdict verdict) override;
+    void cancel() override;
+
+    // Driver thread only below.
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t on_read(char* data, std::size_t size, std::size_t count, void* self);
+    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* self);
+    static int on_verify(X509_STORE_CTX* store, void* self);
+
+    void on_done(CURLcode code);
+    void resume_if_granted();
+    bool timed_out(Clock::time_point now) const;
+    std::optional<Clock::time_point> deadline() const;
+    void fail(HttpError error);
+
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    UploadSource upload;
+    std::optional<std::uint64_t> upload_total;
+    std::shared_ptr<const detail::LoadedIdentity> identity;
+    bool ask_trust = false;
+    bool head_request = false;
+    std::string host;
+
+private:
+    void deliver(TransportEvent event);
+    void deliver_head();
+
+    std::weak_ptr<CurlDriver> driver_;
+    std::mutex lock_;
+    std::optional<TransportSink> sink_;
+    std::uint32_t credits_ = 0;
+    bool paused_ = false;
+    std::optional<TransportVerdict> verdict_;
+    std::uint64_t asked_ = 0;
+    std::condition_variable verdict_ready_;
+
+    // Driver thread only.
+    std::string url_;
+    std::chrono::nanoseconds timeout_;
+    Clock::time_point started_at_ = Clock::now();
+    Clock::time_point last_activity_ = started_at_;
+    std::optional<std::chrono::nanoseconds> time_to_headers_;
+    std::uint16_t status_ = 0;
+    HeaderList headers_;
+    bool head_delivered_ = false;
+    std::optional<std::uint64_t> expected_length_;
+    std::uint64_t received_ = 0;
+    std::uint64_t sent_ = 0;
+};
+
+// The driver thread keeps its state alive; the transport asks it to stop.
+class CurlDriver final : public std::enable_shared_from_this<CurlDriver> {
+public:
+    CurlDriver() {
+        curl_init_once();
+        multi_ = curl_multi_init();
+    }
+    ~CurlDriver() { curl_multi_cleanup(multi_); }
+
+    void set_max_host_connections(long n) { curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, n); }
+
+    // Runs `command` on the driver thread, starting it on first use.
+    void post(OnceFn<void()> command) {
+        bool start = false;
+        {
+            std::lock_guard guard(lock_);
+            if (stopping_) return;
+            commands_.push_back(std::move(command));
+            start = !started_;
+            started_ = true;
+        }
+        if (start && !spawn_detached_thread("vuro-curl", kBackgroundStackSize, [self = shared_from_this()] { self->run(); })) {
+            panic("the network driver thread could not be started");
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void stop() {
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void add(std::shared_ptr<CurlRequest> request) {
+        CURL* easy = request->easy;
+        active_.emplace(easy, std::move(request));
+        curl_multi_add_handle(multi_, easy);
+    }
+
+    void remove(CURL* easy) {
+        auto found = active_.find(easy);
+        if (found == active_.end()) return;
+        curl_multi_remove_handle(multi_, easy);
+        active_.erase(found);
+    }
+
+private:
+    void run() {
+        // TLS writes to a peer that went away raise SIGPIPE on this thread;
+        // kept blocked here, they only make the write fail.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        for (;;) {
+            std::deque<OnceFn<void()>> commands;
+            {
+                std::lock_guard guard(lock_);
+                if (stopping_) break;
+                commands.swap(commands_);
+            }
+            for (OnceFn<void()>& command : commands) command();
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            finish_done();
+            expire_idle();
+            curl_multi_poll(multi_, nullptr, 0, poll_timeout_ms(), nullptr);
+        }
+        std::vector<std::shared_ptr<CurlRequest>> left;
+        for (auto& [easy, request] : active_) left.push_back(request);
+        for (const auto& request : left) {
+            remove(request->easy);
+            request->fail(HttpError::cancelled());
+        }
+    }
+
+    void finish_done() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            auto found = active_.find(message->easy_handle);
+            if (found == active_.end()) continue;
+            std::shared_ptr<CurlRequest> request = found->second;
+            CURLcode code = message->data.result;
+            remove(message->easy_handle);
+            request->on_done(code);
+        }
+    }
+
+    void expire_idle() {
+        Clock::time_point now = Clock::now();
+        std::vector<std::shared_ptr<CurlRequest>> expired;
+        for (auto& [easy, request] : active_) {
+            if (request->timed_out(now)) expired.push_back(request);
+        }
+        for (const auto& request : expired) {
+            remove(request->easy);
+            request->fail(HttpError::timeout());
+        }
+    }
+
+    int poll_timeout_ms() const {
+        Clock::time_point now = Clock::now();
+        auto wait = std::chrono::milliseconds(1000);
+        for (const auto& [easy, request] : active_) {
+            if (std::optional<Clock::time_point> due = request->deadline()) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - now) + std::chrono::milliseconds(1);
+                wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+            }
+        }
+        return static_cast<int>(wait.count());
+    }
+
+    CURLM* multi_ = nullptr;
+    std::mutex lock_;
+    std::deque<OnceFn<void()>> commands_;
+    bool started_ = false;
+    bool stopping_ = false;
+    std::map<CURL*, std::shared_ptr<CurlRequest>> active_;  // driver thread only
+};
+
+CurlRequest::~CurlRequest() {
+    if (easy) curl_easy_cleanup(easy);
+    curl_slist_free_all(header_list);
+}
+
+void CurlRequest::deliver(TransportEvent event) {
+    std::optional<TransportSink> sink;
+    {
+        std::lock_guard guard(lock_);
+        sink = sink_;
+    }
+    if (sink) (*sink)(std::move(event));
+}
+
+void CurlRequest::fail(HttpError error) {
+    std::optional<TransportSink> sink;
+    {
+        std::lock_guard guard(lock_);
+        sink = std::exchange(sink_, std::nullopt);
+        verdict_ = TransportVerdict::of(TransportVerdict::Kind::Abort);
+    }
+    verdict_ready_.notify_all();
+    if (sink) (*sink)(TransportFailed{std::move(error)});
+}
+
+void CurlRequest::grant_credit(std::uint32_t n) {
+    {
+        std::lock_guard guard(lock_);
+        credits_ = add_credit(credits_, n);
+        if (!paused_) return;
+    }
+    if (std::shared_ptr<CurlDriver> driver = driver_.lock()) {
+        driver->post([self = shared_from_this()] { self->resume_if_granted(); });
+    }
+}
+
+void CurlRequest::answer(std::uint64_t id, TransportVerdict verdict) {
+    {
+        std::lock_guard guard(lock_);
+        if (id != asked_ || verdict_) return;
+        verdict_ = std::move(verdict);
+    }
+    verdict_ready_.notify_all();
+}
+
+void CurlRequest::cancel() {
+    fail(HttpError::cancelled());
+    if (std::shared_ptr<CurlDriver> driver = driver_.lock()) {
+        driver->post([self = shared_from_this(), driver] { driver->remove(self->easy); });
+    }
+}
+
+void CurlRequest::resume_if_granted() {
+    {
+        std::lock_guard guard(lock_);
+        if (!paused_ || credits_ == 0) return;
+        paused_ = false;
+    }
+    last_activity_ = Clock::now();
+    curl_easy_pause(easy, CURLPAUSE_CONT);
+}
+
+std::optional<Clock::time_point> CurlRequest::deadline() const {
+    if (paused_) return std::nullopt;  // the client holds the body back; no read is outstanding
+    return last_activity_ + std::chrono::duration_cast<Clock::duration>(timeout_);
+}
+
+bool CurlRequest::timed_out(Clock::time_point now) const {
+    std::optional<Clock::time_point> due = deadline();
+    return due && now >= *due;
+}
+
+void CurlRequest::deliver_head() {
+    head_delivered_ = true;
+    time_to_headers_ = Clock::now() - started_at_;
+    std::optional<std::uint64_t> length = declared_body_length(headers_);
+    bool bodiless = head_request || (status_ >= 100 && status_ < 200) || status_ == 204 || status_ == 304;
+    if (!bodiless) expected_length_ = length;
+    deliver(TransportHead{length, std::move(headers_), url_, status_});
+    headers_.clear();
+}
+
+std::size_t CurlRequest::on_header(char* data, std::size_t size, std::size_t count, void* self_ptr) {
+    auto* self = static_cast<CurlRequest*>(self_ptr);
+    std::string_view line(data, size * count);
+    self->last_activity_ = Clock::now();
+    if (line.starts_with("HTTP/")) {
+        self->headers_.clear();
+        std::size_t space = line.find(' ');
+        std::uint16_t status = 0;
+        if (space != std::string_view::npos) {
+            std::from_chars(line.data() + space + 1, line.data() + line.size(), status);
+        }
+        self->status_ = status;
+        return line.size();
+    }
+    std::string_view bare = trim_white_space(line);
+    if (bare.empty()) {
+        // An interim answer (100 Continue) is followed by the real one.
+        bool interim = self->status_ >= 100 && self->status_ < 200;
+        if (!interim && !self->head_delivered_) self->deliver_head();
+        return line.size();
+    }
+    std::size_t colon = bare.find(':');
+    if (colon != std::string_view::npos) {
+        self->headers_.emplace_back(std::string(trim_white_space(bare.substr(0, colon))),
+                                    std::string(trim_white_space(bare.substr(colon + 1))));
+    }
+    return line.size();
+}
+
+std::size_t CurlRequest::on_write(char* data, std::size_t size, std::size_t count, void* self_ptr) {
+    auto* self = static_cast<CurlRequest*>(self_ptr);
+    std::size_t n = size * count;
+    if (!self->head_delivered_) self->deliver_head();
+    {
+        std::lock_guard guard(self->lock_);
+        if (!self->sink_) return 0;  // cancelled: end the transfer
+        if (self->credits_ == 0) {
+            self->paused_ = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        --self->credits_;
+    }
+    self->received_ += n;
+    self->last_activity_ = Clock::now();
+    self->deliver(TransportData{Bytes(data, data + n)});
+    return n;
+}
+
+std::size_t CurlRequest::on_read(char* data, std::size_t size, std::size_t count, void* self_ptr) {
+    auto* self = static_cast<CurlRequest*>(self_ptr);
+    std::span<std::uint8_t> buffer(reinterpret_cast<std::uint8_t*>(data), std::min(size * count, kReadPiece));
+    UploadSource& source = self->upload;
+    std::size_t n = 0;
+    if (source.shared) {
+        n = std::min(buffer.size(), source.shared->size() - source.position);
+        std::copy_n(source.shared->data() + source.position, n, buffer.data());
+        source.position += n;
+    } else if (source.reader) {
+        for (;;) {
+            std::expected<std::size_t, std::error_code> read = source.reader->read(buffer);
+            if (read) {
+                n = *read;
+                break;
+            }
+            if (read.error() == std::errc::interrupted) continue;
+            self->fail(HttpError::other(read.error().message()));
+            return CURL_READFUNC_ABORT;
+        }
+    }
+    self->last_activity_ = Clock::now();
+    if (n > 0) {
+        self->sent_ += n;
+        self->deliver(UploadProgress{self->upload_total, self->sent_});
+    } else if (self->upload_total && self->sent_ < *self->upload_total) {
+        self->fail(HttpError::other("the request body ended before its declared length"));
+        return CURL_READFUNC_ABORT;
+    }
+    return n;
+}
+
+CURLcode CurlRequest::on_ssl_context(CURL*, void* ssl_ctx, void* self_ptr) {
+    auto* self = static_cast<CurlRequest*>(self_ptr);
+    auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+    if (self->identity) {
+        if (SSL_CTX_use_certificate(ctx, self->identity->certificate()) != 1) return CURLE_SSL_CERTPROBLEM;
+        if (self->identity->key() && SSL_CTX_use_PrivateKey(ctx, self->identity->key()) != 1) {
+            return CURLE_SSL_CERTPROBLEM;
+        }
+    }
+    if (self->ask_trust) SSL_CTX_set_cert_verify_callback(ctx, &CurlRequest::on_verify, self);
+    return CURLE_OK;
+}
+
+// Asks the client about the server's chain and waits for its verdict, which
+// comes inside the question's delivery for pins, or later from a trust hook.
+int CurlRequest::on_verify(X509_STORE_CTX* store, void* self_ptr) {
+    auto* self = static_cast<CurlRequest*>(self_ptr);
+    bool platform_ok = X509_verify_cert(store) == 1;
+    ServerTrust trust;
+    trust.host = self->host;
+    trust.platform_rejected = !platform_ok;
+    auto add_der = [&](X509* certificate) {
+        int length = i2d_X509(certificate, nullptr);
+        if (length <= 0) return;
+        Bytes der(static_cast<std::size_t>(length));
+        unsigned char* out = der.data();
+        i2d_X509(certificate, &out);
+        trust.chain.push_back(std::move(der));
+    };
+    X509* leaf = X509_STORE_CTX_get0_cert(store);
+    if (leaf) add_der(leaf);
+    if (STACK_OF(X509)* untrusted = X509_STORE_CTX_get0_untrusted(store)) {
+        for (int i = 0; i < sk_X509_num(untrusted); ++i) {
+            if (sk_X509_value(untrusted, i) != leaf) add_der(sk_X509_value(untrusted, i));
+        }
+    }
+    {
+        std::lock_guard guard(self->lock_);
+        trust.id = ++self->asked_;
+        self->verdict_.reset();
+    }
+    std::uint64_t id = trust.id;
+    self->deliver(TransportQuestion{std::move(trust)});
+    std::unique_lock guard(self->lock_);
+    bool answered = self->verdict_ready_.wait_for(guard, self->timeout_, [&] { return self->verdict_ || self->asked_ != id; });
+    TransportVerdict::Kind verdict = answered && self->verdict_ ? self->verdict_->kind : TransportVerdict::Kind::Abort;
+    switch (verdict) {
+        case TransportVerdict::Kind::Accept: X509_STORE_CTX_set_error(store, X509_V_OK); return 1;
+        case TransportVerdict::Kind::Continue: return platform_ok ? 1 : 0;
+        default: X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION); return 0;
+    }
+}
+
+void CurlRequest::on_done(CURLcode code) {
+    if (code != CURLE_OK) {
+        if (code == CURLE_PARTIAL_FILE && expected_length_ && received_ < *expected_length_) {
+            fail(HttpError::other(fmt::format("the connection closed after {} of {} body bytes", received_, *expected_length_)));
+            return;
+        }
+        log_debug(kLogTarget, "transfer failed: {}", curl_easy_strerror(code));
+        fail(detail::platform_error(detail::platform_error_number(code)));
+        return;
+    }
+    if (!head_delivered_) deliver_head();
+    ExchangeReport report;
+    report.bytes_sent = sent_;
+    report.bytes_received = received_;
+    long version = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    if (version == CURL_HTTP_VERSION_3) report.protocol = "h3";
+    else if (version == CURL_HTTP_VERSION_2_0) report.protocol = "h2";
+    else if (version != 0) report.protocol = "http/1.1";
+    report.timings[ExchangeReport::kTimeToHeaders] = time_to_headers_;
+    report.timings[ExchangeReport::kTotalTime] = Clock::now() - started_at_;
+    std::optional<TransportSink> sink;
+    {
+        std::lock_guard guard(lock_);
+        sink = std::exchange(sink_, std::nullopt);
+    }
+    if (!sink) return;
+    (*sink)(ExchangeReportRecord{std::move(report), 0, {0, 2, 2}});
+    (*sink)(TransportEnd{});
+}
+
+// The request's URL for libcurl: any user-info is left out, so credentials
+// only ever go through the client's own sign-in.
+std::optional<std::string> transfer_url(const std::string& url, std::string& host) {
+    CURLU* parts = curl_url();
+    std::optional<std::string> out;
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        curl_url_set(parts, CURLUPART_USER, nullptr, 0);
+        curl_url_set(parts, CURLUPART_PASSWORD, nullptr, 0);
+        char* text = nullptr;
+        char* host_text = nullptr;
+        if (curl_url_get(parts, CURLUPART_URL, &text, 0) == CURLUE_OK &&
+            curl_url_get(parts, CURLUPART_HOST, &host_text, 0) == CURLUE_OK) {
+            out = text;
+            host = ascii_lower(host_text);
+            if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+        }
+        curl_free(text);
+        curl_free(host_text);
+    }
+    curl_url_cleanup(parts);
+    return out;
+}
+
+std::string method_upper(std::string_view method) {
+    std::string upper(method);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+class CurlTransport final : public HttpTransport {
+public:
+    CurlTransport(const TransportSettings& settings, std::string user_agent)
+        : user_agent_(std::move(user_agent)), ask_trust_(settings.needs_server_trust) {
+        if (!http_header_value_valid(user_agent_) || user_agent_.find_first_of("\r\n") != std::string::npos) {
+            setup_error_ = HttpError::other("the user agent holds CR, LF or NUL");
+        }
+        if (settings.client_identity) {
+            auto identity = detail::client_identity_read(*settings.client_identity);
+            if (identity) identity_ = std::move(*identity);
+            else if (!setup_error_) setup_error_ = std::move(identity.error());
+        }
+        if (settings.max_connections_per_server) {
+            driver_->set_max_host_connections(std::max<long>(1, *settings.max_connections_per_server));
+        }
+    }
+
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+    ~CurlTransport() override { driver_->stop(); }
+
+    TransportCapabilities capabilities() const override { return curl_transport_capabilities(); }
+
+    std::shared_ptr<RequestHandle> start_request(TransportRequest request, TransportSink sink) override {
+        if (setup_error_) return fail_at_once(sink, *setup_error_);
+        std::string host;
+        std::optional<std::string> url = transfer_url(request.url, host);
+        if (!url) return fail_at_once(sink, HttpError::bad_url(request.url));
+        std::string scheme = ascii_lower(std::string_view(*url).substr(0, url->find(':')));
+        if (scheme != "http" && scheme != "https") return fail_at_once(sink, HttpError::bad_url(request.url));
+
+        auto r = std::make_shared<CurlRequest>(driver_, sink, request.url, request.timeout);
+        r->host = host;
+        r->identity = identity_;
+        r->ask_trust = ask_trust_ && scheme == "https";
+        std::optional<std::uint64_t> length;
+        bool has_body = false;
+        if (auto* shared = std::get_if<TransportBody::Shared>(&request.body)) {
+            r->upload.shared = shared->bytes;
+            length = shared->bytes->size();
+            has_body = true;
+        } else if (auto* file = std::get_if<TransportBody::File>(&request.body)) {
+            auto reader = FileReader::open(file->path);
+            if (!reader) return fail_at_once(sink, HttpError::other(reader.error().message()));
+            r->upload.reader = std::move(*reader);
+            length = file->length;
+            has_body = true;
+        } else if (auto* stream = std::get_if<TransportBody::Stream>(&request.body)) {
+            r->upload.reader = stream->reader->take();
+            if (!r->upload.reader) return fail_at_once(sink, HttpError::other("the request body stream was already sent"));
+            length = stream->length;
+            has_body = true;
+        } else {
+            length = 0;
+        }
+        r->upload_total = length;
+        std::string method = method_upper(request.method);
+        r->head_request = method == "HEAD";
+        configure(*r, *url, request, method, has_body, length);
+        driver_->post([driver = driver_, r] { driver->add(r); });
+        return r;
+    }
+
+    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest, WebSocketSink sink) override {
+        sink(WebSocketFailed{HttpError::unsupported()});
+        return std::make_shared<ClosedWebSocketHandle>();
+    }
+
+private:
+    void configure(CurlRequest& r, const std::string& url, const TransportRequest& request, const std::string& method,
+                   bool has_body, std::optional<std::uint64_t> length) {
+        CURL* easy = r.easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent_.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReadPiece));
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlRequest::on_header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::on_write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count();
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
+        if (r.identity || r.ask_trust) {
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
+        }
+
+        if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else if (has_body || method == "POST" || method == "PUT" || method == "PATCH") {
+            // libcurl frames a body of unknown length as chunked itself (or
+            // as HTTP/2 data frames), so no framing is written here.
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &CurlRequest::on_read);
+            curl_easy_setopt(easy, CURLOPT_READDATA, &r);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             length ? static_cast<curl_off_t>(*length) : static_cast<curl_off_t>(-1));
+            if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        } else if (method != "GET") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+
+        curl_slist* list = nullptr;
+        bool has_content_type = false;
+        for (const Header& h : request.headers) {
+            if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length")) continue;
+            if (header_name_equals(h.first, "content-type")) has_content_type = true;
+            // "Name;" sends a header with an empty value; "Name:" would remove it.
+            std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
+            list = curl_slist_append(list, line.c_str());
+        }
+        // libcurl's own additions that the client never asked for.
+        if (!has_content_type) list = curl_slist_append(list, "Content-Type:");
+        list = curl_slist_append(list, "Expect:");
+        list = curl_slist_append(list, "Accept:");
+        r.header_list = list;
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    }
+
+    std::string user_agent_;
+    bool ask_trust_ = false;
+    std::optional<HttpError> setup_error_;
+    std::shared_ptr<const detail::LoadedIdentity> identity_;
+    std::shared_ptr<CurlDriver> driver_ = std::make_shared<CurlDriver>();
+};
+
+}  // namespace
+
+TransportCapabilities curl_transport_capabilities() {
+    TransportCapabilities caps;
+    caps.flags[TransportCapabilities::ReportsUploadProgress] = true;
+    caps.flags[TransportCapabilities::ClientFollowsRedirects] = true;
+    caps.flags[TransportCapabilities::ServerTrustQuestions] = true;
+    caps.flags[TransportCapabilities::ClientCertificates] = true;
+    return caps;
+}
+
+std::shared_ptr<HttpTransport> curl_transport_new(const TransportSettings& settings, std::string user_agent) {
+    return std::make_shared<CurlTransport>(settings, std::move(user_agent));
+}
+
+}  // namespace vuro::http

@@ -1,0 +1,205 @@
+#include "vuro/http/curl_transport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <fmt/format.h>
+
+#include "loopback_server.hpp"
+#include "vuro/http/collect.hpp"
+#include "vuro/http/transport_slot.hpp"
+
+namespace vuro::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackServer;
+using testing::RouteRequest;
+using testing::RouteResponse;
+
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+RouteResponse ok(std::string body) { return RouteResponse{200, {}, {std::move(body)}, false, false}; }
+
+// Sends `request` the completion way and waits for the answer.
+ResponseResult fetch(const HttpClientRef& client, HttpRequest request) {
+    auto wakes = std::make_shared<testing::WakeCounter>();
+    Waker waker = Waker::from_shared(wakes);
+    Context cx(waker);
+    HttpPending pending = http_client_send(client, std::move(request));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        std::uint64_t before;
+        {
+            std::lock_guard guard(wakes->lock);
+            before = wakes->wakes;
+        }
+        Poll<ResponseResult> poll = http_pending_poll(pending, cx);
+        if (poll.is_ready()) return poll.take();
+        std::unique_lock guard(wakes->lock);
+        if (!wakes->changed.wait_until(guard, deadline, [&] { return wakes->wakes != before; })) {
+            return std::unexpected(HttpError::other("no answer before the deadline"));
+        }
+    }
+}
+
+HttpClientRef client_with(HttpClientConfig config = {}) {
+    config.transport_slot = http_transport_slot_new();
+    return http_client_build(std::move(config));
+}
+
+HttpRequest get(std::string url) {
+    HttpRequest r;
+    r.url = std::move(url);
+    return r;
+}
+
+std::string echo(const RouteRequest& r) {
+    std::optional<std::string_view> encoding = http_response_header(r.headers, "transfer-encoding");
+    std::optional<std::string_view> auth = http_response_header(r.headers, "authorization");
+    return fmt::format("{} {} te={} auth={} ua={} body={}", r.method, r.target, encoding.value_or("-"),
+                       auth.value_or("-"), http_response_header(r.headers, "user-agent").value_or("-"), r.body);
+}
+
+TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
+    HttpRequest put = get(fmt::format("http://127.0.0.1:{}/up", server.port()));
+    put.method = HttpMethod::Put;
+    Bytes payload(70'036, 'p');
+    put.body = RequestBody::Stream{std::nullopt, make_reader_slot(std::make_unique<MemoryReader>(payload))};
+    auto last_sent = std::make_shared<std::atomic<std::uint64_t>>(0);
+    put.upload_observer = [last_sent](std::uint64_t sent, std::optional<std::uint64_t>) { *last_sent = sent; };
+    ResponseResult r = fetch(client_with(), std::move(put));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(text_of(r->body),
+              "PUT /up te=chunked auth=- ua=vuro-part-http body=" + std::string(payload.begin(), payload.end()));
+    EXPECT_EQ(*last_sent, payload.size());
+    ASSERT_TRUE(r->report);
+    EXPECT_EQ(r->report->report.protocol, "http/1.1");
+    EXPECT_EQ(r->report->report.bytes_received, r->body.size());
+}
+
+TEST(CurlTransport, UserInfoIsNotSentAndIpv6LiteralsAreFetched) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
+    ResponseResult r = fetch(client_with(), get(fmt::format("http://user:secret@127.0.0.1:{}/who", server.port())));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(text_of(r->body), "GET /who te=- auth=- ua=vuro-part-http body=");
+
+    LoopbackServer v6("::1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
+    if (v6.port() == 0) GTEST_SKIP() << "no IPv6 loopback here";
+    ResponseResult literal = fetch(client_with(), get(fmt::format("http://[::1]:{}/six", v6.port())));
+    ASSERT_TRUE(literal) << literal.error().display();
+    EXPECT_EQ(text_of(literal->body), "GET /six te=- auth=- ua=vuro-part-http body=");
+}
+
+TEST(CurlTransport, NetworkFailuresMapToTheErrorTable) {
+    std::uint16_t closed_port = 0;
+    {
+        LoopbackServer gone("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
+        closed_port = gone.port();
+    }
+    ResponseResult refused = fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", closed_port)));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), HttpError::connection());
+
+    TransportSettings settings;
+    auto bad_agent = curl_transport_new(settings, "agent\r\nX-Injected: 1");
+    HttpClientConfig config;
+    config.transport = bad_agent;
+    ResponseResult refused_agent = fetch(http_client_build(std::move(config)), get("http://127.0.0.1:1/"));
+    ASSERT_FALSE(refused_agent);
+    EXPECT_EQ(refused_agent.error().text(), "the user agent holds CR, LF or NUL");
+}
+
+struct TlsFixture : ::testing::Test {
+    testing::SelfSigned certificate = testing::make_self_signed_certificate();
+    LoopbackServer server{"127.0.0.1", "a", [](const RouteRequest&) { return ok("secure"); },
+                          certificate.server_context};
+    std::string url = fmt::format("https://127.0.0.1:{}/", server.port());
+
+    HttpClientRef pinned(Sha256 digest, TrustHook hook = {}) {
+        HttpClientConfig config;
+        config.certificate_pins = {CertificatePin{"127.0.0.1", CertificatePin::kSpkiSha256, digest}};
+        config.trust_hook = std::move(hook);
+        return client_with(std::move(config));
+    }
+};
+
+TEST_F(TlsFixture, ASelfSignedServerIsRefusedUnlessItsKeyIsPinnedOrTrusted) {
+    ResponseResult plain = fetch(client_with(), get(url));
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(plain.error().kind(), HttpError::Kind::Tls);
+
+    ResponseResult pinned_ok = fetch(pinned(certificate.spki_digest), get(url));
+    ASSERT_TRUE(pinned_ok) << pinned_ok.error().display();
+    EXPECT_EQ(text_of(pinned_ok->body), "secure");
+
+    Sha256 wrong = certificate.spki_digest;
+    wrong[0] ^= 0xFF;
+    ResponseResult mismatch = fetch(pinned(wrong), get(url));
+    ASSERT_FALSE(mismatch);
+    EXPECT_EQ(mismatch.error().kind(), HttpError::Kind::Tls);
+
+    HttpClientConfig reviewed;
+    reviewed.trust_hook = [](ServerTrust trust, QuestionResponder responder) {
+        responder.answer(PromptAnswer::of(trust.platform_rejected && trust.chain.size() == 1 ? PromptAnswer::Kind::Trust
+                                                                                             : PromptAnswer::Kind::Distrust));
+    };
+    ResponseResult trusted = fetch(client_with(std::move(reviewed)), get(url));
+    ASSERT_TRUE(trusted) << trusted.error().display();
+}
+
+// A PFX holding `certificate.`s key pair under `password`.
+SharedBytes make_pfx(const char* password) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("client"), -1, -1, 0);
+    X509_set_issuer_name(cert, X509_get_subject_name(cert));
+    X509_sign(cert, key, EVP_sha256());
+    PKCS12* p12 = PKCS12_create(password, "client", key, cert, nullptr, 0, 0, 0, 0, 0);
+    int length = i2d_PKCS12(p12, nullptr);
+    Bytes der(static_cast<std::size_t>(length));
+    unsigned char* out = der.data();
+    i2d_PKCS12(p12, &out);
+    PKCS12_free(p12);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return shared_bytes(std::move(der));
+}
+
+TEST_F(TlsFixture, AClientCertificateFromAPfxIsPresented) {
+    SSL_CTX_set_verify(certificate.server_context.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+                       [](int, X509_STORE_CTX*) { return 1; });
+    SharedBytes pfx = make_pfx("pw");
+    auto client = [&](ClientIdentity identity) {
+        HttpClientConfig config;
+        config.client_identity = std::move(identity);
+        config.certificate_pins = {CertificatePin{"127.0.0.1", CertificatePin::kSpkiSha256, certificate.spki_digest}};
+        return client_with(std::move(config));
+    };
+    ResponseResult presented = fetch(client(ClientIdentity{"pw", pfx}), get(url));
+    ASSERT_TRUE(presented) << presented.error().display();
+
+    ResponseResult without = fetch(pinned(certificate.spki_digest), get(url));
+    ASSERT_FALSE(without);
+
+    ResponseResult wrong_password = fetch(client(ClientIdentity{"nope", pfx}), get(url));
+    ASSERT_FALSE(wrong_password);
+    EXPECT_TRUE(wrong_password.error().text().starts_with("the client identity could not be read ("))
+        << wrong_password.error().display();
+    ResponseResult garbage = fetch(client(ClientIdentity{"", shared_bytes(bytes_of("not a pfx"))}), get(url));
+    ASSERT_FALSE(garbage);
+    EXPECT_EQ(garbage.error().kind(), HttpError::Kind::Tls);
+}
+
+}  // namespace
+}  // namespace vuro::http

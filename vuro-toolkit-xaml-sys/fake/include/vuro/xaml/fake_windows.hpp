@@ -1,0 +1,85 @@
+// The recording layer's windows and element utilities: what a test reads
+// back after the binding opened, changed or destroyed a window, gave an
+// element a size, cursor or automation id, or handed a link to the desktop,
+// and the desktop events a test raises on a window. The main window is
+// "main" in the call log, a secondary window "win:<ctx>".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vuro/xaml/types.h"
+#include "vuro/xaml/windows.h"
+
+namespace vuro::xaml {
+struct WindowFrameState;
+}
+
+namespace vuro::xaml::fake {
+
+struct WindowInfo {
+    bool secondary = false;
+    VuroCtx ctx = VURO_XAML_MAIN_WINDOW_CTX;
+    bool owned = false;
+    std::string title;
+    double x = 0;
+    double y = 0;
+    double width = 0;  // content size in DIPs
+    double height = 0;
+    bool visible = true;
+    std::int32_t state = 0;
+    std::string menu;  // the last menu text installed
+    std::string icon;
+    std::int32_t flashes = 0;
+    bool last_flash_critical = false;
+    int root = 0;
+    int content = 0;
+};
+
+// The window's record; a null, unknown or destroyed window stops.
+const WindowInfo& window_info(const VuroXamlWindow* window);
+const WindowFrameState& window_frame(const VuroXamlWindow* window);
+// Live secondary windows in creation order.
+std::vector<VuroXamlWindow*> secondary_windows();
+
+// Desktop events: a close request (a secondary window is then hidden; a
+// window that is not closable ignores it), activation, and a state change
+// made by the user, reported by the layer's rules.
+void raise_window_close_request(VuroXamlWindow* window);
+void raise_window_activation(VuroXamlWindow* window, bool active);
+void raise_user_state(VuroXamlWindow* window, std::int32_t state);
+
+// The monitors vuro_xaml_monitors answers with.
+void set_monitors(std::vector<VuroXamlMonitor> monitors);
+// Elements marked as drag regions, in order.
+std::vector<int> drag_regions();
+
+struct ElementExtras {
+    bool enabled = true;
+    std::int32_t cursor = 0;
+    std::string automation_id;
+    double width = 0;
+    double height = 0;
+    bool scroll_viewer = false;
+    bool horizontal = false;
+    double scroll_offset = 0;
+    double viewport = 0;
+    bool progress_ring = false;
+    // Accessibility.
+    std::string name;
+    std::string help;
+    std::string status;
+    std::string control_type;
+    std::int32_t heading_level = 0;
+    bool hidden = false;
+};
+
+const ElementExtras& element_extras(VuroXamlHandle handle);
+// What vuro_xaml_measure answers for the element (0 by 0 until set).
+void set_natural_size(VuroXamlHandle handle, double width, double height);
+void set_viewport(VuroXamlHandle scroll, double height);
+// Links handed to the desktop, in order.
+const std::vector<std::string>& opened_urls();
+
+}  // namespace vuro::xaml::fake

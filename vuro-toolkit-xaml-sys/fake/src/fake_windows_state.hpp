@@ -1,0 +1,55 @@
+// The recording layer's state for windows, element utilities and shell
+// services, beside the shared state of fake_state.hpp.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/menu_text.hpp"
+#include "vuro/xaml/fake_windows.hpp"
+#include "vuro/xaml/fake_services.hpp"
+#include "vuro/xaml/inspector.h"
+
+namespace vuro::xaml::fake {
+
+struct InspectorEntry {
+    InspectorInfo info;
+    VuroXamlInspectorSizeCallback callback = nullptr;
+};
+
+struct ServicesState {
+    bool instance_running = false;
+    std::vector<std::pair<std::string, std::string>> jump_list;
+    std::map<std::string, std::int32_t> image_builds;
+    std::vector<std::string> opened_menus;
+    std::vector<Announcement> announcements;
+    bool reduce_motion = false;
+    std::map<int, InspectorEntry> inspectors;
+};
+
+struct WindowsState {
+    std::map<const VuroXamlWindow*, WindowInfo> windows;
+    std::vector<VuroXamlWindow*> secondaries;
+    std::vector<VuroXamlMonitor> monitors;
+    std::vector<int> drag_regions;
+    std::map<int, ElementExtras> extras;
+    std::map<int, std::pair<double, double>> natural_sizes;
+    std::vector<std::string> opened_urls;
+    ServicesState services;
+};
+
+WindowsState& windows_state();
+void reset_windows_state();
+
+// The main window's record was made (by vuro_xaml_window_new).
+void register_main_window(VuroXamlWindow* record, const VuroXamlChrome* chrome, std::string title, double width,
+                          double height);
+// "main", "win:<ctx>" or "null" for the call log.
+std::string window_ref(const VuroXamlWindow* window);
+ElementExtras& extras_of(VuroXamlHandle handle);
+// Empties the layer-wide services the common code keeps.
+void reset_services_state();
+
+}  // namespace vuro::xaml::fake

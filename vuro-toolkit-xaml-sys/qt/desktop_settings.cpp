@@ -1,0 +1,113 @@
+#include "desktop_settings.hpp"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QEvent>
+#include <QTimer>
+
+#include "common/callback_registry.hpp"
+#include "common/contain.hpp"
+#include "theme.hpp"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr const char* portal_service = "org.freedesktop.portal.Desktop";
+constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
+constexpr const char* portal_interface = "org.freedesktop.portal.Settings";
+constexpr int portal_timeout_ms = 250;
+
+struct Settings {
+    bool read = false;
+    std::optional<bool> dark;
+    bool reduce_motion = false;
+};
+
+Settings& settings() {
+    static Settings current;
+    return current;
+}
+
+// The portal wraps values in variants, sometimes twice.
+QVariant unwrap(QVariant value) {
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+std::optional<QVariant> read_portal(const char* name_space, const char* key) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, portal_interface, "Read");
+    call << QString::fromLatin1(name_space) << QString::fromLatin1(key);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, portal_timeout_ms);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return unwrap(reply.arguments().front());
+}
+
+Settings read_settings() {
+    Settings fresh;
+    fresh.read = true;
+    if (auto scheme = read_portal("org.freedesktop.appearance", "color-scheme")) {
+        const uint value = scheme->toUInt();
+        if (value == 1) fresh.dark = true;
+        if (value == 2) fresh.dark = false;
+    }
+    if (auto animations = read_portal("org.gnome.desktop.interface", "enable-animations"))
+        fresh.reduce_motion = !animations->toBool();
+    return fresh;
+}
+
+const Settings& current_settings() {
+    if (!settings().read) settings() = read_settings();
+    return settings();
+}
+
+void theme_changed() {
+    refresh_theme_of_windows();
+    if (auto callback = window_callbacks().theme_changed) run_callback("theme-changed callback", callback);
+}
+
+void reread_settings() {
+    const Settings before = current_settings();
+    settings() = read_settings();
+    if (settings().dark != before.dark) theme_changed();
+    if (settings().reduce_motion != before.reduce_motion) reduce_motion_changed();
+}
+
+class PaletteWatcher final : public QObject {
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+            theme_changed();
+        return false;
+    }
+};
+
+}  // namespace
+
+std::optional<bool> portal_prefers_dark() { return current_settings().dark; }
+
+bool desktop_reduces_motion() { return current_settings().reduce_motion; }
+
+void watch_desktop_settings() {
+    static bool watching = false;
+    if (watching || QCoreApplication::instance() == nullptr) return;
+    watching = true;
+    QCoreApplication::instance()->installEventFilter(new PaletteWatcher());
+    // The bus signal starts a zero timer, whose timeout reads the settings
+    // again on the user-interface thread.
+    auto* reread = new QTimer(QCoreApplication::instance());
+    reread->setSingleShot(true);
+    reread->setInterval(0);
+    QObject::connect(reread, &QTimer::timeout, [] { entry_void("desktop settings", reread_settings); });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.connect(portal_service, portal_path, portal_interface, "SettingChanged", reread, SLOT(start()));
+}
+
+}  // namespace vuro::xaml::qt

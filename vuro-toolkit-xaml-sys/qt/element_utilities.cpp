@@ -1,0 +1,206 @@
+// Operations that apply to any element: size, measurement, enabled state,
+// cursor, automation id, page background and scroll viewers.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QLayout>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "canvas_widget.hpp"
+#include "common/contain.hpp"
+#include "common/theme_state.hpp"
+#include "element_utilities.hpp"
+#include "elements.hpp"
+#include "text.hpp"
+#include "theme.hpp"
+#include "vuro/xaml/element_utilities.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr int scroll_animation_ms = 200;
+
+bool g_measuring_layout = false;
+
+Qt::CursorShape cursor_shape(std::int32_t kind) {
+    switch (kind) {
+        case 2: return Qt::IBeamCursor;
+        case 3: return Qt::WaitCursor;
+        case 4: return Qt::CrossCursor;
+        case 5: return Qt::UpArrowCursor;
+        case 6: return Qt::SizeFDiagCursor;
+        case 7: return Qt::SizeBDiagCursor;
+        case 8: return Qt::SizeHorCursor;
+        case 9: return Qt::SizeVerCursor;
+        case 10: return Qt::SizeAllCursor;
+        case 11: return Qt::ForbiddenCursor;
+        case 12: return Qt::PointingHandCursor;
+        case 13: return Qt::BusyCursor;
+        case 14: return Qt::WhatsThisCursor;
+        case 17: return Qt::BlankCursor;
+        default: return Qt::ArrowCursor;  // the desktop has no pin or person pointer
+    }
+}
+
+// The natural size within the available size, as a layout pass sees it.
+QSizeF natural_size(QWidget* widget, double available_width, double available_height) {
+    widget->ensurePolished();
+    const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
+    double width = std::min<double>(hint.width(), available_width);
+    double height = hint.height();
+    if (widget->hasHeightForWidth() && std::isfinite(available_width))
+        height = std::max(0, widget->heightForWidth(static_cast<int>(width)));
+    return {width, std::min(height, available_height)};
+}
+
+}  // namespace
+
+QSizeF measure_element(QWidget* widget, double available_width, double available_height) {
+    constexpr double unlimited = std::numeric_limits<double>::infinity();
+    const double width_limit = available_width < 0 ? unlimited : available_width;
+    const double height_limit = available_height < 0 ? unlimited : available_height;
+    QSizeF size = natural_size(widget, width_limit, height_limit);
+    if ((size.width() == 0 || size.height() == 0) && !g_measuring_layout) {
+        // A control that has not been laid out yet may only know its size afterwards.
+        g_measuring_layout = true;
+        if (QLayout* layout = widget->layout()) layout->activate();
+        widget->updateGeometry();
+        g_measuring_layout = false;
+        size = natural_size(widget, width_limit, height_limit);
+    }
+    const QSize minimum = widget->minimumSize();
+    return {std::max<double>(size.width(), minimum.width()), std::max<double>(size.height(), minimum.height())};
+}
+
+QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
+    auto* viewer = new QScrollArea();
+    viewer->setFrameShape(QFrame::NoFrame);
+    viewer->setWidgetResizable(false);
+    viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    viewer->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    viewer->setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    content = new CanvasWidget();
+    viewer->setWidget(content);
+    return viewer;
+}
+
+std::optional<int> reveal_offset(int offset, int viewport, int top, int height) {
+    if (top < offset) return top;
+    if (top + height > offset + viewport) return top + height - viewport;
+    return std::nullopt;
+}
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+void vuro_xaml_set_size(VuroXamlHandle handle, int32_t width, int32_t height) {
+    entry_void("vuro_xaml_set_size", [&] {
+        QWidget* widget = widget_of(handle);
+        widget->resize(std::max(width, 0), std::max(height, 0));
+        if (auto* canvas = dynamic_cast<CanvasWidget*>(widget)) canvas->fit_to_size(widget->size());
+    });
+}
+
+void vuro_xaml_element_size(VuroXamlHandle handle, double* width, double* height) {
+    *width = 0;
+    *height = 0;
+    entry_void("vuro_xaml_element_size", [&] {
+        const QWidget* widget = widget_of(handle);
+        *width = widget->width();
+        *height = widget->height();
+    });
+}
+
+void vuro_xaml_measure(VuroXamlHandle handle, double available_width, double available_height, double* width,
+                       double* height) {
+    if (width != nullptr) *width = 0;
+    if (height != nullptr) *height = 0;
+    entry_void("vuro_xaml_measure", [&] {
+        const QSizeF size = measure_element(widget_of(handle), available_width, available_height);
+        if (width != nullptr) *width = size.width();
+        if (height != nullptr) *height = size.height();
+    });
+}
+
+int32_t vuro_xaml_probe_interface(VuroXamlHandle handle) {
+    return entry("vuro_xaml_probe_interface", 0, [&]() -> int32_t {
+        if (handle == nullptr || !handle->element || handle->element->widget() == nullptr) return 0;
+        return handle->element->widget()->property(progress_ring_property).toBool() ? 1 : 0;
+    });
+}
+
+VuroXamlHandle vuro_xaml_scroll_new(VuroXamlHandle* content, int32_t horizontal) {
+    return entry<VuroXamlHandle>("vuro_xaml_scroll_new", nullptr, [&] {
+        CanvasWidget* canvas = nullptr;
+        QScrollArea* viewer = new_scroll_viewer(canvas, horizontal != 0);
+        VuroXamlHandle viewer_handle = new_handle(viewer);
+        if (content != nullptr) *content = new_handle(canvas);
+        return viewer_handle;
+    });
+}
+
+void vuro_xaml_scroll_to(VuroXamlHandle scroll, int32_t top, int32_t height, int32_t animated) {
+    entry_void("vuro_xaml_scroll_to", [&] {
+        auto* viewer = dynamic_cast<QScrollArea*>(widget_of(scroll));
+        if (viewer == nullptr) return;
+        QScrollBar* bar = viewer->verticalScrollBar();
+        const auto offset = reveal_offset(bar->value(), viewer->viewport()->height(), top, height);
+        if (!offset) return;
+        if (animated == 0) {
+            bar->setValue(*offset);
+            return;
+        }
+        auto* animation = new QPropertyAnimation(bar, "value", bar);
+        animation->setDuration(scroll_animation_ms);
+        animation->setEndValue(*offset);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+void vuro_xaml_set_enabled(VuroXamlHandle handle, int32_t enabled) {
+    entry_void("vuro_xaml_set_enabled", [&] {
+        QWidget* widget = widget_of(handle);
+        if (element_kind(widget) == ElementKind::Control) widget->setEnabled(enabled != 0);
+    });
+}
+
+void vuro_xaml_set_cursor(VuroXamlHandle handle, int32_t kind) {
+    entry_void("vuro_xaml_set_cursor", [&] {
+        QWidget* widget = widget_of(handle);
+        if (kind == 0) {
+            widget->unsetCursor();
+            return;
+        }
+        widget->setCursor(cursor_shape(kind));
+    });
+}
+
+void vuro_xaml_set_automation_id(VuroXamlHandle handle, const char* id) {
+    entry_void("vuro_xaml_set_automation_id", [&] {
+        widget_of(handle)->setProperty(automation_id_property, shell_utf8_to_qstring(id));
+    });
+}
+
+void vuro_xaml_set_page_background(VuroXamlHandle container) {
+    entry_void("vuro_xaml_set_page_background", [&] {
+        auto* canvas = dynamic_cast<CanvasWidget*>(widget_of(container));
+        if (canvas == nullptr) return;
+        BackgroundRect* background = canvas->ensure_background();
+        if (!theme_state().theme_in_force()) {
+            background->set_theme_fill(std::string(page_background_resource));
+            return;
+        }
+        background->set_solid(page_background_color(shell_effective_dark()));
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,28 @@
+// Native menus from menu text (see common/menu_text.hpp): the items of one
+// menu and the menu bar of a window's root canvas.
+#pragma once
+
+#include <string_view>
+
+#include <QChar>
+#include <QString>
+
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace vuro::xaml::qt {
+
+// Separators, nested submenus, action items that report their id through
+// the command callback, role items, checks and disabled items; with
+// `register_accelerators` each action's key goes into the accelerator table.
+void build_menu_items(QMenu* menu, std::string_view text, bool register_accelerators);
+
+// The first letter of the title, upper-cased, not yet in `used_keys` (which
+// it joins); null when there is none.
+QChar menu_access_key(const QString& title, QString& used_keys);
+
+// Replaces the root's menu bar ("vuro_menubar"); an empty text leaves none.
+QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators);
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,178 @@
+// Secondary windows: top-level widgets with their own root and content
+// canvases, identified towards the framework by their context token. A
+// close request only hides the window; the framework destroys it.
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include "canvas_widget.hpp"
+#include "common/callback_registry.hpp"
+#include "common/contain.hpp"
+#include "dispatcher.hpp"
+#include "text.hpp"
+#include "top_level.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/xaml/windows.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr int first_layout_wait_ms = 2000;
+
+class SecondaryWidget final : public TopLevelWidget {
+public:
+    SecondaryWidget(QWidget* owner, SecondaryWindow* record) : TopLevelWidget(owner), record_(record) {}
+
+    void forget_record() { record_ = nullptr; }
+
+protected:
+    void on_close_request() override {
+        if (record_ != nullptr) {
+            if (auto callback = window_callbacks().window_close) {
+                const VuroCtx ctx = record_->ctx;
+                run_callback("window close callback", [&] { callback(ctx); });
+            }
+        }
+        hide();
+    }
+
+    void on_activation(bool active) override {
+        auto callback = window_callbacks().window_activate;
+        if (record_ == nullptr || callback == nullptr) return;
+        const VuroCtx ctx = record_->ctx;
+        run_callback("window activate callback", [&] { callback(ctx, active ? 1 : 0); });
+    }
+
+    void on_resized() override {
+        if (record_ != nullptr) relayout_secondary_window(*record_);
+    }
+
+private:
+    SecondaryWindow* record_;
+};
+
+void wait_until_exposed(QWidget* window) {
+    Dispatcher* dispatcher = Dispatcher::instance();
+    if (dispatcher == nullptr) return;
+    Dispatcher::Wait hold_posted_calls;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < first_layout_wait_ms) {
+        QWindow* handle = window->windowHandle();
+        if (handle != nullptr && handle->isExposed()) return;
+        dispatcher->pump_step();
+    }
+}
+
+SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32_t height, VuroCtx ctx,
+                                         int32_t owned, const VuroXamlChrome* chrome_record) {
+    HostWindow* host = main_window();
+    QWidget* owner = owned != 0 && host != nullptr ? host->window.data() : nullptr;
+    auto record = std::make_unique<SecondaryWindow>();
+    record->ctx = ctx;
+    ChromeSettings chrome = resolve_chrome(chrome_record);
+    if (owned != 0) chrome.resizable = false;
+
+    auto* window = new SecondaryWidget(owner, record.get());
+    record->window = window;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(shell_utf8_to_qstring(title));
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (owned == 0) flags |= Qt::WindowMinimizeButtonHint;
+    if (owned == 0 && chrome.resizable) flags |= Qt::WindowMaximizeButtonHint;
+    if (chrome.mode == 2) flags |= Qt::FramelessWindowHint;
+    window->setWindowFlags(flags);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    window->resize(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
+
+    WindowFrameState& frame = window_frame_states().apply_chrome(window, ctx, chrome);
+    frame.minimize_box = owned == 0;
+    frame.maximize_box = owned == 0 && chrome.resizable;
+    apply_size_limits(window, frame, QSize());
+    place_window(window, chrome);
+
+    auto* root = new CanvasWidget(window);
+    root->setGeometry(window->rect());
+    record->root = element_ref(root);
+    apply_root_background(*record);
+
+    window->show();
+    window->activateWindow();
+    wait_until_exposed(window);
+
+    auto* content = new CanvasWidget(root);
+    content->show();
+    record->content = element_ref(content);
+
+    SecondaryWindow* published = record.release();
+    add_secondary_window(published);
+    relayout_secondary_window(*published);
+    report_title_bar_inset(window, 0);
+    return published;
+}
+
+SecondaryWindow* secondary_of(VuroXamlWindow* window) {
+    auto* record = dynamic_cast<SecondaryWindow*>(live_record(window));
+    if (record == nullptr) vuro::panic("not a live secondary window record");
+    return record;
+}
+
+}  // namespace
+
+void relayout_secondary_window(SecondaryWindow& record) {
+    const QSize size = layout_window_bars(record);
+    auto callback = window_callbacks().window_size;
+    if (callback == nullptr || record.window.isNull()) return;
+    const VuroCtx ctx = record.ctx;
+    run_callback("window size callback", [&] { callback(ctx, size.width(), size.height()); });
+}
+
+void destroy_secondary_window(SecondaryWindow* record) {
+    remove_secondary_window(record);
+    if (QWidget* window = record->window.data()) {
+        window_frame_states().erase(window);
+        static_cast<SecondaryWidget*>(window)->forget_record();
+        record->window = nullptr;
+        dispose_widget(window);
+    }
+    delete record;
+}
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+VuroXamlWindow* vuro_xaml_window_new2(const char* title, int32_t width, int32_t height, VuroCtx ctx, int32_t owned,
+                                      const VuroXamlChrome* chrome) {
+    try {
+        return create_secondary_window(title, width, height, ctx, owned, chrome);
+    } catch (...) {
+        std::fputs("vuro-toolkit-winui: secondary window init failed\n", stderr);
+        std::fflush(stderr);
+        return nullptr;
+    }
+}
+
+VuroXamlHandle vuro_xaml_window_lookup(VuroXamlWindow* window) {
+    return entry<VuroXamlHandle>("vuro_xaml_window_lookup", nullptr, [&] {
+        SecondaryWindow* record = secondary_of(window);
+        return new_handle(record->content ? record->content->widget() : nullptr);
+    });
+}
+
+void vuro_xaml_window_destroy(VuroXamlWindow* window) {
+    entry_void("vuro_xaml_window_destroy", [&] { destroy_secondary_window(secondary_of(window)); });
+}
+
+}  // extern "C"

@@ -1,0 +1,186 @@
+// One running instance per application id. The first start holds a lock
+// file and listens on a local socket, both in the user's private runtime
+// folder; a later start sends its arguments over the socket, waits for the
+// answer and exits when they were taken. The running instance brings its
+// main window forward and hands the arguments to the instance callback.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+
+#include "app_runtime.hpp"
+#include "common/callback_registry.hpp"
+#include "common/contain.hpp"
+#include "common/instance_handoff.hpp"
+#include "common/list_text.hpp"
+#include "host_window.hpp"
+#include "single_instance.hpp"
+#include "vuro/xaml/shell_services.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr int find_attempts = 50;
+constexpr int attempt_wait_ms = 100;
+constexpr int answer_wait_ms = 5000;
+constexpr char accepted = 1;
+
+void report(const char* line) {
+    std::fprintf(stderr, "vuro-toolkit-winui: %s\n", line);
+    std::fflush(stderr);
+}
+
+void bring_main_window_forward() {
+    HostWindow* host = main_window();
+    QWidget* window = host != nullptr ? host->window.data() : nullptr;
+    if (window == nullptr) return;
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool carries_script_url(const std::string& payload) {
+    for (const std::string& argument : split_arguments(payload)) {
+        if (is_script_url(argument)) return true;
+    }
+    return false;
+}
+
+void deliver(const std::string& payload) {
+    if (carries_script_url(payload)) {
+        // Taken, so the other start ends, but never opened.
+        report("a handed-off start carried a script URL; it was dropped");
+        return;
+    }
+    bring_main_window_forward();
+    auto callback = window_callbacks().instance;
+    if (callback == nullptr) return;
+    run_callback("instance callback", [&] {
+        callback(reinterpret_cast<const std::uint8_t*>(payload.data()), static_cast<std::uint32_t>(payload.size()));
+    });
+}
+
+// The listening side of the first start: each connection sends one frame.
+class InstanceServer final : public QObject {
+public:
+    InstanceServer(std::unique_ptr<QLockFile> lock, QString socket_path)
+        : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {
+        server_.setSocketOptions(QLocalServer::UserAccessOption);
+        connect(&server_, &QLocalServer::newConnection, this, [this] { take_connections(); });
+    }
+
+    bool listen() {
+        // The lock is ours, so a socket left at the path belongs to a start that is gone.
+        QLocalServer::removeServer(socket_path_);
+        return server_.listen(socket_path_);
+    }
+
+private:
+    void take_connections() {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            auto received = std::make_shared<std::string>();
+            connect(socket, &QLocalSocket::readyRead, socket, [socket, received] { read(socket, *received); });
+            if (socket->bytesAvailable() > 0) read(socket, *received);
+        }
+    }
+
+    static void read(QLocalSocket* socket, std::string& received) {
+        const QByteArray bytes = socket->readAll();
+        received.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const DecodedFrame frame = decode_handoff(received);
+        if (frame.status == FrameStatus::Incomplete) return;
+        if (frame.status == FrameStatus::Complete) {
+            socket->write(&accepted, 1);
+            socket->flush();
+            deliver(frame.payload);
+        }
+        received.clear();
+        socket->disconnectFromServer();
+    }
+
+    std::unique_ptr<QLockFile> lock_;
+    QString socket_path_;
+    QLocalServer server_;
+};
+
+InstanceServer*& instance_server() {
+    static InstanceServer* server = nullptr;
+    return server;
+}
+
+// A later start: hands the arguments over; answers whether they were taken.
+bool hand_over(const QString& socket_path) {
+    QLocalSocket socket;
+    QElapsedTimer clock;
+    for (int attempt = 0; attempt < find_attempts; ++attempt) {
+        socket.connectToServer(socket_path);
+        if (socket.waitForConnected(attempt_wait_ms)) break;
+        socket.abort();
+    }
+    if (socket.state() != QLocalSocket::ConnectedState) return false;
+    const std::string frame = encode_handoff(join_arguments(own_arguments()));
+    socket.write(frame.data(), static_cast<qint64>(frame.size()));
+    if (!socket.waitForBytesWritten(answer_wait_ms)) return false;
+    clock.start();
+    while (socket.bytesAvailable() < 1 && clock.elapsed() < answer_wait_ms) {
+        if (!socket.waitForReadyRead(static_cast<int>(answer_wait_ms - clock.elapsed()))) break;
+    }
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == accepted;
+}
+
+std::int32_t claim(const char* app_id) {
+    const std::string_view id = list_text(app_id);
+    if (id.empty()) return 1;
+    if (!bootstrap_app_runtime()) return 1;
+    const auto folder = instance_folder(std::getenv("XDG_RUNTIME_DIR"));
+    if (!folder) {
+        report("no private runtime folder; running without a single instance");
+        return 1;
+    }
+    if (auto ready = ensure_private_folder(*folder); !ready) {
+        report(ready.error().c_str());
+        return 1;
+    }
+    const std::string stem = instance_stem(id);
+    const QString lock_path = QString::fromStdString((*folder / (stem + ".lock")).string());
+    const QString socket_path = QString::fromStdString((*folder / (stem + ".socket")).string());
+    auto lock = std::make_unique<QLockFile>(lock_path);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (hand_over(socket_path)) return 0;
+        report("another instance holds the app id but did not answer");
+        return 1;
+    }
+    // The first start keeps the lock and the socket for the life of the process.
+    auto* server = new InstanceServer(std::move(lock), socket_path);
+    if (!server->listen()) report("the instance socket could not be opened");
+    delete instance_server();
+    instance_server() = server;
+    return 1;
+}
+
+}  // namespace
+
+void release_instance_for_tests() {
+    delete instance_server();
+    instance_server() = nullptr;
+}
+
+}  // namespace vuro::xaml::qt
+
+extern "C" {
+
+int32_t vuro_xaml_claim_instance(const char* app_id) {
+    return vuro::xaml::entry("vuro_xaml_claim_instance", 1, [&] { return vuro::xaml::qt::claim(app_id); });
+}
+
+}  // extern "C"

@@ -1,0 +1,27 @@
+// Taskbar badge, progress and launcher tasks. No Linux desktop takes them
+// through Qt, so they are kept and answered from the layer's state (see the
+// README's list of what is not done on Linux).
+
+#include "common/contain.hpp"
+#include "common/list_text.hpp"
+#include "common/taskbar_state.hpp"
+#include "vuro/xaml/shell_services.h"
+
+extern "C" {
+
+void vuro_xaml_set_jump_list(const char*, const char* tasks) {
+    vuro::xaml::entry_void("vuro_xaml_set_jump_list", [&] {
+        vuro::xaml::taskbar_state().tasks = vuro::xaml::parse_tasks(vuro::xaml::list_text(tasks));
+    });
+}
+
+void vuro_xaml_set_badge(int32_t kind, int32_t count) {
+    vuro::xaml::entry_void("vuro_xaml_set_badge", [&] { vuro::xaml::taskbar_state().set_badge(kind, count); });
+}
+
+void vuro_xaml_set_taskbar_progress(int32_t state, double value) {
+    vuro::xaml::entry_void("vuro_xaml_set_taskbar_progress",
+                           [&] { vuro::xaml::taskbar_state().set_progress(state, value); });
+}
+
+}  // extern "C"

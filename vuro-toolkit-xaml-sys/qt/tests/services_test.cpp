@@ -1,0 +1,166 @@
+// Single instance between two processes, notification-area menus,
+// accessibility read back through Qt's accessibility layer, and the
+// inspector, on the real layer, offscreen.
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAccessible>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+
+#include "accessibility.hpp"
+#include "common/instance_handoff.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+#include "tray.hpp"
+
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_until;
+
+std::vector<std::string> g_handed;
+void record_handoff(const std::uint8_t* text, std::uint32_t length) {
+    g_handed.emplace_back(reinterpret_cast<const char*>(text), length);
+}
+
+using Services = xaml_test::QtLayer;
+
+// Runs this executable as a later start of `app_id` with the arguments; answers its exit code.
+int second_start(const std::string& app_id, const QStringList& arguments) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VURO_TEST_SECOND_INSTANCE", QString::fromStdString(app_id));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted(5000)) return -1;
+    // The first start answers from its event loop while the child waits.
+    if (!pump_until([&] { return child.state() == QProcess::NotRunning; }, 15000)) return -2;
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -3;
+}
+
+TEST_F(Services, ALaterStartHandsItsArgumentsOverAndEnds) {
+    using namespace std::string_literals;
+    g_handed.clear();
+    const std::string app_id = "dev.pellix.test/" + std::to_string(::getpid());
+    vuro_xaml_set_instance_callback(&record_handoff);
+    EXPECT_EQ(vuro_xaml_claim_instance(""), 1);
+    ASSERT_EQ(vuro_xaml_claim_instance(app_id.c_str()), 1);
+    ASSERT_NE(open_window(), nullptr);
+
+    const auto folder = instance_folder(std::getenv("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(folder);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    EXPECT_EQ(second_start(app_id, {"--vuro-open-url", "https://a.example/", "", "b"}), 0);
+    ASSERT_EQ(g_handed.size(), 1u);
+    EXPECT_EQ(g_handed[0], "--vuro-open-url\0https://a.example/\0\0b"s);
+
+    EXPECT_EQ(second_start(app_id, {}), 0);
+    ASSERT_EQ(g_handed.size(), 2u);
+    EXPECT_EQ(g_handed[1], "");
+
+    // Taken, so the later start ends, but a script URL is never handed on.
+    EXPECT_EQ(second_start(app_id, {"--vuro-open-url", "javascript:alert(1)"}), 0);
+    EXPECT_EQ(g_handed.size(), 2u);
+}
+
+std::vector<std::pair<std::int32_t, std::uint64_t>> g_tray;
+void record_tray(std::int32_t quit, std::uint64_t action) { g_tray.emplace_back(quit, action); }
+
+QAction* action_named(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+TEST_F(Services, TrayClicksActivateOrOpenTheMenuWhoseItemsReportTheirChoice) {
+    g_tray.clear();
+    vuro_xaml_set_tray_callback(&record_tray);
+    const char* menu = "A\t5\t\t\t\t\tOpen & show\nR\t\t3\t\t\t\tCopy\n-\nS\t\t\t\t\t\tMore\nA\t6\t\t\t\t0\tLater\n"
+                       "E\nR\t\t8\t\t\t\tQuit\n";
+    vuro_xaml_status_icon_set("main", "Pellix", "E713", "", 0, 42, menu);
+    EXPECT_FALSE(qt::status_icon_image("main").isNull());
+    EXPECT_EQ(qt::click_status_icon("main", qt::TrayClick::Left), nullptr);
+    EXPECT_EQ(g_tray, (std::vector<std::pair<std::int32_t, std::uint64_t>>{{0, 42}}));
+
+    QMenu* opened = qt::click_status_icon("main", qt::TrayClick::Right);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(action_named(opened, "Copy"), nullptr);  // only the Quit role is shown
+    QAction* more = action_named(opened, "More");
+    ASSERT_NE(more, nullptr);
+    ASSERT_NE(more->menu(), nullptr);
+    EXPECT_FALSE(action_named(more->menu(), "Later")->isEnabled());
+    action_named(opened, "Open && show")->trigger();
+    action_named(opened, "Quit")->trigger();  // quits; never the activation
+    EXPECT_EQ(g_tray, (std::vector<std::pair<std::int32_t, std::uint64_t>>{{0, 42}, {0, 5}, {1, 0}}));
+    opened->close();
+
+    vuro_xaml_status_icon_set("blank", "", "10000", "/no/such/image.png", 0, 0, "");
+    EXPECT_FALSE(qt::status_icon_image("blank").isNull());  // the application's icon
+    vuro_xaml_status_icons_retain("blank\n");
+    EXPECT_TRUE(qt::status_icon_image("main").isNull());
+    EXPECT_EQ(qt::click_status_icon("main", qt::TrayClick::Right), nullptr);
+}
+
+TEST_F(Services, AccessibleNamesAreReadBackThroughQt) {
+    auto* button = new QPushButton();
+    VuroXamlHandle handle = qt::new_handle(button);
+    vuro_xaml_set_accessibility(handle, "Reload", "Loads the page again", "", 1, 0, 0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Reload");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Loads the page again");
+    EXPECT_EQ(button->property(qt::a11y_control_type_property).toString(), "button");
+    EXPECT_EQ(handle->flags & 0xFF, 1u);
+
+    vuro_xaml_set_accessibility(handle, "", "", "50%", 5, 0, 1);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Reload");  // an empty name never clears
+    EXPECT_EQ(handle->flags & 0xFF, 0u);
+    EXPECT_EQ(button->property(qt::a11y_heading_property).toInt(), 1);
+    EXPECT_EQ(button->property(qt::a11y_status_property).toString(), "50%");
+    EXPECT_TRUE(button->property(qt::a11y_hidden_property).toBool());
+    vuro_xaml_destroy(handle);
+
+    vuro_xaml_announce("Downloaded", 1);  // no main window: nothing is said
+    EXPECT_TRUE(qt::announcements().empty());
+    ASSERT_NE(open_window(), nullptr);
+    vuro_xaml_announce("Downloaded", 1);
+    ASSERT_EQ(qt::announcements().size(), 1u);
+    EXPECT_TRUE(qt::announcements().front().important);
+    EXPECT_EQ(vuro_xaml_reduce_motion(), 0);
+}
+
+std::vector<std::string> g_areas;
+void record_area(VuroCtx ctx, std::int32_t area, std::int32_t width, std::int32_t height) {
+    g_areas.push_back(std::to_string(ctx) + ":" + std::to_string(area) + ":" + std::to_string(width) + "x" +
+                      std::to_string(height));
+}
+bool area_seen(const std::string& entry) { return std::find(g_areas.begin(), g_areas.end(), entry) != g_areas.end(); }
+
+TEST_F(Services, InspectorPlacesItsPaneBesideTheContentAndReportsBothAreas) {
+    g_areas.clear();
+    VuroXamlWindow* window = open_window(600, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle pane = nullptr;
+    VuroXamlHandle split = vuro_xaml_inspector_new(3, 280, 1, 1, &record_area, &content, &pane);
+    ASSERT_NE(split, nullptr);
+    vuro_xaml_add_child(root, split);
+    vuro_xaml_set_frame(split, 0, 0, 600, 400);
+    ASSERT_TRUE(pump_until([] { return area_seen("3:0:320x400") && area_seen("3:1:280x400"); }));
+    EXPECT_EQ(qt::widget_of(pane)->geometry(), QRect(0, 0, 280, 400));  // leading: on the left
+    EXPECT_EQ(qt::widget_of(content)->geometry(), QRect(280, 0, 320, 400));
+    VuroXamlHandle bare = vuro_xaml_inspector_new(1, 100, 0, 0, nullptr, nullptr, nullptr);
+    EXPECT_NE(bare, nullptr);
+    for (VuroXamlHandle handle : {content, pane, split, root, bare}) vuro_xaml_destroy(handle);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// Secondary windows, window operations, menu bars and element utilities on
+// the real layer, offscreen.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "canvas_widget.hpp"
+#include "common/accelerators.hpp"
+#include "element_utilities.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+#include "top_level.hpp"
+#include "url_launcher.hpp"
+
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_pending;
+using xaml_test::pump_until;
+
+QWidget* top_of(VuroXamlWindow* window) { return window->window.data(); }
+
+struct Seen {
+    std::vector<std::string> events;
+};
+Seen g_seen;
+void on_size(VuroCtx ctx, std::int32_t w, std::int32_t h) {
+    g_seen.events.push_back("size " + std::to_string(ctx) + " " + std::to_string(w) + "x" + std::to_string(h));
+}
+void on_close(VuroCtx ctx) { g_seen.events.push_back("close " + std::to_string(ctx)); }
+void on_activate(VuroCtx, std::int32_t) {}
+void on_state(VuroCtx ctx, std::int32_t state) {
+    g_seen.events.push_back("state " + std::to_string(ctx) + " " + std::to_string(state));
+}
+bool seen(const std::string& event) {
+    return std::find(g_seen.events.begin(), g_seen.events.end(), event) != g_seen.events.end();
+}
+
+using Windows = xaml_test::QtLayer;
+
+TEST_F(Windows, SecondaryWindowOpensReportsHidesOnCloseAndIsDestroyed) {
+    g_seen.events.clear();
+    ASSERT_NE(open_window(), nullptr);
+    vuro_xaml_set_window_callbacks(&on_size, &on_close, &on_activate);
+    VuroXamlWindow* window = vuro_xaml_window_new2("Settings", 300, 200, 5, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    QWidget* top = top_of(window);
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(top->windowTitle(), "Settings");
+    EXPECT_TRUE(seen("size 5 300x200"));
+    VuroXamlHandle content = vuro_xaml_window_lookup(window);
+    EXPECT_EQ(qt::widget_of(content)->size(), QSize(300, 200));
+
+    vuro_xaml_window_resize(window, 1, 40, 30, 1, 360, 240);
+    ASSERT_TRUE(pump_until([] { return seen("size 5 360x240"); }));
+    EXPECT_EQ(top->pos(), QPoint(40, 30));
+    VuroXamlWindowRect frame{};
+    ASSERT_EQ(vuro_xaml_window_frame(window, &frame), 1);
+    EXPECT_EQ(frame.width, top->frameGeometry().width());
+
+    top->close();
+    EXPECT_TRUE(seen("close 5"));
+    EXPECT_FALSE(top->isVisible());  // hidden, not destroyed
+    vuro_xaml_window_show(window);
+    EXPECT_TRUE(top->isVisible());
+
+    QPointer<QWidget> gone = top;
+    vuro_xaml_window_destroy(window);
+    pump_pending();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(qt::secondary_windows().empty());
+    vuro_xaml_window_set_state(window, 1);  // a stale pointer is no window
+    vuro_xaml_destroy(content);
+}
+
+TEST_F(Windows, OwnedWindowsNeitherResizeNorMinimise) {
+    ASSERT_NE(open_window(), nullptr);
+    VuroXamlWindow* window = vuro_xaml_window_new2("About", 200, 100, 2, 1, nullptr);
+    ASSERT_NE(window, nullptr);
+    QWidget* top = top_of(window);
+    EXPECT_EQ(top->parentWidget(), static_cast<QWidget*>(vuro_xaml_host_hwnd()));
+    EXPECT_EQ(top->minimumSize(), top->maximumSize());
+    EXPECT_FALSE(top->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(top->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    vuro_xaml_window_destroy(window);
+}
+
+TEST_F(Windows, StatesAreReportedOnceAndFullScreenComesBack) {
+    g_seen.events.clear();
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_set_window_state_callback(&on_state);
+    QWidget* top = top_of(main);
+    vuro_xaml_window_set_state(main, 3);
+    EXPECT_TRUE(top->isFullScreen());
+    vuro_xaml_window_set_state(main, 3);  // twice changes nothing
+    vuro_xaml_window_set_state(main, 0);
+    EXPECT_FALSE(top->isFullScreen());
+    vuro_xaml_window_set_state(main, 2);
+    EXPECT_TRUE(top->isMaximized());
+    top->showMinimized();  // by the user
+    vuro_xaml_window_set_state(main, 9);
+    const std::string main_ctx = std::to_string(VURO_XAML_MAIN_WINDOW_CTX);
+    EXPECT_EQ(g_seen.events, (std::vector<std::string>{"state " + main_ctx + " 3", "state " + main_ctx + " 0",
+                                                      "state " + main_ctx + " 2", "state " + main_ctx + " 1"}));
+}
+
+TEST_F(Windows, LimitsTitleThemeAndCloseFlag) {
+    int closes = 0;
+    static int* counter = &closes;
+    VuroXamlWindow* main = open_window(320, 240);
+    vuro_xaml_set_close_callback([] { ++*counter; });
+    QWidget* top = top_of(main);
+    vuro_xaml_window_set_frame(main, 500, 300, 0, 0);
+    EXPECT_EQ(top->size(), QSize(500, 300));  // a larger minimum grows it at once
+    vuro_xaml_window_set_frame(main, 0, 0, 600, 0);
+    EXPECT_EQ(top->maximumWidth(), 600);
+
+    vuro_xaml_window_set_style(main, 5, 0);
+    top->close();
+    EXPECT_EQ(closes, 0);
+    vuro_xaml_window_set_style(main, 5, 1);
+    top->close();
+    EXPECT_EQ(closes, 1);
+
+    vuro_xaml_window_set_title(main, "Renamed");
+    EXPECT_EQ(top->windowTitle(), "Renamed");
+    vuro_xaml_set_theme(2);
+    vuro_xaml_window_set_theme(main, 0);  // the override wins over the dark application
+    VuroXamlHandle layer = vuro_xaml_window_layer(main);
+    EXPECT_EQ(qt::widget_of(layer)->palette().color(QPalette::Window), QColor(0xF3, 0xF3, 0xF3));
+    vuro_xaml_window_set_theme(main, 5);
+    EXPECT_EQ(qt::widget_of(layer)->palette().color(QPalette::Window), QColor(0x20, 0x20, 0x20));
+    vuro_xaml_window_set_capture_excluded(main, 1);
+    EXPECT_TRUE(qt::frame_state_of(top)->capture_excluded);
+    vuro_xaml_destroy(layer);
+}
+
+std::vector<std::uint64_t> g_commands;
+void record_command(std::uint64_t command) { g_commands.push_back(command); }
+
+TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
+    g_commands.clear();
+    std::vector<std::pair<int, int>> sizes;
+    static auto* reported = &sizes;
+    VuroXamlWindow* main = open_window(400, 300);
+    vuro_xaml_set_command_callback(&record_command);
+    vuro_xaml_window_set_main(main, [](std::int32_t w, std::int32_t h) { reported->emplace_back(w, h); });
+    vuro_xaml_set_menu_bar(main, "S\t\t\t\t\t\tFile\nA\t11\t\t75\t1\t\tOpen & go\nE\nS\t\t\t\t\t\tFolder\nE\n"
+                                 "A\t12\t\t\t\t\tAlone\n");
+    auto* bar = main->menu_bar.data();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), "vuro_menubar");
+    const auto menus = bar->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "F&older");
+    EXPECT_EQ(menus[0]->menu()->actions().front()->text(), "Open && go");
+    const int bar_height = bar->sizeHint().height();
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    EXPECT_EQ(qt::widget_of(root)->geometry(), QRect(0, bar_height, 400, 300 - bar_height));
+    EXPECT_EQ(sizes.back(), (std::pair<int, int>{400, 300 - bar_height}));
+
+    menus[0]->menu()->actions().front()->trigger();
+    EXPECT_TRUE(accelerators().dispatch(75, modifier_ctrl));
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{11, 11}));
+
+    vuro_xaml_set_menu_bar(main, "");
+    pump_pending();
+    EXPECT_EQ(main->menu_bar.data(), nullptr);
+    EXPECT_EQ(qt::widget_of(root)->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(accelerators().size(), 0u);
+    vuro_xaml_destroy(root);
+}
+
+TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
+    ASSERT_NE(content, nullptr);
+    vuro_xaml_add_child(root, scroll);
+    vuro_xaml_set_frame(scroll, 0, 0, 200, 100);
+    vuro_xaml_set_size(content, 200, 1000);
+    auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    pump_pending();
+    const int viewport = viewer->viewport()->height();
+    vuro_xaml_scroll_to(scroll, 10, 20, 0);
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), 0);
+    vuro_xaml_scroll_to(scroll, 500, 40, 0);
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), 540 - viewport);
+    vuro_xaml_scroll_to(scroll, 300, 20, 1);
+    ASSERT_TRUE(pump_until([&] { return viewer->verticalScrollBar()->value() == 300; }));
+    EXPECT_EQ(qt::reveal_offset(0, 100, 50, 300), std::optional<int>(250));  // taller than the view: its bottom
+    for (VuroXamlHandle handle : {content, scroll, root}) vuro_xaml_destroy(handle);
+}
+
+TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {
+    VuroXamlHandle panel = vuro_xaml_container_new();
+    auto* button = new QPushButton("A wide button label");
+    VuroXamlHandle control = qt::new_handle(button);
+    vuro_xaml_add_child(panel, control);
+    vuro_xaml_set_enabled(panel, 0);
+    EXPECT_TRUE(qt::widget_of(panel)->isEnabled());
+    vuro_xaml_set_enabled(control, 0);
+    EXPECT_FALSE(button->isEnabled());
+
+    vuro_xaml_set_cursor(control, 17);
+    EXPECT_EQ(button->cursor().shape(), Qt::BlankCursor);
+    vuro_xaml_set_cursor(control, 99);
+    EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor);
+    vuro_xaml_set_cursor(control, 0);
+    EXPECT_FALSE(button->testAttribute(Qt::WA_SetCursor));
+
+    vuro_xaml_set_automation_id(control, "go-button");
+    EXPECT_EQ(button->property(qt::automation_id_property).toString(), "go-button");
+
+    button->resize(50, 10);  // an explicit size does not change what it wants
+    double width = 0, height = 0;
+    vuro_xaml_measure(control, -1, -1, &width, &height);
+    EXPECT_EQ(width, button->sizeHint().width());
+    EXPECT_GT(width, 50);
+    EXPECT_EQ(button->size(), QSize(50, 10));
+    vuro_xaml_element_size(control, &width, &height);
+    EXPECT_EQ(width, 50);
+    vuro_xaml_measure(control, 20, -1, &width, &height);
+    EXPECT_EQ(width, std::max(20, button->minimumWidth()));
+    button->setMinimumWidth(400);
+    vuro_xaml_measure(control, -1, -1, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(vuro_xaml_probe_interface(control), 0);
+    button->setProperty(qt::progress_ring_property, true);
+    EXPECT_EQ(vuro_xaml_probe_interface(control), 1);
+    EXPECT_EQ(vuro_xaml_probe_interface(nullptr), 0);
+
+    vuro_xaml_set_page_background(panel);
+    auto* background = static_cast<qt::CanvasWidget*>(qt::widget_of(panel))->ensure_background();
+    EXPECT_EQ(background->theme_fill(), "ApplicationPageBackgroundThemeBrush");
+    vuro_xaml_set_theme(2);
+    vuro_xaml_set_page_background(panel);
+    EXPECT_EQ(background->fill_color(), QColor(0x20, 0x20, 0x20));
+    vuro_xaml_destroy(control);
+    vuro_xaml_destroy(panel);
+}
+
+TEST_F(Windows, OnlyCheckedLinksReachTheDesktopAsOneArgument) {
+    std::vector<QStringList> started;
+    qt::set_program_starter([&](const QString& program, const QStringList& arguments) {
+        started.push_back(QStringList{program} + arguments);
+        return true;
+    });
+    for (const char* refused : {"", "javascript:alert(1)", "file:///etc/passwd", "; rm -rf ~"})
+        vuro_xaml_open_url(refused);
+    vuro_xaml_open_url(nullptr);
+    vuro_xaml_open_url("https://example.com/a b;c");
+    vuro_xaml_open_url("mailto:someone@example.com");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (QStringList{"xdg-open", "https://example.com/a%20b;c"}));
+    EXPECT_EQ(started[1], (QStringList{"xdg-open", "mailto:someone@example.com"}));
+    qt::set_program_starter([](const QString&, const QStringList&) { return false; });
+}
+
+TEST_F(Windows, DragRegionsAreKeptOncePerElement) {
+    VuroXamlHandle panel = vuro_xaml_container_new();
+    vuro_xaml_track_element(panel, 1);
+    vuro_xaml_track_element(panel, 1);
+    EXPECT_EQ(qt::drag_region_count(), 1u);
+    vuro_xaml_track_element(panel, 0);
+    EXPECT_EQ(qt::drag_region_count(), 0u);
+    vuro_xaml_destroy(panel);
+}
+
+TEST_F(Windows, MonitorsCountWithoutAnArrayAndFillUpToTheCapacity) {
+    const int32_t count = vuro_xaml_monitors(nullptr, 0);
+    ASSERT_GE(count, 1);
+    VuroXamlMonitor one{};
+    EXPECT_EQ(vuro_xaml_monitors(&one, 1), count);
+    EXPECT_GT(one.width, 0);
+    EXPECT_EQ(one.primary, 1);
+    EXPECT_EQ(vuro_xaml_os_build_is_recent(), 0);
+}
+
+}  // namespace

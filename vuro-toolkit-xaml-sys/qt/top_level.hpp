@@ -1,0 +1,77 @@
+// What every top-level window of the layer shares: the widget that turns
+// the desktop's close, activation, state and size events into the layer's
+// callbacks, the frame state it is made with, the stacking of its bars, and
+// the theme of its root. Secondary windows are kept in a registry, in the
+// order they were made, so theme changes and dialogs can find them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QIcon>
+#include <QWidget>
+
+#include "common/window_frame_state.hpp"
+#include "host_window.hpp"
+
+namespace vuro::xaml::qt {
+
+class TopLevelWidget : public QWidget {
+public:
+    explicit TopLevelWidget(QWidget* owner = nullptr);
+
+    // 0 normal, 1 minimised, 2 maximised, 3 full screen.
+    std::int32_t window_state_code() const;
+
+protected:
+    virtual void on_close_request() = 0;
+    virtual void on_activation(bool active) = 0;
+    virtual void on_resized() = 0;
+
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The frame state of a window, or null.
+WindowFrameState* frame_state_of(const QWidget* window);
+
+// Places the menu bar, toolbar and content on the root; answers the content
+// size in whole DIPs and reports a mode-1 window's title-bar inset.
+QSize layout_window_bars(VuroXamlWindow& record);
+
+// The title-bar inset of a mode-1 window (the desktop keeps its own title bar here: 0).
+void report_title_bar_inset(const QWidget* window, double inset);
+
+// Paints the window's root with the page colour of its theme.
+void apply_root_background(VuroXamlWindow& record);
+
+// Size limits: the frame state's when it has any, else the fallback; the
+// bars' height is added to the height limits.
+void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fallback_minimum);
+
+// Moves a new window to its chrome position.
+void place_window(QWidget* window, const ChromeSettings& chrome);
+
+// Live secondary windows, oldest first.
+const std::vector<SecondaryWindow*>& secondary_windows();
+void add_secondary_window(SecondaryWindow* record);
+void remove_secondary_window(SecondaryWindow* record);
+
+// Every live window record: the main window first.
+std::vector<VuroXamlWindow*> window_records();
+
+// Lays a secondary window out and reports its content size to the window size callback.
+void relayout_secondary_window(SecondaryWindow& record);
+
+// Takes the window off the registry, destroys it and frees the record.
+void destroy_secondary_window(SecondaryWindow* record);
+
+// The icon of the last window icon that loaded; the notification area falls back to it.
+const QIcon& app_small_icon();
+void set_app_small_icon(const QIcon& icon);
+
+// Live drag regions.
+std::size_t drag_region_count();
+
+}  // namespace vuro::xaml::qt

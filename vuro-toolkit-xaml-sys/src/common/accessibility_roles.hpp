@@ -1,0 +1,19 @@
+// What an accessibility role code writes on an element: a control type
+// text for most roles, a heading level (1 to 9) for headings, nothing for
+// none and for codes the framework does not define.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vuro::xaml {
+
+inline constexpr std::int32_t heading_role = 5;
+
+// The control type text of a role; empty when the role writes none.
+std::string_view role_control_type(std::int32_t role);
+
+// The heading level written for a heading: below 2 is 1, above 8 is 9.
+std::int32_t clamp_heading_level(std::int32_t level);
+
+}  // namespace vuro::xaml

@@ -1,0 +1,16 @@
+// Links handed to the desktop's default handler: only http, https and
+// mailto, parsed as URLs, and passed on as one argument of an argument
+// vector, never through a shell. Anything else (an empty text, a script
+// URL, a file path, text that does not parse) is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vuro::xaml {
+
+// The serialised URL to hand over, or none when it is refused.
+std::optional<std::string> launchable_url(std::string_view text);
+
+}  // namespace vuro::xaml
