@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/list_text.hpp"
 #include "fake_state.hpp"
 #include "vuro/xaml/fake_controls.hpp"
 
@@ -51,17 +52,10 @@ std::string& prop(ControlRecord& record, std::string_view key) {
 // Options separated by line feeds, empty ones dropped, joined back with "|".
 std::string options_of(const char* text) {
     std::string joined;
-    std::size_t count = 0;
-    const std::string all = text_of(text);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        if (end > start) {
-            if (count++ > 0) joined.push_back('|');
-            joined.append(all, start, end - start);
-        }
-        start = end + 1;
+    for (std::string_view line : split_lines(list_text(text))) {
+        if (line.empty()) continue;
+        if (!joined.empty()) joined.push_back('|');
+        joined.append(line);
     }
     return joined;
 }

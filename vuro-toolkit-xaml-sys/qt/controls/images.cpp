@@ -39,6 +39,16 @@ struct ImageView {
     std::string vector_text;
 };
 
+// The picture's shape (its alpha) painted in one colour.
+QImage single_colour(const QImage& picture, const QColor& colour) {
+    QImage shape = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter tint(&shape);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(shape.rect(), colour);
+    tint.end();
+    return shape;
+}
+
 struct Monochrome {
     QImage picture;
 };
@@ -94,12 +104,7 @@ private:
             return;
         }
         const QColor colour = view_->paint_mode == 2 ? palette().color(QPalette::WindowText) : packed_color(view_->tint);
-        QImage shape = icon.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter tint(&shape);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shape.rect(), colour);
-        tint.end();
-        painter.drawImage(target, shape);
+        painter.drawImage(target, single_colour(icon.picture, colour));
     }
 
     std::shared_ptr<ImageView> view_;
@@ -210,13 +215,7 @@ std::shared_ptr<const IconElement> image_icon_from_name(const char* name) {
     public:
         explicit ImageIcon(QImage picture) : picture_(std::move(picture)) {}
         void paint(QPainter& painter, const QRectF& box, const QColor& color) const override {
-            if (picture_.isNull()) return;
-            QImage shape = picture_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter tint(&shape);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(shape.rect(), color);
-            tint.end();
-            painter.drawImage(box, shape);
+            if (!picture_.isNull()) painter.drawImage(box, single_colour(picture_, color));
         }
 
     private:

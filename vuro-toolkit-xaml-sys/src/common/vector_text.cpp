@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/list_text.hpp"
+
 namespace vuro::xaml {
 
 namespace {
@@ -118,13 +120,7 @@ private:
 VectorText parse_vector_text(const char* text) {
     VectorText result;
     if (text == nullptr) return result;
-    const std::string_view all(text);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view line = all.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view line : split_lines(text)) {
         if (line.empty()) continue;
         if (line[0] == 'V') {
             // A field that does not read keeps the old value, and ends the line.
