@@ -117,6 +117,16 @@ std::int32_t virtual_key_of(const QKeyEvent& event) {
     return 0;
 }
 
+int qt_key_of(std::int32_t virtual_key) {
+    if (virtual_key >= 0x41 && virtual_key <= 0x5A) return Qt::Key_A + (virtual_key - 0x41);
+    if (virtual_key >= 0x30 && virtual_key <= 0x39) return Qt::Key_0 + (virtual_key - 0x30);
+    if (virtual_key >= 0x70 && virtual_key <= 0x87) return Qt::Key_F1 + (virtual_key - 0x70);
+    for (const auto& code : named_keys) {
+        if (code.virtual_key == virtual_key) return code.qt_key;
+    }
+    return 0;
+}
+
 std::int32_t modifier_mask_of(const QKeyEvent& event) {
     const auto modifiers = event.modifiers();
     std::int32_t mask = 0;

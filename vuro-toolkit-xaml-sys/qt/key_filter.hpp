@@ -23,6 +23,9 @@ void set_accelerator_hold(bool (*holds)(QWidget* focused));
 // The platform virtual-key code of a key press (0 when it has none).
 std::int32_t virtual_key_of(const QKeyEvent& event);
 
+// The Qt key of a platform virtual-key code (0 when it has none).
+int qt_key_of(std::int32_t virtual_key);
+
 // Ctrl 1, Shift 2, Alt 4.
 std::int32_t modifier_mask_of(const QKeyEvent& event);
 

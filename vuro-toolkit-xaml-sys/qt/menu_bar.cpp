@@ -4,6 +4,8 @@
 // the content, and installing one lays the window out again.
 
 #include <QAction>
+#include <QKeySequence>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
@@ -13,6 +15,9 @@
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
+#include "controls/icons.hpp"
+#include "host_window.hpp"
+#include "key_filter.hpp"
 #include "menu_bar.hpp"
 #include "text.hpp"
 #include "top_level.hpp"
@@ -33,6 +38,54 @@ void report_command(std::uint64_t action) {
 // Labels show ampersands as they are, never as access-key marks.
 QString literal_label(const std::string& label) { return shell_utf8_to_qstring(label.c_str()).replace("&", "&&"); }
 
+constexpr std::int32_t close_role = 11;
+
+// Punctuation keys get no accelerator of their own: a bare one only shows.
+bool is_punctuation_key(std::int32_t key) { return (key >= 0xBA && key <= 0xC0) || (key >= 0xDB && key <= 0xDE); }
+
+// The shortcut is shown in the menu; it fires through the accelerator table,
+// so the action's own shortcut stays limited to the open menu.
+void show_shortcut(QAction* action, std::int32_t key, std::int32_t modifiers) {
+    const int qt_key = qt_key_of(key);
+    if (qt_key == 0) return;
+    int combined = qt_key;
+    if (modifiers & modifier_ctrl) combined |= Qt::ControlModifier;
+    if (modifiers & modifier_shift) combined |= Qt::ShiftModifier;
+    if (modifiers & modifier_alt) combined |= Qt::AltModifier;
+    action->setShortcut(QKeySequence(combined));
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+// The window a menu belongs to: the one of the first widget above it that is not a menu.
+QWidget* window_of_menu(QMenu* menu) {
+    QWidget* owner = menu;
+    while (qobject_cast<QMenu*>(owner) != nullptr && owner->parentWidget() != nullptr) owner = owner->parentWidget();
+    return qobject_cast<QMenu*>(owner) != nullptr ? nullptr : owner->window();
+}
+
+void close_later(QWidget* window) {
+    if (window != nullptr) QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+}
+
+vuro::SharedFn<void()> item_action(QMenu* menu, const MenuLine& line) {
+    if (line.kind == MenuKind::Action) {
+        const std::uint64_t id = line.action;
+        return vuro::SharedFn<void()>([id] { report_command(id); });
+    }
+    if (line.role == quit_role) {
+        return vuro::SharedFn<void()>([] {
+            if (HostWindow* main = main_window(); main != nullptr) close_later(main->window);
+        });
+    }
+    if (line.role == close_role) {
+        QPointer<QMenu> owner(menu);
+        return vuro::SharedFn<void()>([owner] {
+            if (owner != nullptr) close_later(window_of_menu(owner));
+        });
+    }
+    return {};
+}
+
 void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
     QAction* action = menu->addAction(literal_label(line.label));
     action->setEnabled(line.enabled);
@@ -40,11 +93,20 @@ void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
         action->setCheckable(true);
         action->setChecked(*line.checked);
     }
-    if (line.kind != MenuKind::Action) return;
-    const std::uint64_t id = line.action;
-    QObject::connect(action, &QAction::triggered, [id] { report_command(id); });
-    if (register_accelerators && line.key != 0)
-        accelerators().append({line.key, line.modifiers, vuro::SharedFn<void()>([id] { report_command(id); })});
+    if (auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr))
+        action->setIcon(icon_for(*icon, 16, menu->palette().color(QPalette::Text)));
+    if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
+    const vuro::SharedFn<void()> run = item_action(menu, line);
+    if (!run) return;
+    const std::optional<bool> described = line.checked;
+    QObject::connect(action, &QAction::triggered, [action, run, described] {
+        // The check mark follows the next description, not the click.
+        if (described) action->setChecked(*described);
+        run();
+    });
+    const bool bare_punctuation = is_punctuation_key(line.key) && line.modifiers == 0;
+    if (register_accelerators && line.key != 0 && line.enabled && !bare_punctuation)
+        accelerators().append({line.key, line.modifiers, run});
 }
 
 QString access_key_title(const std::string& title, QString& used_keys) {

@@ -106,4 +106,17 @@ TEST_F(FakeControls, ImagesAnswerAsTheRealLayerDoes) {
     for (auto handle : {vector, outside, remote}) vuro_xaml_destroy(handle);
 }
 
+TEST_F(FakeControls, ContextMenusAreKeptAndShownMenusListed) {
+    VuroXamlHandle box = vuro_xaml_container_new();
+    vuro_xaml_set_context_menu(box, "A\t1\t-1\t0\t0\t1\tOpen\t\t\n");
+    EXPECT_EQ(fake::control_prop(box, "context_menu"), "A\t1\t-1\t0\t0\t1\tOpen\t\t\n");
+    vuro_xaml_set_context_menu(box, nullptr);
+    EXPECT_EQ(fake::control_prop(box, "context_menu"), "");
+    vuro_xaml_show_context_menu(box, "");
+    vuro_xaml_show_context_menu(box, "-\n");
+    ASSERT_EQ(fake::shown_context_menus().size(), 1u);
+    EXPECT_EQ(fake::shown_context_menus()[0].second, "-\n");
+    vuro_xaml_destroy(box);
+}
+
 }  // namespace

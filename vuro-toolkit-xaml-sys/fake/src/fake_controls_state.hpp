@@ -57,6 +57,7 @@ struct ControlsState {
     VuroXamlImageFetcher fetcher = nullptr;
     std::uint64_t next_fetch = 1;
     std::map<std::uint64_t, int> pending_fetches;  // request to image element id
+    std::vector<std::pair<int, std::string>> shown_menus;  // element id, menu text
 };
 
 }  // namespace vuro::xaml::fake

@@ -17,6 +17,8 @@
 #include "elements.hpp"
 #include "vuro/xaml/types.h"
 
+class QMenu;
+
 namespace vuro::xaml::qt {
 
 // The control behind a handle when it is of kind W, else null.
@@ -39,6 +41,9 @@ QStringList option_list(const char* text);
 // The activity flag of a text field made by the field constructor; null for
 // any other handle. Focus reports of a field go quiet once it is false.
 std::shared_ptr<bool> field_active_flag(VuroXamlHandle handle);
+
+// The element's attached context menu, or null.
+QMenu* attached_context_menu(QWidget* element);
 
 void install_button_registries(ElementRegistries& registries);
 void install_field_registries(ElementRegistries& registries);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "vuro/xaml/controls.h"
 
@@ -33,6 +35,10 @@ void raise_focus(VuroXamlHandle handle, std::int32_t state);
 // Every gesture registration of the element for that kind.
 void raise_gesture(VuroXamlHandle handle, std::int32_t kind, std::int32_t phase, double x, double y, double a,
                    double b);
+
+// The menus opened by vuro_xaml_show_context_menu, oldest first: the
+// element's id and the menu text. The attached one is control_prop "context_menu".
+const std::vector<std::pair<int, std::string>>& shown_context_menus();
 
 // A key press on a canvas: reported when its key filter answers non-zero;
 // answers whether it was.

@@ -1,0 +1,25 @@
+/* Context menus of elements, built from a menu text (lines of tab-separated
+ * fields: kind, action id, role, key, modifiers, enabled, label, glyph,
+ * check state). A chosen action item reports its id through the command
+ * callback. Shortcuts of context menus are only shown, never registered.
+ * User-interface thread only. */
+#ifndef VURO_XAML_MENUS_H
+#define VURO_XAML_MENUS_H
+
+#include "vuro/xaml/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Attaches a menu that opens on a right-click or the menu key, replacing any
+ * earlier one; a null or empty text removes it. */
+void vuro_xaml_set_context_menu(VuroXamlHandle handle, const char* menu);
+/* Opens a menu at once below the element; an empty text opens nothing. */
+void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,92 @@
+// Context menus: an attached menu is a child QMenu of the element, opened by
+// Qt's context-menu request; a shown menu deletes itself when it closes.
+// Both are rebuilt from their text on every call, never patched.
+
+#include <QMenu>
+#include <QPointer>
+
+#include "common/contain.hpp"
+#include "common/list_text.hpp"
+#include "elements.hpp"
+#include "menu_bar.hpp"
+#include "vuro/xaml/menus.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr const char* context_menu_name = "vuro_context_menu";
+
+// Holds the element's current menu; one per element, so repeated calls connect once.
+class ContextMenuHost final : public QObject {
+public:
+    explicit ContextMenuHost(QWidget* element) : QObject(element), element_(element) {
+        setObjectName(context_menu_name);
+        element->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(element, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            if (menu_ != nullptr && element_ != nullptr) menu_->popup(element_->mapToGlobal(at));
+        });
+    }
+
+    void replace(QMenu* menu) {
+        if (menu_ != nullptr) menu_->deleteLater();
+        menu_ = menu;
+    }
+    QMenu* menu() const { return menu_; }
+
+private:
+    QPointer<QWidget> element_;
+    QPointer<QMenu> menu_;
+};
+
+ContextMenuHost* host_of(QWidget* element) {
+    for (QObject* child : element->children()) {
+        if (auto* host = dynamic_cast<ContextMenuHost*>(child)) return host;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QMenu* attached_context_menu(QWidget* element) {
+    ContextMenuHost* host = host_of(element);
+    return host == nullptr ? nullptr : host->menu();
+}
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+void vuro_xaml_set_context_menu(VuroXamlHandle handle, const char* menu) {
+    entry_void("vuro_xaml_set_context_menu", [&] {
+        if (handle == nullptr) return;
+        QWidget* element = widget_of(handle);
+        const std::string_view text = list_text(menu);
+        ContextMenuHost* host = host_of(element);
+        if (text.empty()) {
+            if (host != nullptr) host->replace(nullptr);
+            return;
+        }
+        auto* built = new QMenu(element);
+        build_menu_items(built, text, false);
+        if (host == nullptr) host = new ContextMenuHost(element);
+        host->replace(built);
+    });
+}
+
+void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu) {
+    entry_void("vuro_xaml_show_context_menu", [&] {
+        const std::string_view text = list_text(menu);
+        if (handle == nullptr || text.empty()) return;
+        QWidget* element = widget_of(handle);
+        auto* shown = new QMenu(element);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        build_menu_items(shown, text, false);
+        shown->popup(element->mapToGlobal(QPoint(0, element->height())));
+    });
+}
+
+}  // extern "C"

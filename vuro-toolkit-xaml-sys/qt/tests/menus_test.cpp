@@ -1,0 +1,92 @@
+// Menu items and context menus on Qt: icons, shown shortcuts, actions,
+// check marks that wait for the next description, and which shortcuts the
+// main menu bar registers.
+#include <vector>
+
+#include <QAction>
+#include <QMenu>
+
+#include "common/accelerators.hpp"
+#include "controls/control_support.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+#include "vuro/xaml/menus.h"
+
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_pending;
+
+using Menus = xaml_test::QtLayer;
+
+std::vector<std::uint64_t> g_commands;
+void record_command(std::uint64_t id) { g_commands.push_back(id); }
+
+QAction* action_named(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+TEST_F(Menus, ContextMenusAreBuiltReplacedAndRemoved) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    VuroXamlHandle target = vuro_xaml_container_new();
+    QWidget* element = qt::widget_of(target);
+    vuro_xaml_set_context_menu(target,
+                               "A\t7\t-1\t75\t3\t1\tOpen\tE8E5\t\n-\nA\t8\t-1\t0\t0\t1\tWrap\t\t1\n"
+                               "S\t0\t-1\t0\t0\t1\tMore\nA\t9\t-1\t0\t0\t0\tLater\nE\nE\n");
+    QMenu* menu = qt::attached_context_menu(element);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(accelerators().size(), 0u);  // context menus only show their shortcuts
+    QAction* open = action_named(menu, "Open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->icon().isNull());
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_K));
+    open->trigger();
+    QAction* wrap = action_named(menu, "Wrap");
+    wrap->trigger();
+    EXPECT_TRUE(wrap->isChecked());  // back to the described state
+    QAction* more = action_named(menu, "More");
+    ASSERT_NE(more->menu(), nullptr);
+    EXPECT_FALSE(action_named(more->menu(), "Later")->isEnabled());
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{7, 8}));
+
+    vuro_xaml_set_context_menu(target, "A\t10\t-1\t0\t0\t1\tOther\t\t\n");
+    EXPECT_NE(qt::attached_context_menu(element), menu);
+    vuro_xaml_show_context_menu(target, "");
+    vuro_xaml_set_context_menu(target, nullptr);
+    EXPECT_EQ(qt::attached_context_menu(element), nullptr);
+
+    vuro_xaml_show_context_menu(target, "A\t11\t-1\t0\t0\t1\tNow\t\t\n");
+    QMenu* shown = nullptr;
+    for (QMenu* candidate : element->findChildren<QMenu*>()) {
+        if (candidate->isVisible()) shown = candidate;
+    }
+    ASSERT_NE(shown, nullptr);
+    action_named(shown, "Now")->trigger();
+    EXPECT_EQ(g_commands.back(), 11u);
+    shown->close();
+    pump_pending();
+    vuro_xaml_destroy(target);
+}
+
+TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_set_menu_bar(main,
+                           "S\t0\t-1\t0\t0\t1\tEdit\n"
+                           "A\t1\t-1\t188\t3\t1\tComma\t\t\n"     // Ctrl+Shift+,
+                           "A\t2\t-1\t188\t0\t1\tBare\t\t\n"      // a bare punctuation key only shows
+                           "A\t3\t-1\t75\t1\t0\tDisabled\t\t\n"   // a disabled item never registers
+                           "E\n");
+    EXPECT_EQ(accelerators().size(), 1u);
+    EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
+    EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));
+    vuro_xaml_set_menu_bar(main, "");
+}
+
+}  // namespace
