@@ -89,4 +89,21 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     vuro_xaml_set_menu_bar(main, "");
 }
 
+int g_close_requests = 0;
+void count_close() { ++g_close_requests; }
+
+TEST_F(Menus, TheQuitRoleAsksTheMainWindowToClose) {
+    g_close_requests = 0;
+    vuro_xaml_set_close_callback(&count_close);
+    open_window();
+    VuroXamlHandle target = vuro_xaml_container_new();
+    vuro_xaml_set_context_menu(target, "R\t0\t8\t0\t0\t1\tQuit\t\t\nR\t0\t3\t0\t0\t1\tCopy\t\t\n");
+    QMenu* menu = qt::attached_context_menu(qt::widget_of(target));
+    action_named(menu, "Copy")->trigger();  // a role without an action only shows
+    action_named(menu, "Quit")->trigger();
+    EXPECT_EQ(g_close_requests, 0);  // posted, not run inside the click
+    EXPECT_TRUE(xaml_test::pump_until([] { return g_close_requests == 1; }));
+    vuro_xaml_destroy(target);
+}
+
 }  // namespace
