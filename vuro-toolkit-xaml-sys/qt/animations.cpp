@@ -110,6 +110,12 @@ void AnimationRegistry::stop(const Key& key) {
 
 void AnimationRegistry::start(const Key& key, QVariantAnimation* animation) {
     running_[key] = animation;
+    // A finished animation leaves the registry, so it never grows with elements that stop animating.
+    QObject::connect(animation, &QAbstractAnimation::finished, animation, [this, key, animation] {
+        auto it = running_.find(key);
+        if (it != running_.end() && it->second == animation) running_.erase(it);
+        animation->deleteLater();
+    });
     animation->start();
 }
 

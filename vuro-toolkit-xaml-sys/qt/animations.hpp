@@ -6,7 +6,7 @@
 //
 // The registry maps (handle, property name) to the animation last started
 // for it. Starting or directly setting a property first stops that entry;
-// a finished animation stays until then. Property names: "Opacity",
+// a finished animation drops its own entry. Property names: "Opacity",
 // "TranslateX", "TranslateY", "ScaleX", "ScaleY", "Rotation", "BgColor".
 #pragma once
 

@@ -96,6 +96,7 @@ bool element_visible(const QWidget* widget) { return !widget->property(hidden_pr
 ElementKind element_kind(const QWidget* widget) {
     if (dynamic_cast<const CanvasWidget*>(widget) != nullptr) return ElementKind::Panel;
     if (dynamic_cast<const QLabel*>(widget) != nullptr) return ElementKind::TextBlock;
+    if (widget->property(control_property).toBool()) return ElementKind::Control;
     if (widget->metaObject() == &QWidget::staticMetaObject) return ElementKind::Panel;
     return ElementKind::Control;
 }
@@ -106,6 +107,7 @@ ElementRegistries& element_registries() {
     static ElementRegistries registries = [] {
         ElementRegistries table;
         install_container_registries(table);
+        install_control_registries(table);
         return table;
     }();
     return registries;

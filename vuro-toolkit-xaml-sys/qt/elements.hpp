@@ -65,6 +65,8 @@ bool element_visible(const QWidget* widget);
 
 // What kind of platform element a widget stands for.
 enum class ElementKind { Panel, TextBlock, Control };
+// Set on composite controls built from a plain widget, so they count as controls.
+inline constexpr const char* control_property = "vuro_control";
 ElementKind element_kind(const QWidget* widget);
 bool is_panel(const QWidget* widget);
 
@@ -72,5 +74,6 @@ bool is_panel(const QWidget* widget);
 // filled on first use by the owners' installers below.
 ElementRegistries& element_registries();
 void install_container_registries(ElementRegistries& registries);
+void install_control_registries(ElementRegistries& registries);
 
 }  // namespace vuro::xaml::qt

@@ -52,6 +52,11 @@ bool dispatch_cover_escape(QWidget* target, const QKeyEvent& event) {
     return false;
 }
 
+bool (*&accelerator_hold())(QWidget*) {
+    static bool (*holds)(QWidget*) = nullptr;
+    return holds;
+}
+
 class KeyFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -60,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (auto holds = accelerator_hold(); holds != nullptr && holds(static_cast<QWidget*>(watched))) return false;
         if (accelerators().dispatch(virtual_key_of(key), modifier_mask_of(key))) return true;
         return dispatch_cover_escape(static_cast<QWidget*>(watched), key);
     }
@@ -97,6 +103,8 @@ void install_key_filter() {
     installed = true;
     qApp->installEventFilter(new KeyFilter(qApp));
 }
+
+void set_accelerator_hold(bool (*holds)(QWidget* focused)) { accelerator_hold() = holds; }
 
 std::int32_t virtual_key_of(const QKeyEvent& event) {
     const int key = event.key();

@@ -16,6 +16,10 @@ namespace vuro::xaml::qt {
 
 void install_key_filter();
 
+// Asked before the accelerator table: a focused widget for which it answers
+// true takes its keys first (a canvas taking typed text).
+void set_accelerator_hold(bool (*holds)(QWidget* focused));
+
 // The platform virtual-key code of a key press (0 when it has none).
 std::int32_t virtual_key_of(const QKeyEvent& event);
 

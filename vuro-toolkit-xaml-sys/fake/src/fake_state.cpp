@@ -5,6 +5,7 @@
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
 #include "common/frame_requests.hpp"
+#include "common/image_cache.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
 #include "fake_windows_state.hpp"
@@ -17,6 +18,8 @@ namespace {
 void install_registries(State& fresh) {
     fresh.registries.install(ElementRegistry::Corners,
                              [](VuroXamlHandle handle) { state().corner_clips.erase(handle); });
+    fresh.registries.install(ElementRegistry::FieldActive,
+                             [](VuroXamlHandle handle) { state().controls.field_active.erase(handle); });
 }
 
 State make_state() {
@@ -116,6 +119,7 @@ void reset() {
     accelerators().clear();
     reset_window_callbacks();
     theme_state() = ThemeState{};
+    image_cache().clear();
     clock_ns() = 0;
     announced_posts() = 0;
     delete state().window_record;

@@ -14,6 +14,7 @@
 #include "common/contain.hpp"
 #include "common/delayed_calls.hpp"
 #include "common/element_registries.hpp"
+#include "fake_controls_state.hpp"
 #include "vuro/xaml/fake.hpp"
 
 struct VuroXamlHandleRecord {
@@ -56,6 +57,7 @@ struct State {
     std::multimap<std::int64_t, std::uint64_t> timers;
     std::uint64_t next_timer = 1;
     ElementRegistries registries;
+    ControlsState controls;
 };
 
 State& state();

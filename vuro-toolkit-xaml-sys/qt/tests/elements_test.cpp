@@ -239,6 +239,7 @@ TEST_F(Elements, TransformAnimationsKeepOneEntryPerProperty) {
     EXPECT_EQ(effect->transform().translate_x, 20);
     EXPECT_EQ(effect->transform().scale_y, 2);
     EXPECT_TRUE(effect->isEnabled());
+    EXPECT_TRUE(pump_until([] { return qt::animations().size() == 0; }));  // finished ones leave the registry
     vuro_xaml_animate_transform(container, 0, 0, 1, 1, 0, 0, 0);
     EXPECT_FALSE(effect->isEnabled());  // neutral again: drawn without the effect
     vuro_xaml_destroy(container);

@@ -1,9 +1,11 @@
-/* The whole flat C boundary of the native layer: shell and elements. */
+/* The whole flat C boundary of the native layer: shell, elements, controls and canvas. */
 #ifndef VURO_XAML_XAML_H
 #define VURO_XAML_XAML_H
 
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/element_utilities.h"
+#include "vuro/xaml/canvas.h"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/inspector.h"
 #include "vuro/xaml/shell.h"

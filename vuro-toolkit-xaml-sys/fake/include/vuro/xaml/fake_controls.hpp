@@ -1,0 +1,45 @@
+// The recording layer's controls: what the control entry points wrote,
+// kept per element as named texts, and the user's side of each control
+// (clicks, typing, choices, focus, gestures) raised through the callbacks
+// the constructors were given. A raise on an element without that callback
+// does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::fake {
+
+// A property the control entry points wrote ("text", "placeholder",
+// "secure", "kind", "value", "selected", "options", ...); "" when never written.
+std::string control_prop(VuroXamlHandle handle, std::string_view key);
+
+void user_click(VuroXamlHandle handle);
+// Types into a field, area, search field or combo box: stores the text and reports it.
+void user_text(VuroXamlHandle handle, const char* text);
+// Picks an option, flips a toggle (0 or 1).
+void user_index(VuroXamlHandle handle, std::int32_t value);
+void user_slide(VuroXamlHandle handle, double value, std::int32_t phase);
+void user_color(VuroXamlHandle handle, double red, double green, double blue, double alpha);
+void user_date(VuroXamlHandle handle, VuroCivilDate date);
+void user_time(VuroXamlHandle handle, std::int64_t seconds);
+// Clicks the link of the label's run at `index` (counting all runs since the last clear).
+void user_link(VuroXamlHandle handle, std::size_t index);
+// Every focus registration of the element that is still active.
+void raise_focus(VuroXamlHandle handle, std::int32_t state);
+// Every gesture registration of the element for that kind.
+void raise_gesture(VuroXamlHandle handle, std::int32_t kind, std::int32_t phase, double x, double y, double a,
+                   double b);
+
+// A key press on a canvas: reported when its key filter answers non-zero;
+// answers whether it was.
+bool press_canvas(VuroXamlHandle handle, const char* key, const char* text, std::int32_t value);
+
+// The fixed text model of vuro_xaml_measure_text here: every character is
+// half the size wide, a line is 1.25 sizes high with its baseline at one size.
+inline constexpr double fake_char_width = 0.5;
+
+}  // namespace vuro::xaml::fake

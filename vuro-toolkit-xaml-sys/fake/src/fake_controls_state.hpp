@@ -1,0 +1,58 @@
+// The recording layer's state of its controls, one record per element.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vuro/xaml/canvas.h"
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::fake {
+
+struct FocusWatch {
+    VuroCtx ctx = 0;
+    VuroXamlFocusCallback callback = nullptr;
+    std::shared_ptr<bool> active;  // null: always reports
+};
+
+struct GestureWatch {
+    VuroCtx ctx = 0;
+    std::int32_t kind = 0;
+    VuroXamlGestureCallback callback = nullptr;
+};
+
+struct LinkRun {
+    std::string target;
+    VuroCtx ctx = 0;
+};
+
+struct ControlRecord {
+    std::map<std::string, std::string, std::less<>> props;
+    VuroCtx ctx = 0;
+    VuroXamlCtxCallback click = nullptr;
+    VuroXamlTextCallback text = nullptr;
+    VuroXamlIntCallback index = nullptr;
+    VuroXamlSliderCallback slider = nullptr;
+    VuroXamlColorCallback color = nullptr;
+    VuroXamlDateCallback date = nullptr;
+    VuroXamlTimeCallback time = nullptr;
+    std::shared_ptr<bool> active;  // text fields: reports while true
+    std::vector<FocusWatch> focus;
+    std::vector<GestureWatch> gestures;
+    std::vector<LinkRun> links;
+    VuroXamlCanvasFilter key_filter = nullptr;
+    VuroXamlCanvasFilter text_filter = nullptr;
+    VuroXamlCanvasEvent canvas_event = nullptr;
+};
+
+struct ControlsState {
+    std::map<int, ControlRecord> records;
+    std::map<VuroXamlHandle, std::shared_ptr<bool>> field_active;
+    VuroCtx link_context = 0;
+    VuroXamlTextCallback link_handler = nullptr;
+};
+
+}  // namespace vuro::xaml::fake

@@ -1,0 +1,184 @@
+// Buttons: a QPushButton with a label or an icon, in a plain, accent,
+// custom-coloured or borderless look, with a highlighted (selected) look on
+// top. The look lives in per-handle registries, so the last kind wins and the
+// highlight survives kind changes.
+
+#include <map>
+#include <set>
+
+#include <QPushButton>
+
+#include "common/contain.hpp"
+#include "control_support.hpp"
+#include "icons.hpp"
+#include "text.hpp"
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr int icon_pixels = 16;
+
+class ButtonWidget final : public QPushButton {
+public:
+    ButtonWidget(const QString& label, VuroCtx ctx, VuroXamlCtxCallback click) : QPushButton(label) {
+        connect(this, &QPushButton::clicked, this, [ctx, click] {
+            if (click != nullptr) run_callback("button click callback", [&] { click(ctx); });
+        });
+    }
+
+    void set_icon(std::shared_ptr<const IconElement> icon) {
+        icon_ = std::move(icon);
+        refresh_icon();
+    }
+    void refresh_icon() {
+        setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette().color(QPalette::ButtonText)) : QIcon());
+    }
+
+private:
+    std::shared_ptr<const IconElement> icon_;
+};
+
+struct ButtonColors {
+    std::uint32_t background = 0;
+    std::uint32_t foreground = 0;
+};
+
+struct ButtonRegistries {
+    std::map<VuroXamlHandle, bool> highlight;
+    std::set<VuroXamlHandle> icon_only;
+    std::set<VuroXamlHandle> borderless;
+    std::map<VuroXamlHandle, ButtonColors> colors;
+};
+
+ButtonRegistries& buttons() {
+    static ButtonRegistries registries;
+    return registries;
+}
+
+void set_colors(ButtonWidget* button, std::optional<QColor> background, std::optional<QColor> foreground) {
+    QPalette colors = QPalette();
+    if (background) colors.setColor(QPalette::Button, *background);
+    if (foreground) colors.setColor(QPalette::ButtonText, *foreground);
+    button->setPalette(colors);
+    button->setAutoFillBackground(background.has_value());
+    button->refresh_icon();
+}
+
+void apply_padding(VuroXamlHandle handle, ButtonWidget* button) {
+    const bool tight = buttons().borderless.contains(handle) && buttons().icon_only.contains(handle);
+    button->setProperty("vuro_padding", tight ? 3 : -1);
+    button->setStyleSheet(tight ? QStringLiteral("QPushButton { padding: 3px; border: none; background: transparent; }")
+                                : QString());
+}
+
+void apply_highlight(VuroXamlHandle handle, ButtonWidget* button, bool on) {
+    if (on) {
+        QPalette colors = button->palette();
+        if (auto accent = theme_color("SystemControlHighlightAccentBrush")) colors.setColor(QPalette::Button, *accent);
+        if (auto white = theme_color("SystemControlHighlightAltChromeWhiteBrush"))
+            colors.setColor(QPalette::ButtonText, *white);
+        button->setPalette(colors);
+        button->setAutoFillBackground(true);
+        button->refresh_icon();
+        return;
+    }
+    if (auto it = buttons().colors.find(handle); it != buttons().colors.end()) {
+        set_colors(button, packed_color(it->second.background), packed_color(it->second.foreground));
+    } else if (buttons().borderless.contains(handle)) {
+        set_colors(button, QColor(Qt::transparent), std::nullopt);
+    } else {
+        set_colors(button, std::nullopt, std::nullopt);
+    }
+}
+
+}  // namespace
+
+void install_button_registries(ElementRegistries& registries) {
+    registries.install(ElementRegistry::ButtonsFirst, [](VuroXamlHandle h) { buttons().highlight.erase(h); });
+    registries.install(ElementRegistry::ButtonsSecond, [](VuroXamlHandle h) { buttons().icon_only.erase(h); });
+    registries.install(ElementRegistry::ButtonsThird, [](VuroXamlHandle h) { buttons().borderless.erase(h); });
+    registries.install(ElementRegistry::ButtonsFourth, [](VuroXamlHandle h) { buttons().colors.erase(h); });
+}
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+VuroXamlHandle vuro_xaml_button_new(const char* label, VuroCtx ctx, VuroXamlCtxCallback click) {
+    return entry<VuroXamlHandle>("vuro_xaml_button_new", nullptr,
+                                 [&] { return new_handle(new ButtonWidget(shell_utf8_to_qstring(label), ctx, click)); });
+}
+
+void vuro_xaml_button_set_label(VuroXamlHandle handle, const char* label) {
+    entry_void("vuro_xaml_button_set_label", [&] {
+        auto* button = control_of<ButtonWidget>(handle);
+        if (button == nullptr) return;
+        button->set_icon(nullptr);
+        button->setText(shell_utf8_to_qstring(label));
+        buttons().icon_only.erase(handle);
+        apply_padding(handle, button);
+    });
+}
+
+void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph,
+                                  const char* image_name, const char* vector_text, int32_t icon_only) {
+    entry_void("vuro_xaml_button_set_content", [&] {
+        auto* button = control_of<ButtonWidget>(handle);
+        if (button == nullptr) return;
+        auto icon = make_icon_element(glyph, image_name, vector_text);
+        const QString text = shell_utf8_to_qstring(label);
+        const bool only_icon = icon_only != 0 && icon != nullptr;
+        button->set_icon(icon);
+        button->setText(only_icon ? QString() : text);
+        if (only_icon) {
+            buttons().icon_only.insert(handle);
+        } else {
+            buttons().icon_only.erase(handle);
+        }
+        apply_padding(handle, button);
+        if (!has_explicit_accessible_name(handle)) button->setAccessibleName(text);
+        button->setToolTip(only_icon ? text : QString());
+    });
+}
+
+void vuro_xaml_button_set_kind(VuroXamlHandle handle, int32_t kind, uint32_t background, uint32_t foreground) {
+    entry_void("vuro_xaml_button_set_kind", [&] {
+        auto* button = control_of<ButtonWidget>(handle);
+        if (button == nullptr) return;
+        buttons().colors.erase(handle);
+        buttons().borderless.erase(handle);
+        set_colors(button, std::nullopt, std::nullopt);
+        button->setFlat(kind == 4);
+        if (kind == 4) {
+            buttons().borderless.insert(handle);
+            set_colors(button, QColor(Qt::transparent), std::nullopt);
+        }
+        apply_padding(handle, button);
+        if (kind == 2) {
+            auto accent = theme_color("AccentFillColorDefaultBrush");
+            auto on_accent = theme_color("TextOnAccentFillColorPrimaryBrush");
+            if (accent && on_accent) set_colors(button, accent, on_accent);
+        }
+        if (kind == 3) {
+            buttons().colors[handle] = ButtonColors{background, foreground};
+            set_colors(button, packed_color(background), packed_color(foreground));
+        }
+        if (auto it = buttons().highlight.find(handle); it != buttons().highlight.end() && it->second)
+            apply_highlight(handle, button, true);
+    });
+}
+
+void vuro_xaml_button_set_highlight(VuroXamlHandle handle, int32_t on) {
+    entry_void("vuro_xaml_button_set_highlight", [&] {
+        if (handle == nullptr) return;
+        buttons().highlight[handle] = on != 0;
+        if (auto* button = control_of<ButtonWidget>(handle)) apply_highlight(handle, button, on != 0);
+    });
+}
+
+}  // extern "C"

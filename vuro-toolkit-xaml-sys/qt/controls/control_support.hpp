@@ -1,0 +1,46 @@
+// What the control entry points share on Qt: finding the control behind a
+// handle, the packed colour, the theme's colours by resource key, the
+// per-handle registries that releasing a handle empties, and the options
+// text of pickers and combo boxes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include "elements.hpp"
+#include "vuro/xaml/types.h"
+
+namespace vuro::xaml::qt {
+
+// The control behind a handle when it is of kind W, else null.
+template <class W>
+W* control_of(VuroXamlHandle handle) {
+    return dynamic_cast<W*>(widget_of(handle));
+}
+
+inline QColor packed_color(std::uint32_t argb) { return QColor::fromRgba(argb); }
+
+// A theme colour for the effective theme; none for an unknown key.
+std::optional<QColor> theme_color(std::string_view key);
+
+// Whether an explicit accessible name was given to the handle's element.
+inline bool has_explicit_accessible_name(VuroXamlHandle handle) { return (handle->flags & 0xFF) != 0; }
+
+// Options separated by line feeds; empty pieces dropped, nothing trimmed.
+QStringList option_list(const char* text);
+
+// The activity flag of a text field made by the field constructor; null for
+// any other handle. Focus reports of a field go quiet once it is false.
+std::shared_ptr<bool> field_active_flag(VuroXamlHandle handle);
+
+void install_button_registries(ElementRegistries& registries);
+void install_field_registries(ElementRegistries& registries);
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,180 @@
+#include "icons.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr const char* icon_font_file = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+constexpr const char* icon_font_name = "Material Icons";
+
+struct GlyphMapping {
+    std::uint16_t platform;
+    char32_t material;
+};
+
+// Every platform glyph the framework sends (the system symbol table, the
+// list's delete action, the search field's find icon and the chevrons),
+// with the Material glyph nearest in meaning.
+constexpr GlyphMapping glyph_table[] = {
+    {0xE700, 0xE5D2},  // global navigation -> menu
+    {0xE706, 0xE3AC},  // brightness -> brightness_6
+    {0xE708, 0xE3A8},  // quiet hours -> brightness_2
+    {0xE70D, 0xE5CF},  // chevron down -> expand_more
+    {0xE70E, 0xE5CE},  // chevron up -> expand_less
+    {0xE70F, 0xE3C9},  // edit
+    {0xE710, 0xE145},  // add
+    {0xE711, 0xE5CD},  // cancel -> close
+    {0xE712, 0xE5D3},  // more -> more_horiz
+    {0xE713, 0xE8B8},  // settings
+    {0xE715, 0xE158},  // mail
+    {0xE71A, 0xE047},  // stop
+    {0xE71C, 0xE152},  // filter -> filter_list
+    {0xE71F, 0xE900},  // zoom out
+    {0xE721, 0xE8B6},  // search
+    {0xE722, 0xE412},  // camera -> photo_camera
+    {0xE72A, 0xE5C8},  // forward -> arrow_forward
+    {0xE72B, 0xE5C4},  // back -> arrow_back
+    {0xE72C, 0xE5D5},  // refresh
+    {0xE72D, 0xE80D},  // share
+    {0xE734, 0xE83A},  // favourite star -> star_border
+    {0xE738, 0xE15B},  // remove
+    {0xE739, 0xE835},  // checkbox -> check_box_outline_blank
+    {0xE73E, 0xE5CA},  // check mark -> check
+    {0xE749, 0xE8AD},  // print
+    {0xE74D, 0xE872},  // delete
+    {0xE74E, 0xE161},  // save
+    {0xE768, 0xE037},  // play -> play_arrow
+    {0xE769, 0xE034},  // pause
+    {0xE77F, 0xE14F},  // paste -> content_paste
+    {0xE793, 0xE24E},  // emoji -> insert_emoticon
+    {0xE7A6, 0xE166},  // undo
+    {0xE7A7, 0xE15A},  // redo
+    {0xE7BA, 0xE002},  // warning
+    {0xE7C3, 0xE873},  // page -> description
+    {0xE7C4, 0xE8EB},  // task view -> view_carousel
+    {0xE80F, 0xE88A},  // home
+    {0xE81C, 0xE889},  // history
+    {0xE81D, 0xE55F},  // location -> place
+    {0xE8A3, 0xE8FF},  // zoom in
+    {0xE8A4, 0xE413},  // photos -> photo_library
+    {0xE8A5, 0xE24D},  // document -> insert_drive_file
+    {0xE8A7, 0xE89E},  // open in new window -> open_in_new
+    {0xE8B7, 0xE2C7},  // folder
+    {0xE8C6, 0xE14E},  // cut -> content_cut
+    {0xE8C8, 0xE14D},  // copy -> content_copy
+    {0xE8CB, 0xE164},  // sort
+    {0xE8E5, 0xE2C8},  // open file -> folder_open
+    {0xE8F1, 0xE54B},  // library -> local_library
+    {0xE8FD, 0xE241},  // bulleted list -> format_list_bulleted
+    {0xE91F, 0xE887},  // status circle -> help
+    {0xE93B, 0xE871},  // tiles -> dashboard
+    {0xE943, 0xE86F},  // code
+    {0xE946, 0xE88E},  // info
+    {0xE974, 0xE5CC},  // chevron right -> chevron_right
+    {0xE11A, 0xE8B6},  // find -> search
+};
+
+void log_unmapped_once(std::uint16_t code_point) {
+    static std::mutex lock;
+    static std::set<std::uint16_t> logged;
+    std::lock_guard guard(lock);
+    if (logged.insert(code_point).second)
+        std::fprintf(stderr, "vuro-toolkit-winui: no icon glyph for U+%04X\n", static_cast<unsigned>(code_point));
+}
+
+class GlyphIcon final : public IconElement {
+public:
+    explicit GlyphIcon(std::uint16_t code_point) : code_point_(code_point), mapped_(mapped_glyph(code_point)) {
+        if (!mapped_) log_unmapped_once(code_point);
+    }
+
+    void paint(QPainter& painter, const QRectF& box, const QColor& color) const override {
+        painter.save();
+        if (!mapped_) {
+            const double side = std::min(box.width(), box.height()) * 0.75;
+            QRectF square(0, 0, side, side);
+            square.moveCenter(box.center());
+            painter.setPen(QPen(color, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(square);
+        } else {
+            QFont font(icon_font_family());
+            font.setPixelSize(std::max(1, static_cast<int>(std::min(box.width(), box.height()))));
+            painter.setFont(font);
+            painter.setPen(color);
+            const char32_t glyph = *mapped_;
+            painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+        }
+        painter.restore();
+    }
+
+private:
+    std::uint16_t code_point_;
+    std::optional<char32_t> mapped_;
+};
+
+}  // namespace
+
+const QString& icon_font_family() {
+    static const QString family = [] {
+        if (!QFontDatabase::families().contains(icon_font_name)) QFontDatabase::addApplicationFont(icon_font_file);
+        return QString(icon_font_name);
+    }();
+    return family;
+}
+
+std::optional<char32_t> mapped_glyph(std::uint16_t code_point) {
+    for (const auto& mapping : glyph_table) {
+        if (mapping.platform == code_point) return mapping.material;
+    }
+    return std::nullopt;
+}
+
+std::uint16_t glyph_code_of(const char* glyph_text) {
+    if (glyph_text == nullptr || *glyph_text == '\0') return 0;
+    return static_cast<std::uint16_t>(std::strtoul(glyph_text, nullptr, 16) & 0xFFFFu);
+}
+
+std::shared_ptr<const IconElement> make_icon_element(const char* glyph, const char* image_name,
+                                                     const char* vector_text) {
+    if (const std::uint16_t code = glyph_code_of(glyph); code != 0) return std::make_shared<GlyphIcon>(code);
+    (void)image_name;
+    (void)vector_text;
+    return nullptr;
+}
+
+QIcon icon_for(const IconElement& icon, int size, const QColor& color) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    icon.paint(painter, QRectF(0, 0, size, size), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+IconWidget::IconWidget(std::shared_ptr<const IconElement> icon, double size, std::optional<QColor> own_color)
+    : icon_(std::move(icon)), size_(size), own_color_(own_color) {}
+
+QSize IconWidget::sizeHint() const {
+    const int side = static_cast<int>(size_ + 0.5);
+    return {side, side};
+}
+
+void IconWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    icon_->paint(painter, QRectF(rect()), own_color_.value_or(palette().color(QPalette::WindowText)));
+}
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,64 @@
+// Icon descriptions: a glyph text, an image name and a vector text turned
+// into one icon that paints itself in a colour, tried in that order. Glyph
+// code points of the platform's icon font map through one table to glyphs
+// of the Material Design icon font; an unmapped code point paints an empty
+// box and is logged once per process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace vuro::xaml::qt {
+
+class IconElement {
+public:
+    virtual ~IconElement() = default;
+    // Paints into the box; `color` is the shower's foreground unless the icon has its own.
+    virtual void paint(QPainter& painter, const QRectF& box, const QColor& color) const = 0;
+};
+
+// None when no form applies (all three texts empty, or each form fails).
+std::shared_ptr<const IconElement> make_icon_element(const char* glyph, const char* image_name,
+                                                     const char* vector_text);
+
+// The family of the icon font; decided on first use.
+const QString& icon_font_family();
+
+// The icon font's code point for a platform glyph code point; none when unmapped.
+std::optional<char32_t> mapped_glyph(std::uint16_t code_point);
+
+// A glyph text read as strtoul does in base 16; 0 when no glyph applies.
+std::uint16_t glyph_code_of(const char* glyph_text);
+
+// An icon rendered at `size` pixels in `color`, for buttons and items.
+QIcon icon_for(const IconElement& icon, int size, const QColor& color);
+
+// A widget that shows one icon (the element behind icon handles).
+class IconWidget final : public QWidget {
+public:
+    explicit IconWidget(std::shared_ptr<const IconElement> icon, double size = 16,
+                        std::optional<QColor> own_color = std::nullopt);
+    const IconElement& icon() const { return *icon_; }
+    std::shared_ptr<const IconElement> shared_icon() const { return icon_; }
+    const std::optional<QColor>& own_color() const { return own_color_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<const IconElement> icon_;
+    double size_;
+    std::optional<QColor> own_color_;
+};
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,316 @@
+// Focus, keys and gestures attached to any element. Each enable call adds
+// one more watcher object (a child of the widget), so enabling twice reports
+// twice, and the watcher goes with its widget.
+
+#include <cmath>
+#include <numbers>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "common/callback_registry.hpp"
+#include "common/contain.hpp"
+#include "control_support.hpp"
+#include "host_window.hpp"
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr double wheel_notch = 120.0;
+constexpr double pixels_per_notch = 40.0;
+constexpr int hold_ms = 500;
+
+// Shift 1, Ctrl 2, Alt 4: the order of the key callback.
+std::int32_t key_modifiers(Qt::KeyboardModifiers modifiers) {
+    std::int32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier) bits |= 1;
+    if (modifiers & Qt::ControlModifier) bits |= 2;
+    if (modifiers & Qt::AltModifier) bits |= 4;
+    return bits;
+}
+
+const char* preview_key_name(int key) {
+    switch (key) {
+        case Qt::Key_Escape: return "Escape";
+        case Qt::Key_Up: return "ArrowUp";
+        case Qt::Key_Down: return "ArrowDown";
+        default: return nullptr;
+    }
+}
+
+class FocusWatcher final : public QObject {
+public:
+    FocusWatcher(QWidget* element, VuroCtx ctx, VuroXamlFocusCallback callback, std::shared_ptr<bool> active)
+        : QObject(element), ctx_(ctx), callback_(callback), active_(std::move(active)),
+          text_box_(dynamic_cast<QLineEdit*>(element) != nullptr) {
+        element->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (active_ && !*active_) return false;
+        switch (event->type()) {
+            case QEvent::FocusIn: report(1); return false;
+            case QEvent::FocusOut: report(0); return false;
+            case QEvent::KeyPress: return text_box_ && on_key(static_cast<QKeyEvent&>(*event));
+            default: return false;
+        }
+    }
+
+private:
+    bool on_key(const QKeyEvent& key) {
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+            report(2);
+            return false;
+        }
+        const char* name = preview_key_name(key.key());
+        VuroXamlKeyCallback callback = window_callbacks().key;
+        if (name == nullptr || callback == nullptr) return false;
+        std::int32_t handled = 0;
+        run_callback("key callback", [&] { handled = callback(ctx_, name, key_modifiers(key.modifiers())); });
+        return handled != 0;
+    }
+
+    void report(std::int32_t state) {
+        if (callback_ != nullptr) run_callback("focus callback", [&] { callback_(ctx_, state); });
+    }
+
+    VuroCtx ctx_;
+    VuroXamlFocusCallback callback_;
+    std::shared_ptr<bool> active_;
+    bool text_box_;
+};
+
+class GestureWatcher final : public QObject {
+public:
+    GestureWatcher(QWidget* element, VuroCtx ctx, std::int32_t kind, VuroXamlGestureCallback callback)
+        : QObject(element), element_(element), ctx_(ctx), kind_(kind), callback_(callback) {
+        if (kind_ == 3) element->setMouseTracking(true);
+        if (kind_ == 1) {
+            hold_.setSingleShot(true);
+            hold_.setInterval(hold_ms);
+            connect(&hold_, &QTimer::timeout, this, [this] { report(4, press_, 0, 0); });
+        }
+        element->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (kind_) {
+            case 1: return on_hold(*event);
+            case 2: return on_pan(*event);
+            case 3: return on_hover(*event);
+            case 4: return on_pinch(*event);
+            case 5:
+            case 6: return on_wheel(*event);
+            case 7: return on_rotate(*event);
+            default: return on_tap(*event);
+        }
+    }
+
+private:
+    void report(std::int32_t phase, QPointF at, double a, double b) {
+        if (callback_ != nullptr) run_callback("gesture callback", [&] { callback_(ctx_, phase, at.x(), at.y(), a, b); });
+    }
+
+    static QPointF position_of(const QEvent& event) {
+        return static_cast<const QSinglePointEvent&>(event).position();
+    }
+
+    bool on_tap(const QEvent& event) {
+        if (event.type() == QEvent::MouseButtonPress) press_ = position_of(event);
+        if (event.type() != QEvent::MouseButtonRelease) return false;
+        const QPointF at = position_of(event);
+        if ((at - press_).manhattanLength() < QApplication::startDragDistance()) report(0, at, 0, 0);
+        return false;
+    }
+
+    bool on_hold(const QEvent& event) {
+        if (event.type() == QEvent::MouseButtonPress) {
+            press_ = position_of(event);
+            hold_.start();
+        } else if (event.type() == QEvent::MouseButtonRelease ||
+                   (event.type() == QEvent::MouseMove &&
+                    (position_of(event) - press_).manhattanLength() >= QApplication::startDragDistance())) {
+            hold_.stop();
+        }
+        return false;
+    }
+
+    // A mouse drag stands in for a one-finger manipulation.
+    bool on_pan(const QEvent& event) {
+        switch (event.type()) {
+            case QEvent::MouseButtonPress:
+                press_ = position_of(event);
+                pressed_ = true;
+                panning_ = false;
+                return false;
+            case QEvent::MouseMove: {
+                if (!pressed_) return false;
+                const QPointF at = position_of(event);
+                const QPointF moved = at - press_;
+                if (!panning_) {
+                    if (moved.manhattanLength() < QApplication::startDragDistance()) return false;
+                    panning_ = true;
+                    report(1, press_, 0, 0);
+                }
+                report(2, at, moved.x(), moved.y());
+                return true;
+            }
+            case QEvent::MouseButtonRelease: {
+                pressed_ = false;
+                if (!panning_) return false;
+                panning_ = false;
+                const QPointF at = position_of(event);
+                report(3, at, at.x() - press_.x(), at.y() - press_.y());
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    bool on_hover(const QEvent& event) {
+        switch (event.type()) {
+            case QEvent::Enter:
+                last_ = static_cast<const QEnterEvent&>(event).position();
+                report(10, last_, 0, 0);
+                return false;
+            case QEvent::MouseMove:
+                last_ = position_of(event);
+                report(11, last_, 0, 0);
+                return false;
+            case QEvent::Leave: report(12, last_, 0, 0); return false;
+            default: return false;
+        }
+    }
+
+    // Touchpad zoom gestures, and Ctrl with the wheel.
+    bool on_pinch(const QEvent& event) {
+        if (event.type() == QEvent::Wheel) {
+            const auto& wheel = static_cast<const QWheelEvent&>(event);
+            if (!(wheel.modifiers() & Qt::ControlModifier)) return false;
+            report(6, wheel.position(), std::exp(wheel.angleDelta().y() / 1200.0), 0);
+            return true;
+        }
+        if (event.type() != QEvent::NativeGesture) return false;
+        const auto& gesture = static_cast<const QNativeGestureEvent&>(event);
+        if (gesture.gestureType() == Qt::BeginNativeGesture) {
+            active_ = false;
+            scale_ = 1;
+        } else if (gesture.gestureType() == Qt::ZoomNativeGesture) {
+            scale_ *= 1 + gesture.value();
+            if (!active_ && std::abs(scale_ - 1) > 0.0001) {
+                active_ = true;
+                report(5, gesture.position(), 1.0, 0);
+            }
+            if (active_) report(6, gesture.position(), scale_, 0);
+        } else if (gesture.gestureType() == Qt::EndNativeGesture && active_) {
+            active_ = false;
+            report(7, gesture.position(), scale_, 0);
+        }
+        return true;
+    }
+
+    bool on_rotate(const QEvent& event) {
+        if (event.type() != QEvent::NativeGesture) return false;
+        const auto& gesture = static_cast<const QNativeGestureEvent&>(event);
+        if (gesture.gestureType() == Qt::BeginNativeGesture) {
+            active_ = false;
+            rotation_ = 0;
+        } else if (gesture.gestureType() == Qt::RotateNativeGesture) {
+            rotation_ += gesture.value();
+            if (!active_ && std::abs(rotation_) > 0.001) {
+                active_ = true;
+                report(13, gesture.position(), 0, 0);
+            }
+            if (active_) report(14, gesture.position(), rotation_ * std::numbers::pi / 180, 0);
+        } else if (gesture.gestureType() == Qt::EndNativeGesture && active_) {
+            active_ = false;
+            report(15, gesture.position(), rotation_ * std::numbers::pi / 180, 0);
+        }
+        return true;
+    }
+
+    bool on_wheel(const QEvent& event) {
+        if (event.type() != QEvent::Wheel) return false;
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        if (wheel.modifiers() & Qt::ControlModifier) return false;
+        const QPoint delta = wheel.angleDelta();
+        if (delta.x() != 0 && delta.y() == 0) {
+            report(8, wheel.position(), -delta.x() / wheel_notch * pixels_per_notch, 0);
+            return true;
+        }
+        const double amount = delta.y() / wheel_notch * pixels_per_notch;
+        if (wheel.modifiers() & Qt::ShiftModifier) {
+            report(8, wheel.position(), amount, 0);
+            return true;
+        }
+        if (kind_ == 6) return false;
+        report(8, wheel.position(), 0, amount);
+        return true;
+    }
+
+    QWidget* element_;
+    VuroCtx ctx_;
+    std::int32_t kind_;
+    VuroXamlGestureCallback callback_;
+    QTimer hold_;
+    QPointF press_;
+    QPointF last_;
+    bool pressed_ = false;
+    bool panning_ = false;
+    bool active_ = false;
+    double scale_ = 1;
+    double rotation_ = 0;
+};
+
+bool has_keyboard_focus(const QWidget* widget) {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && (focused == widget || widget->isAncestorOf(focused));
+}
+
+}  // namespace
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
+    entry_void("vuro_xaml_set_focused", [&] {
+        QWidget* widget = widget_of(handle);
+        if (focused != 0) {
+            if (element_kind(widget) == ElementKind::Control) widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        HostWindow* window = main_window();
+        if (window == nullptr || window->focus_sink == nullptr || !has_keyboard_focus(widget)) return;
+        QWidget* sink = window->focus_sink;
+        sink->setFocusPolicy(Qt::StrongFocus);
+        sink->setFocus(Qt::OtherFocusReason);
+        sink->setFocusPolicy(Qt::NoFocus);
+    });
+}
+
+void vuro_xaml_enable_focus(VuroXamlHandle handle, VuroCtx ctx, VuroXamlFocusCallback callback) {
+    entry_void("vuro_xaml_enable_focus", [&] {
+        if (handle == nullptr) return;
+        new FocusWatcher(widget_of(handle), ctx, callback, field_active_flag(handle));
+    });
+}
+
+void vuro_xaml_enable_gesture(VuroXamlHandle handle, VuroCtx ctx, int32_t kind, VuroXamlGestureCallback callback) {
+    entry_void("vuro_xaml_enable_gesture", [&] { new GestureWatcher(widget_of(handle), ctx, kind, callback); });
+}
+
+}  // extern "C"

@@ -1,0 +1,252 @@
+// Labels: a QLabel showing plain text, or rich text built from styled runs.
+// Link runs carry the link context current when they were added; a click
+// asks the process-wide link handler at click time.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+
+#include "common/contain.hpp"
+#include "control_support.hpp"
+#include "text.hpp"
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+constexpr std::int32_t run_bold = 1, run_italic = 2, run_code = 4, run_strike = 8, run_color = 16,
+                       run_highlight = 32, run_underline = 64;
+
+struct LabelRun {
+    QString text;
+    std::int32_t flags = 0;
+    std::uint32_t color = 0;
+    std::uint32_t highlight = 0;
+    double size = 0;  // pixels; 0 keeps the label's
+    std::string link;
+    VuroCtx link_ctx = 0;
+};
+
+VuroCtx& link_context() {
+    static VuroCtx ctx = 0;
+    return ctx;
+}
+
+VuroXamlTextCallback& link_handler() {
+    static VuroXamlTextCallback handler = nullptr;
+    return handler;
+}
+
+QString css_color(std::uint32_t argb) {
+    const QColor color = packed_color(argb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 3);
+}
+
+class LabelWidget final : public QLabel {
+public:
+    LabelWidget(const QString& text, bool wrap) : QLabel(text), wrap_(wrap) {
+        setWordWrap(wrap);
+        setTextFormat(Qt::PlainText);
+        connect(this, &QLabel::linkActivated, this, [this](const QString& href) { on_link(href); });
+    }
+
+    void set_plain(const QString& text) {
+        runs_.clear();
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+
+    void clear_runs() { set_plain({}); }
+
+    void add_run(LabelRun run) {
+        runs_.push_back(std::move(run));
+        rebuild();
+    }
+
+    double pixel_size() const {
+        const QFont& f = font();
+        return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * logicalDpiY() / 72.0;
+    }
+
+    void set_own_color(std::optional<QColor> color) {
+        own_color_ = color;
+        apply_color();
+    }
+    void set_secondary() {
+        secondary_ = true;
+        apply_color();
+    }
+    const std::vector<LabelRun>& runs() const { return runs_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        // One line ending in an ellipsis when the text is too long.
+        if (wrap_ || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, static_cast<int>(alignment()), shown);
+    }
+
+private:
+    void rebuild() {
+        QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+        for (std::size_t i = 0; i < runs_.size(); ++i) html += run_html(runs_[i], i);
+        html += QStringLiteral("</span>");
+        setTextFormat(Qt::RichText);
+        setText(html);
+    }
+
+    static QString run_html(const LabelRun& run, std::size_t index) {
+        QStringList style;
+        if (run.flags & run_bold) style << QStringLiteral("font-weight:700");
+        if (run.flags & run_italic) style << QStringLiteral("font-style:italic");
+        if (run.flags & run_code) style << QStringLiteral("font-family:'Consolas','Courier New',monospace");
+        if (run.flags & run_color) style << QStringLiteral("color:") + css_color(run.color);
+        QStringList decorations;
+        if (run.flags & run_underline) decorations << QStringLiteral("underline");
+        if (run.flags & run_strike) decorations << QStringLiteral("line-through");
+        if (!decorations.isEmpty()) style << QStringLiteral("text-decoration:") + decorations.join(' ');
+        if (run.size > 0) style << QStringLiteral("font-size:%1px").arg(run.size);
+        const bool is_link = !run.link.empty();
+        if (!is_link && (run.flags & run_highlight))
+            style << QStringLiteral("background-color:") + css_color(run.highlight);
+        QString span = QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(';'), run.text.toHtmlEscaped());
+        if (is_link) span = QStringLiteral("<a href=\"run:%1\">%2</a>").arg(index).arg(span);
+        return span;
+    }
+
+    void on_link(const QString& href) {
+        bool ok = false;
+        const std::size_t index = href.mid(4).toULongLong(&ok);
+        if (!ok || index >= runs_.size()) return;
+        const LabelRun run = runs_[index];
+        if (VuroXamlTextCallback handler = link_handler())
+            run_callback("label link callback", [&] { handler(run.link_ctx, run.link.c_str()); });
+    }
+
+    void apply_color() {
+        std::optional<QColor> color = own_color_;
+        if (!color && secondary_) color = theme_color("TextFillColorSecondaryBrush");
+        QPalette colors = palette();
+        colors.setColor(QPalette::WindowText, color.value_or(QPalette().color(QPalette::WindowText)));
+        setPalette(colors);
+    }
+
+    bool wrap_;
+    std::vector<LabelRun> runs_;
+    std::optional<QColor> own_color_;
+    bool secondary_ = false;
+};
+
+}  // namespace
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+VuroXamlHandle vuro_xaml_label_new(const char* text, int32_t wrap) {
+    return entry<VuroXamlHandle>("vuro_xaml_label_new", nullptr,
+                                 [&] { return new_handle(new LabelWidget(shell_utf8_to_qstring(text), wrap != 0)); });
+}
+
+void vuro_xaml_label_set_text(VuroXamlHandle handle, const char* text) {
+    entry_void("vuro_xaml_label_set_text", [&] {
+        if (auto* label = control_of<LabelWidget>(handle)) label->set_plain(shell_utf8_to_qstring(text));
+    });
+}
+
+void vuro_xaml_label_runs_clear(VuroXamlHandle handle, VuroCtx ctx) {
+    link_context() = ctx;
+    entry_void("vuro_xaml_label_runs_clear", [&] {
+        if (auto* label = control_of<LabelWidget>(handle)) label->clear_runs();
+    });
+}
+
+void vuro_xaml_label_runs_add(VuroXamlHandle handle, const char* text, int32_t flags, uint32_t color,
+                              uint32_t highlight, int32_t size, const char* link) {
+    entry_void("vuro_xaml_label_runs_add", [&] {
+        auto* label = control_of<LabelWidget>(handle);
+        if (label == nullptr) return;
+        LabelRun run{shell_utf8_to_qstring(text), flags & 0x7F, color, highlight, 0, link ? link : "", link_context()};
+        if (size != 1000 && size >= 1) run.size = static_cast<double>(size) * label->pixel_size() / 1000.0;
+        label->add_run(std::move(run));
+    });
+}
+
+void vuro_xaml_label_link_handler(VuroXamlTextCallback callback) { link_handler() = callback; }
+
+void vuro_xaml_label_set_alignment(VuroXamlHandle handle, int32_t alignment) {
+    entry_void("vuro_xaml_label_set_alignment", [&] {
+        auto* label = control_of<LabelWidget>(handle);
+        if (label == nullptr) return;
+        const Qt::Alignment horizontal = alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        label->setAlignment(horizontal | Qt::AlignTop);
+    });
+}
+
+void vuro_xaml_label_set_color(VuroXamlHandle handle, uint32_t color) {
+    entry_void("vuro_xaml_label_set_color", [&] {
+        auto* label = control_of<LabelWidget>(handle);
+        if (label == nullptr) return;
+        label->set_own_color(color > 0x00FFFFFFu ? std::optional<QColor>(packed_color(color)) : std::nullopt);
+    });
+}
+
+void vuro_xaml_label_set_font(VuroXamlHandle handle, double size, int32_t weight, int32_t italic, int32_t tabular) {
+    entry_void("vuro_xaml_label_set_font", [&] {
+        auto* label = control_of<LabelWidget>(handle);
+        if (label == nullptr) return;
+        QFont font = label->font();
+        if (size > 0) font.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(weight > 0 ? weight : 400, 1, 1000)));
+        font.setItalic(italic != 0);
+        label->setFont(font);
+        // Qt 6.4 cannot switch font features; the wish is kept for probes.
+        label->setProperty("vuro_tabular", tabular != 0);
+    });
+}
+
+void vuro_xaml_label_set_font_family(VuroXamlHandle handle, const char* family) {
+    entry_void("vuro_xaml_label_set_font_family", [&] {
+        auto* label = control_of<LabelWidget>(handle);
+        if (label == nullptr) return;
+        QStringList families;
+        for (const QString& name : shell_utf8_to_qstring(family).split(',', Qt::SkipEmptyParts))
+            families << name.trimmed();
+        QFont font = label->font();
+        font.setFamilies(families);
+        label->setFont(font);
+    });
+}
+
+void vuro_xaml_label_set_theme_style(VuroXamlHandle handle) {
+    entry_void("vuro_xaml_label_set_theme_style", [&] {
+        if (auto* label = control_of<LabelWidget>(handle)) label->set_secondary();
+    });
+}
+
+void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on) {
+    entry_void("vuro_xaml_label_set_selectable", [&] {
+        auto* label = control_of<LabelWidget>(handle);
+        if (label == nullptr) return;
+        Qt::TextInteractionFlags flags = Qt::LinksAccessibleByMouse;
+        if (on != 0) flags |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+        label->setTextInteractionFlags(flags);
+    });
+}
+
+}  // extern "C"

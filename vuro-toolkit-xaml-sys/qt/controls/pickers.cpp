@@ -1,0 +1,164 @@
+// Pickers: a drop-down menu (QComboBox), a segmented row of checkable
+// buttons or a column of radio buttons. The row and the column keep their
+// buttons in an exclusive group of their own, so the checked one cannot be
+// unchecked by clicking it and two pickers never share a selection.
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "common/contain.hpp"
+#include "control_support.hpp"
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+struct PickerState {
+    std::int32_t style = 0;
+    VuroCtx ctx = 0;
+    VuroXamlIntCallback callback = nullptr;
+    bool enabled = true;
+
+    void report(int index) const {
+        if (callback != nullptr) run_callback("picker callback", [&] { callback(ctx, index); });
+    }
+};
+
+class MenuPicker final : public QComboBox {
+public:
+    MenuPicker(const QStringList& options, int selected, PickerState state) : state_(state) {
+        addItems(options);
+        setCurrentIndex(selected >= 0 && selected < options.size() ? selected : -1);
+        connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { state_.report(index); });
+    }
+
+    void set_options(const QStringList& options) {
+        const int kept = currentIndex();
+        clear();
+        addItems(options);
+        if (!options.isEmpty()) setCurrentIndex(std::clamp(kept, 0, static_cast<int>(options.size()) - 1));
+    }
+
+    PickerState& state() { return state_; }
+
+private:
+    PickerState state_;
+};
+
+// The segmented row (style 1) and the radio column (any other style).
+class ButtonPicker final : public QWidget {
+public:
+    ButtonPicker(const QStringList& options, int selected, PickerState state) : state_(state) {
+        setProperty(control_property, true);
+        auto* layout = state_.style == 1 ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                                         : static_cast<QBoxLayout*>(new QVBoxLayout(this));
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(state_.style == 1 ? 0 : 4);
+        fill(options, selected);
+    }
+
+    void fill(const QStringList& options, int selected) {
+        if (group_ != nullptr) {
+            for (QAbstractButton* button : group_->buttons()) {
+                button->hide();
+                button->deleteLater();
+            }
+            group_->deleteLater();
+        }
+        group_ = new QButtonGroup(this);
+        group_->setExclusive(true);
+        for (int i = 0; i < options.size(); ++i) {
+            QAbstractButton* button = state_.style == 1 ? static_cast<QAbstractButton*>(new QPushButton(options[i]))
+                                                        : static_cast<QAbstractButton*>(new QRadioButton(options[i]));
+            button->setCheckable(true);
+            button->setChecked(i == selected);
+            button->setEnabled(state_.enabled);
+            group_->addButton(button, i);
+            layout()->addWidget(button);
+        }
+        connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+            if (checked) state_.report(id);
+        });
+    }
+
+    int checked_index() const {
+        int last = -1;
+        for (QAbstractButton* button : group_->buttons()) {
+            if (button->isChecked()) last = group_->id(button);
+        }
+        return last;
+    }
+
+    int count() const { return static_cast<int>(group_->buttons().size()); }
+    QAbstractButton* button_at(int index) const { return group_->button(index); }
+    PickerState& state() { return state_; }
+
+private:
+    PickerState state_;
+    QButtonGroup* group_ = nullptr;
+};
+
+}  // namespace
+
+}  // namespace vuro::xaml::qt
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::qt;
+
+extern "C" {
+
+VuroXamlHandle vuro_picker_xaml_new(int32_t style, const char* options, int32_t selected, VuroCtx ctx,
+                                    VuroXamlIntCallback callback) {
+    return entry<VuroXamlHandle>("vuro_picker_xaml_new", nullptr, [&] {
+        const PickerState state{style, ctx, callback, true};
+        const QStringList list = option_list(options);
+        QWidget* picker = style == 0 ? static_cast<QWidget*>(new MenuPicker(list, selected, state))
+                                     : static_cast<QWidget*>(new ButtonPicker(list, selected, state));
+        return new_handle(picker);
+    });
+}
+
+void vuro_picker_xaml_set_options(VuroXamlHandle handle, const char* options) {
+    entry_void("vuro_picker_xaml_set_options", [&] {
+        const QStringList list = option_list(options);
+        if (auto* menu = control_of<MenuPicker>(handle)) return menu->set_options(list);
+        auto* buttons = control_of<ButtonPicker>(handle);
+        if (buttons == nullptr) return;
+        const int checked = std::max(buttons->checked_index(), 0);
+        const int kept = std::max(std::min(checked, static_cast<int>(list.size()) - 1), 0);
+        buttons->fill(list, kept);
+    });
+}
+
+void vuro_picker_xaml_set_selected(VuroXamlHandle handle, int32_t index) {
+    entry_void("vuro_picker_xaml_set_selected", [&] {
+        if (auto* menu = control_of<MenuPicker>(handle)) {
+            if (index >= 0 && index < menu->count() && index != menu->currentIndex()) menu->setCurrentIndex(index);
+            return;
+        }
+        auto* buttons = control_of<ButtonPicker>(handle);
+        if (buttons == nullptr || index < 0 || index >= buttons->count()) return;
+        buttons->button_at(index)->setChecked(true);
+    });
+}
+
+void vuro_picker_xaml_set_enabled(VuroXamlHandle handle, int32_t enabled) {
+    entry_void("vuro_picker_xaml_set_enabled", [&] {
+        if (auto* menu = control_of<MenuPicker>(handle)) {
+            menu->state().enabled = enabled != 0;
+            menu->setEnabled(enabled != 0);
+            return;
+        }
+        auto* buttons = control_of<ButtonPicker>(handle);
+        if (buttons == nullptr) return;
+        buttons->state().enabled = enabled != 0;
+        for (int i = 0; i < buttons->count(); ++i) buttons->button_at(i)->setEnabled(enabled != 0);
+    });
+}
+
+}  // extern "C"

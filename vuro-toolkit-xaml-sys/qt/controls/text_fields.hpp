@@ -1,0 +1,50 @@
+// Text fields and areas on Qt. A field is one QLineEdit whose echo mode is
+// switched in place, so a secure field never shows its characters, not even
+// for a moment during a switch. The field reports text through the binding
+// of the handle that stands for it now; a switch hands it to a new handle
+// and leaves the old one quiet.
+#pragma once
+
+#include <memory>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "vuro/xaml/controls.h"
+
+namespace vuro::xaml::qt {
+
+struct FieldBinding {
+    VuroCtx ctx = 0;
+    VuroXamlTextCallback callback = nullptr;
+    std::shared_ptr<bool> active;
+};
+
+class FieldWidget final : public QLineEdit {
+public:
+    FieldWidget(bool secure, const QString& text, const QString& placeholder, FieldBinding binding);
+
+    bool secure() const { return echoMode() != QLineEdit::Normal; }
+    void rebind(FieldBinding binding) { binding_ = std::move(binding); }
+    // The input scope value last chosen (0 default).
+    int input_scope() const { return input_scope_; }
+    void set_input_scope(int scope) { input_scope_ = scope; }
+
+private:
+    FieldBinding binding_;
+    int input_scope_ = 0;
+};
+
+class AreaWidget final : public QPlainTextEdit {
+public:
+    AreaWidget(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback,
+               std::shared_ptr<bool> selectable);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    std::shared_ptr<bool> selectable_;
+};
+
+}  // namespace vuro::xaml::qt

@@ -1,0 +1,211 @@
+// Canvas drawings offscreen, text measurement against Qt's own metrics,
+// bitmap export with its caps, and the canvas's keyboard reports.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+
+#include "common/image_cache.hpp"
+#include "controls/canvas_script.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+#include "vuro/xaml/canvas.h"
+
+namespace {
+
+using namespace vuro::xaml;
+
+using Canvas = xaml_test::QtLayer;
+
+constexpr double red = 4294901760.0;  // 0xFFFF0000
+constexpr double blue = 0xFF0000FFu;
+constexpr double green = 0xFF00FF00u;
+
+struct Script {
+    std::vector<double> values;
+    std::string strings;
+
+    Script& op(double code, std::vector<double> args, const char* text = nullptr) {
+        args.resize(8, 0.0);
+        values.push_back(code);
+        values.insert(values.end(), args.begin(), args.end());
+        if (text != nullptr) {
+            if (taken_++ > 0) strings.push_back('\x1f');
+            strings += text;
+        }
+        return *this;
+    }
+
+private:
+    int taken_ = 0;
+};
+
+// The cached image exported and decoded again; null when the export failed.
+QImage exported(std::uint64_t id, int max_width = 0, int max_height = 0) {
+    std::int32_t length = 0;
+    std::uint8_t* png = vuro_xaml_export_bitmap(id, max_width, max_height, &length);
+    QImage image;
+    if (png != nullptr) image.loadFromData(png, length, "PNG");
+    std::free(png);
+    return image;
+}
+
+QImage render(const Script& script, int width, int height, double scale = 1.0) {
+    constexpr std::uint64_t id = 900;
+    EXPECT_EQ(vuro_xaml_canvas_render_bitmap(id, script.values.data(), static_cast<std::int32_t>(script.values.size()),
+                                             script.strings.c_str(), width, height, scale),
+              0);
+    return exported(id);
+}
+
+QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
+
+TEST_F(Canvas, DrawsRectanglesClipsAndRepeatedShapes) {
+    Script script;
+    script.op(0, {10, 10, 20, 20, 0, 0, 0, red})
+        .op(8, {})
+        .op(17, {0, 0, 15, 100, 0, 0})                       // clip to a rectangle
+        .op(0, {0, 40, 100, 10, 0, 0, 0, blue})              // clipped
+        .op(9, {})
+        .op(0, {0, 60, 100, 10, 0, 0, 0, blue})              // not clipped any more
+        .op(20, {3})
+        .op(21, {1, 80, 11, 80, 21, 80, 31, 80})             // the fourth point is not taken
+        .op(0, {0, 0, 4, 4, 0, 0, 0, green})
+        .op(14, {0, 0, 1, 0, 1, 0}, "0,ff0000ff")            // one stop: the solid colour stays
+        .op(0, {50, 10, 10, 10, 0, 0, 0, red})
+        .op(15, {0, 0, 0, 0, 0, 0, 0, green}, "L 5 5 M 70 20 L 90 20 L 90 40 Z");
+    const QImage image = render(script, 100, 100);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(at(image, 20, 20), 0xFFFF0000u);
+    EXPECT_EQ(at(image, 5, 45), 0xFF0000FFu);
+    EXPECT_EQ(qAlpha(at(image, 50, 45)), 0);
+    EXPECT_EQ(at(image, 50, 65), 0xFF0000FFu);
+    EXPECT_EQ(at(image, 2, 82), 0xFF00FF00u);
+    EXPECT_EQ(at(image, 22, 82), 0xFF00FF00u);
+    EXPECT_EQ(qAlpha(at(image, 32, 82)), 0);
+    EXPECT_EQ(at(image, 55, 15), 0xFFFF0000u);
+    EXPECT_EQ(at(image, 88, 25), 0xFF00FF00u);  // inside the closed triangle
+    EXPECT_EQ(qAlpha(at(image, 72, 38)), 0);   // outside it
+    EXPECT_EQ(qAlpha(at(image, 2, 2)), 0);     // the leading line drew nothing
+}
+
+TEST_F(Canvas, GradientsStrokesAndScale) {
+    Script script;
+    script.op(14, {0, 0, 1, 0, 2, 0}, "1,ff00ff00 0,ffff0000")  // sorted: red at 0, green at 1
+        .op(0, {0, 0, 100, 10, 0, 0, 0, blue})
+        .op(6, {0, 30, 100, 30, 0, 0, 4, red})
+        .op(6, {0, 50, 100, 50, 0, 0, 0, red});  // width 0 draws nothing
+    const QImage image = render(script, 100, 60);
+    EXPECT_GT(qRed(at(image, 1, 5)), 240);
+    EXPECT_GT(qGreen(at(image, 98, 5)), 240);
+    EXPECT_EQ(at(image, 50, 30), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(at(image, 50, 50)), 0);
+
+    Script scaled;
+    scaled.op(0, {0, 0, 10, 10, 0, 0, 0, red});
+    const QImage doubled = render(scaled, 40, 40, 2.0);
+    EXPECT_EQ(at(doubled, 19, 19), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(at(doubled, 21, 21)), 0);
+}
+
+TEST_F(Canvas, SplitsStringsAndIgnoresIncompleteRecords) {
+    const auto script = qt::parse_script(nullptr, 0, "a\x1f" "b\x1f");
+    EXPECT_EQ(script.strings, (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(qt::parse_script(nullptr, 0, nullptr).strings, (std::vector<std::string>{""}));
+
+    std::vector<double> values = {0, 0, 0, 10, 10, 0, 0, 0, red, 0, 20, 0, 10, 10, 0, 0, 0};
+    ASSERT_EQ(vuro_xaml_canvas_render_bitmap(901, values.data(), 17, "", 40, 20, 1), 0);
+    const QImage image = exported(901);
+    EXPECT_EQ(at(image, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(at(image, 25, 5)), 0);
+}
+
+TEST_F(Canvas, MeasuresTextAsQtDoes) {
+    VuroXamlTextMetrics metrics{};
+    ASSERT_EQ(vuro_xaml_measure_text("Hello", 20, 400, 0, "DejaVu Sans", &metrics), 0);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(20);
+    const QFontMetricsF qt_metrics(font);
+    EXPECT_NEAR(metrics.width, qt_metrics.horizontalAdvance("Hello"), 0.01);
+    EXPECT_NEAR(metrics.baseline, qt_metrics.ascent(), 0.01);
+    EXPECT_NEAR(metrics.cap_height, qt_metrics.tightBoundingRect("H").height(), 0.01);
+    EXPECT_GT(metrics.height, metrics.baseline);
+    EXPECT_GT(metrics.ink_width, 0);
+    EXPECT_EQ(vuro_xaml_measure_text("Hello", 0, 400, 0, "", &metrics), 1);
+    EXPECT_EQ(vuro_xaml_measure_text("Hello", std::nan(""), 400, 0, "", &metrics), 1);
+
+    char* families = vuro_xaml_font_families();
+    ASSERT_NE(families, nullptr);
+    EXPECT_NE(std::string(families).find("DejaVu Sans\x1f"), std::string::npos);
+    std::free(families);
+}
+
+TEST_F(Canvas, ExportScalesDownAndRefusesOversizedImages) {
+    Script script;
+    script.op(0, {0, 0, 1000, 500, 0, 0, 0, red});
+    ASSERT_EQ(vuro_xaml_canvas_render_bitmap(902, script.values.data(), 9, "", 1000, 500, 1), 0);
+    const std::pair<int, int> maxima[] = {{200, 200}, {0, 0}, {2000, 2000}};
+    const QSize expected[] = {{200, 100}, {1000, 500}, {1000, 500}};
+    for (std::size_t i = 0; i < std::size(maxima); ++i) {
+        const QImage image = exported(902, maxima[i].first, maxima[i].second);
+        EXPECT_EQ(image.size(), expected[i]) << maxima[i].first;
+    }
+
+    QImage wide(20000, 10, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+    image_cache().put(903, std::vector<std::uint8_t>(png.begin(), png.end()));
+    std::int32_t length = 7;
+    EXPECT_EQ(vuro_xaml_export_bitmap(903, 0, 0, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(vuro_xaml_export_bitmap(904, 0, 0, &length), nullptr);
+    EXPECT_EQ(vuro_xaml_canvas_render_bitmap(905, nullptr, 0, "", 20000, 10, 1), 1);
+}
+
+std::vector<std::string> g_events;
+std::int32_t g_wants_keys = 1;
+std::int32_t g_text_mode = 0;
+std::int32_t wants_keys(VuroCtx) { return g_wants_keys; }
+std::int32_t text_mode(VuroCtx) { return g_text_mode; }
+void on_canvas(VuroCtx, const char* key, const char* text, std::int32_t value) {
+    g_events.push_back(std::string(key) + "|" + (text ? text : "null") + "|" + std::to_string(value));
+}
+
+bool press(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+TEST_F(Canvas, ReportsKeysByMode) {
+    g_events.clear();
+    g_wants_keys = 0;
+    g_text_mode = 0;
+    VuroXamlHandle handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
+    QWidget* canvas = qt::widget_of(handle);
+    EXPECT_FALSE(press(canvas, Qt::Key_Left, Qt::NoModifier));
+    g_wants_keys = 1;
+    EXPECT_FALSE(press(canvas, Qt::Key_5, Qt::ControlModifier, "5"));
+    EXPECT_TRUE(press(canvas, Qt::Key_Left, Qt::ControlModifier));
+    EXPECT_TRUE(press(canvas, Qt::Key_7, Qt::KeypadModifier, "7"));
+    g_text_mode = 1;
+    EXPECT_TRUE(press(canvas, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "A"));
+    EXPECT_TRUE(press(canvas, Qt::Key_Tab, Qt::NoModifier, "\t"));
+    EXPECT_TRUE(press(canvas, 0, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80")));
+    EXPECT_FALSE(press(canvas, 0, Qt::NoModifier, QString(QChar(0x07))));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"ArrowLeft|null|2", "7|null|0", "A|null|11", "Tab|null|0",
+                                                  "\xF0\x9F\x98\x80|\xF0\x9F\x98\x80|0"}));
+    vuro_xaml_canvas_set_script(handle, nullptr, 0, nullptr);
+    vuro_xaml_destroy(handle);
+}
+
+}  // namespace

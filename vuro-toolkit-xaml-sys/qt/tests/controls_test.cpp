@@ -1,0 +1,373 @@
+// Controls on Qt: value callbacks, the secure field, key and focus routing,
+// gestures, labels, buttons and icon glyphs.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QWheelEvent>
+
+#include "controls/icons.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+#include "vuro/xaml/controls.h"
+
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_pending;
+using xaml_test::pump_until;
+
+using Controls = xaml_test::QtLayer;
+
+// Every report of any control, as text.
+std::vector<std::string> g_reports;
+void on_text(VuroCtx ctx, const char* text) { g_reports.push_back(std::to_string(ctx) + " text " + text); }
+void on_int(VuroCtx ctx, std::int32_t value) { g_reports.push_back(std::to_string(ctx) + " int " + std::to_string(value)); }
+void on_slider(VuroCtx, double value, std::int32_t phase) {
+    g_reports.push_back("slide " + std::to_string(value) + " " + std::to_string(phase));
+}
+void on_focus(VuroCtx ctx, std::int32_t state) {
+    g_reports.push_back(std::to_string(ctx) + " focus " + std::to_string(state));
+}
+void on_click(VuroCtx ctx) { g_reports.push_back(std::to_string(ctx) + " click"); }
+void on_color(VuroCtx, double r, double g, double b, double a) {
+    g_reports.push_back("color " + std::to_string(std::lround(r * 255)) + " " + std::to_string(std::lround(g * 255)) +
+                        " " + std::to_string(std::lround(b * 255)) + " " + std::to_string(std::lround(a * 255)));
+}
+void on_time(VuroCtx, std::int64_t seconds) { g_reports.push_back("time " + std::to_string(seconds)); }
+void on_gesture(VuroCtx, std::int32_t phase, double, double, double a, double b) {
+    char line[96];
+    std::snprintf(line, sizeof line, "gesture %d %.3f %.3f", phase, a, b);
+    g_reports.push_back(line);
+}
+std::int32_t g_key_answer = 0;
+std::int32_t on_key(VuroCtx ctx, const char* key, std::int32_t modifiers) {
+    g_reports.push_back(std::to_string(ctx) + " key " + key + " " + std::to_string(modifiers));
+    return g_key_answer;
+}
+
+template <class W>
+W* as(VuroXamlHandle handle) {
+    return dynamic_cast<W*>(qt::widget_of(handle));
+}
+
+bool press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    return QApplication::sendEvent(target, &event);
+}
+
+// Counts the key presses that get past every filter installed after it.
+class KeySpy final : public QObject {
+public:
+    explicit KeySpy(QWidget* target) : QObject(target) { target->installEventFilter(this); }
+    std::vector<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
+class ControlsTest : public Controls {
+protected:
+    void SetUp() override {
+        Controls::SetUp();
+        g_reports.clear();
+        g_key_answer = 0;
+    }
+    void TearDown() override {
+        for (VuroXamlHandle handle : handles_) vuro_xaml_destroy(handle);
+        Controls::TearDown();
+    }
+    VuroXamlHandle keep(VuroXamlHandle handle) {
+        EXPECT_NE(handle, nullptr);
+        handles_.push_back(handle);
+        return handle;
+    }
+    std::vector<VuroXamlHandle> handles_;
+};
+
+TEST_F(ControlsTest, ToggleAndSliderReportOnlyRealChanges) {
+    VuroXamlHandle toggle = keep(vuro_xaml_toggle_new(1, 7, &on_int));
+    vuro_xaml_toggle_set_on(toggle, 1);
+    EXPECT_TRUE(g_reports.empty());
+    vuro_xaml_toggle_set_on(toggle, 0);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"7 int 0"}));
+
+    g_reports.clear();
+    VuroXamlHandle slider = keep(vuro_xaml_slider_new(2, 0, 10, 0, 1, &on_slider));
+    vuro_xaml_slider_set_value(slider, 2);
+    EXPECT_TRUE(g_reports.empty());
+    auto* native = as<QSlider>(slider);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->maximum(), 10);  // no step given: whole units
+    native->setValue(3);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(native, &release);
+    vuro_xaml_slider_set_value(slider, std::nan(""));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"slide 3.000000 0", "slide 3.000000 1", "slide 0.000000 0"}));
+
+    VuroXamlHandle fine = keep(vuro_xaml_slider_new(0.5, 0, 1, 0.25, 1, &on_slider));
+    EXPECT_EQ(as<QSlider>(fine)->maximum(), 4);
+    EXPECT_EQ(as<QSlider>(fine)->value(), 2);
+}
+
+TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
+    VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "low\nmedium\nhigh\n", 1, 4, &on_int));
+    auto buttons = qt::widget_of(segmented)->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_TRUE(buttons[1]->isChecked());
+    buttons[1]->click();  // the checked segment stays checked
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_TRUE(g_reports.empty());
+    buttons[2]->click();
+    EXPECT_FALSE(buttons[1]->isChecked());
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"4 int 2"}));
+
+    vuro_picker_xaml_set_enabled(segmented, 0);
+    vuro_picker_xaml_set_options(segmented, "a\n\nb");
+    pump_pending();
+    auto refilled = qt::widget_of(segmented)->findChildren<QPushButton*>();
+    ASSERT_EQ(refilled.size(), 2);
+    EXPECT_TRUE(refilled[1]->isChecked());  // index 2 moved to the last option
+    EXPECT_FALSE(refilled[0]->isEnabled());
+
+    g_reports.clear();
+    VuroXamlHandle menu = keep(vuro_picker_xaml_new(0, "x\ny", 1, 5, &on_int));
+    vuro_picker_xaml_set_selected(menu, -1);
+    vuro_picker_xaml_set_selected(menu, 1);
+    EXPECT_EQ(as<QComboBox>(menu)->currentIndex(), 1);
+    vuro_picker_xaml_set_selected(menu, 0);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"5 int 0"}));
+}
+
+TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("a\xF0\x9F\x98\x80" "bc", "hint", 3, &on_text));
+    auto* edit = as<QLineEdit>(field);
+    vuro_xaml_text_field_set_text(field, "a\xF0\x9F\x98\x80" "bc");
+    EXPECT_TRUE(g_reports.empty());
+    vuro_xaml_text_field_select(field, 1, 3);
+    EXPECT_EQ(edit->selectionStart(), 1);
+    EXPECT_EQ(edit->selectionLength(), 3);  // the emoji is two UTF-16 units
+    vuro_xaml_text_field_set_text(field, "new");
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"3 text new"}));
+
+    g_reports.clear();
+    VuroXamlHandle area = keep(vuro_textarea_xaml_new("", "", 8, &on_text));
+    as<QPlainTextEdit>(area)->setPlainText(QStringLiteral("one\rtwo\vthree"));
+    ASSERT_FALSE(g_reports.empty());
+    EXPECT_EQ(g_reports.back(), "8 text one\ntwo\nthree");
+    g_reports.clear();
+    vuro_textarea_xaml_set_text(area, "one\ntwo\nthree");
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(ControlsTest, SecureSwitchIsInPlaceAndTheOldHandleGoesQuiet) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("pass", "", 1, &on_text));
+    vuro_xaml_add_child(root, field);
+    vuro_xaml_enable_focus(field, 1, &on_focus);
+    EXPECT_EQ(vuro_xaml_field_set_secure(field, 0, 2, &on_text, &on_focus), nullptr);  // already plain
+
+    VuroXamlHandle secure = keep(vuro_xaml_field_set_secure(field, 1, 2, &on_text, &on_focus));
+    ASSERT_NE(secure, nullptr);
+    auto* edit = as<QLineEdit>(secure);
+    EXPECT_EQ(edit, as<QLineEdit>(field));
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->displayText().contains("pass"), false);
+    EXPECT_EQ(vuro_xaml_field_is_secure(secure), 1);
+
+    g_reports.clear();
+    edit->setText("word");
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QApplication::sendEvent(edit, &focus_in);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"2 text word", "2 focus 1"}));
+
+    vuro_xaml_text_field_select(secure, 0, 3);
+    EXPECT_FALSE(edit->hasSelectedText());
+    vuro_xaml_text_field_select(secure, 0, 4);
+    EXPECT_EQ(edit->selectedText().size(), 4);
+}
+
+TEST_F(ControlsTest, KeysAndFocusRouteThroughTheCallbacks) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 6, &on_text));
+    vuro_xaml_add_child(root, field);
+    auto* edit = as<QLineEdit>(field);
+    auto* spy = new KeySpy(edit);
+    vuro_xaml_enable_focus(field, 6, &on_focus);
+    vuro_xaml_set_key_callback(&on_key);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+
+    vuro_xaml_set_focused(field, 1);
+    ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+    g_key_answer = 1;
+    press(edit, Qt::Key_Escape);
+    g_key_answer = 0;
+    press(edit, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+    press(edit, Qt::Key_Return);
+    press(edit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(spy->keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_A}));
+
+    vuro_xaml_set_focused(field, 0);
+    ASSERT_TRUE(pump_until([&] { return !edit->hasFocus(); }));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"6 focus 1", "6 key Escape 0", "6 key ArrowDown 3", "6 focus 2",
+                                                   "6 text a", "6 focus 0"}));
+    vuro_xaml_set_key_callback(nullptr);
+}
+
+TEST_F(ControlsTest, WheelGesturesByKind) {
+    VuroXamlHandle plain = keep(vuro_xaml_container_new());
+    VuroXamlHandle sideways = keep(vuro_xaml_container_new());
+    vuro_xaml_enable_gesture(plain, 1, 5, &on_gesture);
+    vuro_xaml_enable_gesture(plain, 1, 4, &on_gesture);
+    vuro_xaml_enable_gesture(sideways, 2, 6, &on_gesture);
+    auto wheel = [](VuroXamlHandle handle, QPoint delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(qt::widget_of(handle), &event);
+        return event.isAccepted();
+    };
+    wheel(plain, QPoint(0, 120), Qt::NoModifier);
+    wheel(plain, QPoint(0, 120), Qt::ControlModifier);
+    wheel(plain, QPoint(0, -120), Qt::ShiftModifier);
+    wheel(sideways, QPoint(0, 120), Qt::NoModifier);
+    wheel(sideways, QPoint(120, 0), Qt::NoModifier);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"gesture 8 0.000 40.000", "gesture 6 1.105 0.000",
+                                                   "gesture 8 -40.000 0.000", "gesture 8 -40.000 0.000"}));
+}
+
+void on_link(VuroCtx ctx, const char* target) { g_reports.push_back(std::to_string(ctx) + " link " + target); }
+
+TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {
+    VuroXamlHandle first = keep(vuro_xaml_label_new("", 1));
+    VuroXamlHandle second = keep(vuro_xaml_label_new("", 1));
+    vuro_xaml_label_set_font(first, 14, 0, 0, 0);
+    vuro_xaml_label_runs_clear(first, 11);
+    vuro_xaml_label_runs_add(first, "half", 8 | 64, 0, 0, 500, nullptr);
+    vuro_xaml_label_runs_clear(second, 22);
+    vuro_xaml_label_runs_add(first, "go", 32, 0, 0xFFFFFF00, 1000, "https://example.test/");
+    vuro_xaml_label_link_handler(&on_link);
+    auto* label = as<QLabel>(first);
+    EXPECT_TRUE(label->text().contains("font-size:7px"));
+    EXPECT_TRUE(label->text().contains("text-decoration:underline line-through"));
+    EXPECT_FALSE(label->text().contains("background-color"));  // a link gets no highlight
+    emit label->linkActivated(QStringLiteral("run:1"));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"22 link https://example.test/"}));
+    vuro_xaml_label_link_handler(nullptr);
+    emit label->linkActivated(QStringLiteral("run:1"));
+    EXPECT_EQ(g_reports.size(), 1u);
+
+    vuro_xaml_label_set_color(first, 0x00FF0000);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QPalette().color(QPalette::WindowText));
+    vuro_xaml_label_set_color(first, 0x01000000);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0, 1));
+}
+
+TEST_F(ControlsTest, IconOnlyButtonsShowTheGlyphWithTheLabelAsTooltip) {
+    VuroXamlHandle button = keep(vuro_xaml_button_new("Delete", 9, &on_click));
+    vuro_xaml_button_set_kind(button, 4, 0, 0);
+    vuro_xaml_button_set_content(button, "Delete", " 0xE74D", "", "", 1);
+    auto* native = as<QPushButton>(button);
+    EXPECT_TRUE(native->text().isEmpty());
+    EXPECT_FALSE(native->icon().isNull());
+    EXPECT_EQ(native->toolTip(), "Delete");
+    EXPECT_EQ(native->accessibleName(), "Delete");
+    EXPECT_EQ(native->property("vuro_padding").toInt(), 3);
+    vuro_xaml_button_set_kind(button, 0, 0, 0);
+    EXPECT_EQ(native->property("vuro_padding").toInt(), -1);
+
+    vuro_xaml_button_set_content(button, "Save", "zz", "", "", 1);  // no icon: the label shows
+    EXPECT_EQ(native->text(), "Save");
+    EXPECT_TRUE(native->toolTip().isEmpty());
+    native->click();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"9 click"}));
+}
+
+TEST_F(ControlsTest, CustomColoursReturnAfterTheHighlight) {
+    VuroXamlHandle button = keep(vuro_xaml_button_new("Go", 1, &on_click));
+    auto* native = as<QPushButton>(button);
+    vuro_xaml_button_set_kind(button, 3, 0xFF112233, 0xFFFFFFFF);
+    vuro_xaml_button_set_highlight(button, 1);
+    EXPECT_NE(native->palette().color(QPalette::Button), QColor(0x11, 0x22, 0x33));
+    vuro_xaml_button_set_highlight(button, 0);
+    EXPECT_EQ(native->palette().color(QPalette::Button), QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(native->palette().color(QPalette::ButtonText), QColor(Qt::white));
+}
+
+TEST(IconGlyphs, EveryMappedGlyphIsInTheIconFont) {
+    QFontMetrics metrics{QFont(qt::icon_font_family())};
+    for (std::uint16_t code = 0xE000; code < 0xF900; ++code) {
+        if (auto glyph = qt::mapped_glyph(code)) {
+            EXPECT_TRUE(metrics.inFontUcs4(*glyph)) << std::hex << code;
+        }
+    }
+    EXPECT_EQ(qt::glyph_code_of("1E74D"), 0xE74D);
+    EXPECT_EQ(qt::glyph_code_of("10000"), 0);
+    EXPECT_EQ(qt::glyph_code_of("e74d"), 0xE74D);
+}
+
+int ink_pixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(IconGlyphs, AGlyphPaintsInkAndAnUnmappedOneAnOutlinedBox) {
+    auto render = [](const char* glyph) {
+        auto icon = qt::make_icon_element(glyph, nullptr, nullptr);
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        icon->paint(painter, QRectF(0, 0, 32, 32), Qt::black);
+        return image;
+    };
+    const QImage trash = render("E74D");
+    EXPECT_GT(ink_pixels(trash), 60);
+    const QImage box = render("F00D");
+    EXPECT_GT(ink_pixels(box), 40);
+    EXPECT_EQ(qAlpha(box.pixel(16, 16)), 0);  // only the outline
+}
+
+TEST_F(ControlsTest, EditorsDoNotEchoTheFrameworksValues) {
+    VuroXamlHandle color = keep(vuro_colorpicker_xaml_new(0.5, 0.5, 0.5, 0.5, 1, "Tint", 1, &on_color));
+    auto* swatch = as<QPushButton>(color);
+    EXPECT_EQ(swatch->text(), "#80808080");
+    EXPECT_EQ(swatch->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    vuro_colorpicker_xaml_set_color(color, 0.6, 0.6, 0.6, 1);
+    EXPECT_EQ(swatch->text(), "#999999");
+    EXPECT_EQ(swatch->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_TRUE(g_reports.empty());
+
+    VuroXamlHandle combo = keep(vuro_combo_xaml_new("one\n\nthree\n", "typed", "", 2, &on_text));
+    auto* box = as<QComboBox>(combo);
+    EXPECT_EQ(box->count(), 2);
+    vuro_combo_xaml_set_items(combo, "x\ny");
+    EXPECT_EQ(box->currentText(), "typed");
+
+    VuroXamlHandle time = keep(vuro_datetime_xaml_time_new(10 * 3600 + 15 * 60, 3, &on_time));
+    vuro_datetime_xaml_time_set(time, 10 * 3600 + 15 * 60 + 30);
+    EXPECT_TRUE(g_reports.empty());
+    vuro_datetime_xaml_time_set(time, 10 * 3600 + 16 * 60);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"time 36960"}));
+}
+
+}  // namespace
