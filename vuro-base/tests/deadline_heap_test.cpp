@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ TEST(DeadlineHeap, PushOrderHoldsAcrossPops) {
         EXPECT_GT(value, last);
         last = value;
     }
+}
+
+TEST(DeadlineHeap, HoldsMoveOnlyValues) {
+    vuro::DeadlineHeap<int, std::unique_ptr<int>> heap;
+    heap.push(2, std::make_unique<int>(20));
+    heap.push(1, std::make_unique<int>(10));
+    EXPECT_EQ(*heap.pop(), 10);
+    EXPECT_EQ(*heap.pop(), 20);
+    EXPECT_TRUE(heap.empty());
 }
 
 }  // namespace

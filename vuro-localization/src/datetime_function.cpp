@@ -6,38 +6,15 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "icu_support.hpp"
 #include "intl_memo.hpp"
 #include "vuro/base/civil_date.hpp"
+#include "vuro/base/text.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 
 namespace vuro::fluent {
 namespace {
-
-std::string_view trim_white_space(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
 
 // A field of exactly `width` ASCII digits.
 std::optional<unsigned> fixed_digits(std::string_view part, std::size_t width) {

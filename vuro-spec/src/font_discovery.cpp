@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "executable_dir.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro {
@@ -35,11 +36,6 @@ std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path) {
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return bytes;
-}
-
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -83,8 +79,8 @@ std::optional<fs::path> spec_font_file_for_family(std::string_view name) {
         if (!content) continue;
         const auto names = spec_font_names(*content);
         if (!names) continue;
-        if (equals_ascii_case_insensitive(name, names->family) ||
-            (names->postscript_name && equals_ascii_case_insensitive(name, *names->postscript_name)))
+        if (ascii_iequals(name, names->family) ||
+            (names->postscript_name && ascii_iequals(name, *names->postscript_name)))
             return file;
     }
     return std::nullopt;

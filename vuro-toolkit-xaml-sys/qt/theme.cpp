@@ -23,6 +23,7 @@ struct ThemeResource {
 
 constexpr ThemeResource theme_resources[] = {
     {"CardBackgroundFillColorDefaultBrush", qRgba(255, 255, 255, 0xB3), qRgba(255, 255, 255, 0x0D)},
+    {"ApplicationPageBackgroundThemeBrush", qRgb(0xF3, 0xF3, 0xF3), qRgb(0x20, 0x20, 0x20)},
     {"TextFillColorPrimaryBrush", qRgba(0, 0, 0, 0xE4), qRgba(255, 255, 255, 0xFF)},
     {"TextFillColorSecondaryBrush", qRgba(0, 0, 0, 0x9E), qRgba(255, 255, 255, 0xC5)},
     {"AccentFillColorDefaultBrush", qRgba(0x00, 0x5F, 0xB8, 0xFF), qRgba(0x60, 0xCD, 0xFF, 0xFF)},
@@ -30,7 +31,6 @@ constexpr ThemeResource theme_resources[] = {
     {"SystemControlHighlightAccentBrush", qRgba(0x00, 0x78, 0xD4, 0xFF), qRgba(0x00, 0x78, 0xD4, 0xFF)},
     {"SystemControlHighlightAltChromeWhiteBrush", qRgba(255, 255, 255, 0xFF), qRgba(255, 255, 255, 0xFF)},
     {"DividerStrokeColorDefaultBrush", qRgba(0, 0, 0, 0x0F), qRgba(255, 255, 255, 0x15)},
-    {"ApplicationPageBackgroundThemeBrush", qRgb(0xF3, 0xF3, 0xF3), qRgb(0x20, 0x20, 0x20)},
 };
 
 }  // namespace

@@ -150,7 +150,7 @@ std::uint32_t find_page_exception(const EngineData& d, const Request& q) {
     std::string lower;
     if (std::any_of(page.url.begin(), page.url.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
         lower.assign(page.url);
-        for (char& c : lower) c = detail::to_lower_ascii(c);
+        for (char& c : lower) c = vuro::ascii_lower(c);
     }
     page.lower = lower.empty() ? page.url : std::string_view(lower);
     std::string_view host = q.source_hostname();

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "vuro/base/ascii.hpp"
+
 namespace pellix::adblock::detail {
 
 inline constexpr std::uint64_t kDomainSeed = 0x243f6a8885a308d3ULL;
@@ -108,6 +110,6 @@ constexpr bool is_separator(unsigned char c) {
              c == '-' || c == '.' || c == '%');
 }
 
-constexpr char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using vuro::ascii_lower;
 
 }  // namespace pellix::adblock::detail

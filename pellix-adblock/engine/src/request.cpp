@@ -152,7 +152,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
         r.text_.reserve(r.text_.size() + r.url_end_);
         r.text_.append(r.text_.data(), r.url_end_);
-        for (std::size_t i = r.lower_begin_; i < r.text_.size(); ++i) r.text_[i] = detail::to_lower_ascii(r.text_[i]);
+        for (std::size_t i = r.lower_begin_; i < r.text_.size(); ++i) r.text_[i] = vuro::ascii_lower(r.text_[i]);
     }
     std::string_view lower = RequestAccess::lower(r);
     std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();

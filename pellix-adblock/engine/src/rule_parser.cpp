@@ -129,7 +129,7 @@ ParseStatus parse_options(std::string_view list, bool exception, Options& o, Dom
         std::array<char, 24> lowered;
         std::string_view written = opt.substr(0, eq);
         if (written.size() > lowered.size()) return ParseStatus::unsupported;
-        for (std::size_t k = 0; k < written.size(); ++k) lowered[k] = to_lower_ascii(written[k]);
+        for (std::size_t k = 0; k < written.size(); ++k) lowered[k] = ascii_lower(written[k]);
         std::string_view name(lowered.data(), written.size());
         std::string_view value = eq == std::string_view::npos ? std::string_view{} : opt.substr(eq + 1);
         if (auto bit = type_bit(name); bit && eq == std::string_view::npos) {
@@ -194,14 +194,14 @@ void read_pattern(std::string_view raw, bool match_case, NetworkFilter& f) {
     f.pattern.reserve(raw.size());
     for (char c : raw) {
         if (c == '*' && !f.pattern.empty() && f.pattern.back() == '*') continue;
-        f.pattern.push_back(match_case ? c : to_lower_ascii(c));
+        f.pattern.push_back(match_case ? c : ascii_lower(c));
     }
     if (f.pattern.find_first_of("*^") == std::string::npos) f.mask |= bits::kPlain;
     if (!(f.mask & bits::kHostAnchor)) return;
 
     // "||host^..." and "||host/...": the host is found by the index.
     std::size_t i = 0;
-    while (i < f.pattern.size() && is_domain_char(static_cast<unsigned char>(to_lower_ascii(f.pattern[i])))) ++i;
+    while (i < f.pattern.size() && is_domain_char(static_cast<unsigned char>(ascii_lower(f.pattern[i])))) ++i;
     if (i == 0 || i == f.pattern.size() || (f.pattern[i] != '^' && f.pattern[i] != '/')) return;
     std::string host = to_lower(std::string_view(f.pattern).substr(0, i));
     if (host.front() == '.' || host.back() == '.' || host.find("..") != std::string::npos) return;
@@ -258,7 +258,7 @@ struct Marker {
 
 bool is_domain_list_text(std::string_view s) {
     for (unsigned char c : s)
-        if (!(is_domain_char(to_lower_ascii(static_cast<char>(c))) || c == ',' || c == '~' || c == '*' ||
+        if (!(is_domain_char(ascii_lower(static_cast<char>(c))) || c == ',' || c == '~' || c == '*' ||
               c == ' ' || c == '[' || c == ']' || c == ':' || c >= 0x80))
             return false;
     return true;
@@ -338,7 +338,7 @@ constexpr std::array<std::string_view, 7> kLocalHosts{
 
 std::string to_lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = to_lower_ascii(c);
+    for (char& c : out) c = ascii_lower(c);
     return out;
 }
 

@@ -9,7 +9,7 @@ void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<st
     bool left_anchored = (mask & (bits::kLeftAnchor | bits::kHostAnchor | bits::kHostRest)) != 0;
     bool right_anchored = (mask & bits::kRightAnchor) != 0;
     std::size_t i = 0, n = pattern.size();
-    auto token_at = [&](std::size_t k) { return is_token_char(static_cast<unsigned char>(to_lower_ascii(pattern[k]))); };
+    auto token_at = [&](std::size_t k) { return is_token_char(static_cast<unsigned char>(ascii_lower(pattern[k]))); };
     while (i < n) {
         while (i < n && !token_at(i)) ++i;
         std::size_t start = i;
@@ -19,7 +19,7 @@ void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<st
         bool right = i == n ? right_anchored : pattern[i] != '*';
         if (!left || !right) continue;
         std::string token(pattern.substr(start, i - start));
-        for (char& c : token) c = to_lower_ascii(c);
+        for (char& c : token) c = ascii_lower(c);
         out.push_back(std::move(token));
     }
 }
@@ -98,7 +98,7 @@ void regex_tokens(std::string_view re, std::vector<std::string>& out) {
         } else if (c == '.' || is_quantifier(c) || c == ')' || c == ']' || c == '}') {
             atom = {Atom::unknown, 0};
         } else {
-            char l = to_lower_ascii(c);
+            char l = ascii_lower(c);
             atom = {is_token_char(static_cast<unsigned char>(l)) ? Atom::token_char : Atom::boundary, l};
         }
         // A quantified atom may repeat or vanish: it is no literal.
