@@ -14,6 +14,8 @@
 
 namespace {
 
+using xaml_test::action_named;
+
 using namespace vuro::xaml;
 using xaml_test::pump_pending;
 
@@ -21,13 +23,6 @@ using Menus = xaml_test::QtLayer;
 
 std::vector<std::uint64_t> g_commands;
 void record_command(std::uint64_t id) { g_commands.push_back(id); }
-
-QAction* action_named(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) return action;
-    }
-    return nullptr;
-}
 
 TEST_F(Menus, ContextMenusAreBuiltReplacedAndRemoved) {
     g_commands.clear();

@@ -20,6 +20,8 @@
 
 namespace {
 
+using xaml_test::action_named;
+
 using namespace vuro::xaml;
 using xaml_test::pump_until;
 
@@ -73,13 +75,6 @@ TEST_F(Services, ALaterStartHandsItsArgumentsOverAndEnds) {
 
 std::vector<std::pair<std::int32_t, std::uint64_t>> g_tray;
 void record_tray(std::int32_t quit, std::uint64_t action) { g_tray.emplace_back(quit, action); }
-
-QAction* action_named(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) return action;
-    }
-    return nullptr;
-}
 
 TEST_F(Services, TrayClicksActivateOrOpenTheMenuWhoseItemsReportTheirChoice) {
     g_tray.clear();

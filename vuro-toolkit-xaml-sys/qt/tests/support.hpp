@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 
 #include "testing.hpp"
 #include "vuro/xaml/xaml.h"
@@ -33,6 +35,14 @@ inline void pump_pending() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The menu's action with exactly this text, or null.
+inline QAction* action_named(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
 }
 
 class QtLayer : public testing::Test {
