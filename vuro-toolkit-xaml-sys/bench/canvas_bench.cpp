@@ -1,12 +1,10 @@
 // Replays 10,000 canvas drawing commands (rectangles, rounded rectangles,
 // ellipses, lines, polygons and text, as the framework encodes them) into an
 // offscreen image. Reports commands per second.
-#include <cstdlib>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -87,12 +85,3 @@ void BM_ReplayCanvasCommands(benchmark::State& state) {
 BENCHMARK(BM_ReplayCanvasCommands)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

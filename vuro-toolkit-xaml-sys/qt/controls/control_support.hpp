@@ -42,6 +42,9 @@ QStringList option_list(const char* text);
 // any other handle. Focus reports of a field go quiet once it is false.
 std::shared_ptr<bool> field_active_flag(VuroXamlHandle handle);
 
+// Cells ever made by a list (realised or free); 0 for an unknown list.
+std::size_t list_cell_count(VuroXamlHandle list);
+
 // The element's attached context menu, or null.
 QMenu* attached_context_menu(QWidget* element);
 

@@ -9,6 +9,7 @@
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/images.h"
 #include "vuro/xaml/inspector.h"
+#include "vuro/xaml/list.h"
 #include "vuro/xaml/menus.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/shell_services.h"

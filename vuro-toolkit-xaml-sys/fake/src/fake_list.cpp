@@ -1,0 +1,97 @@
+// The virtualised list in the recording layer: no cells are realised here;
+// the list keeps its row count, frame, selection and pending reveal as
+// properties ("rows", "frame", "selected", "reveal").
+
+#include <string>
+
+#include "fake_state.hpp"
+#include "vuro/xaml/list.h"
+
+namespace vuro::xaml::fake {
+
+namespace {
+
+ControlRecord* list_record(VuroXamlHandle list) {
+    if (list == nullptr) return nullptr;
+    auto it = state().elements.find(list->element);
+    if (it == state().elements.end() || it->second.kind != "list") return nullptr;
+    return &state().controls.records[it->first];
+}
+
+}  // namespace
+
+}  // namespace vuro::xaml::fake
+
+using namespace vuro::xaml;
+using namespace vuro::xaml::fake;
+
+extern "C" {
+
+VuroXamlHandle vuro_winui_list_new(double row_height, int32_t selectable, int32_t activatable, int32_t reorderable,
+                                   VuroListSyncCallback, VuroListRowEventCallback, VuroListRowActionsCallback,
+                                   VuroListRowActionCallback, VuroListDropIndexCallback, VuroListMoveRowCallback) {
+    record("vuro_winui_list_new", "{}, {}, {}, {}", row_height, selectable, activatable, reorderable);
+    return entry<VuroXamlHandle>("vuro_winui_list_new", nullptr, [&] {
+        fail_if_injected("vuro_winui_list_new");
+        const int id = new_element("list");
+        element_at(id).control = true;
+        ControlRecord list;
+        list.props = {{"rows", "0"}, {"reveal", "-2"}, {"selected", ""}};
+        state().controls.records[id] = std::move(list);
+        VuroXamlHandle handle = new_handle(id);
+        state().calls.back() += fmt::format(" -> {}", ref(handle));
+        return handle;
+    });
+}
+
+void vuro_winui_list_reload(VuroXamlHandle list, int32_t row_count) {
+    record("vuro_winui_list_reload", "{}, {}", ref(list), row_count);
+    entry_void("vuro_winui_list_reload", [&] {
+        if (ControlRecord* record = list_record(list)) record->props["rows"] = std::to_string(std::max(row_count, 0));
+    });
+}
+
+void vuro_winui_list_frame(VuroXamlHandle list, double width, double height) {
+    record("vuro_winui_list_frame", "{}, {}, {}", ref(list), width, height);
+    entry_void("vuro_winui_list_frame", [&] {
+        if (ControlRecord* record = list_record(list)) record->props["frame"] = fmt::format("{}x{}", width, height);
+    });
+}
+
+void vuro_winui_list_layout(VuroXamlHandle list) { record("vuro_winui_list_layout", "{}", ref(list)); }
+
+void vuro_winui_list_reveal(VuroXamlHandle list, int32_t row) {
+    record("vuro_winui_list_reveal", "{}, {}", ref(list), row);
+    entry_void("vuro_winui_list_reveal", [&] {
+        if (ControlRecord* record = list_record(list)) record->props["reveal"] = std::to_string(row);
+    });
+}
+
+int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo*, int32_t capacity) {
+    record("vuro_winui_list_cells", "{}, {}", ref(list), capacity);
+    return 0;
+}
+
+void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_t token, double width, double height) {
+    record("vuro_winui_list_bind_cell", "{}, {}, {}, {}, {}", ref(list), ref(cell), token, width, height);
+}
+
+void vuro_winui_list_select(VuroXamlHandle list, const int32_t* rows, int32_t count) {
+    record("vuro_winui_list_select", "{}, {}", ref(list), count);
+    entry_void("vuro_winui_list_select", [&] {
+        ControlRecord* record = list_record(list);
+        if (record == nullptr) return;
+        const int rows_total = std::stoi(record->props["rows"]);
+        std::string selected;
+        for (int32_t i = 0; rows != nullptr && i < count; ++i) {
+            if (rows[i] < 0 || rows[i] >= rows_total) continue;
+            if (!selected.empty()) selected.push_back(',');
+            selected.append(std::to_string(rows[i]));
+        }
+        record->props["selected"] = selected;
+    });
+}
+
+void vuro_winui_list_destroy(VuroXamlHandle list) { record("vuro_winui_list_destroy", "{}", ref(list)); }
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+// The virtualised list: a long list realises only the rows around the
+// viewport and reuses their cells, stale binds are ignored, program
+// selection reports nothing, and reveals scroll rows into place.
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "controls/control_support.hpp"
+#include "elements.hpp"
+#include "support.hpp"
+#include "vuro/xaml/list.h"
+
+namespace {
+
+using namespace vuro::xaml;
+
+using List = xaml_test::QtLayer;
+
+int g_syncs = 0;
+std::vector<std::pair<int, int>> g_row_events;
+void count_sync(VuroXamlHandle) { ++g_syncs; }
+void record_row(VuroXamlHandle, std::int32_t row, std::int32_t flags) { g_row_events.emplace_back(row, flags); }
+
+std::vector<VuroListCellInfo> cells_of(VuroXamlHandle list) {
+    std::vector<VuroListCellInfo> cells(static_cast<std::size_t>(vuro_winui_list_cells(list, nullptr, 0)),
+                                        VuroListCellInfo{nullptr, -1, 0, 0.0, 0});
+    vuro_winui_list_cells(list, cells.data(), static_cast<std::int32_t>(cells.size()));
+    return cells;
+}
+
+QScrollBar* scroll_bar(VuroXamlHandle list) {
+    return static_cast<QAbstractScrollArea*>(qt::widget_of(list))->verticalScrollBar();
+}
+
+TEST_F(List, RealisesOnlyTheRowsAroundTheViewport) {
+    g_syncs = 0;
+    VuroXamlHandle list = vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    vuro_winui_list_frame(list, 200, 200);
+    vuro_winui_list_reload(list, 100'000);
+    const auto first = cells_of(list);
+    EXPECT_GE(first.size(), 10u);
+    EXPECT_LE(first.size(), 22u);  // the viewport and half a viewport on either side
+    EXPECT_EQ(first.front().row, 0);
+    EXPECT_GT(g_syncs, 0);
+
+    scroll_bar(list)->setValue(200);
+    const std::size_t made = qt::list_cell_count(list);
+    for (int page = 1; page < 50; ++page) scroll_bar(list)->setValue(scroll_bar(list)->value() + 200);
+    EXPECT_EQ(qt::list_cell_count(list), made);  // cells are reused, never more of them
+    const auto later = cells_of(list);
+    int visible = 0;
+    for (const auto& cell : later) {
+        EXPECT_GE(cell.row, 490);
+        visible += cell.visible;
+    }
+    EXPECT_EQ(visible, 10);
+
+    // A stale token changes nothing; the current one sizes the row.
+    const VuroListCellInfo cell = later.front();
+    vuro_winui_list_bind_cell(list, cell.cell, cell.token + 1, 200, 60);
+    EXPECT_EQ(qt::widget_of(cell.cell)->height(), 20);
+    vuro_winui_list_bind_cell(list, cell.cell, cell.token, 200, 60);
+    EXPECT_EQ(qt::widget_of(cell.cell)->height(), 60);
+    vuro_winui_list_destroy(list);
+    vuro_xaml_destroy(list);
+}
+
+TEST_F(List, SelectionAndReveal) {
+    g_row_events.clear();
+    VuroXamlHandle list = vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    vuro_winui_list_reveal(list, -1);  // waits for rows and a viewport
+    vuro_winui_list_frame(list, 100, 100);
+    vuro_winui_list_reload(list, 1000);
+    vuro_winui_list_layout(list);
+    EXPECT_EQ(scroll_bar(list)->value(), 1000 * 20 - 100);
+    vuro_winui_list_reveal(list, 5000);  // beyond the end: the last row at the top, as far as it goes
+    EXPECT_EQ(scroll_bar(list)->value(), scroll_bar(list)->maximum());
+    vuro_winui_list_reveal(list, 10);
+    EXPECT_EQ(scroll_bar(list)->value(), 200);
+
+    const std::int32_t rows[] = {10, 11, 4000};
+    vuro_winui_list_select(list, rows, 3);
+    EXPECT_TRUE(g_row_events.empty());
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(qt::widget_of(list))->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 25), QPointF(5, 25), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &press);
+    EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{11, 1}}));
+    vuro_winui_list_destroy(list);
+    vuro_winui_list_select(list, rows, 3);  // gone: nothing happens
+    vuro_xaml_destroy(list);
+}
+
+}  // namespace
