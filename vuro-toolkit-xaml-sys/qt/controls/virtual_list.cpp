@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -157,6 +158,46 @@ protected:
         row_event(row, flags);
     }
 
+    // Keys reach the list before anything focused inside a row only when the
+    // list itself has focus; a control in a row keeps its own keys.
+    void keyPressEvent(QKeyEvent* event) override {
+        event->ignore();
+        if (handle_ == nullptr || row_count() == 0) return;
+        const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+        const std::int32_t bits = (ctrl ? 1 : 0) | ((event->modifiers() & Qt::ShiftModifier) ? 2 : 0);
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!activatable_) return;
+            event->accept();
+            return row_event(focus_row_, 4);
+        }
+        if (key == Qt::Key_A && ctrl) {
+            if (!selectable_) return;
+            event->accept();
+            return row_event(focus_row_, 16);
+        }
+        const auto page = static_cast<std::int32_t>(view_height() / row_height_);
+        const std::int32_t step = page > 1 ? page : 1;
+        std::int32_t target = 0;
+        switch (key) {
+            case Qt::Key_Up: target = focus_row_ - 1; break;
+            case Qt::Key_Down: target = focus_row_ + 1; break;
+            case Qt::Key_Home: target = 0; break;
+            case Qt::Key_End: target = row_count() - 1; break;
+            case Qt::Key_PageUp: target = focus_row_ - step; break;
+            case Qt::Key_PageDown: target = focus_row_ + step; break;
+            case Qt::Key_Space:
+                if (!selectable_) return;
+                target = focus_row_;
+                break;
+            default: return;
+        }
+        event->accept();
+        focus_row_ = std::clamp(target, 0, row_count() - 1);
+        bring_into_view(focus_row_);
+        if (selectable_ && (!ctrl || key == Qt::Key_Space)) row_event(focus_row_, bits);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const std::int32_t row = row_at(event->position().y());
         if (row >= 0 && activatable_) row_event(row, 4);
@@ -265,6 +306,20 @@ private:
         const double wanted = reveal_row_ < 0 ? top[index + 1] - view_height() : top[index];
         reveal_row_ = -2;
         verticalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0.0, wanted))));
+        relayout();
+        sync();
+    }
+
+    // Scrolls as little as needed to show the whole row.
+    void bring_into_view(std::int32_t row) {
+        const auto& top = tops();
+        const auto index = static_cast<std::size_t>(row);
+        const double offset = verticalScrollBar()->value();
+        if (top[index] < offset) {
+            verticalScrollBar()->setValue(static_cast<int>(std::floor(top[index])));
+        } else if (top[index + 1] > offset + view_height()) {
+            verticalScrollBar()->setValue(static_cast<int>(std::ceil(top[index + 1] - view_height())));
+        }
         relayout();
         sync();
     }

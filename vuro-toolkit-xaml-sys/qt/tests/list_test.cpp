@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -91,6 +92,31 @@ TEST_F(List, SelectionAndReveal) {
     EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{11, 1}}));
     vuro_winui_list_destroy(list);
     vuro_winui_list_select(list, rows, 3);  // gone: nothing happens
+    vuro_xaml_destroy(list);
+}
+
+bool press(VuroXamlHandle list, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(qt::widget_of(list), &event);
+    return event.isAccepted();
+}
+
+TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
+    g_row_events.clear();
+    VuroXamlHandle list = vuro_winui_list_new(44, 1, 0, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    vuro_winui_list_frame(list, 100, 100);
+    vuro_winui_list_reload(list, 10);
+    EXPECT_TRUE(press(list, Qt::Key_Up));  // stays on row 0 and still reports it
+    EXPECT_TRUE(press(list, Qt::Key_PageDown));  // 100 / 44: two rows
+    EXPECT_TRUE(press(list, Qt::Key_Down, Qt::ControlModifier));  // moves without a request
+    EXPECT_TRUE(press(list, Qt::Key_Space, Qt::ShiftModifier));
+    EXPECT_TRUE(press(list, Qt::Key_End));
+    EXPECT_TRUE(press(list, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_FALSE(press(list, Qt::Key_Return));  // not activatable: left to the enclosing elements
+    EXPECT_FALSE(press(list, Qt::Key_X));
+    EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {3, 2}, {9, 0}, {9, 16}}));
+    EXPECT_EQ(scroll_bar(list)->value(), 10 * 44 - 100);  // the last row in view
+    vuro_winui_list_destroy(list);
     vuro_xaml_destroy(list);
 }
 
