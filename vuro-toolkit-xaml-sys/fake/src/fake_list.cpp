@@ -92,6 +92,29 @@ void vuro_winui_list_select(VuroXamlHandle list, const int32_t* rows, int32_t co
     });
 }
 
+void vuro_winui_list_headers(VuroXamlHandle list, const int32_t* rows, int32_t count) {
+    record("vuro_winui_list_headers", "{}, {}", ref(list), count);
+    entry_void("vuro_winui_list_headers", [&] {
+        ControlRecord* record = list_record(list);
+        if (record == nullptr) return;
+        std::string headers;
+        for (int32_t i = 0; rows != nullptr && i < count; ++i) {
+            if (!headers.empty()) headers.push_back(',');
+            headers.append(std::to_string(rows[i]));
+        }
+        record->props["headers"] = headers;
+    });
+}
+
+int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle*, double*) {
+    record("vuro_winui_list_pinned_header", "{}", ref(list));
+    return -1;
+}
+
+void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height) {
+    record("vuro_winui_list_place_pinned_header", "{}, {}, {}, {}", ref(list), row, width, height);
+}
+
 void vuro_winui_list_destroy(VuroXamlHandle list) { record("vuro_winui_list_destroy", "{}", ref(list)); }
 
 }  // extern "C"

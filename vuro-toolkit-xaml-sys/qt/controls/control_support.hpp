@@ -44,6 +44,8 @@ std::shared_ptr<bool> field_active_flag(VuroXamlHandle handle);
 
 // Cells ever made by a list (realised or free); 0 for an unknown list.
 std::size_t list_cell_count(VuroXamlHandle list);
+// Where the pinned header shows (its top in the viewport); none while hidden.
+std::optional<int> list_pin_top(VuroXamlHandle list);
 
 // The element's attached context menu, or null.
 QMenu* attached_context_menu(QWidget* element);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
 
     void reload(std::int32_t rows) {
         heights_.assign(static_cast<std::size_t>(std::max(rows, 0)), row_height_);
+        for (std::int32_t row : header_rows_) {
+            if (row >= 0 && row < rows) heights_[static_cast<std::size_t>(row)] = header_height_;
+        }
         tops_dirty_ = true;
         for (Cell& cell : cells_) free_cell(cell);
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
@@ -117,6 +121,7 @@ public:
         auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& cell) { return cell.handle == host; });
         if (it == cells_.end() || it->token != token || it->row < 0) return;
         it->host->resize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        if (header_rows_.contains(it->row)) header_height_ = height;
         double& current = heights_[static_cast<std::size_t>(it->row)];
         if (std::abs(current - height) <= height_tolerance) return;
         current = height;
@@ -137,6 +142,37 @@ public:
         handle_ = nullptr;
         release_cells();
     }
+
+    void set_headers(const int32_t* rows, std::int32_t count) {
+        header_rows_.clear();
+        for (std::int32_t i = 0; rows != nullptr && i < count; ++i) header_rows_.insert(rows[i]);
+        for (std::size_t row = 0; row < heights_.size(); ++row) {
+            const bool header = header_rows_.contains(static_cast<std::int32_t>(row));
+            if (header && heights_[row] == row_height_) heights_[row] = header_height_;
+        }
+        tops_dirty_ = true;
+        if (pin_ == nullptr) make_overlay();
+        relayout();
+    }
+
+    std::int32_t pinned_header(VuroXamlHandle* host, double* width) {
+        if (pin_ == nullptr) return -1;
+        update_pin();
+        if (host != nullptr) *host = pin_handle_;
+        if (width != nullptr) *width = view_width();
+        return pinned_row_;
+    }
+
+    void place_pinned_header(std::int32_t row, double width, double height) {
+        if (pin_ == nullptr) return;
+        pin_host_->resize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        pin_content_row_ = row;
+        pin_height_ = height;
+        update_pin();
+    }
+
+    bool pin_shown() const { return pin_ != nullptr && pin_->isVisibleTo(viewport()); }
+    int pin_top() const { return pin_ == nullptr ? 0 : pin_->y(); }
 
     std::size_t cell_count() const { return cells_.size(); }
 
@@ -270,7 +306,55 @@ private:
             const int height = static_cast<int>(std::lround(heights_[index]));
             cell.container->setGeometry(0, static_cast<int>(std::lround(top[index] - offset)), view_width(), height);
         }
+        update_pin();
         if (changed) sync();
+    }
+
+    void make_overlay() {
+        pin_ = new QWidget(viewport());
+        pin_->setAutoFillBackground(true);
+        pin_host_ = new CanvasWidget(pin_);
+        pin_host_->show();
+        pin_handle_ = new_handle(pin_host_);
+        pin_->hide();
+    }
+
+    // Shows the copy of the current section's header while that header is
+    // above the top, pushed up by the next header.
+    void update_pin() {
+        if (pin_ == nullptr) return;
+        const auto& top = tops();
+        const double offset = verticalScrollBar()->value();
+        std::int32_t first = -1;
+        for (const Cell& cell : cells_) {
+            if (cell.row < 0) continue;
+            const auto index = static_cast<std::size_t>(cell.row);
+            const double y = top[index] - offset;
+            if (heights_[index] > 0 && y + heights_[index] > 0.5 && y < view_height() && (first < 0 || cell.row < first))
+                first = cell.row;
+        }
+        auto header = first < 0 ? header_rows_.end() : header_rows_.upper_bound(first);
+        if (first < 0 || header == header_rows_.begin()) return pin_->hide();
+        const std::int32_t section = *std::prev(header);
+        if (section < 0 || section >= row_count() || top[static_cast<std::size_t>(section)] - offset >= -0.5)
+            return pin_->hide();
+        if (section != pinned_row_) {
+            pinned_row_ = section;
+            sync();
+        }
+        double shift = 0;
+        if (header != header_rows_.end() && *header < row_count() && realised(*header))
+            shift = std::min(top[static_cast<std::size_t>(*header)] - offset - pin_height_, 0.0);
+        if (pin_content_row_ != section || pin_height_ <= 0 || shift <= -pin_height_) return pin_->hide();
+        pin_->setPalette(palette());
+        pin_->setGeometry(0, static_cast<int>(std::lround(shift)), view_width(),
+                          static_cast<int>(std::lround(pin_height_)));
+        pin_->raise();
+        pin_->show();
+    }
+
+    bool realised(std::int32_t row) const {
+        return std::any_of(cells_.begin(), cells_.end(), [row](const Cell& cell) { return cell.row == row; });
     }
 
     Cell& free_or_new_cell() {
@@ -339,6 +423,8 @@ private:
             if (cell.handle != nullptr) vuro_xaml_destroy(cell.handle);
             cell.handle = nullptr;
         }
+        if (pin_handle_ != nullptr) vuro_xaml_destroy(pin_handle_);
+        pin_handle_ = nullptr;
     }
 
     double row_height_;
@@ -353,6 +439,14 @@ private:
     std::set<std::int32_t> selected_;
     std::int32_t focus_row_ = 0;
     std::int32_t reveal_row_ = -2;
+    std::set<std::int32_t> header_rows_;
+    double header_height_ = 44.0;
+    QWidget* pin_ = nullptr;
+    CanvasWidget* pin_host_ = nullptr;
+    VuroXamlHandle pin_handle_ = nullptr;
+    std::int32_t pinned_row_ = -1;
+    std::int32_t pin_content_row_ = -1;
+    double pin_height_ = 0;
 };
 
 std::map<VuroXamlHandle, QPointer<ListView>>& lists() {
@@ -370,6 +464,12 @@ ListView* list_of(VuroXamlHandle handle) {
 std::size_t list_cell_count(VuroXamlHandle list) {
     ListView* view = list_of(list);
     return view == nullptr ? 0 : view->cell_count();
+}
+
+std::optional<int> list_pin_top(VuroXamlHandle list) {
+    ListView* view = list_of(list);
+    if (view == nullptr || !view->pin_shown()) return std::nullopt;
+    return view->pin_top();
 }
 
 }  // namespace vuro::xaml::qt
@@ -437,6 +537,25 @@ void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_
 void vuro_winui_list_select(VuroXamlHandle list, const int32_t* rows, int32_t count) {
     entry_void("vuro_winui_list_select", [&] {
         if (ListView* view = list_of(list)) view->select(rows, count);
+    });
+}
+
+void vuro_winui_list_headers(VuroXamlHandle list, const int32_t* rows, int32_t count) {
+    entry_void("vuro_winui_list_headers", [&] {
+        if (ListView* view = list_of(list)) view->set_headers(rows, count);
+    });
+}
+
+int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle* host, double* width) {
+    return entry<int32_t>("vuro_winui_list_pinned_header", -1, [&] {
+        ListView* view = list_of(list);
+        return view == nullptr ? -1 : view->pinned_header(host, width);
+    });
+}
+
+void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height) {
+    entry_void("vuro_winui_list_place_pinned_header", [&] {
+        if (ListView* view = list_of(list)) view->place_pinned_header(row, width, height);
     });
 }
 

@@ -120,4 +120,41 @@ TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     vuro_xaml_destroy(list);
 }
 
+TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
+    g_syncs = 0;
+    VuroXamlHandle list = vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    vuro_winui_list_frame(list, 100, 100);
+    vuro_winui_list_reload(list, 100);
+    EXPECT_EQ(vuro_winui_list_pinned_header(list, nullptr, nullptr), -1);  // no headers, no overlay
+    const std::int32_t headers[] = {0, 10, 20};
+    vuro_winui_list_headers(list, headers, 3);
+    for (auto [row, height] : {std::pair{0, 20.0}, {10, 20.0}, {20, 20.0}}) {
+        for (const auto& cell : cells_of(list)) {
+            if (cell.row == row) vuro_winui_list_bind_cell(list, cell.cell, cell.token, 100, height);
+        }
+    }
+    auto& bar = *scroll_bar(list);
+    bar.setValue(0);
+    VuroXamlHandle host = nullptr;
+    double width = 0;
+    EXPECT_EQ(vuro_winui_list_pinned_header(list, &host, &width), -1);  // the header itself is in view
+
+    bar.setValue(50);
+    const int syncs = g_syncs;
+    EXPECT_EQ(vuro_winui_list_pinned_header(list, &host, &width), 0);
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(qt::list_pin_top(list));  // shown only once its content is placed
+    vuro_winui_list_place_pinned_header(list, 0, width, 20);
+    EXPECT_EQ(qt::list_pin_top(list), 0);
+    EXPECT_GE(g_syncs, syncs);
+
+    bar.setValue(185);  // the next header, 15 below the top, pushes the copy up by 5
+    EXPECT_EQ(qt::list_pin_top(list), -5);
+    bar.setValue(201);  // the next section: hidden until its content is placed
+    EXPECT_EQ(vuro_winui_list_pinned_header(list, &host, &width), 10);
+    EXPECT_FALSE(qt::list_pin_top(list));
+    vuro_winui_list_destroy(list);
+    vuro_xaml_destroy(list);
+}
+
 }  // namespace

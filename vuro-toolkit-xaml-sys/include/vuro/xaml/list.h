@@ -51,6 +51,16 @@ int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo* out, int32_
 void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_t token, double width, double height);
 /* Marks the rows as selected without reporting them. */
 void vuro_winui_list_select(VuroXamlHandle list, const int32_t* rows, int32_t count);
+/* Section headers: the rows given are headers. While a header has scrolled
+ * above the top, an overlay pinned to the top shows a copy of it (the
+ * binding mounts that copy into the overlay's host), pushed up by the next
+ * header as it arrives. */
+void vuro_winui_list_headers(VuroXamlHandle list, const int32_t* rows, int32_t count);
+/* The header row the overlay should show (-1 for none, or without headers),
+ * with the overlay's host and the width available to it. */
+int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle* host, double* width);
+/* The binding placed the content of `row` into the overlay's host at this size. */
+void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height);
 /* No callback after this; the handle itself is released with vuro_xaml_destroy. */
 void vuro_winui_list_destroy(VuroXamlHandle list);
 
