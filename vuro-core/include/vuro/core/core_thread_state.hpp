@@ -7,6 +7,8 @@
 // access or one tree call and is never held while program code runs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -32,6 +34,28 @@ struct PendingAction {
 // Sees every posted node event before it is queued; can neither alter nor swallow it.
 using EventObserver = SharedFn<void(std::uint64_t, const PieceEvent&)>;
 
+// The core services that take the actions no node handler takes; each
+// installs its handler with `tree_set_turn_service`.
+enum class TurnService : std::uint8_t {
+    Presentation,     // presentation answers
+    ImageRegistered,  // image registration answers
+    BitmapExported,   // bitmap export answers
+    VectorRendered,   // offscreen rendering answers
+    TextResult,       // text results
+    MenuAction,       // menu, context-menu, navigation-bar and share actions
+    ToolbarItem,      // toolbar item events
+    Lifecycle,        // application lifecycle phases
+    SystemBack,       // a dismiss request without a node
+};
+inline constexpr std::size_t kTurnServices = 9;
+using TurnServiceHandler = SharedFn<void(PendingAction)>;
+
+// Points of every pass of a turn where services keep their state in step:
+// before the pass (pending native image releases), whenever the navigation
+// path may have changed, and after the pass (the system back action).
+enum class TurnHook : std::uint8_t { PassStart, NavigationPath, PassEnd };
+inline constexpr std::size_t kTurnHooks = 3;
+
 struct CoreThreadState {
     // Tree driver.
     RefCell<std::vector<OnceFn<void()>>> deferred;
@@ -39,6 +63,8 @@ struct CoreThreadState {
     RefCell<std::unique_ptr<TreeHost>> tree;  // the tree slot
     RefCell<std::deque<PendingAction>> actions;
     RefCell<EventObserver> event_observer;  // empty: none
+    RefCell<std::array<TurnServiceHandler, kTurnServices>> turn_services;  // empty: none
+    RefCell<std::array<SharedFn<void()>, kTurnHooks>> turn_hooks;          // empty: none
     std::uint64_t turn_count = 0;
     NodeId focused_node;  // generation 0: none
     bool turn_requested = false;
