@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
@@ -76,6 +77,11 @@ struct CoreThreadState {
     std::uint8_t right_to_left = 2;  // 0 no, 1 yes, 2 not yet known
     RefCell<std::vector<WindowEntry>> windows;
     std::optional<NodeId> build_parent;  // the node content is being built under
+
+    // Open-URL requests: the handlers in registration order, and the check of
+    // a path from outside against the routes the application declared.
+    RefCell<std::vector<SharedFn<bool(std::string_view)>>> url_handlers;
+    RefCell<SharedFn<bool(std::string_view)>> route_check;  // empty: none
 };
 
 // The thread's record, created on first use; null during thread teardown.
