@@ -19,10 +19,12 @@
 #include "vuro/base/callables.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/animation.hpp"
+#include "vuro/core/appearance.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core/window_registry.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro {
 
@@ -75,6 +77,8 @@ struct CoreThreadState {
     std::optional<AnimationSpec> current_animation;
     bool system_reduce_motion = false;
     std::uint8_t right_to_left = 2;  // 0 no, 1 yes, 2 not yet known
+    std::optional<Signal<ThemePalette>> palette;  // created on first read
+    std::optional<Signal<bool>> dark;             // created on first read
     RefCell<std::vector<WindowEntry>> windows;
     std::optional<NodeId> build_parent;  // the node content is being built under
 
