@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/base/futures.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
@@ -81,6 +83,11 @@ struct CoreThreadState {
     std::optional<Signal<bool>> dark;             // created on first read
     RefCell<std::vector<WindowEntry>> windows;
     std::optional<NodeId> build_parent;  // the node content is being built under
+
+    // The user-interface thread's task executor.
+    RefCell<std::map<std::uint64_t, BoxFuture<void>>> tasks;
+    std::uint64_t next_task_id = 1;
+    bool executor_closed = false;
 
     // Open-URL requests: the handlers in registration order, and the check of
     // a path from outside against the routes the application declared.
