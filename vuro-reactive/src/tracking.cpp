@@ -112,13 +112,13 @@ Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     return n;
 }
 
-bool mark_flagged(RuntimeCore& rt, const Edge& edge, Node& s) {
+[[gnu::noinline]] bool mark_flagged(RuntimeCore& rt, const Edge& edge, Node& s) {
     if (s.flags != kRunning || edge.back >= confirmed_of(whole(rt), *s.run())) return false;
     s.flags = kRunning | kDirty | kQueued;
     return true;
 }
 
-void note_out_of_order(RuntimeCore& core, std::uint64_t rank) {
+[[gnu::noinline]] void note_out_of_order(RuntimeCore& core, std::uint64_t rank) {
     Runtime& rt = whole(core);
     if (!rt.pending.empty()) rt.pending_sorted = false;
     rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;
