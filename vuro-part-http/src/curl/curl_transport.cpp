@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "beast_websocket.hpp"
 #include "client_identity.hpp"
 #include "transport_error.hpp"
 #include "vuro/async/thread.hpp"
@@ -613,9 +614,12 @@ public:
         return r;
     }
 
-    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest, WebSocketSink sink) override {
-        sink(WebSocketFailed{HttpError::unsupported()});
-        return std::make_shared<ClosedWebSocketHandle>();
+    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest request, WebSocketSink sink) override {
+        if (setup_error_) {
+            sink(WebSocketFailed{*setup_error_});
+            return std::make_shared<ClosedWebSocketHandle>();
+        }
+        return detail::beast_websocket_open(std::move(request), std::move(sink), identity_, user_agent_);
     }
 
 private:
@@ -688,6 +692,7 @@ TransportCapabilities curl_transport_capabilities() {
     caps.flags[TransportCapabilities::ClientFollowsRedirects] = true;
     caps.flags[TransportCapabilities::ServerTrustQuestions] = true;
     caps.flags[TransportCapabilities::ClientCertificates] = true;
+    caps.flags[TransportCapabilities::WebSockets] = true;
     return caps;
 }
 
