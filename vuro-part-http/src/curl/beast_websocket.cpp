@@ -406,13 +406,15 @@ public:
 
 }  // namespace
 
+std::shared_ptr<WebSocketHandle> failed_websocket_handle() { return std::make_shared<FailedWebSocketHandle>(); }
+
 std::shared_ptr<WebSocketHandle> beast_websocket_open(TransportRequest request, WebSocketSink sink,
                                                       std::shared_ptr<const LoadedIdentity> identity,
                                                       std::string user_agent) {
     std::optional<Target> target = target_of(request.url);
     if (!target) {
         sink(WebSocketFailed{HttpError::bad_url(request.url)});
-        return std::make_shared<FailedWebSocketHandle>();
+        return failed_websocket_handle();
     }
     auto socket = std::make_shared<BeastSocket>(std::move(request), std::move(sink), std::move(*target),
                                                 std::move(identity), std::move(user_agent));

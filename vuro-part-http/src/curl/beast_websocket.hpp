@@ -17,4 +17,8 @@ std::shared_ptr<WebSocketHandle> beast_websocket_open(TransportRequest request, 
                                                       std::shared_ptr<const LoadedIdentity> identity,
                                                       std::string user_agent);
 
+// The handle of a socket that failed before it existed: sends and probes
+// answer Unsupported, the rest does nothing.
+std::shared_ptr<WebSocketHandle> failed_websocket_handle();
+
 }  // namespace vuro::http::detail

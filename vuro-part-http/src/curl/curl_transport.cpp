@@ -46,14 +46,6 @@ public:
     void cancel() override {}
 };
 
-class ClosedWebSocketHandle final : public WebSocketHandle {
-public:
-    void send(WebSocketMessage, Completion done) override { done(std::unexpected(HttpError::unsupported())); }
-    void probe(Completion done) override { done(std::unexpected(HttpError::unsupported())); }
-    void close(std::uint16_t, std::string) override {}
-    void grant_credit(std::uint32_t) override {}
-};
-
 std::shared_ptr<RequestHandle> fail_at_once(const TransportSink& sink, HttpError error) {
     sink(TransportFailed{std::move(error)});
     return std::make_shared<NoopRequestHandle>();
@@ -617,7 +609,7 @@ public:
     std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest request, WebSocketSink sink) override {
         if (setup_error_) {
             sink(WebSocketFailed{*setup_error_});
-            return std::make_shared<ClosedWebSocketHandle>();
+            return detail::failed_websocket_handle();
         }
         return detail::beast_websocket_open(std::move(request), std::move(sink), identity_, user_agent_);
     }
