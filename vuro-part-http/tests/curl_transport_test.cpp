@@ -96,6 +96,17 @@ TEST(CurlTransport, UserInfoIsNotSentAndIpv6LiteralsAreFetched) {
     EXPECT_EQ(text_of(literal->body), "GET /six te=- auth=- ua=vuro-part-http body=");
 }
 
+TEST(CurlTransport, ABodyShorterThanDeclaredFails) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) {
+        RouteResponse response = ok("0123456789");
+        response.short_body = true;
+        return response;
+    });
+    ResponseResult r = fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", server.port())));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), HttpError::other("the connection closed after 10 of 15 body bytes"));
+}
+
 TEST(CurlTransport, NetworkFailuresMapToTheErrorTable) {
     std::uint16_t closed_port = 0;
     {

@@ -32,6 +32,7 @@ struct RouteResponse {
     std::vector<std::string> chunks;
     bool stall = false;           // never answer (until the backend goes)
     bool stall_after_head = false;  // send the head and the first chunk, then nothing
+    bool short_body = false;        // declare five bytes more than sent, then close (loopback only)
 };
 
 using Routes = std::function<RouteResponse(const RouteRequest&)>;

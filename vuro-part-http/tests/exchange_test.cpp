@@ -295,6 +295,66 @@ TEST_P(ExchangeTest, TheBodyStreamsInOrderAndReleasingItCancels) {
     EXPECT_EQ(head_of(dropped).error(), HttpError::cancelled());
 }
 
+TEST_P(ExchangeTest, ARedirectHookDecidesWhetherToFollow) {
+    net->serve([](const RouteRequest& r) {
+        if (r.target == "/moved") return RouteResponse{302, {{"Location", "/new"}}, {"moved body"}, false, false};
+        return ok("new");
+    });
+    struct Case {
+        PromptAnswer::Kind answer;
+        std::optional<std::uint16_t> status;  // none: the exchange fails with Cancelled
+    };
+    for (Case c : {Case{PromptAnswer::Kind::DontFollow, 302}, Case{PromptAnswer::Kind::NoAnswer, 200},
+                   Case{PromptAnswer::Kind::Cancel, std::nullopt}}) {
+        auto questions = std::make_shared<std::vector<RedirectQuestion>>();
+        HttpClientConfig config;
+        config.redirect_hook = [questions, c](RedirectQuestion q, QuestionResponder responder) {
+            questions->push_back(q);
+            responder.answer(PromptAnswer::of(c.answer));
+        };
+        ResponseResult r = fetch(client(std::move(config)), get("a", "/moved"));
+        ASSERT_EQ(questions->size(), 1u);
+        EXPECT_EQ(questions->front().to, net->url("a", "/new"));
+        EXPECT_EQ(questions->front().status, 302);
+        if (!c.status) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), HttpError::cancelled());
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(r->status, *c.status);
+        EXPECT_EQ(text_of(r->body), *c.status == 302 ? "moved body" : "new");
+    }
+}
+
+TEST_P(ExchangeTest, AnUnansweredSignInQuestionTimesOutAndDeliversThe401) {
+    net->serve([](const RouteRequest&) {
+        return RouteResponse{401, {{"WWW-Authenticate", "Basic realm=\"r\""}}, {"denied"}, false, false};
+    });
+    HttpClientConfig config;
+    config.prompt_timeout = 50ms;
+    auto kept = std::make_shared<std::vector<QuestionResponder>>();
+    config.sign_in_hook = [kept](ChallengeInfo, QuestionResponder responder) { kept->push_back(responder); };
+    ResponseResult r = fetch(client(std::move(config)), get("a", "/private"));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->status, 401);
+    EXPECT_EQ(text_of(r->body), "denied");
+    ASSERT_EQ(kept->size(), 1u);
+    kept->front().answer(PromptAnswer::credentials("late", "answer"));  // dropped: already answered
+    EXPECT_EQ(net->seen().size(), 1u);
+}
+
+TEST_P(ExchangeTest, DroppingAPendingRequestCancelsIt) {
+    net->serve([](const RouteRequest& r) { return RouteResponse{200, {}, {"x"}, r.target == "/stall", false}; });
+    HttpClientRef c = client();
+    {
+        HttpPending dropped = http_client_send(c, get("a", "/stall"));
+    }
+    ResponseResult after = fetch(c, get("a", "/next"));
+    ASSERT_TRUE(after) << after.error().display();
+    EXPECT_EQ(text_of(after->body), "x");
+}
+
 TEST_P(ExchangeTest, BadAddressesFailBeforeTheTransport) {
     net->serve([](const RouteRequest&) { return ok("never"); });
     HttpRequest ftp;

@@ -47,6 +47,7 @@ private:
     struct Connection;
     void accept_loop();
     void serve(std::shared_ptr<Connection> connection);
+    void answer(Connection& connection);
     void wait_until_stopped();
 
     std::string label_;

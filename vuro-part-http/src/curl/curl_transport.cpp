@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "beast_websocket.hpp"
 #include "client_identity.hpp"
 #include "transport_error.hpp"
 #include "vuro/async/thread.hpp"
@@ -43,14 +44,6 @@ public:
     void grant_credit(std::uint32_t) override {}
     void answer(std::uint64_t, TransportVerdict) override {}
     void cancel() override {}
-};
-
-class ClosedWebSocketHandle final : public WebSocketHandle {
-public:
-    void send(WebSocketMessage, Completion done) override { done(std::unexpected(HttpError::unsupported())); }
-    void probe(Completion done) override { done(std::unexpected(HttpError::unsupported())); }
-    void close(std::uint16_t, std::string) override {}
-    void grant_credit(std::uint32_t) override {}
 };
 
 std::shared_ptr<RequestHandle> fail_at_once(const TransportSink& sink, HttpError error) {
@@ -613,9 +606,12 @@ public:
         return r;
     }
 
-    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest, WebSocketSink sink) override {
-        sink(WebSocketFailed{HttpError::unsupported()});
-        return std::make_shared<ClosedWebSocketHandle>();
+    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest request, WebSocketSink sink) override {
+        if (setup_error_) {
+            sink(WebSocketFailed{*setup_error_});
+            return detail::failed_websocket_handle();
+        }
+        return detail::beast_websocket_open(std::move(request), std::move(sink), identity_, user_agent_);
     }
 
 private:
@@ -688,6 +684,7 @@ TransportCapabilities curl_transport_capabilities() {
     caps.flags[TransportCapabilities::ClientFollowsRedirects] = true;
     caps.flags[TransportCapabilities::ServerTrustQuestions] = true;
     caps.flags[TransportCapabilities::ClientCertificates] = true;
+    caps.flags[TransportCapabilities::WebSockets] = true;
     return caps;
 }
 
