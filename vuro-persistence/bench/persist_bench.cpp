@@ -4,38 +4,23 @@
 // loaded into a record store. Counters report rows per second.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/persistence.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace {
 
 namespace vp = vuro::persist;
 using vuro::HistoryEntry;
+using vuro::testing::TempDir;
 
 constexpr std::uint64_t kHistoryRows = 100'000;
 constexpr std::uint64_t kBatchRows = 1'000;
 constexpr std::uint64_t kLoadRows = 10'000;
-
-// A fresh folder per run, removed afterwards.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vuro-persist-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path db() const { return path_ / "library.db"; }
-
-private:
-    std::filesystem::path path_;
-};
 
 HistoryEntry visit(std::uint64_t id) {
     return {id, "https://example.test/page/" + std::to_string(id), "Page " + std::to_string(id), 1, 0,
@@ -72,8 +57,8 @@ void insert_batch(vp::ModelContainer& container, std::uint64_t first, std::uint6
 void BM_WorkerWritesHistory(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        auto worker = vp::DatabaseWorker::start({}, [db = folder.db()] { return open_library(db); });
+        TempDir folder;
+        auto worker = vp::DatabaseWorker::start({}, [db = folder.path() / "library.db"] { return open_library(db); });
         if (!worker) throw std::runtime_error(worker.error().display());
         state.ResumeTiming();
         std::vector<vp::JobHandle<void>> edits;
@@ -123,10 +108,10 @@ void BM_PlainSqliteInserts(benchmark::State& state) {
     const auto rows = static_cast<std::uint64_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        { auto created = open_library(folder.db()); }  // the same table, indexes and pragmas
+        TempDir folder;
+        { auto created = open_library(folder.path() / "library.db"); }  // the same table, indexes and pragmas
         sqlite3* db = nullptr;
-        sqlite3_open(folder.db().c_str(), &db);
+        sqlite3_open((folder.path() / "library.db").c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         plain_insert(db, rows);
@@ -139,13 +124,13 @@ void BM_PlainSqliteInserts(benchmark::State& state) {
 }
 
 void BM_LoadRowsIntoStore(benchmark::State& state) {
-    Folder folder;
+    TempDir folder;
     {
-        auto container = open_library(folder.db());
+        auto container = open_library(folder.path() / "library.db");
         insert_batch(**container, 1, kLoadRows);
         if (!vp::persist_container_flush(**container)) throw std::runtime_error("flush");
     }
-    auto container = open_library(folder.db(), vp::kNoRowCacheLimit);
+    auto container = open_library(folder.path() / "library.db", vp::kNoRowCacheLimit);
     if (!container) throw std::runtime_error(container.error().display());
     const auto history = vp::persist_container_model_store<HistoryEntry>(**container);
     std::vector<vuro::RecordKey> keys;
