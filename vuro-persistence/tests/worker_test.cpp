@@ -7,6 +7,7 @@
 
 #include "library_fixture.hpp"
 #include "vuro/async/thread.hpp"
+#include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/database_worker.hpp"
 #include "vuro/persistence/relations.hpp"
 
@@ -200,6 +201,64 @@ TEST(DatabaseWorker, QueuedJobsStillRunWhenTheLastHandleGoes) {
     }
     for (std::uint64_t id = 1; id <= 10; ++id) EXPECT_EQ(edits[id - 1].wait(), id);
     EXPECT_EQ(filed_ids(file).size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// Admits or refuses writes, records what it is shown, and can leave an edit
+// pending behind the commit, as a misbehaving observer might.
+class Observer : public vp::TransactionObserver {
+public:
+    bool refuse = false;
+    std::function<void()> at_commit;
+    std::vector<vp::ObservedChange> shown;
+
+    vp::DbStatus on_begin(vp::ConnectionBackend&, bool) override {
+        if (refuse) return vp::db_fail(DbErrorKind::Deny, "not now");
+        return {};
+    }
+    vp::DbResult<vp::ObserverResult> on_commit(vp::ConnectionBackend&, bool,
+                                               std::span<const vp::ObservedChange> changes) override {
+        shown.assign(changes.begin(), changes.end());
+        if (at_commit) at_commit();
+        return vp::ObserverResult(std::vector<std::string>{"history"});
+    }
+};
+
+TEST(WorkerWrite, TheObserverAdmitsSeesAndIsAnsweredAfterTheCommit) {
+    Library lib;
+    auto observer = std::make_shared<Observer>();
+    lib.container->observer.replace(observer);
+    bool ran = false;
+    observer->refuse = true;
+    auto refused = vp::persist_worker_write(*lib.container, false, [&](ModelContainer&) -> vp::DbStatus {
+        ran = true;
+        return {};
+    });
+    EXPECT_EQ(refused.error(), (vp::DbError{DbErrorKind::Deny, "not now"}));
+    EXPECT_FALSE(ran);
+
+    observer->refuse = false;
+    auto written = vp::persist_worker_write(*lib.container, true, [&](ModelContainer& c) { return record_visit(c, 1); });
+    EXPECT_EQ(written, 1u);
+    ASSERT_EQ(observer->shown.size(), 1u);
+    EXPECT_EQ(observer->shown[0].kind, vp::ChangeKind::upserted());
+    EXPECT_FALSE(lib.container->refresh_flag);
+    EXPECT_FALSE(lib.container->outer_transaction);
+
+    observer->at_commit = [&] { insert(lib.history, visit(2)); };
+    auto late = vp::persist_worker_write(*lib.container, false, [&](ModelContainer& c) { return record_visit(c, 3); });
+    const std::string deny = "Deny: " + std::string(vp::kRefreshBeforeEdits);
+    EXPECT_EQ(late.error(), (vp::DbError{DbErrorKind::CommittedRefreshFailed, deny}));
+    EXPECT_EQ(lib.container->error_text.get_untracked(), "CommittedRefreshFailed: " + deny);
+    EXPECT_EQ(lib.count("history"), 2);  // 1 and 3 are committed
+    EXPECT_TRUE(lib.container->refresh_flag);
+
+    vp::persist_container_close(*lib.container);
+    EXPECT_FALSE(lib.container->observer.borrow()->has_value());
+    EXPECT_EQ(vuro::store_len(lib.history), 0u);
 }
 
 }  // namespace
