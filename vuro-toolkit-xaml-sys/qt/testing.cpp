@@ -2,6 +2,7 @@
 
 #include "accessibility.hpp"
 #include "animations.hpp"
+#include "common/presentation_answers.hpp"
 #include "common/taskbar_state.hpp"
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
@@ -25,6 +26,7 @@ void reset_layer_for_tests() {
     clear_status_icons();
     taskbar_state() = TaskbarState{};
     clear_announcements();
+    pending_requests().clear();
     release_instance_for_tests();
     post_queue().reset();
     frame_requests().clear();

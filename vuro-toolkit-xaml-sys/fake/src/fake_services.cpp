@@ -6,6 +6,7 @@
 #include "common/callback_registry.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
+#include "common/presentation_answers.hpp"
 #include "common/status_icons.hpp"
 #include "common/taskbar_state.hpp"
 #include "fake_state.hpp"
@@ -39,6 +40,7 @@ const StatusIcon& icon_named(std::string_view id) {
 
 void reset_services_state() {
     status_icons().clear();
+    pending_requests().clear();
     taskbar_state() = TaskbarState{};
 }
 

@@ -8,6 +8,7 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/inspector.h"
+#include "vuro/xaml/presentations.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/shell_services.h"
 #include "vuro/xaml/types.h"

@@ -1,0 +1,38 @@
+// The recording layer's dialogs and pickers: what was presented, and the
+// user's side of each (a button, an accepted prompt, picked paths, a
+// cancel). Every presentation answers at most once, as in the real layer;
+// a dismissal answers by the presentation's own rule.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vuro::xaml::fake {
+
+struct Presented {
+    std::uint64_t request = 0;
+    std::string kind;  // "dialog", "prompt", "file_open", "file_save", "folder_open"
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;  // non-empty labels, in order
+    std::string text;                  // a prompt's initial text
+    std::string filters;
+    bool multiple = false;
+    std::string suggested_name;
+    bool pending = true;
+};
+
+const std::vector<Presented>& presented();
+const Presented* presented_request(std::uint64_t request);
+
+// The user chose the button at `index` (0, 1 or 2).
+void choose_button(std::uint64_t request, std::size_t index);
+// Escape or the window's close button.
+void close_presentation(std::uint64_t request);
+void accept_prompt(std::uint64_t request, const std::string& text);
+// Paths picked; an empty list is a cancelled picker.
+void pick_paths(std::uint64_t request, const std::vector<std::string>& paths);
+
+}  // namespace vuro::xaml::fake
