@@ -205,8 +205,7 @@ void* vuro_xaml_host_hwnd(void) {
 
 int32_t vuro_xaml_bytes_view(const VuroXamlWindow* window, VuroXamlBytes* out) {
     if (window == nullptr || out == nullptr) return 1;
-    const auto* host = dynamic_cast<const HostWindow*>(window);
-    *out = host != nullptr ? host->bytes : VuroXamlBytes{};
+    *out = window->bytes;
     return 0;
 }
 

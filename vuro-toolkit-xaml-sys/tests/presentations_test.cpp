@@ -2,6 +2,8 @@
 // gives, and the recording layer's dialogs and pickers answering once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -83,6 +85,46 @@ TEST_F(FakePresentations, EachRequestAnswersOnceByItsRule) {
     fake::pick_paths(6, {"/a.png", "/b.png"});
     EXPECT_EQ(std::get<3>(g_answers.back()), "/a.png\x1F/b.png");
     EXPECT_EQ(fake::calls().back(), "vuro_xaml_present_file_open(6, \"\", \"Images|png\", 1, main)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FakePresentations, SnapshotsKeepTheirBytesAndTheProbeReadsTheRecordedState) {
+    EXPECT_EQ(vuro_xaml_snapshot_window(nullptr, nullptr), 1);
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix", 800, 600, 0, 0, nullptr);
+    fake::set_snapshot_result(0, "png-bytes");
+    ASSERT_EQ(vuro_xaml_snapshot_window(main, ""), 0);
+    VuroXamlBytes view{};
+    ASSERT_EQ(vuro_xaml_bytes_view(main, &view), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(view.data), view.length), "png-bytes");
+    EXPECT_EQ(vuro_xaml_snapshot_window(main, "/out/shot.png"), 0);
+    EXPECT_EQ(fake::snapshot_paths(), (std::vector<std::string>{"/out/shot.png"}));
+    EXPECT_EQ(vuro_xaml_snapshot_window2(main, nullptr), 1);
+
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle panel = vuro_xaml_container_new();
+    VuroXamlHandle button = fake::make_control("button");
+    vuro_xaml_add_child(root, panel);
+    vuro_xaml_add_child(panel, button);
+    vuro_xaml_set_frame(panel, 10, 20, 100, 100);
+    vuro_xaml_set_frame(button, 5, 5, 40, 20);
+    vuro_xaml_set_accessibility(button, "Go", "", "", 11, 0, 0);
+    VuroXamlProbe probe{};
+    vuro_xaml_read_props(button, &probe);
+    EXPECT_EQ(std::string(probe.name), "Go");
+    EXPECT_EQ(probe.role, 11);
+    EXPECT_EQ(probe.enabled, 1);
+    EXPECT_EQ(probe.visible, 1);
+    EXPECT_EQ(probe.frame_x, 15);
+    EXPECT_EQ(probe.frame_y, 25);
+    std::free(probe.name);
+    vuro_xaml_set_visible(panel, 0);
+    vuro_xaml_read_props(button, &probe);
+    EXPECT_EQ(probe.visible, 0);
+    std::free(probe.name);
+    for (VuroXamlHandle handle : {button, panel, root}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace

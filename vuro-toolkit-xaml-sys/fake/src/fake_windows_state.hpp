@@ -40,6 +40,9 @@ struct WindowsState {
     std::vector<std::string> opened_urls;
     ServicesState services;
     std::vector<Presented> presented;
+    std::int32_t snapshot_status = 0;
+    std::string snapshot_png = "\x89PNG";
+    std::vector<std::string> snapshot_paths;
 };
 
 WindowsState& windows_state();

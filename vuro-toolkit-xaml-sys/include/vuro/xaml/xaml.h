@@ -9,8 +9,10 @@
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/inspector.h"
 #include "vuro/xaml/presentations.h"
+#include "vuro/xaml/probe.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/shell_services.h"
+#include "vuro/xaml/snapshots.h"
 #include "vuro/xaml/types.h"
 #include "vuro/xaml/windows.h"
 

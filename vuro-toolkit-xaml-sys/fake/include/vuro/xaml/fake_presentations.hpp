@@ -35,4 +35,9 @@ void accept_prompt(std::uint64_t request, const std::string& text);
 // Paths picked; an empty list is a cancelled picker.
 void pick_paths(std::uint64_t request, const std::vector<std::string>& paths);
 
+// Snapshots: the status the next ones answer (0 by default) and the bytes a
+// snapshot kept in memory holds; the paths written to, in order.
+void set_snapshot_result(std::int32_t status, std::string png);
+const std::vector<std::string>& snapshot_paths();
+
 }  // namespace vuro::xaml::fake
