@@ -4,6 +4,7 @@
 #include "animations.hpp"
 #include "common/presentation_answers.hpp"
 #include "common/taskbar_state.hpp"
+#include "common/transfer.hpp"
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
 #include "common/frame_requests.hpp"
@@ -27,6 +28,8 @@ void reset_layer_for_tests() {
     taskbar_state() = TaskbarState{};
     clear_announcements();
     pending_requests().clear();
+    transfer_states().clear();
+    current_drag_session().clear();
     release_instance_for_tests();
     post_queue().reset();
     frame_requests().clear();

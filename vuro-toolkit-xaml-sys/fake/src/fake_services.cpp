@@ -9,6 +9,7 @@
 #include "common/presentation_answers.hpp"
 #include "common/status_icons.hpp"
 #include "common/taskbar_state.hpp"
+#include "common/transfer.hpp"
 #include "fake_state.hpp"
 #include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
@@ -41,6 +42,8 @@ const StatusIcon& icon_named(std::string_view id) {
 void reset_services_state() {
     status_icons().clear();
     pending_requests().clear();
+    transfer_states().clear();
+    current_drag_session().clear();
     taskbar_state() = TaskbarState{};
 }
 

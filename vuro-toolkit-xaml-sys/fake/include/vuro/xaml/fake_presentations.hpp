@@ -1,6 +1,6 @@
-// The recording layer's dialogs and pickers: what was presented, and the
-// user's side of each (a button, an accepted prompt, picked paths, a
-// cancel). Every presentation answers at most once, as in the real layer;
+// The recording layer's dialogs, pickers, snapshots and drag and drop: what
+// was presented, and the user's side of each (a button, an accepted prompt,
+// picked paths, a cancel, a drag, a drop). Every presentation answers at most once, as in the real layer;
 // a dismissal answers by the presentation's own rule.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "vuro/xaml/types.h"
 
 namespace vuro::xaml::fake {
 
@@ -39,5 +41,13 @@ void pick_paths(std::uint64_t request, const std::vector<std::string>& paths);
 // snapshot kept in memory holds; the paths written to, in order.
 void set_snapshot_result(std::int32_t status, std::string png);
 const std::vector<std::string>& snapshot_paths();
+
+// Drag and drop, the desktop's side: a drag from a source element (its
+// transfer, none when it drags nothing), its end, and a drop of transfer
+// bytes onto a target element, which is asked with drag-over first.
+std::optional<std::string> begin_drag(VuroXamlHandle source, double x, double y);
+void end_drag();
+bool drag_over_element(VuroXamlHandle target, double x, double y, const std::string& formats, bool same_session);
+bool drop_on_element(VuroXamlHandle target, double x, double y, const std::string& transfer, bool same_session);
 
 }  // namespace vuro::xaml::fake
