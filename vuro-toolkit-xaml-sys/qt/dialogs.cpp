@@ -35,12 +35,29 @@ QWidget* dialog_owner(VuroXamlWindow* window) {
     return main->window.data();
 }
 
-QDialog* new_dialog(QWidget* owner, const char* title) {
+// A new dialog over the window in use; without a window, the request is answered "no answer" and null comes back.
+QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, const char* title) {
+    QWidget* owner = dialog_owner(window);
+    if (owner == nullptr) {
+        answer_presentation(request, {});
+        return nullptr;
+    }
     auto* dialog = new QDialog(owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
     return dialog;
+}
+
+// The dialog's column, with the message on top when there is one.
+QVBoxLayout* dialog_body(QDialog* dialog, const char* message) {
+    auto* layout = new QVBoxLayout(dialog);
+    if (message == nullptr || message[0] == '\0') return layout;
+    auto* label = new QLabel(shell_utf8_to_qstring(message), dialog);
+    label->setWordWrap(true);
+    label->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(label);
+    return layout;
 }
 
 void show_registered(std::uint64_t request, QDialog* dialog) {
@@ -56,18 +73,9 @@ void finish(std::uint64_t request, const PresentAnswer& answer) {
 
 void present_dialog(std::uint64_t request, const char* title, const char* message, const char* buttons,
                     VuroXamlWindow* window) {
-    QWidget* owner = dialog_owner(window);
-    if (owner == nullptr) {
-        answer_presentation(request, {});
-        return;
-    }
-    QDialog* dialog = new_dialog(owner, title);
-    auto* layout = new QVBoxLayout(dialog);
-    if (message != nullptr && message[0] != '\0') {
-        auto* label = new QLabel(shell_utf8_to_qstring(message), dialog);
-        label->setWordWrap(true);
-        layout->addWidget(label);
-    }
+    QDialog* dialog = new_dialog_or_answer(request, window, title);
+    if (dialog == nullptr) return;
+    QVBoxLayout* layout = dialog_body(dialog, message);
     const auto labels = split_units(buttons);
     const std::size_t count = labels.size();
     auto* box = new QDialogButtonBox(dialog);
@@ -92,18 +100,9 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
 
 void present_prompt(std::uint64_t request, const char* title, const char* message, const char* placeholder,
                     const char* initial, const char* accept, const char* cancel, VuroXamlWindow* window) {
-    QWidget* owner = dialog_owner(window);
-    if (owner == nullptr) {
-        answer_presentation(request, {});
-        return;
-    }
-    QDialog* dialog = new_dialog(owner, title);
-    auto* layout = new QVBoxLayout(dialog);
-    if (message != nullptr && message[0] != '\0') {
-        auto* label = new QLabel(shell_utf8_to_qstring(message), dialog);
-        label->setContentsMargins(0, 0, 0, 8);
-        layout->addWidget(label);
-    }
+    QDialog* dialog = new_dialog_or_answer(request, window, title);
+    if (dialog == nullptr) return;
+    QVBoxLayout* layout = dialog_body(dialog, message);
     auto* field = new QLineEdit(shell_utf8_to_qstring(initial), dialog);
     field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
     layout->addWidget(field);

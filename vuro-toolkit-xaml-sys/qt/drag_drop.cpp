@@ -146,6 +146,18 @@ private:
     std::shared_ptr<TransferState> state_;
 };
 
+// Sets the element's callbacks; its event filter is installed once.
+template <class Filter, class SetCallbacks>
+void register_element(VuroXamlHandle handle, const char* installed_property, SetCallbacks&& set_callbacks) {
+    QWidget* element = widget_of(handle);
+    install_transfer_eraser();
+    auto state = transfer_states().state_for(handle);
+    set_callbacks(*state, element);
+    if (element->property(installed_property).toBool()) return;
+    element->setProperty(installed_property, true);
+    new Filter(element, state);
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<QMimeData>, std::string> drag_mime_data(const DragPayload& payload) {
@@ -221,33 +233,25 @@ bool same_session(const QMimeData& data) {
 extern "C" {
 
 void vuro_xaml_drag_source(VuroXamlHandle handle, VuroXamlDragProduce produce, VuroXamlDragRelease release) {
-    using namespace vuro::xaml;
     using namespace vuro::xaml::qt;
-    entry_void("vuro_xaml_drag_source", [&] {
-        QWidget* element = widget_of(handle);
-        install_transfer_eraser();
-        auto state = transfer_states().state_for(handle);
-        state->produce = produce;
-        state->release = release;
-        if (element->property(source_filter_property).toBool()) return;
-        element->setProperty(source_filter_property, true);
-        new DragSourceFilter(element, state);
+    vuro::xaml::entry_void("vuro_xaml_drag_source", [&] {
+        auto set_callbacks = [&](vuro::xaml::TransferState& state, QWidget*) {
+            state.produce = produce;
+            state.release = release;
+        };
+        register_element<DragSourceFilter>(handle, source_filter_property, set_callbacks);
     });
 }
 
 void vuro_xaml_drop_target(VuroXamlHandle handle, VuroXamlDragOver drag_over, VuroXamlDrop drop) {
-    using namespace vuro::xaml;
     using namespace vuro::xaml::qt;
-    entry_void("vuro_xaml_drop_target", [&] {
-        QWidget* element = widget_of(handle);
-        install_transfer_eraser();
-        auto state = transfer_states().state_for(handle);
-        state->drag_over = drag_over;
-        state->drop = drop;
-        element->setAcceptDrops(true);
-        if (element->property(target_filter_property).toBool()) return;
-        element->setProperty(target_filter_property, true);
-        new DropTargetFilter(element, state);
+    vuro::xaml::entry_void("vuro_xaml_drop_target", [&] {
+        auto set_callbacks = [&](vuro::xaml::TransferState& state, QWidget* element) {
+            state.drag_over = drag_over;
+            state.drop = drop;
+            element->setAcceptDrops(true);
+        };
+        register_element<DropTargetFilter>(handle, target_filter_property, set_callbacks);
     });
 }
 

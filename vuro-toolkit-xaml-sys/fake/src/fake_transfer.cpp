@@ -9,6 +9,16 @@
 
 namespace vuro::xaml::fake {
 
+namespace {
+
+// The record of an element that exists; stops for a null or unknown handle.
+TransferState& state_of_live(VuroXamlHandle handle) {
+    element_of(handle);
+    return *transfer_states().state_for(handle);
+}
+
+}  // namespace
+
 std::optional<std::string> begin_drag(VuroXamlHandle source, double x, double y) {
     const auto state = transfer_states().find(source);
     if (!state) return std::nullopt;
@@ -44,20 +54,18 @@ extern "C" {
 void vuro_xaml_drag_source(VuroXamlHandle handle, VuroXamlDragProduce produce, VuroXamlDragRelease release) {
     record("vuro_xaml_drag_source", "{}", ref(handle));
     entry_void("vuro_xaml_drag_source", [&] {
-        element_of(handle);
-        auto state = transfer_states().state_for(handle);
-        state->produce = produce;
-        state->release = release;
+        TransferState& state = state_of_live(handle);
+        state.produce = produce;
+        state.release = release;
     });
 }
 
 void vuro_xaml_drop_target(VuroXamlHandle handle, VuroXamlDragOver drag_over, VuroXamlDrop drop) {
     record("vuro_xaml_drop_target", "{}", ref(handle));
     entry_void("vuro_xaml_drop_target", [&] {
-        element_of(handle);
-        auto state = transfer_states().state_for(handle);
-        state->drag_over = drag_over;
-        state->drop = drop;
+        TransferState& state = state_of_live(handle);
+        state.drag_over = drag_over;
+        state.drop = drop;
     });
 }
 
