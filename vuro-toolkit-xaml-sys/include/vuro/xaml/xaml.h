@@ -8,8 +8,12 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/inspector.h"
+#include "vuro/xaml/presentations.h"
+#include "vuro/xaml/probe.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/shell_services.h"
+#include "vuro/xaml/snapshots.h"
+#include "vuro/xaml/transfer.h"
 #include "vuro/xaml/types.h"
 #include "vuro/xaml/windows.h"
 
