@@ -9,6 +9,7 @@
 #include "file_format.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/spec/app_dirs.hpp"
 
@@ -80,9 +81,7 @@ bool write_locked(FileStore& s, bool report) {
         return true;
     }
     if (report) {
-        for (const auto& key : s.unwritten)
-            log_warn("vuro_part_preferences::typed",
-                     "vuro-part-preferences: the store refused to write `{}`; the value will not survive a relaunch", key);
+        for (const auto& key : s.unwritten) prefs_after_write(key, false);
     }
     s.unwritten.clear();  // still dirty: the next change writes them again
     return false;
