@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "prefs_fixture.hpp"
+#include "vuro/prefs/testing/file_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/reactive/batch.hpp"
