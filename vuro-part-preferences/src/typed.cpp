@@ -5,9 +5,9 @@
 #include <map>
 #include <utility>
 
+#include "late_effect.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/prefs/file.hpp"
-#include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 
@@ -80,33 +80,6 @@ std::optional<std::uint8_t> decode_choice(std::string_view text, std::span<const
     return std::nullopt;
 }
 
-// Stores each change of a key's signal after the first run, which only
-// records the value, so loading a key never writes it back.
-template <class T, class Write>
-class WriteBack {
-public:
-    WriteBack(Signal<T> signal, T (*default_value)(), std::string_view key, Write write)
-        : signal_(signal), default_value_(default_value), key_(key), write_(std::move(write)) {}
-
-    void operator()() const {
-        T value = signal_.get();
-        if (!std::exchange(previous_, value).has_value()) return;
-        untrack([&] {
-            if (value == default_value_())
-                prefs_remove_key(key_);
-            else
-                prefs_after_write(key_, write_(key_, value));
-        });
-    }
-
-private:
-    Signal<T> signal_;
-    T (*default_value_)();
-    std::string key_;
-    Write write_;
-    mutable std::optional<T> previous_;
-};
-
 // The key's signal of this kind on this thread, made on first request.
 template <class T, class Decode, class Write>
 Signal<T> request(std::string_view key, Kind kind, T (*default_value)(), std::string_view env_override,
@@ -125,8 +98,16 @@ Signal<T> request(std::string_view key, Kind kind, T (*default_value)(), std::st
     const auto location = std::source_location::current();
     const Signal<T> signal = signal_new_in(root, std::move(*value), location);
     state.signals.insert_or_assign(std::string(key), CachedSignal{kind, signal.key(), signal.created_at()});
+    // The write-back: the default removes the key, other values are written.
     with_owner(root, [&] {
-        reactive_effect_new(WriteBack<T, Write>(signal, default_value, key, std::move(write)), 1, location);
+        detail::late_effect_new([signal] { return signal.get(); },
+                                [default_value, key = std::string(key), write = std::move(write)](T value) {
+                                    if (value == default_value())
+                                        prefs_remove_key(key);
+                                    else
+                                        prefs_after_write(key, write(key, value));
+                                },
+                                location);
     });
     return signal;
 }
