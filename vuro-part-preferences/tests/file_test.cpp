@@ -108,6 +108,15 @@ TEST_F(PrefsFileTest, DamagedFileIsMovedAsideAndKept) {
     }
 }
 
+TEST_F(PrefsFileTest, FileThatCannotBeReadIsNeverReplaced) {
+    dir.write("test.prefs.store/inside", "kept");
+    LogCapture log;
+    reload();
+    EXPECT_TRUE(log.contains("cannot read the preference file"));
+    EXPECT_FALSE(prefs_file_set("k", "v"));
+    EXPECT_EQ(read_file(file() / "inside").value(), "kept");
+}
+
 TEST_F(PrefsFileTest, ManySetsInOneBatchMakeOneWrite) {
     ASSERT_TRUE(prefs_file_set("first", "0"));
     const ino_t before = inode();
