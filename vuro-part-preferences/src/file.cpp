@@ -25,8 +25,8 @@ struct FileStore {
     std::mutex lock;
     std::optional<std::filesystem::path> path;
     bool loaded = false;
-    // False while a damaged file could not be moved aside: writing would
-    // destroy what the user may still want back.
+    // False while a file that could not be read is still in place: writing
+    // would destroy what the user may still want back.
     bool writable = true;
     bool dirty = false;
     detail::PrefsEntries entries;
@@ -99,8 +99,9 @@ FileStore* open_locked(FileStore& s) {
     return &s;
 }
 
-// Marks the removal of the queued flag even when the runtime drops the
-// callback uncalled (after an aborted turn), so a later change queues again.
+// The write queued for the end of the round. It clears the queued flag also
+// when the runtime drops it uncalled (after an aborted turn), so that a later
+// change queues a write again.
 class QueuedWrite {
 public:
     QueuedWrite() { t_write_queued = true; }
