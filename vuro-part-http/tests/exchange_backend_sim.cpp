@@ -67,7 +67,7 @@ public:
 
     // Simulated time moves while the simulation has work; with none left,
     // only real threads (the timer service) can move on, so wait for a wake.
-    bool run_until(const std::function<bool()>& done) override {
+    bool run_until(const SharedFn<bool()>& done) override {
         auto deadline = std::chrono::steady_clock::now() + 10s;
         for (int step = 0; step < 100'000; ++step) {
             std::uint64_t before;

@@ -7,6 +7,8 @@
 #include "vuro/http/collect.hpp"
 #include "vuro/http/digest.hpp"
 #include "vuro/http/exchange.hpp"
+#include "vuro/http/simulation.hpp"
+#include "vuro/http/transport_slot.hpp"
 #include "vuro/http/validators.hpp"
 
 namespace vuro::http {
@@ -363,6 +365,36 @@ TEST_P(ExchangeTest, BadAddressesFailBeforeTheTransport) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), HttpError::bad_url("ftp://a.test/"));
     EXPECT_TRUE(net->seen().empty());
+}
+
+TEST(GlobalClient, NeitherStoresNorSendsCookies) {
+    auto clock = std::make_shared<ManualClock>();
+    auto sim = HttpSimulation::with_clock(clock);
+    sim->add_http_handler([](std::string_view, std::string_view) { return true; },
+                          [](TransportRequest r) -> std::expected<SimulatedResponse, HttpError> {
+                              SimulatedResponse response;
+                              response.headers = {{"Set-Cookie", "s=1"}};
+                              std::string cookie(http_response_header(r.headers, "cookie").value_or("-"));
+                              response.chunks = {bytes_of(cookie)};
+                              return response;
+                          });
+    http_install_simulation(*http_transport_slot(), sim);
+    Waker waker = Waker::noop();
+    Context cx(waker);
+    for (int round = 0; round < 2; ++round) {
+        HttpRequest request;
+        request.url = "http://global.test/";
+        HttpPending pending = http_global_send(std::move(request));
+        Poll<ResponseResult> poll = http_pending_poll(pending, cx);
+        for (int step = 0; step < 100 && poll.is_pending(); ++step) {
+            clock->advance(10ms);
+            poll = http_pending_poll(pending, cx);
+        }
+        ASSERT_TRUE(poll.is_ready());
+        ASSERT_TRUE(poll.value());
+        EXPECT_EQ(text_of(poll.value()->body), "-");
+    }
+    http_install_simulation(*http_transport_slot(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, ExchangeTest,
