@@ -14,6 +14,7 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "control_support.hpp"
+#include "element_utilities.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -111,6 +112,7 @@ class ProgressRing final : public QWidget {
 public:
     ProgressRing(int minimum_side, bool fixed, bool active) {
         setProperty(control_property, true);
+        setProperty(progress_ring_property, true);
         setMinimumSize(minimum_side, minimum_side);
         if (fixed) setFixedSize(minimum_side, minimum_side);
         connect(&timer_, &QTimer::timeout, this, [this] {

@@ -15,6 +15,7 @@
 #include "support.hpp"
 #include "top_level.hpp"
 #include "url_launcher.hpp"
+#include "vuro/xaml/controls.h"
 
 namespace {
 
@@ -232,9 +233,13 @@ TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {
     vuro_xaml_measure(control, -1, -1, &width, &height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(vuro_xaml_probe_interface(control), 0);
-    button->setProperty(qt::progress_ring_property, true);
-    EXPECT_EQ(vuro_xaml_probe_interface(control), 1);
+    VuroXamlHandle ring = vuro_xaml_progress_ring_new(0, 1);
+    VuroXamlHandle bar = vuro_xaml_progress_new(1, 250);
+    EXPECT_EQ(vuro_xaml_probe_interface(ring), 1);
+    EXPECT_EQ(vuro_xaml_probe_interface(bar), 0);
     EXPECT_EQ(vuro_xaml_probe_interface(nullptr), 0);
+    vuro_xaml_destroy(ring);
+    vuro_xaml_destroy(bar);
 
     vuro_xaml_set_page_background(panel);
     auto* background = static_cast<qt::CanvasWidget*>(qt::widget_of(panel))->ensure_background();
