@@ -93,7 +93,8 @@ void probe_text(QWidget* widget, VuroXamlProbe& probe) {
 
 void probe_value(QWidget* widget, VuroXamlProbe& probe) {
     if (const auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
-        probe.value = slider->value();
+        const QVariant stepped = slider->property(slider_value_property);
+        probe.value = stepped.isValid() ? stepped.toDouble() : slider->value();
         probe.has_value = 1;
     } else if (const auto* bar = qobject_cast<QProgressBar*>(widget)) {
         if (bar->minimum() != 0 || bar->maximum() != 1000) return;

@@ -73,6 +73,7 @@ public:
         connect(this, &QSlider::valueChanged, this, [this](int position) {
             if (syncing_) return;
             value_ = std::min(minimum_ + position * step_, maximum_);
+            setProperty(slider_value_property, value_);
             report(0);
         });
         connect(this, &QSlider::sliderReleased, this, [this] { report(1); });
@@ -82,6 +83,7 @@ public:
 
     void set_value(double wanted, bool reported) {
         value_ = std::isnan(wanted) ? minimum_ : std::clamp(wanted, minimum_, maximum_);
+        setProperty(slider_value_property, value_);
         syncing_ = true;
         setValue(static_cast<int>(std::lround((value_ - minimum_) / step_)));
         syncing_ = false;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "elements.hpp"
+#include "vuro/xaml/controls.h"
 #include "support.hpp"
 
 namespace {
@@ -143,6 +144,27 @@ TEST_F(Probing, ValuesTogglesVisibilityAndFrames) {
     EXPECT_EQ(unknown.has_accessibility, 0);
     vuro_xaml_read_props(bar_handle, nullptr);
     for (VuroXamlHandle handle : {box_handle, bar_handle, panel, root}) vuro_xaml_destroy(handle);
+}
+
+void ignore_int(VuroCtx, int32_t) {}
+void ignore_slider(VuroCtx, double, int32_t) {}
+
+TEST_F(Probing, TheLayersOwnControlsReadBack) {
+    VuroXamlHandle slider = vuro_xaml_slider_new(0.35, 0, 1, 0.05, 1, &ignore_slider);
+    EXPECT_EQ(Probe(slider).record.value, 0.35);
+    EXPECT_EQ(Probe(slider).record.has_value, 1);
+    VuroXamlHandle bar = vuro_xaml_progress_new(1, 250);
+    EXPECT_EQ(Probe(bar).record.value, 0.25);
+    VuroXamlHandle menu = vuro_picker_xaml_new(0, "Small\nLarge", 1, 1, &ignore_int);
+    EXPECT_EQ(Probe(menu).text(), "Large");
+    VuroXamlHandle segments = vuro_picker_xaml_new(1, "Day\nWeek", 1, 1, &ignore_int);
+    EXPECT_EQ(Probe(segments).text(), "Week");
+    EXPECT_EQ(Probe(segments).record.enabled, 1);
+    vuro_picker_xaml_set_enabled(segments, 0);
+    EXPECT_EQ(Probe(segments).record.enabled, 0);
+    VuroXamlHandle toggle = vuro_xaml_toggle_new(1, 1, &ignore_int);
+    EXPECT_EQ(Probe(toggle).record.toggled, 1);
+    for (VuroXamlHandle handle : {slider, bar, menu, segments, toggle}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace
