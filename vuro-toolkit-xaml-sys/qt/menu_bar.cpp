@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
+#include <QPointer>
 #include <QString>
 
 #include "common/accelerators.hpp"
@@ -13,6 +15,7 @@
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
+#include "controls/icons.hpp"
 #include "menu_bar.hpp"
 #include "text.hpp"
 #include "top_level.hpp"
@@ -33,18 +36,54 @@ void report_command(std::uint64_t action) {
 // Labels show ampersands as they are, never as access-key marks.
 QString literal_label(const std::string& label) { return shell_utf8_to_qstring(label.c_str()).replace("&", "&&"); }
 
-void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
-    QAction* action = menu->addAction(literal_label(line.label));
-    action->setEnabled(line.enabled);
-    if (line.checked) {
-        action->setCheckable(true);
-        action->setChecked(*line.checked);
+constexpr std::int32_t quit_role_index = 8;
+constexpr std::int32_t close_role_index = 11;
+
+void request_main_close() {
+    HostWindow* host = main_window();
+    if (host != nullptr && host->window) host->window->close();
+}
+
+// What choosing the item does; empty for roles that only show themselves.
+vuro::SharedFn<void()> item_action(const MenuLine& line, QMenu* menu) {
+    if (line.kind == MenuKind::Action) {
+        const std::uint64_t id = line.action;
+        return [id] { report_command(id); };
     }
-    if (line.kind != MenuKind::Action) return;
-    const std::uint64_t id = line.action;
-    QObject::connect(action, &QAction::triggered, [id] { report_command(id); });
-    if (register_accelerators && line.key != 0)
-        accelerators().append({line.key, line.modifiers, vuro::SharedFn<void()>([id] { report_command(id); })});
+    if (line.role == quit_role_index) return [] { request_main_close(); };
+    if (line.role == close_role_index) {
+        // Closes the window the menu belongs to.
+        QPointer<QMenu> owner(menu);
+        return [owner] {
+            if (owner == nullptr) return;
+            QWidget* shown_in = owner->parentWidget() != nullptr ? owner->parentWidget()->window() : nullptr;
+            if (shown_in != nullptr) shown_in->close();
+        };
+    }
+    return {};
+}
+
+void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
+    QAction* item = menu->addAction(literal_label(line.label));
+    item->setEnabled(line.enabled);
+    if (line.checked) {
+        item->setCheckable(true);
+        item->setChecked(*line.checked);
+    }
+    if (!line.glyph.empty()) {
+        if (auto glyph = make_icon_element(line.glyph.c_str(), nullptr, nullptr))
+            item->setIcon(icon_for(*glyph, 16, menu->palette().color(QPalette::WindowText)));
+    }
+    const vuro::SharedFn<void()> action = item_action(line, menu);
+    if (!action) return;
+    const std::optional<bool> described = line.checked;
+    QObject::connect(item, &QAction::triggered, [item, action, described] {
+        // The check mark changes only when a new menu text says so.
+        if (described) item->setChecked(*described);
+        action();
+    });
+    if (register_accelerators && line.enabled && line.key != 0)
+        accelerators().append({line.key, line.modifiers, action});
 }
 
 QString access_key_title(const std::string& title, QString& used_keys) {

@@ -54,7 +54,8 @@ void probe_accessibility(QWidget* widget, VuroXamlProbe& probe) {
     if (probe.heading_level != 0) {
         probe.role = heading_role;
     } else {
-        probe.role = role_from_control_type(shell_qstring_to_utf8(widget->property(a11y_control_type_property).toString()));
+        const QString type = widget->property(a11y_control_type_property).toString();
+        probe.role = role_from_control_type(shell_qstring_to_utf8(type));
     }
     probe.has_accessibility = 1;
 }

@@ -169,6 +169,20 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     EXPECT_TRUE(accelerators().dispatch(75, modifier_ctrl));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{11, 11}));
 
+    int closes = 0;
+    static int* counter = &closes;
+    vuro_xaml_set_close_callback([] { ++*counter; });
+    vuro_xaml_set_menu_bar(main, "S\t\t\t\t\t\tView\nA\t13\t-1\t0\t0\t1\tWrap\t\t1\nA\t14\t-1\t76\t1\t0\tOff\n"
+                                 "R\t0\t8\t0\t0\t1\tQuit\nE\n");
+    const auto items = main->menu_bar->actions().front()->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    items[0]->trigger();
+    EXPECT_TRUE(items[0]->isChecked());  // only a new menu text changes the mark
+    EXPECT_EQ(accelerators().size(), 0u);  // a disabled item registers no shortcut
+    items[2]->trigger();
+    EXPECT_EQ(closes, 1);  // Quit asks the main window to close
+    EXPECT_EQ(g_commands.back(), 13u);
+
     vuro_xaml_set_menu_bar(main, "");
     pump_pending();
     EXPECT_EQ(main->menu_bar.data(), nullptr);
