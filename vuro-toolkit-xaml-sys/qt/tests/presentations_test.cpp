@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "host_window.hpp"
 #include "presentations.hpp"
 #include "support.hpp"
 
@@ -72,6 +73,19 @@ TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
     EXPECT_EQ(g_answers, (std::vector<Answer>{{1, 1, 1, ""}, {2, 1, 2, ""}, {3, 0, 0, ""}, {4, 0, 0, ""},
                                               {5, 0, 0, ""}}));
     EXPECT_EQ(qt::presentations().size(), 0u);
+}
+
+TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 0, nullptr);
+    QWidget* settings_window = settings->window.data();
+    QApplication::setActiveWindow(settings_window);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    vuro_xaml_present_dialog(9, "", "Reset?", "Yes\x1FNo", "", main);
+    ASSERT_NE(shown(9), nullptr);
+    EXPECT_EQ(shown(9)->parentWidget(), settings_window);
+    vuro_xaml_dismiss(9);
+    vuro_xaml_window_destroy(settings);
 }
 
 TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
