@@ -10,6 +10,7 @@
 
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
+#include "desktop_settings.hpp"
 #include "element_utilities.hpp"
 #include "elements.hpp"
 #include "support.hpp"
@@ -300,6 +301,33 @@ TEST_F(Windows, MonitorsCountWithoutAnArrayAndFillUpToTheCapacity) {
     EXPECT_GT(one.width, 0);
     EXPECT_EQ(one.primary, 1);
     EXPECT_EQ(vuro_xaml_os_build_is_recent(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int g_theme_changes = 0;
+void count_theme_change() { ++g_theme_changes; }
+
+TEST_F(Windows, APaletteChangeRepaintsEveryWindowThenTellsTheFramework) {
+    if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
+    g_theme_changes = 0;
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* second = vuro_xaml_window_new2("Second", 100, 100, 6, 0, nullptr);
+    vuro_xaml_set_theme_changed_callback(&count_theme_change);
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+    QApplication::setPalette(dark);
+    EXPECT_GE(g_theme_changes, 1);
+    EXPECT_EQ(vuro_xaml_is_dark(), 1);  // no portal here: the palette decides
+    for (VuroXamlWindow* window : {main, second})
+        EXPECT_EQ(window->root->widget()->palette().color(QPalette::Window), QColor(0x20, 0x20, 0x20));
+    vuro_xaml_set_theme(1);  // a requested theme wins over the desktop
+    EXPECT_EQ(vuro_xaml_is_dark(), 0);
+    QApplication::setPalette(light);
+    vuro_xaml_window_destroy(second);
 }
 
 }  // namespace
