@@ -50,50 +50,36 @@ struct ExchangeTest : ::testing::TestWithParam<BackendMaker> {
         return r;
     }
 
-    ResponseResult fetch(const HttpClientRef& c, HttpRequest request, std::uint64_t limit = kDefaultCollectLimit) {
-        HttpPending pending = http_client_send(c, std::move(request), limit);
+    // Polls with the backend's waker until `poll` is ready; `late` past the deadline.
+    template <class T, class PollOnce>
+    T await(PollOnce poll, T late) {
         Waker waker = net->waker();
         Context cx(waker);
-        std::optional<ResponseResult> out;
-        bool answered = net->run_until([&] {
+        std::optional<T> out;
+        net->run_until([&] {
             if (!out) {
-                Poll<ResponseResult> poll = http_pending_poll(pending, cx);
-                if (poll.is_ready()) out = poll.take();
+                Poll<T> answer = poll(cx);
+                if (answer.is_ready()) out = answer.take();
             }
             return out.has_value();
         });
-        if (!answered) return std::unexpected(HttpError::other("no answer before the deadline"));
-        return std::move(*out);
+        return out ? std::move(*out) : std::move(late);
+    }
+
+    ResponseResult fetch(const HttpClientRef& c, HttpRequest request, std::uint64_t limit = kDefaultCollectLimit) {
+        HttpPending pending = http_client_send(c, std::move(request), limit);
+        return await([&](Context& cx) { return http_pending_poll(pending, cx); },
+                     ResponseResult(std::unexpected(HttpError::other("no answer before the deadline"))));
     }
 
     HeadResult head_of(ExchangeHandle& handle) {
-        Waker waker = net->waker();
-        Context cx(waker);
-        std::optional<HeadResult> out;
-        net->run_until([&] {
-            if (!out) {
-                Poll<HeadResult> poll = http_exchange_poll_head(handle, cx);
-                if (poll.is_ready()) out = poll.take();
-            }
-            return out.has_value();
-        });
-        if (!out) return std::unexpected(HttpError::other("no head before the deadline"));
-        return std::move(*out);
+        return await([&](Context& cx) { return http_exchange_poll_head(handle, cx); },
+                     HeadResult(std::unexpected(HttpError::other("no head before the deadline"))));
     }
 
     BodyChunk next_chunk(BodyStream& body) {
-        Waker waker = net->waker();
-        Context cx(waker);
-        std::optional<BodyChunk> out;
-        net->run_until([&] {
-            if (!out) {
-                Poll<BodyChunk> poll = http_body_stream_poll(body, cx);
-                if (poll.is_ready()) out = poll.take();
-            }
-            return out.has_value();
-        });
-        if (!out) return HttpError::other("no chunk before the deadline");
-        return std::move(*out);
+        return await([&](Context& cx) { return http_body_stream_poll(body, cx); },
+                     BodyChunk(HttpError::other("no chunk before the deadline")));
     }
 };
 
