@@ -231,16 +231,18 @@ TEST_P(ExchangeTest, ASilentServerHitsTheRequestAndTheTotalTimeLimits) {
     HttpClientConfig config;
     config.request_timeout = 300ms;
     HttpClientRef c = client(std::move(config));
-    ResponseResult silent = fetch(c, get("a", "/silent"));
-    ASSERT_FALSE(silent);
-    EXPECT_EQ(silent.error(), HttpError::timeout());
-
-    HttpRequest total = get("a", "/silent");
-    total.timeout = 1h;
-    total.total_timeout = 200ms;
-    ResponseResult whole = fetch(c, std::move(total));
-    ASSERT_FALSE(whole);
-    EXPECT_EQ(whole.error(), HttpError::timeout());
+    struct Limits {
+        std::optional<std::chrono::nanoseconds> request;  // none: the client's
+        std::optional<std::chrono::nanoseconds> total;
+    };
+    for (Limits limits : {Limits{std::nullopt, std::nullopt}, Limits{1h, 200ms}}) {
+        HttpRequest silent = get("a", "/silent");
+        silent.timeout = limits.request;
+        silent.total_timeout = limits.total;
+        ResponseResult r = fetch(c, std::move(silent));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), HttpError::timeout());
+    }
 
     HttpRequest during_body = get("a", "/slow-body");
     during_body.timeout = 1h;
