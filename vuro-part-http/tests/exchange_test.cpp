@@ -244,17 +244,19 @@ TEST_P(ExchangeTest, ASilentServerHitsTheRequestAndTheTotalTimeLimits) {
         EXPECT_EQ(r.error(), HttpError::timeout());
     }
 
-    HttpRequest during_body = get("a", "/slow-body");
-    during_body.timeout = 1h;
-    during_body.total_timeout = 400ms;
-    ExchangeHandle handle = http_client_start(c, std::move(during_body));
-    HeadResult head = head_of(handle);
-    ASSERT_TRUE(head) << head.error().display();
-    BodyChunk chunk = next_chunk(head->body);
-    while (std::holds_alternative<Bytes>(chunk)) chunk = next_chunk(head->body);
-    ASSERT_TRUE(std::holds_alternative<HttpError>(chunk));
-    EXPECT_EQ(std::get<HttpError>(chunk), HttpError::timeout());
-    EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
+    for (Limits limits : {Limits{std::nullopt, std::nullopt}, Limits{1h, 400ms}}) {
+        HttpRequest during_body = get("a", "/slow-body");
+        during_body.timeout = limits.request;
+        during_body.total_timeout = limits.total;
+        ExchangeHandle handle = http_client_start(c, std::move(during_body));
+        HeadResult head = head_of(handle);
+        ASSERT_TRUE(head) << head.error().display();
+        BodyChunk chunk = next_chunk(head->body);
+        while (std::holds_alternative<Bytes>(chunk)) chunk = next_chunk(head->body);
+        ASSERT_TRUE(std::holds_alternative<HttpError>(chunk));
+        EXPECT_EQ(std::get<HttpError>(chunk), HttpError::timeout());
+        EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
+    }
 }
 
 TEST_P(ExchangeTest, TheBodyStreamsInOrderAndReleasingItCancels) {
