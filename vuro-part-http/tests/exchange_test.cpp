@@ -50,50 +50,36 @@ struct ExchangeTest : ::testing::TestWithParam<BackendMaker> {
         return r;
     }
 
-    ResponseResult fetch(const HttpClientRef& c, HttpRequest request, std::uint64_t limit = kDefaultCollectLimit) {
-        HttpPending pending = http_client_send(c, std::move(request), limit);
+    // Polls with the backend's waker until `poll` is ready; `late` past the deadline.
+    template <class T, class PollOnce>
+    T await(PollOnce poll, T late) {
         Waker waker = net->waker();
         Context cx(waker);
-        std::optional<ResponseResult> out;
-        bool answered = net->run_until([&] {
+        std::optional<T> out;
+        net->run_until([&] {
             if (!out) {
-                Poll<ResponseResult> poll = http_pending_poll(pending, cx);
-                if (poll.is_ready()) out = poll.take();
+                Poll<T> answer = poll(cx);
+                if (answer.is_ready()) out = answer.take();
             }
             return out.has_value();
         });
-        if (!answered) return std::unexpected(HttpError::other("no answer before the deadline"));
-        return std::move(*out);
+        return out ? std::move(*out) : std::move(late);
+    }
+
+    ResponseResult fetch(const HttpClientRef& c, HttpRequest request, std::uint64_t limit = kDefaultCollectLimit) {
+        HttpPending pending = http_client_send(c, std::move(request), limit);
+        return await([&](Context& cx) { return http_pending_poll(pending, cx); },
+                     ResponseResult(std::unexpected(HttpError::other("no answer before the deadline"))));
     }
 
     HeadResult head_of(ExchangeHandle& handle) {
-        Waker waker = net->waker();
-        Context cx(waker);
-        std::optional<HeadResult> out;
-        net->run_until([&] {
-            if (!out) {
-                Poll<HeadResult> poll = http_exchange_poll_head(handle, cx);
-                if (poll.is_ready()) out = poll.take();
-            }
-            return out.has_value();
-        });
-        if (!out) return std::unexpected(HttpError::other("no head before the deadline"));
-        return std::move(*out);
+        return await([&](Context& cx) { return http_exchange_poll_head(handle, cx); },
+                     HeadResult(std::unexpected(HttpError::other("no head before the deadline"))));
     }
 
     BodyChunk next_chunk(BodyStream& body) {
-        Waker waker = net->waker();
-        Context cx(waker);
-        std::optional<BodyChunk> out;
-        net->run_until([&] {
-            if (!out) {
-                Poll<BodyChunk> poll = http_body_stream_poll(body, cx);
-                if (poll.is_ready()) out = poll.take();
-            }
-            return out.has_value();
-        });
-        if (!out) return HttpError::other("no chunk before the deadline");
-        return std::move(*out);
+        return await([&](Context& cx) { return http_body_stream_poll(body, cx); },
+                     BodyChunk(HttpError::other("no chunk before the deadline")));
     }
 };
 
@@ -245,28 +231,32 @@ TEST_P(ExchangeTest, ASilentServerHitsTheRequestAndTheTotalTimeLimits) {
     HttpClientConfig config;
     config.request_timeout = 300ms;
     HttpClientRef c = client(std::move(config));
-    ResponseResult silent = fetch(c, get("a", "/silent"));
-    ASSERT_FALSE(silent);
-    EXPECT_EQ(silent.error(), HttpError::timeout());
+    struct Limits {
+        std::optional<std::chrono::nanoseconds> request;  // none: the client's
+        std::optional<std::chrono::nanoseconds> total;
+    };
+    for (Limits limits : {Limits{std::nullopt, std::nullopt}, Limits{1h, 200ms}}) {
+        HttpRequest silent = get("a", "/silent");
+        silent.timeout = limits.request;
+        silent.total_timeout = limits.total;
+        ResponseResult r = fetch(c, std::move(silent));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), HttpError::timeout());
+    }
 
-    HttpRequest total = get("a", "/silent");
-    total.timeout = 1h;
-    total.total_timeout = 200ms;
-    ResponseResult whole = fetch(c, std::move(total));
-    ASSERT_FALSE(whole);
-    EXPECT_EQ(whole.error(), HttpError::timeout());
-
-    HttpRequest during_body = get("a", "/slow-body");
-    during_body.timeout = 1h;
-    during_body.total_timeout = 400ms;
-    ExchangeHandle handle = http_client_start(c, std::move(during_body));
-    HeadResult head = head_of(handle);
-    ASSERT_TRUE(head) << head.error().display();
-    BodyChunk chunk = next_chunk(head->body);
-    while (std::holds_alternative<Bytes>(chunk)) chunk = next_chunk(head->body);
-    ASSERT_TRUE(std::holds_alternative<HttpError>(chunk));
-    EXPECT_EQ(std::get<HttpError>(chunk), HttpError::timeout());
-    EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
+    for (Limits limits : {Limits{std::nullopt, std::nullopt}, Limits{1h, 400ms}}) {
+        HttpRequest during_body = get("a", "/slow-body");
+        during_body.timeout = limits.request;
+        during_body.total_timeout = limits.total;
+        ExchangeHandle handle = http_client_start(c, std::move(during_body));
+        HeadResult head = head_of(handle);
+        ASSERT_TRUE(head) << head.error().display();
+        BodyChunk chunk = next_chunk(head->body);
+        while (std::holds_alternative<Bytes>(chunk)) chunk = next_chunk(head->body);
+        ASSERT_TRUE(std::holds_alternative<HttpError>(chunk));
+        EXPECT_EQ(std::get<HttpError>(chunk), HttpError::timeout());
+        EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
+    }
 }
 
 TEST_P(ExchangeTest, TheBodyStreamsInOrderAndReleasingItCancels) {

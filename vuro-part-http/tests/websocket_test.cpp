@@ -181,5 +181,16 @@ TEST(PlatformWebSocket, AnUpgradeAnsweredWithoutSwitchingFails) {
     EXPECT_EQ(seen, std::vector<std::string>{"failed the server answered 200 to the upgrade"});
 }
 
+TEST(PlatformWebSocket, ASecureServerWithAnUntrustedCertificateIsRefused) {
+    testing::SelfSigned certificate = testing::make_self_signed_certificate();
+    testing::LoopbackServer server(
+        "127.0.0.1", "a", [](const testing::RouteRequest&) { return testing::RouteResponse{}; },
+        certificate.server_context);
+    Events events;
+    auto socket = open(fmt::format("wss://127.0.0.1:{}/", server.port()), events);
+    std::vector<std::string> seen = events.until("failed TLS failure: winhttp secure failure 12175");
+    EXPECT_EQ(seen, std::vector<std::string>{"failed TLS failure: winhttp secure failure 12175"});
+}
+
 }  // namespace
 }  // namespace vuro::http

@@ -653,18 +653,16 @@ private:
         }
 
         curl_slist* list = nullptr;
-        bool has_content_type = false;
         for (const Header& h : request.headers) {
             if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length")) continue;
-            if (header_name_equals(h.first, "content-type")) has_content_type = true;
             // "Name;" sends a header with an empty value; "Name:" would remove it.
             std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
             list = curl_slist_append(list, line.c_str());
         }
         // libcurl's own additions that the client never asked for.
-        if (!has_content_type) list = curl_slist_append(list, "Content-Type:");
-        list = curl_slist_append(list, "Expect:");
-        list = curl_slist_append(list, "Accept:");
+        for (const char* own : {"Content-Type", "Expect", "Accept"}) {
+            if (!http_response_header(request.headers, own)) list = curl_slist_append(list, fmt::format("{}:", own).c_str());
+        }
         r.header_list = list;
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     }
