@@ -38,24 +38,36 @@ bool is_focus(const PieceEvent& event, bool focused) {
     return focus != nullptr && focus->focused == focused;
 }
 
-// Actions that no node handler takes: presentation answers, image and export
-// answers, text results, menu actions, toolbar item events, lifecycle phases,
-// and a dismiss request without a node (system back).
-bool is_service_action(const PendingAction& action) {
-    switch (action.event.tag()) {
-    case 29: case 30: case 31: case 32: case 33: case 35: case 36: case 41: return true;
-    case 23: return action.node == kNoNodePacked;
-    default: return false;
-    }
-}
-
 void note_focus(std::uint64_t packed_node, bool focused) {
     with_tree([&](TreeHost& tree) { tree.note_focus(NodeId::unpack(packed_node), focused); });
 }
 
-void handle_action(PendingAction action) {
-    if (is_service_action(action)) {
-        log_debug(kTreeTarget, "no core service takes event {} on this thread; dropped", action.event.tag());
+void run_hook(CoreThreadState& state, TurnHook hook) {
+    const SharedFn<void()> callback = (*state.turn_hooks.borrow())[static_cast<std::size_t>(hook)];
+    if (callback) callback();
+}
+
+void serve(CoreThreadState& state, TurnService service, PendingAction action) {
+    const TurnServiceHandler handler = (*state.turn_services.borrow())[static_cast<std::size_t>(service)];
+    if (handler) {
+        handler(std::move(action));
+        return;
+    }
+    if (service == TurnService::MenuAction) {
+        const auto* menu = action.event.get<PieceEvent::MenuAction>();
+        log_warn("vuro_core::menu",
+                 "menu action {} has no handler — the build that registered it was disposed and whatever is still "
+                 "wired to it (an app menu, a context menu, a nav-bar action) was not updated. The native side needs "
+                 "the NEW id.",
+                 menu != nullptr ? menu->action_id : 0);
+        return;
+    }
+    log_debug(kTreeTarget, "no core service takes event {} on this thread; dropped", action.event.tag());
+}
+
+void handle_action(CoreThreadState& state, PendingAction action) {
+    if (const std::optional<TurnService> service = tree_turn_service_of(action)) {
+        serve(state, *service, std::move(action));
         return;
     }
     if (is_focus(action.event, false)) {
@@ -72,10 +84,29 @@ void handle_action(PendingAction action) {
 
 void run_turn_body(CoreThreadState& state) {
     do {
+        run_hook(state, TurnHook::PassStart);
         ++state.turn_count;
-        while (std::optional<PendingAction> action = pop_action(state)) handle_action(std::move(*action));
+        run_hook(state, TurnHook::NavigationPath);
+        while (std::optional<PendingAction> action = pop_action(state)) handle_action(state, std::move(*action));
         reactive_drain();
+        run_hook(state, TurnHook::NavigationPath);
+        run_hook(state, TurnHook::PassEnd);
     } while (!queue_empty(state));
+}
+
+// Drops the queued node events and answers whether actions of services remain.
+bool keep_service_actions(CoreThreadState& state) {
+    std::deque<PendingAction> dropped;
+    bool kept = false;
+    {
+        auto queue = state.actions.borrow_mut();
+        std::deque<PendingAction> keep;
+        for (PendingAction& action : *queue)
+            (tree_turn_service_of(action) ? keep : dropped).push_back(std::move(action));
+        kept = !keep.empty();
+        queue->swap(keep);
+    }
+    return kept;
 }
 
 void run_contained(OnceFn<void()>& callback) {
@@ -138,19 +169,48 @@ void tree_driver_turn() {
     CoreThreadState& state = state_or_stop();
     if (state.in_turn) return;
     state.in_turn = true;
-    try {
-        run_turn_body(state);
-    } catch (...) {
-        if (log_enabled(Level::Warn))
-            log_warn(kTreeTarget,
-                     "a native event handler panicked and was contained — the app continues, but reactive/UI state "
-                     "may be inconsistent until the next interaction. Cause: {}",
-                     current_panic_message(std::current_exception()));
-        tree_action_queue_clear();
-        state.turn_requested = false;
-        reactive_reset_after_unwind();
+    // Each contained failure drops the action it was handling, so the loop ends.
+    for (bool again = true; again;) {
+        again = false;
+        try {
+            run_turn_body(state);
+        } catch (...) {
+            if (log_enabled(Level::Warn))
+                log_warn(kTreeTarget,
+                         "a native event handler panicked and was contained — the app continues, but reactive/UI "
+                         "state may be inconsistent until the next interaction. Cause: {}",
+                         current_panic_message(std::current_exception()));
+            again = keep_service_actions(state);
+            state.turn_requested = false;
+            reactive_reset_after_unwind();
+        }
     }
     state.in_turn = false;
+}
+
+std::optional<TurnService> tree_turn_service_of(const PendingAction& action) {
+    switch (action.event.tag()) {
+    case 29: return TurnService::Presentation;
+    case 30: return TurnService::ImageRegistered;
+    case 31: return TurnService::BitmapExported;
+    case 32: return TurnService::VectorRendered;
+    case 33: return TurnService::TextResult;
+    case 35: return TurnService::MenuAction;
+    case 36: return TurnService::ToolbarItem;
+    case 41: return TurnService::Lifecycle;
+    case 23:
+        if (action.node == kNoNodePacked) return TurnService::SystemBack;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+void tree_set_turn_service(TurnService service, TurnServiceHandler handler) {
+    (*tree_core_state().turn_services.borrow_mut())[static_cast<std::size_t>(service)] = std::move(handler);
+}
+
+void tree_set_turn_hook(TurnHook hook, SharedFn<void()> callback) {
+    (*tree_core_state().turn_hooks.borrow_mut())[static_cast<std::size_t>(hook)] = std::move(callback);
 }
 
 void tree_dispatch_node_event(std::uint64_t packed_node, const PieceEvent& event) {

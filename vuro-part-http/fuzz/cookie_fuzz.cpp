@@ -1,17 +1,21 @@
 // libFuzzer target for Set-Cookie parsing with the jar. Each input line is
 // one Set-Cookie value of a response from a host under a public suffix; the
 // jar then answers the Cookie header of a few requests. Checks that nothing
-// crashes and that the jar keeps no two cookies of equal name, domain and
-// path.
+// crashes, that no Cookie header carries a control character, and that the
+// jar keeps no two cookies of equal name, domain and path, none over its
+// size bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/http/cookie_jar.hpp"
 
 using namespace vuro;
@@ -34,12 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const http::CookieTime now = http::CookieTime(http::CookieTicks(17'000'000'000'000'000));
     http::CookieJar jar;
     jar.store_response_cookies(kResponse, values, now);
-    for (const url::Url& request : kRequests) (void)jar.cookie_header(request, now);
+    for (const url::Url& request : kRequests) {
+        const std::optional<std::string> header = jar.cookie_header(request, now);
+        if (header && std::ranges::any_of(*header, is_ascii_control)) std::abort();
+    }
 
     const std::vector<http::Cookie> cookies = jar.cookies();
     std::set<std::tuple<std::string, std::string, std::string>> keys;
     for (const http::Cookie& cookie : cookies) {
         if (!keys.emplace(cookie.name, cookie.domain, cookie.path).second) std::abort();
+        const std::size_t bytes = cookie.name.size() + cookie.value.size() + cookie.domain.size() + cookie.path.size();
+        if (bytes > http::CookieJar::kMaxCookieBytes) std::abort();
     }
     (void)http::CookieJar::file_text(cookies);
     return 0;

@@ -1,7 +1,8 @@
 // libFuzzer target for the challenge parser and the Digest answer. The input
 // is one www-authenticate header value; every Digest challenge read from it
 // is answered. Checks that nothing crashes and that an answer never carries
-// a line break into the Authorization header.
+// a control character into the Authorization header.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/http/auth.hpp"
 
 using namespace vuro;
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const http::Challenge& challenge : challenges) {
         if (challenge.scheme.kind != http::AuthScheme::Kind::Digest) continue;
         const std::optional<std::string> answer = http::auth_digest_value(challenge, input);
-        if (answer && answer->find_first_of("\r\n") != std::string::npos) std::abort();
+        if (answer && std::ranges::any_of(*answer, is_ascii_control)) std::abort();
     }
     return 0;
 }

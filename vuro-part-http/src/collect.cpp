@@ -113,13 +113,14 @@ HttpPending::~HttpPending() {
 }
 
 const HttpClientRef& http_global_client() {
-    static const HttpClientRef client = [] {
+    // Never destroyed: its network thread may still be running at exit.
+    static const HttpClientRef* client = [] {
         HttpClientConfig config;
         config.cookies = CookiePolicy::disabled();
         config.transport_mode = 1;
-        return http_client_build(std::move(config));
+        return new HttpClientRef(http_client_build(std::move(config)));
     }();
-    return client;
+    return *client;
 }
 
 HttpPending http_client_send(const HttpClientRef& client, HttpRequest request, std::uint64_t limit) {

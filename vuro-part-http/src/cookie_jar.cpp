@@ -74,9 +74,9 @@ std::shared_ptr<CookieJar> CookieJar::open(std::filesystem::path file) {
     if (text) {
         jar->load(*text, cookie_now());
     } else if (text.error() != std::errc::no_such_file_or_directory) {
-        // Kept for the user instead of being overwritten by the next change.
-        std::error_code ignored;
-        std::filesystem::rename(*jar->file_, jar->file_->string() + ".unreadable", ignored);
+        // Kept for the user instead of being overwritten by the next change;
+        // move_aside logs a failure, and the jar then starts empty anyway.
+        (void)move_aside(*jar->file_);
     }
     return jar;
 }

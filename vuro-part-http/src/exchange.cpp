@@ -399,21 +399,29 @@ void exchange_pump_body(const ExchangeRef& exchange) {
     }
 }
 
+// Arms the question's time-out, then asks. On the simulated network the
+// time-out runs on the simulation's clock, like the exchange's own limit.
 void ask_hook(const ExchangeRef& exchange, std::uint64_t id, const auto& hook, auto question) {
     std::weak_ptr<ExchangeState> weak = exchange;
-    std::uint64_t timer = TimerService::global().schedule(exchange->snapshot->prompt_timeout, [weak, id] {
+    auto expire = [weak, id] {
         if (ExchangeRef alive = weak.lock()) alive->answer_prompt(id, PromptAnswer::of(PromptAnswer::Kind::NoAnswer));
-    });
-    bool pending = false;
-    {
-        std::lock_guard guard(exchange->lock);
-        auto prompt = std::ranges::find(exchange->prompts, id, &PendingPrompt::id);
-        if (prompt != exchange->prompts.end()) {
-            prompt->timer = timer;
-            pending = true;
+    };
+    const HttpClient& client = *exchange->snapshot;
+    if (client.runtime) {
+        client.runtime->schedule_after(client.prompt_timeout, expire);
+    } else {
+        std::uint64_t timer = TimerService::global().schedule(client.prompt_timeout, expire);
+        bool pending = false;
+        {
+            std::lock_guard guard(exchange->lock);
+            auto prompt = std::ranges::find(exchange->prompts, id, &PendingPrompt::id);
+            if (prompt != exchange->prompts.end()) {
+                prompt->timer = timer;
+                pending = true;
+            }
         }
+        if (!pending) TimerService::global().cancel(timer);
     }
-    if (!pending) TimerService::global().cancel(timer);
     hook(std::move(question), QuestionResponder(weak, id));
 }
 

@@ -258,5 +258,21 @@ TEST(CookieJar, PersistsToItsFileAndReadsItBack) {
     EXPECT_FALSE(reopened->cookies()[1].host_only);
 }
 
+TEST(CookieJar, EachUnreadableFileIsMovedAsideUnderItsOwnName) {
+    vuro::testing::TempDir temp;
+    std::filesystem::path file = temp.path() / "cookies.txt";
+    for (int round = 0; round < 2; ++round) {
+        std::filesystem::create_directory(file);  // a folder cannot be read as a file
+        { std::ofstream(file / fmt::format("marker{}", round)) << "kept"; }
+        std::shared_ptr<CookieJar> jar = CookieJar::open(file);
+        EXPECT_TRUE(jar->cookies().empty());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) kept.push_back(entry.path().filename());
+    ASSERT_EQ(kept.size(), 2u);
+    for (const std::string& name : kept) EXPECT_TRUE(name.starts_with("cookies.txt.unreadable-")) << name;
+}
+
 }  // namespace
 }  // namespace vuro::http

@@ -61,14 +61,16 @@ HttpRequest get(std::string url) {
 std::string echo(const RouteRequest& r) {
     std::optional<std::string_view> encoding = http_response_header(r.headers, "transfer-encoding");
     std::optional<std::string_view> auth = http_response_header(r.headers, "authorization");
-    return fmt::format("{} {} te={} auth={} ua={} body={}", r.method, r.target, encoding.value_or("-"),
-                       auth.value_or("-"), http_response_header(r.headers, "user-agent").value_or("-"), r.body);
+    return fmt::format("{} {} te={} auth={} ua={} accept={} body={}", r.method, r.target, encoding.value_or("-"),
+                       auth.value_or("-"), http_response_header(r.headers, "user-agent").value_or("-"),
+                       http_response_header(r.headers, "accept").value_or("-"), r.body);
 }
 
 TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {
     LoopbackServer server("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
     HttpRequest put = get(fmt::format("http://127.0.0.1:{}/up", server.port()));
     put.method = HttpMethod::Put;
+    put.headers = {{"Accept", "text/plain"}};
     Bytes payload(70'036, 'p');
     put.body = RequestBody::Stream{std::nullopt, make_reader_slot(std::make_unique<MemoryReader>(payload))};
     auto last_sent = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -76,7 +78,7 @@ TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress)
     ResponseResult r = fetch(client_with(), std::move(put));
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(text_of(r->body),
-              "PUT /up te=chunked auth=- ua=vuro-part-http body=" + std::string(payload.begin(), payload.end()));
+              "PUT /up te=chunked auth=- ua=vuro-part-http accept=text/plain body=" + std::string(payload.begin(), payload.end()));
     EXPECT_EQ(*last_sent, payload.size());
     ASSERT_TRUE(r->report);
     EXPECT_EQ(r->report->report.protocol, "http/1.1");
@@ -87,13 +89,24 @@ TEST(CurlTransport, UserInfoIsNotSentAndIpv6LiteralsAreFetched) {
     LoopbackServer server("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
     ResponseResult r = fetch(client_with(), get(fmt::format("http://user:secret@127.0.0.1:{}/who", server.port())));
     ASSERT_TRUE(r) << r.error().display();
-    EXPECT_EQ(text_of(r->body), "GET /who te=- auth=- ua=vuro-part-http body=");
+    EXPECT_EQ(text_of(r->body), "GET /who te=- auth=- ua=vuro-part-http accept=- body=");
 
     LoopbackServer v6("::1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
     if (v6.port() == 0) GTEST_SKIP() << "no IPv6 loopback here";
     ResponseResult literal = fetch(client_with(), get(fmt::format("http://[::1]:{}/six", v6.port())));
     ASSERT_TRUE(literal) << literal.error().display();
-    EXPECT_EQ(text_of(literal->body), "GET /six te=- auth=- ua=vuro-part-http body=");
+    EXPECT_EQ(text_of(literal->body), "GET /six te=- auth=- ua=vuro-part-http accept=- body=");
+}
+
+TEST(CurlTransport, ABodyShorterThanDeclaredFails) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) {
+        RouteResponse response = ok("0123456789");
+        response.short_body = true;
+        return response;
+    });
+    ResponseResult r = fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", server.port())));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), HttpError::other("the connection closed after 10 of 15 body bytes"));
 }
 
 TEST(CurlTransport, NetworkFailuresMapToTheErrorTable) {

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "vuro/base/callables.hpp"
 #include "vuro/base/futures.hpp"
 #include "vuro/http/client.hpp"
 #include "vuro/http/headers.hpp"
@@ -32,9 +32,10 @@ struct RouteResponse {
     std::vector<std::string> chunks;
     bool stall = false;           // never answer (until the backend goes)
     bool stall_after_head = false;  // send the head and the first chunk, then nothing
+    bool short_body = false;        // declare five bytes more than sent, then close (loopback only)
 };
 
-using Routes = std::function<RouteResponse(const RouteRequest&)>;
+using Routes = SharedFn<RouteResponse(const RouteRequest&)>;
 
 // Counts wakes and lets a test wait for the next one.
 struct WakeCounter {
@@ -58,7 +59,7 @@ public:
     // A client on this network with `config`'s other settings.
     virtual HttpClientRef client(HttpClientConfig config) = 0;
     // Moves the network on until `done` answers true; false past the deadline.
-    virtual bool run_until(const std::function<bool()>& done) = 0;
+    virtual bool run_until(const SharedFn<bool()>& done) = 0;
     // Requests the server saw.
     virtual std::vector<RouteRequest> seen() = 0;
 

@@ -34,7 +34,7 @@ public:
         return http_client_build(std::move(config));
     }
 
-    bool run_until(const std::function<bool()>& done) override {
+    bool run_until(const SharedFn<bool()>& done) override {
         auto deadline = std::chrono::steady_clock::now() + 10s;
         for (;;) {
             std::uint64_t before;

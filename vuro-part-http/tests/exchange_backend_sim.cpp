@@ -65,10 +65,23 @@ public:
         return http_client_build(std::move(config));
     }
 
-    bool run_until(const std::function<bool()>& done) override {
+    // Simulated time moves while the simulation has work; with none left,
+    // only real threads (the timer service) can move on, so wait for a wake.
+    bool run_until(const SharedFn<bool()>& done) override {
+        auto deadline = std::chrono::steady_clock::now() + 10s;
         for (int step = 0; step < 100'000; ++step) {
+            std::uint64_t before;
+            {
+                std::lock_guard guard(wakes->lock);
+                before = wakes->wakes;
+            }
             if (done()) return true;
-            clock_->advance(10ms);
+            if (clock_->pending() > 0) {
+                clock_->advance(10ms);
+                continue;
+            }
+            std::unique_lock guard(wakes->lock);
+            if (!wakes->changed.wait_until(guard, deadline, [&] { return wakes->wakes != before; })) return done();
         }
         return done();
     }

@@ -7,6 +7,8 @@
 #include "vuro/http/collect.hpp"
 #include "vuro/http/digest.hpp"
 #include "vuro/http/exchange.hpp"
+#include "vuro/http/simulation.hpp"
+#include "vuro/http/transport_slot.hpp"
 #include "vuro/http/validators.hpp"
 
 namespace vuro::http {
@@ -48,50 +50,36 @@ struct ExchangeTest : ::testing::TestWithParam<BackendMaker> {
         return r;
     }
 
-    ResponseResult fetch(const HttpClientRef& c, HttpRequest request, std::uint64_t limit = kDefaultCollectLimit) {
-        HttpPending pending = http_client_send(c, std::move(request), limit);
+    // Polls with the backend's waker until `poll` is ready; `late` past the deadline.
+    template <class T, class PollOnce>
+    T await(PollOnce poll, T late) {
         Waker waker = net->waker();
         Context cx(waker);
-        std::optional<ResponseResult> out;
-        bool answered = net->run_until([&] {
+        std::optional<T> out;
+        net->run_until([&] {
             if (!out) {
-                Poll<ResponseResult> poll = http_pending_poll(pending, cx);
-                if (poll.is_ready()) out = poll.take();
+                Poll<T> answer = poll(cx);
+                if (answer.is_ready()) out = answer.take();
             }
             return out.has_value();
         });
-        if (!answered) return std::unexpected(HttpError::other("no answer before the deadline"));
-        return std::move(*out);
+        return out ? std::move(*out) : std::move(late);
+    }
+
+    ResponseResult fetch(const HttpClientRef& c, HttpRequest request, std::uint64_t limit = kDefaultCollectLimit) {
+        HttpPending pending = http_client_send(c, std::move(request), limit);
+        return await([&](Context& cx) { return http_pending_poll(pending, cx); },
+                     ResponseResult(std::unexpected(HttpError::other("no answer before the deadline"))));
     }
 
     HeadResult head_of(ExchangeHandle& handle) {
-        Waker waker = net->waker();
-        Context cx(waker);
-        std::optional<HeadResult> out;
-        net->run_until([&] {
-            if (!out) {
-                Poll<HeadResult> poll = http_exchange_poll_head(handle, cx);
-                if (poll.is_ready()) out = poll.take();
-            }
-            return out.has_value();
-        });
-        if (!out) return std::unexpected(HttpError::other("no head before the deadline"));
-        return std::move(*out);
+        return await([&](Context& cx) { return http_exchange_poll_head(handle, cx); },
+                     HeadResult(std::unexpected(HttpError::other("no head before the deadline"))));
     }
 
     BodyChunk next_chunk(BodyStream& body) {
-        Waker waker = net->waker();
-        Context cx(waker);
-        std::optional<BodyChunk> out;
-        net->run_until([&] {
-            if (!out) {
-                Poll<BodyChunk> poll = http_body_stream_poll(body, cx);
-                if (poll.is_ready()) out = poll.take();
-            }
-            return out.has_value();
-        });
-        if (!out) return HttpError::other("no chunk before the deadline");
-        return std::move(*out);
+        return await([&](Context& cx) { return http_body_stream_poll(body, cx); },
+                     BodyChunk(HttpError::other("no chunk before the deadline")));
     }
 };
 
@@ -243,28 +231,32 @@ TEST_P(ExchangeTest, ASilentServerHitsTheRequestAndTheTotalTimeLimits) {
     HttpClientConfig config;
     config.request_timeout = 300ms;
     HttpClientRef c = client(std::move(config));
-    ResponseResult silent = fetch(c, get("a", "/silent"));
-    ASSERT_FALSE(silent);
-    EXPECT_EQ(silent.error(), HttpError::timeout());
+    struct Limits {
+        std::optional<std::chrono::nanoseconds> request;  // none: the client's
+        std::optional<std::chrono::nanoseconds> total;
+    };
+    for (Limits limits : {Limits{std::nullopt, std::nullopt}, Limits{1h, 200ms}}) {
+        HttpRequest silent = get("a", "/silent");
+        silent.timeout = limits.request;
+        silent.total_timeout = limits.total;
+        ResponseResult r = fetch(c, std::move(silent));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), HttpError::timeout());
+    }
 
-    HttpRequest total = get("a", "/silent");
-    total.timeout = 1h;
-    total.total_timeout = 200ms;
-    ResponseResult whole = fetch(c, std::move(total));
-    ASSERT_FALSE(whole);
-    EXPECT_EQ(whole.error(), HttpError::timeout());
-
-    HttpRequest during_body = get("a", "/slow-body");
-    during_body.timeout = 1h;
-    during_body.total_timeout = 400ms;
-    ExchangeHandle handle = http_client_start(c, std::move(during_body));
-    HeadResult head = head_of(handle);
-    ASSERT_TRUE(head) << head.error().display();
-    BodyChunk chunk = next_chunk(head->body);
-    while (std::holds_alternative<Bytes>(chunk)) chunk = next_chunk(head->body);
-    ASSERT_TRUE(std::holds_alternative<HttpError>(chunk));
-    EXPECT_EQ(std::get<HttpError>(chunk), HttpError::timeout());
-    EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
+    for (Limits limits : {Limits{std::nullopt, std::nullopt}, Limits{1h, 400ms}}) {
+        HttpRequest during_body = get("a", "/slow-body");
+        during_body.timeout = limits.request;
+        during_body.total_timeout = limits.total;
+        ExchangeHandle handle = http_client_start(c, std::move(during_body));
+        HeadResult head = head_of(handle);
+        ASSERT_TRUE(head) << head.error().display();
+        BodyChunk chunk = next_chunk(head->body);
+        while (std::holds_alternative<Bytes>(chunk)) chunk = next_chunk(head->body);
+        ASSERT_TRUE(std::holds_alternative<HttpError>(chunk));
+        EXPECT_EQ(std::get<HttpError>(chunk), HttpError::timeout());
+        EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
+    }
 }
 
 TEST_P(ExchangeTest, TheBodyStreamsInOrderAndReleasingItCancels) {
@@ -295,6 +287,66 @@ TEST_P(ExchangeTest, TheBodyStreamsInOrderAndReleasingItCancels) {
     EXPECT_EQ(head_of(dropped).error(), HttpError::cancelled());
 }
 
+TEST_P(ExchangeTest, ARedirectHookDecidesWhetherToFollow) {
+    net->serve([](const RouteRequest& r) {
+        if (r.target == "/moved") return RouteResponse{302, {{"Location", "/new"}}, {"moved body"}, false, false};
+        return ok("new");
+    });
+    struct Case {
+        PromptAnswer::Kind answer;
+        std::optional<std::uint16_t> status;  // none: the exchange fails with Cancelled
+    };
+    for (Case c : {Case{PromptAnswer::Kind::DontFollow, 302}, Case{PromptAnswer::Kind::NoAnswer, 200},
+                   Case{PromptAnswer::Kind::Cancel, std::nullopt}}) {
+        auto questions = std::make_shared<std::vector<RedirectQuestion>>();
+        HttpClientConfig config;
+        config.redirect_hook = [questions, c](RedirectQuestion q, QuestionResponder responder) {
+            questions->push_back(q);
+            responder.answer(PromptAnswer::of(c.answer));
+        };
+        ResponseResult r = fetch(client(std::move(config)), get("a", "/moved"));
+        ASSERT_EQ(questions->size(), 1u);
+        EXPECT_EQ(questions->front().to, net->url("a", "/new"));
+        EXPECT_EQ(questions->front().status, 302);
+        if (!c.status) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), HttpError::cancelled());
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(r->status, *c.status);
+        EXPECT_EQ(text_of(r->body), *c.status == 302 ? "moved body" : "new");
+    }
+}
+
+TEST_P(ExchangeTest, AnUnansweredSignInQuestionTimesOutAndDeliversThe401) {
+    net->serve([](const RouteRequest&) {
+        return RouteResponse{401, {{"WWW-Authenticate", "Basic realm=\"r\""}}, {"denied"}, false, false};
+    });
+    HttpClientConfig config;
+    config.prompt_timeout = 50ms;
+    auto kept = std::make_shared<std::vector<QuestionResponder>>();
+    config.sign_in_hook = [kept](ChallengeInfo, QuestionResponder responder) { kept->push_back(responder); };
+    ResponseResult r = fetch(client(std::move(config)), get("a", "/private"));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->status, 401);
+    EXPECT_EQ(text_of(r->body), "denied");
+    ASSERT_EQ(kept->size(), 1u);
+    kept->front().answer(PromptAnswer::credentials("late", "answer"));  // dropped: already answered
+    EXPECT_EQ(net->seen().size(), 1u);
+}
+
+TEST_P(ExchangeTest, DroppingAPendingRequestCancelsIt) {
+    net->serve([](const RouteRequest& r) { return RouteResponse{200, {}, {"x"}, r.target == "/stall", false}; });
+    HttpClientRef c = client();
+    {
+        HttpPending dropped = http_client_send(c, get("a", "/stall"));
+    }
+    ResponseResult after = fetch(c, get("a", "/next"));
+    ASSERT_TRUE(after) << after.error().display();
+    EXPECT_EQ(text_of(after->body), "x");
+}
+
 TEST_P(ExchangeTest, BadAddressesFailBeforeTheTransport) {
     net->serve([](const RouteRequest&) { return ok("never"); });
     HttpRequest ftp;
@@ -303,6 +355,36 @@ TEST_P(ExchangeTest, BadAddressesFailBeforeTheTransport) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), HttpError::bad_url("ftp://a.test/"));
     EXPECT_TRUE(net->seen().empty());
+}
+
+TEST(GlobalClient, NeitherStoresNorSendsCookies) {
+    auto clock = std::make_shared<ManualClock>();
+    auto sim = HttpSimulation::with_clock(clock);
+    sim->add_http_handler([](std::string_view, std::string_view) { return true; },
+                          [](TransportRequest r) -> std::expected<SimulatedResponse, HttpError> {
+                              SimulatedResponse response;
+                              response.headers = {{"Set-Cookie", "s=1"}};
+                              std::string cookie(http_response_header(r.headers, "cookie").value_or("-"));
+                              response.chunks = {bytes_of(cookie)};
+                              return response;
+                          });
+    http_install_simulation(*http_transport_slot(), sim);
+    Waker waker = Waker::noop();
+    Context cx(waker);
+    for (int round = 0; round < 2; ++round) {
+        HttpRequest request;
+        request.url = "http://global.test/";
+        HttpPending pending = http_global_send(std::move(request));
+        Poll<ResponseResult> poll = http_pending_poll(pending, cx);
+        for (int step = 0; step < 100 && poll.is_pending(); ++step) {
+            clock->advance(10ms);
+            poll = http_pending_poll(pending, cx);
+        }
+        ASSERT_TRUE(poll.is_ready());
+        ASSERT_TRUE(poll.value());
+        EXPECT_EQ(text_of(poll.value()->body), "-");
+    }
+    http_install_simulation(*http_transport_slot(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, ExchangeTest,

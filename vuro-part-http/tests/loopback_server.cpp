@@ -200,6 +200,12 @@ void LoopbackServer::serve(std::shared_ptr<Connection> c) {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    answer(*c);
+    ::shutdown(c->fd, SHUT_RDWR);  // the client sees the end now, not when the server goes
+}
+
+void LoopbackServer::answer(Connection& connection) {
+    Connection* c = &connection;
     if (tls_) {
         c->ssl = SSL_new(tls_.get());
         SSL_set_fd(c->ssl, c->fd);
@@ -253,11 +259,11 @@ void LoopbackServer::serve(std::shared_ptr<Connection> c) {
         std::string head = fmt::format("HTTP/1.1 {} Answer\r\n", response.status);
         for (const Header& h : response.headers) head += h.first + ": " + h.second + "\r\n";
         bool bodiless = response.status == 304 || response.status == 204 || request.method == "HEAD";
-        if (!bodiless) head += fmt::format("Content-Length: {}\r\n", total);
+        if (!bodiless) head += fmt::format("Content-Length: {}\r\n", total + (response.short_body ? 5 : 0));
         head += "\r\n";
         if (!response.stall_after_head && !bodiless) {
             for (const std::string& chunk : response.chunks) head += chunk;
-            if (!c->write(head)) return;
+            if (!c->write(head) || response.short_body) return;
             continue;
         }
         if (!c->write(head)) return;

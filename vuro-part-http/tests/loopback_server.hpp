@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,7 +29,7 @@ SelfSigned make_self_signed_certificate();
 
 class LoopbackServer {
 public:
-    using Handler = std::function<RouteResponse(const RouteRequest&)>;
+    using Handler = SharedFn<RouteResponse(const RouteRequest&)>;
 
     // `label` names the host in the requests handed to `handler`. Fails the
     // test (empty port) when `address` cannot be bound.
@@ -47,6 +46,7 @@ private:
     struct Connection;
     void accept_loop();
     void serve(std::shared_ptr<Connection> connection);
+    void answer(Connection& connection);
     void wait_until_stopped();
 
     std::string label_;

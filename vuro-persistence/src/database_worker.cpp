@@ -231,6 +231,21 @@ std::optional<DbError> worker_offer(const std::shared_ptr<WorkerState>& state, W
 
 }  // namespace detail
 
+DbStatus DatabaseWorker::wait_closed() const {
+    auto [sender, slot] = reply_channel<DbStatus>();
+    {
+        std::lock_guard guard(state_->lock);
+        if (state_->closed) {
+            if (state_->closing_error) return std::unexpected(*state_->closing_error);
+            return {};
+        }
+        state_->close_waiters.push_back(std::move(sender));
+    }
+    std::optional<DbStatus> outcome = detail::wait_for_reply(slot);
+    if (!outcome) return std::unexpected(query_worker_closed_error());
+    return *outcome;
+}
+
 DbError query_worker_closed_error() { return {DbErrorKind::Closed, "database worker is closed"}; }
 
 DbResult<DatabaseWorker> DatabaseWorker::start(WorkerConfig config, WorkerOpen open) {

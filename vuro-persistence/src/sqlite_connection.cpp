@@ -357,6 +357,11 @@ DbResult<std::unique_ptr<ConnectionBackend>> connection_open(ConnectionOptions o
         if (auto failed = connection->exec_text("PRAGMA journal_mode = WAL;")) {
             return db_fail(DbErrorKind::Driver, std::move(*failed));
         }
+        // With the log, NORMAL keeps every commit through a crash of the
+        // process and syncs only at checkpoints.
+        if (auto failed = connection->exec_text("PRAGMA synchronous = NORMAL;")) {
+            return db_fail(DbErrorKind::Driver, std::move(*failed));
+        }
     }
     if (options.on_open) (*options.on_open)(*connection);
     return std::unique_ptr<ConnectionBackend>(std::move(connection));

@@ -55,6 +55,14 @@ DbStatus persist_cache_recover(ModelContainer& container) {
     return {};
 }
 
+DbStatus persist_worker_commit(ModelContainer& container, bool flag) {
+    if (auto flushed = persist_container_flush(container); !flushed) return flushed;
+    auto told = with_connection(
+        container, [&](ConnectionBackend& connection) { return persist_observer_commit(container, connection, flag); });
+    if (!told) return told;
+    return run_plain(container, "COMMIT");
+}
+
 void persist_container_close(ModelContainer& container) {
     {
         auto bindings = container.bindings.borrow();
@@ -100,14 +108,6 @@ DbStatus worker_write_begin(ModelContainer& container, bool flag) {
         return std::unexpected(closed_because("transaction admission rollback failed: ", rolled_back.error()));
     }
     return admitted;
-}
-
-DbStatus worker_commit(ModelContainer& container, bool flag) {
-    if (auto flushed = persist_container_flush(container); !flushed) return flushed;
-    auto told = with_connection(
-        container, [&](ConnectionBackend& connection) { return persist_observer_commit(container, connection, flag); });
-    if (!told) return told;
-    return run_plain(container, "COMMIT");
 }
 
 DbError worker_write_abort(ModelContainer& container, DbError first) {

@@ -30,6 +30,8 @@ class RawDb {
 public:
     explicit RawDb(const std::filesystem::path& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        // A worker that is closing its connection checkpoints under a lock for a moment.
+        sqlite3_busy_timeout(db_, 5000);
     }
     ~RawDb() { sqlite3_close(db_); }
     RawDb(const RawDb&) = delete;

@@ -1,5 +1,6 @@
-// The five shapes of the reactive runtime's benchmark, signals and effects
-// only. Each reports ns per operation and the effect runs per operation.
+// The shapes of the reactive runtime's benchmark, signals and effects only:
+// the five standing ones and the dynamic switch that the JS peers are
+// measured on. Each reports ns per operation and the effect runs per operation.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -164,6 +165,37 @@ void BM_Dynamic(benchmark::State& state) {
     report_runs(state, before);
 }
 BENCHMARK(BM_Dynamic)->ComputeStatistics("min", min_of);
+
+// (6) dynamic dependencies as the JS libraries' drivers measure them: 100
+// effects each read a switch, then one of two sources; a step writes the
+// switch, then each source, each write in its own batch (200 runs a step).
+void BM_DynamicSwitch(benchmark::State& state) {
+    Scope scope;
+    Signal<bool> use_a;
+    Signal<std::uint64_t> a;
+    Signal<std::uint64_t> b;
+    vuro::with_owner(scope.owner, [&] {
+        use_a = vuro::signal_new(true);
+        a = vuro::signal_new<std::uint64_t>(0);
+        b = vuro::signal_new<std::uint64_t>(0);
+        for (int i = 0; i < 100; ++i)
+            vuro::reactive_effect_new(
+                [use_a, a, b] {
+                    benchmark::DoNotOptimize(use_a.get() ? a.get() : b.get());
+                    g_runs += 1;
+                },
+                0);
+    });
+    const std::uint64_t before = g_runs;
+    std::uint64_t value = 0;
+    for (auto _ : state) {
+        vuro::reactive_batch([&] { use_a.toggle(); });
+        vuro::reactive_batch([&] { a.set(++value); });
+        vuro::reactive_batch([&] { b.set(value); });
+    }
+    report_runs(state, before);
+}
+BENCHMARK(BM_DynamicSwitch)->ComputeStatistics("min", min_of);
 
 }  // namespace
 

@@ -94,9 +94,21 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
         rt.cursor = sources.data() + c + 1;
         return;
     }
-    // New: appended after the unconfirmed ones, then swapped to the cursor.
     const ReactiveKey observer = top_observer(rt);
     if (same_key(observer, key)) return;  // an effect reading itself records nothing
+    if (c + 1 == size) {
+        // New, where last run's last source was expected: a branch that
+        // switched sources. The new source takes the old one's place now,
+        // which spares the swap and the unlink at the run's end; if the old
+        // one is read later in this run, it is linked again as new.
+        const Edge old = sources[c];
+        remove_subscriber_at(rt, edge_node(rt, old.index), old.back);
+        sources[c] = edge_of(key.index, node.subscribers.size());
+        node.subscribers.push_back(edge_of(observer.index, c));
+        rt.cursor = sources.data() + c + 1;
+        return;
+    }
+    // New: appended after the unconfirmed ones, then swapped to the cursor.
     sources.push_back(edge_of(key.index, node.subscribers.size()));
     node.subscribers.push_back(edge_of(observer.index, size));
     swap_source_entries(rt, obs, c, size);
@@ -112,13 +124,13 @@ Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     return n;
 }
 
-bool mark_flagged(RuntimeCore& rt, const Edge& edge, Node& s) {
+[[gnu::noinline]] bool mark_flagged(RuntimeCore& rt, const Edge& edge, Node& s) {
     if (s.flags != kRunning || edge.back >= confirmed_of(whole(rt), *s.run())) return false;
     s.flags = kRunning | kDirty | kQueued;
     return true;
 }
 
-void note_out_of_order(RuntimeCore& core, std::uint64_t rank) {
+[[gnu::noinline]] void note_out_of_order(RuntimeCore& core, std::uint64_t rank) {
     Runtime& rt = whole(core);
     if (!rt.pending.empty()) rt.pending_sorted = false;
     rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;

@@ -19,6 +19,10 @@ class CanvasWidget;
 inline constexpr const char* automation_id_property = "vuro_automation_id";
 // Set on the widget of a progress ring by its constructor.
 inline constexpr const char* progress_ring_property = "vuro_progress_ring";
+// The value of a slider, which the control itself moves over whole steps.
+inline constexpr const char* slider_value_property = "vuro_slider_value";
+// Set on the panel of a segmented or inline picker by its constructor.
+inline constexpr const char* picker_property = "vuro_picker";
 // The theme resource of the page background.
 inline constexpr std::string_view page_background_resource = "ApplicationPageBackgroundThemeBrush";
 

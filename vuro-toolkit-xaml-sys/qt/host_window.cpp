@@ -6,13 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPalette>
-#include <QResizeEvent>
 #include <QScreen>
-#include <QWindow>
 
 #include "app_runtime.hpp"
 #include "canvas_widget.hpp"
@@ -61,19 +56,6 @@ protected:
 // Sizes given in physical pixels become Qt's device-independent ones.
 int to_dips(int pixels, double ratio) { return static_cast<int>(std::lround(pixels / ratio)); }
 
-void wait_for_first_layout(QWidget* window) {
-    Dispatcher* dispatcher = Dispatcher::instance();
-    if (dispatcher == nullptr) return;
-    Dispatcher::Wait hold_posted_calls;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < first_layout_wait_ms) {
-        QWindow* handle = window->windowHandle();
-        if (handle != nullptr && handle->isExposed()) return;
-        dispatcher->pump_step();
-    }
-}
-
 HostWindow* create_main_window(const char* title, int32_t width, int32_t height, int32_t min_width,
                                int32_t min_height, const VuroXamlChrome* chrome_record) {
     if (!bootstrap_app_runtime()) return nullptr;
@@ -100,7 +82,7 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     apply_root_background(*record);
 
     window->show();
-    wait_for_first_layout(window);
+    wait_until_exposed(window, first_layout_wait_ms);
 
     auto* content = new CanvasWidget(root);
     content->setGeometry(root->rect());
@@ -223,8 +205,7 @@ void* vuro_xaml_host_hwnd(void) {
 
 int32_t vuro_xaml_bytes_view(const VuroXamlWindow* window, VuroXamlBytes* out) {
     if (window == nullptr || out == nullptr) return 1;
-    const auto* host = dynamic_cast<const HostWindow*>(window);
-    *out = host != nullptr ? host->bytes : VuroXamlBytes{};
+    *out = window->bytes;
     return 0;
 }
 

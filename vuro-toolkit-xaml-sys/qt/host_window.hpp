@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QMenuBar>
 #include <QPointer>
@@ -27,6 +28,9 @@ struct VuroXamlWindow {
     QPointer<QMenuBar> menu_bar;
     // The window's toolbar, owned by the toolbar control; null without one.
     QPointer<QWidget> toolbar;
+    // The last snapshot kept in memory, and the view of it that vuro_xaml_bytes_view hands out.
+    std::string snapshot_png;
+    VuroXamlBytes bytes{};
 };
 
 namespace vuro::xaml::qt {
@@ -38,7 +42,6 @@ struct HostWindow final : VuroXamlWindow {
     QPointer<QWidget> focus_sink;
     double capture_offset_x = 0;
     double capture_offset_y = 0;
-    VuroXamlBytes bytes{};
 };
 
 struct SecondaryWindow final : VuroXamlWindow {};

@@ -5,9 +5,10 @@
 
 #include <QAction>
 #include <QKeySequence>
-#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
+#include <QPointer>
 #include <QString>
 
 #include "common/accelerators.hpp"

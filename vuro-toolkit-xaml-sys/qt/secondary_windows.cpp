@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <memory>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 
 #include "canvas_widget.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
-#include "dispatcher.hpp"
 #include "text.hpp"
 #include "top_level.hpp"
 #include "vuro/base/panic.hpp"
@@ -58,19 +55,6 @@ private:
     SecondaryWindow* record_;
 };
 
-void wait_until_exposed(QWidget* window) {
-    Dispatcher* dispatcher = Dispatcher::instance();
-    if (dispatcher == nullptr) return;
-    Dispatcher::Wait hold_posted_calls;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < first_layout_wait_ms) {
-        QWindow* handle = window->windowHandle();
-        if (handle != nullptr && handle->isExposed()) return;
-        dispatcher->pump_step();
-    }
-}
-
 SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32_t height, VuroCtx ctx,
                                          int32_t owned, const VuroXamlChrome* chrome_record) {
     HostWindow* host = main_window();
@@ -106,7 +90,7 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
 
     window->show();
     window->activateWindow();
-    wait_until_exposed(window);
+    wait_until_exposed(window, first_layout_wait_ms);
 
     auto* content = new CanvasWidget(root);
     content->show();

@@ -2,7 +2,9 @@
 
 #include "accessibility.hpp"
 #include "animations.hpp"
+#include "common/presentation_answers.hpp"
 #include "common/taskbar_state.hpp"
+#include "common/transfer.hpp"
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
 #include "common/frame_requests.hpp"
@@ -25,6 +27,9 @@ void reset_layer_for_tests() {
     clear_status_icons();
     taskbar_state() = TaskbarState{};
     clear_announcements();
+    pending_requests().clear();
+    transfer_states().clear();
+    current_drag_session().clear();
     release_instance_for_tests();
     post_queue().reset();
     frame_requests().clear();

@@ -4,16 +4,19 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "common/bar_layout.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
+#include "dispatcher.hpp"
 #include "theme.hpp"
 
 namespace vuro::xaml::qt {
@@ -123,6 +126,19 @@ void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fal
     if (state.has_limits()) minimum = QSize(limit(state.min_width, 0, 0), limit(state.min_height, offset, 0));
     window->setMinimumSize(minimum);
     window->setMaximumSize(limit(state.max_width, 0, QWIDGETSIZE_MAX), limit(state.max_height, offset, QWIDGETSIZE_MAX));
+}
+
+void wait_until_exposed(QWidget* window, int limit_ms) {
+    Dispatcher* dispatcher = Dispatcher::instance();
+    if (dispatcher == nullptr) return;
+    Dispatcher::Wait hold_posted_calls;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limit_ms) {
+        QWindow* handle = window->windowHandle();
+        if (handle != nullptr && handle->isExposed()) return;
+        dispatcher->pump_step();
+    }
 }
 
 void place_window(QWidget* window, const ChromeSettings& chrome) {

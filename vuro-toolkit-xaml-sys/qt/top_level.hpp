@@ -50,6 +50,9 @@ void apply_root_background(VuroXamlWindow& record);
 // bars' height is added to the height limits.
 void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fallback_minimum);
 
+// Pumps events, posted calls held back, until the window is on screen or the time is up.
+void wait_until_exposed(QWidget* window, int limit_ms);
+
 // Moves a new window to its chrome position.
 void place_window(QWidget* window, const ChromeSettings& chrome);
 

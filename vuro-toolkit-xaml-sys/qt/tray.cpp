@@ -17,6 +17,7 @@
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
 #include "common/status_icons.hpp"
+#include "controls/icons.hpp"
 #include "text.hpp"
 #include "theme.hpp"
 #include "top_level.hpp"
@@ -40,20 +41,6 @@ int icon_side() { return QApplication::style()->pixelMetric(QStyle::PM_SmallIcon
 
 // The notification area's text colour: black on a light panel, else white.
 QColor panel_text_color() { return system_prefers_dark().value_or(true) ? Qt::white : Qt::black; }
-
-QIcon glyph_image(char16_t code_unit, QColor color, int side) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(side);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter | Qt::TextSingleLine, QString(QChar(code_unit)));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 QIcon file_image(const std::string& path, bool template_image, QColor color, int side) {
     QPixmap source(QString::fromStdString(path));
@@ -82,8 +69,8 @@ QIcon make_image(const StatusIcon& item) {
     QIcon image;
     if (!item.glyph.empty()) {
         // A glyph decides even when it draws nothing; the image path is not consulted.
-        if (const char16_t unit = glyph_code_unit(item.glyph); unit != 0)
-            image = glyph_image(unit, panel_text_color(), side);
+        if (auto glyph = make_icon_element(item.glyph.c_str(), nullptr, nullptr))
+            image = icon_for(*glyph, side, panel_text_color());
     } else if (!item.image_path.empty()) {
         image = file_image(item.image_path, item.template_image != 0, panel_text_color(), side);
     }

@@ -114,9 +114,6 @@ TEST(StatusIcons, ImagesAreRebuiltOnlyWhenTheyChangeAndNumbersAreNeverReused) {
     EXPECT_EQ(icons.set("a", "", "", "", 0, 0, "").icon->number, 3u);
     EXPECT_EQ(icons.retain("").size(), 2u);
     EXPECT_TRUE(icons.items().empty());
-    EXPECT_EQ(glyph_code_unit("1E713"), 0xE713);
-    EXPECT_EQ(glyph_code_unit("10000"), 0);
-    EXPECT_EQ(glyph_code_unit("zz"), 0);
 }
 
 TEST(AccessibilityRoles, ControlTypesAndHeadingLevels) {

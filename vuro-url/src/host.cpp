@@ -216,6 +216,9 @@ bool ends_in_number(std::string_view domain) {
         domain.remove_suffix(1);
         if (domain.empty()) return false;
     }
+    // Most domains end in a letter that no number can end in: no label search.
+    const auto end = static_cast<unsigned char>(domain.back());
+    if (!is_ascii_hex(end) && end != 'x' && end != 'X') return false;
     const std::size_t dot = domain.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
     if (!last.empty() && all_digits(last)) return true;

@@ -84,10 +84,13 @@ std::size_t run_path_state(std::string& out, std::size_t path_start, std::string
             std::size_t q = p;
             while (q < n && (kByteClass[static_cast<unsigned char>(in[q])] & kPathSlow) == 0) ++q;
             if (q > p) {
-                const void* slash = std::memchr(in.data() + p, '/', q - p);
-                if (slash != nullptr) {
-                    const std::size_t last = in.rfind('/', q - 1);
-                    segment_start = out.size() + (last - p);
+                // The last slash of the run, found from its end: only the
+                // last segment is read again.
+                for (std::size_t k = q; k > p; --k) {
+                    if (in[k - 1] == '/') {
+                        segment_start = out.size() + (k - 1 - p);
+                        break;
+                    }
                 }
                 out.append(in.data() + p, q - p);
                 p = q;

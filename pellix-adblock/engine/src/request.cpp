@@ -121,11 +121,16 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
 
     std::string_view source_host = r.source_hostname();
     host = r.hostname();
-    if (r.has_source_ && source_is_domain && !source_host.empty()) {
-        std::size_t n = detail::registrable_domain_length(source_host, r.keys()[r.source_begin_]);
+    // The source's registrable domain, used for its entity keys and for
+    // third-party; 0 when it has none.
+    const std::size_t site_length = r.has_source_ && source_is_domain && !source_host.empty()
+                                        ? detail::registrable_domain_length(source_host, r.keys()[r.source_begin_])
+                                        : 0;
+    if (site_length != 0) {
+        const std::size_t n = site_length;
         std::string_view rd = source_host.substr(source_host.size() - n);
         std::size_t dot = rd.find('.');
-        if (n != 0 && dot != std::string_view::npos) {
+        if (dot != std::string_view::npos) {
             // "name.*" for each label run left of the public suffix:
             // www.example.co.uk gives www.example.* and example.*.
             std::string_view names = source_host.substr(0, source_host.size() - n + dot);
@@ -140,9 +145,6 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
 
     // Third-party: the registrable domains differ (a host without one stands for itself).
     if (r.has_source_ && host != source_host) {
-        std::size_t site_length = source_is_domain && !source_host.empty()
-                                      ? detail::registrable_domain_length(source_host, r.keys()[r.source_begin_])
-                                      : 0;
         std::string_view source_site = source_host.substr(source_host.size() - site_length);
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
                          has_public_suffix_below(r.keys(), host, source_site);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "support.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace pellix::adblock {
 namespace {
@@ -64,11 +65,12 @@ TEST(FilterSet, SeveralListsMakeOneEngine) {
 // The command-line tool: one decision per request line, a summary on
 // standard error.
 TEST(CheckTool, PrintsOneDecisionPerRequest) {
-    std::string dir = ::testing::TempDir();
-    std::string list = dir + "/adblock-check-list.txt";
-    std::string requests = dir + "/adblock-check-requests.tsv";
-    std::string out = dir + "/adblock-check-out.txt";
-    std::string err = dir + "/adblock-check-err.txt";
+    // A folder of its own, so that runs side by side do not share files.
+    const vuro::testing::TempDir dir;
+    std::string list = dir.file("list.txt").string();
+    std::string requests = dir.file("requests.tsv").string();
+    std::string out = dir.file("out.txt").string();
+    std::string err = dir.file("err.txt").string();
     std::ofstream(list) << "||ads.com^\n@@||ads.com/ok^\n||force.com^$important\n@@||force.com^\n";
     std::ofstream(requests) << "https://ads.com/x.js\thttps://page.com/\tscript\n"
                                "https://ads.com/ok/x.js\thttps://page.com/\tscript\n"
@@ -85,7 +87,6 @@ TEST(CheckTool, PrintsOneDecisionPerRequest) {
     std::getline(summary, line);
     EXPECT_NE(line.find("median"), std::string::npos) << line;
     EXPECT_NE(line.find("p99"), std::string::npos) << line;
-    for (const auto& f : {list, requests, out, err}) std::remove(f.c_str());
 }
 
 }  // namespace

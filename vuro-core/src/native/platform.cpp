@@ -4,36 +4,16 @@
 #include <utility>
 
 #include "internal.hpp"
+#include "vuro/core/appearance.hpp"
 
 namespace vuro {
 
 using detail::Overloaded;
 
-namespace {
-
-struct ColorPair {
-    std::uint32_t light;
-    std::uint32_t dark;
-};
-constexpr std::array<ColorPair, 5> kSystemColors = {{
-    {0x0A66FF, 0x3F83FF},
-    {0x1D1D1F, 0xF5F5F7},
-    {0x6E6E73, 0x98989D},
-    {0xFFFFFF, 0x1E1E20},
-    {0xF3F2F7, 0x2C2C2E},
-}};
-
-Color color_of(std::uint32_t rgb) {
-    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1.0};
-}
-
-}  // namespace
-
 std::optional<bool> NativePlatform::system_dark_mode() { return platform_.tk_is_dark(); }
 
 Color NativePlatform::system_color(std::uint8_t role) {
-    const ColorPair& pair = kSystemColors[role < kSystemColors.size() ? role : 0];
-    return color_of(system_dark_mode().value_or(false) ? pair.dark : pair.light);
+    return app_system_color(role, system_dark_mode().value_or(false));
 }
 
 bool NativePlatform::reduce_motion() { return platform_.tk_reduce_motion(); }

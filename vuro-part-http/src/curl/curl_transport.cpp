@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "beast_websocket.hpp"
 #include "client_identity.hpp"
 #include "transport_error.hpp"
 #include "vuro/async/thread.hpp"
@@ -43,14 +44,6 @@ public:
     void grant_credit(std::uint32_t) override {}
     void answer(std::uint64_t, TransportVerdict) override {}
     void cancel() override {}
-};
-
-class ClosedWebSocketHandle final : public WebSocketHandle {
-public:
-    void send(WebSocketMessage, Completion done) override { done(std::unexpected(HttpError::unsupported())); }
-    void probe(Completion done) override { done(std::unexpected(HttpError::unsupported())); }
-    void close(std::uint16_t, std::string) override {}
-    void grant_credit(std::uint32_t) override {}
 };
 
 std::shared_ptr<RequestHandle> fail_at_once(const TransportSink& sink, HttpError error) {
@@ -613,9 +606,12 @@ public:
         return r;
     }
 
-    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest, WebSocketSink sink) override {
-        sink(WebSocketFailed{HttpError::unsupported()});
-        return std::make_shared<ClosedWebSocketHandle>();
+    std::shared_ptr<WebSocketHandle> open_websocket(TransportRequest request, WebSocketSink sink) override {
+        if (setup_error_) {
+            sink(WebSocketFailed{*setup_error_});
+            return detail::failed_websocket_handle();
+        }
+        return detail::beast_websocket_open(std::move(request), std::move(sink), identity_, user_agent_);
     }
 
 private:
@@ -657,18 +653,16 @@ private:
         }
 
         curl_slist* list = nullptr;
-        bool has_content_type = false;
         for (const Header& h : request.headers) {
             if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length")) continue;
-            if (header_name_equals(h.first, "content-type")) has_content_type = true;
             // "Name;" sends a header with an empty value; "Name:" would remove it.
             std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
             list = curl_slist_append(list, line.c_str());
         }
         // libcurl's own additions that the client never asked for.
-        if (!has_content_type) list = curl_slist_append(list, "Content-Type:");
-        list = curl_slist_append(list, "Expect:");
-        list = curl_slist_append(list, "Accept:");
+        for (const char* own : {"Content-Type", "Expect", "Accept"}) {
+            if (!http_response_header(request.headers, own)) list = curl_slist_append(list, fmt::format("{}:", own).c_str());
+        }
         r.header_list = list;
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     }
@@ -688,6 +682,7 @@ TransportCapabilities curl_transport_capabilities() {
     caps.flags[TransportCapabilities::ClientFollowsRedirects] = true;
     caps.flags[TransportCapabilities::ServerTrustQuestions] = true;
     caps.flags[TransportCapabilities::ClientCertificates] = true;
+    caps.flags[TransportCapabilities::WebSockets] = true;
     return caps;
 }
 

@@ -6,8 +6,10 @@
 #include "common/callback_registry.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
+#include "common/presentation_answers.hpp"
 #include "common/status_icons.hpp"
 #include "common/taskbar_state.hpp"
+#include "common/transfer.hpp"
 #include "fake_state.hpp"
 #include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
@@ -39,6 +41,9 @@ const StatusIcon& icon_named(std::string_view id) {
 
 void reset_services_state() {
     status_icons().clear();
+    pending_requests().clear();
+    transfer_states().clear();
+    current_drag_session().clear();
     taskbar_state() = TaskbarState{};
 }
 

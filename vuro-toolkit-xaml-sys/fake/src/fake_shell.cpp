@@ -259,6 +259,7 @@ void vuro_xaml_ensure_shell_window(int32_t create) {
 void vuro_xaml_dismiss(uint64_t request) {
     record("vuro_xaml_dismiss", "{}", request);
     state().dismissed.push_back(request);
+    dismiss_presentation(request);
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "common/image_cache.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
+#include "common/transfer.hpp"
 #include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
 
@@ -16,6 +17,7 @@ namespace vuro::xaml::fake {
 namespace {
 
 void install_registries(State& fresh) {
+    fresh.registries.install(ElementRegistry::Transfer, [](VuroXamlHandle handle) { transfer_states().forget(handle); });
     fresh.registries.install(ElementRegistry::Corners,
                              [](VuroXamlHandle handle) { state().corner_clips.erase(handle); });
     fresh.registries.install(ElementRegistry::FieldActive,

@@ -9,6 +9,7 @@
 
 #include "common/menu_text.hpp"
 #include "vuro/xaml/fake_windows.hpp"
+#include "vuro/xaml/fake_presentations.hpp"
 #include "vuro/xaml/fake_services.hpp"
 #include "vuro/xaml/inspector.h"
 
@@ -38,6 +39,10 @@ struct WindowsState {
     std::map<int, std::pair<double, double>> natural_sizes;
     std::vector<std::string> opened_urls;
     ServicesState services;
+    std::vector<Presented> presented;
+    std::int32_t snapshot_status = 0;
+    std::string snapshot_png = "\x89PNG";
+    std::vector<std::string> snapshot_paths;
 };
 
 WindowsState& windows_state();
@@ -51,5 +56,7 @@ std::string window_ref(const VuroXamlWindow* window);
 ElementExtras& extras_of(VuroXamlHandle handle);
 // Empties the layer-wide services the common code keeps.
 void reset_services_state();
+// A pending presentation closes without a choice and answers by its rule.
+void dismiss_presentation(std::uint64_t request);
 
 }  // namespace vuro::xaml::fake

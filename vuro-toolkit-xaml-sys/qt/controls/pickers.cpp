@@ -12,6 +12,7 @@
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "element_utilities.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -55,6 +56,7 @@ class ButtonPicker final : public QWidget {
 public:
     ButtonPicker(const QStringList& options, int selected, PickerState state) : state_(state) {
         setProperty(control_property, true);
+        setProperty(picker_property, true);
         auto* layout = state_.style == 1 ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
                                          : static_cast<QBoxLayout*>(new QVBoxLayout(this));
         layout->setContentsMargins(0, 0, 0, 0);

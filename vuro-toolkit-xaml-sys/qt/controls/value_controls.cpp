@@ -14,6 +14,7 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "control_support.hpp"
+#include "element_utilities.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -72,6 +73,7 @@ public:
         connect(this, &QSlider::valueChanged, this, [this](int position) {
             if (syncing_) return;
             value_ = std::min(minimum_ + position * step_, maximum_);
+            setProperty(slider_value_property, value_);
             report(0);
         });
         connect(this, &QSlider::sliderReleased, this, [this] { report(1); });
@@ -81,6 +83,7 @@ public:
 
     void set_value(double wanted, bool reported) {
         value_ = std::isnan(wanted) ? minimum_ : std::clamp(wanted, minimum_, maximum_);
+        setProperty(slider_value_property, value_);
         syncing_ = true;
         setValue(static_cast<int>(std::lround((value_ - minimum_) / step_)));
         syncing_ = false;
@@ -111,6 +114,7 @@ class ProgressRing final : public QWidget {
 public:
     ProgressRing(int minimum_side, bool fixed, bool active) {
         setProperty(control_property, true);
+        setProperty(progress_ring_property, true);
         setMinimumSize(minimum_side, minimum_side);
         if (fixed) setFixedSize(minimum_side, minimum_side);
         connect(&timer_, &QTimer::timeout, this, [this] {

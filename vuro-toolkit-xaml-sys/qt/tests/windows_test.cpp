@@ -10,11 +10,13 @@
 
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
+#include "desktop_settings.hpp"
 #include "element_utilities.hpp"
 #include "elements.hpp"
 #include "support.hpp"
 #include "top_level.hpp"
 #include "url_launcher.hpp"
+#include "vuro/xaml/controls.h"
 
 namespace {
 
@@ -168,6 +170,20 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     EXPECT_TRUE(accelerators().dispatch(75, modifier_ctrl));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{11, 11}));
 
+    int closes = 0;
+    static int* counter = &closes;
+    vuro_xaml_set_close_callback([] { ++*counter; });
+    vuro_xaml_set_menu_bar(main, "S\t\t\t\t\t\tView\nA\t13\t-1\t0\t0\t1\tWrap\t\t1\nA\t14\t-1\t76\t1\t0\tOff\n"
+                                 "R\t0\t8\t0\t0\t1\tQuit\nE\n");
+    const auto items = main->menu_bar->actions().front()->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    items[0]->trigger();
+    EXPECT_TRUE(items[0]->isChecked());  // only a new menu text changes the mark
+    EXPECT_EQ(accelerators().size(), 0u);  // a disabled item registers no shortcut
+    items[2]->trigger();
+    EXPECT_TRUE(pump_until([&] { return closes == 1; }));  // Quit posts a close request to the main window
+    EXPECT_EQ(g_commands.back(), 13u);
+
     vuro_xaml_set_menu_bar(main, "");
     pump_pending();
     EXPECT_EQ(main->menu_bar.data(), nullptr);
@@ -232,9 +248,13 @@ TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {
     vuro_xaml_measure(control, -1, -1, &width, &height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(vuro_xaml_probe_interface(control), 0);
-    button->setProperty(qt::progress_ring_property, true);
-    EXPECT_EQ(vuro_xaml_probe_interface(control), 1);
+    VuroXamlHandle ring = vuro_xaml_progress_ring_new(0, 1);
+    VuroXamlHandle bar = vuro_xaml_progress_new(1, 250);
+    EXPECT_EQ(vuro_xaml_probe_interface(ring), 1);
+    EXPECT_EQ(vuro_xaml_probe_interface(bar), 0);
     EXPECT_EQ(vuro_xaml_probe_interface(nullptr), 0);
+    vuro_xaml_destroy(ring);
+    vuro_xaml_destroy(bar);
 
     vuro_xaml_set_page_background(panel);
     auto* background = static_cast<qt::CanvasWidget*>(qt::widget_of(panel))->ensure_background();
@@ -281,6 +301,33 @@ TEST_F(Windows, MonitorsCountWithoutAnArrayAndFillUpToTheCapacity) {
     EXPECT_GT(one.width, 0);
     EXPECT_EQ(one.primary, 1);
     EXPECT_EQ(vuro_xaml_os_build_is_recent(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int g_theme_changes = 0;
+void count_theme_change() { ++g_theme_changes; }
+
+TEST_F(Windows, APaletteChangeRepaintsEveryWindowThenTellsTheFramework) {
+    if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
+    g_theme_changes = 0;
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* second = vuro_xaml_window_new2("Second", 100, 100, 6, 0, nullptr);
+    vuro_xaml_set_theme_changed_callback(&count_theme_change);
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+    QApplication::setPalette(dark);
+    EXPECT_GE(g_theme_changes, 1);
+    EXPECT_EQ(vuro_xaml_is_dark(), 1);  // no portal here: the palette decides
+    for (VuroXamlWindow* window : {main, second})
+        EXPECT_EQ(window->root->widget()->palette().color(QPalette::Window), QColor(0x20, 0x20, 0x20));
+    vuro_xaml_set_theme(1);  // a requested theme wins over the desktop
+    EXPECT_EQ(vuro_xaml_is_dark(), 0);
+    QApplication::setPalette(light);
+    vuro_xaml_window_destroy(second);
 }
 
 }  // namespace

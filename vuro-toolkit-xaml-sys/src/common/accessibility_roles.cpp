@@ -21,6 +21,14 @@ std::string_view role_control_type(std::int32_t role) {
     }
 }
 
+std::int32_t role_from_control_type(std::string_view type) {
+    if (type.empty()) return 0;
+    for (std::int32_t role = 1; role <= 12; ++role) {
+        if (role_control_type(role) == type) return role;
+    }
+    return 0;
+}
+
 std::int32_t clamp_heading_level(std::int32_t level) { return std::clamp(level, 1, 9); }
 
 }  // namespace vuro::xaml

@@ -13,6 +13,9 @@ inline constexpr std::int32_t heading_role = 5;
 // The control type text of a role; empty when the role writes none.
 std::string_view role_control_type(std::int32_t role);
 
+// The role a control type text reads back as; 0 for any other text.
+std::int32_t role_from_control_type(std::string_view type);
+
 // The heading level written for a heading: below 2 is 1, above 8 is 9.
 std::int32_t clamp_heading_level(std::int32_t level);
 

@@ -1,7 +1,6 @@
 #include "common/status_icons.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 
 #include "common/list_text.hpp"
@@ -65,14 +64,6 @@ void StatusIcons::clear() {
 StatusIcons& status_icons() {
     static StatusIcons icons;
     return icons;
-}
-
-std::uint16_t glyph_code_unit(std::string_view glyph) {
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(glyph.data(), glyph.data() + glyph.size(), value, 16);
-    (void)end;
-    if (error != std::errc{}) return 0;
-    return static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
 }  // namespace vuro::xaml

@@ -51,7 +51,4 @@ StatusIcons& status_icons();
 
 inline constexpr std::size_t tooltip_limit = 127;
 
-// The glyph text's code unit: the low 16 bits of its hexadecimal value; 0 when there is none.
-std::uint16_t glyph_code_unit(std::string_view glyph);
-
 }  // namespace vuro::xaml

@@ -7,19 +7,26 @@
 // access or one tree call and is never held while program code runs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/base/futures.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/animation.hpp"
+#include "vuro/core/appearance.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core/window_registry.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro {
 
@@ -32,6 +39,28 @@ struct PendingAction {
 // Sees every posted node event before it is queued; can neither alter nor swallow it.
 using EventObserver = SharedFn<void(std::uint64_t, const PieceEvent&)>;
 
+// The core services that take the actions no node handler takes; each
+// installs its handler with `tree_set_turn_service`.
+enum class TurnService : std::uint8_t {
+    Presentation,     // presentation answers
+    ImageRegistered,  // image registration answers
+    BitmapExported,   // bitmap export answers
+    VectorRendered,   // offscreen rendering answers
+    TextResult,       // text results
+    MenuAction,       // menu, context-menu, navigation-bar and share actions
+    ToolbarItem,      // toolbar item events
+    Lifecycle,        // application lifecycle phases
+    SystemBack,       // a dismiss request without a node
+};
+inline constexpr std::size_t kTurnServices = 9;
+using TurnServiceHandler = SharedFn<void(PendingAction)>;
+
+// Points of every pass of a turn where services keep their state in step:
+// before the pass (pending native image releases), whenever the navigation
+// path may have changed, and after the pass (the system back action).
+enum class TurnHook : std::uint8_t { PassStart, NavigationPath, PassEnd };
+inline constexpr std::size_t kTurnHooks = 3;
+
 struct CoreThreadState {
     // Tree driver.
     RefCell<std::vector<OnceFn<void()>>> deferred;
@@ -39,6 +68,8 @@ struct CoreThreadState {
     RefCell<std::unique_ptr<TreeHost>> tree;  // the tree slot
     RefCell<std::deque<PendingAction>> actions;
     RefCell<EventObserver> event_observer;  // empty: none
+    RefCell<std::array<TurnServiceHandler, kTurnServices>> turn_services;  // empty: none
+    RefCell<std::array<SharedFn<void()>, kTurnHooks>> turn_hooks;          // empty: none
     std::uint64_t turn_count = 0;
     NodeId focused_node;  // generation 0: none
     bool turn_requested = false;
@@ -48,8 +79,20 @@ struct CoreThreadState {
     std::optional<AnimationSpec> current_animation;
     bool system_reduce_motion = false;
     std::uint8_t right_to_left = 2;  // 0 no, 1 yes, 2 not yet known
+    std::optional<Signal<ThemePalette>> palette;  // created on first read
+    std::optional<Signal<bool>> dark;             // created on first read
     RefCell<std::vector<WindowEntry>> windows;
     std::optional<NodeId> build_parent;  // the node content is being built under
+
+    // The user-interface thread's task executor.
+    RefCell<std::map<std::uint64_t, BoxFuture<void>>> tasks;
+    std::uint64_t next_task_id = 1;
+    bool executor_closed = false;
+
+    // Open-URL requests: the handlers in registration order, and the check of
+    // a path from outside against the routes the application declared.
+    RefCell<std::vector<SharedFn<bool(std::string_view)>>> url_handlers;
+    RefCell<SharedFn<bool(std::string_view)>> route_check;  // empty: none
 };
 
 // The thread's record, created on first use; null during thread teardown.

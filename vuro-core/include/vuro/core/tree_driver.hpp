@@ -4,6 +4,9 @@
 // is in use only queues and asks for a turn. Deferred callbacks wait until no
 // tree call is in progress. Failures inside a turn or a deferred callback are
 // contained: logged, the reactive runtime reset, the application goes on.
+// A failed turn drops the node events still queued, which may act on a state
+// the failure left half-made, but keeps the actions that belong to no node
+// (answers, menu actions, lifecycle phases): their owners are waiting for them.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +39,11 @@ void tree_defer_push(OnceFn<void()> callback);
 void tree_run_or_defer(OnceFn<void()> callback);
 // Runs deferred callbacks until the list stays empty.
 void tree_run_deferred();
+
+// Installs (or, with an empty handler, removes) the service of one kind of action.
+void tree_set_turn_service(TurnService service, TurnServiceHandler handler);
+void tree_set_turn_hook(TurnHook hook, SharedFn<void()> callback);
+// The service that takes the action, none for a node event.
+std::optional<TurnService> tree_turn_service_of(const PendingAction& action);
 
 }  // namespace vuro

@@ -11,7 +11,8 @@
 // (one line per cookie: name, value, domain, path, expiry in whole seconds
 // since 1970, flags "s", "h", "o", separated by tabs) and reads them back
 // when it is opened; damaged lines are skipped, and a file that cannot be
-// read is moved aside (".unreadable" appended) rather than overwritten.
+// read is moved aside under a name of its own (`move_aside`) rather than
+// overwritten.
 #pragma once
 
 #include <atomic>

@@ -183,6 +183,11 @@ public:
     // Starts the thread and waits until it has opened the container.
     static DbResult<DatabaseWorker> start(WorkerConfig config, WorkerOpen open);
 
+    // Blocks until the worker has ended; answers why it ended (nothing for a
+    // clean end). The worker ends once every handle is gone or a job failed
+    // fatally, so a caller that still holds a handle waits for the latter.
+    DbStatus wait_closed() const;
+
     // Queues `body` to run in a read transaction. Reads are normally
     // submitted cancellable.
     template <class R>

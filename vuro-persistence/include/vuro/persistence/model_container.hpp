@@ -118,10 +118,16 @@ void persist_set_error_text(const ModelContainer& container, std::string text);
 // Clears `error_text`, notifying its readers only when it held a text.
 void persist_clear_error_text(const ModelContainer& container);
 
+// Exclusive use of the connection until the guard goes; taking it while it
+// is taken stops.
+inline RefMut<std::unique_ptr<ConnectionBackend>> persist_container_connection(ModelContainer& container) {
+    return container.connection.borrow_mut();
+}
+
 // Runs `body(ConnectionBackend&)` under an exclusive hold of the connection cell.
 template <class F>
 decltype(auto) with_connection(ModelContainer& container, F&& body) {
-    auto connection = container.connection.borrow_mut();
+    auto connection = persist_container_connection(container);
     return std::forward<F>(body)(**connection);
 }
 

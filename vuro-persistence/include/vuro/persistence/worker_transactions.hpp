@@ -34,6 +34,10 @@ inline constexpr std::string_view kReadMutated = "a worker read attempted to mut
 DbStatus persist_execute_commit(ConnectionBackend& connection);
 DbStatus persist_execute_rollback(ConnectionBackend& connection);
 
+// The commit step inside a worker's open transaction: a last flush, the
+// observer's look at the changes, "COMMIT". It never rolls back itself.
+DbStatus persist_worker_commit(ModelContainer& container, bool flag);
+
 // Brings every cache back to the file after a rollback: pending changes
 // dropped, observer bookkeeping reset, stores reloaded, relation caches
 // cleared, live queries re-run.
@@ -48,8 +52,6 @@ DbStatus worker_read_begin(ModelContainer& container);
 // Ends the snapshot; `clean` says whether `pending` was clean after the body.
 DbStatus worker_read_end(ModelContainer& container, bool clean, bool saved_auto_flush);
 DbStatus worker_write_begin(ModelContainer& container, bool flag);
-// The commit step inside the open transaction: flush, observer, "COMMIT".
-DbStatus worker_commit(ModelContainer& container, bool flag);
 // After a failed edit, flush or commit: rollback and recovery; answers the
 // error to report, `first` unless the rollback or the recovery failed.
 DbError worker_write_abort(ModelContainer& container, DbError first);
@@ -98,7 +100,7 @@ std::invoke_result_t<Edit&, ModelContainer&> persist_worker_write(ModelContainer
         return edited;
     });
     if (result) {
-        if (auto committed = detail::worker_commit(container, flag); !committed) {
+        if (auto committed = persist_worker_commit(container, flag); !committed) {
             result = std::unexpected(std::move(committed.error()));
         }
     }

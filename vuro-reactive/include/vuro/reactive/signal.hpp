@@ -76,8 +76,7 @@ public:
 private:
     // `kRunsProgramCode`: the step may run program code (an update closure,
     // T's own assignment or equality), so the runtime must be held around it.
-    // Steps are taken by value: a scalar's step holds its argument, so the
-    // fast path keeps it in a register.
+    // Steps are taken by value, so a scalar's step carries its argument.
     template <bool kRunsProgramCode, class Step>
     void write(Step step) const;
     // The write with the runtime held, for steps that may run program code
@@ -142,7 +141,7 @@ Node& record_signal_read(RuntimeCore& rt, ReactiveKey key, Node& n);
 // path otherwise, with nothing done yet.
 template <class T, class R, class General>
 [[gnu::always_inline]] inline R fast_get(ReactiveKey k, General&& general) {
-    // The key as one word, split in registers: loads are the scarce resource here.
+    // The key read once, as one word.
     const auto word = std::bit_cast<std::uint64_t>(k);
     const auto version = static_cast<std::uint32_t>(word);
     const auto index = static_cast<std::uint32_t>(word >> 32);
@@ -310,7 +309,7 @@ template <bool kRunsProgramCode, class Step>
         // Nothing here runs program code, so the runtime is only checked free.
         detail::RuntimeCore* rt = detail::tls_free_runtime;
         if (rt != nullptr) [[likely]] {
-            // The key as one word, split in registers: loads are the scarce resource here.
+            // The key read once, as one word.
             const auto word = std::bit_cast<std::uint64_t>(key_);
             const auto version = static_cast<std::uint32_t>(word);
             const auto index = static_cast<std::uint32_t>(word >> 32);

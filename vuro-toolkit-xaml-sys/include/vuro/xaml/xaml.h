@@ -11,8 +11,12 @@
 #include "vuro/xaml/inspector.h"
 #include "vuro/xaml/list.h"
 #include "vuro/xaml/menus.h"
+#include "vuro/xaml/presentations.h"
+#include "vuro/xaml/probe.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/shell_services.h"
+#include "vuro/xaml/snapshots.h"
+#include "vuro/xaml/transfer.h"
 #include "vuro/xaml/types.h"
 #include "vuro/xaml/windows.h"
 

@@ -29,7 +29,7 @@ namespace vuro::detail {
 
 inline bool same_key(ReactiveKey a, ReactiveKey b) { return a.version == b.version && a.index == b.index; }
 
-// A key built as one word, which the compiler stores as one.
+// A key built as one word.
 inline ReactiveKey key_of(std::uint32_t version, std::uint32_t index) {
     return std::bit_cast<ReactiveKey>(std::uint64_t{version} | (std::uint64_t{index} << 32));
 }
@@ -39,7 +39,7 @@ struct Edge {
     std::uint32_t back;   // position of the counterpart entry in that node's list
 };
 
-// An edge built as one word, which the compiler keeps in one register.
+// An edge built as one word.
 inline Edge edge_of(std::uint32_t index, std::uint32_t back) {
     return std::bit_cast<Edge>(std::uint64_t{index} | (std::uint64_t{back} << 32));
 }
@@ -64,8 +64,7 @@ public:
 
     std::uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    // Whether the list holds exactly one entry, inline (one test of both
-    // counts, against a constant that fits an instruction).
+    // Whether the list holds exactly one entry, inline: one test of both counts.
     bool holds_one_inline() const {
         std::uint64_t counts;
         std::memcpy(&counts, &size_, sizeof(counts));
@@ -242,8 +241,7 @@ constexpr EffectRun::Ops EffectRunOf<F>::kOps{
 enum class NodeKind : std::uint8_t { Signal, Effect };
 // Effect flags. Marking sets dirty and queued together (an effect is queued
 // exactly while it is dirty); a dequeue clears both. An enumeration rather
-// than a byte, so that storing it does not make the compiler assume any other
-// memory changed.
+// than a plain byte, so that a store of it cannot alias other memory.
 enum class Flags : std::uint8_t {};
 inline constexpr Flags kDirty{1};
 inline constexpr Flags kQueued{2};
@@ -257,9 +255,8 @@ constexpr bool has(Flags f, Flags bits) {
 constexpr Flags clear(Flags f, Flags bits) {
     return Flags(static_cast<std::uint8_t>(f) & ~static_cast<std::uint8_t>(bits));
 }
-// Clears `bits` of `f` in place: one step on the byte, which the compiler
-// does not always make of `f = clear(f, bits)`. For stores after which
-// nothing is read again, since a byte store may alias anything.
+// Clears `bits` of `f` in place, as one update of the byte. For stores after
+// which nothing is read again, since a byte store may alias anything.
 inline void clear_in_place(Flags& f, Flags bits) {
     reinterpret_cast<unsigned char&>(f) &= static_cast<unsigned char>(~static_cast<unsigned char>(bits));
 }

@@ -195,8 +195,7 @@ inline void track_read(RuntimeCore& rt, ReactiveKey key, Node& node) {
     if (rt.tracking != nullptr) track_read_slow(rt, key, node);
 }
 
-// Whether `key` names a live node. The words are read one at a time, which
-// keeps the test in plain registers.
+// Whether `key` names a live node.
 inline bool is_live(const RuntimeCore& rt, ReactiveKey key) {
     const std::uint32_t version = key.version;
     return rt.nodes.slot_version(key.index) == version && (version & 1u) != 0;

@@ -1,0 +1,33 @@
+// The user-interface thread's own task executor: a table of pending tasks in
+// the thread's core state. A spawned task gets the next id (the first is 1;
+// 0 names no task) and is polled once at once, so a task that can finish
+// synchronously does so before the spawner continues. A pending task is
+// polled again when its waker is woken, through the main poster.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "vuro/base/futures.hpp"
+
+namespace vuro {
+
+// 0, with the task released unpolled, during thread teardown or after the
+// executor shut down.
+std::uint64_t app_spawn_local_boxed(BoxFuture<void> task);
+template <class F>
+std::uint64_t app_spawn_local(F task) {
+    return app_spawn_local_boxed(box_future(std::move(task)));
+}
+
+// Stores the task under `id` and answers the one it replaced.
+std::optional<BoxFuture<void>> app_task_insert(std::uint64_t id, BoxFuture<void> task);
+// Polls the task once, removing it when it completes; nothing for an unknown
+// id or after shutdown.
+void app_task_poll(std::uint64_t id);
+// Closes the executor for good and releases every pending task.
+void app_executor_shutdown();
+std::size_t app_pending_task_count();
+
+}  // namespace vuro

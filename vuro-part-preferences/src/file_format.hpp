@@ -1,0 +1,31 @@
+// The text form of the preference file: one "key=value" line per entry, in
+// key byte order, each line ending with a line feed. Escaping makes the first
+// unescaped "=" of a line the separator.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vuro::detail {
+
+using PrefsEntries = std::map<std::string, std::string, std::less<>>;
+
+std::string prefs_file_escape(std::string_view text);
+// A backslash before any other character gives that character; one that
+// ends the text is dropped.
+std::string prefs_file_unescape(std::string_view text);
+
+std::string prefs_file_format(const PrefsEntries& entries);
+
+// The entries of a file's text, or why it cannot be read: not UTF-8, or a
+// line without "=". CR LF line ends and empty lines are accepted; a later
+// line for a key replaces an earlier one.
+struct PrefsParse {
+    PrefsEntries entries;
+    std::optional<std::string> fault;
+};
+PrefsParse prefs_file_parse(std::string_view text);
+
+}  // namespace vuro::detail

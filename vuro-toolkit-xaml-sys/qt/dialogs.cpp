@@ -1,0 +1,162 @@
+// Alerts, confirmations and prompts as window-modal dialogs, shown without
+// blocking; each answers once through the present callback when it closes.
+// A dialog that cannot be built answers "no answer" at once.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/contain.hpp"
+#include "common/presentation_answers.hpp"
+#include "presentations.hpp"
+#include "text.hpp"
+#include "top_level.hpp"
+#include "vuro/xaml/presentations.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Over the secondary window the user works in, else over the main window.
+QWidget* dialog_owner(VuroXamlWindow* window) {
+    VuroXamlWindow* main = live_record(window);
+    if (main == nullptr || !main->root || main->root->widget() == nullptr) return nullptr;
+    if (QWidget* active = QApplication::activeWindow()) {
+        for (SecondaryWindow* record : secondary_windows()) {
+            if (record->window == active && record->root && record->root->widget() != nullptr) return active;
+        }
+    }
+    return main->window.data();
+}
+
+// A new dialog over the window in use; without a window, the request is answered "no answer" and null comes back.
+QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, const char* title) {
+    QWidget* owner = dialog_owner(window);
+    if (owner == nullptr) {
+        answer_presentation(request, {});
+        return nullptr;
+    }
+    auto* dialog = new QDialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
+    return dialog;
+}
+
+// The dialog's column, with the message on top when there is one.
+QVBoxLayout* dialog_body(QDialog* dialog, const char* message) {
+    auto* layout = new QVBoxLayout(dialog);
+    if (message == nullptr || message[0] == '\0') return layout;
+    auto* label = new QLabel(shell_utf8_to_qstring(message), dialog);
+    label->setWordWrap(true);
+    label->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(label);
+    return layout;
+}
+
+void show_registered(std::uint64_t request, QDialog* dialog) {
+    pending_requests().add(request);
+    presentations().add(request, dialog);
+    dialog->open();
+}
+
+void finish(std::uint64_t request, const PresentAnswer& answer) {
+    presentations().remove(request);
+    finish_presentation(request, answer);
+}
+
+void present_dialog(std::uint64_t request, const char* title, const char* message, const char* buttons,
+                    VuroXamlWindow* window) {
+    QDialog* dialog = new_dialog_or_answer(request, window, title);
+    if (dialog == nullptr) return;
+    QVBoxLayout* layout = dialog_body(dialog, message);
+    const auto labels = split_units(buttons);
+    const std::size_t count = labels.size();
+    auto* box = new QDialogButtonBox(dialog);
+    // The first label is primary, the second secondary, the third closes.
+    const QDialogButtonBox::ButtonRole roles[] = {QDialogButtonBox::AcceptRole, QDialogButtonBox::ActionRole,
+                                                  QDialogButtonBox::RejectRole};
+    for (std::size_t i = 0; i < count && i < 3; ++i) {
+        QPushButton* button = box->addButton(text_of(labels[i]), roles[i]);
+        button->setAutoDefault(false);
+        const auto result = i == 0 ? DialogResult::Primary : i == 1 ? DialogResult::Secondary : DialogResult::None;
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, request, result, count] {
+            finish(request, dialog_answer(result, count));
+            dialog->done(QDialog::Accepted);
+        });
+    }
+    layout->addWidget(box);
+    // Escape, the close button and a dismissal close without a choice.
+    QObject::connect(dialog, &QDialog::rejected, dialog,
+                     [request, count] { finish(request, dialog_answer(DialogResult::None, count)); });
+    show_registered(request, dialog);
+}
+
+void present_prompt(std::uint64_t request, const char* title, const char* message, const char* placeholder,
+                    const char* initial, const char* accept, const char* cancel, VuroXamlWindow* window) {
+    QDialog* dialog = new_dialog_or_answer(request, window, title);
+    if (dialog == nullptr) return;
+    QVBoxLayout* layout = dialog_body(dialog, message);
+    auto* field = new QLineEdit(shell_utf8_to_qstring(initial), dialog);
+    field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
+    layout->addWidget(field);
+    auto* box = new QDialogButtonBox(dialog);
+    const bool has_accept = accept != nullptr && accept[0] != '\0';
+    const bool has_cancel = cancel != nullptr && cancel[0] != '\0';
+    box->addButton(has_accept ? shell_utf8_to_qstring(accept) : QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(has_cancel ? shell_utf8_to_qstring(cancel) : QStringLiteral("Cancel"),
+                   QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(box);
+    QObject::connect(dialog, &QDialog::finished, dialog, [request, field](int result) {
+        if (result == QDialog::Accepted) {
+            finish(request, {2, 0, shell_qstring_to_utf8(field->text())});
+            return;
+        }
+        finish(request, {});
+    });
+    show_registered(request, dialog);
+}
+
+// Building failed: the caller still gets its answer.
+template <class F>
+void present_or_answer(std::string_view name, std::uint64_t request, F&& build) {
+    const bool built = vuro::contain(log_target, name, false, [&] {
+        build();
+        return true;
+    });
+    if (built) return;
+    presentations().remove(request);
+    pending_requests().take(request);
+    answer_presentation(request, {});
+}
+
+}  // namespace
+
+}  // namespace vuro::xaml::qt
+
+extern "C" {
+
+void vuro_xaml_present_dialog(uint64_t request, const char* title, const char* message, const char* buttons,
+                              const char*, VuroXamlWindow* window) {
+    using namespace vuro::xaml::qt;
+    present_or_answer("vuro_xaml_present_dialog", request,
+                      [&] { present_dialog(request, title, message, buttons, window); });
+}
+
+void vuro_xaml_present_prompt(uint64_t request, const char* title, const char* message, const char* placeholder,
+                              const char* initial, const char* accept, const char* cancel, VuroXamlWindow* window) {
+    using namespace vuro::xaml::qt;
+    present_or_answer("vuro_xaml_present_prompt", request, [&] {
+        present_prompt(request, title, message, placeholder, initial, accept, cancel, window);
+    });
+}
+
+}  // extern "C"

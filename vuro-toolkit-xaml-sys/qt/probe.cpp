@@ -1,0 +1,201 @@
+// The element state probe on Qt: each step reads one kind of state and is
+// contained on its own, so a failing step leaves only its own fields unknown.
+
+#include <cstdlib>
+#include <cstring>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+#include "accessibility.hpp"
+#include "common/accessibility_roles.hpp"
+#include "common/contain.hpp"
+#include "element_utilities.hpp"
+#include "elements.hpp"
+#include "text.hpp"
+#include "top_level.hpp"
+#include "vuro/xaml/probe.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+
+char* copy_text(const QString& text) { return ::strdup(shell_qstring_to_utf8(text).c_str()); }
+char* copy_non_empty(const QString& text) { return text.isEmpty() ? nullptr : copy_text(text); }
+
+void replace_text(VuroXamlProbe& probe, const QString& text) {
+    std::free(probe.text);
+    probe.text = copy_text(text);
+}
+
+QString normalize_newlines(QString text) {
+    text.replace(QChar(0x0D), QChar(0x0A));
+    text.replace(QChar(0x0B), QChar(0x0A));
+    return text;
+}
+
+void probe_accessibility(QWidget* widget, VuroXamlProbe& probe) {
+    QString name = widget->accessibleName();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget))
+        name = accessible->text(QAccessible::Name);
+    probe.name = copy_non_empty(name);
+    probe.item_status = copy_non_empty(widget->property(a11y_status_property).toString());
+    probe.automation_id = copy_non_empty(widget->property(automation_id_property).toString());
+    probe.heading_level = widget->property(a11y_heading_property).toInt();
+    if (probe.heading_level != 0) {
+        probe.role = heading_role;
+    } else {
+        const QString type = widget->property(a11y_control_type_property).toString();
+        probe.role = role_from_control_type(shell_qstring_to_utf8(type));
+    }
+    probe.has_accessibility = 1;
+}
+
+// Rich label text reads as its plain text, line breaks as line feeds.
+QString label_text(const QLabel* label) {
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich) return text;
+    QString plain = QTextDocumentFragment::fromHtml(text).toPlainText();
+    plain.replace(QChar(0x2028), QChar(0x0A));
+    plain.replace(QChar(0x2029), QChar(0x0A));
+    return plain;
+}
+
+void probe_text(QWidget* widget, VuroXamlProbe& probe) {
+    if (const auto* label = qobject_cast<QLabel*>(widget)) {
+        replace_text(probe, label_text(label));
+    } else if (const auto* field = qobject_cast<QLineEdit*>(widget)) {
+        // A secure field's characters never leave it.
+        if (field->echoMode() == QLineEdit::Normal) replace_text(probe, normalize_newlines(field->text()));
+    } else if (const auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
+        replace_text(probe, normalize_newlines(area->toPlainText()));
+    } else if (const auto* rich_area = qobject_cast<QTextEdit*>(widget)) {
+        replace_text(probe, normalize_newlines(rich_area->toPlainText()));
+    } else if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty()) {
+            replace_text(probe, button->text());
+            return;
+        }
+        const auto labels = button->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        if (labels.size() == 1) replace_text(probe, labels.front()->text());
+    }
+}
+
+void probe_value(QWidget* widget, VuroXamlProbe& probe) {
+    if (const auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+        const QVariant stepped = slider->property(slider_value_property);
+        probe.value = stepped.isValid() ? stepped.toDouble() : slider->value();
+        probe.has_value = 1;
+    } else if (const auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        if (bar->minimum() != 0 || bar->maximum() != 1000) return;
+        probe.value = bar->value() / 1000.0;
+        probe.has_value = 1;
+    }
+}
+
+void probe_toggle(QWidget* widget, VuroXamlProbe& probe) {
+    const auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button == nullptr || !button->isCheckable()) return;
+    if (const auto* box = qobject_cast<QCheckBox*>(widget); box != nullptr && box->checkState() == Qt::PartiallyChecked)
+        return;
+    probe.toggled = button->isChecked() ? 1 : 0;
+}
+
+void probe_enabled(QWidget* widget, VuroXamlProbe& probe) {
+    if (element_kind(widget) == ElementKind::Control) probe.enabled = widget->isEnabled() ? 1 : 0;
+}
+
+void probe_choice(QWidget* widget, VuroXamlProbe& probe) {
+    if (const auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (combo->currentIndex() >= 0) replace_text(probe, combo->currentText());
+        return;
+    }
+    if (!widget->property(picker_property).toBool()) return;
+    const auto options = widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    if (options.isEmpty()) return;
+    bool all_enabled = true;
+    for (const QAbstractButton* option : options) all_enabled = all_enabled && option->isEnabled();
+    probe.enabled = all_enabled ? 1 : 0;
+    if (probe.text != nullptr) return;
+    for (const QAbstractButton* option : options) {
+        if (option->isCheckable() && option->isChecked() && !option->text().isEmpty()) {
+            replace_text(probe, option->text());
+            return;
+        }
+    }
+}
+
+bool is_content_canvas(const QWidget* widget) {
+    for (VuroXamlWindow* record : window_records()) {
+        if (record->content && record->content->widget() == widget) return true;
+    }
+    return false;
+}
+
+void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
+    bool hidden = false;
+    QWidget* reference = nullptr;
+    for (QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
+        // A widget without a parent is hidden only because it is in no window yet.
+        if (!element_visible(at) || (at->parentWidget() != nullptr && at->isHidden())) hidden = true;
+        if (is_content_canvas(at)) {
+            reference = at;
+            break;
+        }
+    }
+    if (hidden) {
+        probe.visible = 0;
+        return;
+    }
+    if (reference == nullptr) return;
+    probe.visible = 1;
+    const QPoint origin = widget->mapTo(reference, QPoint(0, 0));
+    probe.frame_x = origin.x();
+    probe.frame_y = origin.y();
+    probe.frame_width = widget->width();
+    probe.frame_height = widget->height();
+    probe.has_frame = 1;
+}
+
+VuroXamlProbe unknown_probe() {
+    VuroXamlProbe probe{};
+    probe.toggled = -1;
+    probe.enabled = -1;
+    probe.visible = -1;
+    return probe;
+}
+
+}  // namespace
+
+}  // namespace vuro::xaml::qt
+
+extern "C" {
+
+void vuro_xaml_read_props(VuroXamlHandle handle, VuroXamlProbe* probe) {
+    using namespace vuro::xaml;
+    using namespace vuro::xaml::qt;
+    if (probe == nullptr) return;
+    *probe = unknown_probe();
+    if (handle == nullptr || !handle->element || handle->element->widget() == nullptr) return;
+    QWidget* widget = handle->element->widget();
+    entry_void("probe accessibility", [&] { probe_accessibility(widget, *probe); });
+    entry_void("probe text", [&] { probe_text(widget, *probe); });
+    entry_void("probe value", [&] { probe_value(widget, *probe); });
+    entry_void("probe toggle", [&] { probe_toggle(widget, *probe); });
+    entry_void("probe enabled", [&] { probe_enabled(widget, *probe); });
+    entry_void("probe choice", [&] { probe_choice(widget, *probe); });
+    entry_void("probe visibility", [&] { probe_visibility(widget, *probe); });
+}
+
+}  // extern "C"

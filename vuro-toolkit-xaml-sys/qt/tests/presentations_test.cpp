@@ -1,0 +1,141 @@
+// Dialogs and pickers on the real layer, driven programmatically offscreen.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "host_window.hpp"
+#include "presentations.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_until;
+using Answer = std::tuple<std::uint64_t, std::int32_t, std::int32_t, std::string>;
+
+std::vector<Answer> g_answers;
+void record_answer(std::uint64_t request, std::int32_t kind, std::int32_t index, const char* text) {
+    g_answers.emplace_back(request, kind, index, text);
+}
+
+class Presenting : public xaml_test::QtLayer {
+protected:
+    void SetUp() override {
+        QtLayer::SetUp();
+        g_answers.clear();
+        vuro_xaml_set_present_callback(&record_answer);
+    }
+};
+
+QDialog* shown(std::uint64_t request) { return qt::presentations().find(request); }
+
+QPushButton* button_named(QDialog* dialog, const QString& text) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text) return button;
+    }
+    return nullptr;
+}
+
+void press_escape(QDialog* dialog) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &press);
+}
+
+TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_dialog(1, "Close tabs?", "Three tabs are open.", "Keep\x1F\x1F" "Discard\x1F" "Cancel\x1F" "More",
+                             "0,1,2", main);
+    QDialog* dialog = shown(1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(button_named(dialog, "More"), nullptr);  // three buttons at most
+    button_named(dialog, "Discard")->click();
+
+    vuro_xaml_present_dialog(2, "", "", "Keep\x1F" "Discard\x1F" "Cancel", "", main);
+    press_escape(shown(2));
+    vuro_xaml_present_dialog(3, "", "", "Yes\x1FNo", "", main);
+    press_escape(shown(3));
+    vuro_xaml_present_dialog(4, "", "", "Yes\x1FNo", "", main);
+    vuro_xaml_dismiss(4);
+    vuro_xaml_dismiss(4);
+    vuro_xaml_present_dialog(5, "", "", "", "", nullptr);  // no window: answered before returning
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{1, 1, 1, ""}, {2, 1, 2, ""}, {3, 0, 0, ""}, {4, 0, 0, ""},
+                                              {5, 0, 0, ""}}));
+    EXPECT_EQ(qt::presentations().size(), 0u);
+}
+
+TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {
+    VuroXamlWindow* main = open_window();
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 0, nullptr);
+    QWidget* settings_window = settings->window.data();
+    QApplication::setActiveWindow(settings_window);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::activeWindow() == settings_window; }));
+    vuro_xaml_present_dialog(9, "", "Reset?", "Yes\x1FNo", "", main);
+    ASSERT_NE(shown(9), nullptr);
+    EXPECT_EQ(shown(9)->parentWidget(), settings_window);
+    vuro_xaml_dismiss(9);
+    vuro_xaml_window_destroy(settings);
+}
+
+TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_prompt(7, "Rename", "New name:", "Name", "draft", "", "Keep it", main);
+    QDialog* prompt = shown(7);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_NE(button_named(prompt, "OK"), nullptr);  // an empty accept label
+    auto* field = prompt->findChild<QLineEdit*>();
+    EXPECT_EQ(field->text(), "draft");
+    field->clear();
+    button_named(prompt, "OK")->click();
+    vuro_xaml_present_prompt(8, "", "", "", "x", "Save", "", main);
+    button_named(shown(8), "Cancel")->click();
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{7, 2, 0, ""}, {8, 0, 0, ""}}));
+}
+
+TEST_F(Presenting, PickersAnswerThePickedPathsOrNothing) {
+    VuroXamlWindow* main = open_window();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a.png", "b.jpg", "c.txt"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    vuro_xaml_present_file_open(1, "Open", "Images|png,jpg", 1, main);
+    auto* picker = qobject_cast<QFileDialog*>(shown(1));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->nameFilters(), QStringList{"(*.png *.jpg)"});
+    EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFiles);
+    picker->setDirectory(folder.path());
+    picker->selectFile("\"a.png\" \"b.jpg\"");
+    static_cast<QDialog*>(picker)->accept();
+    ASSERT_EQ(g_answers.size(), 1u);
+    EXPECT_EQ(std::get<1>(g_answers[0]), 3);
+    EXPECT_EQ(std::get<3>(g_answers[0]),
+              (folder.filePath("a.png") + QChar(0x1F) + folder.filePath("b.jpg")).toStdString());
+
+    vuro_xaml_present_file_save(2, "", "report.txt", "All", main);
+    auto* saver = qobject_cast<QFileDialog*>(shown(2));
+    EXPECT_EQ(saver->nameFilters(), QStringList{"Any (*)"});
+    EXPECT_EQ(saver->acceptMode(), QFileDialog::AcceptSave);
+    saver->reject();
+    vuro_xaml_present_folder_open(3, "", main);
+    vuro_xaml_dismiss(3);
+    vuro_xaml_dismiss(3);
+    vuro_xaml_present_file_open(4, "", "", 0, nullptr);
+    EXPECT_EQ(g_answers.size(), 4u);
+    EXPECT_EQ(std::vector<Answer>(g_answers.begin() + 1, g_answers.end()),
+              (std::vector<Answer>{{2, 0, 0, ""}, {3, 0, 0, ""}, {4, 0, 0, ""}}));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Window snapshots and the element state probe on the real layer, offscreen.
+#include <cstdlib>
+#include <string>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "elements.hpp"
+#include "vuro/xaml/controls.h"
+#include "support.hpp"
+
+namespace {
+
+using namespace vuro::xaml;
+
+struct Probe {
+    VuroXamlProbe record{};
+    explicit Probe(VuroXamlHandle handle) { vuro_xaml_read_props(handle, &record); }
+    ~Probe() {
+        for (char* text : {record.name, record.item_status, record.automation_id, record.text}) std::free(text);
+    }
+    static std::string text_of(const char* text) { return text == nullptr ? "<null>" : text; }
+    std::string text() const { return text_of(record.text); }
+};
+
+using Snapshots = xaml_test::QtLayer;
+
+TEST_F(Snapshots, PngInMemoryOrAtThePathAndRefusals) {
+    VuroXamlWindow* main = open_window(120, 80);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle box = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, box);
+    vuro_xaml_set_frame(box, 10, 10, 40, 30);
+    vuro_xaml_container_set_background(box, 0xFF2080C0);
+
+    ASSERT_EQ(vuro_xaml_snapshot_window(main, nullptr), 0);
+    VuroXamlBytes view{};
+    ASSERT_EQ(vuro_xaml_bytes_view(main, &view), 0);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(static_cast<const uchar*>(view.data), static_cast<int>(view.length), "PNG"));
+    EXPECT_EQ(image.size(), QSize(120, 80));
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(0x20, 0x80, 0xC0));
+
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("shot.png").toStdString();
+    EXPECT_EQ(vuro_xaml_snapshot_window(main, path.c_str()), 0);
+    EXPECT_TRUE(QImage(QString::fromStdString(path)).size() == QSize(120, 80));
+    EXPECT_EQ(vuro_xaml_snapshot_window(main, folder.filePath("missing/shot.png").toStdString().c_str()), 4);
+    EXPECT_EQ(vuro_xaml_snapshot_window(nullptr, nullptr), 1);
+    EXPECT_EQ(vuro_xaml_snapshot_window2(main, nullptr), 1);  // not a secondary window
+
+    VuroXamlWindow* second = vuro_xaml_window_new2("Second", 60, 40, 3, 0, nullptr);
+    EXPECT_EQ(vuro_xaml_snapshot_window2(second, nullptr), 0);
+    ASSERT_EQ(vuro_xaml_bytes_view(second, &view), 0);
+    EXPECT_GT(view.length, 8u);
+    vuro_xaml_window_destroy(second);
+    vuro_xaml_destroy(box);
+    vuro_xaml_destroy(root);
+}
+
+using Probing = xaml_test::QtLayer;
+
+TEST_F(Probing, TextsAreReadAsShownAndSecureTextNever) {
+    auto* label = new QLabel("Hello<br><b>world</b>");
+    VuroXamlHandle label_handle = qt::new_handle(label);
+    EXPECT_EQ(Probe(label_handle).text(), "Hello\nworld");
+    auto* secure = new QLineEdit("hunter2");
+    secure->setEchoMode(QLineEdit::Password);
+    VuroXamlHandle secure_handle = qt::new_handle(secure);
+    EXPECT_EQ(Probe(secure_handle).text(), "<null>");
+    auto* area = new QPlainTextEdit();
+    area->setPlainText("one\rtwo");
+    VuroXamlHandle area_handle = qt::new_handle(area);
+    EXPECT_EQ(Probe(area_handle).text(), "one\ntwo");
+    auto* button = new QPushButton("Go");
+    VuroXamlHandle button_handle = qt::new_handle(button);
+    vuro_xaml_set_accessibility(button_handle, "Go forward", "", "2 of 3", 11, 0, 0);
+    vuro_xaml_set_automation_id(button_handle, "forward");
+    vuro_xaml_set_enabled(button_handle, 0);
+    {
+        const Probe probe(button_handle);
+        EXPECT_EQ(probe.text(), "Go");
+        EXPECT_EQ(Probe::text_of(probe.record.name), "Go forward");
+        EXPECT_EQ(Probe::text_of(probe.record.item_status), "2 of 3");
+        EXPECT_EQ(Probe::text_of(probe.record.automation_id), "forward");
+        EXPECT_EQ(probe.record.role, 11);
+        EXPECT_EQ(probe.record.enabled, 0);
+        EXPECT_EQ(probe.record.visible, -1);  // in no window
+    }
+    vuro_xaml_set_accessibility(label_handle, "", "", "", 5, 3, 0);
+    EXPECT_EQ(Probe(label_handle).record.role, 5);
+    EXPECT_EQ(Probe(label_handle).record.heading_level, 3);
+    for (VuroXamlHandle handle : {label_handle, secure_handle, area_handle, button_handle}) vuro_xaml_destroy(handle);
+}
+
+TEST_F(Probing, ValuesTogglesVisibilityAndFrames) {
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle panel = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, panel);
+    vuro_xaml_set_frame(panel, 20, 30, 150, 150);
+    auto* bar = new QProgressBar();
+    bar->setRange(0, 1000);
+    bar->setValue(250);
+    VuroXamlHandle bar_handle = qt::new_handle(bar);
+    vuro_xaml_add_child(panel, bar_handle);
+    vuro_xaml_set_frame(bar_handle, 5, 6, 100, 10);
+    {
+        const Probe probe(bar_handle);
+        EXPECT_EQ(probe.record.has_value, 1);
+        EXPECT_EQ(probe.record.value, 0.25);
+        EXPECT_EQ(probe.record.visible, 1);
+        ASSERT_EQ(probe.record.has_frame, 1);
+        EXPECT_EQ(probe.record.frame_x, 25);
+        EXPECT_EQ(probe.record.frame_y, 36);
+        EXPECT_EQ(probe.record.frame_width, 100);
+    }
+    bar->setRange(0, 0);  // indeterminate
+    EXPECT_EQ(Probe(bar_handle).record.has_value, 0);
+
+    auto* box = new QCheckBox("Remember");
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+    VuroXamlHandle box_handle = qt::new_handle(box);
+    vuro_xaml_add_child(panel, box_handle);
+    EXPECT_EQ(Probe(box_handle).record.toggled, -1);
+    box->setCheckState(Qt::Checked);
+    EXPECT_EQ(Probe(box_handle).record.toggled, 1);
+
+    vuro_xaml_set_visible(panel, 0);
+    const Probe hidden(box_handle);
+    EXPECT_EQ(hidden.record.visible, 0);
+    EXPECT_EQ(hidden.record.has_frame, 0);
+
+    VuroXamlProbe unknown{};
+    vuro_xaml_read_props(nullptr, &unknown);
+    EXPECT_EQ(unknown.enabled, -1);
+    EXPECT_EQ(unknown.has_accessibility, 0);
+    vuro_xaml_read_props(bar_handle, nullptr);
+    for (VuroXamlHandle handle : {box_handle, bar_handle, panel, root}) vuro_xaml_destroy(handle);
+}
+
+void ignore_int(VuroCtx, int32_t) {}
+void ignore_slider(VuroCtx, double, int32_t) {}
+
+TEST_F(Probing, TheLayersOwnControlsReadBack) {
+    VuroXamlHandle slider = vuro_xaml_slider_new(0.35, 0, 1, 0.05, 1, &ignore_slider);
+    EXPECT_EQ(Probe(slider).record.value, 0.35);
+    EXPECT_EQ(Probe(slider).record.has_value, 1);
+    VuroXamlHandle bar = vuro_xaml_progress_new(1, 250);
+    EXPECT_EQ(Probe(bar).record.value, 0.25);
+    VuroXamlHandle menu = vuro_picker_xaml_new(0, "Small\nLarge", 1, 1, &ignore_int);
+    EXPECT_EQ(Probe(menu).text(), "Large");
+    VuroXamlHandle segments = vuro_picker_xaml_new(1, "Day\nWeek", 1, 1, &ignore_int);
+    EXPECT_EQ(Probe(segments).text(), "Week");
+    EXPECT_EQ(Probe(segments).record.enabled, 1);
+    vuro_picker_xaml_set_enabled(segments, 0);
+    EXPECT_EQ(Probe(segments).record.enabled, 0);
+    VuroXamlHandle toggle = vuro_xaml_toggle_new(1, 1, &ignore_int);
+    EXPECT_EQ(Probe(toggle).record.toggled, 1);
+    for (VuroXamlHandle handle : {slider, bar, menu, segments, toggle}) vuro_xaml_destroy(handle);
+}
+
+}  // namespace
