@@ -2,28 +2,10 @@
 
 #include <array>
 
+#include "bench_random.hpp"
+
 namespace pellix::adblock::bench {
 namespace {
-
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
-    bool chance(double p) { return static_cast<double>(next() % 1000000) < p * 1000000.0; }
-    template <class T>
-    const T& pick(const std::vector<T>& v) {
-        return v[below(v.size())];
-    }
-
-private:
-    std::uint64_t s_;
-};
 
 constexpr std::array<std::string_view, 12> kTypes{"document", "subdocument", "script", "stylesheet",
                                                   "image",    "font",        "media",  "object",
@@ -39,13 +21,6 @@ struct ListSamples {
     std::vector<std::string> plain_hosts;
     std::vector<ListRule> domain_rules, exceptions, path_rules;
 };
-
-// Concatenation without operator+ chains (which trip a false -Wrestrict in GCC 12).
-std::string cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (auto p : parts) out.append(p);
-    return out;
-}
 
 std::vector<std::string> split(std::string_view s, char sep) {
     std::vector<std::string> out;
@@ -94,21 +69,7 @@ ListSamples sample_lists(std::string_view text) {
     return s;
 }
 
-std::string word(Rng& rng, std::size_t min, std::size_t max) {
-    static constexpr std::string_view kSyllables[] = {"ka", "lo", "mi", "ne", "ro", "ta", "vi", "zu", "pe", "sa",
-                                                      "do", "ri", "fa", "gu", "bel", "mar", "ton", "ix", "en", "or"};
-    std::string w;
-    std::size_t n = min + rng.below(max - min + 1);
-    for (std::size_t i = 0; i < n; ++i) w += kSyllables[rng.below(std::size(kSyllables))];
-    return w;
-}
 
-std::string hex(Rng& rng, std::size_t n) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += kHex[rng.below(16)];
-    return s;
-}
 
 std::vector<std::string> make_sites(Rng& rng, std::size_t n) {
     static constexpr std::string_view kTlds[] = {"com", "com", "com", "net", "org", "co.uk", "de", "fr",

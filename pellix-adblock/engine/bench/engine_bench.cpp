@@ -1,12 +1,13 @@
-// Benchmark of the filter engine on EasyList plus EasyPrivacy and a
-// deterministic corpus of 100,000 requests (bench/fetch_lists.sh fetches the
-// lists; PELLIX_ADBLOCK_LISTS names their folder).
+// Benchmark of the filter engine on generated lists of about 80,000 rules
+// (or, when PELLIX_ADBLOCK_LISTS names a folder, on every .txt list in it, in
+// name order) and a deterministic corpus of 100,000 requests drawn from them.
 //
 // Google Benchmark measures building, deserializing and the mean check; a
 // report after it times each request alone (URL parse, request and check)
 // for the median, 99th percentile and mean, and gives the engine's memory
 // and the block rate of each kind of request. PELLIX_ADBLOCK_CORPUS_OUT
-// writes the corpus as TSV (for pellix-adblock-check); PELLIX_ADBLOCK_SAMPLE=N
+// writes the corpus as TSV (for pellix-adblock-check), PELLIX_ADBLOCK_LISTS_OUT
+// the list text; PELLIX_ADBLOCK_SAMPLE=N
 // prints N decisions with the rule behind each.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -15,12 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "corpus.hpp"
+#include "synthetic_lists.hpp"
 #include "pellix/adblock/engine/engine.hpp"
 
 namespace {
@@ -28,19 +31,45 @@ namespace {
 using namespace pellix::adblock;
 using Clock = std::chrono::steady_clock;
 
-std::string g_lists;  // EasyList then EasyPrivacy
+std::string g_lists;
+std::string g_lists_name;
+ParseCounts g_counts;
 std::vector<bench::CorpusRequest> g_corpus;
 std::vector<std::uint8_t> g_bytes;
 
-std::string read_file(const std::string& path) {
+std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cannot read %s (run bench/fetch_lists.sh)\n", path.c_str());
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
         std::exit(1);
     }
     std::ostringstream s;
     s << in.rdbuf();
     return std::move(s).str();
+}
+
+// The lists of `folder`, or the generated ones when it is null.
+void load_lists(const char* folder) {
+    if (!folder) {
+        g_lists = bench::make_synthetic_lists(0x5eed);
+        g_lists_name = "synthetic lists";
+        return;
+    }
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (files.empty()) {
+        std::fprintf(stderr, "no .txt lists in %s\n", folder);
+        std::exit(1);
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        g_lists += read_file(file);
+        g_lists += '\n';
+        if (!g_lists_name.empty()) g_lists_name += " + ";
+        g_lists_name += file.filename().string();
+    }
 }
 
 Engine build_engine() {
@@ -157,7 +186,9 @@ void report() {
     for (double v : warm) mean += v;
     mean /= static_cast<double>(warm.size());
 
-    std::printf("\n== filter engine report (EasyList + EasyPrivacy, %zu requests) ==\n", g_corpus.size());
+    std::printf("\n== filter engine report (%s, %zu requests) ==\n", g_lists_name.c_str(), g_corpus.size());
+    std::printf("rules: %u network, %u cosmetic, %u ignored, %u unsupported\n", g_counts.network, g_counts.cosmetic,
+                g_counts.ignored, g_counts.unsupported);
     std::printf("build from texts:        %8.1f ms\n", build_ms);
     std::printf("deserialize:             %8.2f ms (%s)\n", load_ms, ok ? "ok" : "FAILED");
     std::printf("serialized size:         %8.2f MB\n", static_cast<double>(g_bytes.size()) / 1e6);
@@ -207,11 +238,11 @@ void print_sample(std::size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* dir = std::getenv("PELLIX_ADBLOCK_LISTS");
-    std::string folder = dir ? dir : "/tmp/pellix-adblock-lists";
-    g_lists = read_file(folder + "/easylist.txt") + "\n" + read_file(folder + "/easyprivacy.txt");
+    load_lists(std::getenv("PELLIX_ADBLOCK_LISTS"));
+    g_counts = FilterSet().add_filter_list(g_lists, FilterFormat::standard);
     g_corpus = bench::make_corpus(g_lists, 100000, 0x5eed);
     g_bytes = build_engine().serialize();
+    if (const char* out = std::getenv("PELLIX_ADBLOCK_LISTS_OUT")) std::ofstream(out, std::ios::binary) << g_lists;
     if (const char* out = std::getenv("PELLIX_ADBLOCK_CORPUS_OUT")) {
         std::ofstream tsv(out);
         for (const auto& r : g_corpus) tsv << r.url << '\t' << r.source << '\t' << r.type << '\n';
