@@ -183,6 +183,8 @@ TruthValue filter_eval_row(const FilterExpr& filter, RecordKey key, RowGetter ro
             },
             [&](const filter::In& n) {
                 const SqlValue v = value_of(n.column);
+                // As SQL renders an empty list: IN () is false and NOT IN () a null test, even for a Null.
+                if (n.values.empty()) return truth(n.negated && v.kind() != SqlValueKind::Null);
                 if (v.kind() == SqlValueKind::Null) return TruthValue::Unknown;
                 return truth(sql_values_sorted_contains(n.values, v) != n.negated);
             },

@@ -116,6 +116,8 @@ TEST(FilterEval, ThreeValuedLogicOverRows) {
     cases.push_back({"starts with folded", text(vp::TextTest::StartsWithFolded, "title", "He"), {{"title", SqlValue::text("hello")}}, TruthValue::True});
     cases.push_back({"between", FilterExpr{f::Between{SqlValue::integer(1), SqlValue::integer(3), "visits"}}, {{"visits", SqlValue::integer(3)}}, TruthValue::True});
     cases.push_back({"not in", FilterExpr{f::In{"visits", {SqlValue::integer(1), SqlValue::integer(2)}, true}}, {{"visits", SqlValue::integer(3)}}, TruthValue::True});
+    cases.push_back({"empty in on null", FilterExpr{f::In{"visits", {}, false}}, {}, TruthValue::False});
+    cases.push_back({"empty not in on null", FilterExpr{f::In{"visits", {}, true}}, {}, TruthValue::False});
     cases.push_back({"id in", FilterExpr{f::IdIn{{2, 7, 9}}}, {}, TruthValue::True});
     cases.push_back({"within text", FilterExpr{f::Within{"lat", "lon", 0, 10, 0, 10}}, {{"lat", SqlValue::text("5")}, {"lon", SqlValue::integer(5)}}, TruthValue::False});
     cases.push_back({"within null", FilterExpr{f::Within{"lat", "lon", 0, 10, 0, 10}}, {{"lon", SqlValue::integer(5)}}, TruthValue::Unknown});
