@@ -4,6 +4,7 @@
 
 #include "vuro/persistence/live_query.hpp"
 #include "vuro/persistence/model_container.hpp"
+#include "vuro/persistence/sql_text.hpp"
 
 namespace vuro::persist {
 
@@ -28,22 +29,7 @@ bool watches(const LiveQuery& query, std::string_view table) {
 std::optional<std::string> written_table(std::string_view sql) {
     for (std::string_view prefix : {"INSERT INTO ", "INSERT OR REPLACE INTO ", "UPDATE ", "DELETE FROM "}) {
         if (!sql.starts_with(prefix)) continue;
-        std::string_view rest = sql.substr(prefix.size());
-        if (!rest.starts_with('"')) return std::nullopt;
-        std::string name;
-        for (std::size_t i = 1; i < rest.size(); ++i) {
-            if (rest[i] != '"') {
-                name += rest[i];
-                continue;
-            }
-            if (i + 1 < rest.size() && rest[i + 1] == '"') {
-                name += '"';
-                ++i;
-                continue;
-            }
-            return name;
-        }
-        return std::nullopt;
+        return persist_unquote_identifier(sql.substr(prefix.size()));
     }
     return std::nullopt;
 }
