@@ -142,6 +142,65 @@ DbResult<std::vector<RecordKey>> run_spec(ModelContainer& container, std::string
     return db_fail(DbErrorKind::Unsupported, query_build_error_text(built.error()));
 }
 
+std::optional<std::uint64_t> store_of_model(const ModelContainer& container, std::string_view model) {
+    for (const auto& [store_id, binding] : *container.bindings.borrow()) {
+        if (binding.model_name == model) return store_id;
+    }
+    return std::nullopt;
+}
+
+void add_once(std::vector<std::string_view>& list, std::string_view name) {
+    if (std::ranges::find(list, name) == list.end()) list.push_back(name);
+}
+
+// What each Related filter depends on, from the first relation that matches it.
+void resolve_dependencies(const ModelContainer& container, LiveQuery& query) {
+    std::vector<LiveQueryDependency> deps;
+    std::vector<std::string_view> own_columns;
+    const auto references = *container.relation_patterns.borrow();
+    const auto memberships = *container.relation_links.borrow();
+    const auto column_relations = *container.column_relations.borrow();
+    for (const RelationDependency& node : query.state.borrow()->relations) {
+        const auto reference = std::ranges::find_if(references, [&](const Rc<ReferenceRelation>& r) {
+            return (r->parent_model == node.model && r->name == node.field) ||
+                   (r->child_model == node.model && r->reference_field == node.field);
+        });
+        if (reference != references.end()) {
+            const ReferenceRelation& r = **reference;
+            if (r.parent_model == node.model && r.name == node.field) {
+                std::vector<std::string_view> key_fields{r.reference_field};
+                if (r.order_field) key_fields.push_back(*r.order_field);
+                deps.push_back({false, 0, std::move(key_fields), node.columns, r.child_store});
+            } else {
+                if (node.model == query.model) add_once(own_columns, r.reference_column);
+                deps.push_back({false, 0, {}, node.columns, r.parent_store});
+            }
+            continue;
+        }
+        const auto pair = std::ranges::find_if(column_relations, [&](const ColumnRelation& r) {
+            return r.model == node.model && r.field == node.field;
+        });
+        if (pair != column_relations.end()) {
+            if (node.model == query.model) add_once(own_columns, pair->column);
+            auto target = store_of_model(container, pair->target_model);
+            if (!target) continue;
+            std::vector<std::string_view> columns = node.columns;
+            columns.push_back(pair->target_column);
+            deps.push_back({false, 0, {}, std::move(columns), *target});
+            continue;
+        }
+        for (const Rc<MembershipRelation>& r : memberships) {
+            const bool side0 = r->side0_model == node.model && r->name == node.field;
+            const bool side1 = r->side1_model == node.model && r->inverse_name == node.field;
+            if (!side0 && !side1) continue;
+            deps.push_back({true, r->link_store, {}, node.columns, side0 ? r->side1_store : r->side0_store});
+            break;
+        }
+    }
+    query.relation_deps.replace(std::move(deps));
+    query.relation_columns.replace(std::move(own_columns));
+}
+
 }  // namespace
 
 LiveQuery::LiveQuery(std::optional<SqlSource> source, std::string_view model_name, std::uint64_t store,
@@ -204,6 +263,7 @@ Rc<LiveQuery> live_query_for(ModelContainer& container, std::string_view model, 
     const bool pending = container.pending.borrow()->has_work();
     auto query = std::make_shared<LiveQuery>(std::move(sql_source), model, store_id, std::move(spec));
     query->refresh_after_flush = pending;
+    resolve_dependencies(container, *query);
     container.live_queries.borrow_mut()->push_back(query);
     if (container.auto_flush && container.pending.borrow()->has_work()) (void)persist_container_flush(container);
     std::vector<RecordKey> ids = run_live_query(container, *query);

@@ -34,6 +34,25 @@ std::optional<std::string> written_table(std::string_view sql) {
     return std::nullopt;
 }
 
+// Whether a change of another model reaches the query through a Related filter.
+template <class Listed>
+bool dependency_touched(const std::vector<LiveQueryDependency>& deps, const ChangeRecord& change, Listed listed) {
+    const std::uint64_t store_id = change.path[0];
+    for (const LiveQueryDependency& dep : deps) {
+        if (dep.through_link && dep.link_store_id == store_id) return true;
+        if (dep.store_id != store_id) continue;
+        if (change.path.size() == 1) return true;
+        if (change.kind == vuro::ChangeKind::Update) {
+            if (std::ranges::find(dep.key_fields, change.label) != dep.key_fields.end() || listed(dep.columns)) {
+                return true;
+            }
+        } else if (change.kind != vuro::ChangeKind::Move) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void persist_mark_stale(ModelContainer& container, const ChangeRecord& change) {
@@ -62,13 +81,19 @@ void persist_mark_stale(ModelContainer& container, const ChangeRecord& change) {
             if (model && watches(*query, *model)) query->stale = true;
             continue;
         }
-        if (query->store_id != store_id) continue;
-        bool touched = change.path.size() == 1 || change.kind == vuro::ChangeKind::Insert ||
-                       change.kind == vuro::ChangeKind::Remove;
-        if (!touched && change.kind == vuro::ChangeKind::Update) {
-            const auto& columns = query->state.borrow()->columns;
-            touched = !column_known || (column && std::ranges::find(columns, *column) != columns.end());
+        const auto listed = [&](const std::vector<std::string_view>& names) {
+            return column && std::ranges::find(names, *column) != names.end();
+        };
+        bool touched = false;
+        if (query->store_id == store_id) {
+            touched = change.path.size() == 1 || change.kind == vuro::ChangeKind::Insert ||
+                      change.kind == vuro::ChangeKind::Remove;
+            if (!touched && change.kind == vuro::ChangeKind::Update) {
+                touched = !column_known || listed(query->state.borrow()->columns) ||
+                          listed(*query->relation_columns.borrow());
+            }
         }
+        if (!touched) touched = dependency_touched(*query->relation_deps.borrow(), change, listed);
         if (!touched) continue;
         query->stale = true;
         query->refresh_after_flush = true;

@@ -91,6 +91,19 @@ TEST(LiveQuery, RecordsComeInIdOrderAndSkipRowsThatAreGone) {
     auto records = vp::live_query_records<HistoryEntry>(*lib.container, *query);
     ASSERT_TRUE(records);
     EXPECT_EQ(*records, (std::vector<HistoryEntry>{visited_at(3, 3), visited_at(2, 2), visited_at(1, 1)}));
+
+    lib.container->bindings.borrow()->at(lib.history.store_id).clear_store();
+    ASSERT_TRUE(vp::with_connection(*lib.container,
+                                    [](vp::ConnectionBackend& c) { return c.execute_batch("DELETE FROM history WHERE id = 2"); }));
+    records = vp::live_query_records<HistoryEntry>(*lib.container, *query);  // ids still [3, 2, 1]
+    ASSERT_TRUE(records);
+    EXPECT_EQ(*records, (std::vector<HistoryEntry>{visited_at(3, 3), visited_at(1, 1)}));
+    auto one = vp::record_ref<HistoryEntry>(*lib.container, 1);
+    ASSERT_TRUE(one && *one);
+    EXPECT_EQ(vuro::store_get(**one), visited_at(1, 1));
+    auto gone = vp::record_ref<HistoryEntry>(*lib.container, 2);
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->has_value());
 }
 
 TEST(LiveQuery, ItsSignalsGoWithIt) {

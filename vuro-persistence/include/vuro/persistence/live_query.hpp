@@ -34,6 +34,17 @@ struct SqlSource {
     std::vector<std::string> watched_tables;
 };
 
+// What a Related filter of the query depends on in another model: its
+// changes (of `key_fields` or `columns`, or any insert or remove) and, through
+// a link table, any change of the links mark the query stale.
+struct LiveQueryDependency {
+    bool through_link = false;
+    std::uint64_t link_store_id = 0;
+    std::vector<std::string_view> key_fields;
+    std::vector<std::string_view> columns;
+    std::uint64_t store_id = 0;
+};
+
 class LiveQuery {
 public:
     LiveQuery(std::optional<SqlSource> sql_source, std::string_view model, std::uint64_t store_id, QuerySpec spec);
@@ -46,6 +57,8 @@ public:
     const std::uint64_t store_id;
     Signal<std::uint64_t> version;
     Signal<std::optional<DbError>> error;
+    RefCell<std::vector<LiveQueryDependency>> relation_deps;
+    RefCell<std::vector<std::string_view>> relation_columns;  // own columns that Related filters join on
     RefCell<LiveQueryPlan> state;
     // Steps since the view last took them; a reset replaces them all.
     RefCell<std::variant<std::vector<IdChange>, IdListReset>> pending_changes;
@@ -99,6 +112,19 @@ DbResult<std::vector<M>> live_query_records(ModelContainer& container, LiveQuery
         }
     }
     return records;
+}
+
+// The store reference of one record, loading its row when the store lacks
+// it; none when no row has that id.
+template <ModelRecord M>
+DbResult<std::optional<RecordRef<M>>> record_ref(ModelContainer& container, RecordKey id) {
+    const RecordStore<M> store = persist_container_model_store<M>(container);
+    if (!store_position_of(store, id)) {
+        const RecordKey one[] = {id};
+        if (auto loaded = load_rows(container, store.store_id, one); !loaded) return std::unexpected(loaded.error());
+        if (!store_position_of(store, id)) return std::optional<RecordRef<M>>();
+    }
+    return std::optional<RecordRef<M>>(store_record_ref(store, id));
 }
 
 template <ModelRecord M>
