@@ -52,6 +52,17 @@ TEST(LiveQuery, FollowsWritesWithVersionBumpsAndIdSteps) {
     EXPECT_EQ(query->version.get_untracked(), version);  // same ids: no bump
 }
 
+TEST(LiveQuery, WithoutAutoFlushTheFirstRunLacksPendingEditsUntilTheNextFlush) {
+    Library lib;
+    lib.container->auto_flush = false;
+    insert(lib.history, visit(1));
+    auto query = vp::live_query<HistoryEntry>(*lib.container, newest_first());
+    EXPECT_EQ(vp::live_query_ids(*lib.container, *query), Keys{});
+    EXPECT_TRUE(query->refresh_after_flush);
+    ASSERT_TRUE(vp::persist_container_flush(*lib.container));
+    EXPECT_EQ(vp::live_query_ids(*lib.container, *query), Keys{1});
+}
+
 TEST(LiveQuery, AFailedRunKeepsTheIdsAndReportsTheError) {
     Library lib;
     insert(lib.history, visit(1));
