@@ -10,7 +10,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/persistence/connection.hpp"
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 
 namespace vuro::persist {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "vuro/persistence/connection.hpp"
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 
 namespace vuro::persist {
 

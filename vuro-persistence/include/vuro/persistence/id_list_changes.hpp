@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 
 namespace vuro::persist {
 

@@ -23,7 +23,7 @@
 #include "vuro/reactive/signal.hpp"
 #include "vuro/persistence/id_list_changes.hpp"
 #include "vuro/persistence/model_container.hpp"
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 #include "vuro/persistence/row_cache.hpp"
 
 namespace vuro::persist {

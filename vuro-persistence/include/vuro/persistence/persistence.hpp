@@ -20,7 +20,7 @@
 #include "vuro/persistence/model_binding.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/model_declaration.hpp"
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 #include "vuro/persistence/query_sql.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_cache.hpp"

@@ -1,4 +1,4 @@
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "vuro/persistence/filter_eval.hpp"
-#include "vuro/persistence/query_spec.hpp"
+#include "vuro/persistence/query_filter.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Query specifications: which records of one model a live query lists. A
+// Live query filters: which records of one model a live query lists. A
 // `QuerySpec` holds a filter tree, orderings and an optional limit; SQL is
 // generated from it, and when the connection cannot decide part of a filter
 // the rows are decided in memory (filter_eval.hpp). The tree walks here tell
