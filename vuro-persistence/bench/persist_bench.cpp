@@ -146,6 +146,33 @@ void BM_LoadRowsIntoStore(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kLoadRows * state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// From a committed write of 100 rows to the id-list change of a live query
+// over 100,000 history rows, newest visit first.
+void BM_LiveQueryAfterWrite(benchmark::State& state) {
+    TempDir folder;
+    auto container = open_library(folder.path() / "library.db");
+    if (!container) throw std::runtime_error(container.error().display());
+    insert_batch(**container, 1, kHistoryRows);
+    if (!vp::persist_container_flush(**container)) throw std::runtime_error("flush");
+    vp::QuerySpec newest{std::nullopt, {}, {{"last_visit", false, false}}};
+    auto query = vp::live_query<HistoryEntry>(**container, std::move(newest));
+    std::uint64_t next = kHistoryRows + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        insert_batch(**container, next, 100);
+        next += 100;
+        query->stale = false;  // the refresh is timed on its own below
+        query->refresh_after_flush = false;
+        if (!vp::persist_container_flush(**container)) throw std::runtime_error("flush");
+        const std::uint64_t before = query->version.get_untracked();
+        state.ResumeTiming();
+        vp::live_query_refresh(**container, *query);
+        if (query->version.get_untracked() != before + 1) throw std::runtime_error("no change");
+    }
+    state.counters["ids"] = static_cast<double>(query->state.borrow()->ids.size());
+}
+
+BENCHMARK(BM_LiveQueryAfterWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerWritesHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSqliteInserts)->Arg(kHistoryRows)->Arg(kLoadRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadRowsIntoStore)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/persistence/connection.hpp"
+#include "vuro/persistence/query_filter.hpp"
 
 namespace vuro::persist {
 
@@ -69,7 +70,7 @@ void vuro_fold(sqlite3_context* context, int, sqlite3_value** args) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
     const auto size = static_cast<std::size_t>(sqlite3_value_bytes(args[0]));
     try {
-        const std::string folded = to_lower(utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
+        const std::string folded = query_fold_text(std::string_view(bytes == nullptr ? "" : bytes, size));
         sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     } catch (...) {
         sqlite3_result_error_nomem(context);

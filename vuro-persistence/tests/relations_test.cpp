@@ -2,6 +2,7 @@
 
 #include "library_fixture.hpp"
 #include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/live_query.hpp"
 #include "vuro/persistence/relations.hpp"
 
 // Three small models: folders hold notes (a reference relation through
@@ -336,6 +337,22 @@ TEST(MembershipRelation, ARestrictedSideRefusesItsDeleteNamingTheInverse) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), (vp::DbError{DbErrorKind::Deny, "`tags` row still holds 1 membership(s) through "
                                                                "`tagged` \u2014 unlink them first"}));
+}
+
+TEST(Relations, ALiveQueryFollowsTheModelItsRelatedFilterReads) {
+    Notebook book;
+    fill(book);
+    namespace f = vuro::persist::filter;
+    vp::FilterExpr titled_b{f::Comparison{vp::Compare::Eq, SqlValue::text("b"), "title"}};
+    vp::QuerySpec spec;
+    spec.filter = vp::FilterExpr{f::Related{{}, "folders", "notes", "notes", vp::filter_box(std::move(titled_b))}};
+    auto query = vp::live_query<Folder>(*book.container, std::move(spec));
+    EXPECT_EQ(vp::live_query_ids(*book.container, *query), Keys{1});
+    set_field(book.notes, 12, "title", &Note::title, std::string("b"));
+    EXPECT_TRUE(query->stale);
+    EXPECT_EQ(vp::live_query_ids(*book.container, *query), (Keys{1, 2}));
+    set_field(book.notes, 12, "rank", &Note::rank, std::int64_t{5});  // the order field: a key field
+    EXPECT_TRUE(query->stale);
 }
 
 TEST(Relations, CachesAreForgottenByTableOrWhole) {
