@@ -1,0 +1,251 @@
+#include "vuro/toolkit/list_binding.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/base/thread_local.hpp"
+
+namespace vuro {
+namespace {
+
+struct ListBinding {
+    ListRowHeight row_height = ListRowHeight::Measured;
+    double fixed_height = 0;
+    std::string delete_label;
+    std::array<std::uint8_t, 10> flags{};
+    std::optional<std::uint64_t> anchor;
+    std::optional<ListHeaderRecord> header;
+    ListCellMap cells;
+    PackedNode node = 0;
+    std::optional<ListSource> source;
+    std::set<std::uint64_t> selection;
+    double width = 0;
+    double height = 0;
+    bool refresh_scheduled = false;
+    bool reload_requested = false;
+};
+
+using Registry = RefCell<std::unordered_map<VuroXamlHandle, ListBinding>>;
+struct ListRegistryTag {};
+using RegistrySlot = ThreadLocal<std::unique_ptr<Registry>, ListRegistryTag>;
+
+const Registry& registry() {
+    auto& slot = RegistrySlot::get();
+    if (!slot) slot = std::make_unique<Registry>();
+    return *slot;
+}
+
+// Runs `read` on the binding under a shared borrow; empty when unregistered.
+template <class F>
+auto read_binding(VuroXamlHandle list, F&& read) -> std::optional<decltype(read(std::declval<const ListBinding&>()))> {
+    auto map = registry().borrow();
+    auto it = map->find(list);
+    if (it == map->end()) return std::nullopt;
+    return read(it->second);
+}
+
+template <class F>
+void write_binding(VuroXamlHandle list, F&& write) {
+    auto map = registry().borrow_mut();
+    auto it = map->find(list);
+    if (it != map->end()) write(it->second);
+}
+
+bool moved(double stored, double given) { return std::isnan(given) || stored != given; }
+
+}  // namespace
+
+void list_binding_register(VuroXamlHandle list, PackedNode node, const ListBindingProps& props) {
+    ListBinding binding;
+    binding.row_height = props.row_height;
+    binding.fixed_height = props.fixed_height;
+    binding.delete_label = props.delete_label;
+    binding.flags = props.flags;
+    binding.node = node;
+    std::optional<ListBinding> replaced;
+    {
+        auto map = registry().borrow_mut();
+        if (auto it = map->find(list); it != map->end()) replaced = std::move(it->second);
+        (*map)[list] = std::move(binding);
+    }
+    // The replaced source's closures are released only after the registry is free.
+}
+
+void list_binding_remove(VuroXamlHandle list) {
+    std::optional<ListBinding> removed;
+    auto map = registry().borrow_mut();
+    if (auto it = map->find(list); it != map->end()) {
+        removed = std::move(it->second);
+        map->erase(it);
+    }
+    map.release();
+}
+
+std::optional<ListSource> list_binding_source(VuroXamlHandle list) {
+    auto source = read_binding(list, [](const ListBinding& b) { return b.source; });
+    return source ? *source : std::nullopt;
+}
+
+void list_binding_set_source(VuroXamlHandle list, ListSource source) {
+    std::optional<ListSource> previous;
+    write_binding(list, [&](ListBinding& b) { previous = std::exchange(b.source, std::move(source)); });
+}
+
+bool list_binding_set_frame(VuroXamlHandle list, double width, double height) {
+    bool changed = false;
+    write_binding(list, [&](ListBinding& b) {
+        changed = moved(b.width, width) || moved(b.height, height);
+        b.width = width;
+        b.height = height;
+    });
+    return changed;
+}
+
+void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint64_t>& rows) {
+    write_binding(list, [&](ListBinding& b) {
+        b.selection = std::set<std::uint64_t>(rows.begin(), rows.end());
+        b.anchor = rows.empty() ? std::nullopt : std::optional(rows.back());
+    });
+}
+
+std::optional<PackedNode> list_binding_node(VuroXamlHandle list) {
+    return read_binding(list, [](const ListBinding& b) { return b.node; });
+}
+
+std::optional<PackedNode> list_binding_request_refresh(VuroXamlHandle list, bool reload) {
+    std::optional<PackedNode> post_for;
+    write_binding(list, [&](ListBinding& b) {
+        b.reload_requested = b.reload_requested || reload;
+        if (b.refresh_scheduled) return;
+        b.refresh_scheduled = true;
+        post_for = b.node;
+    });
+    return post_for;
+}
+
+std::optional<ListRefreshSnapshot> list_binding_take_snapshot(VuroXamlHandle list, PackedNode node) {
+    std::optional<ListRefreshSnapshot> snapshot;
+    write_binding(list, [&](ListBinding& b) {
+        if (b.node != node) return;
+        b.refresh_scheduled = false;
+        if (!b.source) return;
+        snapshot = ListRefreshSnapshot{*b.source, std::exchange(b.reload_requested, false), b.cells, b.row_height,
+                                       b.fixed_height};
+    });
+    return snapshot;
+}
+
+void list_binding_store_cells(VuroXamlHandle list, PackedNode node, ListCellMap cells) {
+    write_binding(list, [&](ListBinding& b) {
+        if (b.node == node) std::swap(b.cells, cells);
+    });
+}
+
+std::optional<ListHeaderRecord> list_binding_header(VuroXamlHandle list) {
+    auto header = read_binding(list, [](const ListBinding& b) { return b.header; });
+    return header ? *header : std::nullopt;
+}
+
+void list_binding_set_header(VuroXamlHandle list, PackedNode node, const ListHeaderRecord& header) {
+    write_binding(list, [&](ListBinding& b) {
+        if (b.node == node) b.header = header;
+    });
+}
+
+std::optional<std::vector<std::int32_t>> list_binding_selection_indices(VuroXamlHandle list) {
+    return read_binding(list, [](const ListBinding& b) {
+        std::vector<std::int32_t> rows;
+        rows.reserve(b.selection.size());
+        for (std::uint64_t row : b.selection) rows.push_back(static_cast<std::int32_t>(row & 0xFFFFFFFFu));
+        return rows;
+    });
+}
+
+std::vector<std::uint64_t> tk_selectable_rows(const ListSource& source, std::uint64_t first, std::uint64_t last) {
+    std::vector<std::uint64_t> rows;
+    for (std::uint64_t row = first; row <= last; ++row) {
+        if (!source.row_is_header(row)) rows.push_back(row);
+        if (row == last) break;  // `last` may be the largest value
+    }
+    return rows;
+}
+
+std::optional<std::pair<PackedNode, PieceEvent>> list_binding_row_event(VuroXamlHandle list, std::uint32_t gesture,
+                                                                        std::int64_t row, std::uint64_t row_count,
+                                                                        const ListSource& source) {
+    // Header judgements call program code, so they are made before the registry is borrowed.
+    const bool in_range = row >= 0 && static_cast<std::uint64_t>(row) < row_count;
+    const auto r = static_cast<std::uint64_t>(row);
+
+    auto flags = read_binding(list, [](const ListBinding& b) { return b.flags; });
+    if (!flags) return std::nullopt;
+    const bool may_activate = (*flags)[0] != 0;
+    const bool may_select = (*flags)[1] != 0;
+    const bool multiple = (*flags)[2] != 0;
+
+    if (gesture == kRowActivate) {
+        if (!may_activate || !in_range) return std::nullopt;
+        auto node = list_binding_node(list);
+        if (!node) return std::nullopt;
+        return std::pair(*node, PieceEvent(PieceEvent::RowActivated{r}));
+    }
+    if (!may_select) return std::nullopt;
+
+    std::optional<std::vector<std::uint64_t>> replace_with;
+    const bool select_all = gesture == kRowSelectAll && multiple;
+    if (select_all) {
+        replace_with = row_count == 0 ? std::vector<std::uint64_t>{} : tk_selectable_rows(source, 0, row_count - 1);
+    } else if (!in_range) {
+        return std::nullopt;
+    }
+    const bool extend = !select_all && gesture != kRowAdd && gesture != kRowRemove && (gesture & kRowExtend) && multiple;
+    if (extend) {
+        auto anchor = read_binding(list, [](const ListBinding& b) { return b.anchor; });
+        std::uint64_t a = (anchor && *anchor) ? **anchor : r;
+        a = std::min(a, row_count - 1);
+        replace_with = tk_selectable_rows(source, std::min(a, r), std::max(a, r));
+    }
+
+    std::optional<std::pair<PackedNode, PieceEvent>> result;
+    write_binding(list, [&](ListBinding& b) {
+        if (replace_with) {
+            b.selection = std::set<std::uint64_t>(replace_with->begin(), replace_with->end());
+        } else if (gesture == kRowAdd) {
+            if (!multiple) b.selection.clear();
+            b.selection.insert(r);
+            b.anchor = r;
+        } else if (gesture == kRowRemove) {
+            b.selection.erase(r);
+        } else if ((gesture & kRowToggle) && multiple) {
+            if (!b.selection.erase(r)) b.selection.insert(r);
+            b.anchor = r;
+        } else {
+            b.selection = {r};
+            b.anchor = r;
+        }
+        if (multiple) {
+            result.emplace(b.node, PieceEvent::RowsSelected{{b.selection.begin(), b.selection.end()}});
+        } else {
+            std::uint64_t first = b.selection.empty() ? ~std::uint64_t{0} : *b.selection.begin();
+            result.emplace(b.node, PieceEvent::ItemSelected{first});
+        }
+    });
+    return result;
+}
+
+std::optional<std::string> list_binding_delete_label(VuroXamlHandle list) {
+    return read_binding(list, [](const ListBinding& b) { return b.delete_label; });
+}
+
+std::int32_t tk_list_move_target(const ListSource& source, std::int32_t from, std::int32_t to) {
+    if (!source.can_move() || !source.row_count) return -1;
+    const std::size_t count = source.row_count();
+    auto in_range = [&](std::int32_t row) { return row >= 0 && static_cast<std::size_t>(row) < count; };
+    if (!in_range(from) || !in_range(to)) return -1;
+    std::int64_t target = source.move_target(static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(target, static_cast<std::int64_t>(count) - 1));
+}
+
+}  // namespace vuro

@@ -1,0 +1,56 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "vuro/toolkit/column_conversions.hpp"
+
+namespace vuro::testing {
+namespace {
+
+TEST(ColumnConversions, ColourValues) {
+    using C = std::optional<std::array<double, 4>>;
+    auto values = tk_colour_column_values({C{{1, 1, 1, 1}}, C{{0, 0, 0, 1}}, C{{0.999, 0, 0, 0}},
+                                           C{{2, -1, 0, 0}}, std::nullopt});
+    EXPECT_EQ(values, (std::vector<std::string>{"4294967295", "4278190080", "254", "255", "0"}));
+}
+
+TEST(ColumnConversions, FieldTextAndJoin) {
+    EXPECT_EQ(tk_field_text("a\tb\nc"), "a b c");
+    EXPECT_EQ(tk_join_texts({"a", "", "c"}, "\n"), "a\n\nc");
+    EXPECT_EQ(tk_join_texts({}, "\n"), "");
+}
+
+class MarkupColumn : public ::testing::Test {
+protected:
+    MarkupColumn() {
+        root = std::filesystem::temp_directory_path() /
+               ("vuro-vectors-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(root);
+        std::ofstream(root / "star.xamlgeom") << "<a>\n<b>\n</a>";
+        std::ofstream(root.parent_path() / "outside.xamlgeom") << "secret";
+        ::setenv("VURO_VECTOR_XAML_ROOT", root.c_str(), 1);
+    }
+    ~MarkupColumn() override {
+        ::unsetenv("VURO_VECTOR_XAML_ROOT");
+        std::filesystem::remove(root.parent_path() / "outside.xamlgeom");
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root;
+};
+
+TEST_F(MarkupColumn, LinesJoinWithUnitSeparatorAndMissingIconsKeepTheirLine) {
+    auto values = tk_markup_column_values({"star", std::nullopt, "missing"});
+    EXPECT_EQ(values, (std::vector<std::string>{"<a>\x1f<b>\x1f</a>", "", ""}));
+}
+
+TEST_F(MarkupColumn, NamesStayInsideTheRoot) {
+    for (const char* name : {"../outside", "/etc/passwd", "..%2Foutside", "sub\\..\\..\\outside"}) {
+        EXPECT_FALSE(tk_vector_markup(name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vuro::testing
