@@ -5,7 +5,6 @@
 
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/log.hpp"
-#include "vuro/base/text.hpp"
 
 namespace vuro {
 namespace {
@@ -35,20 +34,6 @@ void take_if_safe(std::vector<std::string>& targets, const std::string& candidat
 }
 
 }  // namespace
-
-std::vector<std::string> tk_split_launch_arguments(std::string_view bytes) {
-    std::vector<std::string> arguments;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = bytes.find('\0', start);
-        if (end == std::string_view::npos) {
-            arguments.push_back(utf8_lossy(bytes.substr(start)));
-            return arguments;
-        }
-        arguments.push_back(utf8_lossy(bytes.substr(start, end - start)));
-        start = end + 1;
-    }
-}
 
 std::vector<std::string> tk_launch_targets(const std::vector<std::string>& arguments) {
     std::vector<std::string> targets;

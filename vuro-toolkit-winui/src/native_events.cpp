@@ -12,6 +12,7 @@
 #include "vuro/spec/presentation.hpp"
 #include "vuro/toolkit/app_hooks.hpp"
 #include "vuro/toolkit/launch_targets.hpp"
+#include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/shell.h"
 
@@ -170,7 +171,7 @@ void tk_on_cover_escape(VuroCtx node) noexcept {
     });
 }
 
-void tk_on_navlist_selection(VuroCtx node, std::int32_t index) noexcept {
+void tk_on_index_selected(VuroCtx node, std::int32_t index) noexcept {
     native_event_guard_void([&] {
         tk_emit_event(node, PieceEvent::ItemSelected{static_cast<std::uint64_t>(std::int64_t{index})});
     });
@@ -301,7 +302,7 @@ void tk_on_present(std::uint64_t request, std::int32_t kind, std::int32_t data, 
 void tk_on_instance(const std::uint8_t* bytes, std::uint32_t length) noexcept {
     native_event_guard_void([&] {
         if (!bytes || length < 1) return;
-        auto arguments = tk_split_launch_arguments({reinterpret_cast<const char*>(bytes), length});
+        auto arguments = tk_nul_texts({reinterpret_cast<const char*>(bytes), length});
         tk_post([arguments = std::move(arguments)] {
             auto targets = tk_launch_targets(arguments);
             const auto& hooks = tk_app_hooks();

@@ -165,7 +165,8 @@ bool tk_menu_provider_unchanged(PackedNode node, VuroXamlHandle handle) {
     return entry && entry->handle == handle;
 }
 
-std::optional<MenuProviderEntry> tk_menu_provider_set(PackedNode node, VuroXamlHandle handle, MenuProvider provider) {
+std::optional<MenuProviderEntry> tk_menu_provider_set(PackedNode node, VuroXamlHandle handle,
+                                                      SharedMenuProvider provider) {
     auto table = state().menu_providers.borrow_mut();
     std::optional<MenuProviderEntry> previous;
     if (auto it = table->find(node); it != table->end()) previous = std::move(it->second);

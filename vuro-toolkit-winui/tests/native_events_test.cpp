@@ -27,7 +27,7 @@ TEST_F(Events, ControlReportsBecomeNodeEvents) {
     tk_on_slider(7, 0.5, 1);
     tk_on_focus(7, 2);
     tk_on_focus(7, 0);
-    tk_on_navlist_selection(7, -1);
+    tk_on_index_selected(7, -1);
     tk_on_label_link(7, "https://example.org/\xff");
     ASSERT_EQ(events.size(), 7u);
     EXPECT_TRUE(events[0].event.get<PieceEvent::ToggleChanged>()->on);

@@ -10,9 +10,6 @@
 
 namespace vuro {
 
-// Splits the buffer at every NUL; each argument is repaired UTF-8.
-std::vector<std::string> tk_split_launch_arguments(std::string_view bytes);
-
 // The targets the arguments name, in order: everything after
 // "--vuro-open-files"; the argument after "--vuro-open-url" or
 // "--vuro-open-file"; a non-option text containing "://"; a non-option

@@ -76,7 +76,8 @@ std::int32_t tk_on_canvas_text_query(VuroCtx node) noexcept;
 void tk_on_canvas_input(VuroCtx node, const char* kind, const char* text, std::int32_t value) noexcept;
 void tk_on_control_loaded(VuroCtx node) noexcept;
 void tk_on_cover_escape(VuroCtx node) noexcept;
-void tk_on_navlist_selection(VuroCtx node, std::int32_t index) noexcept;
+// Nav lists and pickers: `Selected` with the index (-1 for none).
+void tk_on_index_selected(VuroCtx node, std::int32_t index) noexcept;
 void tk_on_label_link(VuroCtx node, const char* url) noexcept;
 
 // Process-wide trampolines (registered by tk_register_process_callbacks).

@@ -20,7 +20,7 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/core/backend/events.hpp"
-#include "vuro/core/menu_item.hpp"
+#include "vuro/core/context_menu.hpp"
 #include "vuro/xaml/types.h"
 
 namespace vuro {
@@ -32,11 +32,9 @@ using PackedNode = std::uint64_t;
 // Events that belong to no node.
 inline constexpr PackedNode APP_NODE = ~std::uint64_t{0};
 
-using MenuProvider = SharedFn<std::vector<MenuItem>()>;
-
 struct MenuProviderEntry {
     VuroXamlHandle handle = nullptr;
-    MenuProvider provider;
+    SharedMenuProvider provider;
 };
 
 struct WindowLayer {
@@ -95,7 +93,8 @@ std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node);
 // Whether the node's entry still names `handle`; asked after the provider ran.
 bool tk_menu_provider_unchanged(PackedNode node, VuroXamlHandle handle);
 // The previous entry, for the caller to release outside the cell.
-std::optional<MenuProviderEntry> tk_menu_provider_set(PackedNode node, VuroXamlHandle handle, MenuProvider provider);
+std::optional<MenuProviderEntry> tk_menu_provider_set(PackedNode node, VuroXamlHandle handle,
+                                                      SharedMenuProvider provider);
 std::optional<MenuProviderEntry> tk_menu_provider_remove(PackedNode node);
 
 }  // namespace vuro
