@@ -1,9 +1,12 @@
 #include "vuro/toolkit/column_conversions.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "vuro/base/file.hpp"
+#include "vuro/base/text.hpp"
 #include "vuro/spec/assets.hpp"
 
 namespace vuro {
@@ -62,6 +65,31 @@ std::vector<std::string> tk_markup_column_values(const std::vector<std::optional
         values.push_back(std::move(markup));
     }
     return values;
+}
+
+namespace {
+template <std::size_t N>
+std::string fixed_text(const char (&field)[N]) {
+    return utf8_lossy(std::string_view(field, ::strnlen(field, N)));
+}
+}  // namespace
+
+std::vector<MonitorRecord> tk_monitor_records(const VuroXamlMonitor* records, std::size_t count) {
+    std::vector<MonitorRecord> monitors;
+    if (!records) return monitors;
+    monitors.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const VuroXamlMonitor& native = records[i];
+        MonitorRecord monitor;
+        monitor.id = fixed_text(native.device_id);
+        monitor.name = fixed_text(native.device_name);
+        monitor.frame = {native.left, native.top, native.width, native.height};
+        monitor.work_area = {native.work_left, native.work_top, native.work_width, native.work_height};
+        monitor.scale = std::isfinite(native.scale) && native.scale > 0 ? native.scale : 1.0;
+        monitor.primary = native.primary != 0;
+        monitors.push_back(std::move(monitor));
+    }
+    return monitors;
 }
 
 }  // namespace vuro

@@ -181,6 +181,14 @@ void tk_on_label_link(VuroCtx node, const char* url) noexcept {
     native_event_guard_void([&] { tk_emit_event(node, PieceEvent::LinkActivated{tk_native_text(url)}); });
 }
 
+void tk_on_inspector_size(VuroCtx inspector, std::int32_t area, std::int32_t width, std::int32_t height) noexcept {
+    native_event_guard_void([&] {
+        if (width < 1 || height < 1) return;
+        auto pane = tk_pane_node(inspector, area);
+        if (pane) tk_emit_event(*pane, PieceEvent::Resized{double(width), double(height)});
+    });
+}
+
 void tk_on_main_close() noexcept {
     native_event_guard_void([] { tk_emit_event(APP_NODE, PieceEvent::CloseRequested{}); });
 }

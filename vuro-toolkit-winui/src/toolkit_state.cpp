@@ -7,12 +7,29 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/xaml/elements.h"
 
 namespace vuro {
 namespace {
 
 template <class K, class V> using Table = RefCell<std::unordered_map<K, V>>;
 template <class K> using Set = RefCell<std::unordered_set<K>>;
+
+struct TwoPaneHosts {
+    VuroXamlHandle first = nullptr;
+    VuroXamlHandle second = nullptr;
+    PackedNode node = 0;
+};
+
+struct PaneSlot {
+    PackedNode node = 0;
+    std::uint8_t slot = 0;
+};
+
+struct PaneNodes {
+    std::optional<PackedNode> first;
+    std::optional<PackedNode> second;
+};
 
 struct ToolkitState {
     RefCell<std::optional<NativeEventSink>> sink;
@@ -29,6 +46,10 @@ struct ToolkitState {
     Set<VuroXamlHandle> tracked;
     Table<PackedNode, std::string> field_texts;
     Table<PackedNode, MenuProviderEntry> menu_providers;
+    Table<VuroXamlHandle, TwoPaneHosts> inspectors;
+    Table<VuroXamlHandle, PaneSlot> pane_slots;
+    Table<PackedNode, PaneNodes> pane_nodes;
+    Table<std::uint64_t, ImageInfo> images;
 };
 
 struct ToolkitStateTag {};
@@ -146,6 +167,11 @@ void tk_element_forget(VuroXamlHandle handle) {
     s.gesture_codes.borrow_mut()->erase(handle);
     s.tracked.borrow_mut()->erase(handle);
     s.half_layers.borrow_mut()->erase(handle);
+    s.pane_slots.borrow_mut()->erase(handle);
+    if (auto hosts = lookup(s.inspectors, handle)) {
+        s.pane_nodes.borrow_mut()->erase(hosts->node);
+        s.inspectors.borrow_mut()->erase(handle);
+    }
 }
 
 void tk_field_text_store(PackedNode node, std::string text) { insert(state().field_texts, node, std::move(text)); }
@@ -182,5 +208,45 @@ std::optional<MenuProviderEntry> tk_menu_provider_remove(PackedNode node) {
     table->erase(it);
     return previous;
 }
+
+void tk_inspector_insert(VuroXamlHandle inspector, VuroXamlHandle first_host, VuroXamlHandle second_host,
+                         PackedNode node) {
+    insert(state().inspectors, inspector, TwoPaneHosts{first_host, second_host, node});
+    insert(state().pane_nodes, node, PaneNodes{});
+}
+
+void tk_pane_slot_insert(VuroXamlHandle pane, PackedNode node, std::uint8_t slot) {
+    insert(state().pane_slots, pane, PaneSlot{node, slot});
+}
+
+bool tk_pane_add(VuroXamlHandle inspector, VuroXamlHandle child) {
+    auto hosts = lookup(state().inspectors, inspector);
+    auto slot = lookup(state().pane_slots, child);
+    if (!hosts || !slot) return false;
+    vuro_xaml_add_child(slot->slot == 1 ? hosts->second : hosts->first, child);
+    auto nodes = state().pane_nodes.borrow_mut();
+    auto& entry = (*nodes)[hosts->node];
+    (slot->slot == 1 ? entry.second : entry.first) = slot->node;
+    return true;
+}
+
+std::optional<VuroXamlHandle> tk_pane_host(VuroXamlHandle inspector, VuroXamlHandle child) {
+    auto hosts = lookup(state().inspectors, inspector);
+    auto slot = lookup(state().pane_slots, child);
+    if (!hosts || !slot) return std::nullopt;
+    return slot->slot == 1 ? hosts->second : hosts->first;
+}
+
+std::optional<PackedNode> tk_pane_node(PackedNode inspector, std::int32_t pane) {
+    auto nodes = lookup(state().pane_nodes, inspector);
+    if (!nodes) return std::nullopt;
+    return pane == 1 ? nodes->second : nodes->first;
+}
+
+void tk_image_info_set(std::uint64_t image_id, double width, double height, std::uint8_t format) {
+    insert(state().images, image_id, ImageInfo{width, height, 1.0, format, format != 1 && format != 4});
+}
+
+std::optional<ImageInfo> tk_image_info(std::uint64_t image_id) { return lookup(state().images, image_id); }
 
 }  // namespace vuro

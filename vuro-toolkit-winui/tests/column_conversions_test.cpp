@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,34 @@ TEST_F(MarkupColumn, NamesStayInsideTheRoot) {
     for (const char* name : {"../outside", "/etc/passwd", "..%2Foutside", "sub\\..\\..\\outside"}) {
         EXPECT_FALSE(tk_vector_markup(name)) << name;
     }
+}
+
+}  // namespace
+}  // namespace vuro::testing
+
+namespace vuro::testing {
+namespace {
+
+TEST(ColumnConversions, MonitorRecordsReadFixedFieldsWithinBounds) {
+    VuroXamlMonitor natives[2] = {};
+    natives[0].width = 1920;
+    natives[0].work_height = 1040;
+    natives[0].scale = 1.5;
+    natives[0].primary = 1;
+    std::strcpy(natives[0].device_id, "DISPLAY1");
+    std::strcpy(natives[0].device_name, "Panel \xff");
+    std::memset(natives[1].device_id, 'x', sizeof natives[1].device_id);  // no NUL at all
+    auto monitors = tk_monitor_records(natives, 2);
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(monitors[0].id, "DISPLAY1");
+    EXPECT_EQ(monitors[0].name, "Panel \uFFFD");
+    EXPECT_EQ(monitors[0].frame.width, 1920);
+    EXPECT_EQ(monitors[0].work_area.height, 1040);
+    EXPECT_EQ(monitors[0].scale, 1.5);
+    EXPECT_TRUE(monitors[0].primary);
+    EXPECT_EQ(monitors[1].id, std::string(sizeof natives[1].device_id, 'x'));
+    EXPECT_EQ(monitors[1].scale, 1.0);
+    EXPECT_FALSE(monitors[1].primary);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "vuro/toolkit/launch_targets.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
+#include "vuro/xaml/inspector.h"
 
 namespace vuro::testing {
 namespace {
@@ -277,6 +278,47 @@ TEST_F(LaunchTargets, HandOffIsSplitAtNulAndQueuedAfterAPost) {
     xaml::fake::run_posted();
     EXPECT_EQ(queued, (std::vector<std::string>{"https://c.example/"}));
     EXPECT_EQ(activations, 1);
+}
+
+}  // namespace
+}  // namespace vuro::testing
+
+namespace vuro::testing {
+namespace {
+
+TEST_F(Events, InspectorSizesReachThePaneNodesOnly) {
+    VuroXamlHandle main_area = nullptr;
+    VuroXamlHandle side_area = nullptr;
+    const PackedNode inspector_node = 50;
+    VuroXamlHandle inspector =
+        vuro_xaml_inspector_new(inspector_node, 240, 1, 0, &tk_on_inspector_size, &main_area, &side_area);
+    tk_inspector_insert(inspector, main_area, side_area, inspector_node);
+    VuroXamlHandle side_pane = vuro_xaml_container_new();
+    VuroXamlHandle stranger = vuro_xaml_container_new();
+    tk_pane_slot_insert(side_pane, 52, 1);
+
+    EXPECT_FALSE(tk_pane_add(inspector, stranger));  // the caller adds it normally
+    EXPECT_TRUE(tk_pane_add(inspector, side_pane));
+    EXPECT_EQ(xaml::fake::element(side_pane).parent, xaml::fake::element_id(side_area));
+    EXPECT_EQ(tk_pane_host(inspector, side_pane), side_area);
+
+    tk_on_inspector_size(inspector_node, 0, 300, 200);  // no first pane yet
+    tk_on_inspector_size(inspector_node, 1, 0, 200);    // sizes below 1 are ignored
+    tk_on_inspector_size(inspector_node, 1, 240, 200);
+    EXPECT_EQ(only_event<PieceEvent::Resized>(52).width, 240);
+
+    for (VuroXamlHandle h : {stranger, side_pane, main_area, side_area, inspector}) vuro_xaml_destroy(h);
+}
+
+TEST_F(Events, ImageInfoMarksOnlyJpegAndBmpOpaque) {
+    tk_image_info_set(1, 10, 20, 1);
+    tk_image_info_set(2, 10, 20, 0);
+    tk_image_info_set(3, 10, 20, 4);
+    EXPECT_FALSE(tk_image_info(1)->may_be_transparent);
+    EXPECT_TRUE(tk_image_info(2)->may_be_transparent);
+    EXPECT_FALSE(tk_image_info(3)->may_be_transparent);
+    EXPECT_EQ(tk_image_info(2)->height, 20);
+    EXPECT_FALSE(tk_image_info(4));
 }
 
 }  // namespace

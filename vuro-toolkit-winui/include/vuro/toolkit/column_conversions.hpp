@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "vuro/core/geometry.hpp"
+#include "vuro/xaml/windows.h"
+
 namespace vuro {
 
 // A copy with every TAB and LINE FEED replaced by a space.
@@ -28,5 +31,18 @@ std::optional<std::string> tk_vector_markup(std::string_view name);
 // One text per item: its icon's markup with LINE FEED turned into U+001F;
 // empty without a name or a file.
 std::vector<std::string> tk_markup_column_values(const std::vector<std::optional<std::string>>& icon_names);
+
+struct MonitorRecord {
+    std::string id;
+    std::string name;
+    Rect frame;
+    Rect work_area;
+    double scale = 1.0;
+    bool primary = false;
+};
+
+// Reads the native monitor records; a text field without its NUL ends at
+// the field's end, and a scale the native side left unset reads as 1.
+std::vector<MonitorRecord> tk_monitor_records(const VuroXamlMonitor* records, std::size_t count);
 
 }  // namespace vuro

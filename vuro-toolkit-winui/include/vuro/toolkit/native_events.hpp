@@ -79,6 +79,8 @@ void tk_on_cover_escape(VuroCtx node) noexcept;
 // Nav lists and pickers: `Selected` with the index (-1 for none).
 void tk_on_index_selected(VuroCtx node, std::int32_t index) noexcept;
 void tk_on_label_link(VuroCtx node, const char* url) noexcept;
+// Area 1 is the side pane, any other value the main area.
+void tk_on_inspector_size(VuroCtx inspector, std::int32_t area, std::int32_t width, std::int32_t height) noexcept;
 
 // Process-wide trampolines (registered by tk_register_process_callbacks).
 void tk_on_main_close() noexcept;

@@ -97,4 +97,29 @@ std::optional<MenuProviderEntry> tk_menu_provider_set(PackedNode node, VuroXamlH
                                                       SharedMenuProvider provider);
 std::optional<MenuProviderEntry> tk_menu_provider_remove(PackedNode node);
 
+// Two-pane inspectors: each pane's host, and which pane node fills each slot.
+void tk_inspector_insert(VuroXamlHandle inspector, VuroXamlHandle first_host, VuroXamlHandle second_host,
+                         PackedNode node);
+// A pane element created for `node`, destined for slot 0 or 1.
+void tk_pane_slot_insert(VuroXamlHandle pane, PackedNode node, std::uint8_t slot);
+// Places a pane child into the host of its slot (vuro_xaml_add_child) and
+// records its node; false when the child is not a pane of this inspector.
+bool tk_pane_add(VuroXamlHandle inspector, VuroXamlHandle child);
+// The pane host holding the child, for removing it.
+std::optional<VuroXamlHandle> tk_pane_host(VuroXamlHandle inspector, VuroXamlHandle child);
+// Pane 1 is the second slot, any other value the first.
+std::optional<PackedNode> tk_pane_node(PackedNode inspector, std::int32_t pane);
+
+// What the image cache knows of an image put into it.
+struct ImageInfo {
+    double width = 0;
+    double height = 0;
+    double scale = 1.0;
+    std::uint8_t format = 255;  // 0 PNG, 1 JPEG, 2 WebP, 3 GIF, 4 BMP, 5 TIFF, 6 HEIF, 255 unknown
+    bool may_be_transparent = true;
+};
+// Records the image; transparency is assumed unless the format is JPEG or BMP.
+void tk_image_info_set(std::uint64_t image_id, double width, double height, std::uint8_t format);
+std::optional<ImageInfo> tk_image_info(std::uint64_t image_id);
+
 }  // namespace vuro
