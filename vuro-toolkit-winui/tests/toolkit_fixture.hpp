@@ -10,6 +10,7 @@
 
 #include "vuro/toolkit/app_hooks.hpp"
 #include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/xaml/fake.hpp"
 #include "vuro/xaml/shell.h"
@@ -26,6 +27,7 @@ protected:
     ToolkitTest() {
         xaml::fake::reset();
         tk_state_reset();
+        tk_nav_records_reset();
         tk_app_hooks_set({});
         window = vuro_xaml_window_new("Pellix", 800, 600, 0, 0, nullptr);
         tk_set_event_sink([this](std::uint64_t node, PieceEvent event) {
