@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "vuro/base/ref_cell.hpp"
-#include "vuro/base/thread_local.hpp"
+#include "thread_registry.hpp"
 
 namespace vuro {
 namespace {
@@ -27,31 +25,8 @@ struct ListBinding {
     bool reload_requested = false;
 };
 
-using Registry = RefCell<std::unordered_map<VuroXamlHandle, ListBinding>>;
 struct ListRegistryTag {};
-using RegistrySlot = ThreadLocal<std::unique_ptr<Registry>, ListRegistryTag>;
-
-const Registry& registry() {
-    auto& slot = RegistrySlot::get();
-    if (!slot) slot = std::make_unique<Registry>();
-    return *slot;
-}
-
-// Runs `read` on the binding under a shared borrow; empty when unregistered.
-template <class F>
-auto read_binding(VuroXamlHandle list, F&& read) -> std::optional<decltype(read(std::declval<const ListBinding&>()))> {
-    auto map = registry().borrow();
-    auto it = map->find(list);
-    if (it == map->end()) return std::nullopt;
-    return read(it->second);
-}
-
-template <class F>
-void write_binding(VuroXamlHandle list, F&& write) {
-    auto map = registry().borrow_mut();
-    auto it = map->find(list);
-    if (it != map->end()) write(it->second);
-}
+using Registry = detail::ThreadRegistry<VuroXamlHandle, ListBinding, ListRegistryTag>;
 
 bool moved(double stored, double given) { return std::isnan(given) || stored != given; }
 
@@ -64,38 +39,24 @@ void list_binding_register(VuroXamlHandle list, PackedNode node, const ListBindi
     binding.delete_label = props.delete_label;
     binding.flags = props.flags;
     binding.node = node;
-    std::optional<ListBinding> replaced;
-    {
-        auto map = registry().borrow_mut();
-        if (auto it = map->find(list); it != map->end()) replaced = std::move(it->second);
-        (*map)[list] = std::move(binding);
-    }
-    // The replaced source's closures are released only after the registry is free.
+    Registry::put(list, std::move(binding));
 }
 
-void list_binding_remove(VuroXamlHandle list) {
-    std::optional<ListBinding> removed;
-    auto map = registry().borrow_mut();
-    if (auto it = map->find(list); it != map->end()) {
-        removed = std::move(it->second);
-        map->erase(it);
-    }
-    map.release();
-}
+void list_binding_remove(VuroXamlHandle list) { Registry::remove(list); }
 
 std::optional<ListSource> list_binding_source(VuroXamlHandle list) {
-    auto source = read_binding(list, [](const ListBinding& b) { return b.source; });
+    auto source = Registry::read(list, [](const ListBinding& b) { return b.source; });
     return source ? *source : std::nullopt;
 }
 
 void list_binding_set_source(VuroXamlHandle list, ListSource source) {
     std::optional<ListSource> previous;
-    write_binding(list, [&](ListBinding& b) { previous = std::exchange(b.source, std::move(source)); });
+    Registry::write(list, [&](ListBinding& b) { previous = std::exchange(b.source, std::move(source)); });
 }
 
 bool list_binding_set_frame(VuroXamlHandle list, double width, double height) {
     bool changed = false;
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         changed = moved(b.width, width) || moved(b.height, height);
         b.width = width;
         b.height = height;
@@ -104,19 +65,19 @@ bool list_binding_set_frame(VuroXamlHandle list, double width, double height) {
 }
 
 void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint64_t>& rows) {
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         b.selection = std::set<std::uint64_t>(rows.begin(), rows.end());
         b.anchor = rows.empty() ? std::nullopt : std::optional(rows.back());
     });
 }
 
 std::optional<PackedNode> list_binding_node(VuroXamlHandle list) {
-    return read_binding(list, [](const ListBinding& b) { return b.node; });
+    return Registry::read(list, [](const ListBinding& b) { return b.node; });
 }
 
 std::optional<PackedNode> list_binding_request_refresh(VuroXamlHandle list, bool reload) {
     std::optional<PackedNode> post_for;
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         b.reload_requested = b.reload_requested || reload;
         if (b.refresh_scheduled) return;
         b.refresh_scheduled = true;
@@ -127,7 +88,7 @@ std::optional<PackedNode> list_binding_request_refresh(VuroXamlHandle list, bool
 
 std::optional<ListRefreshSnapshot> list_binding_take_snapshot(VuroXamlHandle list, PackedNode node) {
     std::optional<ListRefreshSnapshot> snapshot;
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         if (b.node != node) return;
         b.refresh_scheduled = false;
         if (!b.source) return;
@@ -138,24 +99,24 @@ std::optional<ListRefreshSnapshot> list_binding_take_snapshot(VuroXamlHandle lis
 }
 
 void list_binding_store_cells(VuroXamlHandle list, PackedNode node, ListCellMap cells) {
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         if (b.node == node) std::swap(b.cells, cells);
     });
 }
 
 std::optional<ListHeaderRecord> list_binding_header(VuroXamlHandle list) {
-    auto header = read_binding(list, [](const ListBinding& b) { return b.header; });
+    auto header = Registry::read(list, [](const ListBinding& b) { return b.header; });
     return header ? *header : std::nullopt;
 }
 
 void list_binding_set_header(VuroXamlHandle list, PackedNode node, const ListHeaderRecord& header) {
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         if (b.node == node) b.header = header;
     });
 }
 
 std::optional<std::vector<std::int32_t>> list_binding_selection_indices(VuroXamlHandle list) {
-    return read_binding(list, [](const ListBinding& b) {
+    return Registry::read(list, [](const ListBinding& b) {
         std::vector<std::int32_t> rows;
         rows.reserve(b.selection.size());
         for (std::uint64_t row : b.selection) rows.push_back(static_cast<std::int32_t>(row & 0xFFFFFFFFu));
@@ -179,7 +140,7 @@ std::optional<std::pair<PackedNode, PieceEvent>> list_binding_row_event(VuroXaml
     const bool in_range = row >= 0 && static_cast<std::uint64_t>(row) < row_count;
     const auto r = static_cast<std::uint64_t>(row);
 
-    auto flags = read_binding(list, [](const ListBinding& b) { return b.flags; });
+    auto flags = Registry::read(list, [](const ListBinding& b) { return b.flags; });
     if (!flags) return std::nullopt;
     const bool may_activate = (*flags)[0] != 0;
     const bool may_select = (*flags)[1] != 0;
@@ -202,14 +163,14 @@ std::optional<std::pair<PackedNode, PieceEvent>> list_binding_row_event(VuroXaml
     }
     const bool extend = !select_all && gesture != kRowAdd && gesture != kRowRemove && (gesture & kRowExtend) && multiple;
     if (extend) {
-        auto anchor = read_binding(list, [](const ListBinding& b) { return b.anchor; });
+        auto anchor = Registry::read(list, [](const ListBinding& b) { return b.anchor; });
         std::uint64_t a = (anchor && *anchor) ? **anchor : r;
         a = std::min(a, row_count - 1);
         replace_with = tk_selectable_rows(source, std::min(a, r), std::max(a, r));
     }
 
     std::optional<std::pair<PackedNode, PieceEvent>> result;
-    write_binding(list, [&](ListBinding& b) {
+    Registry::write(list, [&](ListBinding& b) {
         if (replace_with) {
             b.selection = std::set<std::uint64_t>(replace_with->begin(), replace_with->end());
         } else if (gesture == kRowAdd) {
@@ -236,7 +197,7 @@ std::optional<std::pair<PackedNode, PieceEvent>> list_binding_row_event(VuroXaml
 }
 
 std::optional<std::string> list_binding_delete_label(VuroXamlHandle list) {
-    return read_binding(list, [](const ListBinding& b) { return b.delete_label; });
+    return Registry::read(list, [](const ListBinding& b) { return b.delete_label; });
 }
 
 std::int32_t tk_list_move_target(const ListSource& source, std::int32_t from, std::int32_t to) {

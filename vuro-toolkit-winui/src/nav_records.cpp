@@ -8,6 +8,7 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/toolkit/native_events.hpp"
+#include "thread_registry.hpp"
 
 namespace vuro {
 namespace {
@@ -46,14 +47,6 @@ void write_record(VuroXamlHandle nav, F&& write) {
     if (it != records->end()) write(it->second);
 }
 
-template <class K, class V>
-std::optional<V> find_in(const RefCell<std::unordered_map<K, V>>& table, const K& key) {
-    auto map = table.borrow();
-    auto it = map->find(key);
-    if (it == map->end()) return std::nullopt;
-    return it->second;
-}
-
 }  // namespace
 
 void tk_nav_records_reset() {
@@ -69,7 +62,7 @@ void tk_nav_insert(VuroXamlHandle nav, NavRecord record) {
 
 void tk_nav_forget(PackedNode node) {
     auto& s = nav_state();
-    auto nav = find_in(s.nav_of_node, node);
+    auto nav = detail::find_copy(s.nav_of_node, node);
     s.nav_of_node.borrow_mut()->erase(node);
     if (!nav) return;
     std::optional<NavRecord> removed;
@@ -81,7 +74,7 @@ void tk_nav_forget(PackedNode node) {
     records.release();
 }
 
-std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node) { return find_in(nav_state().nav_of_node, node); }
+std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node) { return detail::find_copy(nav_state().nav_of_node, node); }
 
 std::optional<PackedNode> tk_nav_target(VuroXamlHandle nav) {
     auto target = read_record(nav, [](const NavRecord& r) { return r.selection_target; });
@@ -166,20 +159,20 @@ std::optional<VuroXamlHandle> tk_nav_content_host_for(VuroXamlHandle nav, VuroXa
 void tk_nav_page_insert(VuroXamlHandle page, PackedNode node) {
     nav_state().pages.borrow_mut()->insert_or_assign(page, node);
 }
-std::optional<PackedNode> tk_nav_page_node(VuroXamlHandle page) { return find_in(nav_state().pages, page); }
+std::optional<PackedNode> tk_nav_page_node(VuroXamlHandle page) { return detail::find_copy(nav_state().pages, page); }
 
 void tk_navlist_insert(VuroXamlHandle list, std::size_t items, std::size_t headers) {
     nav_state().navlists.borrow_mut()->insert_or_assign(list, std::pair(items, headers));
 }
 std::pair<std::size_t, std::size_t> tk_navlist_get(VuroXamlHandle list) {
-    return find_in(nav_state().navlists, list).value_or(std::pair<std::size_t, std::size_t>{0, 0});
+    return detail::find_copy(nav_state().navlists, list).value_or(std::pair<std::size_t, std::size_t>{0, 0});
 }
 
 void tk_navmenu_host_insert(VuroXamlHandle placeholder, VuroXamlHandle nav) {
     nav_state().navmenu_hosts.borrow_mut()->insert_or_assign(placeholder, nav);
 }
 std::optional<VuroXamlHandle> tk_navmenu_host(VuroXamlHandle placeholder) {
-    return find_in(nav_state().navmenu_hosts, placeholder);
+    return detail::find_copy(nav_state().navmenu_hosts, placeholder);
 }
 
 void tk_nav_managed_insert(VuroXamlHandle element) { nav_state().managed.borrow_mut()->insert(element); }

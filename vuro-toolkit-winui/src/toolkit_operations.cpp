@@ -1,33 +1,24 @@
 #include "vuro/toolkit/toolkit_operations.hpp"
 
-#include <memory>
 #include <system_error>
 
 #include "vuro/base/overloaded.hpp"
-#include "vuro/base/ref_cell.hpp"
 #include "vuro/base/text.hpp"
-#include "vuro/base/thread_local.hpp"
 #include "vuro/spec/font_discovery.hpp"
 #include "vuro/spec/placeholder.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/url/file_path.hpp"
+#include "thread_registry.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
 
 namespace vuro {
 namespace {
 
-using FontCache = RefCell<std::unordered_map<std::string, std::string>>;
 struct FontCacheTag {};
-using FontCacheSlot = ThreadLocal<std::unique_ptr<FontCache>, FontCacheTag>;
-
-const FontCache& font_cache() {
-    auto& slot = FontCacheSlot::get();
-    if (!slot) slot = std::make_unique<FontCache>();
-    return *slot;
-}
+using FontCache = detail::ThreadRegistry<std::string, std::string, FontCacheTag>;
 
 std::string resolve_font_source(std::string_view family) {
     auto path = spec_font_file_for_family(family);
@@ -88,7 +79,7 @@ std::optional<std::string> tk_font_url(const std::filesystem::path& path, std::s
 }
 
 std::string tk_font_source(std::string_view family) {
-    auto cache = font_cache().borrow_mut();
+    auto cache = FontCache::cell().borrow_mut();
     if (auto it = cache->find(std::string(family)); it != cache->end()) return it->second;
     // The lookup reads only font files, never program code, so the cell may stay held.
     std::string source = resolve_font_source(family);

@@ -7,6 +7,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "thread_registry.hpp"
 #include "vuro/xaml/elements.h"
 
 namespace vuro {
@@ -59,14 +60,6 @@ ToolkitState& state() {
     auto& slot = State::get();
     if (!slot) slot = std::make_unique<ToolkitState>();
     return *slot;
-}
-
-template <class K, class V>
-std::optional<V> lookup(const Table<K, V>& table, const K& key) {
-    auto guard = table.borrow();
-    auto it = guard->find(key);
-    if (it == guard->end()) return std::nullopt;
-    return it->second;
 }
 
 template <class K, class V>
@@ -123,16 +116,16 @@ void tk_main_size_set(double width, double height) { state().main_size.replace({
 std::pair<double, double> tk_main_size() { return *state().main_size.borrow(); }
 
 void tk_label_insert(VuroXamlHandle handle, PackedNode node) { insert(state().labels, handle, node); }
-std::optional<PackedNode> tk_label_node(VuroXamlHandle handle) { return lookup(state().labels, handle); }
+std::optional<PackedNode> tk_label_node(VuroXamlHandle handle) { return detail::find_copy(state().labels, handle); }
 void tk_field_insert(VuroXamlHandle handle, PackedNode node) { insert(state().fields, handle, node); }
-std::optional<PackedNode> tk_field_node(VuroXamlHandle handle) { return lookup(state().fields, handle); }
+std::optional<PackedNode> tk_field_node(VuroXamlHandle handle) { return detail::find_copy(state().fields, handle); }
 void tk_cover_insert(VuroXamlHandle handle, PackedNode node) { insert(state().covers, handle, node); }
-std::optional<PackedNode> tk_cover_node(VuroXamlHandle handle) { return lookup(state().covers, handle); }
+std::optional<PackedNode> tk_cover_node(VuroXamlHandle handle) { return detail::find_copy(state().covers, handle); }
 
 void tk_scroll_host_insert(VuroXamlHandle scroll, VuroXamlHandle content_host) {
     insert(state().scroll_hosts, scroll, content_host);
 }
-std::optional<VuroXamlHandle> tk_scroll_host(VuroXamlHandle scroll) { return lookup(state().scroll_hosts, scroll); }
+std::optional<VuroXamlHandle> tk_scroll_host(VuroXamlHandle scroll) { return detail::find_copy(state().scroll_hosts, scroll); }
 
 void tk_canvas_insert(VuroXamlHandle handle) { state().canvases.borrow_mut()->insert(handle); }
 bool tk_is_canvas(VuroXamlHandle handle) { return holds(state().canvases, handle); }
@@ -142,7 +135,7 @@ void tk_gesture_code_add(VuroXamlHandle handle, std::int32_t code) {
 }
 
 std::vector<std::int32_t> tk_gesture_codes(VuroXamlHandle handle) {
-    auto codes = lookup(state().gesture_codes, handle);
+    auto codes = detail::find_copy(state().gesture_codes, handle);
     if (!codes) return {};
     return {codes->begin(), codes->end()};
 }
@@ -168,7 +161,7 @@ void tk_element_forget(VuroXamlHandle handle) {
     s.tracked.borrow_mut()->erase(handle);
     s.half_layers.borrow_mut()->erase(handle);
     s.pane_slots.borrow_mut()->erase(handle);
-    if (auto hosts = lookup(s.inspectors, handle)) {
+    if (auto hosts = detail::find_copy(s.inspectors, handle)) {
         s.pane_nodes.borrow_mut()->erase(hosts->node);
         s.inspectors.borrow_mut()->erase(handle);
     }
@@ -184,10 +177,10 @@ bool tk_field_text_changed(PackedNode node, std::string_view text) {
     return false;
 }
 
-std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node) { return lookup(state().menu_providers, node); }
+std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node) { return detail::find_copy(state().menu_providers, node); }
 
 bool tk_menu_provider_unchanged(PackedNode node, VuroXamlHandle handle) {
-    auto entry = lookup(state().menu_providers, node);
+    auto entry = detail::find_copy(state().menu_providers, node);
     return entry && entry->handle == handle;
 }
 
@@ -220,8 +213,8 @@ void tk_pane_slot_insert(VuroXamlHandle pane, PackedNode node, std::uint8_t slot
 }
 
 bool tk_pane_add(VuroXamlHandle inspector, VuroXamlHandle child) {
-    auto hosts = lookup(state().inspectors, inspector);
-    auto slot = lookup(state().pane_slots, child);
+    auto hosts = detail::find_copy(state().inspectors, inspector);
+    auto slot = detail::find_copy(state().pane_slots, child);
     if (!hosts || !slot) return false;
     vuro_xaml_add_child(slot->slot == 1 ? hosts->second : hosts->first, child);
     auto nodes = state().pane_nodes.borrow_mut();
@@ -231,14 +224,14 @@ bool tk_pane_add(VuroXamlHandle inspector, VuroXamlHandle child) {
 }
 
 std::optional<VuroXamlHandle> tk_pane_host(VuroXamlHandle inspector, VuroXamlHandle child) {
-    auto hosts = lookup(state().inspectors, inspector);
-    auto slot = lookup(state().pane_slots, child);
+    auto hosts = detail::find_copy(state().inspectors, inspector);
+    auto slot = detail::find_copy(state().pane_slots, child);
     if (!hosts || !slot) return std::nullopt;
     return slot->slot == 1 ? hosts->second : hosts->first;
 }
 
 std::optional<PackedNode> tk_pane_node(PackedNode inspector, std::int32_t pane) {
-    auto nodes = lookup(state().pane_nodes, inspector);
+    auto nodes = detail::find_copy(state().pane_nodes, inspector);
     if (!nodes) return std::nullopt;
     return pane == 1 ? nodes->second : nodes->first;
 }
@@ -247,6 +240,6 @@ void tk_image_info_set(std::uint64_t image_id, double width, double height, std:
     insert(state().images, image_id, ImageInfo{width, height, 1.0, format, format != 1 && format != 4});
 }
 
-std::optional<ImageInfo> tk_image_info(std::uint64_t image_id) { return lookup(state().images, image_id); }
+std::optional<ImageInfo> tk_image_info(std::uint64_t image_id) { return detail::find_copy(state().images, image_id); }
 
 }  // namespace vuro

@@ -1,10 +1,8 @@
 #include "vuro/toolkit/tree_binding.hpp"
 
-#include <memory>
 #include <unordered_map>
 
-#include "vuro/base/ref_cell.hpp"
-#include "vuro/base/thread_local.hpp"
+#include "thread_registry.hpp"
 #include "vuro/toolkit/native_events.hpp"
 
 namespace vuro {
@@ -19,30 +17,8 @@ struct TreeBinding {
     bool refresh_scheduled = false;
 };
 
-using Registry = RefCell<std::unordered_map<VuroXamlHandle, TreeBinding>>;
 struct TreeRegistryTag {};
-using RegistrySlot = ThreadLocal<std::unique_ptr<Registry>, TreeRegistryTag>;
-
-const Registry& registry() {
-    auto& slot = RegistrySlot::get();
-    if (!slot) slot = std::make_unique<Registry>();
-    return *slot;
-}
-
-template <class F>
-auto read_binding(VuroXamlHandle tree, F&& read) -> std::optional<decltype(read(std::declval<const TreeBinding&>()))> {
-    auto map = registry().borrow();
-    auto it = map->find(tree);
-    if (it == map->end()) return std::nullopt;
-    return read(it->second);
-}
-
-template <class F>
-void write_binding(VuroXamlHandle tree, F&& write) {
-    auto map = registry().borrow_mut();
-    auto it = map->find(tree);
-    if (it != map->end()) write(it->second);
-}
+using Registry = detail::ThreadRegistry<VuroXamlHandle, TreeBinding, TreeRegistryTag>;
 
 void collect_children(const TreeSource& source, bool has_parent, std::uint64_t parent, TreeItemSet& seen,
                       std::vector<TreeItemRow>& rows) {
@@ -66,59 +42,46 @@ void collect_children(const TreeSource& source, bool has_parent, std::uint64_t p
 }  // namespace
 
 void tree_binding_register(VuroXamlHandle tree, PackedNode node) {
-    std::optional<TreeBinding> replaced;
-    {
-        auto map = registry().borrow_mut();
-        if (auto it = map->find(tree); it != map->end()) replaced = std::move(it->second);
-        TreeBinding fresh;
-        fresh.node = node;
-        (*map)[tree] = std::move(fresh);
-    }
+    TreeBinding fresh;
+    fresh.node = node;
+    Registry::put(tree, std::move(fresh));
 }
 
-void tree_binding_remove(VuroXamlHandle tree) {
-    std::optional<TreeBinding> removed;
-    auto map = registry().borrow_mut();
-    if (auto it = map->find(tree); it != map->end()) {
-        removed = std::move(it->second);
-        map->erase(it);
-    }
-    map.release();
-}
+void tree_binding_remove(VuroXamlHandle tree) { Registry::remove(tree); }
 
 void tree_binding_set_source(VuroXamlHandle tree, TreeSource source) {
     std::optional<TreeSource> previous;
-    write_binding(tree, [&](TreeBinding& b) { previous = std::exchange(b.source, std::move(source)); });
+    Registry::write(tree, [&](TreeBinding& b) { previous = std::exchange(b.source, std::move(source)); });
 }
 
 void tree_binding_set_selection(VuroXamlHandle tree, std::vector<std::uint64_t> ids) {
-    write_binding(tree, [&](TreeBinding& b) { b.selection = std::move(ids); });
+    Registry::write(tree, [&](TreeBinding& b) { b.selection = std::move(ids); });
 }
 
 void tree_binding_set_selection_for_node(PackedNode node, const std::vector<std::uint64_t>& ids) {
-    auto map = registry().borrow_mut();
+    auto map = Registry::cell().borrow_mut();
     for (auto& [handle, binding] : *map) {
         if (binding.node == node) binding.selection = ids;
     }
 }
 
 std::vector<std::uint64_t> tree_binding_selection(VuroXamlHandle tree) {
-    return read_binding(tree, [](const TreeBinding& b) { return b.selection; }).value_or(std::vector<std::uint64_t>{});
+    return Registry::read(tree, [](const TreeBinding& b) { return b.selection; }).value_or(std::vector<std::uint64_t>{});
 }
 
 bool tree_binding_mark_scheduled(VuroXamlHandle tree) {
     bool newly = false;
-    write_binding(tree, [&](TreeBinding& b) { newly = !std::exchange(b.refresh_scheduled, true); });
+    Registry::write(tree, [&](TreeBinding& b) { newly = !std::exchange(b.refresh_scheduled, true); });
     return newly;
 }
 
 std::optional<PackedNode> tree_binding_node(VuroXamlHandle tree) {
-    return read_binding(tree, [](const TreeBinding& b) { return b.node; });
+    return Registry::read(tree, [](const TreeBinding& b) { return b.node; });
 }
 
 std::optional<TreeSource> tree_binding_take_snapshot(VuroXamlHandle tree, PackedNode node) {
     std::optional<TreeSource> source;
-    write_binding(tree, [&](TreeBinding& b) {
+    Registry::write(tree, [&](TreeBinding& b) {
         if (b.node != node) return;
         b.refresh_scheduled = false;
         source = b.source;
@@ -130,7 +93,7 @@ std::pair<std::vector<TreeContentNode>, std::vector<std::uint64_t>> tree_binding
                                                                                                TreeItemSet items) {
     std::vector<TreeContentNode> released;
     std::vector<std::uint64_t> selection;
-    write_binding(tree, [&](TreeBinding& b) {
+    Registry::write(tree, [&](TreeBinding& b) {
         for (const auto& [id, content] : b.content_cache) {
             if (!items.contains(id)) released.push_back(content);
         }
@@ -141,11 +104,11 @@ std::pair<std::vector<TreeContentNode>, std::vector<std::uint64_t>> tree_binding
 }
 
 TreeItemSet tree_binding_current_items(VuroXamlHandle tree) {
-    return read_binding(tree, [](const TreeBinding& b) { return b.current_items; }).value_or(TreeItemSet{});
+    return Registry::read(tree, [](const TreeBinding& b) { return b.current_items; }).value_or(TreeItemSet{});
 }
 
 std::optional<TreeContentNode> tree_binding_cached_node(VuroXamlHandle tree, std::uint64_t id) {
-    auto cached = read_binding(tree, [&](const TreeBinding& b) -> std::optional<TreeContentNode> {
+    auto cached = Registry::read(tree, [&](const TreeBinding& b) -> std::optional<TreeContentNode> {
         auto it = b.content_cache.find(id);
         if (it == b.content_cache.end()) return std::nullopt;
         return it->second;
@@ -154,7 +117,7 @@ std::optional<TreeContentNode> tree_binding_cached_node(VuroXamlHandle tree, std
 }
 
 void tree_binding_cache_node(VuroXamlHandle tree, std::uint64_t id, TreeContentNode content) {
-    write_binding(tree, [&](TreeBinding& b) { b.content_cache[id] = content; });
+    Registry::write(tree, [&](TreeBinding& b) { b.content_cache[id] = content; });
 }
 
 std::vector<TreeItemRow> tree_collect_items(const TreeSource& source, TreeItemSet& seen) {
