@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/jump_list.hpp"
 
 namespace vuro::testing {
 namespace {
@@ -79,6 +80,21 @@ TEST(ColumnConversions, MonitorRecordsReadFixedFieldsWithinBounds) {
     EXPECT_EQ(monitors[1].id, std::string(sizeof natives[1].device_id, 'x'));
     EXPECT_EQ(monitors[1].scale, 1.0);
     EXPECT_FALSE(monitors[1].primary);
+}
+
+}  // namespace
+}  // namespace vuro::testing
+
+namespace vuro::testing {
+namespace {
+
+TEST(JumpList, LiteralTitlesComeFirstAndNoValueBreaksItsLine) {
+    std::vector<std::string> lines;
+    tk_jump_list_fold({{"new\ttab", "New\nTab"}}, {{"history", "no-such-key-7f3"}}, "pellix", lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "New Tab\tpellix://new tab");
+    EXPECT_TRUE(lines[1].ends_with("\tpellix://history")) << lines[1];
+    EXPECT_EQ(lines[1].find('\n'), std::string::npos);
 }
 
 }  // namespace
