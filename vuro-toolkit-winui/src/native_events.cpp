@@ -9,6 +9,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/spec/key_capture.hpp"
+#include "vuro/spec/pending_url.hpp"
 #include "vuro/spec/presentation.hpp"
 #include "vuro/toolkit/app_hooks.hpp"
 #include "vuro/toolkit/launch_targets.hpp"

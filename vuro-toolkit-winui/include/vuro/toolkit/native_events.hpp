@@ -15,7 +15,6 @@
 #include "vuro/base/callables.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/piece_event.hpp"
-#include "vuro/spec/pending_url.hpp"
 #include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/xaml/types.h"
 
