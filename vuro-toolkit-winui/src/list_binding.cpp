@@ -28,6 +28,10 @@ struct ListBinding {
 struct ListRegistryTag {};
 using Registry = detail::ThreadRegistry<VuroXamlHandle, ListBinding, ListRegistryTag>;
 
+bool row_in_range(const ListSource& source, std::int32_t row) {
+    return source.row_count && row >= 0 && static_cast<std::size_t>(row) < source.row_count();
+}
+
 bool moved(double stored, double given) { return std::isnan(given) || stored != given; }
 
 }  // namespace
@@ -201,12 +205,32 @@ std::optional<std::string> list_binding_delete_label(VuroXamlHandle list) {
 }
 
 std::int32_t tk_list_move_target(const ListSource& source, std::int32_t from, std::int32_t to) {
-    if (!source.can_move() || !source.row_count) return -1;
-    const std::size_t count = source.row_count();
-    auto in_range = [&](std::int32_t row) { return row >= 0 && static_cast<std::size_t>(row) < count; };
-    if (!in_range(from) || !in_range(to)) return -1;
+    if (!source.can_move() || !row_in_range(source, from) || !row_in_range(source, to)) return -1;
+    const auto last = static_cast<std::int64_t>(source.row_count()) - 1;
     std::int64_t target = source.move_target(static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to));
-    return static_cast<std::int32_t>(std::min<std::int64_t>(target, static_cast<std::int64_t>(count) - 1));
+    return static_cast<std::int32_t>(std::min(target, last));
+}
+
+bool tk_list_invoke_action(const ListSource& source, std::int32_t row, std::uint64_t row_key, std::int32_t index,
+                           std::int32_t edge) {
+    if (!row_in_range(source, row) || !source.row_key) return false;
+    const auto r = static_cast<std::uint64_t>(row);
+    // The list may have changed under the user's finger; act only on the row that was shown.
+    if (source.row_key(r) != row_key) return false;
+    if (index < 0) {
+        if (!source.can_delete || !source.delete_row || !source.can_delete(r)) return false;
+        source.delete_row(r);
+        return true;
+    }
+    if (!source.swipe_actions || !source.swipe_action_invoked) return false;
+    source.swipe_action_invoked(r, edge != 0 ? 1 : 0, static_cast<std::uint64_t>(index));
+    return true;
+}
+
+bool tk_list_apply_move(const ListSource& source, std::int32_t from, std::int32_t to) {
+    if (!source.can_move() || !row_in_range(source, from) || !row_in_range(source, to)) return false;
+    source.move_row(static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to));
+    return true;
 }
 
 }  // namespace vuro

@@ -204,3 +204,35 @@ TEST_F(ListBindingTest, SourceCopiesShareClosures) {
 
 }  // namespace
 }  // namespace vuro::testing
+
+namespace vuro::testing {
+namespace {
+
+TEST(ListActions, ActionsApplyOnlyToTheRowStillShown) {
+    std::vector<std::string> done;
+    ListSource source = rows_source(3);
+    source.can_delete = [](std::uint64_t row) { return row != 1; };
+    source.delete_row = [&](std::uint64_t row) { done.push_back("delete " + std::to_string(row)); };
+    source.swipe_actions = [](std::uint64_t, std::uint8_t) { return std::vector<SwipeAction>{}; };
+    source.swipe_action_invoked = [&](std::uint64_t row, std::uint8_t edge, std::uint64_t index) {
+        done.push_back("swipe " + std::to_string(row) + " " + std::to_string(edge) + " " + std::to_string(index));
+    };
+    EXPECT_TRUE(tk_list_invoke_action(source, 0, 100, -1, 1));
+    EXPECT_FALSE(tk_list_invoke_action(source, 1, 101, -1, 1));  // may not be deleted
+    EXPECT_FALSE(tk_list_invoke_action(source, 2, 999, -1, 1));  // the row shows another key now
+    EXPECT_FALSE(tk_list_invoke_action(source, 3, 103, 0, 0));   // out of range
+    EXPECT_TRUE(tk_list_invoke_action(source, 2, 102, 4, -7));
+    EXPECT_EQ(done, (std::vector<std::string>{"delete 0", "swipe 2 1 4"}));
+
+    EXPECT_FALSE(tk_list_apply_move(source, 0, 2));  // no move pair
+    source.move_target = [](std::uint64_t, std::uint64_t to) { return std::int64_t(to); };
+    source.move_row = [&](std::uint64_t from, std::uint64_t to) {
+        done.push_back("move " + std::to_string(from) + " " + std::to_string(to));
+    };
+    EXPECT_TRUE(tk_list_apply_move(source, 0, 2));
+    EXPECT_FALSE(tk_list_apply_move(source, 0, 3));
+    EXPECT_EQ(done.back(), "move 0 2");
+}
+
+}  // namespace
+}  // namespace vuro::testing

@@ -130,4 +130,14 @@ std::vector<std::uint64_t> tk_selectable_rows(const ListSource& source, std::uin
 // reduced to the last row; -1 without a move pair or with a row out of range.
 std::int32_t tk_list_move_target(const ListSource& source, std::int32_t from, std::int32_t to);
 
+// A row action invoked natively, for a row still showing `row_key`: a
+// negative index deletes the row (when the source allows it), any other goes
+// to the swipe handler with the edge reduced to 0 or 1. Answers whether the
+// rows must be reloaded; a key that no longer matches does nothing.
+bool tk_list_invoke_action(const ListSource& source, std::int32_t row, std::uint64_t row_key, std::int32_t index,
+                           std::int32_t edge);
+
+// Performs a native row move; answers whether the rows must be reloaded.
+bool tk_list_apply_move(const ListSource& source, std::int32_t from, std::int32_t to);
+
 }  // namespace vuro
