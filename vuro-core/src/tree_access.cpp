@@ -40,6 +40,10 @@ void tree_remove_node(NodeId node) {
     with_tree([&](TreeHost& tree) { tree.remove_node(node); });
 }
 
+bool tree_move_node(NodeId child, NodeId new_parent) {
+    return with_tree([&](TreeHost& tree) { return tree.move_node(child, new_parent); });
+}
+
 std::optional<NodeId> tree_first_child(NodeId node) {
     return with_tree([&](TreeHost& tree) { return tree.first_child(node); });
 }
