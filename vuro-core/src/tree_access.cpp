@@ -9,14 +9,7 @@
 
 namespace vuro {
 
-namespace {
-
-void lay_out_now(TreeLayout& layout) {
-    layout.mark_layout_dirty();
-    layout.layout_pass();
-}
-
-}  // namespace
+using detail::lay_out_now;
 
 void tree_settle() {
     CoreThreadState& state = tree_core_state();

@@ -29,6 +29,14 @@ namespace vuro {
 
 inline constexpr const char* kNoTreeInstalled = "vuro: no tree installed on this thread";
 
+namespace detail {
+// The relayout step of the accessors that lay out at once.
+inline void lay_out_now(TreeLayout& layout) {
+    layout.mark_layout_dirty();
+    layout.layout_pass();
+}
+}  // namespace detail
+
 // Runs a requested turn (clearing the request), then the deferred callbacks.
 void tree_settle();
 
