@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/piece_props.hpp"
@@ -16,6 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 TEST(NodeAccessorsTest, AccessorsReachTheirHostOperations) {
+    tree_core_state().current_animation.reset();
     auto backend = std::make_unique<FakeBackend>();
     FakeBackend* fake = backend.get();
     auto owned = std::make_unique<NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600);
