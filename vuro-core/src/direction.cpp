@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/core_thread_state.hpp"
 
@@ -17,10 +18,8 @@ constexpr std::array<std::string_view, 11> kRtlLanguages = {"ar", "he", "iw", "f
 bool app_is_rtl_language(std::string_view locale) {
     const std::string_view language = locale.substr(0, locale.find_first_of("-_"));
     if (language.size() != 2) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const char code[2] = {lower(language[0]), lower(language[1])};
     for (std::string_view rtl : kRtlLanguages)
-        if (std::string_view(code, 2) == rtl) return true;
+        if (ascii_iequals(language, rtl)) return true;
     return false;
 }
 
