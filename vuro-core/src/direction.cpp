@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/tree_access.hpp"
 
 namespace vuro {
 
@@ -32,6 +34,12 @@ bool app_is_rtl() {
     return rtl;
 }
 
-void app_set_rtl_for_locale(std::uint8_t rtl) { tree_core_state().right_to_left = rtl != 0 ? 1 : 0; }
+void app_set_rtl_for_locale(std::uint8_t rtl) {
+    const std::uint8_t direction = rtl != 0 ? 1 : 0;
+    const std::uint8_t before = std::exchange(tree_core_state().right_to_left, direction);
+    // Every placement mirrors by the direction; a later pass must not keep old frames.
+    if (before != kDirectionUnknown && before != direction)
+        try_with_tree([](TreeHost& tree) { tree.invalidate_all_layout(); });
+}
 
 }  // namespace vuro
