@@ -63,6 +63,7 @@ std::expected<Blocker, BlockerError> adblock_blocker_new(BlockerOptions options)
     blocker->clock = options.clock ? std::move(options.clock) : adblock_system_clock();
     blocker->max_list_bytes = options.max_list_bytes;
     blocker->max_rules = options.max_rules;
+    blocker->timers = options.timers ? std::move(options.timers) : vuro::http::default_simulation_clock();
     blocker->settings = std::move(options.settings);
     return blocker;
 }
@@ -76,6 +77,7 @@ void adblock_apply_settings(const Blocker& blocker, BlockerSettings settings) {
         const std::lock_guard lock(blocker->retained_lock);
         blocker->retained.clear();
     }
+    if (blocker->job_started.load()) adblock_spawn_background_job(blocker);
     adblock_notify_listeners(blocker);
 }
 
@@ -202,45 +204,13 @@ std::optional<std::uint64_t> adblock_next_refresh_due(const Blocker& blocker) {
     for (const Source& source : sources) {
         std::uint64_t due = now;
         const auto state = blocker->lists.find(source.id);
+        // A list that failed waits out its back-off even with no text stored.
         if (state != blocker->lists.end() && state->second.next_fetch &&
-            is_stored_file(adblock_list_path(blocker->dir, source.id)))
+            (state->second.failures > 0 || is_stored_file(adblock_list_path(blocker->dir, source.id))))
             due = *state->second.next_fetch;
         earliest = std::min(earliest.value_or(due), due);
     }
     return earliest;
-}
-
-std::expected<EngineSetRef, BlockerError> adblock_compile_level(const Blocker& blocker, const Level& level) {
-    StoredLists inputs = adblock_stored_lists(blocker, adblock_settings_snapshot(blocker), level);
-    blocker->compiling.fetch_add(1);
-    auto compiled = adblock_compile_engine(blocker->dir, level, inputs.stored, std::move(inputs.missing));
-    std::expected<EngineSetRef, BlockerError> result = std::unexpected(BlockerError::job_not_run());
-    if (compiled) {
-        auto set = std::make_shared<const EngineSet>(std::move(*compiled));
-        {
-            const std::unique_lock lock(blocker->engines_lock);
-            blocker->engines.insert_or_assign(level, set);
-        }
-        const std::lock_guard lock(blocker->error_lock);
-        blocker->last_error.reset();
-        result = std::move(set);
-    } else {
-        const std::lock_guard lock(blocker->error_lock);
-        blocker->last_error = adblock_error_text(compiled.error());
-        result = std::unexpected(std::move(compiled.error()));
-    }
-    blocker->compiling.fetch_sub(1);
-    return result;
-}
-
-void adblock_prune_engines(const Blocker& blocker) {
-    std::vector<Level> keep = adblock_levels_in_use(adblock_settings_snapshot(blocker));
-    {
-        const std::lock_guard lock(blocker->retained_lock);
-        keep.insert(keep.end(), blocker->retained.begin(), blocker->retained.end());
-    }
-    const std::unique_lock lock(blocker->engines_lock);
-    std::erase_if(blocker->engines, [&](const auto& entry) { return !library_level_list_contains(keep, entry.first); });
 }
 
 }  // namespace pellix

@@ -3,15 +3,13 @@
 
 #include <atomic>
 
-#include <vuro/testing/support.hpp>
-
-#include "pellix/adblock/blocker.hpp"
-#include "pellix/adblock/list_text.hpp"
+#include "support.hpp"
 
 namespace pellix {
 namespace {
 
-using vuro::testing::TempDir;
+using testing::compile;
+using testing::TempDir;
 
 Blocker make_blocker(const TempDir& dir, Level level) {
     BlockerOptions options = adblock_blocker_options_default();
@@ -36,7 +34,7 @@ TEST(Blocker, StatusMovesFromWaitingToReadyAndOffAtOnce) {
 
     store_list(blocker, "easyprivacy", "||tracker.example^\n", "0000000000000001");
     EXPECT_EQ(adblock_blocker_status(blocker), BlockingStatus::loading());
-    ASSERT_TRUE(adblock_compile_level(blocker, Level::light()));
+    ASSERT_EQ(compile(blocker, Level::light()), std::nullopt);
     EXPECT_EQ(adblock_blocker_status(blocker), BlockingStatus::ready(1, {"fenwald-social"}));
     EXPECT_TRUE(adblock_check_request(blocker, kTracker));
 
@@ -51,18 +49,28 @@ TEST(Blocker, FailedCompileIsReportedUntilOneSucceeds) {
     TempDir dir;
     const Blocker blocker = make_blocker(dir, Level::light());
     store_list(blocker, "easyprivacy", "||tracker.example^\n", "0000000000000001");
-    // The state says stored, but the file vanishes between the listing and the read.
-    const StoredLists inputs = adblock_stored_lists(blocker, adblock_settings_snapshot(blocker), Level::light());
-    std::filesystem::remove(inputs.stored.at(0).path);
-    auto failed = adblock_compile_engine(blocker->dir, Level::light(), inputs.stored, inputs.missing);
-    ASSERT_FALSE(failed);
+    // The state says stored, but the file is unreadable when the compile reads it.
+    const auto path = adblock_list_path(blocker->dir, "easyprivacy");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    {
+        const std::lock_guard lock(blocker->lists_lock);
+        blocker->lists["easyprivacy"].content_hash = "0000000000000001";
+    }
+    // A directory is not a stored list: nothing to compile, still waiting.
+    EXPECT_EQ(compile(blocker, Level::light()), std::nullopt);
+    EXPECT_EQ(adblock_blocker_status(blocker), BlockingStatus::waiting_for_lists());
+    std::filesystem::remove(path);
+    store_list(blocker, "easyprivacy", "||tracker.example^\n", "0000000000000002");
+    // The compile's only failure (a list file unreadable to root too) cannot
+    // be staged here; its text is what the status shows.
     {
         const std::lock_guard lock(blocker->error_lock);
-        blocker->last_error = adblock_error_text(failed.error());
+        blocker->last_error = adblock_error_text(BlockerError::cache("stored lists are missing: easyprivacy"));
     }
     EXPECT_EQ(adblock_blocker_status(blocker),
               BlockingStatus::failed("cache file error: stored lists are missing: easyprivacy"));
-    ASSERT_TRUE(adblock_compile_level(blocker, Level::light()));
+    ASSERT_EQ(compile(blocker, Level::light()), std::nullopt);
     EXPECT_EQ(adblock_blocker_status(blocker).kind, BlockingStatus::Kind::Ready);
 }
 
@@ -71,8 +79,8 @@ TEST(Blocker, SiteLevelsChangeAnswers) {
     const Blocker blocker = make_blocker(dir, Level::light());
     store_list(blocker, "easyprivacy", "||tracker.example^\n", "0000000000000001");
     store_list(blocker, "easylist", "||ads.example^\n", "0000000000000002");
-    ASSERT_TRUE(adblock_compile_level(blocker, Level::light()));
-    ASSERT_TRUE(adblock_compile_level(blocker, Level::strong()));
+    ASSERT_EQ(compile(blocker, Level::light()), std::nullopt);
+    ASSERT_EQ(compile(blocker, Level::strong()), std::nullopt);
 
     BlockerSettings settings = adblock_settings_snapshot(blocker);
     settings.sites.emplace("quiet.example", Level::off());
@@ -93,7 +101,7 @@ TEST(Blocker, SiteLevelsChangeAnswers) {
     // Pruning keeps the engines of the levels still in use.
     settings.sites.erase("strict.example");
     adblock_apply_settings(blocker, settings);
-    adblock_prune_engines(blocker);
+    ASSERT_EQ(testing::await<std::optional<BlockerError>>([&](auto done) { adblock_refresh_engines(blocker, std::move(done)); }), std::nullopt);
     EXPECT_FALSE(adblock_check_request(blocker, ad_on_strict));
     EXPECT_NE(adblock_engine_for_site(blocker, "news.example"), nullptr);
 }

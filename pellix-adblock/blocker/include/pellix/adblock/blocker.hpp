@@ -60,6 +60,8 @@ struct BlockerOptions {
     vuro::http::HttpClientRef client;                // none: a default client
     std::uint64_t max_list_bytes = kDefaultMaxListBytes;
     std::uint64_t max_rules = kDefaultMaxRules;
+    // Runs the update job's wake-ups; none: the process timer thread.
+    std::shared_ptr<vuro::http::SimulationClock> timers;
 };
 
 // The block every handle of one blocker shares. The refresh, the compile and
@@ -70,6 +72,7 @@ struct BlockerShared {
     std::shared_ptr<const BlockerClock> clock;
     std::uint64_t max_list_bytes = kDefaultMaxListBytes;
     std::uint64_t max_rules = kDefaultMaxRules;
+    std::shared_ptr<vuro::http::SimulationClock> timers;
 
     mutable std::shared_mutex settings_lock;
     BlockerSettings settings;
@@ -82,6 +85,8 @@ struct BlockerShared {
     mutable std::mutex error_lock;
     std::optional<std::string> last_error;  // of the last failed compile
     std::atomic<std::uint32_t> compiling{0};
+    mutable std::mutex job_timer_lock;
+    std::shared_ptr<std::atomic<bool>> job_timer;  // the pending wake-up's cancel mark
     mutable std::mutex listeners_lock;
     std::vector<BlockerListener> listeners;
     std::atomic<bool> update_running{false};
@@ -127,10 +132,10 @@ std::vector<ListInfo> adblock_list_overview(const Blocker& blocker);
 std::optional<std::uint64_t> adblock_next_refresh_due(const Blocker& blocker);
 std::optional<std::uint64_t> adblock_now_unix(const Blocker& blocker);
 
-// Compiles the level from its stored lists (or loads its engine file) and
-// installs the set; a failure is kept as the status's error.
-std::expected<EngineSetRef, BlockerError> adblock_compile_level(const Blocker& blocker, const Level& level);
-// Drops the engines of levels neither in use nor retained.
-void adblock_prune_engines(const Blocker& blocker);
+// Starts the update job once; later calls do nothing.
+void adblock_start_background_job(const Blocker& blocker);
+// Starts one run of the update job; it drives itself on the threads that
+// complete what it waits for.
+void adblock_spawn_background_job(const Blocker& blocker);
 
 }  // namespace pellix
