@@ -9,6 +9,7 @@
 #include <vuro/http/simulation.hpp>
 #include <vuro/http/transport_slot.hpp>
 
+#include "pellix/adblock/app_operations.hpp"
 #include "pellix/adblock/catalog.hpp"
 #include "pellix/adblock/list_refresh.hpp"
 #include "support.hpp"
@@ -279,6 +280,77 @@ TEST_F(UpdateJob, BackgroundJobRepeatsOnItsTimerAndStopsWithTheBlocker) {
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(timers->pending(), 0u);
     EXPECT_TRUE(servers.seen().empty());
+}
+
+TEST_F(UpdateJob, StagingDownloadsWhatIsMissingAndLeavesTheSettingsInForce) {
+    serve_light_lists();
+    const Blocker blocker = start();
+    (void)update(blocker);
+    (void)servers.seen();
+    servers.serve(primary_url("easylist"), {200, "||ads.example^\n", {}});
+
+    BlockerSettings strong = adblock_settings_snapshot(blocker);
+    strong.level = Level::strong();
+    const StageReport report =
+        await<StageReport>([&](auto done) { adblock_stage_settings(blocker, strong, std::move(done)); });
+    // Only the lists not yet stored were asked for; two of them fail.
+    EXPECT_EQ(report.results.size(), 3u);
+    EXPECT_EQ(report.missing, (std::vector<SourceId>{"abp-anti-cv", "adblock-warning-removal"}));
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(adblock_current_level(blocker), Level::light());
+    EXPECT_NE(adblock_engine_for_site(blocker, "example.com"), nullptr);
+
+    // The staged level survives an engine refresh until settings are applied.
+    refresh_engines(blocker);
+    {
+        const std::shared_lock lock(blocker->engines_lock);
+        EXPECT_TRUE(blocker->engines.contains(Level::strong()));
+    }
+    adblock_apply_settings(blocker, strong);
+    refresh_engines(blocker);
+    {
+        const std::shared_lock lock(blocker->engines_lock);
+        EXPECT_FALSE(blocker->engines.contains(Level::light()));
+    }
+    EXPECT_TRUE(adblock_check_request(
+        blocker, BlockRequest{"https://ads.example/a.js", "https://news.example/", RequestKind::script, false}));
+}
+
+TEST_F(UpdateJob, AddingCustomLists) {
+    const Blocker blocker = start();
+    servers.serve("https://lists.example/mine.txt", {200, "! Title: My List\n||mine.example^\nsite.example##.x\n", {}});
+    servers.serve("https://lists.example/untitled.txt", {200, "||untitled.example^\n", {}});
+    servers.serve("https://lists.example/page.html", {200, "<!doctype html><html></html>", {}});
+    const auto add = [&](std::string_view address) {
+        return await<std::expected<AddedList, std::string>>(
+            [&](auto done) { adblock_add_custom_list(blocker, address, std::move(done)); });
+    };
+
+    const auto added = add("  https://lists.example/mine.txt \n");
+    ASSERT_TRUE(added) << added.error();
+    EXPECT_EQ(added->first.id, adblock_custom_source("https://lists.example/mine.txt").id);
+    EXPECT_EQ(added->first.title, "My List");
+    EXPECT_EQ(added->second, (RuleCounts{1, 1, 0}));
+    EXPECT_EQ(add("https://lists.example/untitled.txt")->first.title, "https://lists.example/untitled.txt");
+    EXPECT_EQ(add("https://lists.example/page.html").error(),
+              "https://lists.example/page.html: the response is an HTML page, not a filter list");
+    for (const std::string_view refused : {"http://lists.example/mine.txt", "HTTPS://lists.example/mine.txt",
+                                           "https:///mine.txt", "https://", "https://lists.example/a b.txt",
+                                           "https://lists.example/a\u00a0b.txt"}) {
+        EXPECT_EQ(add(refused).error(), kCustomListNeedsHttps) << refused;
+    }
+    EXPECT_EQ(servers.seen().size(), 3u);
+}
+
+TEST(UpdateReports, DebugTexts) {
+    const UpdateReport update{{{"easyprivacy", UpdateOutcome::not_modified()}}, false, false};
+    EXPECT_EQ(adblock_update_report_debug(update),
+              "UpdateReport { results: [(SourceId(\"easyprivacy\"), NotModified)], recompiled: false, "
+              "already_running: false }");
+    const StageReport stage{{{"x", UpdateOutcome::failed("no")}}, {"x"}, "bad"};
+    EXPECT_EQ(adblock_stage_report_debug(stage),
+              "StageReport { results: [(SourceId(\"x\"), Failed { error: \"no\" })], missing: [SourceId(\"x\")], "
+              "error: Some(\"bad\") }");
 }
 
 }  // namespace
