@@ -8,6 +8,7 @@
 #include <vuro/base/text.hpp>
 
 #include "blocking_work.hpp"
+#include "stored_file.hpp"
 #include "pellix/adblock/catalog.hpp"
 #include "pellix/adblock/list_refresh.hpp"
 #include "pellix/adblock/list_text.hpp"
@@ -15,11 +16,6 @@
 namespace pellix {
 
 namespace {
-
-bool has_stored_file(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 std::string results_debug(const std::vector<std::pair<SourceId, UpdateOutcome>>& results) {
     std::vector<std::string> items;
@@ -43,15 +39,16 @@ struct Staging : std::enable_shared_from_this<Staging> {
             std::exchange(done, {})(std::move(report));
             return;
         }
-        adblock_compile_level(blocker, settings, levels[next], [self = shared_from_this()](std::optional<BlockerError> error) {
-            if (error) self->report.error = adblock_error_text(*error);
-            const Level& level = self->levels[self->next++];
-            for (SourceId& id : adblock_stored_lists(self->blocker, self->settings, level).missing) {
-                if (std::ranges::find(self->report.missing, id) == self->report.missing.end())
-                    self->report.missing.push_back(std::move(id));
-            }
-            self->step();
-        });
+        adblock_compile_level(
+            blocker, settings, levels[next], [self = shared_from_this()](std::optional<BlockerError> error) {
+                if (error) self->report.error = adblock_error_text(*error);
+                const Level& level = self->levels[self->next++];
+                for (SourceId& id : adblock_stored_lists(self->blocker, self->settings, level).missing) {
+                    if (std::ranges::find(self->report.missing, id) == self->report.missing.end())
+                        self->report.missing.push_back(std::move(id));
+                }
+                self->step();
+            });
     }
 };
 
@@ -75,7 +72,7 @@ void adblock_stage_settings(Blocker blocker, BlockerSettings settings, vuro::Onc
     }
     std::vector<Source> absent;
     for (Source& source : adblock_sources_in_use(settings)) {
-        if (!has_stored_file(adblock_list_path(blocker->dir, source.id))) absent.push_back(std::move(source));
+        if (!detail::is_stored_file(adblock_list_path(blocker->dir, source.id))) absent.push_back(std::move(source));
     }
     staging->blocker = blocker;
     staging->settings = std::move(settings);

@@ -5,6 +5,7 @@
 #include <vuro/spec/app_dirs.hpp>
 
 #include "pellix/adblock/catalog.hpp"
+#include "stored_file.hpp"
 #include "pellix/adblock/list_text.hpp"
 #include "pellix/adblock/site_level.hpp"
 
@@ -16,11 +17,6 @@ class SystemClock final : public BlockerClock {
 public:
     std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
 };
-
-bool is_stored_file(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 // The level of the host's site; the default level when no site level applies.
 Level level_for_host(const BlockerSettings& settings, std::string_view host) {
@@ -152,7 +148,7 @@ StoredLists adblock_stored_lists(const Blocker& blocker, const BlockerSettings& 
         const std::optional<Source> source = adblock_find_source(settings, id);
         const auto state = blocker->lists.find(id);
         std::filesystem::path path = adblock_list_path(blocker->dir, id);
-        if (source && state != blocker->lists.end() && state->second.content_hash && is_stored_file(path)) {
+        if (source && state != blocker->lists.end() && state->second.content_hash && detail::is_stored_file(path)) {
             out.stored.push_back(StoredList{std::move(path), *state->second.content_hash, std::move(id),
                                             source->format, source->purpose});
         } else {
@@ -184,7 +180,7 @@ std::vector<ListInfo> adblock_list_overview(const Blocker& blocker) {
         if (!source) continue;
         const auto state = states.find(id);
         rows.push_back(ListInfo{state == states.end() ? std::nullopt : std::optional(state->second),
-                                std::move(*source), is_stored_file(adblock_list_path(blocker->dir, id))});
+                                std::move(*source), detail::is_stored_file(adblock_list_path(blocker->dir, id))});
     }
     return rows;
 }
@@ -206,7 +202,7 @@ std::optional<std::uint64_t> adblock_next_refresh_due(const Blocker& blocker) {
         const auto state = blocker->lists.find(source.id);
         // A list that failed waits out its back-off even with no text stored.
         if (state != blocker->lists.end() && state->second.next_fetch &&
-            (state->second.failures > 0 || is_stored_file(adblock_list_path(blocker->dir, source.id))))
+            (state->second.failures > 0 || detail::is_stored_file(adblock_list_path(blocker->dir, source.id))))
             due = *state->second.next_fetch;
         earliest = std::min(earliest.value_or(due), due);
     }

@@ -50,7 +50,9 @@ vuro::JsonValue texts(const std::vector<std::string>& items) {
 // Keys in byte order, as the format's readers compare files byte for byte.
 vuro::JsonValue rule_json(const ContentRule& rule) {
     vuro::JsonObject trigger;
-    const auto add = [&](std::string key, vuro::JsonValue value) { trigger.push_back({std::move(key), std::move(value), {}}); };
+    const auto add = [&](std::string key, vuro::JsonValue value) {
+        trigger.push_back({std::move(key), std::move(value), {}});
+    };
     const auto& t = rule.trigger;
     if (t.if_domain) add("if-domain", texts(*t.if_domain));
     if (t.if_top_url) add("if-top-url", texts(*t.if_top_url));
@@ -198,7 +200,8 @@ std::expected<ContentRules, BlockerError> adblock_export_content_rules(const std
         const std::string name = fmt::format("rules-{}.json", n);
         if (auto written = vuro::write_file_atomic(temporary / name, bytes); !written)
             return std::unexpected(cache_error(written.error()));
-        manifest.lists.push_back({fmt::format("vuro-adblock-{}-{}", level_key, n), folder / name, end - start + exception_count});
+        manifest.lists.push_back(
+            {fmt::format("vuro-adblock-{}-{}", level_key, n), folder / name, end - start + exception_count});
     }
     for (const ContentRuleList& list : manifest.lists) {
         if (!vuro::utf8_is_valid(list.path.string()))

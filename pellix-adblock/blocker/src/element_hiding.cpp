@@ -93,7 +93,8 @@ std::optional<std::string> adblock_element_hiding_answer(const Blocker& blocker,
     // The set is taken again: the level may have changed in between.
     const EngineSetRef set = adblock_engine_for_site(blocker, adblock_url_host(message->url));
     if (!set) return std::nullopt;
-    vuro::JsonValue hide = safe_selectors(adblock_hidden_selectors(*set, message->classes, message->ids, page.exceptions));
+    vuro::JsonValue hide =
+        safe_selectors(adblock_hidden_selectors(*set, message->classes, message->ids, page.exceptions));
     if (hide.as_array().empty()) return std::nullopt;
     return vuro::json_write(vuro::JsonObject{{"hide", std::move(hide), {}}});
 }

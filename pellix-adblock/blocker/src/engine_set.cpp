@@ -179,7 +179,7 @@ std::pair<std::vector<LoadedList>, std::vector<SourceId>> adblock_classify_cosme
             result.second.push_back(list.id);
             continue;
         }
-        LoadedList loaded{list.path, list.content_hash, list.id, list.format, list.purpose, {}};
+        LoadedList loaded{list, {}};
         for_each_line(vuro::utf8_lossy(*bytes), [&](std::string_view line) {
             line = vuro::trim_white_space(line);
             if (is_injection(line)) return;

@@ -10,6 +10,7 @@
 #include <vuro/http/validators.hpp>
 
 #include "blocking_work.hpp"
+#include "stored_file.hpp"
 #include "pellix/adblock/catalog.hpp"
 #include "pellix/adblock/list_text.hpp"
 
@@ -18,11 +19,6 @@ namespace pellix {
 namespace {
 
 constexpr std::chrono::seconds kRequestTimeout{60};
-
-bool has_stored_file(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 // What one download came to.
 struct Download {
@@ -45,7 +41,7 @@ public:
             const Source& source = sources_[index_];
             now_ = adblock_now_unix(blocker_).value_or(0);
             path_ = adblock_list_path(blocker_->dir, source.id);
-            has_file_ = has_stored_file(path_);
+            has_file_ = detail::is_stored_file(path_);
             {
                 const std::lock_guard lock(blocker_->lists_lock);
                 const auto found = blocker_->lists.find(source.id);

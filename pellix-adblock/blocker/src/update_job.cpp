@@ -154,8 +154,9 @@ void adblock_update(Blocker blocker, bool force, vuro::OnceFn<void(UpdateReport)
                               }
                               auto before = installed_keys(blocker);
                               adblock_refresh_engines(
-                                  blocker, [blocker, before = std::move(before), done = std::move(done),
-                                            results = std::move(refreshed.results)](std::optional<BlockerError>) mutable {
+                                  blocker,
+                                  [blocker, before = std::move(before), done = std::move(done),
+                                   results = std::move(refreshed.results)](std::optional<BlockerError>) mutable {
                                       const bool recompiled = installed_keys(blocker) != before;
                                       done(UpdateReport{std::move(results), recompiled, false});
                                   });

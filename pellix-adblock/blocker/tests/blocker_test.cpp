@@ -101,7 +101,9 @@ TEST(Blocker, SiteLevelsChangeAnswers) {
     // Pruning keeps the engines of the levels still in use.
     settings.sites.erase("strict.example");
     adblock_apply_settings(blocker, settings);
-    ASSERT_EQ(testing::await<std::optional<BlockerError>>([&](auto done) { adblock_refresh_engines(blocker, std::move(done)); }), std::nullopt);
+    ASSERT_EQ(testing::await<std::optional<BlockerError>>(
+                  [&](auto done) { adblock_refresh_engines(blocker, std::move(done)); }),
+              std::nullopt);
     EXPECT_FALSE(adblock_check_request(blocker, ad_on_strict));
     EXPECT_NE(adblock_engine_for_site(blocker, "news.example"), nullptr);
 }

@@ -208,7 +208,8 @@ TEST_F(UpdateJob, FailingListBacksOffByDoublingDelays) {
         const UpdateReport report = update(blocker);
         ASSERT_EQ(report.results.at(0).second.kind, UpdateOutcome::Kind::Failed);
         const std::string last = mirror.empty() ? primary_url("easyprivacy") : mirror;
-        EXPECT_TRUE(report.results.at(0).second.error.starts_with(last + ": HTTP ")) << report.results.at(0).second.error;
+        EXPECT_TRUE(report.results.at(0).second.error.starts_with(last + ": HTTP "))
+            << report.results.at(0).second.error;
         const ListState state = state_of(blocker, "easyprivacy");
         const std::uint64_t now = *adblock_now_unix(blocker);
         EXPECT_GE(*state.next_fetch, now + delay);

@@ -43,12 +43,7 @@ using EngineSetRef = std::shared_ptr<const EngineSet>;
 
 // A stored list as read for a compile: its kept lines, trimmed, each ended by
 // a line feed. Style and script injection lines are left out.
-struct LoadedList {
-    std::filesystem::path path;
-    std::string content_hash;
-    SourceId id;
-    ListFormat format = ListFormat::adblock;
-    ListPurpose purpose = ListPurpose::ads;
+struct LoadedList : StoredList {
     std::string text;
 };
 
