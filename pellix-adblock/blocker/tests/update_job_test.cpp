@@ -277,8 +277,9 @@ TEST_F(UpdateJob, BackgroundJobRepeatsOnItsTimerAndStopsWithTheBlocker) {
     ASSERT_TRUE(testing::eventually([&] { return timers->pending() == 2; }));
     std::weak_ptr<BlockerShared> weak = blocker;
     blocker.reset();
+    // The finished runs let go of the blocker; the pending wake-ups never held it.
+    ASSERT_TRUE(testing::eventually([&] { return weak.expired(); }));
     timers->advance(std::chrono::seconds(kJobMaxDelaySecs));
-    EXPECT_TRUE(weak.expired());
     EXPECT_EQ(timers->pending(), 0u);
     EXPECT_TRUE(servers.seen().empty());
 }
