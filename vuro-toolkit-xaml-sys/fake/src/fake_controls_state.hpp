@@ -10,6 +10,7 @@
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/images.h"
+#include "vuro/xaml/list.h"
 
 namespace vuro::xaml::fake {
 
@@ -46,6 +47,11 @@ struct ControlRecord {
     std::vector<LinkRun> links;
     VuroXamlCanvasFilter key_filter = nullptr;
     VuroXamlCanvasFilter text_filter = nullptr;
+    // Virtualised lists: the cells and pinned header a test placed.
+    std::vector<VuroListCellInfo> list_cells;
+    std::int32_t pinned_row = -1;
+    VuroXamlHandle pinned_host = nullptr;
+    double pinned_width = 0;
     VuroXamlCanvasEvent canvas_event = nullptr;
 };
 

@@ -1,10 +1,13 @@
 // The virtualised list in the recording layer: no cells are realised here;
 // the list keeps its row count, frame, selection and pending reveal as
-// properties ("rows", "frame", "selected", "reveal").
+// properties ("rows", "frame", "selected", "reveal"); a test places the
+// cells and pinned header the real list would have realised.
 
+#include <algorithm>
 #include <string>
 
 #include "fake_state.hpp"
+#include "vuro/xaml/fake_list.hpp"
 #include "vuro/xaml/list.h"
 
 namespace vuro::xaml::fake {
@@ -19,6 +22,18 @@ ControlRecord* list_record(VuroXamlHandle list) {
 }
 
 }  // namespace
+
+void set_list_cells(VuroXamlHandle list, std::vector<VuroListCellInfo> cells) {
+    if (ControlRecord* record = list_record(list)) record->list_cells = std::move(cells);
+}
+
+void set_pinned_header(VuroXamlHandle list, std::int32_t row, VuroXamlHandle host, double width) {
+    if (ControlRecord* record = list_record(list)) {
+        record->pinned_row = row;
+        record->pinned_host = host;
+        record->pinned_width = width;
+    }
+}
 
 }  // namespace vuro::xaml::fake
 
@@ -67,9 +82,13 @@ void vuro_winui_list_reveal(VuroXamlHandle list, int32_t row) {
     });
 }
 
-int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo*, int32_t capacity) {
+int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo* out, int32_t capacity) {
     record("vuro_winui_list_cells", "{}, {}", ref(list), capacity);
-    return 0;
+    ControlRecord* record = list_record(list);
+    if (record == nullptr) return 0;
+    const auto count = static_cast<int32_t>(record->list_cells.size());
+    for (int32_t i = 0; out != nullptr && i < std::min(count, capacity); ++i) out[i] = record->list_cells[i];
+    return count;
 }
 
 void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_t token, double width, double height) {
@@ -106,9 +125,13 @@ void vuro_winui_list_headers(VuroXamlHandle list, const int32_t* rows, int32_t c
     });
 }
 
-int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle*, double*) {
+int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle* host, double* width) {
     record("vuro_winui_list_pinned_header", "{}", ref(list));
-    return -1;
+    ControlRecord* record = list_record(list);
+    if (record == nullptr || record->pinned_row < 0) return -1;
+    if (host != nullptr) *host = record->pinned_host;
+    if (width != nullptr) *width = record->pinned_width;
+    return record->pinned_row;
 }
 
 void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height) {

@@ -33,7 +33,8 @@ struct ListBindingProps {
     ListRowHeight row_height = ListRowHeight::Measured;
     double fixed_height = 0;
     std::string delete_label;
-    // 0 allows activation, 1 allows selection, 2 makes selection multiple.
+    // 0 allows activation, 1 allows selection, 2 makes selection multiple,
+    // 3 lets the user reorder rows (handed to the native list only).
     std::array<std::uint8_t, 10> flags{};
 };
 
@@ -72,6 +73,7 @@ struct ListCellRecord {
     void* element = nullptr;
     std::uint64_t row_key = 0;
     double width = 0;
+    std::uint64_t token = 0;  // the native cell's token when it was bound
 };
 
 struct ListHeaderRecord {

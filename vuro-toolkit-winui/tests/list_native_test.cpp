@@ -1,0 +1,354 @@
+#include "vuro/toolkit/list_native.hpp"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "toolkit_fixture.hpp"
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/fake_controls.hpp"
+#include "vuro/xaml/fake_list.hpp"
+
+namespace vuro::testing {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Rows as a shared count (so a test may insert and remove rows under the
+// list), keys row + 100, the listed rows as section headers, and a log of
+// what the binding asked of the rows.
+struct Rows {
+    std::shared_ptr<std::size_t> count = std::make_shared<std::size_t>(0);
+    std::shared_ptr<Calls> log = std::make_shared<Calls>();
+    std::shared_ptr<std::uint64_t> key_offset = std::make_shared<std::uint64_t>(100);
+
+    ListSource source(std::set<std::uint64_t> headers = {}) const {
+        ListSource s;
+        s.row_count = [count = count] { return *count; };
+        s.row_key = [offset = key_offset](std::uint64_t row) { return row + *offset; };
+        s.bind_cell = [log = log](std::uint64_t row, std::uint64_t) { log->push_back("bind " + std::to_string(row)); };
+        s.bind_header = [log = log](std::uint64_t row, std::uint64_t) {
+            log->push_back("header " + std::to_string(row));
+        };
+        s.release_cell = [log = log](std::uint64_t) { log->push_back("release"); };
+        s.set_cell_width = [](std::uint64_t, double) {};
+        s.cell_height = [](std::uint64_t) { return 50.0; };
+        s.rows_shown = [log = log](std::uint64_t row) { log->push_back("shown " + std::to_string(row)); };
+        if (!headers.empty()) s.is_header = [headers](std::uint64_t row) { return headers.contains(row); };
+        return s;
+    }
+};
+
+class ListNativeTest : public ToolkitTest {
+protected:
+    ~ListNativeTest() override {
+        if (list) tk_list_destroy(list);
+    }
+
+    void create(bool multiple = false, ListRowHeight mode = ListRowHeight::Fixed, double height = 30) {
+        ListBindingProps props;
+        props.row_height = mode;
+        props.fixed_height = height;
+        props.flags = {1, 1, std::uint8_t(multiple), 0};
+        list = tk_list_create(node, props);
+        refs[ref_of_last()] = "L";
+    }
+
+    // A cell host, named in the call log as given.
+    VuroXamlHandle cell(const std::string& name) {
+        VuroXamlHandle handle = vuro_xaml_container_new();
+        refs[ref_of_last()] = name;
+        return handle;
+    }
+
+    static std::string ref_of_last() {
+        const std::string& last = xaml::fake::calls().back();
+        return last.substr(last.rfind("-> ") + 3);
+    }
+
+    // The list's native calls since the last look, queries left out, with handles
+    // by name.
+    Calls list_calls() {
+        Calls out;
+        for (std::string call : xaml::fake::calls()) {
+            if (!call.starts_with("vuro_winui_list_") || call.starts_with("vuro_winui_list_cells") ||
+                call.starts_with("vuro_winui_list_pinned_header")) {
+                continue;
+            }
+            call.erase(0, std::string("vuro_winui_list_").size());
+            for (const auto& [ref, name] : refs) {
+                for (auto at = call.find(ref + ","); at != std::string::npos; at = call.find(ref + ",")) {
+                    call.replace(at, ref.size(), name);
+                }
+                for (auto at = call.find(ref + ")"); at != std::string::npos; at = call.find(ref + ")")) {
+                    call.replace(at, ref.size(), name);
+                }
+                if (call.ends_with("-> " + ref)) call.replace(call.size() - ref.size(), ref.size(), name);
+            }
+            out.push_back(call);
+        }
+        xaml::fake::clear_calls();
+        return out;
+    }
+
+    Calls source_log() { return std::exchange(*rows.log, {}); }
+
+    const std::uint64_t node = 41;
+    VuroXamlHandle list = nullptr;
+    Rows rows;
+    std::map<std::string, std::string> refs;
+};
+
+TEST_F(ListNativeTest, CreationTakesTheEstimatedRowHeightAndTheFlags) {
+    struct Case {
+        ListRowHeight mode;
+        double height;
+        const char* expected;
+    };
+    for (const Case& c : {Case{ListRowHeight::Fixed, 30, "new(30, 1, 1, 0) -> L"},
+                          Case{ListRowHeight::Fixed, 0.25, "new(1, 1, 1, 0) -> L"},
+                          Case{ListRowHeight::Measured, 30, "new(44, 1, 1, 0) -> L"}}) {
+        xaml::fake::clear_calls();
+        create(false, c.mode, c.height);
+        EXPECT_EQ(list_calls(), Calls{c.expected});
+        EXPECT_EQ(list_binding_node(list), node);
+        tk_list_destroy(list);
+        EXPECT_EQ(list_calls(), Calls{"destroy(L)"});
+        EXPECT_FALSE(list_binding_node(list));
+        list = nullptr;
+    }
+}
+
+// Every change of rows the list service forwards comes to the native list as
+// one reload of the whole row count, with the headers given again and the
+// selection pushed back; a row height change only lays the list out again.
+TEST_F(ListNativeTest, RowChangesReachTheNativeListAsReloads) {
+    struct Case {
+        const char* name;
+        ListCommand command;
+        std::size_t rows_after;
+        Calls expected;
+    };
+    const std::vector<Case> cases = {
+        {"insert",
+         {ListCommand::Changes{{{0, 1, 2}}}},
+         6,
+         {"headers(L, 1)", "reload(L, 6)", "layout(L)", "select(L, 1)"}},
+        {"remove",
+         {ListCommand::Changes{{{1, 1, 3}}}},
+         1,
+         {"headers(L, 1)", "reload(L, 1)", "layout(L)", "select(L, 1)"}},
+        {"move",
+         {ListCommand::Changes{{{2, 1, 1}}}},
+         4,
+         {"headers(L, 1)", "reload(L, 4)", "layout(L)", "select(L, 1)"}},
+        {"reload", {ListCommand::Reload{}}, 4, {"headers(L, 1)", "reload(L, 4)", "layout(L)", "select(L, 1)"}},
+        {"row height", {ListCommand::RowHeight{101, 80}}, 4, {"layout(L)", "select(L, 1)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        create();
+        *rows.count = 4;
+        tk_list_set_source(list, rows.source({0}));
+        tk_list_command(list, ListCommand{ListCommand::Select{{2}}});
+        xaml::fake::run_posted();
+        EXPECT_EQ(xaml::fake::control_prop(list, "headers"), "0");
+        EXPECT_EQ(xaml::fake::control_prop(list, "selected"), "2");
+        list_calls();
+
+        *rows.count = c.rows_after;
+        tk_list_command(list, c.command);
+        EXPECT_EQ(xaml::fake::run_posted(), 1u);
+        EXPECT_EQ(list_calls(), c.expected);
+        tk_list_destroy(list);
+        list = nullptr;
+    }
+}
+
+TEST_F(ListNativeTest, RequestsBeforeTheRefreshCoalesceAndKeepTheReload) {
+    create();
+    *rows.count = 3;
+    tk_list_set_source(list, rows.source());
+    Rows second;
+    *second.count = 7;
+    tk_list_set_source(list, second.source());
+    tk_list_on_content_changed(list);
+    tk_list_set_frame(list, 300, 200);
+    tk_list_set_frame(list, 300, 200);  // unchanged: no call, no request
+    EXPECT_EQ(xaml::fake::queued_posts(), 1u);
+    EXPECT_EQ(xaml::fake::run_posted(), 1u);
+    EXPECT_EQ(list_calls(), (Calls{"new(30, 1, 1, 0) -> L", "frame(L, 300, 200)", "headers(L, 0)", "reload(L, 7)",
+                                   "layout(L)", "select(L, 0)"}));
+}
+
+TEST_F(ListNativeTest, ARefreshPostedForAnotherNodeTakesNothing) {
+    create();
+    *rows.count = 3;
+    tk_list_set_source(list, rows.source());
+    // The handle now stands for another node before the refresh runs.
+    list_binding_register(list, node + 1, ListBindingProps{});
+    list_binding_set_source(list, rows.source());
+    list_calls();
+    xaml::fake::run_posted();
+    EXPECT_EQ(list_calls(), Calls{});
+    // The new node's own request still posts, as nothing was scheduled for it.
+    tk_list_request_refresh(list, true);
+    EXPECT_EQ(xaml::fake::run_posted(), 1u);
+    EXPECT_EQ(list_calls(), (Calls{"headers(L, 0)", "reload(L, 3)", "layout(L)", "select(L, 0)"}));
+}
+
+// Cells are bound when their row, key or token moved; a kept cell is laid
+// out again only when its width moved by more than a quarter point.
+TEST_F(ListNativeTest, RealisedCellsAreBoundOnlyWhenTheyShowSomethingNew) {
+    create();
+    *rows.count = 10;
+    VuroXamlHandle a = cell("A");
+    VuroXamlHandle b = cell("B");
+    list_calls();
+    xaml::fake::set_list_cells(list, {{a, 0, 1, 300, 0}, {b, 1, 1, 300, 1}});
+    tk_list_set_source(list, rows.source({0}));
+    xaml::fake::run_posted();
+    EXPECT_EQ(source_log(), (Calls{"bind 0", "bind 1", "shown 1"}));
+    // The header row is measured; the other rows take the fixed height.
+    EXPECT_EQ(list_calls(), (Calls{"headers(L, 1)", "reload(L, 10)", "layout(L)", "bind_cell(L, A, 1, 300, 50)",
+                                   "bind_cell(L, B, 1, 300, 30)", "select(L, 0)"}));
+
+    struct Step {
+        const char* name;
+        std::vector<VuroListCellInfo> cells;
+        Calls source;
+        Calls native;
+    };
+    const std::vector<Step> steps = {
+        {"nothing moved", {{a, 0, 1, 300, 0}, {b, 1, 1, 300.2, 1}}, {"shown 1"}, {"layout(L)", "select(L, 0)"}},
+        {"wider",
+         {{a, 0, 1, 310, 0}, {b, 1, 1, 300, 1}},
+         {"shown 1"},
+         {"layout(L)", "bind_cell(L, A, 1, 310, 50)", "select(L, 0)"}},
+        {"recycled",
+         {{a, 0, 1, 310, 0}, {b, 5, 2, 300, 1}},
+         {"bind 5", "shown 5"},
+         {"layout(L)", "bind_cell(L, B, 2, 300, 30)", "select(L, 0)"}},
+        {"freed", {{b, 5, 2, 300, 1}}, {"release", "shown 5"}, {"layout(L)", "select(L, 0)"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        list_calls();
+        xaml::fake::set_list_cells(list, step.cells);
+        tk_list_on_content_changed(list);
+        xaml::fake::run_posted();
+        EXPECT_EQ(source_log(), step.source);
+        EXPECT_EQ(list_calls(), step.native);
+    }
+
+    // A reload binds every cell again, also one that shows the same row.
+    tk_list_command(list, ListCommand{ListCommand::Reload{}});
+    xaml::fake::run_posted();
+    EXPECT_EQ(source_log(), (Calls{"bind 5", "shown 5"}));
+    // A row whose key changed under a kept cell is bound again too.
+    *rows.key_offset = 500;
+    tk_list_on_content_changed(list);
+    xaml::fake::run_posted();
+    EXPECT_EQ(source_log(), (Calls{"bind 5", "shown 5"}));
+}
+
+TEST_F(ListNativeTest, ThePinnedHeaderIsFilledWhenItsRowChanges) {
+    create();
+    *rows.count = 10;
+    VuroXamlHandle host = cell("H");
+    list_calls();
+    xaml::fake::set_pinned_header(list, 0, host, 280);
+    tk_list_set_source(list, rows.source({0, 5}));
+    xaml::fake::run_posted();
+    EXPECT_EQ(source_log(), Calls{"header 0"});
+    EXPECT_EQ(list_calls(), (Calls{"headers(L, 2)", "reload(L, 10)", "layout(L)", "place_pinned_header(L, 0, 280, 50)",
+                                   "select(L, 0)"}));
+    tk_list_on_content_changed(list);
+    xaml::fake::run_posted();
+    EXPECT_EQ(source_log(), Calls{});
+    xaml::fake::set_pinned_header(list, 5, host, 280);
+    tk_list_on_content_changed(list);
+    xaml::fake::run_posted();
+    EXPECT_EQ(source_log(), Calls{"header 5"});
+    EXPECT_EQ(list_binding_header(list)->row, 5);
+}
+
+TEST_F(ListNativeTest, RowEventsSelectAndEmit) {
+    create(/*multiple=*/true);
+    *rows.count = 6;
+    tk_list_set_source(list, rows.source({0}));
+    xaml::fake::run_posted();
+    tk_list_on_row_event(list, 2, 0);
+    tk_list_on_row_event(list, 4, 2);  // Shift: the range from the anchor
+    tk_list_on_row_event(list, 0, 0);  // a header: nothing
+    tk_list_on_row_event(list, 9, 0);  // beyond the end: nothing
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].event.get<PieceEvent::RowsSelected>()->rows, (std::vector<std::uint64_t>{2, 3, 4}));
+    EXPECT_EQ(xaml::fake::control_prop(list, "selected"), "2,3,4");
+    tk_list_on_row_event(list, 3, 4);
+    EXPECT_EQ(events.back().event.get<PieceEvent::RowActivated>()->index, 3u);
+}
+
+TEST_F(ListNativeTest, ActionsAndMovesChangeRowsAndReload) {
+    create();
+    *rows.count = 4;
+    ListSource source = rows.source();
+    source.can_delete = [](std::uint64_t row) { return row != 0; };
+    source.delete_row = [log = rows.log](std::uint64_t row) { log->push_back("delete " + std::to_string(row)); };
+    tk_list_set_source(list, source);
+    xaml::fake::run_posted();
+    list_calls();
+
+    tk_list_on_row_action(list, 2, 999, 1,
+                          -1);                   // the row shows another key by now
+    tk_list_on_row_action(list, 0, 100, 1, -1);  // the row refuses deletion
+    tk_list_on_row_action(list, 5, 105, 1, -1);  // beyond the end
+    EXPECT_EQ(xaml::fake::queued_posts(), 0u);
+    tk_list_on_row_action(list, 2, 102, 1, -1);
+    EXPECT_EQ(source_log(), Calls{"delete 2"});
+    xaml::fake::run_posted();
+    EXPECT_EQ(list_calls(), (Calls{"headers(L, 0)", "reload(L, 4)", "layout(L)", "select(L, 0)"}));
+
+    // Without a move pair nothing may land anywhere.
+    EXPECT_EQ(tk_list_on_move_target(list, 1, 2), -1);
+    source.move_target = [](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to + 10); };
+    source.move_row = [log = rows.log](std::uint64_t from, std::uint64_t to) {
+        log->push_back("move " + std::to_string(from) + " " + std::to_string(to));
+    };
+    list_binding_set_source(list, source);
+    EXPECT_EQ(tk_list_on_move_target(list, 1, 2), 3);  // cut to the last row
+    EXPECT_EQ(tk_list_on_move_target(list, 1, 4), -1);
+    tk_list_on_move(list, 3, 0);
+    EXPECT_EQ(source_log(), Calls{"move 3 0"});
+    EXPECT_EQ(xaml::fake::queued_posts(), 1u);
+}
+
+TEST_F(ListNativeTest, RevealsWaitForTheirPassAndTheirNode) {
+    create();
+    tk_list_command(list, ListCommand{ListCommand::RevealRow{std::uint64_t{1} << 40}});
+    tk_list_command(list, ListCommand{ListCommand::InitialScroll{}});
+    list_calls();
+    xaml::fake::run_posted();
+    EXPECT_EQ(xaml::fake::control_prop(list, "reveal"), "-1");
+    EXPECT_EQ(list_calls(), (Calls{"reveal(L, 2147483647)", "reveal(L, -1)"}));
+
+    tk_list_command(list, ListCommand{ListCommand::RevealRow{3}});
+    list_binding_register(list, node + 1, ListBindingProps{});
+    xaml::fake::run_posted();
+    EXPECT_EQ(list_calls(), Calls{});
+}
+
+TEST_F(ListNativeTest, AStopInsideACallbackIsContained) {
+    create();
+    ListSource source = rows.source();
+    source.row_count = []() -> std::size_t { panic("rows went away"); };
+    list_binding_set_source(list, source);
+    EXPECT_EQ(tk_list_on_move_target(list, 0, 1), -1);
+    tk_list_on_row_event(list, 0, 0);
+    EXPECT_TRUE(events.empty());
+}
+
+}  // namespace
+}  // namespace vuro::testing
