@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
@@ -13,8 +15,10 @@
 #include "vuro/spec/presentation.hpp"
 #include "vuro/toolkit/app_hooks.hpp"
 #include "vuro/toolkit/launch_targets.hpp"
+#include "vuro/toolkit/menu_text.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/xaml/elements.h"
+#include "vuro/xaml/menus.h"
 #include "vuro/xaml/shell.h"
 
 namespace vuro {
@@ -86,6 +90,22 @@ PieceEvent tk_gesture_event(std::int32_t code, double x, double y, double a, dou
 
 void tk_on_toggle(VuroCtx node, std::int32_t on) noexcept {
     native_event_guard_void([&] { tk_emit_event(node, PieceEvent::ToggleChanged{on != 0}); });
+}
+
+void tk_on_button_click(VuroCtx node) noexcept {
+    native_event_guard_void([&] {
+        auto entry = tk_menu_provider(node);
+        if (!entry) {
+            tk_emit_event(node, PieceEvent::Pressed{});
+            return;
+        }
+        std::vector<MenuItem> items = entry->provider ? entry->provider->menu_items() : std::vector<MenuItem>{};
+        // The provider is program code: it may have replaced or removed the button meanwhile.
+        if (items.empty() || !tk_menu_provider_unchanged(node, entry->handle)) return;
+        std::string text;
+        tk_menu_text(items, text);
+        vuro_xaml_show_context_menu(entry->handle, text.c_str());
+    });
 }
 
 void tk_on_slider(VuroCtx node, double value, std::int32_t final_value) noexcept {

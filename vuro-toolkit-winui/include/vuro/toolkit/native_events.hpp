@@ -63,6 +63,9 @@ PieceEvent tk_gesture_event(std::int32_t code, double x, double y, double a, dou
 void tk_register_process_callbacks();
 
 // Per-element trampolines, handed to the native constructors.
+// A button with a menu provider shows the provider's menu below itself and
+// reports no press; any other button reports `Pressed`.
+void tk_on_button_click(VuroCtx node) noexcept;
 void tk_on_toggle(VuroCtx node, std::int32_t on) noexcept;
 void tk_on_slider(VuroCtx node, double value, std::int32_t final_value) noexcept;
 void tk_on_field_text(VuroCtx node, const char* text) noexcept;
