@@ -1,10 +1,15 @@
 #include "vuro/toolkit/drop_target.hpp"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "vuro/base/log.hpp"
 #include "vuro/spec/transfer.hpp"
 #include "vuro/toolkit/native_events.hpp"
+#include "vuro/xaml/transfer.h"
 #include "thread_registry.hpp"
 
 namespace vuro {
@@ -12,6 +17,36 @@ namespace {
 
 struct DropTargetsTag {};
 using Targets = detail::ThreadRegistry<VuroCtx, DropTargetSpec, DropTargetsTag>;
+struct DragSourcesTag {};
+using Sources = detail::ThreadRegistry<VuroCtx, DragDataProvider, DragSourcesTag>;
+
+constexpr std::uint32_t kCopyOperation = 1;
+
+std::int32_t on_drag_over(VuroXamlHandle handle, double x, double y, const char* formats, std::int32_t) {
+    return tk_drag_over_callback(tk_drop_target_context(handle), x, y, formats);
+}
+
+std::int32_t on_drop(VuroXamlHandle handle, double x, double y, const std::uint8_t* bytes, std::uint64_t length,
+                     std::int32_t same_session) {
+    return tk_drop_target_callback(tk_drop_target_context(handle), x, y, bytes, static_cast<std::size_t>(length),
+                                   same_session);
+}
+
+const std::uint8_t* on_drag_produce(VuroXamlHandle handle, double x, double y, std::uint64_t* length) {
+    return tk_drag_source_callback(tk_drop_target_context(handle), x, y, length);
+}
+
+std::vector<std::string> format_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty()) lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -21,9 +56,48 @@ VuroCtx tk_drop_target_context(VuroXamlHandle element) {
 
 void tk_drop_target_set(VuroXamlHandle element, DropTargetSpec spec) {
     Targets::put(tk_drop_target_context(element), std::move(spec));
+    vuro_xaml_drop_target(element, &on_drag_over, &on_drop);
 }
 
+// The native registration stays; with no target behind it every drop is refused.
 void tk_drop_target_remove(VuroXamlHandle element) { Targets::remove(tk_drop_target_context(element)); }
+
+void tk_drag_source_set(VuroXamlHandle element, DragDataProvider provider) {
+    Sources::put(tk_drop_target_context(element), std::move(provider));
+    vuro_xaml_drag_source(element, &on_drag_produce, &tk_drag_source_release);
+}
+
+void tk_drag_source_remove(VuroXamlHandle element) { Sources::remove(tk_drop_target_context(element)); }
+
+const std::uint8_t* tk_drag_source_callback(VuroCtx context, double x, double y, std::uint64_t* length) noexcept {
+    return native_event_guard(static_cast<const std::uint8_t*>(nullptr), [&]() -> const std::uint8_t* {
+        if (length) *length = 0;
+        auto provider = Sources::read(context, [](const DragDataProvider& p) { return p; });
+        if (!provider || !*provider || !length) return nullptr;
+        auto payload = (*provider)(x, y);
+        if (!payload) return nullptr;
+        auto bytes = spec_transfer_encode(*payload);
+        if (!bytes || bytes->empty()) {
+            log_warn(kToolkitLogTarget, "not starting a drag whose transfer data cannot be written");
+            return nullptr;
+        }
+        auto* out = new std::uint8_t[bytes->size()];
+        std::memcpy(out, bytes->data(), bytes->size());
+        *length = bytes->size();
+        return out;
+    });
+}
+
+void tk_drag_source_release(const std::uint8_t* bytes, std::uint64_t) noexcept { delete[] bytes; }
+
+std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const char* formats) noexcept {
+    return native_event_guard(std::int32_t{0}, [&]() -> std::int32_t {
+        auto target = Targets::read(context, [](const DropTargetSpec& spec) { return spec; });
+        if (!target || !target->drop) return 0;
+        if (!target->drag_over) return 1;
+        return target->drag_over(format_lines(formats ? formats : ""), kCopyOperation, x, y) != 0 ? 1 : 0;
+    });
+}
 
 std::int32_t tk_drop_target_callback(VuroCtx context, double, double, const std::uint8_t* data, std::size_t length,
                                      std::int32_t) noexcept {

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/fake_controls.hpp"
+#include "vuro/xaml/fake_presentations.hpp"
 
 namespace vuro::testing {
 namespace {
@@ -100,6 +102,57 @@ TEST_F(DropTarget, TakesDecodedPayloadsAndRefusesDamagedOrFailingOnes) {
     LogCapture capture;
     EXPECT_EQ(drop(bytes), 0);
     EXPECT_TRUE(capture.contains("handler broke"));
+}
+
+// The desktop's side through the native layer: a drag from one element
+// carries the source's payload, dropped onto another element's target.
+TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
+    VuroXamlHandle source = vuro_xaml_container_new();
+    EXPECT_FALSE(xaml::fake::begin_drag(source, 3, 4));
+    int produced = 0;
+    tk_drag_source_set(source, [&](double x, double y) -> std::optional<TransferPayload> {
+        ++produced;
+        if (x < 0) return std::nullopt;  // nothing to drag here
+        if (y < 0) panic("source broke");
+        return TransferPayload{{TransferItem{{spec_transfer_entry("text/plain", "moved")}}}};
+    });
+    std::vector<std::string> offered;
+    std::string dropped;
+    DropTargetSpec spec;
+    spec.drag_over = [&](const std::vector<std::string>& formats, std::uint32_t, double, double) -> std::uint32_t {
+        offered = formats;
+        return 1;
+    };
+    spec.drop = [&](const TransferPayload& payload) {
+        ByteView bytes = spec_entry_bytes(payload.items.at(0).entries.at(0));
+        dropped.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    };
+    tk_drop_target_set(element, spec);
+
+    auto transfer = xaml::fake::begin_drag(source, 3, 4);
+    ASSERT_TRUE(transfer);
+    EXPECT_TRUE(xaml::fake::drop_on_element(element, 5, 6, *transfer, true));
+    xaml::fake::end_drag();
+    EXPECT_EQ(dropped, "moved");
+    ASSERT_EQ(offered.size(), 1u);
+
+    // No payload, or a failing source, drags nothing.
+    EXPECT_FALSE(xaml::fake::begin_drag(source, -1, 4));
+    LogCapture capture;
+    EXPECT_FALSE(xaml::fake::begin_drag(source, 3, -1));
+    EXPECT_TRUE(capture.contains("source broke"));
+    EXPECT_EQ(produced, 3);
+
+    // A refusing drag-over refuses the drop; a removed target takes nothing.
+    spec.drag_over = [](const std::vector<std::string>&, std::uint32_t, double, double) -> std::uint32_t { return 0; };
+    tk_drop_target_set(element, spec);
+    EXPECT_FALSE(xaml::fake::drop_on_element(element, 5, 6, *transfer, true));
+    tk_drop_target_remove(element);
+    EXPECT_FALSE(xaml::fake::drop_on_element(element, 5, 6, *transfer, true));
+    tk_drag_source_remove(source);
+    EXPECT_FALSE(xaml::fake::begin_drag(source, 3, 4));
+    vuro_xaml_destroy(source);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Drops onto native elements. The bytes of a drop come from other programs:
-// they are decoded with bounds checks, and a failure anywhere in handling a
-// drop (damaged bytes, a failing handler) refuses the drop and is logged;
-// it never ends the program.
+// Drags from and drops onto native elements. The bytes of a drop come from
+// other programs: they are decoded with bounds checks, and a failure anywhere
+// in handling a drop (damaged bytes, a failing handler) refuses the drop and
+// is logged; it never ends the program. A drag source hands the native layer
+// a buffer of its own, which the layer gives back once it has copied it.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +14,22 @@
 
 namespace vuro {
 
-// The element's drop target; a later call replaces it.
+// The element's drop target, registered with the native layer; a later call
+// replaces it. After a removal the element refuses every drop.
 void tk_drop_target_set(VuroXamlHandle element, DropTargetSpec spec);
 void tk_drop_target_remove(VuroXamlHandle element);
+
+// The element's drag source, registered with the native layer; a later call
+// replaces it. After a removal the element drags nothing.
+void tk_drag_source_set(VuroXamlHandle element, DragDataProvider provider);
+void tk_drag_source_remove(VuroXamlHandle element);
+
+// The native drag-source entry: the encoded transfer of a drag starting at
+// (x, y), or null (drags nothing) without a source, without a payload, or
+// when the payload cannot be encoded. Give the bytes back with
+// tk_drag_source_release.
+const std::uint8_t* tk_drag_source_callback(VuroCtx context, double x, double y, std::uint64_t* length) noexcept;
+void tk_drag_source_release(const std::uint8_t* bytes, std::uint64_t length) noexcept;
 // The context the native drop-target registration carries for the element.
 VuroCtx tk_drop_target_context(VuroXamlHandle element);
 
@@ -24,5 +38,11 @@ VuroCtx tk_drop_target_context(VuroXamlHandle element);
 // by the native layer and not read here.
 std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const std::uint8_t* data,
                                      std::size_t length, std::int32_t flag) noexcept;
+
+// Whether the element's target would take a drop of the offered formats (one
+// per line): its drag-over handler decides (with copy as the permitted
+// operation); a target without one takes any. The types a target accepts
+// are judged at the drop, once the transfer is read.
+std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const char* formats) noexcept;
 
 }  // namespace vuro
