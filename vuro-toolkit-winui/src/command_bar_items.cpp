@@ -7,6 +7,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/menu_text.hpp"
 
 namespace vuro {
 namespace {
@@ -101,7 +102,7 @@ void write_item(std::string& out, const CommandBarItem& item) {
         }
         out += "X\t\n";
     } else if (const auto* menu = std::get_if<CommandBarItem::Menu>(&item.kind)) {
-        out += menu->menu_text;
+        tk_menu_text(menu->entries, out);
         out += "X\t\n";
     }
 }

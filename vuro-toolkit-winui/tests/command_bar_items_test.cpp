@@ -99,9 +99,13 @@ TEST(CommandBarItems, FieldAndMenuPayloads) {
     EXPECT_EQ(columns[10], "Search");
     EXPECT_EQ(columns[11], "a b\x1f" "c");
 
-    CommandBarItem menu = item(CommandBarItem::Menu{"A\t7\n-\n"});
+    MenuItem::Command open;
+    open.title = "Open";
+    open.action = 7;
+    CommandBarItem menu = item(CommandBarItem::Menu{{MenuItem{open}, MenuItem{MenuItem::Separator{}}}});
     auto lines = lines_of(tk_toolbar_items_text({menu}));
-    EXPECT_EQ(lines, (std::vector<std::string>{lines[0], "A\t7", "-", "X\t"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{lines[0], "A\t7\t-1\t0\t0\t1\tOpen\t\t-1", "-\t0\t-1\t0\t0\t1\t",
+                                               "X\t"}));
     EXPECT_EQ(columns_of(lines[0])[0], "M");
 }
 

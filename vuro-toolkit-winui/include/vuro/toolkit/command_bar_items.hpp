@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "vuro/core/menu_item.hpp"
+
 namespace vuro {
 
 // No symbol, a system symbol code (an index into the glyph table), or a
@@ -26,8 +28,8 @@ struct CommandBarOption {
 struct CommandBarItem {
     struct Button {};
     struct Toggle { bool checked = false; };
-    // The menu's entries in the native menu text, as every native menu takes them.
-    struct Menu { std::string menu_text; };
+    // The menu's entries, written in the native menu text as every native menu takes them.
+    struct Menu { std::vector<MenuItem> entries; };
     struct Field { std::string text; std::string second_text; std::vector<std::string> options; };
     struct Picker { std::vector<CommandBarOption> options; std::uint32_t selected = 0; };
     struct Label {};
