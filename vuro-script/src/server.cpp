@@ -19,6 +19,9 @@
 #include "vuro/script/token_check.hpp"
 #include "vuro/script_protocol/request.hpp"
 
+#include "connection.hpp"
+#include "memory_watch.hpp"
+
 namespace vuro::script {
 namespace {
 
@@ -26,28 +29,8 @@ constexpr std::string_view kTarget = "vuro_script";
 
 std::string os_error(int err) { return std::strerror(err); }
 
-// The accepted connection; replies and memory-watch samples are written
-// through it whole, under its lock, so lines never interleave.
-struct Connection {
-    explicit Connection(int fd) : fd(fd) {}
-    ~Connection() { ::close(fd); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool write_line(std::string_view line) {
-        std::lock_guard lock(mutex);
-        while (!line.empty()) {
-            const ssize_t n = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            line.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    std::mutex mutex;
-    const int fd;
-};
+using detail::Connection;
+using detail::MemoryWatch;
 
 enum class LineRead { line, end, too_long };
 
@@ -115,7 +98,8 @@ struct ScriptServer::State {
     FailedTokenPacer pacer;
     std::thread thread;
 
-    StepReply answer(std::string_view line) {
+    StepReply answer(std::string_view line, const std::shared_ptr<Connection>& connection,
+                     std::unique_ptr<MemoryWatch>& watch) {
         auto request = read_request(trim_white_space(line));
         if (!request) return StepReply::failure("bad request: " + request.error().to_string(), false);
         if (!tokens_equal(request->token, config.token)) {
@@ -124,11 +108,13 @@ struct ScriptServer::State {
             return StepReply::failure("bad token", false);
         }
         pacer.on_success();
-        if (const auto* watch = std::get_if<step::MemoryWatch>(&request->step)) {
-            if (watch->interval_ms != 0 && (watch->interval_ms < 100 || watch->interval_ms > 60000))
+        if (const auto* asked = std::get_if<step::MemoryWatch>(&request->step)) {
+            const std::uint64_t interval = asked->interval_ms;
+            if (interval != 0 && (interval < 100 || interval > 60000))
                 return StepReply::failure("memory_watch interval must be 0 or 100..60000 ms", false);
-            if (watch->interval_ms == 0) return StepReply::success();
-            return StepReply::failure("memory_watch is not available in this build", false);
+            watch.reset();  // its last sample comes before the reply
+            if (interval != 0) watch = std::make_unique<MemoryWatch>(connection, interval);
+            return StepReply::success();
         }
         return runner(request->step);
     }
@@ -139,6 +125,16 @@ struct ScriptServer::State {
         timeval send_timeout{15, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
         auto connection = std::make_shared<Connection>(fd);
+        std::unique_ptr<MemoryWatch> watch;  // stopped before the connection is let go
+        // Forget the socket before it closes, so a stop never shuts down a
+        // reused descriptor.
+        struct Forget {
+            State& state;
+            ~Forget() {
+                std::lock_guard lock(state.active_mutex);
+                state.active_fd = -1;
+            }
+        } forget{*this};
         LineReader reader(fd);
         std::string line;
         for (;;) {
@@ -152,7 +148,7 @@ struct ScriptServer::State {
                 return;
             }
             if (!utf8_is_valid(line)) return;
-            if (!connection->write_line(write_step_reply(answer(line)) + "\n")) return;
+            if (!connection->write_line(write_step_reply(answer(line, connection, watch)) + "\n")) return;
         }
     }
 
@@ -169,8 +165,6 @@ struct ScriptServer::State {
                 active_fd = fd;
             }
             serve_connection(fd);
-            std::lock_guard lock(active_mutex);
-            active_fd = -1;
         }
     }
 };

@@ -241,6 +241,27 @@ TEST_F(ScriptServerTest, AnOversizedLineIsRefusedAndClosesTheConnection) {
     EXPECT_EQ(next.line(), ok_with("wait_idle"));
 }
 
+TEST_F(ScriptServerTest, MemoryWatchSamplesComeBetweenReplies) {
+    start(fake.hand_off());
+    Driver driver(server->port());
+    const auto is_sample = [](const std::optional<std::string>& line) {
+        return line && line->starts_with(R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"memory_sample":{"bytes":)") &&
+               line->ends_with(R"(,"metric":"working_set"}})");
+    };
+    constexpr std::string_view kDone = R"({"ok":true,"retryable":false,"screenshot_unsupported":false})";
+    driver.send(R"({"token":"s3cret","step":{"op":"memory_watch","interval_ms":100}})" "\n");
+    EXPECT_TRUE(is_sample(driver.line()));  // the first sample comes before the reply
+    EXPECT_EQ(driver.line(), kDone);
+    EXPECT_TRUE(is_sample(driver.line()));  // then one per interval
+    driver.send(R"({"token":"s3cret","step":{"op":"memory_watch","interval_ms":0}})" "\n");
+    // Samples may still arrive until the stop; the last one precedes the reply.
+    std::optional<std::string> line;
+    int samples = 0;
+    while ((line = driver.line()) && is_sample(line)) ++samples;
+    EXPECT_GE(samples, 1);
+    EXPECT_EQ(line, kDone);
+}
+
 TEST_F(ScriptServerTest, InvalidUtf8ClosesWithoutAReply) {
     start(fake.hand_off());
     Driver driver(server->port());
