@@ -116,6 +116,13 @@ StepReply script_run_on_main(const Step& step, const MainHandOff& hand_off) {
     const auto wait = seconds_to_duration(wait_secs);
 
     for (;;) {
+        if (!reactive_poster_installed()) {
+            // The backend has not started yet: as early as a missing tree.
+            StepReply reply = StepReply::failure("the app is still starting", true);
+            if (std::chrono::steady_clock::now() > deadline) return reply;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         auto slot = std::make_shared<ReplySlot>();
         auto abandoned = std::make_shared<std::atomic<bool>>(false);
         post_main([job = MainStepJob{ReplySender(slot), step, abandoned, sequence, hand_off}]() mutable {

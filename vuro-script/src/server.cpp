@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/script/token_check.hpp"
 #include "vuro/script_protocol/request.hpp"
@@ -116,7 +117,10 @@ struct ScriptServer::State {
             if (interval != 0) watch = std::make_unique<MemoryWatch>(connection, interval);
             return StepReply::success();
         }
-        return runner(request->step);
+        // A broken invariant while running a step must not take the server
+        // thread down with it.
+        return contain(kTarget, "vuro-script: step failed", StepReply::failure("step failed unexpectedly", false),
+                       [&] { return runner(request->step); });
     }
 
     void serve_connection(int fd) {

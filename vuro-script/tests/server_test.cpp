@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/base/panic.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/script/hand_off.hpp"
 #include "vuro/script/server.hpp"
@@ -275,6 +276,19 @@ TEST_F(ScriptServerTest, BeforeTheTreeExistsStepsAreRetriedThenReportedAsStartin
     driver.send(R"({"token":"s3cret","step":{"op":"wait_for","id":"a","timeout_secs":0.2}})" "\n");
     EXPECT_EQ(driver.line(),
               R"({"ok":false,"error":"the app is still starting","retryable":true,"screenshot_unsupported":false})");
+}
+
+TEST(ScriptServerStart, AStepThatBreaksDoesNotStopTheServer) {
+    auto started = script::ScriptServer::start({0, "t"}, [](const Step& step) {
+        if (std::holds_alternative<vuro::step::Undo>(step)) vuro::panic("boom");
+        return StepReply::success();
+    });
+    ASSERT_TRUE(started.has_value());
+    Driver driver((*started)->port());
+    driver.send("[\"t\",{\"op\":\"undo\"}]\n[\"t\",{\"op\":\"redo\"}]\n");
+    EXPECT_EQ(driver.line(),
+              R"({"ok":false,"error":"step failed unexpectedly","retryable":false,"screenshot_unsupported":false})");
+    EXPECT_EQ(driver.line(), R"({"ok":true,"retryable":false,"screenshot_unsupported":false})");
 }
 
 TEST(ScriptServerStart, AnEmptyTokenRefusesToStart) {
