@@ -3,7 +3,6 @@
 #include <map>
 
 #include "vuro/base/log.hpp"
-#include "vuro/base/text.hpp"
 #include "vuro/webview/resource_host.hpp"
 
 namespace vuro::webview {
@@ -111,9 +110,7 @@ std::int32_t content_filter_hook(std::uint64_t token, std::string_view url, std:
                                  std::string_view method) {
     auto filter = content_filter_lookup(token);
     if (!filter) return 0;
-    const std::string url_text = utf8_lossy(url);
-    const std::string method_text = utf8_lossy(method);
-    const ContentRequest request{url_text, std::nullopt, method_text, resource_kind_from_context(context, main_document),
+    const ContentRequest request{url, std::nullopt, method, resource_kind_from_context(context, main_document),
                                  main_document};
     return content_filter_check(*filter, request) ? 1 : 0;
 }

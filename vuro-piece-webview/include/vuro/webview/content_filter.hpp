@@ -64,8 +64,8 @@ void content_filter_note_page(ContentFilter& filter, std::string_view url);
 // top-level document from a frame's.
 ResourceKind resource_kind_from_context(std::int32_t context, bool main_document);
 
-// The hook the native host calls: 1 blocks, 0 allows. The source text is not
-// used: what the view knows is trusted, not what a request claims.
+// The hook behind the host's request-filter callback, on texts already read
+// as UTF-8: 1 blocks, 0 allows.
 std::int32_t content_filter_hook(std::uint64_t token, std::string_view url, std::int32_t context, bool main_document,
                                  std::string_view method);
 
