@@ -23,13 +23,6 @@ FilterRegistry& filter_registry() {
 
 std::atomic<std::uint64_t> g_next_token{1};
 
-// The host serves the resource host under its https address; only that form
-// is exempt.
-bool is_resource_host_url(std::string_view url) {
-    constexpr std::string_view kScheme = "https://";
-    return url.starts_with(kScheme) && url.substr(kScheme.size()).starts_with(kResourceHostName) &&
-           url.substr(kScheme.size() + kResourceHostName.size()).starts_with('/');
-}
 
 }  // namespace
 

@@ -133,6 +133,12 @@ ResourceResponse ResourceResponse::with_status(std::uint16_t status) {
     return answer;
 }
 
+bool is_resource_host_url(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    return url.starts_with(kScheme) && url.substr(kScheme.size()).starts_with(kResourceHostName) &&
+           url.substr(kScheme.size() + kResourceHostName.size()).starts_with('/');
+}
+
 std::uint64_t ResourceRegistration::id() const { return record_->id; }
 
 std::string ResourceRegistration::base_url() const { return base_url_of(record_->id); }

@@ -62,6 +62,9 @@ private:
     std::shared_ptr<Record> record_;
 };
 
+// Whether a URL is under the resource host: "https://" + host name + "/".
+bool is_resource_host_url(std::string_view url);
+
 ResourceRegistration register_resource_handler(ResourceHandler handler);
 
 // The finished answer to a request a view with registration `id` made.
