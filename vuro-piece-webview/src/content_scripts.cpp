@@ -1,6 +1,6 @@
 #include "vuro/webview/content_scripts.hpp"
 
-#include "vuro/base/json_write.hpp"
+#include "json_fields.hpp"
 #include "vuro/webview/page_bridge.hpp"
 #include "vuro/webview/script_text.hpp"
 
@@ -44,14 +44,6 @@ std::vector<std::string> content_page_scripts(std::span<const std::string> messa
     return out;
 }
 
-std::string page_scripts_json(std::span<const std::string> scripts) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
-        if (i != 0) out += ',';
-        json_append_string(out, scripts[i]);
-    }
-    out += ']';
-    return out;
-}
+std::string page_scripts_json(std::span<const std::string> scripts) { return detail::write_string_array(scripts); }
 
 }  // namespace vuro::webview

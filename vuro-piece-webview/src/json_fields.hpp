@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "vuro/base/json_read.hpp"
+#include "vuro/base/json_write.hpp"
 
 namespace vuro::webview::detail {
 
@@ -49,6 +51,17 @@ JsonResult<Record> read_record(const JsonValue& body, const JsonStructShape& sha
     auto error = json_read_struct(
         body, shape, [&](std::size_t index, const JsonValue& value) { return read_field(out, index, value); }, leading);
     if (error) return std::unexpected(std::move(*error));
+    return out;
+}
+
+// A compact JSON array of strings.
+inline std::string write_string_array(std::span<const std::string> texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) out += ',';
+        json_append_string(out, texts[i]);
+    }
+    out += ']';
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "vuro/webview/page_bridge.hpp"
 
-#include "vuro/base/json_write.hpp"
+#include "json_fields.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/url/url.hpp"
 #include "vuro/webview/bridge_formats.hpp"
@@ -35,12 +35,7 @@ constexpr std::string_view kScriptTail = "})();";
 std::string build_bridge_script(std::span<const std::string> message_names) {
     if (message_names.empty()) return {};
     std::string script(kScriptHead);
-    script += '[';
-    for (std::size_t i = 0; i < message_names.size(); ++i) {
-        if (i != 0) script += ',';
-        json_append_string(script, message_names[i]);
-    }
-    script += ']';
+    script += detail::write_string_array(message_names);
     script += kScriptState;
     script += kSendBody;
     script += kPageApi;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "boundary_text.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/webview/resource_host.hpp"
@@ -64,18 +65,15 @@ std::string copy_text(const char* text) {
     return utf8_is_valid(view) ? std::string(view) : std::string();
 }
 
-// A text with a NUL cannot cross as a C string whole, so it crosses empty.
-std::string c_text(std::string text) { return text.find('\0') == std::string::npos ? text : std::string(); }
-
 VuroResourceResponse* make_record(ResourceResponse answer) {
     auto* record = new VuroResourceResponse();
     record->status = answer.status;
-    record->content_type = c_text(answer.content_type);
+    record->content_type = detail::boundary_text(answer.content_type);
     std::string headers;
     for (const auto& [name, value] : answer.headers) {
         headers.append(name).append(": ").append(value).append("\r\n");
     }
-    record->headers = c_text(std::move(headers));
+    record->headers = detail::boundary_text(std::move(headers));
     record->response = std::move(answer);
     return record;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "boundary_text.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/webview/bridge_formats.hpp"
@@ -13,24 +14,21 @@ namespace {
 
 constexpr std::string_view kTarget = "vuro_piece_webview::xaml_impl";
 
-// A text with a NUL byte cannot cross whole, so it crosses as the empty text.
-std::string crossing(const std::string& text) {
-    return text.find('\0') == std::string::npos ? text : std::string();
-}
+using detail::boundary_text;
 
 }  // namespace
 
 void dispatch_web_command(VuroXamlHandle view, const WebCommand& command) {
     log_trace(kTarget, "vuro-piece-webview: {}", web_command_summary(command));
     std::visit(Overloaded{
-                   [&](const WebCommand::Navigate& c) { vuro_webview_xaml_navigate(view, crossing(c.url).c_str()); },
+                   [&](const WebCommand::Navigate& c) { vuro_webview_xaml_navigate(view, boundary_text(c.url).c_str()); },
                    [&](const WebCommand::Back&) { vuro_webview_xaml_go_back(view); },
                    [&](const WebCommand::Forward&) { vuro_webview_xaml_go_forward(view); },
                    [&](const WebCommand::Stop&) { vuro_webview_xaml_stop(view); },
                    [&](const WebCommand::Reload&) { vuro_webview_xaml_reload(view); },
                    [&](const WebCommand::HardReload&) { vuro_webview_xaml_force_reload(view); },
                    [&](const WebCommand::Evaluate& c) {
-                       vuro_webview_xaml_eval(view, c.request_id, crossing(c.script).c_str());
+                       vuro_webview_xaml_eval(view, c.request_id, boundary_text(c.script).c_str());
                    },
                    [&](const WebCommand::ReportState&) { vuro_webview_xaml_report_state(view); },
                    [&](const WebCommand::SetZoom& c) { vuro_webview_xaml_set_zoom(view, c.zoom); },
@@ -38,7 +36,7 @@ void dispatch_web_command(VuroXamlHandle view, const WebCommand& command) {
                        vuro_webview_xaml_set_script_enabled(view, c.enabled ? 1 : 0);
                    },
                    [&](const WebCommand::Reply& c) {
-                       vuro_webview_xaml_post_json(view, crossing(write_reply(c.request_id, c.value)).c_str());
+                       vuro_webview_xaml_post_json(view, boundary_text(write_reply(c.request_id, c.value)).c_str());
                    },
                    [](const auto&) {},
                },
