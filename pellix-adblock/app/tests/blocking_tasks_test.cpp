@@ -10,9 +10,11 @@
 #include "../../blocker/tests/list_servers.hpp"
 #include "main_queue.hpp"
 #include "pellix/adblock/app_operations.hpp"
+#include "pellix/adblock/blocker_slot.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
 #include "pellix/adblock/blocking_tasks.hpp"
 #include "pellix/adblock/catalog.hpp"
+#include "pellix/adblock/prefs_watch.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
 
@@ -119,6 +121,27 @@ TEST_F(BlockingTasks, SettingsWhoseListsCannotBeDownloadedKeepTheOldOnes) {
         ASSERT_EQ(log.records().size(), 1u);
         EXPECT_EQ(log.records()[0].level, vuro::Level::Warn);
         EXPECT_TRUE(log.records()[0].message.starts_with("filter lists not applied: StageReport { results: ["));
+    });
+}
+
+TEST_F(BlockingTasks, PreferenceChangesReachTheBlockerThroughTheWatcher) {
+    serve(Level::strong());
+    on_fresh_thread([&] {
+        const Blocker blocker = start();
+        const BlockingSignals& signals = blocking_signals();
+        adblock_blocking_prefs_watch(blocker, [blocker](BlockerSettings settings) {
+            vuro::reactive_batch([&] { blocking_start_settings_task(blocker, std::move(settings)); });
+        });
+        vuro::reactive_batch([&] { signals.kept_lists.set("Old"); });
+        set_level("strong");
+        EXPECT_EQ(signals.requested_generation.get_untracked(), 1u);
+        EXPECT_EQ(signals.kept_lists.get_untracked(), std::nullopt);
+        ASSERT_TRUE(queue.drain_until([&] { return signals.applied_generation.get_untracked() == 1; }));
+        EXPECT_EQ(adblock_current_level(blocker), Level::strong());
+        // The applied settings equal the preferences: nothing more starts.
+        set_level("strong");
+        vuro::reactive_batch([] { prefs_blocking_site_set("https://news.example/", std::nullopt); });
+        EXPECT_EQ(signals.requested_generation.get_untracked(), 1u);
     });
 }
 
