@@ -3,6 +3,7 @@
 #include "library_fixture.hpp"
 #include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/live_query.hpp"
 
 namespace {
 
@@ -42,6 +43,24 @@ TEST(Flush, WritesPendingChangesSoTheFileHoldsExactlyTheCommittedRows) {
     ASSERT_TRUE(nothing);
     EXPECT_TRUE(nothing->empty());
     EXPECT_TRUE(lib.traced.empty());
+}
+
+TEST(Flush, FileChangesStayOutOfThePendingSetAndTurnEndsFlushOnlyWhatIsPending) {
+    Library lib;
+    auto query = vp::live_query<HistoryEntry>(*lib.container, {});
+    const vuro::Weak<vp::ModelContainer> weak = lib.container;
+    vuro::store_with_origin(vp::kDatabaseLabel, [&] { insert(lib.history, visit(5)); });
+    EXPECT_FALSE(lib.container->pending.borrow()->has_work());
+    EXPECT_TRUE(query->stale);
+
+    lib.traced.clear();
+    vp::persist_container_turn_end_flush(weak);
+    EXPECT_TRUE(lib.traced.empty());
+    insert(lib.history, visit(6));
+    ASSERT_TRUE(lib.container->pending.borrow()->has_work());
+    vp::persist_container_turn_end_flush(weak);
+    EXPECT_FALSE(lib.container->pending.borrow()->has_work());
+    EXPECT_EQ(ids_in(lib, "history"), (std::vector<std::int64_t>{6}));  // 5 came from the file
 }
 
 TEST(Flush, AFailingStatementRollsBackTheWholeTransactionAndKeepsTheChanges) {
