@@ -87,13 +87,7 @@ TEST(Flush, AFailingStatementRollsBackTheWholeTransactionAndKeepsTheChanges) {
 TEST(Flush, LateChangesMergeIntoTheRestoredSet) {
     const std::uint64_t s = 7;
     const auto set_of = [&](std::vector<std::pair<vuro::RecordKey, ChangeKind>> ops) {
-        vp::ChangeSet set;
-        for (auto& [key, kind] : ops) {
-            set.order.push_back({s, key});
-            set.model_keys[s].push_back(key);
-            set.ops.emplace(vp::StoreRecord{s, key}, std::move(kind));
-        }
-        return set;
+        return change_set_of(s, std::move(ops));
     };
     vp::ChangeSet restored = set_of({{1, ChangeKind::updated({"url"})},
                                      {2, ChangeKind::updated({"url"})},

@@ -12,13 +12,7 @@ using Keys = std::vector<vuro::RecordKey>;
 constexpr std::uint64_t kStore = 3;
 
 vp::ChangeSet pending(std::vector<std::pair<vuro::RecordKey, ChangeKind>> ops, std::uint64_t store = kStore) {
-    vp::ChangeSet set;
-    for (auto& [key, kind] : ops) {
-        set.order.push_back({store, key});
-        set.model_keys[store].push_back(key);
-        set.ops.emplace(vp::StoreRecord{store, key}, std::move(kind));
-    }
-    return set;
+    return change_set_of(store, std::move(ops));
 }
 
 TEST(PendingFilters, IdsToLoadSkipHeldRowsAndPendingDeletesOfTheirOwnStore) {
