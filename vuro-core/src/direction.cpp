@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/tree_access.hpp"
 
 namespace vuro {
 
@@ -17,10 +20,8 @@ constexpr std::array<std::string_view, 11> kRtlLanguages = {"ar", "he", "iw", "f
 bool app_is_rtl_language(std::string_view locale) {
     const std::string_view language = locale.substr(0, locale.find_first_of("-_"));
     if (language.size() != 2) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const char code[2] = {lower(language[0]), lower(language[1])};
     for (std::string_view rtl : kRtlLanguages)
-        if (std::string_view(code, 2) == rtl) return true;
+        if (ascii_iequals(language, rtl)) return true;
     return false;
 }
 
@@ -33,6 +34,12 @@ bool app_is_rtl() {
     return rtl;
 }
 
-void app_set_rtl_for_locale(std::uint8_t rtl) { tree_core_state().right_to_left = rtl != 0 ? 1 : 0; }
+void app_set_rtl_for_locale(std::uint8_t rtl) {
+    const std::uint8_t direction = rtl != 0 ? 1 : 0;
+    const std::uint8_t before = std::exchange(tree_core_state().right_to_left, direction);
+    // Every placement mirrors by the direction; a later pass must not keep old frames.
+    if (before != kDirectionUnknown && before != direction)
+        try_with_tree([](TreeHost& tree) { tree.invalidate_all_layout(); });
+}
 
 }  // namespace vuro

@@ -9,14 +9,7 @@
 
 namespace vuro {
 
-namespace {
-
-void lay_out_now(TreeLayout& layout) {
-    layout.mark_layout_dirty();
-    layout.layout_pass();
-}
-
-}  // namespace
+using detail::lay_out_now;
 
 void tree_settle() {
     CoreThreadState& state = tree_core_state();
@@ -38,6 +31,10 @@ void tree_append_child(NodeId parent, NodeId child) {
 
 void tree_remove_node(NodeId node) {
     with_tree([&](TreeHost& tree) { tree.remove_node(node); });
+}
+
+bool tree_move_node(NodeId child, NodeId new_parent) {
+    return with_tree([&](TreeHost& tree) { return tree.move_node(child, new_parent); });
 }
 
 std::optional<NodeId> tree_first_child(NodeId node) {

@@ -133,6 +133,11 @@ void tree_action_push(PendingAction action) {
     state->actions.borrow_mut()->push_back(std::move(action));
 }
 
+void tree_action_queue_extend(std::vector<PendingAction> actions) {
+    auto queue = state_or_stop().actions.borrow_mut();
+    for (PendingAction& action : actions) queue->push_back(std::move(action));
+}
+
 void tree_action_queue_clear() {
     std::deque<PendingAction> dropped;
     {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/container_layouts.hpp"
+#include "vuro/core/stack_layout.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/native_tree_host.hpp"
@@ -82,6 +84,22 @@ TEST_F(AppearanceTest, RightToLeftFollowsTheLocale) {
     }
     app_set_rtl_for_locale(0);  // the default locale installed: English
     EXPECT_FALSE(app_is_rtl());
+}
+
+TEST_F(AppearanceTest, ADirectionChangeLaysEverythingOutAgain) {
+    FakeBackend* fake = install();
+    fake->kind_sizes = {{"test.leaf", {10, 10}}};
+    app_set_rtl_for_locale(0);
+    const NodeId box = app_mount_layout_node(tree_root_node(), std::make_shared<FrameLayout>(200.0, 50.0), {}, 0);
+    const NodeId row = app_mount_layout_node(
+        box, std::make_shared<StackLayout>(0, StackAlignment::Start, StackAxis::Horizontal), {}, 0);
+    const NodeId leaf = app_mount_leaf_node(row, "test.leaf", AnyBox(), {}, 0);
+    const auto offset = [&] { return tree_node_frame(leaf)->x - tree_node_frame(row)->x; };
+    tree_relayout_now();
+    EXPECT_EQ(offset(), 0);
+    app_set_rtl_for_locale(1);
+    tree_relayout_now();
+    EXPECT_EQ(offset(), 190);
 }
 
 }  // namespace

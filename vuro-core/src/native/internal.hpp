@@ -9,7 +9,4 @@ namespace vuro::detail {
 inline constexpr std::string_view kTreeTarget = "vuro_core::tree";
 inline constexpr std::size_t kChainLimit = 16;
 
-// Visitor from lambdas, for the variant-shaped updates and targets.
-template <class... F> struct Overloaded : F... { using F::operator()...; };
-
 }  // namespace vuro::detail

@@ -22,10 +22,10 @@ bool frame_moved(const std::optional<Rect>& old, const Rect& now) {
 // What a layout object sees of the tree while one node is laid out.
 class HostLayoutContext final : public LayoutContext {
 public:
+    // `width` is the node's placed width, which right-to-left placing mirrors by.
     HostLayoutContext(NativeLayout& engine, NodeTable& table, NodeId node, double origin_x, double origin_y,
-                      double width, double height)
-        : engine_(engine), table_(table), node_(node), origin_x_(origin_x), origin_y_(origin_y), width_(width),
-          height_(height) {}
+                      double width)
+        : engine_(engine), table_(table), node_(node), origin_x_(origin_x), origin_y_(origin_y), width_(width) {}
 
     Size measure(NodeId child, ProposedSize proposal) override { return engine_.measure_node(child, proposal); }
 
@@ -67,7 +67,6 @@ private:
     double origin_x_;
     double origin_y_;
     double width_;
-    double height_;
 };
 
 }  // namespace
@@ -99,7 +98,7 @@ Size NativeLayout::measure_node(NodeId node, ProposedSize proposal) {
     Size size;
     if (layout) {
         ++counts_.measured;
-        HostLayoutContext context(*this, table_, node, 0, 0, 0, 0);
+        HostLayoutContext context(*this, table_, node, 0, 0, 0);
         size = layout->measure(context, children, proposal);
     }
     // The layout object may have been the last holder of anything; look again.
@@ -141,7 +140,7 @@ void NativeLayout::place_node(NodeId node, Rect rect, double origin_x, double or
     const SharedLayout layout = record->layout;
     if (!layout) return;
     const std::vector<NodeId> children = record->children;
-    HostLayoutContext context(*this, table_, node, children_x, children_y, frame.width, frame.height);
+    HostLayoutContext context(*this, table_, node, children_x, children_y, frame.width);
     layout->place(context, children, Rect{0, 0, frame.width, frame.height});
 }
 
@@ -159,7 +158,7 @@ std::optional<double> NativeLayout::baseline_node(NodeId node, double width, dou
         result = elements_.tk_native_baseline(record->native_handle, record->kind, width, height);
     } else if (const SharedLayout layout = record->layout) {
         const std::vector<NodeId> children = record->children;
-        HostLayoutContext context(*this, table_, node, 0, 0, 0, 0);
+        HostLayoutContext context(*this, table_, node, 0, 0, 0);
         result = layout->baseline(context, children, width, height);
     }
     record = table_.live(node);

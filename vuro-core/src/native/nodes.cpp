@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "internal.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/piece_props.hpp"
@@ -14,7 +15,6 @@
 namespace vuro {
 
 using detail::kTreeTarget;
-using detail::Overloaded;
 
 namespace {
 

@@ -3,12 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "internal.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/core/appearance.hpp"
 
 namespace vuro {
 
-using detail::Overloaded;
 
 std::optional<bool> NativePlatform::system_dark_mode() { return platform_.tk_is_dark(); }
 

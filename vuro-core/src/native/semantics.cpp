@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "internal.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/base/format.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/appearance.hpp"
@@ -15,7 +16,6 @@ namespace vuro {
 
 using detail::kChainLimit;
 using detail::kTreeTarget;
-using detail::Overloaded;
 
 NativeSemantics::NativeSemantics(NodeTable& table, TkSemantics& semantics, TkElements& elements)
     : table_(table), semantics_(semantics), elements_(elements) {

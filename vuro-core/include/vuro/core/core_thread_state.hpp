@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
+#include "vuro/core/registry_records.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core/window_registry.hpp"
 #include "vuro/reactive/signal.hpp"
@@ -83,6 +85,12 @@ struct CoreThreadState {
     std::optional<Signal<bool>> dark;             // created on first read
     RefCell<std::vector<WindowEntry>> windows;
     std::optional<NodeId> build_parent;  // the node content is being built under
+
+    // Registries filled while pieces build.
+    RefCell<std::array<std::vector<LifecycleHandler>, kLifecyclePhases>> lifecycle_handlers;  // by phase
+    std::array<bool, kLifecyclePhases> lifecycle_warned{};  // the unsupported-phase warning, once per phase
+    RefCell<std::unordered_map<NodeId, std::shared_ptr<void>>> list_handlers;
+    RefCell<std::vector<ToolbarScope>> toolbar_scopes;
 
     // The user-interface thread's task executor.
     RefCell<std::map<std::uint64_t, BoxFuture<void>>> tasks;

@@ -29,6 +29,14 @@ namespace vuro {
 
 inline constexpr const char* kNoTreeInstalled = "vuro: no tree installed on this thread";
 
+namespace detail {
+// The relayout step of the accessors that lay out at once.
+inline void lay_out_now(TreeLayout& layout) {
+    layout.mark_layout_dirty();
+    layout.layout_pass();
+}
+}  // namespace detail
+
 // Runs a requested turn (clearing the request), then the deferred callbacks.
 void tree_settle();
 
@@ -86,6 +94,8 @@ NodeId tree_create_node(std::string_view kind, const AnyBox& props, SharedLayout
                         bool with_native, std::uint8_t layout_boundary, OwnerKey owner);
 void tree_append_child(NodeId parent, NodeId child);
 void tree_remove_node(NodeId node);
+// Whether the node moved (stale ids, roots and cycles are refused).
+bool tree_move_node(NodeId child, NodeId new_parent);
 std::optional<NodeId> tree_first_child(NodeId node);
 // y plus height of the first child's placed frame; 0 without a child or frame.
 double tree_first_child_bottom(NodeId node);

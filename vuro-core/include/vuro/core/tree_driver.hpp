@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "vuro/base/callables.hpp"
 #include "vuro/core/core_thread_state.hpp"
@@ -25,6 +26,8 @@ void tree_post_node_event(std::uint64_t packed_node, PieceEvent event);
 // without running one: for the tree host, which must not re-enter the tree.
 void tree_queue_node_event(std::uint64_t packed_node, PieceEvent event);
 void tree_action_push(PendingAction action);
+// Appends the actions in order.
+void tree_action_queue_extend(std::vector<PendingAction> actions);
 void tree_action_queue_clear();
 
 // Runs a turn unless one is running already.

@@ -1,0 +1,58 @@
+// The text by which a window's native command bar receives its items: one
+// line of fifteen TAB-separated columns per item, then, for pickers and
+// menus, their sub-lines and an end line. No value can break the format:
+// TAB and LINE FEED inside a value become spaces (in the vector markup
+// column U+001E and U+001F), and option texts are joined with U+001F.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vuro {
+
+// No symbol, a system symbol code (an index into the glyph table), or a
+// named symbol found among the images and vectors.
+using CommandBarSymbol = std::variant<std::monostate, std::uint8_t, std::string>;
+
+struct CommandBarOption {
+    std::string label;
+    CommandBarSymbol symbol;
+};
+
+struct CommandBarItem {
+    struct Button {};
+    struct Toggle { bool checked = false; };
+    // The menu's entries in the native menu text, as every native menu takes them.
+    struct Menu { std::string menu_text; };
+    struct Field { std::string text; std::string second_text; std::vector<std::string> options; };
+    struct Picker { std::vector<CommandBarOption> options; std::uint32_t selected = 0; };
+    struct Label {};
+    struct Separator {};
+    using Kind = std::variant<Button, Toggle, Menu, Field, Picker, Label, Separator>;
+
+    std::string id;
+    std::string title;
+    std::optional<std::string> subtitle;
+    CommandBarSymbol symbol;
+    Kind kind;
+    std::uint64_t action_id = 0;
+    bool enabled = true;
+    std::uint8_t display = 0;    // 1 icon, 2 title, else the bar's choice
+    std::uint8_t placement = 0;  // 0 automatic, 1-2 content, 3 primary, 4-5 secondary
+};
+
+// The icon font glyph of a system symbol code as four hex digits; empty for
+// codes without one.
+std::string_view tk_symbol_glyph(std::uint8_t code);
+
+// The path of the image file found for the name (kept inside the image
+// roots), or empty.
+std::string tk_image_path_text(std::string_view name);
+
+std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items);
+
+}  // namespace vuro

@@ -1,0 +1,19 @@
+// What a second start of the program hands over: its arguments, NUL
+// separated. Only targets that are safe to open are kept: http and https
+// URLs and paths of files or folders that exist; anything else, whatever
+// option carried it, is refused and logged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vuro {
+
+// The targets the arguments name, in order: everything after
+// "--vuro-open-files"; the argument after "--vuro-open-url" or
+// "--vuro-open-file"; a non-option text containing "://"; a non-option
+// existing path. Other arguments are dropped.
+std::vector<std::string> tk_launch_targets(const std::vector<std::string>& arguments);
+
+}  // namespace vuro

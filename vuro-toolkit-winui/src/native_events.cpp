@@ -1,0 +1,351 @@
+#include "vuro/toolkit/native_events.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "vuro/base/log.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/base/thread_local.hpp"
+#include "vuro/spec/key_capture.hpp"
+#include "vuro/spec/pending_url.hpp"
+#include "vuro/spec/presentation.hpp"
+#include "vuro/toolkit/app_hooks.hpp"
+#include "vuro/toolkit/launch_targets.hpp"
+#include "vuro/toolkit/toolkit_operations.hpp"
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/shell.h"
+
+namespace vuro {
+
+namespace detail {
+void run_failure_hook() noexcept {
+    // The hook resets a reactive update cut short; a failure inside it has nowhere left to go.
+    contain_void("vuro_process::ffi_guard", "failure hook", [] {
+        if (const auto* hook = spec_failure_hook(); hook && *hook) (*hook)();
+    });
+}
+}  // namespace detail
+
+namespace {
+
+struct FlushHookTag {};
+using FlushHook = ThreadLocal<SharedFn<void(std::vector<PackedNode>)>, FlushHookTag>;
+
+void run_posted(void* data) {
+    std::unique_ptr<OnceFn<void()>> closure(static_cast<OnceFn<void()>*>(data));
+    native_event_guard_void([&] { (*closure)(); });
+}
+
+std::uint8_t phase_of(std::int32_t offset) { return static_cast<std::uint8_t>(offset); }
+
+std::int32_t clamp_to_i32(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(value, low, high));
+}
+
+std::string_view window_state_name(std::int32_t state) {
+    switch (state) {
+    case 1: return "Minimized";
+    case 2: return "Maximized";
+    case 3: return "Fullscreen";
+    default: return "Normal";
+    }
+}
+
+}  // namespace
+
+void tk_emit_event(PackedNode node, PieceEvent event) {
+    auto sink = tk_event_sink();
+    if (!sink || !*sink) return;
+    (*sink)(node, std::move(event));
+}
+
+void tk_post(OnceFn<void()> closure) {
+    vuro_xaml_post(&run_posted, new OnceFn<void()>(std::move(closure)));
+}
+
+std::string tk_native_text(const char* text) { return text ? utf8_lossy(text) : std::string(); }
+
+PieceEvent tk_gesture_event(std::int32_t code, double x, double y, double a, double b) {
+    switch (code) {
+    case 0: return PieceEvent::Tap{x, y};
+    case 1: return PieceEvent::Drag{x, y, 0, 0, 0};
+    case 3: return PieceEvent::Drag{x, y, a, b, 2};
+    case 4: return PieceEvent::LongPress{x, y};
+    case 5: case 6: case 7: return PieceEvent::Pinch{a, x, y, phase_of(code - 5)};
+    case 8: return PieceEvent::Pan{x, y, a, b, 1};
+    case 10: case 11: case 12: return PieceEvent::Hover{x, y, phase_of(code - 10)};
+    case 13: case 14: case 15: return PieceEvent::Rotate{a, x, y, phase_of(code - 13)};
+    default: return PieceEvent::Drag{x, y, a, b, 1};  // 2, 9 and anything unknown
+    }
+}
+
+void tk_on_toggle(VuroCtx node, std::int32_t on) noexcept {
+    native_event_guard_void([&] { tk_emit_event(node, PieceEvent::ToggleChanged{on != 0}); });
+}
+
+void tk_on_slider(VuroCtx node, double value, std::int32_t final_value) noexcept {
+    native_event_guard_void([&] {
+        tk_emit_event(node, PieceEvent::SliderChanged{value});
+        if (final_value != 0) tk_emit_event(node, PieceEvent::SliderFinal{value});
+    });
+}
+
+void tk_on_field_text(VuroCtx node, const char* text) noexcept {
+    native_event_guard_void([&] {
+        std::string owned = tk_native_text(text);
+        // The program's own writes come back from the field; they are not user edits.
+        if (tk_field_text_changed(node, owned)) return;
+        tk_emit_event(node, PieceEvent::TextChanged{std::move(owned)});
+    });
+}
+
+void tk_on_textarea_text(VuroCtx node, const char* text) noexcept {
+    native_event_guard_void([&] { tk_emit_event(node, PieceEvent::TextChanged{tk_native_text(text)}); });
+}
+
+void tk_on_focus(VuroCtx node, std::int32_t state) noexcept {
+    native_event_guard_void([&] {
+        if (state == 2) {
+            tk_emit_event(node, PieceEvent::Submitted{});
+        } else {
+            tk_emit_event(node, PieceEvent::FocusChanged{state != 0});
+        }
+    });
+}
+
+std::int32_t tk_on_key(VuroCtx node, const char* key, std::int32_t modifiers) noexcept {
+    return native_event_guard(std::int32_t{0}, [&]() -> std::int32_t {
+        if (!key) return 0;
+        std::string name = tk_native_text(key);
+        if (modifiers != 0) return 0;
+        if (!spec_key_capture_wants_key(node, name, 0)) return 0;
+        tk_emit_event(node, PieceEvent::Key{std::move(name), std::nullopt, 0});
+        return 1;
+    });
+}
+
+void tk_on_gesture(VuroCtx node, std::int32_t code, double x, double y, double a, double b) noexcept {
+    native_event_guard_void([&] { tk_emit_event(node, tk_gesture_event(code, x, y, a, b)); });
+}
+
+std::int32_t tk_on_canvas_key_query(VuroCtx node) noexcept {
+    return native_event_guard(std::int32_t{0}, [&] { return std::int32_t{spec_key_capture_contains(node)}; });
+}
+
+std::int32_t tk_on_canvas_text_query(VuroCtx node) noexcept {
+    return native_event_guard(std::int32_t{0}, [&] { return std::int32_t{spec_text_capture_contains(node)}; });
+}
+
+void tk_on_canvas_input(VuroCtx node, const char* kind, const char* text, std::int32_t value) noexcept {
+    native_event_guard_void([&] {
+        if (!kind) return;
+        std::optional<std::string> owned_text;
+        if (text) owned_text = tk_native_text(text);
+        tk_emit_event(node, PieceEvent::Key{tk_native_text(kind), std::move(owned_text),
+                                            static_cast<std::uint8_t>(value & 0xFF)});
+    });
+}
+
+void tk_loaded_flush_hook_set(SharedFn<void(std::vector<PackedNode>)> flush) { FlushHook::get() = std::move(flush); }
+
+void tk_on_control_loaded(VuroCtx node) noexcept {
+    native_event_guard_void([&] {
+        if (!tk_loaded_add(node)) return;  // a flush is already on its way
+        tk_post([] {
+            auto nodes = tk_loaded_take();
+            auto flush = FlushHook::get();
+            if (flush) flush(std::move(nodes));
+        });
+    });
+}
+
+void tk_on_cover_escape(VuroCtx node) noexcept {
+    native_event_guard_void([&] {
+        auto layers = tk_layers();
+        PackedNode target = layers.empty() ? node : layers.back().node;
+        tk_emit_event(target, PieceEvent::DismissRequest{0});
+    });
+}
+
+void tk_on_index_selected(VuroCtx node, std::int32_t index) noexcept {
+    native_event_guard_void([&] {
+        tk_emit_event(node, PieceEvent::ItemSelected{static_cast<std::uint64_t>(std::int64_t{index})});
+    });
+}
+
+void tk_on_label_link(VuroCtx node, const char* url) noexcept {
+    native_event_guard_void([&] { tk_emit_event(node, PieceEvent::LinkActivated{tk_native_text(url)}); });
+}
+
+void tk_on_inspector_size(VuroCtx inspector, std::int32_t area, std::int32_t width, std::int32_t height) noexcept {
+    native_event_guard_void([&] {
+        if (width < 1 || height < 1) return;
+        auto pane = tk_pane_node(inspector, area);
+        if (pane) tk_emit_event(*pane, PieceEvent::Resized{double(width), double(height)});
+    });
+}
+
+void tk_on_main_close() noexcept {
+    native_event_guard_void([] { tk_emit_event(APP_NODE, PieceEvent::CloseRequested{}); });
+}
+
+void tk_layers_layout(double width, double height) {
+    double content_width = 0;
+    double content_height = 0;
+    vuro_xaml_window_metrics(nullptr, &content_width, &content_height);
+    if (content_width > 0 && content_height > 0) {
+        width = content_width;
+        height = content_height;
+    }
+    for (const WindowLayer& layer : tk_layers()) {
+        double y = 0;
+        double layer_height = height;
+        if (tk_layer_is_half(layer.handle)) {
+            layer_height = std::floor(0.5 * height);
+            y = std::round(height - layer_height);
+        }
+        vuro_xaml_set_frame(layer.handle, 0, clamp_to_i32(y), clamp_to_i32(std::round(width)),
+                            clamp_to_i32(layer_height));
+        tk_emit_event(layer.node, PieceEvent::Resized{width, layer_height});
+    }
+}
+
+void tk_on_main_size(std::int32_t width, std::int32_t height) noexcept {
+    native_event_guard_void([&] {
+        tk_main_size_set(width, height);
+        tk_emit_event(APP_NODE, PieceEvent::WindowResized{double(width), double(height)});
+        tk_layers_layout(width, height);
+    });
+}
+
+void tk_on_activate(std::int32_t code) noexcept {
+    native_event_guard_void([&] {
+        if (code != 2 && code != 3 && code != 7) return;
+        tk_emit_event(APP_NODE, PieceEvent::Lifecycle{static_cast<std::uint8_t>(code)});
+    });
+}
+
+void tk_on_window_size(VuroCtx root, std::int32_t width, std::int32_t height) noexcept {
+    native_event_guard_void([&] { tk_emit_event(root, PieceEvent::WindowResized{double(width), double(height)}); });
+}
+
+void tk_on_window_close(VuroCtx root) noexcept {
+    native_event_guard_void([&] { tk_emit_event(root, PieceEvent::CloseRequested{}); });
+}
+
+void tk_on_window_activate(VuroCtx root, std::int32_t active) noexcept {
+    native_event_guard_void([&] { tk_emit_event(root, PieceEvent::WindowActivation{active != 0}); });
+}
+
+void tk_on_window_state(VuroCtx root, std::int32_t state) noexcept {
+    native_event_guard_void([&] {
+        if (state < 0 || state > 3) state = 0;
+        log_debug(kToolkitLogTarget, "xaml: window state now {}", window_state_name(state));
+        tk_emit_event(root, PieceEvent::WindowTheme{static_cast<std::uint8_t>(state)});
+    });
+}
+
+void tk_on_inset(VuroCtx root, double inset) noexcept {
+    native_event_guard_void([&] {
+        log_debug(kToolkitLogTarget, "xaml: overlay title bar inset {}", inset);
+        SafeAreaInsets insets{inset, 0, 0, 0};
+        const auto& hooks = tk_app_hooks();
+        if (root != VURO_XAML_MAIN_WINDOW_CTX) {
+            if (hooks.apply_window_safe_area) hooks.apply_window_safe_area(root, insets);
+            return;
+        }
+        if (!hooks.tree_installed || !hooks.tree_installed()) {
+            if (hooks.store_pending_safe_area) hooks.store_pending_safe_area(insets);
+            return;
+        }
+        tk_post([insets] {
+            if (auto apply = tk_app_hooks().apply_main_safe_area) apply(insets);
+        });
+    });
+}
+
+void tk_on_command(std::uint64_t command) noexcept {
+    native_event_guard_void([&] { tk_emit_event(APP_NODE, PieceEvent::MenuAction{command}); });
+}
+
+void tk_on_tray(std::int32_t kind, std::uint64_t action) noexcept {
+    native_event_guard_void([&] {
+        const auto& hooks = tk_app_hooks();
+        if (kind == 1) {
+            if (hooks.quit_from_status) hooks.quit_from_status();
+        } else if (hooks.menu_action_invoke) {
+            hooks.menu_action_invoke(action);
+        }
+    });
+}
+
+void tk_on_toolbar_item(VuroCtx item, std::int32_t kind, std::int32_t value, const char* text) noexcept {
+    native_event_guard_void([&] {
+        PieceEvent::ToolbarItemEvent event;
+        event.item_key = item;
+        if (kind == 0) {
+            event.value = value != 0;
+        } else if (kind == 2) {
+            event.value = static_cast<std::uint64_t>(value < 1 ? 0 : value);
+        } else {
+            // Text submitted (native 3) and text changed share the text payload.
+            event.value = tk_native_text(text);
+        }
+        tk_emit_event(APP_NODE, std::move(event));
+    });
+}
+
+void tk_on_present(std::uint64_t request, std::int32_t kind, std::int32_t data, const char* text) noexcept {
+    native_event_guard_void([&] {
+        std::string owned = tk_native_text(text);
+        auto answer = spec_present_answer(kind, static_cast<std::uint64_t>(std::int64_t{data}), owned.c_str());
+        tk_emit_event(APP_NODE, PieceEvent::PresentationResult{std::move(answer), request});
+    });
+}
+
+void tk_on_instance(const std::uint8_t* bytes, std::uint32_t length) noexcept {
+    native_event_guard_void([&] {
+        if (!bytes || length < 1) return;
+        auto arguments = tk_nul_texts({reinterpret_cast<const char*>(bytes), length});
+        tk_post([arguments = std::move(arguments)] {
+            auto targets = tk_launch_targets(arguments);
+            const auto& hooks = tk_app_hooks();
+            if (hooks.queue_launch_urls) hooks.queue_launch_urls(std::move(targets));
+            if (hooks.window_activate) hooks.window_activate();
+        });
+    });
+}
+
+void tk_on_theme_changed() noexcept {
+    native_event_guard_void([] {
+        if (auto sync = tk_app_hooks().sync_system_dark_mode) sync();
+    });
+}
+
+void tk_on_reduce_motion() noexcept {
+    native_event_guard_void([] {
+        if (auto sync = tk_app_hooks().sync_reduce_motion) sync();
+    });
+}
+
+void tk_register_process_callbacks() {
+    vuro_xaml_set_close_callback(&tk_on_main_close);
+    vuro_xaml_set_activate_callback(&tk_on_activate);
+    vuro_xaml_set_window_callbacks(&tk_on_window_size, &tk_on_window_close, &tk_on_window_activate);
+    vuro_xaml_set_window_state_callback(&tk_on_window_state);
+    vuro_xaml_set_inset_callback(&tk_on_inset);
+    vuro_xaml_set_command_callback(&tk_on_command);
+    vuro_xaml_set_tray_callback(&tk_on_tray);
+    vuro_xaml_set_toolbar_search_callback(&tk_on_toolbar_item);
+    vuro_xaml_set_present_callback(&tk_on_present);
+    vuro_xaml_set_instance_callback(&tk_on_instance);
+    vuro_xaml_set_theme_changed_callback(&tk_on_theme_changed);
+    vuro_xaml_watch_reduce_motion(&tk_on_reduce_motion);
+}
+
+}  // namespace vuro

@@ -1,0 +1,106 @@
+#include <string>
+#include <vector>
+
+#include "toolkit_fixture.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/spec/transfer.hpp"
+#include "vuro/toolkit/drop_target.hpp"
+#include "vuro/toolkit/toolkit_operations.hpp"
+#include "vuro/xaml/controls.h"
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/fake_controls.hpp"
+
+namespace vuro::testing {
+namespace {
+
+using Operations = ToolkitTest;
+
+TEST_F(Operations, PickerIsCreatedWithJoinedOptionsAndDisabledOnce) {
+    xaml::fake::clear_calls();
+    VuroXamlHandle picker = tk_picker_create(AnyBox(PickerProps{{"A", "B"}, 1, 0}), 7);
+    // The recording layer shows the LINE FEED-separated options joined with "|".
+    EXPECT_EQ(xaml::fake::control_prop(picker, "options"), "A|B");
+    EXPECT_EQ(xaml::fake::control_prop(picker, "selected"), "1");
+    std::size_t enabled_calls = 0;
+    for (const auto& call : xaml::fake::calls()) enabled_calls += call.starts_with("vuro_picker_xaml_set_enabled");
+    EXPECT_EQ(enabled_calls, 1u);
+
+    xaml::fake::user_index(picker, 0);
+    EXPECT_EQ(only_event<PieceEvent::ItemSelected>(7).index, 0u);
+
+    tk_picker_update(picker, AnyBox(ChoiceUpdate{ChoiceUpdate::Options{{"C"}}}));
+    EXPECT_EQ(xaml::fake::control_prop(picker, "options"), "C");
+    tk_picker_update(picker, AnyBox(std::string("not an update")));
+    vuro_xaml_destroy(picker);
+}
+
+TEST_F(Operations, PickerWithOtherPropsIsAPlaceholder) {
+    xaml::fake::clear_calls();
+    VuroXamlHandle placeholder = tk_picker_create(AnyBox(std::string("x")), 7);
+    ASSERT_NE(placeholder, nullptr);
+    for (const auto& call : xaml::fake::calls()) EXPECT_FALSE(call.starts_with("vuro_picker_xaml_new")) << call;
+    vuro_xaml_destroy(placeholder);
+}
+
+TEST_F(Operations, NulTexts) {
+    EXPECT_EQ(tk_nul_texts(std::string_view("a\0b\0", 4)), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(tk_nul_texts(""), (std::vector<std::string>{""}));
+    EXPECT_EQ(tk_nul_texts("\xff"), (std::vector<std::string>{"\uFFFD"}));
+}
+
+TEST_F(Operations, EntriesAtAndValuesForKey) {
+    std::vector<WordsEntry> table = {{1, 2, "a"}, {3, 4, "b"}};
+    EXPECT_EQ(tk_entries_at(table, {1, 5, 0}), (std::vector<WordsEntry>{{3, 4, "b"}, {1, 2, "a"}}));
+    std::unordered_multimap<std::uint64_t, std::int32_t> map = {{1, 10}, {2, 20}, {1, 11}};
+    auto values = tk_values_for_key(map, 1);
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::int32_t>{10, 11}));
+}
+
+TEST_F(Operations, FontSourceFallsBackToTheFamily) {
+    EXPECT_EQ(tk_font_source("No Such Family 9f2"), "No Such Family 9f2");
+    EXPECT_EQ(tk_font_url("/fonts/My Font.ttf", "My Font"), "file:///fonts/My%20Font.ttf#My Font");
+}
+
+class DropTarget : public ToolkitTest {
+protected:
+    DropTarget() { element = vuro_xaml_container_new(); }
+    ~DropTarget() override {
+        tk_drop_target_remove(element);
+        vuro_xaml_destroy(element);
+    }
+    std::int32_t drop(const Bytes& bytes) {
+        return tk_drop_target_callback(tk_drop_target_context(element), 1, 2, bytes.data(), bytes.size(), 0);
+    }
+    VuroXamlHandle element = nullptr;
+};
+
+TEST_F(DropTarget, TakesDecodedPayloadsAndRefusesDamagedOrFailingOnes) {
+    TransferPayload payload{{TransferItem{{spec_transfer_entry("text/plain", "hi")}}}};
+    Bytes bytes = spec_transfer_encode(payload).value();
+    EXPECT_EQ(drop(bytes), 0);  // no target yet
+
+    int taken = 0;
+    DropTargetSpec spec;
+    spec.drop = [&](const TransferPayload& dropped) {
+        if (spec_entry_bytes(dropped.items.at(0).entries.at(0)).size() != 2) panic("wrong payload");
+        ++taken;
+        return true;
+    };
+    tk_drop_target_set(element, spec);
+    EXPECT_EQ(drop(bytes), 1);
+    EXPECT_EQ(taken, 1);
+
+    Bytes damaged(bytes.begin(), bytes.end() - 1);
+    EXPECT_EQ(drop(damaged), 0);
+
+    spec.drop = [](const TransferPayload&) -> bool { panic("handler broke"); };
+    tk_drop_target_set(element, spec);
+    LogCapture capture;
+    EXPECT_EQ(drop(bytes), 0);
+    EXPECT_TRUE(capture.contains("handler broke"));
+}
+
+}  // namespace
+}  // namespace vuro::testing
