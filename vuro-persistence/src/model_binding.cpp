@@ -2,7 +2,7 @@
 
 #include <fmt/ranges.h>
 
-#include "vuro/persistence/statement_pieces.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 
 namespace vuro::persist {
 

@@ -7,7 +7,7 @@
 
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
-#include "vuro/persistence/statement_pieces.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 
 namespace vuro::persist {
 

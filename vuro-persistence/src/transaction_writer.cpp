@@ -11,7 +11,7 @@
 
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/sql_values.hpp"
-#include "vuro/persistence/statement_pieces.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 #include "vuro/persistence/transaction_observer.hpp"
 
 namespace vuro::persist {

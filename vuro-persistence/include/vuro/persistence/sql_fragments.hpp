@@ -1,5 +1,5 @@
-// Pieces the container's statement builders assemble, and the moves of
-// values between rows and lists. Every name that goes into a piece is quoted
+// Fragments the container's statement builders assemble, and the moves of
+// values between rows and lists. Every name that goes into a fragment is quoted
 // here; values never become text.
 #pragma once
 

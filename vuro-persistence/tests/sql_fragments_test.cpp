@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support.hpp"
-#include "vuro/persistence/statement_pieces.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 
 namespace {
 
@@ -9,7 +9,7 @@ using namespace persist_test;
 using vuro::SqlValue;
 using Texts = std::vector<std::string>;
 
-TEST(StatementPieces, UpsertAssignsEveryColumnButTheConflictOnesAndKeepsFlaggedValues) {
+TEST(SqlFragments, UpsertAssignsEveryColumnButTheConflictOnesAndKeepsFlaggedValues) {
     const Texts columns{"id", R"(ti"tle)", "icon", "visits"};
     // The flag of "id" counts for its position although "id" is never assigned; "visits" has no flag.
     EXPECT_EQ(vp::query_upsert_assignments(columns, Texts{"id"}, {true, false, true}),
@@ -20,14 +20,14 @@ TEST(StatementPieces, UpsertAssignsEveryColumnButTheConflictOnesAndKeepsFlaggedV
               (Texts{R"("id")", R"("ti""tle")", "NULL", R"("visits")"}));
 }
 
-TEST(StatementPieces, ChangedColumnsFollowTheChangesAndSkipUnknownFields) {
+TEST(SqlFragments, ChangedColumnsFollowTheChangesAndSkipUnknownFields) {
     const std::vector<std::string_view> fields{"title", "visit_count", "icon"};
     const Texts columns{"title", "visits", "icon_id"};
     const std::vector<std::string_view> changed{"icon", "stray", "title"};
     EXPECT_EQ(vp::query_changed_columns(changed, fields, columns), (Texts{"icon_id", "title"}));
 }
 
-TEST(StatementPieces, RowsReadNullPastTheirEnd) {
+TEST(SqlFragments, RowsReadNullPastTheirEnd) {
     const std::vector<SqlValue> row{SqlValue::integer(1), SqlValue::text("a"), SqlValue::real(2.5)};
     EXPECT_EQ(vp::query_row_value_at(row, 1), SqlValue::text("a"));
     EXPECT_EQ(vp::query_row_value_at(row, 5), SqlValue::null());

@@ -1,4 +1,4 @@
-#include "vuro/persistence/statement_pieces.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 
 #include <algorithm>
 
