@@ -25,6 +25,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/core/registry_records.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core/window_registry.hpp"
@@ -96,6 +97,11 @@ struct CoreThreadState {
     RefCell<std::map<std::uint64_t, BoxFuture<void>>> tasks;
     std::uint64_t next_task_id = 1;
     bool executor_closed = false;
+
+    // Presentations that wait for their answers, by request id.
+    RefCell<PresentationTable> presentations;
+    std::uint64_t next_request_id = 1;
+    std::uint8_t dialog_mode = 2;  // DialogMode, or 2 while not yet decided
 
     // Open-URL requests: the handlers in registration order, and the check of
     // a path from outside against the routes the application declared.
