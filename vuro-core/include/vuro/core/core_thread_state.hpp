@@ -93,8 +93,10 @@ struct CoreThreadState {
     RefCell<std::unordered_map<NodeId, std::shared_ptr<void>>> list_handlers;
     RefCell<std::vector<ToolbarScope>> toolbar_scopes;
 
-    // The user-interface thread's task executor.
+    // The user-interface thread's task executor: an empty future marks a task
+    // being polled; `repoll` holds ids woken during their own poll.
     RefCell<std::map<std::uint64_t, BoxFuture<void>>> tasks;
+    RefCell<std::vector<std::uint64_t>> repoll;
     std::uint64_t next_task_id = 1;
     bool executor_closed = false;
 
