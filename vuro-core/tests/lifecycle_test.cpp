@@ -12,9 +12,8 @@
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
-#include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/tree_driver.hpp"
-#include "vuro/core_fake/fake_backend.hpp"
+#include "host_fixture.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
@@ -44,9 +43,7 @@ protected:
         state.lifecycle_warned.fill(false);
     }
     void install() {
-        auto backend = std::make_unique<FakeBackend>();
-        FakeBackend* fake = backend.get();
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600));
+        testing::install_fake_tree();
         app_lifecycle_install_turn_service();
     }
     void record(LifecyclePhase phase) {

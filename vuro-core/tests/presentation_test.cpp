@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "vuro/core/core_thread_state.hpp"
-#include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/tree_driver.hpp"
-#include "vuro/core_fake/fake_backend.hpp"
+#include "host_fixture.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
@@ -35,9 +34,7 @@ std::uint64_t button_of(Poll<PresentAnswer> poll) {
 class PresentationTest : public ::testing::Test {
 protected:
     PresentationTest() {
-        auto backend = std::make_unique<FakeBackend>();
-        fake = backend.get();
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600));
+        fake = testing::install_fake_tree();
         app_present_install_turn_service();
         tree_core_state().dialog_mode = 2;
         env.unset("VURO_TEST_DIALOGS");
