@@ -78,6 +78,17 @@ void prefs_blocking_custom_flags_set(std::optional<bool> document_blocking, std:
     store_custom(std::move(lists));
 }
 
+BlockerSettings prefs_blocking_settings_read() {
+    return vuro::untrack([] {
+        BlockerSettings settings;
+        settings.level = prefs_blocking_level_get();
+        settings.custom_sources = prefs_custom_lists_get().added;
+        auto sites = library_site_levels_from_json(vuro::prefs_string_signal(kPrefBlockingSites).get());
+        if (sites) settings.sites = std::move(*sites);
+        return settings;
+    });
+}
+
 void prefs_blocking_state_store(const BlockerSettings& settings) {
     const Level& level = settings.level;
     if (level.is_custom()) {

@@ -118,6 +118,19 @@ TEST_F(BrowserPrefs, BlockerStateAndSiteLevels) {
         settings.level = Level::custom({"x"}, true, false);
         turn([&] { prefs_blocking_state_store(settings); });
         EXPECT_EQ(prefs_blocking_level_get(), settings.level);
+
+        // What is stored reads back as the blocker's settings, added lists included.
+        const Source added = adblock_custom_source("https://lists.example/mine.txt");
+        CustomLists lists = prefs_custom_lists_peek();
+        lists.added.push_back(added);
+        turn([&] { prefs_custom_lists_set(lists); });
+        BlockerSettings expected;
+        expected.level = settings.level;
+        expected.custom_sources = {added};
+        expected.sites["example.com"] = Level::off();
+        EXPECT_EQ(prefs_blocking_settings_read(), expected);
+        turn([] { vuro::prefs_string_set(kPrefBlockingSites, "{\"a\":{\"level\":\"Off\"}}"); });
+        EXPECT_TRUE(prefs_blocking_settings_read().sites.empty());
     });
 }
 

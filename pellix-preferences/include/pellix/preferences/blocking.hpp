@@ -28,6 +28,10 @@ void prefs_blocking_list_toggle(std::string_view id, bool on);
 // An absent flag keeps what the current level implies.
 void prefs_blocking_custom_flags_set(std::optional<bool> document_blocking, std::optional<bool> same_site_blocking);
 
+// The settings the blocker is to run with, read untracked: the default level,
+// the added lists as custom sources, the per-site levels; no extra lists.
+BlockerSettings prefs_blocking_settings_read();
+
 // Stores the blocker's default level and its per-site levels.
 void prefs_blocking_state_store(const BlockerSettings& settings);
 

@@ -1,0 +1,359 @@
+// Lists downloaded over the simulated network, compiled and cached; later
+// starts, expiry, failures and their back-off, and the job's schedule.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include <vuro/base/file.hpp>
+#include <vuro/http/simulation.hpp>
+#include <vuro/http/transport_slot.hpp>
+
+#include "pellix/adblock/app_operations.hpp"
+#include "pellix/adblock/catalog.hpp"
+#include "pellix/adblock/list_refresh.hpp"
+#include "support.hpp"
+
+namespace pellix {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::await;
+using testing::TempDir;
+using testing::TestClock;
+
+struct Served {
+    std::uint16_t status = 200;
+    std::string body;
+    vuro::http::HeaderList headers;
+};
+
+// A network of list servers: each address answers what the test put there
+// (404 otherwise); every request's conditional header is remembered.
+class ListServers {
+public:
+    ListServers() {
+        sim_->add_http_handler([](std::string_view, std::string_view) { return true; },
+                               [this](vuro::http::TransportRequest request)
+                                   -> std::expected<vuro::http::SimulatedResponse, vuro::http::HttpError> {
+                                   const std::lock_guard lock(lock_);
+                                   seen_.push_back(request.url + " " +
+                                                   std::string(vuro::http::http_response_header(request.headers,
+                                                                                                "If-None-Match")
+                                                                   .value_or("-")));
+                                   vuro::http::SimulatedResponse response;
+                                   const auto found = served_.find(request.url);
+                                   if (found == served_.end()) {
+                                       response.status = 404;
+                                       return response;
+                                   }
+                                   response.status = found->second.status;
+                                   response.headers = found->second.headers;
+                                   response.chunks.emplace_back(found->second.body.begin(), found->second.body.end());
+                                   return response;
+                               });
+        auto slot = vuro::http::http_transport_slot_new();
+        vuro::http::http_install_simulation(*slot, sim_);
+        vuro::http::HttpClientConfig config;
+        config.transport_slot = slot;
+        client_ = vuro::http::http_client_build(std::move(config));
+    }
+
+    void serve(const std::string& url, Served answer) {
+        const std::lock_guard lock(lock_);
+        served_[url] = std::move(answer);
+    }
+    std::vector<std::string> seen() {
+        const std::lock_guard lock(lock_);
+        return std::exchange(seen_, {});
+    }
+    const vuro::http::HttpClientRef& client() const { return client_; }
+
+private:
+    std::shared_ptr<vuro::http::HttpSimulation> sim_ = vuro::http::HttpSimulation::create();
+    vuro::http::HttpClientRef client_;
+    std::mutex lock_;
+    std::map<std::string, Served> served_;
+    std::vector<std::string> seen_;
+};
+
+std::string primary_url(std::string_view id) { return adblock_find_source({}, id).value().urls.at(0); }
+
+constexpr std::string_view kPrivacyList = "! Title: Privacy\n||tracker.example^\n";
+constexpr std::string_view kSocialList = "! Title: Social\n||social.example^$third-party\n";
+
+class UpdateJob : public ::testing::Test {
+protected:
+    Blocker start(Level level = Level::light()) {
+        BlockerOptions options = adblock_blocker_options_default();
+        options.cache_dir = dir.path();
+        options.settings.level = std::move(level);
+        options.clock = clock;
+        options.client = servers.client();
+        options.timers = timers;
+        return adblock_blocker_new(std::move(options)).value();
+    }
+
+    void serve_light_lists() {
+        servers.serve(primary_url("easyprivacy"), {200, std::string(kPrivacyList), {{"ETag", "\"p1\""}}});
+        servers.serve(primary_url("fenwald-social"), {200, std::string(kSocialList), {}});
+    }
+
+    static UpdateReport update(const Blocker& blocker, bool force = false) {
+        return await<UpdateReport>([&](auto done) { adblock_update(blocker, force, std::move(done)); });
+    }
+    static void refresh_engines(const Blocker& blocker) {
+        (void)await<std::optional<BlockerError>>(
+            [&](auto done) { adblock_refresh_engines(blocker, std::move(done)); });
+    }
+
+    static ListState state_of(const Blocker& blocker, const SourceId& id) {
+        const std::lock_guard lock(blocker->lists_lock);
+        return blocker->lists.at(id);
+    }
+
+    std::vector<std::string> engine_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("engine-")) names.push_back(entry.path().string());
+        }
+        return names;
+    }
+
+    TempDir dir;
+    ListServers servers;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<vuro::http::ManualClock> timers = std::make_shared<vuro::http::ManualClock>();
+};
+
+const BlockRequest kTracker{"https://tracker.example/t.js", "https://news.example/", RequestKind::script, false};
+
+TEST_F(UpdateJob, FirstStartDownloadsCompilesAndCachesThenSecondStartLoadsTheCache) {
+    serve_light_lists();
+    {
+        const Blocker blocker = start();
+        const UpdateReport report = update(blocker);
+        EXPECT_EQ(report.results, (std::vector<std::pair<SourceId, UpdateOutcome>>{
+                                      {"easyprivacy", UpdateOutcome::updated()},
+                                      {"fenwald-social", UpdateOutcome::updated()}}));
+        EXPECT_TRUE(report.recompiled);
+        EXPECT_EQ(adblock_blocker_status(blocker), BlockingStatus::ready(2, {}));
+        EXPECT_TRUE(adblock_check_request(blocker, kTracker));
+        EXPECT_EQ(state_of(blocker, "easyprivacy").etag, "\"p1\"");
+        EXPECT_EQ(servers.seen().size(), 2u);
+    }
+    ASSERT_EQ(engine_files().size(), 1u);
+
+    const Blocker again = start();
+    refresh_engines(again);
+    EXPECT_TRUE(adblock_check_request(again, kTracker));
+    const UpdateReport report = update(again);
+    EXPECT_EQ(report.results, (std::vector<std::pair<SourceId, UpdateOutcome>>{
+                                  {"easyprivacy", UpdateOutcome::not_due()},
+                                  {"fenwald-social", UpdateOutcome::not_due()}}));
+    EXPECT_FALSE(report.recompiled);
+    EXPECT_TRUE(servers.seen().empty());
+}
+
+TEST_F(UpdateJob, DamagedCacheIsRebuiltFromTheStoredLists) {
+    serve_light_lists();
+    (void)update(start());
+    const std::string engine_file = engine_files().at(0);
+    const std::string good = vuro::read_file(engine_file).value();
+    ASSERT_TRUE(vuro::write_file_atomic(engine_file, good.substr(0, good.size() / 2)));
+
+    const Blocker again = start();
+    refresh_engines(again);
+    EXPECT_EQ(adblock_blocker_status(again), BlockingStatus::ready(2, {}));
+    EXPECT_TRUE(adblock_check_request(again, kTracker));
+    EXPECT_EQ(vuro::read_file(engine_file).value(), good);
+    EXPECT_EQ(servers.seen().size(), 2u);  // the first start's downloads only
+}
+
+TEST_F(UpdateJob, ExpiredListRefreshesConditionallyAndNewTextRecompiles) {
+    serve_light_lists();
+    const Blocker blocker = start();
+    (void)update(blocker);
+    (void)servers.seen();
+    const ListState before = state_of(blocker, "easyprivacy");
+
+    // Not yet due, then due at its next fetch time exactly.
+    clock->seconds = static_cast<std::int64_t>(*before.next_fetch) - 1;
+    EXPECT_EQ(update(blocker).results.at(0).second, UpdateOutcome::not_due());
+    clock->seconds = static_cast<std::int64_t>(*before.next_fetch);
+    servers.serve(primary_url("easyprivacy"), {304, "", {{"ETag", "\"p1\""}}});
+    UpdateReport report = update(blocker);
+    EXPECT_EQ(report.results.at(0).second, UpdateOutcome::not_modified());
+    EXPECT_FALSE(report.recompiled);
+    EXPECT_EQ(servers.seen().at(0), primary_url("easyprivacy") + " \"p1\"");
+    EXPECT_EQ(state_of(blocker, "easyprivacy").content_hash, before.content_hash);
+
+    servers.serve(primary_url("easyprivacy"), {200, "||other.example^\n", {}});
+    report = update(blocker, true);
+    EXPECT_EQ(report.results.at(0).second, UpdateOutcome::updated());
+    EXPECT_TRUE(report.recompiled);
+    EXPECT_FALSE(adblock_check_request(blocker, kTracker));
+}
+
+TEST_F(UpdateJob, FailingListBacksOffByDoublingDelays) {
+    servers.serve(primary_url("easyprivacy"), {500, "", {}});
+    const std::string mirror = adblock_find_source({}, "easyprivacy")->urls.size() > 1
+                                   ? adblock_find_source({}, "easyprivacy")->urls[1]
+                                   : std::string();
+    servers.serve(primary_url("fenwald-social"), {200, std::string(kSocialList), {}});
+    const Blocker blocker = start();
+
+    for (const std::uint64_t delay : {900u, 1800u, 3600u, 7200u, 14400u, 28800u, 43200u, 43200u}) {
+        SCOPED_TRACE(delay);
+        const UpdateReport report = update(blocker);
+        ASSERT_EQ(report.results.at(0).second.kind, UpdateOutcome::Kind::Failed);
+        const std::string last = mirror.empty() ? primary_url("easyprivacy") : mirror;
+        EXPECT_TRUE(report.results.at(0).second.error.starts_with(last + ": HTTP "))
+            << report.results.at(0).second.error;
+        const ListState state = state_of(blocker, "easyprivacy");
+        const std::uint64_t now = *adblock_now_unix(blocker);
+        EXPECT_GE(*state.next_fetch, now + delay);
+        EXPECT_LE(*state.next_fetch, now + delay + delay / 10);
+        // No text was ever stored, yet the list waits out its back-off.
+        EXPECT_EQ(update(blocker).results.at(0).second, UpdateOutcome::not_due());
+        EXPECT_GT(adblock_next_refresh_due(blocker).value(), now);  // the job does not spin on it
+        clock->seconds = static_cast<std::int64_t>(*state.next_fetch);
+    }
+    EXPECT_EQ(state_of(blocker, "easyprivacy").failures, 8u);
+
+    servers.serve(primary_url("easyprivacy"), {200, std::string(kPrivacyList), {}});
+    EXPECT_EQ(update(blocker).results.at(0).second, UpdateOutcome::updated());
+    EXPECT_EQ(state_of(blocker, "easyprivacy").failures, 0u);
+}
+
+TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
+    BlockerOptions options = adblock_blocker_options_default();
+    options.cache_dir = dir.path();
+    options.clock = clock;
+    options.client = servers.client();
+    options.timers = timers;
+    options.max_list_bytes = 64;
+    const Blocker blocker = adblock_blocker_new(std::move(options)).value();
+
+    const Source plain{"custom-plain", "Plain", ListPurpose::ads, ListFormat::adblock, {"http://lists.example/a.txt"},
+                       {}, {}, {}};
+    const Source big{"custom-big", "Big", ListPurpose::ads, ListFormat::adblock, {"https://lists.example/big.txt"},
+                     {}, {}, {}};
+    const Source none{"custom-none", "None", ListPurpose::ads, ListFormat::adblock, {}, {}, {}, {}};
+    servers.serve("http://lists.example/a.txt", {200, "||a.example^\n", {}});
+    servers.serve("https://lists.example/big.txt", {200, std::string(65, '!') + "\n||b.example^\n", {}});
+
+    const RefreshResult result = await<RefreshResult>(
+        [&](auto done) { adblock_refresh_lists(blocker, {plain, big, none}, false, std::move(done)); });
+    EXPECT_EQ(result.results,
+              (std::vector<std::pair<SourceId, UpdateOutcome>>{
+                  {"custom-plain", UpdateOutcome::failed("http://lists.example/a.txt: the address is not https")},
+                  {"custom-big",
+                   UpdateOutcome::failed("https://lists.example/big.txt: the list is larger than 64 bytes")},
+                  {"custom-none", UpdateOutcome::failed("the list has no download URL")}}));
+    EXPECT_FALSE(result.changed);
+    EXPECT_EQ(servers.seen(), (std::vector<std::string>{"https://lists.example/big.txt -"}));
+}
+
+TEST(UpdateJobSchedule, DelayFollowsTheEarliestDueTime) {
+    const std::uint64_t now = 1'000'000;
+    EXPECT_EQ(adblock_job_delay(now + 10, now), 60u);
+    EXPECT_EQ(adblock_job_delay(now + 61, now), 61u);
+    EXPECT_EQ(adblock_job_delay(now + 3 * 86'400, now), 86'400u);
+    EXPECT_EQ(adblock_job_delay(now - 5, now), 60u);
+    EXPECT_EQ(adblock_job_delay(std::nullopt, now), 86'400u);
+}
+
+TEST_F(UpdateJob, BackgroundJobRepeatsOnItsTimerAndStopsWithTheBlocker) {
+    serve_light_lists();
+    Blocker blocker = start();
+    adblock_start_background_job(blocker);
+    ASSERT_TRUE(testing::eventually([&] { return timers->pending() == 1; }));
+    EXPECT_EQ(adblock_blocker_status(blocker).kind, BlockingStatus::Kind::Ready);
+    EXPECT_EQ(servers.seen().size(), 2u);
+
+    // A settings change starts another run; its timer replaces the first.
+    adblock_apply_settings(blocker, adblock_settings_snapshot(blocker));
+    ASSERT_TRUE(testing::eventually([&] { return timers->pending() == 2; }));
+    std::weak_ptr<BlockerShared> weak = blocker;
+    blocker.reset();
+    // The finished runs let go of the blocker; the pending wake-ups never held it.
+    ASSERT_TRUE(testing::eventually([&] { return weak.expired(); }));
+    timers->advance(std::chrono::seconds(kJobMaxDelaySecs));
+    EXPECT_EQ(timers->pending(), 0u);
+    EXPECT_TRUE(servers.seen().empty());
+}
+
+TEST_F(UpdateJob, StagingDownloadsWhatIsMissingAndLeavesTheSettingsInForce) {
+    serve_light_lists();
+    const Blocker blocker = start();
+    (void)update(blocker);
+    (void)servers.seen();
+    servers.serve(primary_url("easylist"), {200, "||ads.example^\n", {}});
+
+    BlockerSettings strong = adblock_settings_snapshot(blocker);
+    strong.level = Level::strong();
+    const StageReport report =
+        await<StageReport>([&](auto done) { adblock_stage_settings(blocker, strong, std::move(done)); });
+    // Only the lists not yet stored were asked for; two of them fail.
+    EXPECT_EQ(report.results.size(), 3u);
+    EXPECT_EQ(report.missing, (std::vector<SourceId>{"abp-anti-cv", "adblock-warning-removal"}));
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(adblock_current_level(blocker), Level::light());
+    EXPECT_NE(adblock_engine_for_site(blocker, "example.com"), nullptr);
+
+    // The staged level survives an engine refresh until settings are applied.
+    refresh_engines(blocker);
+    {
+        const std::shared_lock lock(blocker->engines_lock);
+        EXPECT_TRUE(blocker->engines.contains(Level::strong()));
+    }
+    adblock_apply_settings(blocker, strong);
+    refresh_engines(blocker);
+    {
+        const std::shared_lock lock(blocker->engines_lock);
+        EXPECT_FALSE(blocker->engines.contains(Level::light()));
+    }
+    EXPECT_TRUE(adblock_check_request(
+        blocker, BlockRequest{"https://ads.example/a.js", "https://news.example/", RequestKind::script, false}));
+}
+
+TEST_F(UpdateJob, AddingCustomLists) {
+    const Blocker blocker = start();
+    servers.serve("https://lists.example/mine.txt", {200, "! Title: My List\n||mine.example^\nsite.example##.x\n", {}});
+    servers.serve("https://lists.example/untitled.txt", {200, "||untitled.example^\n", {}});
+    servers.serve("https://lists.example/page.html", {200, "<!doctype html><html></html>", {}});
+    const auto add = [&](std::string_view address) {
+        return await<std::expected<AddedList, std::string>>(
+            [&](auto done) { adblock_add_custom_list(blocker, address, std::move(done)); });
+    };
+
+    const auto added = add("  https://lists.example/mine.txt \n");
+    ASSERT_TRUE(added) << added.error();
+    EXPECT_EQ(added->first.id, adblock_custom_source("https://lists.example/mine.txt").id);
+    EXPECT_EQ(added->first.title, "My List");
+    EXPECT_EQ(added->second, (RuleCounts{1, 1, 0}));
+    EXPECT_EQ(add("https://lists.example/untitled.txt")->first.title, "https://lists.example/untitled.txt");
+    EXPECT_EQ(add("https://lists.example/page.html").error(),
+              "https://lists.example/page.html: the response is an HTML page, not a filter list");
+    for (const std::string_view refused : {"http://lists.example/mine.txt", "HTTPS://lists.example/mine.txt",
+                                           "https:///mine.txt", "https://", "https://lists.example/a b.txt",
+                                           "https://lists.example/a\u00a0b.txt"}) {
+        EXPECT_EQ(add(refused).error(), kCustomListNeedsHttps) << refused;
+    }
+    EXPECT_EQ(servers.seen().size(), 3u);
+}
+
+TEST(UpdateReports, DebugTexts) {
+    const UpdateReport update{{{"easyprivacy", UpdateOutcome::not_modified()}}, false, false};
+    EXPECT_EQ(adblock_update_report_debug(update),
+              "UpdateReport { results: [(SourceId(\"easyprivacy\"), NotModified)], recompiled: false, "
+              "already_running: false }");
+    const StageReport stage{{{"x", UpdateOutcome::failed("no")}}, {"x"}, "bad"};
+    EXPECT_EQ(adblock_stage_report_debug(stage),
+              "StageReport { results: [(SourceId(\"x\"), Failed { error: \"no\" })], missing: [SourceId(\"x\")], "
+              "error: Some(\"bad\") }");
+}
+
+}  // namespace
+}  // namespace pellix
