@@ -2,8 +2,6 @@
 // Qt layer's; each node gets a canvas element kept across batches, and the
 // tree's state goes with vuro_xaml_tree_free.
 
-#include <algorithm>
-
 #include "common/contain.hpp"
 #include "fake_state.hpp"
 #include "vuro/xaml/fake_controls.hpp"
@@ -49,10 +47,7 @@ void user_expand_tree_node(VuroXamlHandle handle, std::uint64_t id, bool expande
 void user_select_tree_nodes(VuroXamlHandle handle, std::vector<std::uint64_t> ids) {
     FakeTree* tree = tree_of(handle);
     if (tree == nullptr || !tree->selectable) return;
-    const bool refused = std::any_of(ids.begin(), ids.end(), [&](std::uint64_t id) {
-        return tree->model.contains(id) && !tree->model.selectable(id);
-    });
-    if (refused || ids == tree->selection) return;
+    if (!tree->model.takes_selection(ids, tree->selection)) return;
     tree->selection = ids;
     if (tree->on_select == nullptr) return;
     const VuroCtx ctx = tree->ctx;

@@ -91,10 +91,7 @@ void report_selection(const std::weak_ptr<TreeState>& weak) {
     if (!tree) return;
     tree->report_pending = false;
     const std::vector<std::uint64_t> ids = tree->requested;
-    const bool refused = std::any_of(ids.begin(), ids.end(), [&](std::uint64_t id) {
-        return tree->model.contains(id) && !tree->model.selectable(id);
-    });
-    if (refused || ids == tree->selection) {
+    if (!tree->model.takes_selection(ids, tree->selection)) {
         mark_selection(*tree);
         return;
     }

@@ -74,6 +74,13 @@ double TreeModel::content_width(double tree_width, std::int32_t depth) {
     return std::max(tree_width - 24.0 * depth - 16.0, 1.0);
 }
 
+bool TreeModel::takes_selection(const std::vector<std::uint64_t>& ids,
+                                const std::vector<std::uint64_t>& current) const {
+    const bool refused =
+        std::any_of(ids.begin(), ids.end(), [&](std::uint64_t id) { return contains(id) && !selectable(id); });
+    return !refused && ids != current;
+}
+
 std::vector<std::uint64_t> TreeModel::filter_selection(const std::uint64_t* ids, std::int32_t count) const {
     std::vector<std::uint64_t> kept;
     for (std::int32_t i = 0; ids != nullptr && i < count; ++i) {

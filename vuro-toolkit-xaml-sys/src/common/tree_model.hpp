@@ -41,6 +41,9 @@ public:
     static double content_width(double tree_width, std::int32_t depth);
 
     bool selectable(std::uint64_t id) const { return contains(id) && unselectable_.count(id) == 0; }
+    // Whether a user selection is taken: not when it holds a known node that
+    // may not be selected (the old selection stays), nor when it is the current one.
+    bool takes_selection(const std::vector<std::uint64_t>& ids, const std::vector<std::uint64_t>& current) const;
     // The ids of a program selection that are known and selectable, in order.
     std::vector<std::uint64_t> filter_selection(const std::uint64_t* ids, std::int32_t count) const;
 
