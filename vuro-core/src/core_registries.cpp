@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "vuro/base/log.hpp"
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/lifecycle.hpp"
 #include "vuro/core/tree_access.hpp"
 
 namespace vuro {
@@ -19,13 +19,7 @@ void app_lifecycle_register(LifecyclePhase phase, LifecycleHandler handler) {
 
 void on_lifecycle(LifecyclePhase phase, LifecycleHandler handler) {
     app_lifecycle_register(phase, std::move(handler));
-    if (!tree_is_installed()) return;
-    const auto index = static_cast<std::size_t>(phase);
-    CoreThreadState& state = tree_core_state();
-    if (state.lifecycle_warned[index] || lifecycle_supported(static_cast<std::uint8_t>(phase))) return;
-    state.lifecycle_warned[index] = true;
-    log_warn("vuro_core", "a lifecycle handler was registered for phase {}, which this backend never delivers",
-             static_cast<unsigned>(phase));
+    if (tree_is_installed()) app_lifecycle_warn_unsupported(phase);
 }
 
 std::shared_ptr<void> app_list_register(NodeId list, std::shared_ptr<void> handler) {

@@ -17,6 +17,15 @@
 
 namespace vuro::testing {
 
+// Installs a native tree host over a new recording backend as this thread's
+// tree and answers the backend.
+inline FakeBackend* install_fake_tree() {
+    auto backend = std::make_unique<FakeBackend>();
+    FakeBackend* fake = backend.get();
+    tree_install(std::make_unique<NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600));
+    return fake;
+}
+
 class HostTest : public ::testing::Test {
 protected:
     HostTest() {

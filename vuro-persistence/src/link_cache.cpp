@@ -21,10 +21,19 @@ void forget_if(LinkCache& cache, Doomed doomed) {
 
 }  // namespace
 
+void query_link_cache_remove(LinkCache& cache, const LinkCacheKey& key) {
+    auto found = cache.entries.find(key);
+    if (found == cache.entries.end()) return;
+    cache.total -= std::min(cache.total, found->second->size);
+    cache.entries.erase(found);
+    if (auto queued = std::ranges::find(cache.queue, key); queued != cache.queue.end()) cache.queue.erase(queued);
+}
+
 void query_link_cache_insert(LinkCache& cache, LinkCacheKey key, std::shared_ptr<const LinkCacheEntry> entry,
                              std::uint64_t budget) {
+    // The old entry goes even when the new one is not kept: it no longer holds.
+    query_link_cache_remove(cache, key);
     if (!entry || entry->size > budget) return;
-    forget_if(cache, [&](const LinkCacheKey& k) { return k == key; });
     cache.total += entry->size;
     cache.queue.push_back(key);
     cache.entries.emplace(std::move(key), std::move(entry));

@@ -5,6 +5,7 @@
 #include "vuro/reactive/owner.hpp"
 #include "vuro/persistence/filter_eval.hpp"
 #include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/query_context.hpp"
 #include "vuro/persistence/query_sql.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
@@ -13,90 +14,6 @@
 namespace vuro::persist {
 
 namespace {
-
-// The container's schema as query generation sees it, copied at the start of a run.
-class ContainerResolver final : public QueryResolver {
-public:
-    explicit ContainerResolver(const ModelContainer& container) : fold_(container.query_context_flag) {
-        for (const auto& [store_id, binding] : *container.bindings.borrow()) bindings_.push_back(binding);
-        references_ = *container.relation_patterns.borrow();
-        memberships_ = *container.relation_links.borrow();
-        column_relations_ = *container.column_relations.borrow();
-    }
-
-    std::string table_identifier(std::string_view model) const override {
-        const ModelBinding* binding = find(model);
-        return binding ? persist_binding_table(*binding) : persist_quote_identifier(model);
-    }
-    std::optional<std::string> id_column(std::string_view model) const override {
-        const ModelBinding* binding = find(model);
-        if (!binding || binding->key_columns.empty()) return std::nullopt;
-        return binding->key_columns.front();
-    }
-    std::optional<FullTextNames> full_text_names(std::string_view model) const override {
-        const ModelBinding* binding = find(model);
-        if (!binding || !binding->text_search) return std::nullopt;
-        const std::string side = std::string(binding->table_name) + "_fts";
-        return FullTextNames{persist_quote_qualified(binding->schema_name, side), persist_quote_identifier(side)};
-    }
-    std::string full_text_key_column(std::string_view model) const override {
-        const ModelBinding* binding = find(model);
-        if (!binding || !binding->text_search || !binding->text_search->key_column) return "rowid";
-        return *binding->text_search->key_column;
-    }
-    std::optional<std::string> geo_table(std::string_view model, std::string_view latitude,
-                                         std::string_view longitude) const override {
-        const ModelBinding* binding = find(model);
-        if (!binding || !binding->geo_index || binding->geo_index->latitude_column != latitude ||
-            binding->geo_index->longitude_column != longitude) {
-            return std::nullopt;
-        }
-        return persist_quote_qualified(binding->schema_name, std::string(binding->table_name) + "_geo");
-    }
-    std::optional<RelationPath> relation_path(std::string_view model, std::string_view field) const override {
-        using Form = RelationPath::Form;
-        for (const Rc<ReferenceRelation>& r : references_) {
-            if (r->parent_model == model && r->name == field) {
-                return RelationPath{Form::Referrers, std::string(r->key_column), std::string(r->reference_column),
-                                    std::string(r->parent_key_column), {}, {}, {}};
-            }
-            if (r->child_model == model && r->reference_field == field) {
-                return RelationPath{Form::Parent, std::string(r->parent_key_column), std::string(r->parent_key_column),
-                                    std::string(r->reference_column), {}, {}, {}};
-            }
-        }
-        for (const Rc<MembershipRelation>& r : memberships_) {
-            if (r->side0_model == model && r->name == field) {
-                return RelationPath{Form::Members, std::string(r->side1_key_column), {}, std::string(r->side0_key_column),
-                                    std::string(r->link_model), std::string(r->side0_column), std::string(r->side1_column)};
-            }
-            if (r->side1_model == model && r->inverse_name == field) {
-                return RelationPath{Form::Members, std::string(r->side0_key_column), {}, std::string(r->side1_key_column),
-                                    std::string(r->link_model), std::string(r->side1_column), std::string(r->side0_column)};
-            }
-        }
-        for (const ColumnRelation& r : column_relations_) {
-            if (r.model != model || r.field != field) continue;
-            auto key = id_column(r.target_model);
-            if (!key) return std::nullopt;
-            return RelationPath{Form::ColumnPair, *key, r.target_column, r.column, {}, {}, {}};
-        }
-        return std::nullopt;
-    }
-    bool has_fold() const override { return fold_; }
-
-private:
-    const ModelBinding* find(std::string_view model) const {
-        auto found = std::ranges::find(bindings_, model, &ModelBinding::model_name);
-        return found == bindings_.end() ? nullptr : &*found;
-    }
-
-    std::vector<ModelBinding> bindings_;
-    std::vector<Rc<ReferenceRelation>> references_;
-    std::vector<Rc<MembershipRelation>> memberships_;
-    std::vector<ColumnRelation> column_relations_;
-    bool fold_;
-};
 
 bool model_available(const ModelContainer& container, std::uint64_t store_id) {
     auto bindings = container.bindings.borrow();
@@ -113,12 +30,8 @@ DbResult<std::vector<RecordKey>> run_fallback(ModelContainer& container, const Q
     std::vector<std::string> names(statement.read_columns.begin(), statement.read_columns.end());
     std::vector<RecordKey> ids;
     const auto accepts = [&](RecordKey key, std::span<const std::string> columns, std::span<const SqlValue> values) {
-        const auto getter = [&](std::string_view column) -> std::optional<SqlValue> {
-            auto at = std::ranges::find(columns, column);
-            const auto index = static_cast<std::size_t>(at - columns.begin()) + 1;
-            if (at == columns.end() || index >= values.size()) return std::nullopt;
-            return values[index];
-        };
+        const NamedRow row{columns, values};
+        const auto getter = [&](std::string_view column) { return persist_row_value_by_name(row, column); };
         return filter_eval_row(spec.filter, key, getter) == TruthValue::True;
     };
     auto read = with_connection(container, [&](ConnectionBackend& connection) {
@@ -131,7 +44,7 @@ DbResult<std::vector<RecordKey>> run_fallback(ModelContainer& container, const Q
 }
 
 DbResult<std::vector<RecordKey>> run_spec(ModelContainer& container, std::string_view model, const QuerySpec& spec) {
-    const ContainerResolver resolver(container);
+    const QueryContext resolver = persist_query_context(container);
     auto built = query_select_ids_sql(model, spec, resolver);
     if (built) return select_ids(container, built->sql, built->params);
     if (built.error().kind == QueryBuildError::Kind::FoldUnavailable) {

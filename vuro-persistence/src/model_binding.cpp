@@ -1,5 +1,9 @@
 #include "vuro/persistence/model_binding.hpp"
 
+#include <fmt/ranges.h>
+
+#include "vuro/persistence/sql_fragments.hpp"
+
 namespace vuro::persist {
 
 std::string persist_binding_table(const ModelBinding& binding) {
@@ -41,13 +45,7 @@ KeyCondition persist_key_predicate(const ModelBinding& binding, std::span<const 
 }
 
 std::string persist_select_list(const ModelBinding& binding) {
-    std::string out;
-    for (std::size_t i = 0; i < binding.columns.size(); ++i) {
-        if (!out.empty()) out += ", ";
-        const bool flagged = i < binding.keep_on_null.size() && binding.keep_on_null[i];
-        out += flagged ? std::string("NULL") : persist_quote_identifier(binding.columns[i]);
-    }
-    return out;
+    return fmt::format("{}", fmt::join(query_select_list_items(binding.columns, binding.keep_on_null), ", "));
 }
 
 }  // namespace vuro::persist

@@ -16,40 +16,40 @@ namespace {
 struct RelationRegistryTag {};
 using RelationRegistry = ThreadLocal<std::vector<Weak<ModelContainer>>, RelationRegistryTag>;
 
-// Adds the container, first dropping the entries whose container is gone.
-void relation_registry_add(const Rc<ModelContainer>& container) {
+ChangeListener container_change_listener(Weak<ModelContainer> weak) {
+    return [weak = std::move(weak)](const ChangeRecord& change) { persist_container_change_listener(weak, change); };
+}
+
+SharedFn<void()> turn_end_flush(Weak<ModelContainer> weak) {
+    return [weak = std::move(weak)] { persist_container_turn_end_flush(weak); };
+}
+
+}  // namespace
+
+void query_register_container(const Rc<ModelContainer>& container) {
     auto& entries = RelationRegistry::get();
     std::erase_if(entries, [](const Weak<ModelContainer>& entry) { return entry.expired(); });
     entries.push_back(container);
 }
 
-// Records every store change that did not come from the file as pending,
-// then marks the live queries it touches and keeps the relations current.
-ChangeListener container_change_listener(Weak<ModelContainer> weak) {
-    return [weak = std::move(weak)](const ChangeRecord& change) {
-        const Rc<ModelContainer> container = weak.lock();
-        if (!container) return;
-        if (change.origin != std::optional<std::string_view>(kDatabaseLabel)) {
-            auto bindings = container->bindings.borrow();
-            auto pending = container->pending.borrow_mut();
-            persist_record_change(*pending, change, *bindings);
-        }
-        persist_mark_stale(*container, change);
-        persist_apply_relation_change(*container, change);
-    };
+void persist_container_change_listener(const Weak<ModelContainer>& weak, const ChangeRecord& change) {
+    const Rc<ModelContainer> container = weak.lock();
+    if (!container) return;
+    if (change.origin != std::optional<std::string_view>(kDatabaseLabel)) {
+        auto bindings = container->bindings.borrow();
+        auto pending = container->pending.borrow_mut();
+        persist_record_change(*pending, change, *bindings);
+    }
+    persist_mark_stale(*container, change);
+    persist_apply_relation_change(*container, change);
 }
 
-// Flushes what a reactive turn left pending; the failure stays in `error_text`.
-SharedFn<void()> turn_end_flush(Weak<ModelContainer> weak) {
-    return [weak = std::move(weak)] {
-        const Rc<ModelContainer> container = weak.lock();
-        if (!container || !container->auto_flush) return;
-        if (!container->pending.borrow()->has_work()) return;
-        (void)persist_container_flush(*container);
-    };
+void persist_container_turn_end_flush(const Weak<ModelContainer>& weak) {
+    const Rc<ModelContainer> container = weak.lock();
+    if (!container || !container->auto_flush) return;
+    if (!container->pending.borrow()->has_work()) return;
+    (void)persist_container_flush(*container);
 }
-
-}  // namespace
 
 ModelContainer::~ModelContainer() {
     if (auto token = std::exchange(model_subscription, std::nullopt)) store_tls_unregister_container(*token);
@@ -119,7 +119,7 @@ DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, Sto
     for (TableSync& after : schema.after_syncs) {
         if (auto done = std::move(after)(*container); !done) return std::unexpected(std::move(done.error()));
     }
-    relation_registry_add(container);
+    query_register_container(container);
     const std::uint64_t token = store_next_listener_token();
     store_register_listener(token, container_change_listener(container));
     container->model_subscription = token;

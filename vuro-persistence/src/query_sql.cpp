@@ -1,11 +1,13 @@
 #include "vuro/persistence/query_sql.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 
 namespace vuro::persist {
 
@@ -59,7 +61,7 @@ struct Generator {
                 },
                 [&](const filter::IdIn& n) -> Fragment {
                     if (n.keys.empty()) return "0";
-                    for (RecordKey k : n.keys) params.push_back(persist_key_to_sql_value(k));
+                    std::ranges::move(query_keys_to_sql_values(n.keys), std::back_inserter(params));
                     return qualifier + "." + key + " IN (" + placeholders(n.keys.size()) + ")";
                 },
                 [&](const filter::Related& n) -> Fragment { return related(n, qualifier); },

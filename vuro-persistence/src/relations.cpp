@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/pending_filters.hpp"
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/sql_text.hpp"
 
@@ -145,8 +146,9 @@ void parent_deleted(const ReferenceRelation& relation, ModelContainer& container
     // The file's foreign keys act; only children not written yet are left to memory.
     forget_parent(relation, parent);
     queue_table_reload(container, relation.child_model);
-    for (const auto& [child, kind] : persist_container_pending_changes(container, relation.child_store)) {
-        if (kind.tag != ChangeKind::Tag::Upserted || relation.parent_of(child) != parent) continue;
+    const auto inserted = query_pending_inserted_children(persist_container_pending_changes(container, relation.child_store),
+                                                          [&](RecordKey child) { return relation.parent_of(child); }, parent);
+    for (RecordKey child : inserted) {
         if (relation.on_delete == OnDelete::Cascade) {
             relation.delete_child(child);
         } else {

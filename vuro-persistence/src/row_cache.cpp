@@ -7,6 +7,7 @@
 
 #include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/model_container.hpp"
+#include "vuro/persistence/pending_filters.hpp"
 #include "vuro/persistence/row_readers.hpp"
 
 namespace vuro::persist {
@@ -37,15 +38,8 @@ std::optional<ModelBinding> binding_of(const ModelContainer& container, std::uin
 // Keys the store lacks and that are not pending deletes, in the given order.
 std::vector<RecordKey> missing_keys(const ModelContainer& container, const ModelBinding& binding,
                                     std::uint64_t store_id, std::span<const RecordKey> keys) {
-    auto pending = container.pending.borrow();
-    std::vector<RecordKey> missing;
-    for (RecordKey key : keys) {
-        if (binding.position_of(key)) continue;
-        auto op = pending->ops.find({store_id, key});
-        if (op != pending->ops.end() && op->second.tag == ChangeKind::Tag::Deleted) continue;
-        missing.push_back(key);
-    }
-    return missing;
+    return persist_ids_to_load(keys, [&](RecordKey key) { return binding.position_of(key).has_value(); },
+                               *container.pending.borrow(), store_id);
 }
 
 }  // namespace

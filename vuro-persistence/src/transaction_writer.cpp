@@ -7,9 +7,11 @@
 #include <variant>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/sql_values.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 #include "vuro/persistence/transaction_observer.hpp"
 
 namespace vuro::persist {
@@ -333,15 +335,8 @@ std::string persist_upsert_sql(const ModelBinding& binding, std::size_t rows) {
         if (i > 0) values += ", ";
         values += group;
     }
-    std::string updates;
-    for (std::size_t i = 0; i < binding.columns.size(); ++i) {
-        const std::string& column = binding.columns[i];
-        if (std::ranges::find(binding.key_columns, column) != binding.key_columns.end()) continue;
-        if (!updates.empty()) updates += ", ";
-        const std::string quoted = persist_quote_identifier(column);
-        updates += binding.keep_on_null[i] ? fmt::format("{0} = COALESCE(excluded.{0}, {0})", quoted)
-                                           : fmt::format("{0} = excluded.{0}", quoted);
-    }
+    const std::string updates =
+        fmt::format("{}", fmt::join(query_upsert_assignments(binding.columns, binding.key_columns, binding.keep_on_null), ", "));
     const std::string action = updates.empty() ? std::string("DO NOTHING") : "DO UPDATE SET " + updates;
     return fmt::format("INSERT INTO {} ({}) VALUES {} ON CONFLICT({}) {}", persist_binding_table(binding),
                        persist_join_quoted(binding.columns), values, persist_join_quoted(binding.key_columns), action);

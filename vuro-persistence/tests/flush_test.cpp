@@ -3,6 +3,7 @@
 #include "library_fixture.hpp"
 #include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/live_query.hpp"
 
 namespace {
 
@@ -44,6 +45,24 @@ TEST(Flush, WritesPendingChangesSoTheFileHoldsExactlyTheCommittedRows) {
     EXPECT_TRUE(lib.traced.empty());
 }
 
+TEST(Flush, FileChangesStayOutOfThePendingSetAndTurnEndsFlushOnlyWhatIsPending) {
+    Library lib;
+    auto query = vp::live_query<HistoryEntry>(*lib.container, {});
+    const vuro::Weak<vp::ModelContainer> weak = lib.container;
+    vuro::store_with_origin(vp::kDatabaseLabel, [&] { insert(lib.history, visit(5)); });
+    EXPECT_FALSE(lib.container->pending.borrow()->has_work());
+    EXPECT_TRUE(query->stale);
+
+    lib.traced.clear();
+    vp::persist_container_turn_end_flush(weak);
+    EXPECT_TRUE(lib.traced.empty());
+    insert(lib.history, visit(6));
+    ASSERT_TRUE(lib.container->pending.borrow()->has_work());
+    vp::persist_container_turn_end_flush(weak);
+    EXPECT_FALSE(lib.container->pending.borrow()->has_work());
+    EXPECT_EQ(ids_in(lib, "history"), (std::vector<std::int64_t>{6}));  // 5 came from the file
+}
+
 TEST(Flush, AFailingStatementRollsBackTheWholeTransactionAndKeepsTheChanges) {
     Library lib;
     insert(lib.history, visit(1));
@@ -68,13 +87,7 @@ TEST(Flush, AFailingStatementRollsBackTheWholeTransactionAndKeepsTheChanges) {
 TEST(Flush, LateChangesMergeIntoTheRestoredSet) {
     const std::uint64_t s = 7;
     const auto set_of = [&](std::vector<std::pair<vuro::RecordKey, ChangeKind>> ops) {
-        vp::ChangeSet set;
-        for (auto& [key, kind] : ops) {
-            set.order.push_back({s, key});
-            set.model_keys[s].push_back(key);
-            set.ops.emplace(vp::StoreRecord{s, key}, std::move(kind));
-        }
-        return set;
+        return change_set_of(s, std::move(ops));
     };
     vp::ChangeSet restored = set_of({{1, ChangeKind::updated({"url"})},
                                      {2, ChangeKind::updated({"url"})},

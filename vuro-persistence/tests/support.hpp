@@ -25,6 +25,17 @@ namespace vp = vuro::persist;
 
 using vuro::testing::TempDir;
 
+// A pending set of one store's records, in the given order.
+inline vp::ChangeSet change_set_of(std::uint64_t store, std::vector<std::pair<vuro::RecordKey, vp::ChangeKind>> ops) {
+    vp::ChangeSet set;
+    for (auto& [key, kind] : ops) {
+        set.order.push_back({store, key});
+        set.model_keys[store].push_back(key);
+        set.ops.emplace(vp::StoreRecord{store, key}, std::move(kind));
+    }
+    return set;
+}
+
 // A raw connection for building fixtures and reading files back.
 class RawDb {
 public:

@@ -11,6 +11,8 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/images.h"
 #include "vuro/xaml/list.h"
+#include "vuro/xaml/tree.h"
+#include "common/tree_model.hpp"
 
 namespace vuro::xaml::fake {
 
@@ -55,6 +57,19 @@ struct ControlRecord {
     VuroXamlCanvasEvent canvas_event = nullptr;
 };
 
+struct FakeTree {
+    VuroCtx ctx = 0;
+    bool selectable = true;
+    VuroTreeExpandCallback on_expand = nullptr;
+    VuroTreeSelectCallback on_select = nullptr;
+    VuroTreeLayoutCallback on_layout = nullptr;
+    VuroXamlHandle handle = nullptr;
+    TreeModel model;
+    std::map<std::uint64_t, int> canvases;  // node id to canvas element id
+    std::vector<std::uint64_t> selection;
+    double width = 0;
+};
+
 struct ControlsState {
     std::map<int, ControlRecord> records;
     std::map<VuroXamlHandle, std::shared_ptr<bool>> field_active;
@@ -64,6 +79,7 @@ struct ControlsState {
     std::uint64_t next_fetch = 1;
     std::map<std::uint64_t, int> pending_fetches;  // request to image element id
     std::vector<std::pair<int, std::string>> shown_menus;  // element id, menu text
+    std::map<int, FakeTree> trees;                         // by the tree's element id
 };
 
 }  // namespace vuro::xaml::fake

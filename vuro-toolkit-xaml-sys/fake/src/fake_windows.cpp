@@ -199,6 +199,7 @@ void vuro_xaml_window_destroy(VuroXamlWindow* window) {
     entry_void("vuro_xaml_window_destroy", [&] {
         if (!require_info(window).secondary) vuro::panic("not a secondary window record");
         std::erase(windows_state().secondaries, window);
+        windows_state().toolbars.erase(window);
         windows_state().windows.erase(window);
         window_frame_states().erase(window);
         delete window;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/menu_text.hpp"
+#include "common/toolbar_text.hpp"
 #include "vuro/xaml/fake_windows.hpp"
 #include "vuro/xaml/fake_presentations.hpp"
 #include "vuro/xaml/fake_services.hpp"
@@ -30,7 +32,16 @@ struct ServicesState {
     std::map<int, InspectorEntry> inspectors;
 };
 
+struct FakeToolbar {
+    ToolbarOrder order;
+    std::vector<std::unique_ptr<ToolbarItemInfo>> controls;
+    std::map<std::string, ToolbarItemInfo*> by_id;
+    std::map<std::string, std::string> last_search;
+    bool shown = false;
+};
+
 struct WindowsState {
+    std::map<const VuroXamlWindow*, FakeToolbar> toolbars;
     std::map<const VuroXamlWindow*, WindowInfo> windows;
     std::vector<VuroXamlWindow*> secondaries;
     std::vector<VuroXamlMonitor> monitors;

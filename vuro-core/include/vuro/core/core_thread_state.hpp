@@ -25,6 +25,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/core/registry_records.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core/window_registry.hpp"
@@ -92,10 +93,17 @@ struct CoreThreadState {
     RefCell<std::unordered_map<NodeId, std::shared_ptr<void>>> list_handlers;
     RefCell<std::vector<ToolbarScope>> toolbar_scopes;
 
-    // The user-interface thread's task executor.
+    // The user-interface thread's task executor: an empty future marks a task
+    // being polled; `repoll` holds ids woken during their own poll.
     RefCell<std::map<std::uint64_t, BoxFuture<void>>> tasks;
+    RefCell<std::vector<std::uint64_t>> repoll;
     std::uint64_t next_task_id = 1;
     bool executor_closed = false;
+
+    // Presentations that wait for their answers, by request id.
+    RefCell<PresentationTable> presentations;
+    std::uint64_t next_request_id = 1;
+    std::uint8_t dialog_mode = 2;  // DialogMode, or 2 while not yet decided
 
     // Open-URL requests: the handlers in registration order, and the check of
     // a path from outside against the routes the application declared.

@@ -119,26 +119,27 @@ DbResult<M> model_row_decode(const SqlRow& row) {
         if (failure || value.kind() == SqlValueKind::Null) return;
         using T = member_value_t<M, decltype(member)>;
         if constexpr (std::same_as<T, std::string>) {
-            if (const auto* text = std::get_if<std::string>(&value.value)) {
-                record.*member = *text;
+            auto text = persist_value_text(value);
+            if (!text) {
+                failure = std::move(text.error());
                 return;
             }
-            failure = DbError{DbErrorKind::Decode, "expected TEXT, found " + sql_value_debug(value)};
+            record.*member = std::move(*text);
         } else {
-            if (const auto* integer = std::get_if<std::int64_t>(&value.value)) {
-                // A negative stored id would wrap to a bogus record key (one
-                // even names the whole store), so such a row is refused.
-                if constexpr (std::is_unsigned_v<T>) {
-                    if (*integer < 0) {
-                        failure = DbError{DbErrorKind::Decode,
-                                          fmt::format("negative {}: {}", field.name, sql_value_debug(value))};
-                        return;
-                    }
-                }
-                record.*member = static_cast<T>(*integer);
+            auto integer = persist_value_integer(value);
+            if (!integer) {
+                failure = std::move(integer.error());
                 return;
             }
-            failure = DbError{DbErrorKind::Decode, "expected INTEGER, found " + sql_value_debug(value)};
+            // A negative stored id would wrap to a bogus record key (one
+            // even names the whole store), so such a row is refused.
+            if constexpr (std::is_unsigned_v<T>) {
+                if (*integer < 0) {
+                    failure = DbError{DbErrorKind::Decode, fmt::format("negative {}: {}", field.name, sql_value_debug(value))};
+                    return;
+                }
+            }
+            record.*member = static_cast<T>(*integer);
         }
     });
     if (failure) return std::unexpected(std::move(*failure));

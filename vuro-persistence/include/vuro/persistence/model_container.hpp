@@ -107,6 +107,16 @@ struct StoreSchema {
 DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, StoreSchema schema,
                                                   std::vector<MigrationStep> steps);
 
+// Enrols the container (weakly) in the thread's relation registry, first
+// dropping the entries whose container is gone.
+void query_register_container(const Rc<ModelContainer>& container);
+// Every store change of the thread: pending unless it came from the file,
+// then the live queries it touches and the relation upkeep. A gone container
+// makes it a no-op.
+void persist_container_change_listener(const Weak<ModelContainer>& container, const ChangeRecord& change);
+// Flushes what a reactive turn left pending; a failure stays in `error_text`.
+void persist_container_turn_end_flush(const Weak<ModelContainer>& container);
+
 // Stores "PRAGMA data_version" in `data_version` (absent when not an integer).
 DbStatus container_read_data_version(ModelContainer& container);
 

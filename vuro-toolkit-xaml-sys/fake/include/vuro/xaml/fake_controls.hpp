@@ -48,4 +48,12 @@ bool press_canvas(VuroXamlHandle handle, const char* key, const char* text, std:
 // half the size wide, a line is 1.25 sizes high with its baseline at one size.
 inline constexpr double fake_char_width = 0.5;
 
+// Trees: the node ids of the shown rows, in order (empty for an unknown
+// tree); the user expands or collapses a node, or selects a set of nodes
+// (reported at once, by the same rules as the Qt layer: refused when a
+// node is unselectable, unreported when unchanged).
+std::vector<std::uint64_t> tree_rows(VuroXamlHandle tree);
+void user_expand_tree_node(VuroXamlHandle tree, std::uint64_t id, bool expanded);
+void user_select_tree_nodes(VuroXamlHandle tree, std::vector<std::uint64_t> ids);
+
 }  // namespace vuro::xaml::fake

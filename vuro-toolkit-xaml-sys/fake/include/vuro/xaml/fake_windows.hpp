@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vuro/xaml/types.h"
@@ -76,6 +77,32 @@ struct ElementExtras {
 };
 
 const ElementExtras& element_extras(VuroXamlHandle handle);
+
+// A toolbar item as the recording layer keeps it.
+struct ToolbarItemInfo {
+    std::string id;
+    char kind = 'B';
+    std::uint64_t token = 0;
+    std::int32_t area = -1;      // -1 none, 0 content, 1 primary, 2 secondary
+    std::int32_t position = -1;  // index among its area's controls
+    std::int32_t overflow_order = 0;
+    bool enabled = true;
+    bool checked = false;
+    std::int32_t selected = -1;  // segmented groups
+    std::int32_t segments = 0;
+    std::string text;            // search boxes
+    std::vector<std::string> suggestions;
+};
+
+// The window's toolbar items in toolbar order; empty without a toolbar.
+std::vector<ToolbarItemInfo> toolbar_items(const VuroXamlWindow* window);
+// Whether the last finish left the toolbar shown.
+bool toolbar_shown(const VuroXamlWindow* window);
+// The user clicks an item: a button reports its token, a toggle flips and
+// reports, a segmented group selects `segment` and reports.
+void click_toolbar_item(const VuroXamlWindow* window, std::string_view id, std::int32_t segment = -1);
+// The user submits `text` in a search box.
+void submit_toolbar_search(const VuroXamlWindow* window, std::string_view id, std::string_view text);
 // What vuro_xaml_measure answers for the element (0 by 0 until set).
 void set_natural_size(VuroXamlHandle handle, double width, double height);
 void set_viewport(VuroXamlHandle scroll, double height);

@@ -1,0 +1,18 @@
+// Small navigation helpers: hosts the user chose to visit anyway, and which
+// address schemes the web view shows itself rather than handing them out.
+#pragma once
+
+#include <string_view>
+
+namespace vuro::webview {
+
+// Process-wide, in memory only; hosts compare with ASCII letters lowered.
+// A poisoned list ignores additions and allows nothing.
+void webview_allow_host(std::string_view host);
+bool webview_host_allowed(std::string_view host);
+
+// True for the web and internal schemes, and for text with no scheme; a
+// link whose scheme does not stay is a candidate for opening outside.
+bool webview_scheme_stays_in_view(std::string_view address);
+
+}  // namespace vuro::webview

@@ -1,0 +1,41 @@
+// Where a download goes: the user's Downloads folder, a file name made safe
+// from what a page suggested, and a free path in the folder.
+//
+// A page's suggestion never leaves the folder: it loses every folder part
+// and the characters file systems refuse, and a free path is claimed by
+// creating the file exclusively, so two downloads never share one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vuro::webview {
+
+// $XDG_DOWNLOAD_DIR when it is an absolute path, else "Downloads" in the home
+// folder; absent when neither is known. Never relative, so a download never
+// lands in the working directory.
+std::optional<std::filesystem::path> webview_downloads_folder();
+
+// The last path component of `name` without control characters, the
+// characters `"*:<>?|`, surrounding white space, dots and blanks; `fallback`
+// when nothing is left.
+std::string webview_clean_file_name(std::string_view name, std::string_view fallback);
+
+// Numbered names tried after the name itself before giving up.
+inline constexpr int kMaxNumberedNames = 9999;
+
+// Claims a free path for `name` in `folder`: the name itself, else "stem (n)
+// .ext" for n = 2, 3, ... up to the bound, creating the file exclusively.
+// `name` is cleaned first. Absent when no name could be created.
+std::optional<std::filesystem::path> webview_unique_download_path(const std::filesystem::path& folder,
+                                                                  std::string_view name);
+
+// Downloads started through download prompts in this run, on this thread:
+// prompt id -> the application's id for the download.
+void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id);
+bool webview_download_registered(std::uint64_t prompt_id);
+
+}  // namespace vuro::webview

@@ -1,0 +1,61 @@
+/* The flat boundary between the web view piece and a native web view host.
+ * The piece calls the entry points; the host reports back through plain
+ * function pointers, each called on the user-interface thread with the
+ * view's context token first. Texts are NUL-terminated UTF-8 and valid only
+ * during the call; null reads as empty. An entry point given an unknown
+ * handle, or needing an engine that is not ready, does nothing (a navigate
+ * before the engine is ready replaces the initial URL).
+ *
+ * A page message names its sender by what the host knows, never by what the
+ * message says: the view's committed URL and whether the posting frame is
+ * the top-level document. */
+#ifndef VURO_WEBVIEW_HOST_H
+#define VURO_WEBVIEW_HOST_H
+
+#include <stdint.h>
+
+#include "vuro/xaml/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void (*VuroWebUrlCallback)(VuroCtx ctx, const char* url);
+typedef void (*VuroWebNewWindowCallback)(VuroCtx ctx, const char* url, int32_t background);
+typedef void (*VuroWebEvalCallback)(VuroCtx ctx, uint64_t request_id, const char* reply);
+typedef void (*VuroWebStateCallback)(VuroCtx ctx, const char* state);
+/* 0 allows the request; any other answer blocks it. */
+typedef int32_t (*VuroWebRequestFilterHook)(uint64_t filter_token, const char* url, const char* source,
+                                            uint32_t resource_kind, uint8_t is_main_document, const char* method);
+typedef void (*VuroWebPageMessageHook)(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame);
+
+VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
+                                     const char* staged_site_folder, const char* staged_site_entry,
+                                     const char* asset_folder, VuroWebUrlCallback on_link, uint8_t transparent,
+                                     uintptr_t keep_key, const char* profile_name, const char* user_data_folder,
+                                     uint8_t private_mode, uint64_t resource_host_id, const char* resource_base_url);
+void vuro_webview_xaml_destroy(VuroXamlHandle view);
+void vuro_webview_xaml_navigate(VuroXamlHandle view, const char* url);
+void vuro_webview_xaml_go_back(VuroXamlHandle view);
+void vuro_webview_xaml_go_forward(VuroXamlHandle view);
+void vuro_webview_xaml_stop(VuroXamlHandle view);
+void vuro_webview_xaml_reload(VuroXamlHandle view);
+void vuro_webview_xaml_force_reload(VuroXamlHandle view);
+void vuro_webview_xaml_post_json(VuroXamlHandle view, const char* json);
+void vuro_webview_xaml_report_state(VuroXamlHandle view);
+void vuro_webview_xaml_set_zoom(VuroXamlHandle view, double zoom);
+void vuro_webview_xaml_set_script_enabled(VuroXamlHandle view, uint8_t enabled);
+void vuro_webview_xaml_apply_settings(VuroXamlHandle view, double zoom, uint8_t scripts_enabled);
+void vuro_webview_xaml_set_content_filter(VuroXamlHandle view, uint64_t filter_token, const char* page_scripts_json);
+void vuro_webview_xaml_set_new_window_handler(VuroXamlHandle view, const char* first_label, const char* second_label,
+                                              VuroWebNewWindowCallback on_new_window);
+void vuro_webview_xaml_set_request_hooks(VuroWebRequestFilterHook filter, VuroWebPageMessageHook message);
+void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback);
+void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback);
+void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char* script);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

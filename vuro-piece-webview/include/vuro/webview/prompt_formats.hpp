@@ -1,0 +1,87 @@
+// Prompt reports (page event -11) and notices (page event -12) as a web view
+// host writes them: tagged unions whose "kind" member names the variant, in
+// object form (fields by name, the tag anywhere) or array form (the tag
+// first, then the fields by position).
+//
+// Reading is strict and all or nothing: a rejected document gives an error
+// and no record; consumers drop it without answering or logging.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vuro/base/json_error.hpp"
+
+namespace vuro::webview {
+
+enum class DialogKind : std::uint8_t { Alert, Confirm, Prompt };
+
+enum class LoadErrorKind : std::uint8_t {
+    Offline,
+    HostNotFound,
+    Timeout,
+    Connection,
+    Certificate,
+    Secure,
+    Unsupported,
+    Other,
+};
+
+struct Dialog {
+    std::uint64_t id = 0;
+    DialogKind dialog = DialogKind::Alert;
+    std::string message;
+    std::string default_text;
+    std::string url;
+    friend bool operator==(const Dialog&, const Dialog&) = default;
+};
+
+struct Auth {
+    std::uint64_t id = 0;
+    std::string host;
+    std::string realm;
+    bool proxy = false;
+    std::uint32_t failures = 0;
+    friend bool operator==(const Auth&, const Auth&) = default;
+};
+
+struct Files {
+    std::uint64_t id = 0;
+    std::vector<std::string> accept;
+    bool multiple = false;
+    friend bool operator==(const Files&, const Files&) = default;
+};
+
+struct Download {
+    std::uint64_t id = 0;
+    std::string url;
+    std::string name;
+    std::string mime;
+    std::int64_t size = -1;  // negative: unknown
+    friend bool operator==(const Download&, const Download&) = default;
+};
+
+using PromptReport = std::variant<Dialog, Auth, Files, Download>;
+
+struct LoadError {
+    std::string url;
+    LoadErrorKind error = LoadErrorKind::Other;
+    std::int64_t code = 0;
+    std::string text;
+    friend bool operator==(const LoadError&, const LoadError&) = default;
+};
+
+struct RendererGone {
+    bool crashed = false;
+    friend bool operator==(const RendererGone&, const RendererGone&) = default;
+};
+
+using Notice = std::variant<LoadError, RendererGone>;
+
+JsonResult<PromptReport> read_prompt_report(std::string_view text);
+JsonResult<Notice> read_notice(std::string_view text);
+
+}  // namespace vuro::webview

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vuro/testing/support.hpp"
+#include "vuro/webview/browsing.hpp"
+#include "vuro/webview/download_targets.hpp"
+
+namespace {
+
+using namespace vuro::webview;
+using vuro::testing::ScopedEnv;
+using vuro::testing::TempDir;
+
+TEST(DownloadTargets, FolderNeverFallsBackToTheWorkingDirectory) {
+    struct Case {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::optional<std::string> folder;
+    };
+    const Case cases[] = {
+        {"/data/dl", "/home/u", "/data/dl"},
+        {"", "/home/u", "/home/u/Downloads"},
+        {std::nullopt, "/home/u", "/home/u/Downloads"},
+        {"relative/dl", "/home/u", "/home/u/Downloads"},
+        {std::nullopt, "", std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {"", "home", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        env.assign("XDG_DOWNLOAD_DIR", c.xdg).assign("HOME", c.home);
+        auto folder = webview_downloads_folder();
+        EXPECT_EQ(folder ? std::optional(folder->string()) : std::nullopt, c.folder)
+            << c.xdg.value_or("<unset>") << " " << c.home.value_or("<unset>");
+    }
+}
+
+TEST(DownloadTargets, SuggestedNamesAreCleaned) {
+    struct Case {
+        const char* name;
+        const char* cleaned;
+    };
+    const Case cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"a:b?c.txt", "abc.txt"},
+        {"../../etc/passwd", "passwd"},
+        {"..\\..\\boot.ini", "boot.ini"},
+        {"dir/", "download"},
+        {"..", "download"},
+        {" . . ", "download"},
+        {"<>|*\"", "download"},
+        {"\u3000 .hidden. \u3000", "hidden"},
+        {"a\x01\x7f\u0085b", "ab"},
+        {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(webview_clean_file_name(c.name, "download"), c.cleaned) << c.name;
+    EXPECT_EQ(webview_clean_file_name(std::string_view("nul\0byte", 8), "d"), "nulbyte");
+}
+
+TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
+    struct Case {
+        std::vector<std::string> taken;
+        const char* name;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {{}, "report.pdf", "report.pdf"},
+        {{"report.pdf"}, "report.pdf", "report (2).pdf"},
+        {{"report.pdf", "report (2).pdf"}, "report.pdf", "report (3).pdf"},
+        {{"archive.tar.gz"}, "archive.tar.gz", "archive.tar (2).gz"},
+        {{".profile"}, ".profile", ".profile (2)"},
+        {{"notes"}, "notes", "notes (2)"},
+        {{}, "../../escape.sh", "escape.sh"},
+        {{}, "..", "download"},
+        {{"download"}, "/", "download (2)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& name : c.taken) dir.write(name);
+        auto path = webview_unique_download_path(dir.path(), c.name);
+        ASSERT_TRUE(path) << c.name;
+        EXPECT_EQ(*path, dir.file(c.chosen)) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(*path)) << "the chosen name is claimed";
+    }
+}
+
+TEST(DownloadTargets, SearchIsBoundedAndFailsWithoutAFolder) {
+    TempDir dir;
+    dir.write("a");
+    for (int n = 2; n <= kMaxNumberedNames + 1; ++n) dir.write("a (" + std::to_string(n) + ")");
+    EXPECT_EQ(webview_unique_download_path(dir.path(), "a"), std::nullopt);
+    EXPECT_EQ(webview_unique_download_path(dir.file("missing"), "a"), std::nullopt);
+}
+
+TEST(DownloadTargets, RegistrationsAreRemembered) {
+    vuro::testing::on_fresh_thread([] {
+        EXPECT_FALSE(webview_download_registered(4));
+        webview_register_download(4, 10);
+        webview_register_download(4, 11);
+        EXPECT_TRUE(webview_download_registered(4));
+        EXPECT_FALSE(webview_download_registered(5));
+    });
+}
+
+TEST(Browsing, AllowedHostsIgnoreAsciiCase) {
+    webview_allow_host("Example.TEST");
+    webview_allow_host("example.test");
+    EXPECT_TRUE(webview_host_allowed("EXAMPLE.test"));
+    EXPECT_FALSE(webview_host_allowed("other.test"));
+}
+
+TEST(Browsing, SchemesThatStayInTheView) {
+    struct Case {
+        const char* address;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"https://a/", true},         {"JavaScript:void(0)", true}, {"vuro-resource://x", true},
+        {"mailto:a@b", false},        {"localhost:8080", false},    {":nothing", true},
+        {"no scheme at all", true},   {"view-source:https://a", true}, {"ftp://a", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(webview_scheme_stays_in_view(c.address), c.stays) << c.address;
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "vuro/script/server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/script/token_check.hpp"
+#include "vuro/script_protocol/request.hpp"
+
+#include "connection.hpp"
+#include "memory_watch.hpp"
+
+namespace vuro::script {
+namespace {
+
+constexpr std::string_view kTarget = "vuro_script";
+
+std::string os_error(int err) { return std::strerror(err); }
+
+using detail::Connection;
+using detail::MemoryWatch;
+
+enum class LineRead { line, end, too_long };
+
+// Buffered line reading with a hard cap on the line length.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd), buffer_(8192) {}
+
+    // Fills `line` up to and including the line feed; a last line without
+    // one counts as a line.
+    LineRead read(std::string& line) {
+        line.clear();
+        for (;;) {
+            if (start_ == end_) {
+                const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return line.empty() ? LineRead::end : LineRead::line;
+                start_ = 0;
+                end_ = static_cast<std::size_t>(n);
+            }
+            const char* begin = buffer_.data() + start_;
+            const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', end_ - start_));
+            const std::size_t take = nl ? static_cast<std::size_t>(nl - begin) + 1 : end_ - start_;
+            if (line.size() + take > kMaxRequestLine) return LineRead::too_long;
+            line.append(begin, take);
+            start_ += take;
+            if (nl) return LineRead::line;
+        }
+    }
+
+private:
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
+std::expected<int, std::string> listen_loopback(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(os_error(errno));
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return std::unexpected(os_error(err));
+    }
+    return fd;
+}
+
+}  // namespace
+
+struct ScriptServer::State {
+    ServerConfig config;
+    StepRunner runner;
+    int listen_fd = -1;
+    std::uint16_t bound_port = 0;
+    std::atomic<bool> stopping{false};
+    std::mutex active_mutex;
+    int active_fd = -1;  // the connection being served, for stopping
+    FailedTokenPacer pacer;
+    std::thread thread;
+
+    StepReply answer(std::string_view line, const std::shared_ptr<Connection>& connection,
+                     std::unique_ptr<MemoryWatch>& watch) {
+        auto request = read_request(trim_white_space(line));
+        if (!request) return StepReply::failure("bad request: " + request.error().to_string(), false);
+        if (!tokens_equal(request->token, config.token)) {
+            const auto pause = pacer.on_failure();
+            if (pause > pause.zero()) std::this_thread::sleep_for(pause);
+            return StepReply::failure("bad token", false);
+        }
+        pacer.on_success();
+        if (const auto* asked = std::get_if<step::MemoryWatch>(&request->step)) {
+            const std::uint64_t interval = asked->interval_ms;
+            if (interval != 0 && (interval < 100 || interval > 60000))
+                return StepReply::failure("memory_watch interval must be 0 or 100..60000 ms", false);
+            watch.reset();  // its last sample comes before the reply
+            if (interval != 0) watch = std::make_unique<MemoryWatch>(connection, interval);
+            return StepReply::success();
+        }
+        // A broken invariant while running a step must not take the server
+        // thread down with it.
+        return contain(kTarget, "vuro-script: step failed", StepReply::failure("step failed unexpectedly", false),
+                       [&] { return runner(request->step); });
+    }
+
+    void serve_connection(int fd) {
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval send_timeout{15, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+        auto connection = std::make_shared<Connection>(fd);
+        std::unique_ptr<MemoryWatch> watch;  // stopped before the connection is let go
+        // Forget the socket before it closes, so a stop never shuts down a
+        // reused descriptor.
+        struct Forget {
+            State& state;
+            ~Forget() {
+                std::lock_guard lock(state.active_mutex);
+                state.active_fd = -1;
+            }
+        } forget{*this};
+        LineReader reader(fd);
+        std::string line;
+        for (;;) {
+            const LineRead got = reader.read(line);
+            if (got == LineRead::end) return;
+            if (got == LineRead::too_long) {
+                // The rest of the line cannot be told from the next request,
+                // so the connection ends after saying why.
+                connection->write_line(
+                    write_step_reply(StepReply::failure("bad request: line longer than 1 MiB", false)) + "\n");
+                return;
+            }
+            if (!utf8_is_valid(line)) return;
+            if (!connection->write_line(write_step_reply(answer(line, connection, watch)) + "\n")) return;
+        }
+    }
+
+    void serve() {
+        while (!stopping.load()) {
+            const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            {
+                std::lock_guard lock(active_mutex);
+                if (stopping.load()) {
+                    ::close(fd);
+                    return;
+                }
+                active_fd = fd;
+            }
+            serve_connection(fd);
+        }
+    }
+};
+
+ScriptServer::ScriptServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::expected<std::unique_ptr<ScriptServer>, std::string> ScriptServer::start(ServerConfig config,
+                                                                             StepRunner runner) {
+    if (config.token.empty()) return std::unexpected("the script server needs a token");
+    auto listener = listen_loopback(config.port);
+    if (!listener) return std::unexpected(listener.error());
+    auto state = std::make_unique<State>();
+    state->config = std::move(config);
+    state->runner = std::move(runner);
+    state->listen_fd = *listener;
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(*listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    state->bound_port = ntohs(addr.sin_port);
+    State* raw = state.get();
+    state->thread = std::thread([raw] { raw->serve(); });
+    return std::make_unique<ScriptServer>(std::move(state));
+}
+
+ScriptServer::~ScriptServer() {
+    state_->stopping.store(true);
+    ::shutdown(state_->listen_fd, SHUT_RDWR);
+    {
+        std::lock_guard lock(state_->active_mutex);
+        if (state_->active_fd >= 0) ::shutdown(state_->active_fd, SHUT_RDWR);
+    }
+    state_->thread.join();
+    ::close(state_->listen_fd);
+}
+
+std::uint16_t ScriptServer::port() const { return state_->bound_port; }
+
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+void script_install(MainHandOff hand_off) {
+    const char* port_text = std::getenv("VUROSCRIPT_PORT");
+    const char* token = std::getenv("VUROSCRIPT_TOKEN");
+    if (!port_text || !token || !utf8_is_valid(token) || !utf8_is_valid(port_text)) return;
+    const auto port = parse_port(port_text);
+    if (!port) return;
+    if (*token == '\0') {
+        log_error(kTarget, "vuro-script: VUROSCRIPT_TOKEN is empty — the script server needs a token and is not started");
+        return;
+    }
+    std::thread([port = *port, token = std::string(token), hand_off = std::move(hand_off)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        bool warned = false;
+        StepRunner runner([hand_off](const Step& step) { return script_run_on_main(step, hand_off); });
+        for (;;) {
+            auto server = ScriptServer::start(ServerConfig{port, token}, runner);
+            if (server) {
+                // Serves until the process ends.
+                static_cast<void>(server->release());
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                log_error(kTarget,
+                          "vuro-script: bind 127.0.0.1:{} failed after 15s: {} — this app has NO vuroscript engine; "
+                          "anything driving this port is reaching a DIFFERENT process",
+                          port, server.error());
+                return;
+            }
+            if (!warned) {
+                log_warn(kTarget, "vuro-script: 127.0.0.1:{} still busy ({}) — waiting for it", port, server.error());
+                warned = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }).detach();
+}
+
+}  // namespace vuro::script
