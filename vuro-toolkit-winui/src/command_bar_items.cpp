@@ -8,6 +8,7 @@
 #include "vuro/spec/assets.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/menu_text.hpp"
+#include "vuro/xaml/toolbar.h"
 
 namespace vuro {
 namespace {
@@ -122,6 +123,15 @@ std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items) {
     std::string out;
     for (const CommandBarItem& item : items) write_item(out, item);
     return out;
+}
+
+void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<ToolbarEntry>& entries) {
+    if (window == nullptr) return;
+    for (const ToolbarEntry& entry : entries) {
+        const std::string text = tk_toolbar_items_text({entry.item});
+        vuro_xaml_toolbar_insert(window, secondary ? 1 : 0, entry.index, text.c_str());
+    }
+    vuro_xaml_toolbar_finish(window, secondary ? 1 : 0);
 }
 
 }  // namespace vuro

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "toolkit_fixture.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
+#include "vuro/xaml/fake_windows.hpp"
 
 namespace vuro::testing {
 namespace {
@@ -122,6 +124,36 @@ TEST(CommandBarItems, NamedSymbolOutsideItsRootFindsNothing) {
     EXPECT_EQ(columns[5], "");
     EXPECT_EQ(columns[6], "");
     EXPECT_EQ(columns[12], "");
+}
+
+// A rebuild reaches the native toolbar item by item at the given indices,
+// with menus written as native menu text, and the batch is finished.
+class ToolbarSetItems : public ToolkitTest {};
+
+TEST_F(ToolbarSetItems, InsertsEachItemAtItsIndexAndFinishes) {
+    CommandBarItem reload = item(CommandBarItem::Button{});
+    reload.placement = 3;
+    MenuItem::Command open;
+    open.title = "Open";
+    open.action = 7;
+    CommandBarItem menu = item(CommandBarItem::Menu{{MenuItem{open}}});
+    menu.id = "more";
+    menu.placement = 3;
+    CommandBarItem toggle = item(CommandBarItem::Toggle{true});
+    toggle.id = "pin";
+    toggle.placement = 3;
+    tk_toolbar_set_items(window, false, {{reload, 0}, {menu, 1}, {toggle, 1}});
+
+    auto items = xaml::fake::toolbar_items(window);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].id, "reload");
+    EXPECT_EQ(items[1].id, "pin");
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_EQ(items[2].id, "more");
+    EXPECT_EQ(items[2].kind, 'M');
+    EXPECT_TRUE(xaml::fake::toolbar_shown(window));
+
+    tk_toolbar_set_items(nullptr, false, {{reload, 0}});  // no window: nothing
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vuro/core/menu_item.hpp"
+#include "vuro/xaml/types.h"
 
 namespace vuro {
 
@@ -56,5 +57,16 @@ std::string_view tk_symbol_glyph(std::uint8_t code);
 std::string tk_image_path_text(std::string_view name);
 
 std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items);
+
+// One item of a toolbar rebuild and the index it is inserted at.
+struct ToolbarEntry {
+    CommandBarItem item;
+    std::int32_t index = 0;
+};
+
+// Inserts each entry, in order, into the window's toolbar (the secondary
+// window flag as given) by the text of that one item, then finishes the
+// batch. Without a window it does nothing.
+void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<ToolbarEntry>& entries);
 
 }  // namespace vuro
