@@ -9,6 +9,10 @@
 #include "vuro/base/slot_map.hpp"
 #include "vuro/base/tagged_key.hpp"
 
+struct NullByDefaultTag;
+template <>
+inline constexpr bool vuro::kTaggedKeyDefaultsToNull<NullByDefaultTag> = true;
+
 namespace {
 
 struct NodeTag;
@@ -26,6 +30,16 @@ TEST(TaggedKey, KeysOfDifferentArenasDoNotMix) {
     EXPECT_EQ(node.index, slot.index);
     EXPECT_EQ(node.as<vuro::SlotKeyTag>(), slot);
     EXPECT_EQ(*map.get(node.as<vuro::SlotKeyTag>()), 7);
+    EXPECT_EQ(node.slot(), slot);
+    EXPECT_EQ(NodeKey::from_slot(slot), node);
+}
+
+TEST(TaggedKey, DefaultIsVersionZeroUnlessTheTagAsksForNull) {
+    EXPECT_EQ(NodeKey{}, (NodeKey{0, 0}));
+    using NullByDefault = vuro::TaggedKey<NullByDefaultTag>;
+    EXPECT_TRUE(NullByDefault{}.is_null());
+    EXPECT_EQ(NullByDefault{}.pack(), NullByDefault::null().pack());
+    EXPECT_EQ((NullByDefault{3, 7}.slot()), (vuro::SlotKey{3, 7}));  // explicit values still win
 }
 
 TEST(TaggedKey, NullPackingAndHashing) {

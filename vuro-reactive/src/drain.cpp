@@ -234,7 +234,7 @@ private:
 
     void open() {
         rt_.observers.push_back(detail::kPassEntry);
-        saved_pass_ = std::exchange(rt_.pass_observer, ReactiveKey::untracked());
+        saved_pass_ = std::exchange(rt_.pass_observer, untracked_observer());
         detail::set_tracking(rt_, nullptr);
         open_ = true;
     }
@@ -422,7 +422,7 @@ void reactive_reset_after_unwind() {
         rt.resets += 1;
         rt.epoch += 1;
         rt.observers.clear();
-        rt.pass_observer = ReactiveKey::untracked();
+        rt.pass_observer = untracked_observer();
         detail::set_tracking(rt, nullptr);
         rt.current_owner = rt.root_owner;
     }

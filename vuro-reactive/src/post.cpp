@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <vector>
 
+#include "vuro/base/deadline_heap.hpp"
 #include "vuro/base/panic.hpp"
 
 namespace vuro {
@@ -40,21 +40,9 @@ OnceSlot<DelayedPoster>& delayed_poster() {
     return slot;
 }
 
-struct TimerEntry {
-    OnceFn<void()> run;
-    std::uint64_t seq;
-    TimerInstant deadline;
-};
-
-// Heap order: the earliest deadline on top, then the smaller sequence number.
-bool fires_later(const TimerEntry& a, const TimerEntry& b) {
-    return a.deadline != b.deadline ? a.deadline > b.deadline : a.seq > b.seq;
-}
-
 struct TimerHeap {
     std::mutex mutex;
-    std::vector<TimerEntry> entries;
-    std::uint64_t next_seq = 0;
+    DeadlineHeap<TimerInstant, OnceFn<void()>> entries;
 };
 
 TimerHeap& timers() {
@@ -91,8 +79,7 @@ OnceFn<void()> reactive_timer_schedule(std::uint32_t ms, OnceFn<void()> f) {
     TimerHeap& heap = timers();
     {
         std::lock_guard lock(heap.mutex);
-        heap.entries.push_back({std::move(f), heap.next_seq++, deadline});
-        std::push_heap(heap.entries.begin(), heap.entries.end(), fires_later);
+        heap.entries.push(deadline, std::move(f));
     }
     return [deadline] { reactive_timers_run_due(deadline); };
 }
@@ -104,10 +91,8 @@ void reactive_timers_run_due(TimerInstant deadline) {
         OnceFn<void()> due;
         {
             std::lock_guard lock(heap.mutex);
-            if (heap.entries.empty() || heap.entries.front().deadline > limit) return;
-            std::pop_heap(heap.entries.begin(), heap.entries.end(), fires_later);
-            due = std::move(heap.entries.back().run);
-            heap.entries.pop_back();
+            if (heap.entries.empty() || heap.entries.next_deadline() > limit) return;
+            due = heap.entries.pop();
         }
         due();
     }

@@ -138,7 +138,7 @@ void end_read_borrow(ReactiveKey key) {
 
 void push_untracked() {
     Hold h;
-    h.rt().observers.push_back(ReactiveKey::untracked());
+    h.rt().observers.push_back(untracked_observer());
     set_tracking(h.rt(), nullptr);
 }
 

@@ -150,7 +150,7 @@ struct Runtime : RuntimeCore {
     // its runs, and the key of the run in progress (or the untracked marker
     // between runs) in `pass_observer`: read the top with top_observer.
     std::vector<ReactiveKey> observers;
-    ReactiveKey pass_observer = ReactiveKey::untracked();
+    ReactiveKey pass_observer = untracked_observer();
     std::vector<SharedFn<void()>> turn_end;
     OwnerKey root_owner;
     OwnerKey current_owner;

@@ -23,6 +23,8 @@ TEST(Keys, StaleKeyNeverReachesTheEntryThatReusesItsSlot) {
         EXPECT_EQ(old_signal.try_get(), std::nullopt);
         EXPECT_EQ(reused.get(), 2);
         EXPECT_FALSE(reactive_owner_alive(OwnerKey::null()));
+        EXPECT_TRUE(OwnerKey{}.is_null());  // a default owner key is no owner
+        EXPECT_FALSE(reactive_owner_alive(OwnerKey{}));
         EXPECT_EQ(Signal<int>().try_get(), std::nullopt);  // index 0 never names a node
     });
 }

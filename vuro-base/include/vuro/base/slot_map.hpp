@@ -22,8 +22,7 @@
 namespace vuro {
 
 // The arena's own key; users tag theirs (`TaggedKey<NodeTag>`) and convert
-// with `as` and `from`.
-struct SlotKeyTag;
+// with `slot` and `from_slot`.
 using SlotKey = TaggedKey<SlotKeyTag>;
 
 // Versions are kept apart from the entries, in a dense array, so that the

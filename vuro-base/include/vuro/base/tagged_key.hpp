@@ -2,6 +2,9 @@
 // so that keys of different arenas never mix. A version is odd while the slot
 // holds the entry the key was made for; version 0 never names a live entry.
 // The null key (version 1, every index bit set) is never live either.
+// Layout: `version` then `index`, so on the little-endian targets built for
+// the key is one 64-bit word with the version in its low half; users that
+// bit-cast keys rely on that order.
 #pragma once
 
 #include <compare>
@@ -11,10 +14,19 @@
 
 namespace vuro {
 
+// The tag of the arena's own key, `SlotKey` (see slot_map.hpp).
+struct SlotKeyTag;
+
+// A key made with no arguments is version 0, which names no entry. A tag whose
+// users take a default key to mean "none" specialises this to true, before the
+// key's first use, to make the default the null key instead.
+template <class Tag>
+inline constexpr bool kTaggedKeyDefaultsToNull = false;
+
 template <class Tag>
 struct TaggedKey {
-    std::uint32_t version = 0;
-    std::uint32_t index = 0;
+    std::uint32_t version = kTaggedKeyDefaultsToNull<Tag> ? 1u : 0u;
+    std::uint32_t index = kTaggedKeyDefaultsToNull<Tag> ? 0xFFFFFFFFu : 0u;
 
     friend bool operator==(TaggedKey, TaggedKey) = default;
     friend auto operator<=>(TaggedKey, TaggedKey) = default;
@@ -41,6 +53,9 @@ struct TaggedKey {
     static constexpr TaggedKey from(TaggedKey<Other> key) {
         return {key.version, key.index};
     }
+    // The same slot as the arena's own key, and back.
+    constexpr TaggedKey<SlotKeyTag> slot() const { return {version, index}; }
+    static constexpr TaggedKey from_slot(TaggedKey<SlotKeyTag> key) { return {key.version, key.index}; }
 };
 
 }  // namespace vuro

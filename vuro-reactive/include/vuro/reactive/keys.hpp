@@ -1,50 +1,39 @@
 // Keys of the reactive runtime: a node (signal, trigger or effect) and an
-// owner (a reactive scope). Both are {version, index} over a versioned slot
-// arena; a version is odd while its slot holds the entry the key was made for,
-// so a key kept past its entry's removal never names a later entry.
+// owner (a reactive scope). Both are tagged {version, index} keys over a
+// versioned slot arena; a version is odd while its slot holds the entry the
+// key was made for, so a key kept past its entry's removal never names a later
+// entry.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 
 #include "vuro/base/slot_map.hpp"
+#include "vuro/base/tagged_key.hpp"
 
 namespace vuro {
 
-struct ReactiveKey {
-    std::uint32_t version = 0;
-    std::uint32_t index = 0;
+struct ReactiveKeyTag;
+struct OwnerKeyTag;
 
-    friend bool operator==(ReactiveKey, ReactiveKey) = default;
+// A default-made owner key is the null key: no owner, the parent of the root
+// owner and of detached owners. A default-made node key is version 0.
+template <>
+inline constexpr bool kTaggedKeyDefaultsToNull<OwnerKeyTag> = true;
 
-    // The observer-stack entry that switches dependency recording off; only
-    // its version word is meaningful.
-    static constexpr ReactiveKey untracked() { return {0, 0}; }
-    constexpr bool is_untracked_marker() const { return version == 0; }
+using ReactiveKey = TaggedKey<ReactiveKeyTag>;
+using OwnerKey = TaggedKey<OwnerKeyTag>;
 
-    constexpr SlotKey slot() const { return {version, index}; }
-    static constexpr ReactiveKey from_slot(SlotKey k) { return {k.version, k.index}; }
-};
+// The observer-stack entry that switches dependency recording off: version 0,
+// which no live node has, so only its version word is meaningful. A function
+// rather than a constant, so that storing it is an immediate zero and not a
+// load.
+constexpr ReactiveKey untracked_observer() { return {0, 0}; }
 
-struct OwnerKey {
-    std::uint32_t version = 1;
-    std::uint32_t index = 0xFFFFFFFFu;
-
-    friend bool operator==(OwnerKey, OwnerKey) = default;
-
-    // No owner: the parent of the root owner and of detached owners. Never live.
-    static constexpr OwnerKey null() { return {1, 0xFFFFFFFFu}; }
-    constexpr bool is_null() const { return *this == null(); }
-
-    constexpr SlotKey slot() const { return {version, index}; }
-    static constexpr OwnerKey from_slot(SlotKey k) { return {k.version, k.index}; }
-};
+// The runtime's inline paths bit-cast a node key to and from one word, version
+// in the low half and index in the high half.
+static_assert(sizeof(ReactiveKey) == 8 && std::is_trivially_copyable_v<ReactiveKey>);
+static_assert(std::bit_cast<std::uint64_t>(ReactiveKey{3, 7}) == ((std::uint64_t{7} << 32) | 3));
 
 }  // namespace vuro
-
-template <> struct std::hash<vuro::ReactiveKey> {
-    std::size_t operator()(vuro::ReactiveKey k) const noexcept { return std::hash<vuro::SlotKey>{}(k.slot()); }
-};
-template <> struct std::hash<vuro::OwnerKey> {
-    std::size_t operator()(vuro::OwnerKey k) const noexcept { return std::hash<vuro::SlotKey>{}(k.slot()); }
-};
