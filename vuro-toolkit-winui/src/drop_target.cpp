@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vuro/base/log.hpp"
+#include "vuro/base/text.hpp"
 #include "vuro/spec/transfer.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/xaml/transfer.h"
@@ -21,6 +22,7 @@ struct DragSourcesTag {};
 using Sources = detail::ThreadRegistry<VuroCtx, DragDataProvider, DragSourcesTag>;
 
 constexpr std::uint32_t kCopyOperation = 1;
+constexpr std::size_t kLargestDrop = 64u << 20;
 
 std::int32_t on_drag_over(VuroXamlHandle handle, double x, double y, const char* formats, std::int32_t) {
     return tk_drag_over_callback(tk_drop_target_context(handle), x, y, formats);
@@ -36,16 +38,15 @@ const std::uint8_t* on_drag_produce(VuroXamlHandle handle, double x, double y, s
     return tk_drag_source_callback(tk_drop_target_context(handle), x, y, length);
 }
 
+// Every piece between line feeds is one type, empty pieces included.
 std::vector<std::string> format_lines(std::string_view text) {
     std::vector<std::string> lines;
-    while (!text.empty()) {
+    for (;;) {
         const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty()) lines.emplace_back(line);
-        if (end == std::string_view::npos) break;
+        lines.emplace_back(utf8_lossy(text.substr(0, end)));
+        if (end == std::string_view::npos) return lines;
         text.remove_prefix(end + 1);
     }
-    return lines;
 }
 
 }  // namespace
@@ -68,6 +69,18 @@ void tk_drag_source_set(VuroXamlHandle element, DragDataProvider provider) {
 }
 
 void tk_drag_source_remove(VuroXamlHandle element) { Sources::remove(tk_drop_target_context(element)); }
+
+void tk_move_transfer_handlers(VuroXamlHandle from, VuroXamlHandle to) {
+    const VuroCtx old = tk_drop_target_context(from);
+    if (auto provider = Sources::read(old, [](const DragDataProvider& p) { return p; })) {
+        Sources::remove(old);
+        tk_drag_source_set(to, std::move(*provider));
+    }
+    if (auto target = Targets::read(old, [](const DropTargetSpec& s) { return s; })) {
+        Targets::remove(old);
+        tk_drop_target_set(to, std::move(*target));
+    }
+}
 
 const std::uint8_t* tk_drag_source_callback(VuroCtx context, double x, double y, std::uint64_t* length) noexcept {
     return native_event_guard(static_cast<const std::uint8_t*>(nullptr), [&]() -> const std::uint8_t* {
@@ -95,14 +108,14 @@ std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const ch
         auto target = Targets::read(context, [](const DropTargetSpec& spec) { return spec; });
         if (!target || !target->drop) return 0;
         if (!target->drag_over) return 1;
-        return target->drag_over(format_lines(formats ? formats : ""), kCopyOperation, x, y) != 0 ? 1 : 0;
+        return target->drag_over(format_lines(formats ? formats : ""), kCopyOperation, x, y) == 1 ? 1 : 0;
     });
 }
 
-std::int32_t tk_drop_target_callback(VuroCtx context, double, double, const std::uint8_t* data, std::size_t length,
+std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const std::uint8_t* data, std::size_t length,
                                      std::int32_t) noexcept {
     return native_event_guard(std::int32_t{0}, [&]() -> std::int32_t {
-        if (!data || length == 0) return 0;
+        if (!data || length == 0 || length > kLargestDrop) return 0;
         auto target = Targets::read(context, [](const DropTargetSpec& spec) { return spec; });
         if (!target || !target->drop) return 0;
         auto payload = spec_transfer_decode(ByteView(data, length));
@@ -110,6 +123,8 @@ std::int32_t tk_drop_target_callback(VuroCtx context, double, double, const std:
             log_warn(kToolkitLogTarget, "refusing a drop whose transfer data cannot be read");
             return 0;
         }
+        // The target judges the dropped types again; only the one offered operation takes it.
+        if (target->drag_over && target->drag_over(spec_payload_types(*payload), kCopyOperation, x, y) != 1) return 0;
         return target->drop(*payload) ? 1 : 0;
     });
 }

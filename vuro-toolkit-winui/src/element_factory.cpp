@@ -16,6 +16,7 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
 #include "vuro/xaml/xaml.h"
@@ -171,11 +172,7 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
         return handle;
     }
     case TextField: return make_text_field(props, node);
-    case TextArea: {
-        const auto* area = props.get<TextAreaProps>();
-        const std::string text = area ? tk_c_text(area->text) : std::string();
-        return vuro_textarea_xaml_new("", text.c_str(), node, &tk_on_textarea_text);
-    }
+    case TextArea: return tk_text_area_create(props, node);
     case Picker: return tk_picker_create(props, node);
     case Divider: {
         const auto* divider = props.get<DividerProps>();

@@ -18,7 +18,9 @@
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/native_registry.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
 #include "vuro/toolkit/window_registry.hpp"
@@ -143,6 +145,7 @@ Size tk_measure_element(VuroXamlHandle element, std::string_view kind, ProposedS
         }
         return {w.value_or(std::max(natural.width, 20.0)), std::max(natural.height, 6.0)};
     }
+    if (kind == "vuro.text_area") return tk_text_area_measure(element, proposal);
     if (kind == "vuro.text_field") return {w.value_or(180), std::max(native_size(element).height, 28.0)};
     if (auto renderer = tk_renderer_find(kind); renderer && renderer->measure) {
         auto [width, height] = renderer->measure(element, w);
@@ -183,6 +186,7 @@ void tk_release_element(VuroXamlHandle element) {
     if (list_binding_node(element)) tk_list_destroy(element);
     tk_drop_target_remove(element);
     tk_drag_source_remove(element);
+    tk_forget_native_handle(element);
     vuro_xaml_destroy(element);
 }
 
@@ -263,6 +267,7 @@ std::optional<VuroXamlHandle> tk_set_secure(VuroXamlHandle field, bool secure) {
         vuro_xaml_enable_gesture(fresh, *node, code, &tk_on_gesture);
     }
     vuro_xaml_on_control_loaded(fresh, *node, &tk_on_control_loaded);
+    tk_move_transfer_handlers(field, fresh);
     tk_release_element(field);
     return fresh;
 }

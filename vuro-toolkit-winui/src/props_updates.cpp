@@ -16,6 +16,7 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/xaml/xaml.h"
@@ -204,11 +205,7 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
         });
         return;
     case 5: update_text_field(handle, update); return;
-    case 6:  // text area
-        when<TextUpdate>(update, [&](const TextUpdate& text) {
-            vuro_textarea_xaml_set_text(handle, tk_c_text(std::get<TextUpdate::Text>(text.value).text).c_str());
-        });
-        return;
+    case 6: tk_text_area_update(handle, update); return;
     case 7: tk_picker_update(handle, update); return;
     case 10: update_image(handle, update); return;
     case 11: update_progress(handle, update); return;

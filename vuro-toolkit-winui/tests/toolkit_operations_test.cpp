@@ -155,5 +155,54 @@ TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
     vuro_xaml_destroy(source);
 }
 
+// Only the one offered operation (1) counts, for drag-over and drop alike;
+// an oversized drop is refused before it is read.
+TEST_F(DropTarget, OnlyTheOfferedOperationTakesADrop) {
+    TransferPayload payload{{TransferItem{{spec_transfer_entry("text/plain", "hi"),
+                                           spec_transfer_entry("text/uri-list", "x")}},
+                             TransferItem{{spec_transfer_entry("text/plain", "ho")}}}};
+    Bytes bytes = spec_transfer_encode(payload).value();
+    std::vector<std::string> judged;
+    std::uint32_t answer = 2;
+    int taken = 0;
+    DropTargetSpec spec;
+    spec.drag_over = [&](const std::vector<std::string>& types, std::uint32_t, double, double) {
+        judged = types;
+        return answer;
+    };
+    spec.drop = [&](const TransferPayload&) { return ++taken > 0; };
+    tk_drop_target_set(element, spec);
+    const VuroCtx context = tk_drop_target_context(element);
+
+    EXPECT_EQ(tk_drag_over_callback(context, 0, 0, "a\nb\n"), 0);
+    EXPECT_EQ(judged, (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(drop(bytes), 0);
+    EXPECT_EQ(taken, 0);
+
+    answer = 1;
+    EXPECT_EQ(tk_drag_over_callback(context, 0, 0, "a"), 1);
+    EXPECT_EQ(drop(bytes), 1);
+    EXPECT_EQ(judged, (std::vector<std::string>{"text/plain", "text/uri-list"}));
+    EXPECT_EQ(tk_drop_target_callback(context, 0, 0, bytes.data(), (64u << 20) + 1, 0), 0);
+    EXPECT_EQ(taken, 1);
+}
+
+TEST_F(DropTarget, ARebuiltElementKeepsOnlyTheRegistrationsTheOldOneHad) {
+    DropTargetSpec spec;
+    spec.drop = [](const TransferPayload&) { return true; };
+    tk_drop_target_set(element, spec);
+    VuroXamlHandle rebuilt = vuro_xaml_container_new();
+    xaml::fake::clear_calls();
+    tk_move_transfer_handlers(element, rebuilt);
+    ASSERT_EQ(xaml::fake::calls().size(), 1u);
+    EXPECT_TRUE(xaml::fake::calls()[0].starts_with("vuro_xaml_drop_target("));
+    TransferPayload payload{{TransferItem{{spec_transfer_entry("text/plain", "hi")}}}};
+    Bytes bytes = spec_transfer_encode(payload).value();
+    EXPECT_EQ(drop(bytes), 0);
+    EXPECT_EQ(tk_drop_target_callback(tk_drop_target_context(rebuilt), 0, 0, bytes.data(), bytes.size(), 0), 1);
+    tk_drop_target_remove(rebuilt);
+    vuro_xaml_destroy(rebuilt);
+}
+
 }  // namespace
 }  // namespace vuro::testing

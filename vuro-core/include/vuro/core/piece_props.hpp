@@ -61,6 +61,12 @@ struct PickerProps {  // "vuro.picker"
 };
 struct TextAreaProps {  // "vuro.text_area"
     std::string text;
+    std::string placeholder = {};
+    std::uint32_t min_lines = 1;
+    std::uint32_t max_lines = 0;  // 0: no maximum
+    std::uint8_t editable = 1;
+    std::uint8_t selectable = 1;
+    std::uint8_t spellcheck = 1;
 };
 
 struct LabelUpdate {

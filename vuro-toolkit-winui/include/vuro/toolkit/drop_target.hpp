@@ -23,6 +23,9 @@ void tk_drop_target_remove(VuroXamlHandle element);
 // replaces it. After a removal the element drags nothing.
 void tk_drag_source_set(VuroXamlHandle element, DragDataProvider provider);
 void tk_drag_source_remove(VuroXamlHandle element);
+// Moves the drag source and drop target of an element to the element that
+// replaces it, arming the new one only for what the old one had.
+void tk_move_transfer_handlers(VuroXamlHandle from, VuroXamlHandle to);
 
 // The native drag-source entry: the encoded transfer of a drag starting at
 // (x, y), or null (drags nothing) without a source, without a payload, or
