@@ -249,6 +249,12 @@ FaviconStore& library_favicons() {
     return *store;
 }
 
+std::optional<std::filesystem::path> library_favicon_path(std::string_view site_key) {
+    return library_favicons().path(site_key);
+}
+
+void library_favicon_write(std::string_view site_key, std::string_view png) { library_favicons().write(site_key, png); }
+
 std::optional<FaviconBytes> library_favicon_for_url(std::string_view page_url) {
     return library_favicons().for_url(page_url);
 }

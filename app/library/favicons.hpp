@@ -93,7 +93,9 @@ private:
 
 // The calling thread's store over the application's cache folder.
 FaviconStore& library_favicons();
+std::optional<std::filesystem::path> library_favicon_path(std::string_view site_key);
 std::optional<FaviconBytes> library_favicon_for_url(std::string_view page_url);
+void library_favicon_write(std::string_view site_key, std::string_view png);
 void library_favicon_clear_all();
 // With the process's client, main poster and fixture mode.
 void library_favicon_page_loaded(const FaviconTab& tab, std::string_view page_url, std::string_view answer);

@@ -132,7 +132,8 @@ TEST_F(ServerFixture, DownloadsCarryAnAttachmentHeader) {
 
 TEST_F(ServerFixture, RefusesWhatIsNotAWebHostOrAFile) {
     const std::string cases[] = {"ftp/example.com/", "https", "https/", "example.com/index.html",
-                                 "https/example.com/missing.png", "https/example.com/a%2f..%2fb.png"};
+                                 "https/example.com/missing.png", "https/example.com/a%2f..%2fb.png",
+                                 "https//etc/passwd"};
     for (const std::string& path : cases) {
         const auto response = get(path);
         EXPECT_EQ(response.status, 404) << path;
