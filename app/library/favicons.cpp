@@ -83,6 +83,16 @@ std::optional<std::int64_t> declared_size(std::string_view sizes) {
     return largest;
 }
 
+// Creates the folder; failures are ignored, since the icon still shows from
+// the cache for the rest of the session.
+void write_icon_file(const std::filesystem::path& file, std::string_view png) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    (void)vuro::write_file_atomic(file, png);
+}
+
+// What one fetch carries from thread to thread; the store itself is only
+// touched on the user-interface thread.
 struct FetchJob {
     std::weak_ptr<FaviconStore> store;
     FaviconTab tab;
@@ -109,7 +119,7 @@ void fetched(std::shared_ptr<FetchJob> job, std::size_t index, http::ResponseRes
     vuro::BlockingPool::global().spawn_blocking([job = std::move(job), index, body = std::move(result->body)]() mutable {
         auto png = library_favicon_normalize(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
         if (!png) return fetch_candidate(std::move(job), index + 1);
-        if (auto store = job->store.lock()) store->write(job->site_key, *png);
+        if (job->file) write_icon_file(*job->file, *png);
         auto bytes = std::make_shared<const std::string>(std::move(*png));
         auto post = job->fetcher.post_main;
         post([job = std::move(job), bytes = std::move(bytes)]() mutable { finish(job, std::move(bytes)); });
@@ -207,11 +217,7 @@ std::optional<FaviconBytes> FaviconStore::read(std::string_view page_url) {
 }
 
 void FaviconStore::write(std::string_view site_key, std::string_view png) const {
-    const auto file = path(site_key);
-    if (!file) return;
-    std::error_code ignored;
-    std::filesystem::create_directories(file->parent_path(), ignored);
-    (void)vuro::write_file_atomic(*file, png);
+    if (const auto file = path(site_key)) write_icon_file(*file, png);
 }
 
 void FaviconStore::remember(const std::string& site_key, FaviconBytes png) {
@@ -240,7 +246,7 @@ void FaviconStore::page_loaded(const FaviconTab& tab, std::string_view page_url,
         return;
     }
     auto job = std::make_shared<FetchJob>(FetchJob{weak_from_this(), tab, fetcher, *key,
-                                                   library_favicon_candidates(page_url, answer, fixture_base), {}});
+                                                   library_favicon_candidates(page_url, answer, fixture_base), path(*key)});
     fetch_candidate(std::move(job), 0);
 }
 
