@@ -51,6 +51,12 @@ std::uint64_t tree_turn_count() { return tree_core_state().turn_count; }
 
 std::optional<AnimationSpec> app_current_animation() { return tree_core_state().current_animation; }
 
+namespace detail {
+std::optional<AnimationSpec> exchange_current_animation(std::optional<AnimationSpec> animation) {
+    return std::exchange(tree_core_state().current_animation, animation);
+}
+}  // namespace detail
+
 std::optional<NodeId> app_window_active_root() {
     auto windows = tree_core_state().windows.borrow();
     for (const WindowEntry& entry : *windows)
