@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -112,6 +113,8 @@ struct CoreThreadState {
     // a path from outside against the routes the application declared.
     RefCell<std::vector<SharedFn<bool(std::string_view)>>> url_handlers;
     RefCell<SharedFn<bool(std::string_view)>> route_check;  // empty: none
+    // Receives document batches from launches; nothing installs one yet.
+    RefCell<SharedFn<void(std::vector<std::string>)>> documents_handler;  // empty: none
 
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.
