@@ -12,7 +12,6 @@
 #include "vuro/core/menu.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/core/tree_driver.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -234,12 +233,6 @@ void app_menu_action_invoke(std::uint64_t id) {
         return;
     }
     reactive_batch([&] { (*action)(); });
-}
-
-void app_menu_install_turn_service() {
-    tree_set_turn_service(TurnService::MenuAction, [](PendingAction pending) {
-        if (const auto* chosen = pending.event.get<PieceEvent::MenuAction>()) app_menu_action_invoke(chosen->action_id);
-    });
 }
 
 std::uint64_t app_menu_standard_id(MenuRole role) {

@@ -40,8 +40,6 @@ void app_menu_action_rekey(std::uint64_t from, std::uint64_t to);
 // Resolves toolbar aliases, then runs the action in a reactive batch; an id
 // without an action logs that its build was disposed and does nothing else.
 void app_menu_action_invoke(std::uint64_t id);
-// Routes queued menu actions of the tree driver to `app_menu_action_invoke`.
-void app_menu_install_turn_service();
 
 // The action ids of the standard commands that someone offers (About,
 // Preferences, Check for Updates, New Window); 0 while nobody does. The
