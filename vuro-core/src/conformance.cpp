@@ -1,12 +1,12 @@
 #include "vuro/core/conformance.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 #include <utility>
 
 #include "vuro/base/panic.hpp"
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/base/registration_list.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
 
@@ -14,21 +14,12 @@ namespace vuro {
 
 namespace {
 
-struct TestList {
-    std::mutex mutex;
-    std::vector<ConformanceTestEntry> entries;
-};
-
-TestList& test_list() {
-    static TestList list;
+RegistrationList<ConformanceTestEntry>& test_list() {
+    static RegistrationList<ConformanceTestEntry> list;
     return list;
 }
 
-std::vector<ConformanceTestEntry> listed_tests() {
-    TestList& list = test_list();
-    std::lock_guard lock(list.mutex);
-    return list.entries;
-}
+std::vector<ConformanceTestEntry> listed_tests() { return test_list().snapshot(); }
 
 struct ConformanceState {
     RefCell<std::vector<ConformanceTestEntry>> registered;
@@ -52,9 +43,7 @@ bool record_if_capturing(RefCell<std::optional<std::vector<std::string>>>& captu
 }  // namespace
 
 void tree_register_conformance_tests(std::span<const ConformanceTestEntry> entries) {
-    TestList& list = test_list();
-    std::lock_guard lock(list.mutex);
-    list.entries.insert(list.entries.end(), entries.begin(), entries.end());
+    test_list().append(entries);
 }
 
 void tree_conformance_register_test(ConformanceTestEntry entry) {

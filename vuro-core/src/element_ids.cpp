@@ -2,22 +2,18 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
+
+#include "vuro/base/registration_list.hpp"
 
 namespace vuro {
 
 namespace {
 
-struct DeclarationList {
-    std::mutex mutex;
-    std::vector<ElementIdDeclaration> declarations;
-};
-
-DeclarationList& declaration_list() {
-    static DeclarationList list;
+RegistrationList<ElementIdDeclaration>& declaration_list() {
+    static RegistrationList<ElementIdDeclaration> list;
     return list;
 }
 
@@ -30,9 +26,7 @@ std::string describe(const ElementIdCatalogEntry& side) {
 }  // namespace
 
 void tree_register_element_id_declarations(std::span<const ElementIdDeclaration> declarations) {
-    DeclarationList& list = declaration_list();
-    std::lock_guard lock(list.mutex);
-    list.declarations.insert(list.declarations.end(), declarations.begin(), declarations.end());
+    declaration_list().append(declarations);
 }
 
 std::vector<ElementIdCatalogEntry> tree_element_id_working_entries(std::span<const ElementIdDeclaration> declarations) {
@@ -75,13 +69,7 @@ ElementIdCatalog tree_element_id_catalog_build(std::vector<ElementIdCatalogEntry
 
 const ElementIdCatalog& tree_element_id_catalog_error() {
     static const ElementIdCatalog catalog = [] {
-        std::vector<ElementIdDeclaration> declarations;
-        {
-            DeclarationList& list = declaration_list();
-            std::lock_guard lock(list.mutex);
-            declarations = list.declarations;
-        }
-        return tree_element_id_catalog_build(tree_element_id_working_entries(declarations));
+        return tree_element_id_catalog_build(tree_element_id_working_entries(declaration_list().snapshot()));
     }();
     return catalog;
 }

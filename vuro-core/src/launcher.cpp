@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/base/registration_list.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/open_url.hpp"
@@ -17,13 +17,8 @@ namespace vuro {
 
 namespace {
 
-struct ShortcutTable {
-    std::mutex mutex;
-    std::vector<LauncherShortcut> records;
-};
-
-ShortcutTable& shortcut_table() {
-    static ShortcutTable table;
+RegistrationList<LauncherShortcut>& shortcut_table() {
+    static RegistrationList<LauncherShortcut> table;
     return table;
 }
 
@@ -52,17 +47,9 @@ MenuItem shortcut_item(std::string title, std::string_view target) {
 
 }  // namespace
 
-void app_register_launcher_shortcuts(std::span<const LauncherShortcut> group) {
-    ShortcutTable& table = shortcut_table();
-    std::lock_guard lock(table.mutex);
-    table.records.insert(table.records.end(), group.begin(), group.end());
-}
+void app_register_launcher_shortcuts(std::span<const LauncherShortcut> group) { shortcut_table().append(group); }
 
-std::vector<LauncherShortcut> app_launcher_shortcuts() {
-    ShortcutTable& table = shortcut_table();
-    std::lock_guard lock(table.mutex);
-    return table.records;
-}
+std::vector<LauncherShortcut> app_launcher_shortcuts() { return shortcut_table().snapshot(); }
 
 void app_launcher_add_shortcut(std::string target, std::string title) {
     launcher().shortcuts.borrow_mut()->push_back({std::move(target), std::move(title)});
