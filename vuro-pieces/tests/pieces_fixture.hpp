@@ -67,6 +67,7 @@ protected:
     NodeId mount(P piece) {
         return with_owner(owner, [&] { return render_piece(std::move(piece), root); });
     }
+    std::size_t posted_count() const { return posted_jobs().size(); }
     void run_posted() {
         while (!posted_jobs().empty()) {
             auto job = std::move(posted_jobs().front());
