@@ -165,3 +165,44 @@ TEST_F(BehaviourTest, DragAndDropCallablesRunOnlyWhileTheOwnerLives) {
 
 }  // namespace
 }  // namespace vuro::pieces
+
+namespace vuro::pieces {
+namespace {
+
+TEST_F(BehaviourTest, ALinkActsOnTheLabelAndAnswersIt) {
+    std::vector<std::string> paths;
+    with_owner(owner, [&] {
+        app_nav_on_open_path([&](std::string_view path) {
+            paths.emplace_back(path);
+            return true;
+        });
+    });
+    const NodeId label = mount(decorate(Leaf{"Help"}).wrap_with(TapLinkModifier{"#help"}).semantics([] {
+        SemanticsSpec spec;
+        spec.patch.role = 1;
+        return spec;
+    }));
+    EXPECT_EQ(kind(label), "vuro.label");
+    EXPECT_EQ(node(label).semantics.role, 1);
+    EXPECT_FALSE(node(label).semantics.label.has_value());
+    post(label, PieceEvent::Tap{});
+    EXPECT_THAT(paths, ElementsAre("help"));
+}
+
+TEST_F(BehaviourTest, ADisabledMenuRowNamesItsOpacityContainer) {
+    const auto popup = signal(std::optional<std::string>("menu"));
+    const NodeId row = mount(decorate(Leaf{"Copy"})
+                                 .padding(4, 12, 4, 12)
+                                 .fixed_width(200)
+                                 .opacity(0.4)
+                                 .wrap_with(ElementIdWrapModifier{"menu_item:copy"})
+                                 .wrap_with(TapCloseModifier{popup}));
+    EXPECT_EQ(kind(row), "vuro.container");
+    EXPECT_EQ(node(row).element_id, "menu_item:copy");
+    EXPECT_EQ(kind(only_child(only_child(only_child(row)))), "vuro.label");
+    post(row, PieceEvent::Tap{});
+    EXPECT_EQ(popup.get_untracked(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vuro::pieces

@@ -6,6 +6,7 @@
 
 #include "pieces_fixture.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
+#include "vuro/pieces/basic/text_pairs.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -142,6 +143,24 @@ TEST_F(BindingsTest, NumberFlagAndColourBindings) {
     set(tint, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(updates_of<LabelUpdate>().size(), 3u);
     EXPECT_EQ(updates_of<ButtonUpdate>().size(), 1u);
+}
+
+TEST_F(BindingsTest, TextPairsResolveAsCalledSoOnlyATrackedCallerFollowsThem) {
+    const auto title = signal(std::string("Back"));
+    const std::vector<TextPair> pairs = {{std::nullopt, PieceText("tip")},
+                                         {PieceText::computed([title] { return title.get(); }), std::nullopt}};
+    std::vector<ResolvedTextPair> tracked;
+    int tracked_runs = 0;
+    int untracked_runs = 0;
+    bind([&] {
+        reactive_effect_new([&] { ++tracked_runs, tracked = resolve_text_pairs(pairs); }, 0);
+        reactive_effect_new([&] { ++untracked_runs, untrack([&] { resolve_text_pairs(pairs); }); }, 0);
+    });
+    EXPECT_EQ(tracked, (std::vector<ResolvedTextPair>{{"", "tip"}, {"Back", std::nullopt}}));
+    set(title, std::string("Forward"));
+    EXPECT_EQ(tracked[1].first, "Forward");
+    EXPECT_EQ(tracked_runs, 2);
+    EXPECT_EQ(untracked_runs, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "vuro/pieces/basic/menu_handlers.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/spec/key_capture.hpp"
 
@@ -69,6 +70,20 @@ NodeId wrapper_build(ElementIdWrapModifier payload, BoxedPiece inner, NodeId par
     const NodeId node = build_boxed(std::move(inner), parent);
     tree_set_element_id(node, std::move(payload.id));
     tree_mark_tweaked(node);
+    return node;
+}
+
+NodeId wrapper_build(TapLinkModifier payload, BoxedPiece inner, NodeId parent) {
+    const NodeId node = build_boxed(std::move(inner), parent);
+    tree_enable_event(node);
+    install_link_tap(node, std::move(payload.target));
+    return node;
+}
+
+NodeId wrapper_build(TapCloseModifier payload, BoxedPiece inner, NodeId parent) {
+    const NodeId node = build_boxed(std::move(inner), parent);
+    tree_enable_event(node);
+    install_menu_dismiss(node, payload.open_popup);
     return node;
 }
 

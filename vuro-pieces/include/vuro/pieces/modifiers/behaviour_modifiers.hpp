@@ -110,6 +110,14 @@ template <class F>
 struct KeyHandlerModifier {
     F on_key;  // (std::string_view name) for "Escape", "ArrowDown", "ArrowUp"
 };
+// Tap forms of the framework's own pieces: following a link, and closing the
+// popup a drawn menu belongs to.
+struct TapLinkModifier {
+    std::string target;
+};
+struct TapCloseModifier {
+    Signal<std::optional<std::string>> open_popup;
+};
 struct FocusedModifier {
     Signal<bool> focused;
 };
@@ -126,6 +134,8 @@ struct DropTargetModifier {
 
 NodeId wrapper_build(SemanticsModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(ElementIdWrapModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(TapLinkModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(TapCloseModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DragSourceModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DropTargetModifier payload, BoxedPiece inner, NodeId parent);
