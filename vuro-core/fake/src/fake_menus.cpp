@@ -28,12 +28,14 @@ void FakeMenus::tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate
     record(fmt::format("tk_update_toolbar_item({}, {}, {})", handle_name(element), update.id, update.change.index()));
 }
 
-void FakeMenus::tk_set_drag_source(VuroXamlHandle element, DragDataProvider) {
+void FakeMenus::tk_set_drag_source(VuroXamlHandle element, DragDataProvider provider) {
+    last_drag_source = std::move(provider);
     record(fmt::format("tk_set_drag_source({})", handle_name(element)));
 }
 
 void FakeMenus::tk_set_drop_target(VuroXamlHandle element, DropTargetSpec spec) {
     record(fmt::format("tk_set_drop_target({}, {} types)", handle_name(element), spec.accepted_types.size()));
+    last_drop_target = std::move(spec);
 }
 
 void FakeMenus::tk_set_menu_bar(std::vector<MenuItem> items) {

@@ -11,6 +11,9 @@ namespace vuro {
 class FakeMenus : public virtual TkMenus, public virtual FakeRecorder {
 public:
     std::uint32_t toolbar_answer = 0;
+    // The last drag source and drop target registered, for tests to call.
+    DragDataProvider last_drag_source;
+    DropTargetSpec last_drop_target;
 
     void tk_set_menu_bar(std::vector<MenuItem> items) override;
     void tk_set_context_menu(VuroXamlHandle element, NodeId node, std::vector<MenuItem> items) override;
