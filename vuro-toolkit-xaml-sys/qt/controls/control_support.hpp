@@ -54,6 +54,9 @@ void install_button_registries(ElementRegistries& registries);
 void install_field_registries(ElementRegistries& registries);
 void install_image_registries(ElementRegistries& registries);
 
+// Pane-form navigation views the sidebar toggle still knows (dead ones dropped).
+std::size_t nav_left_view_count();
+
 // Entries in the image element registry.
 std::size_t image_view_count();
 
