@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -75,5 +76,9 @@ std::size_t nav_left_view_count();
 
 // Entries in the image element registry.
 std::size_t image_view_count();
+// An image element's own size, whatever the space offered: a picture's
+// pixels, a vector image's declared size, 0 while it has no picture. None
+// for any other element.
+std::optional<QSizeF> image_view_natural_size(VuroXamlHandle handle);
 
 }  // namespace vuro::xaml::qt
