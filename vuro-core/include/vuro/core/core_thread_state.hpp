@@ -15,12 +15,14 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/futures.hpp"
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/core/ambient.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/node_id.hpp"
@@ -30,6 +32,7 @@
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core/window_registry.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/reactive/trigger.hpp"
 
 namespace vuro {
 
@@ -109,6 +112,16 @@ struct CoreThreadState {
     // a path from outside against the routes the application declared.
     RefCell<std::vector<SharedFn<bool(std::string_view)>>> url_handlers;
     RefCell<SharedFn<bool(std::string_view)>> route_check;  // empty: none
+
+    // Ambient values by node, the size adjustment table, insets reported
+    // before the first record, input shields and one-shot frame callbacks.
+    RefCell<std::vector<std::pair<NodeId, AmbientRecord>>> ambient;
+    RefCell<std::vector<SizeAdjustment>> size_adjustments;
+    std::optional<SafeAreaInsets> stashed_safe_area;
+    RefCell<std::vector<NodeId>> shields;
+    std::optional<Trigger> shield_signal;  // created on first read
+    RefCell<std::map<std::uint64_t, FrameCallback>> frame_callbacks;
+    std::uint64_t last_frame_callback_id = 0;
 };
 
 // The thread's record, created on first use; null during thread teardown.
