@@ -157,6 +157,15 @@ TEST_F(MountTest, AFailingInnerModifierLeavesTheNodeAndSkipsTheRest) {
     EXPECT_FALSE(linked(leaf, box));
 }
 
+TEST_F(MountTest, ARecordingBoxTellsItsCallerTheNodeItBuilt) {
+    auto cell = std::make_shared<std::optional<NodeId>>();
+    std::vector<OnceFn<void(NodeId)>> actions;
+    actions.emplace_back([this](NodeId node) { log->push_back(std::string(kind(node))); });
+    const NodeId outer = mount(box_recording(decorate(Leaf{}).padding_all(1), cell, std::move(actions)));
+    EXPECT_EQ(*cell, outer);
+    EXPECT_THAT(*log, ElementsAre("vuro.layout"));
+}
+
 struct Failing {
     NodeId build(NodeId) && { panic("build failed"); }
 };

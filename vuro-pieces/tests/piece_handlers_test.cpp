@@ -107,3 +107,31 @@ TEST_F(PieceHandlersTest, PageResizeAsksForLayoutOnlyWhenTheSizeChanged) {
 
 }  // namespace
 }  // namespace vuro::pieces
+
+namespace vuro::pieces {
+namespace {
+
+TEST_F(PieceHandlersTest, CoverDismissRespectsShieldsAndACloseClearsTheContentOnce) {
+    const NodeId cover = mount(Canvas{});
+    const OwnerKey page_owner = with_owner(owner, [] { return reactive_owner_new(); });
+    int cleanups = 0;
+    on_cleanup(page_owner, [&] { ++cleanups; });
+    with_owner(page_owner, [&] { render_piece(Canvas{}, cover); });
+    CoverState state{std::make_shared<RefCell<std::optional<Size>>>(),
+                     with_owner(owner, [] { return signal_new(std::optional<std::string>("settings")); }),
+                     std::make_shared<bool>(true),
+                     std::make_shared<RefCell<CoverContent>>(CoverContent{"settings", page_owner})};
+    with_owner(owner, [&] { install_cover_events(cover, state); });
+
+    post(cover, PieceEvent::DismissRequest{});
+    EXPECT_EQ(state.route.get_untracked(), std::nullopt);
+
+    post(cover, PieceEvent::CoverClosed{});
+    post(cover, PieceEvent::CoverClosed{});
+    EXPECT_TRUE(children(cover).empty());
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_FALSE(*state.shown);
+}
+
+}  // namespace
+}  // namespace vuro::pieces

@@ -208,4 +208,32 @@ NodeId decorated_mount(DecoratedBuilder<P> builder, NodeId parent) {
     return outer_node;
 }
 
+namespace detail {
+template <PieceRecord P>
+class RecordingBuilderPiece final : public Piece {
+public:
+    RecordingBuilderPiece(DecoratedBuilder<P> builder, NodeCell cell, std::vector<OnceFn<void(NodeId)>> actions)
+        : builder_(std::move(builder)), cell_(std::move(cell)), actions_(std::move(actions)) {}
+    NodeId build(NodeId parent) override {
+        const NodeId node = decorated_mount(std::move(builder_), parent);
+        for (auto& action : actions_) std::exchange(action, nullptr)(node);
+        *cell_ = node;
+        return node;
+    }
+
+private:
+    DecoratedBuilder<P> builder_;
+    NodeCell cell_;
+    std::vector<OnceFn<void(NodeId)>> actions_;
+};
+}  // namespace detail
+
+// The builder as a boxed piece that, once mounted, runs `actions` on the
+// node it answers and records that node in `cell`, so the caller can reach
+// the built node later.
+template <PieceRecord P>
+BoxedPiece box_recording(DecoratedBuilder<P> builder, NodeCell cell, std::vector<OnceFn<void(NodeId)>> actions = {}) {
+    return std::make_unique<detail::RecordingBuilderPiece<P>>(std::move(builder), std::move(cell), std::move(actions));
+}
+
 }  // namespace vuro::pieces
