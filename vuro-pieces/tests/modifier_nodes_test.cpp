@@ -64,6 +64,8 @@ TEST_F(ModifierNodesTest, EachOperationMakesItsNode) {
          {0, 0, 800, 10}, std::nullopt, false, filling(true, false)},
         {"fill vertical", [](B b) { return std::move(b).fill(FillAxis::Vertical); }, "vuro.layout", {40, 600},
          {0, 0, 40, 600}, std::nullopt, false, filling(false, true)},
+        {"fill with an axis past the enumeration", [](B b) { return std::move(b).fill(static_cast<FillAxis>(3)); },
+         "vuro.layout", {800, 600}, {0, 0, 800, 600}, std::nullopt, false, filling(true, true)},
         {"max_width", [](B b) { return std::move(b).max_width(30); }, "vuro.layout", {30, 10}, {0, 0, 30, 10}},
         {"max_width NaN", [](B b) { return std::move(b).max_width(kNaN); }, "vuro.layout", {40, 10}, {0, 0, 40, 10}},
         {"min_width", [](B b) { return std::move(b).min_width(100); }, "vuro.layout", {100, 10}, {0, 0, 100, 10}},
