@@ -123,6 +123,11 @@ TEST_F(PieceHandlersTest, CoverDismissRespectsShieldsAndACloseClearsTheContentOn
                      std::make_shared<RefCell<CoverContent>>(CoverContent{"settings", page_owner})};
     with_owner(owner, [&] { install_cover_events(cover, state); });
 
+    // An input shield keeps the cover up.
+    tree_core_state().shields.borrow_mut()->push_back(cover);
+    post(cover, PieceEvent::DismissRequest{});
+    EXPECT_EQ(state.route.get_untracked(), "settings");
+    tree_core_state().shields.borrow_mut()->clear();
     post(cover, PieceEvent::DismissRequest{});
     EXPECT_EQ(state.route.get_untracked(), std::nullopt);
 
@@ -131,6 +136,31 @@ TEST_F(PieceHandlersTest, CoverDismissRespectsShieldsAndACloseClearsTheContentOn
     EXPECT_TRUE(children(cover).empty());
     EXPECT_EQ(cleanups, 1);
     EXPECT_FALSE(*state.shown);
+}
+
+}  // namespace
+}  // namespace vuro::pieces
+
+namespace vuro::pieces {
+namespace {
+
+TEST_F(PieceHandlersTest, SidebarInputsReachTheCallbacksTheirSignalsHoldNow) {
+    const NodeId sidebar = mount(Canvas{});
+    std::vector<std::string> seen;
+    SidebarInputs inputs;
+    inputs.on_input = [&](std::string_view text) { seen.push_back("input " + std::string(text)); };
+    with_owner(owner, [&] {
+        inputs.on_value = signal_new(SharedFn<void(std::uint64_t)>());
+        inputs.on_text = signal_new(SharedFn<void(std::string_view)>(
+            [&](std::string_view text) { seen.push_back("text " + std::string(text)); }));
+        install_sidebar_inputs(sidebar, inputs);
+    });
+    post(sidebar, PieceEvent::SidebarValue{7});  // no callback yet
+    inputs.on_value.set([&](std::uint64_t value) { seen.push_back("value " + std::to_string(value)); });
+    post(sidebar, PieceEvent::SidebarValue{7});
+    post(sidebar, PieceEvent::SidebarText{"find"});
+    post(sidebar, PieceEvent::SidebarInput{"typed"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"value 7", "text find", "input typed"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "vuro/pieces/basic/menu_handlers.hpp"
+#include "vuro/pieces/modifiers/container_modifiers.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/spec/key_capture.hpp"
 

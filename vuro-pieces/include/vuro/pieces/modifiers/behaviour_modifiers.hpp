@@ -25,7 +25,6 @@
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/bindings/owner_guard.hpp"
-#include "vuro/pieces/modifiers/container_modifiers.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/spec/semantics.hpp"
