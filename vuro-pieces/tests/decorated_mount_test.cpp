@@ -105,7 +105,7 @@ TEST_F(MountTest, WithoutWrappersEveryModifierActsOnThePieceAndNothingIsLinked) 
 }
 
 TEST_F(MountTest, ElementIdsNameThePieceWhateverSurroundsIt) {
-    const NodeId outer = mount(decorate(Leaf{}).padding_all(8).id({"title", &kTitle}).background(Color{}));
+    const NodeId outer = mount(decorate(Leaf{}).padding_all(8).id(kTitle).background(Color{}));
     const NodeId leaf = only_child(only_child(outer));
     EXPECT_EQ(node(leaf).element_id, "title");
     EXPECT_FALSE(node(outer).element_id.has_value());

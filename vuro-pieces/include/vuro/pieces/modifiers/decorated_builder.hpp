@@ -123,6 +123,10 @@ public:
         inner_.push_back(std::make_unique<ElementIdModifier>(std::move(element_id)));
         return std::move(*this);
     }
+    // The declared id itself.
+    DecoratedBuilder id(const ElementIdDeclaration& declaration) && {
+        return std::move(*this).id(ElementId{std::string(declaration.id), &declaration});
+    }
     template <class Key>
     DecoratedBuilder keyed_id(Signal<Key> key, const ElementIdDeclaration& declaration) && {
         inner_.push_back(std::make_unique<KeyedIdModifier<Key>>(key, declaration));
