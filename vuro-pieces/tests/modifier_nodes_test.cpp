@@ -142,5 +142,21 @@ TEST_F(ModifierNodesTest, OverlaySizesByThePieceAndAlignsTheOverlayUnclamped) {
     }
 }
 
+TEST_F(ModifierNodesTest, ContainerHookAddsItsNodesOverThePiece) {
+    fake->kind_sizes["vuro.image"] = {80, 20};
+    std::optional<NodeId> hooked;
+    const NodeId outer = mount(decorate(Leaf{}).container_hook(
+        [&](NodeId container) {
+            hooked = container;
+            render_piece(BigLeaf{}, container);
+        },
+        8));
+    lay_out(800, 600);
+    EXPECT_EQ(hooked, outer);
+    ASSERT_EQ(children(outer).size(), 2u);
+    EXPECT_EQ(frame(outer).width, 40);
+    EXPECT_EQ(frame(children(outer)[1]).x, -40);
+}
+
 }  // namespace
 }  // namespace vuro::pieces

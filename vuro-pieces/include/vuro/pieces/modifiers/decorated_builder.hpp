@@ -118,6 +118,11 @@ public:
         return std::move(*this).wrap_with(OverlayModifier{box_piece(std::move(overlay_piece)), alignment});
     }
 
+    template <class F>
+    DecoratedBuilder container_hook(F hook, std::uint8_t alignment) && {
+        return std::move(*this).wrap_with(ContainerHookModifier{OnceFn<void(NodeId)>(std::move(hook)), alignment});
+    }
+
     // Identity and behaviour.
     DecoratedBuilder id(ElementId element_id) && {
         inner_.push_back(std::make_unique<ElementIdModifier>(std::move(element_id)));
