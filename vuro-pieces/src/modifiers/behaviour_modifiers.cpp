@@ -88,6 +88,13 @@ NodeId wrapper_build(TapCloseModifier payload, BoxedPiece inner, NodeId parent) 
     return node;
 }
 
+NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent) {
+    const NodeId node = build_boxed(std::move(inner), parent);
+    tree_enable_event(node);
+    install_menu_row(node, payload.open_popup, payload.action_id);
+    return node;
+}
+
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = build_boxed(std::move(inner), parent);
     // What the native side last reported.
