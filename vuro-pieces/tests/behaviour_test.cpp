@@ -164,12 +164,6 @@ TEST_F(BehaviourTest, DragAndDropCallablesRunOnlyWhileTheOwnerLives) {
     EXPECT_EQ(drops, 1);
 }
 
-}  // namespace
-}  // namespace vuro::pieces
-
-namespace vuro::pieces {
-namespace {
-
 TEST_F(BehaviourTest, ALinkActsOnTheLabelAndAnswersIt) {
     std::vector<std::string> paths;
     with_owner(owner, [&] {

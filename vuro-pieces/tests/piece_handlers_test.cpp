@@ -105,12 +105,6 @@ TEST_F(PieceHandlersTest, PageResizeAsksForLayoutOnlyWhenTheSizeChanged) {
     EXPECT_TRUE(marked_after(nan));
 }
 
-}  // namespace
-}  // namespace vuro::pieces
-
-namespace vuro::pieces {
-namespace {
-
 TEST_F(PieceHandlersTest, CoverDismissRespectsShieldsAndACloseClearsTheContentOnce) {
     const NodeId cover = mount(Canvas{});
     const OwnerKey page_owner = with_owner(owner, [] { return reactive_owner_new(); });
@@ -137,12 +131,6 @@ TEST_F(PieceHandlersTest, CoverDismissRespectsShieldsAndACloseClearsTheContentOn
     EXPECT_EQ(cleanups, 1);
     EXPECT_FALSE(*state.shown);
 }
-
-}  // namespace
-}  // namespace vuro::pieces
-
-namespace vuro::pieces {
-namespace {
 
 TEST_F(PieceHandlersTest, SidebarInputsReachTheCallbacksTheirSignalsHoldNow) {
     const NodeId sidebar = mount(Canvas{});
