@@ -64,6 +64,7 @@ class MenuTest : public ::testing::Test {
 protected:
     MenuTest() {
         fake = testing::install_fake_tree();
+        fake->clear_calls();  // installing reads the appearance; the tests watch menu calls only
         app_menu_bar_store({});
         app_menu_used_actions_store({});
         for (MenuRole role : {MenuRole::About, MenuRole::Preferences, MenuRole::CheckForUpdates, MenuRole::NewWindow})

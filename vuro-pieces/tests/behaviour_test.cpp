@@ -6,6 +6,7 @@
 
 #include "pieces_fixture.hpp"
 #include "vuro/core/link_open.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/spec/key_capture.hpp"
@@ -163,12 +164,6 @@ TEST_F(BehaviourTest, DragAndDropCallablesRunOnlyWhileTheOwnerLives) {
     EXPECT_EQ(drops, 1);
 }
 
-}  // namespace
-}  // namespace vuro::pieces
-
-namespace vuro::pieces {
-namespace {
-
 TEST_F(BehaviourTest, ALinkActsOnTheLabelAndAnswersIt) {
     std::vector<std::string> paths;
     with_owner(owner, [&] {
@@ -187,6 +182,17 @@ TEST_F(BehaviourTest, ALinkActsOnTheLabelAndAnswersIt) {
     EXPECT_FALSE(node(label).semantics.label.has_value());
     post(label, PieceEvent::Tap{});
     EXPECT_THAT(paths, ElementsAre("help"));
+}
+
+TEST_F(BehaviourTest, AMenuRowClosesItsPopupBeforeItsActionRuns) {
+    const auto popup = signal(std::optional<std::string>("menu"));
+    std::vector<std::optional<std::string>> seen;
+    const std::uint64_t action = app_menu_action_register([&] { seen.push_back(popup.get_untracked()); });
+    const NodeId row =
+        mount(decorate(Leaf{"Paste"}).padding_all(4).wrap_with(TapMenuRowModifier{popup, action}));
+    post(row, PieceEvent::Tap{});
+    EXPECT_THAT(seen, ElementsAre(std::nullopt));
+    app_menu_action_remove(action);
 }
 
 TEST_F(BehaviourTest, ADisabledMenuRowNamesItsOpacityContainer) {

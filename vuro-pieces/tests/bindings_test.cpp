@@ -74,6 +74,19 @@ TEST_F(BindingsTest, DynamicBackgroundUpdatesOncePerChangedColour) {
     EXPECT_EQ(updates_of<ContainerBackground>().size(), 2u);
 }
 
+TEST_F(BindingsTest, AModifiersEffectEndsWithTheOwnerItWasBuiltUnder) {
+    const auto red = with_owner(owner, [] { return signal_new(1.0); });
+    const OwnerKey piece_owner = with_owner(owner, [] { return reactive_owner_new(); });
+    with_owner(piece_owner, [&] {
+        render_piece(decorate(Leaf{}).background_fn([red] { return Color{red.get(), 0, 0, 1}; }), root);
+    });
+    set(red, 0.5);
+    EXPECT_EQ(updates_of<ContainerBackground>().size(), 2u);
+    reactive_owner_dispose(piece_owner);
+    set(red, 0.25);
+    EXPECT_EQ(updates_of<ContainerBackground>().size(), 2u);
+}
+
 TEST_F(BindingsTest, DynamicFrameRewritesItsLayoutAndMarksOnlyOnChange) {
     const auto width = signal(80.0);
     const NodeId frame_node = mount(decorate(Leaf{}).frame(NumberFn([width] { return width.get(); }), 20.0));

@@ -105,7 +105,7 @@ TEST_F(MountTest, WithoutWrappersEveryModifierActsOnThePieceAndNothingIsLinked) 
 }
 
 TEST_F(MountTest, ElementIdsNameThePieceWhateverSurroundsIt) {
-    const NodeId outer = mount(decorate(Leaf{}).padding_all(8).id({"title", &kTitle}).background(Color{}));
+    const NodeId outer = mount(decorate(Leaf{}).padding_all(8).id(kTitle).background(Color{}));
     const NodeId leaf = only_child(only_child(outer));
     EXPECT_EQ(node(leaf).element_id, "title");
     EXPECT_FALSE(node(outer).element_id.has_value());
@@ -155,6 +155,15 @@ TEST_F(MountTest, AFailingInnerModifierLeavesTheNodeAndSkipsTheRest) {
     const NodeId leaf = only_child(box);
     EXPECT_EQ(kind(leaf), "vuro.label");
     EXPECT_FALSE(linked(leaf, box));
+}
+
+TEST_F(MountTest, ARecordingBoxTellsItsCallerTheNodeItBuilt) {
+    auto cell = std::make_shared<std::optional<NodeId>>();
+    std::vector<OnceFn<void(NodeId)>> actions;
+    actions.emplace_back([this](NodeId node) { log->push_back(std::string(kind(node))); });
+    const NodeId outer = mount(box_recording(decorate(Leaf{}).padding_all(1), cell, std::move(actions)));
+    EXPECT_EQ(*cell, outer);
+    EXPECT_THAT(*log, ElementsAre("vuro.layout"));
 }
 
 struct Failing {

@@ -64,6 +64,8 @@ TEST_F(ModifierNodesTest, EachOperationMakesItsNode) {
          {0, 0, 800, 10}, std::nullopt, false, filling(true, false)},
         {"fill vertical", [](B b) { return std::move(b).fill(FillAxis::Vertical); }, "vuro.layout", {40, 600},
          {0, 0, 40, 600}, std::nullopt, false, filling(false, true)},
+        {"fill with an axis past the enumeration", [](B b) { return std::move(b).fill(static_cast<FillAxis>(3)); },
+         "vuro.layout", {800, 600}, {0, 0, 800, 600}, std::nullopt, false, filling(true, true)},
         {"max_width", [](B b) { return std::move(b).max_width(30); }, "vuro.layout", {30, 10}, {0, 0, 30, 10}},
         {"max_width NaN", [](B b) { return std::move(b).max_width(kNaN); }, "vuro.layout", {40, 10}, {0, 0, 40, 10}},
         {"min_width", [](B b) { return std::move(b).min_width(100); }, "vuro.layout", {100, 10}, {0, 0, 100, 10}},
@@ -138,6 +140,22 @@ TEST_F(ModifierNodesTest, OverlaySizesByThePieceAndAlignsTheOverlayUnclamped) {
         EXPECT_EQ(overlay.y, y);
         tree_remove_node(outer);
     }
+}
+
+TEST_F(ModifierNodesTest, ContainerHookAddsItsNodesOverThePiece) {
+    fake->kind_sizes["vuro.image"] = {80, 20};
+    std::optional<NodeId> hooked;
+    const NodeId outer = mount(decorate(Leaf{}).container_hook(
+        [&](NodeId container) {
+            hooked = container;
+            render_piece(BigLeaf{}, container);
+        },
+        8));
+    lay_out(800, 600);
+    EXPECT_EQ(hooked, outer);
+    ASSERT_EQ(children(outer).size(), 2u);
+    EXPECT_EQ(frame(outer).width, 40);
+    EXPECT_EQ(frame(children(outer)[1]).x, -40);
 }
 
 }  // namespace

@@ -105,5 +105,51 @@ TEST_F(PieceHandlersTest, PageResizeAsksForLayoutOnlyWhenTheSizeChanged) {
     EXPECT_TRUE(marked_after(nan));
 }
 
+TEST_F(PieceHandlersTest, CoverDismissRespectsShieldsAndACloseClearsTheContentOnce) {
+    const NodeId cover = mount(Canvas{});
+    const OwnerKey page_owner = with_owner(owner, [] { return reactive_owner_new(); });
+    int cleanups = 0;
+    on_cleanup(page_owner, [&] { ++cleanups; });
+    with_owner(page_owner, [&] { render_piece(Canvas{}, cover); });
+    CoverState state{std::make_shared<RefCell<std::optional<Size>>>(),
+                     with_owner(owner, [] { return signal_new(std::optional<std::string>("settings")); }),
+                     std::make_shared<bool>(true),
+                     std::make_shared<RefCell<CoverContent>>(CoverContent{"settings", page_owner})};
+    with_owner(owner, [&] { install_cover_events(cover, state); });
+
+    // An input shield keeps the cover up.
+    tree_core_state().shields.borrow_mut()->push_back(cover);
+    post(cover, PieceEvent::DismissRequest{});
+    EXPECT_EQ(state.route.get_untracked(), "settings");
+    tree_core_state().shields.borrow_mut()->clear();
+    post(cover, PieceEvent::DismissRequest{});
+    EXPECT_EQ(state.route.get_untracked(), std::nullopt);
+
+    post(cover, PieceEvent::CoverClosed{});
+    post(cover, PieceEvent::CoverClosed{});
+    EXPECT_TRUE(children(cover).empty());
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_FALSE(*state.shown);
+}
+
+TEST_F(PieceHandlersTest, SidebarInputsReachTheCallbacksTheirSignalsHoldNow) {
+    const NodeId sidebar = mount(Canvas{});
+    std::vector<std::string> seen;
+    SidebarInputs inputs;
+    inputs.on_input = [&](std::string_view text) { seen.push_back("input " + std::string(text)); };
+    with_owner(owner, [&] {
+        inputs.on_value = signal_new(SharedFn<void(std::uint64_t)>());
+        inputs.on_text = signal_new(SharedFn<void(std::string_view)>(
+            [&](std::string_view text) { seen.push_back("text " + std::string(text)); }));
+        install_sidebar_inputs(sidebar, inputs);
+    });
+    post(sidebar, PieceEvent::SidebarValue{7});  // no callback yet
+    inputs.on_value.set([&](std::uint64_t value) { seen.push_back("value " + std::to_string(value)); });
+    post(sidebar, PieceEvent::SidebarValue{7});
+    post(sidebar, PieceEvent::SidebarText{"find"});
+    post(sidebar, PieceEvent::SidebarInput{"typed"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"value 7", "text find", "input typed"}));
+}
+
 }  // namespace
 }  // namespace vuro::pieces

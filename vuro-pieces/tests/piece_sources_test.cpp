@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "vuro/pieces/structure/key_lookup.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 
 namespace vuro::pieces {
@@ -40,6 +41,15 @@ TEST(PieceSourcesTest, SourcesKeepTheirCallablesTypes) {
                                       [](const std::string& row) { return row; },
                                       [](const std::string& row) { return std::optional<std::string>(row.substr(0, 1)); });
     EXPECT_EQ(tree.parent(tree.rows()[0]), "p");
+}
+
+TEST(PieceSourcesTest, KeyLookupKeepsTheKeysOrderAndMarksMissingOnes) {
+    const std::unordered_map<std::uint64_t, std::string> values{{2, "b"}, {1, "a"}};
+    const auto found = lookup_keys<std::string>({2, 9, 1}, values);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].second, "b");
+    EXPECT_EQ(found[1].second, std::nullopt);
+    EXPECT_EQ(found[2].second, "a");
 }
 
 }  // namespace

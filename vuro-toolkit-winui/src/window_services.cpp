@@ -41,30 +41,45 @@ VuroXamlChrome chrome_from(std::uint8_t title_bar, std::uint8_t shadow, std::uin
     return chrome;
 }
 
+CommandBarSymbol command_bar_symbol(const std::optional<MenuIcon>& icon) {
+    if (!icon) return std::monostate{};
+    return std::visit([](const auto& value) -> CommandBarSymbol { return value; }, icon->value);
+}
+
 CommandBarItem command_bar_item(const ToolbarItem& item) {
     CommandBarItem out;
     out.id = item.id;
     out.title = item.title;
     out.subtitle = item.subtitle;
+    out.symbol = command_bar_symbol(item.icon);
+    out.action_id = item.action;
     out.enabled = item.enabled;
+    // The bar's display and placement codes are the model's enumerators.
+    out.display = static_cast<std::uint8_t>(item.display);
+    out.placement = static_cast<std::uint8_t>(item.placement);
     out.kind = std::visit(Overloaded{
-                              [](const ToolbarPlain& plain) -> CommandBarItem::Kind {
-                                  if (plain.code == 6) return CommandBarItem::Separator{};
-                                  if (plain.code == 5) return CommandBarItem::Label{};
-                                  return CommandBarItem::Button{};
-                              },
+                              [](const ToolbarButton&) -> CommandBarItem::Kind { return CommandBarItem::Button{}; },
                               [](const ToolbarToggle& toggle) -> CommandBarItem::Kind {
                                   return CommandBarItem::Toggle{toggle.checked};
                               },
-                              [](const ToolbarPicker& picker) -> CommandBarItem::Kind {
+                              [](const ToolbarMenu& menu) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Menu{menu.items};
+                              },
+                              [](const ToolbarField& field) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Field{field.value, field.placeholder, field.suggestions};
+                              },
+                              [](const ToolbarSegmented& group) -> CommandBarItem::Kind {
                                   CommandBarItem::Picker out;
-                                  for (const auto& option : picker.options) out.options.push_back({option, {}});
-                                  out.selected = static_cast<std::uint32_t>(std::min<std::uint64_t>(picker.selected,
-                                                                                                     0xFFFFFFFFu));
+                                  for (const ToolbarSegment& segment : group.segments) {
+                                      out.options.push_back({segment.title, command_bar_symbol(segment.icon)});
+                                  }
+                                  out.selected = static_cast<std::uint32_t>(
+                                      std::min<std::uint64_t>(group.selected, 0xFFFFFFFFu));
                                   return out;
                               },
-                              [](const ToolbarTextEntry& entry) -> CommandBarItem::Kind {
-                                  return CommandBarItem::Field{entry.text, entry.second_text, entry.suggestions};
+                              [](const ToolbarLabel&) -> CommandBarItem::Kind { return CommandBarItem::Label{}; },
+                              [](const ToolbarSeparator&) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Separator{};
                               },
                           },
                           item.kind);
@@ -153,13 +168,13 @@ void tk_set_context_menu(VuroXamlHandle element, const std::vector<MenuItem>& it
     vuro_xaml_set_context_menu(element, text.c_str());
 }
 
-std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarItem>& items) {
+std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarEntry>& items) {
     const bool secondary = tk_secondary_window(root).has_value();
     VuroXamlWindow* window = tk_window_for(root);
     if (window == nullptr) return 0;
-    std::vector<ToolbarEntry> entries;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        entries.push_back({command_bar_item(items[i]), static_cast<std::int32_t>(i)});
+    std::vector<CommandBarEntry> entries;
+    for (const ToolbarEntry& entry : items) {
+        entries.push_back({command_bar_item(entry.item), tk_clamp_i32(double(entry.position))});
     }
     tk_toolbar_set_items(window, secondary, entries);
     return static_cast<std::uint32_t>(entries.size());
@@ -171,7 +186,7 @@ void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update
     const std::string id = tk_c_text(update.id);
     std::visit(Overloaded{
                    [&](const ToolbarItemUpdate::Focus&) { vuro_xaml_toolbar_focus_item(window, id.c_str()); },
-                   [&](const ToolbarItemUpdate::Text& t) {
+                   [&](const ToolbarItemUpdate::Value& t) {
                        vuro_xaml_toolbar_set_text(window, id.c_str(), tk_c_text(t.text).c_str());
                    },
                    [&](const ToolbarItemUpdate::Checked& c) {
@@ -188,7 +203,7 @@ void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update
                                                          tk_c_text(tk_join_texts(s.suggestions, "\n")).c_str());
                    },
                    [](const ToolbarItemUpdate::Title&) {},
-                   [](const ToolbarItemUpdate::SecondText&) {},
+                   [](const ToolbarItemUpdate::Placeholder&) {},
                },
                update.change);
 }

@@ -164,8 +164,8 @@ void XamlBackend::tk_register_menu_provider(VuroXamlHandle element, std::uint64_
     if (auto previous = tk_menu_provider_set(node_key, element, std::move(provider))) previous->provider.reset();
 }
 
-std::uint32_t XamlBackend::tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarItem> items) {
-    return tk_set_toolbar(element, items);
+std::uint32_t XamlBackend::tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) {
+    return tk_set_toolbar(element, entries);
 }
 
 void XamlBackend::tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate update) {

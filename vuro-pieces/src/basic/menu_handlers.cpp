@@ -1,5 +1,6 @@
 #include "vuro/pieces/basic/menu_handlers.hpp"
 
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
 
 namespace vuro::pieces {
@@ -7,6 +8,14 @@ namespace vuro::pieces {
 void install_menu_dismiss(NodeId node, OpenPopup open_popup) {
     struct_handler_install(node, [open_popup](const PieceEvent& event) {
         if (event.is<PieceEvent::Tap>()) open_popup.set(std::nullopt);
+    });
+}
+
+void install_menu_row(NodeId node, OpenPopup open_popup, std::uint64_t action_id) {
+    struct_handler_install(node, [open_popup, action_id](const PieceEvent& event) {
+        if (!event.is<PieceEvent::Tap>()) return;
+        open_popup.set(std::nullopt);
+        app_menu_action_invoke(action_id);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "vuro/pieces/basic/menu_handlers.hpp"
+#include "vuro/pieces/modifiers/container_modifiers.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/spec/key_capture.hpp"
 
@@ -84,6 +85,13 @@ NodeId wrapper_build(TapCloseModifier payload, BoxedPiece inner, NodeId parent) 
     const NodeId node = build_boxed(std::move(inner), parent);
     tree_enable_event(node);
     install_menu_dismiss(node, payload.open_popup);
+    return node;
+}
+
+NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent) {
+    const NodeId node = build_boxed(std::move(inner), parent);
+    tree_enable_event(node);
+    install_menu_row(node, payload.open_popup, payload.action_id);
     return node;
 }
 

@@ -75,11 +75,24 @@ NodeId wrapper_build(OpacityModifier payload, BoxedPiece inner, NodeId parent) {
     return node;
 }
 
-NodeId wrapper_build(OverlayModifier payload, BoxedPiece inner, NodeId parent) {
-    const std::uint8_t alignment = std::min(payload.alignment, kLastAlignment);
-    const NodeId node = container_node(parent, ContainerProps{}, std::make_shared<OverlayLayout>(true, alignment));
+namespace {
+NodeId layered_container(std::uint8_t alignment, BoxedPiece inner, NodeId parent) {
+    const NodeId node = container_node(parent, ContainerProps{},
+                                       std::make_shared<OverlayLayout>(true, std::min(alignment, kLastAlignment)));
     build_boxed(std::move(inner), node);
+    return node;
+}
+}  // namespace
+
+NodeId wrapper_build(OverlayModifier payload, BoxedPiece inner, NodeId parent) {
+    const NodeId node = layered_container(payload.alignment, std::move(inner), parent);
     build_boxed(std::move(payload.overlay), node);
+    return node;
+}
+
+NodeId wrapper_build(ContainerHookModifier payload, BoxedPiece inner, NodeId parent) {
+    const NodeId node = layered_container(payload.alignment, std::move(inner), parent);
+    std::exchange(payload.hook, nullptr)(node);
     return node;
 }
 

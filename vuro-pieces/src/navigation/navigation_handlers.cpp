@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "vuro/core/ambient.hpp"
 #include "vuro/core/node_accessors.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/reactive/owner.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
 
 namespace vuro::pieces {
@@ -19,6 +22,41 @@ void install_page_resize(NodeId page, PageSizes sizes) {
         }
         sizes->borrow_mut()->insert_or_assign(page, now);
         tree_mark_needs_layout(page);
+    });
+}
+
+namespace {
+
+// The route is taken out first and the cell released before the removals and
+// the disposal, which may run the page's cleanups.
+void clear_cover(NodeId cover, RefCell<CoverContent>& content) {
+    std::optional<std::string> shown;
+    OwnerKey owner;
+    {
+        auto state = content.borrow_mut();
+        shown = std::exchange(state->route, std::nullopt);
+        owner = state->owner;
+    }
+    while (const std::optional<NodeId> child = tree_first_child(cover)) tree_remove_node(*child);
+    if (shown) reactive_owner_dispose(owner);
+}
+
+}  // namespace
+
+void install_cover_events(NodeId cover, CoverState state) {
+    struct_handler_install(cover, [cover, state = std::move(state)](const PieceEvent& event) {
+        if (const auto* size = event.get<PieceEvent::Resized>()) {
+            const Size now{size->width, size->height};
+            if (*state.size->borrow() == now) return;
+            *state.size->borrow_mut() = now;
+            tree_mark_needs_layout(cover);
+        } else if (event.is<PieceEvent::DismissRequest>()) {
+            if (app_shield_active()) return;
+            if (state.route.get_untracked()) state.route.set(std::nullopt);
+        } else if (event.is<PieceEvent::CoverClosed>()) {
+            if (!std::exchange(*state.shown, false)) return;
+            clear_cover(cover, *state.content);
+        }
     });
 }
 

@@ -37,7 +37,7 @@ void tk_set_menu_bar(const std::vector<MenuItem>& items);
 void tk_set_context_menu(VuroXamlHandle element, const std::vector<MenuItem>& items);
 
 // Rebuilds the toolbar of the root's window; answers the number of items inserted.
-std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarItem>& items);
+std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarEntry>& items);
 void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update);
 
 // None removes every icon.

@@ -2,6 +2,7 @@
 // open popup, and the context-menu request that fills the menu and opens it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ using MenuItemsAt = SharedFn<std::vector<MenuItem>(double, double)>;
 
 // Tap: closes the open popup.
 void install_menu_dismiss(NodeId node, OpenPopup open_popup);
+// Tap on a menu row: closes the open popup, then runs the row's menu action.
+void install_menu_row(NodeId node, OpenPopup open_popup, std::uint64_t action_id);
 // Context-menu request: asks `items_at` for the menu; an empty menu opens
 // nothing and leaves the cell alone; otherwise the cell takes the items,
 // `shown` becomes true and the popup "menu" opens.

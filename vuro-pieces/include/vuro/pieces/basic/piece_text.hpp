@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/spec/color.hpp"
 
 namespace vuro::pieces {
@@ -57,15 +58,6 @@ using PieceNumber = std::variant<double, NumberFn>;
 double piece_number_read_untracked(const PieceNumber& number);
 
 // Calls `fn` with dependency recording off: what it reads subscribes nothing.
-template <class R>
-R read_untracked(const SharedFn<R()>& fn);
-
-}  // namespace vuro::pieces
-
-#include "vuro/reactive/scope.hpp"
-
-namespace vuro::pieces {
-
 template <class R>
 R read_untracked(const SharedFn<R()>& fn) {
     return untrack([&] { return fn(); });

@@ -12,13 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <type_traits>
 #include <utility>
 
 #include "vuro/base/ref_cell.hpp"
-#include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/keys.hpp"
 #include "vuro/reactive/scope.hpp"

@@ -25,7 +25,6 @@
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/bindings/owner_guard.hpp"
-#include "vuro/pieces/modifiers/container_modifiers.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/spec/semantics.hpp"
@@ -110,13 +109,18 @@ template <class F>
 struct KeyHandlerModifier {
     F on_key;  // (std::string_view name) for "Escape", "ArrowDown", "ArrowUp"
 };
-// Tap forms of the framework's own pieces: following a link, and closing the
-// popup a drawn menu belongs to.
+// Tap forms of the framework's own pieces: following a link, closing the
+// popup a drawn menu belongs to, and choosing a row of that menu.
 struct TapLinkModifier {
     std::string target;
 };
 struct TapCloseModifier {
     Signal<std::optional<std::string>> open_popup;
+};
+// Closes the popup, then runs the menu action with this id.
+struct TapMenuRowModifier {
+    Signal<std::optional<std::string>> open_popup;
+    std::uint64_t action_id = 0;
 };
 struct FocusedModifier {
     Signal<bool> focused;
@@ -136,6 +140,7 @@ NodeId wrapper_build(SemanticsModifier payload, BoxedPiece inner, NodeId parent)
 NodeId wrapper_build(ElementIdWrapModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(TapLinkModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(TapCloseModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DragSourceModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DropTargetModifier payload, BoxedPiece inner, NodeId parent);

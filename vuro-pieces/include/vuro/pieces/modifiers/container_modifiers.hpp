@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "vuro/base/callables.hpp"
 #include "vuro/core/container_props.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
@@ -37,6 +38,13 @@ struct OverlayModifier {
     std::uint8_t alignment = 4;
 };
 
+// Like an overlay, but the overlay's nodes are made by `hook`, called once
+// with the container after the piece is built into it.
+struct ContainerHookModifier {
+    OnceFn<void(NodeId)> hook;
+    std::uint8_t alignment = 0;
+};
+
 // The props each container wrapper creates its node with.
 ContainerProps background_props(const Color& color);
 ContainerProps corner_props(double radius);
@@ -50,5 +58,6 @@ NodeId wrapper_build(CornerRadiusModifier payload, BoxedPiece inner, NodeId pare
 NodeId wrapper_build(CardStyleModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(OpacityModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(OverlayModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(ContainerHookModifier payload, BoxedPiece inner, NodeId parent);
 
 }  // namespace vuro::pieces

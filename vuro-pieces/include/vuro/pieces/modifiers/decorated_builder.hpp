@@ -118,10 +118,19 @@ public:
         return std::move(*this).wrap_with(OverlayModifier{box_piece(std::move(overlay_piece)), alignment});
     }
 
+    template <class F>
+    DecoratedBuilder container_hook(F hook, std::uint8_t alignment) && {
+        return std::move(*this).wrap_with(ContainerHookModifier{OnceFn<void(NodeId)>(std::move(hook)), alignment});
+    }
+
     // Identity and behaviour.
     DecoratedBuilder id(ElementId element_id) && {
         inner_.push_back(std::make_unique<ElementIdModifier>(std::move(element_id)));
         return std::move(*this);
+    }
+    // The declared id itself.
+    DecoratedBuilder id(const ElementIdDeclaration& declaration) && {
+        return std::move(*this).id(ElementId{std::string(declaration.id), &declaration});
     }
     template <class Key>
     DecoratedBuilder keyed_id(Signal<Key> key, const ElementIdDeclaration& declaration) && {
@@ -206,6 +215,34 @@ NodeId decorated_mount(DecoratedBuilder<P> builder, NodeId parent) {
     const NodeId outer_node = build_boxed(std::move(piece), parent);
     detail::finish_mount(wrapped, *cell, outer_node, std::move(outer));
     return outer_node;
+}
+
+namespace detail {
+template <PieceRecord P>
+class RecordingBuilderPiece final : public Piece {
+public:
+    RecordingBuilderPiece(DecoratedBuilder<P> builder, NodeCell cell, std::vector<OnceFn<void(NodeId)>> actions)
+        : builder_(std::move(builder)), cell_(std::move(cell)), actions_(std::move(actions)) {}
+    NodeId build(NodeId parent) override {
+        const NodeId node = decorated_mount(std::move(builder_), parent);
+        for (auto& action : actions_) std::exchange(action, nullptr)(node);
+        *cell_ = node;
+        return node;
+    }
+
+private:
+    DecoratedBuilder<P> builder_;
+    NodeCell cell_;
+    std::vector<OnceFn<void(NodeId)>> actions_;
+};
+}  // namespace detail
+
+// The builder as a boxed piece that, once mounted, runs `actions` on the
+// node it answers and records that node in `cell`, so the caller can reach
+// the built node later.
+template <PieceRecord P>
+BoxedPiece box_recording(DecoratedBuilder<P> builder, NodeCell cell, std::vector<OnceFn<void(NodeId)>> actions = {}) {
+    return std::make_unique<detail::RecordingBuilderPiece<P>>(std::move(builder), std::move(cell), std::move(actions));
 }
 
 }  // namespace vuro::pieces
