@@ -19,6 +19,7 @@
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
+#include "vuro/toolkit/tree_native.hpp"
 #include "vuro/xaml/xaml.h"
 
 namespace vuro {
@@ -28,8 +29,6 @@ enum Kind : std::uint8_t {
     Container = 0, Label, Button, Toggle, Slider, TextField, TextArea, Picker, Divider, Scroll, Image,
     Progress, Canvas, Nav, NavPage, NavMenu, List, ListCell, Tree, Cover, Inspector, InspectorPane,
 };
-
-void no_tree_layout(VuroXamlHandle) {}
 
 // Navigation views and menus have no native form here yet, so a renderer may supply them.
 bool factory_builds(std::uint8_t index) {
@@ -143,7 +142,7 @@ VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
 VuroXamlHandle make_tree(const TreeProps& tree, PackedNode node) {
     VuroXamlHandle handle = vuro_xaml_tree_new(node, tree.row_height.value_or(36), tree.indent.value_or(16),
                                                tree.selectable, tree.multiple, &tk_on_tree_expansion,
-                                               &tk_on_tree_selection, &no_tree_layout);
+                                               &tk_on_tree_selection, &tk_tree_on_layout);
     tree_binding_register(handle, node);
     return handle;
 }

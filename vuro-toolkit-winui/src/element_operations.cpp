@@ -23,6 +23,7 @@
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
+#include "vuro/toolkit/tree_native.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -169,10 +170,7 @@ void tk_place_element(VuroXamlHandle element, Rect frame) {
 }
 
 void tk_release_element(VuroXamlHandle element) {
-    if (tree_binding_node(element)) {
-        tree_binding_remove(element);
-        vuro_xaml_tree_free(element);
-    }
+    if (tree_binding_node(element)) tk_tree_destroy(element);
     if (tk_is_tracked(element)) {
         tk_track_set(element, false);
         vuro_xaml_track_element(element, 0);

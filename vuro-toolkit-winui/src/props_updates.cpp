@@ -18,6 +18,7 @@
 #include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
+#include "vuro/toolkit/tree_native.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -210,6 +211,7 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
     case 10: update_image(handle, update); return;
     case 11: update_progress(handle, update); return;
     case 16: when<ListCommand>(update, [&](const ListCommand& command) { tk_list_command(handle, command); }); return;
+    case 18: when<TreeCommand>(update, [&](const TreeCommand& command) { tk_tree_command(handle, command); }); return;
     case 19: update_cover(handle, update); return;
     default: break;
     }

@@ -47,7 +47,16 @@ void tree_binding_register(VuroXamlHandle tree, PackedNode node) {
     Registry::put(tree, std::move(fresh));
 }
 
-void tree_binding_remove(VuroXamlHandle tree) { Registry::remove(tree); }
+std::vector<TreeContentNode> tree_binding_remove(VuroXamlHandle tree) {
+    std::vector<TreeContentNode> contents;
+    Registry::write(tree, [&](TreeBinding& b) {
+        for (const auto& [id, content] : b.content_cache) {
+            if (content != nullptr) contents.push_back(content);
+        }
+    });
+    Registry::remove(tree);
+    return contents;
+}
 
 void tree_binding_set_source(VuroXamlHandle tree, TreeSource source) {
     std::optional<TreeSource> previous;

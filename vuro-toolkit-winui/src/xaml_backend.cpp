@@ -15,6 +15,7 @@
 #include "vuro/toolkit/share.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
+#include "vuro/toolkit/tree_native.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/xaml/xaml.h"
@@ -187,7 +188,7 @@ void XamlBackend::tk_list_setup(VuroXamlHandle list, AnyBox setup) {
 }
 
 void XamlBackend::tk_tree_setup(VuroXamlHandle tree, AnyBox setup) {
-    if (auto* source = setup.get<TreeSource>()) tree_binding_set_source(tree, std::move(*source));
+    if (auto* source = setup.get<TreeSource>()) tk_tree_set_source(tree, std::move(*source));
 }
 
 // Windows

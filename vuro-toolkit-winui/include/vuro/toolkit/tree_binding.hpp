@@ -56,7 +56,8 @@ using TreeItemSet = std::unordered_set<std::uint64_t>;
 
 // Registry operations; an unregistered handle answers empty and stores nothing.
 void tree_binding_register(VuroXamlHandle tree, PackedNode node);
-void tree_binding_remove(VuroXamlHandle tree);
+// Answers the cached content nodes, for the caller to release.
+std::vector<TreeContentNode> tree_binding_remove(VuroXamlHandle tree);
 void tree_binding_set_source(VuroXamlHandle tree, TreeSource source);
 void tree_binding_set_selection(VuroXamlHandle tree, std::vector<std::uint64_t> ids);
 // Every binding of the node; the native selection callback knows only its context.
