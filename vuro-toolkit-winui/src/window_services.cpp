@@ -290,4 +290,6 @@ void tk_present(std::uint64_t request_id, const PresentSpec& spec) {
                spec.value);
 }
 
+bool tk_clipboard_set_text(std::string_view text) { return vuro_xaml_clipboard_set_text(tk_c_text(text).c_str()) == 1; }
+
 }  // namespace vuro

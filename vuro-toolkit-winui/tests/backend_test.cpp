@@ -315,6 +315,11 @@ TEST(Conversions, PackingRoundingAndFonts) {
     EXPECT_EQ(tk_slider_step(std::nullopt, 3, 3), 1e-9);
 }
 
+TEST_F(Backend, ClipboardTakesTheTextWithoutNul) {
+    EXPECT_TRUE(tk_clipboard_set_text(std::string("co\0py", 5)));
+    EXPECT_EQ(xaml::fake::clipboard_text(), "copy");
+}
+
 TEST_F(Backend, ChromeOfTheDescription) {
     AppDescription description = spec_app_default();
     description.backdrop = 3;

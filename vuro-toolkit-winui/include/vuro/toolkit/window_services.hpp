@@ -10,6 +10,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vuro/core/geometry.hpp"
@@ -52,5 +53,8 @@ std::vector<MonitorInfo> tk_monitors();
 std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root);
 
 void tk_present(std::uint64_t request_id, const PresentSpec& spec);
+
+// Puts the text (without NUL characters) on the clipboard; false when the desktop refused it.
+bool tk_clipboard_set_text(std::string_view text);
 
 }  // namespace vuro
