@@ -13,7 +13,9 @@ endfunction()
 
 # vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT])
 # Registers one CTest test that runs the whole GoogleTest executable.
-# QT sets the environment native-layer tests need (no X server).
+# QT sets the environment native-layer tests need (no X server). The web
+# engine's sandbox is switched off by the tests themselves, and only when
+# they run as root, where the engine refuses to start with it.
 function(vuro_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -25,7 +27,6 @@ function(vuro_test name)
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen
-                    QTWEBENGINE_DISABLE_SANDBOX=1
                     XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-runtime)
     file(CHMOD ${CMAKE_BINARY_DIR}/test-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/post.hpp"
 
 namespace vuro {
@@ -37,7 +38,7 @@ void forget(std::uint64_t id) {
 
 }  // namespace
 
-std::uint64_t app_spawn_local_boxed(BoxFuture<void> task) {
+std::uint64_t app_spawn_main_task(BoxFuture<void> task) {
     CoreThreadState* state = tree_core_state_get();
     if (state == nullptr || state->executor_closed) return 0;  // the task goes with this frame
     const std::uint64_t id = state->next_task_id++;
@@ -125,5 +126,12 @@ void app_executor_shutdown() {
 }
 
 std::size_t app_pending_task_count() { return tree_core_state().tasks.borrow()->size(); }
+
+void app_install_spawner() {
+    reactive_set_spawner([](BoxFuture<void> future) -> OnceFn<void()> {
+        const std::uint64_t id = app_spawn_main_task(std::move(future));
+        return [id] { app_task_cancel(id); };
+    });
+}
 
 }  // namespace vuro

@@ -7,6 +7,7 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/base/callables.hpp"
+#include "vuro/reactive/spawn.hpp"
 
 namespace vuro {
 namespace {
@@ -136,6 +137,19 @@ TEST_F(MainTasksTest, CancellingReleasesTheTaskOnceNoPollHoldsIt) {
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(app_task_is_finished(id));
     app_task_cancel(id);  // finished: nothing happens
+}
+
+TEST_F(MainTasksTest, TheInstalledSpawnerRunsReactiveSpawnsAsCancellableMainTasks) {
+    app_install_spawner();
+    auto done = std::make_shared<bool>(false);
+    Waiting pending{done, std::make_shared<int>(0), &polls};
+    const std::weak_ptr<int> watch = pending.held;
+    OnceFn<void()> cancel = reactive_spawn(box_future(std::move(pending)));
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(app_pending_task_count(), 1u);
+    cancel();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(app_pending_task_count(), 0u);
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/poison_mutex.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/url/file_path.hpp"
 
 namespace vuro::webview {
 
@@ -21,7 +27,29 @@ constexpr std::array<std::string_view, 11> kInViewSchemes = {
     "http", "https", "blob", "data", "file", "about", "chrome", "vuro-tab", "javascript", "view-source", "vuro-resource",
 };
 
+// A file the system would run rather than show: any execute bit, or a kind
+// of file that desktops launch whatever its mode.
+bool looks_executable(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0) return true;
+    constexpr std::array<std::string_view, 12> kLaunched = {
+        ".desktop", ".sh", ".bash", ".run", ".bin", ".appimage", ".exe", ".msi", ".bat", ".cmd", ".jar", ".py",
+    };
+    const std::string extension = ascii_lower(path.extension().string());
+    return std::ranges::find(kLaunched, extension) != kLaunched.end();
+}
+
 }  // namespace
+
+bool webview_open_file_externally(std::string_view path) {
+    std::filesystem::path target(path);
+    if (!target.is_absolute()) return false;
+    if (looks_executable(target)) target = target.parent_path();
+    const std::optional<url::Url> address = url::file_url_from_path(target.string());
+    if (!address) return false;
+    with_tree([&](TreeHost& tree) { tree.open_url_external(address->href()); });
+    return true;
+}
 
 void webview_allow_host(std::string_view host) {
     std::string lowered = ascii_lower(host);

@@ -64,6 +64,14 @@ void webview_state_callback(VuroCtx ctx, const char* state) {
     if (state != nullptr) emit(ctx, "webview:state", -5, read_text(state));
 }
 
+void webview_prompt_callback(VuroCtx ctx, const char* document) {
+    if (document != nullptr) emit(ctx, "webview:prompt", -11, read_text(document));
+}
+
+void webview_notice_callback(VuroCtx ctx, const char* document) {
+    if (document != nullptr) emit(ctx, "webview:notice", -12, read_text(document));
+}
+
 void webview_page_message_hook(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame) {
     std::optional<std::string> report;
     guarded([&] { report = page_message_report(read_text(message), read_text(view_url), main_frame != 0); });
@@ -85,6 +93,7 @@ void webview_install_host_callbacks() {
     vuro_webview_xaml_set_request_hooks(&webview_request_filter_hook, &webview_page_message_hook);
     vuro_webview_xaml_set_eval_callback(&webview_eval_callback);
     vuro_webview_xaml_set_state_callback(&webview_state_callback);
+    vuro_webview_xaml_set_report_callbacks(&webview_prompt_callback, &webview_notice_callback);
 }
 
 }  // namespace vuro::webview

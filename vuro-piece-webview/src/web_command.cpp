@@ -38,6 +38,9 @@ void dispatch_web_command(VuroXamlHandle view, const WebCommand& command) {
                    [&](const WebCommand::Reply& c) {
                        vuro_webview_xaml_post_json(view, boundary_text(write_reply(c.request_id, c.value)).c_str());
                    },
+                   [&](const WebCommand::PromptAnswer& c) {
+                       vuro_webview_xaml_answer_prompt(view, c.request_id, boundary_text(c.answer_json).c_str());
+                   },
                    [](const auto&) {},
                },
                command.value);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "vuro/base/log.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/webview/blocked_backlog.hpp"
+#include "vuro/webview/blocked_flush.hpp"
 
 namespace {
 
@@ -58,6 +60,49 @@ TEST(BlockedBacklog, WaiterIsFiredByAPushAndClosedByAFresherWait) {
     backlog.push(load(2));
     EXPECT_EQ(counter->wakes, 2);
     EXPECT_EQ(second->poll(cx).take(), WakeCell::Outcome::Fired);
+}
+
+// The flusher reports at most one batch per sleep and waits, without
+// polling, while nothing is blocked.
+TEST(BlockedLoadFlush, ReportsBatchesBetweenSleeps) {
+    static std::vector<vuro::OnceFn<void()>> sleeps;
+    sleeps.clear();
+    vuro::reactive_install_delayed_poster([](std::uint32_t, vuro::OnceFn<void()> f) { sleeps.push_back(std::move(f)); });
+    auto run_sleeps = [] {
+        auto due = std::move(sleeps);
+        sleeps.clear();
+        for (auto& f : due) std::move(f)();
+    };
+
+    auto backlog = std::make_shared<BlockedLoadBacklog>();
+    std::vector<std::vector<BlockedLoad>> batches;
+    vuro::Task<void> flusher = blocked_loads_flush(backlog, [&](const std::vector<BlockedLoad>& loads) {
+        batches.push_back(loads);
+    });
+    auto wakes = std::make_shared<CountingWake>();
+    const vuro::Waker waker = vuro::Waker::from_shared(wakes);
+    vuro::Context cx(waker);
+
+    EXPECT_TRUE(flusher.poll(cx).is_pending());  // waits on the empty backlog
+    backlog->push(load(1));
+    backlog->push(load(2));
+    EXPECT_EQ(wakes->wakes, 1);
+    EXPECT_TRUE(flusher.poll(cx).is_pending());  // fired: sleeps before draining
+    EXPECT_TRUE(batches.empty());
+    run_sleeps();
+    EXPECT_TRUE(flusher.poll(cx).is_pending());
+    ASSERT_EQ(batches.size(), 1U);
+    EXPECT_EQ(batches[0], (std::vector<BlockedLoad>{load(1), load(2)}));
+
+    backlog->push(load(3));  // arrives during the sleep after a batch
+    run_sleeps();
+    EXPECT_TRUE(flusher.poll(cx).is_pending());
+    ASSERT_EQ(batches.size(), 2U);
+    EXPECT_EQ(batches[1], std::vector<BlockedLoad>{load(3)});
+    run_sleeps();
+    EXPECT_TRUE(flusher.poll(cx).is_pending());
+    EXPECT_EQ(batches.size(), 2U);
+    EXPECT_TRUE(sleeps.empty());
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ TEST_F(HostFixture, CommandsReachTheHostInOrder) {
                                     "set_script_enabled(1,0)",
                                     R"(post_json(1,"{\"vuroMessageReply\":5,\"value\":null}"))",
                                     R"(post_json(1,"{\"vuroMessageReply\":6,\"value\":\"ok\"}"))",
+                                    R"(answer_prompt(1,8,"{}"))",
                                 }));
 }
 

@@ -17,6 +17,8 @@ struct FakeState {
     VuroWebPageMessageHook message = nullptr;
     VuroWebEvalCallback eval = nullptr;
     VuroWebStateCallback state = nullptr;
+    VuroWebReportCallback prompt = nullptr;
+    VuroWebReportCallback notice = nullptr;
 };
 
 FakeState& fake() {
@@ -52,6 +54,14 @@ FakeWebView* fake_web_view(VuroXamlHandle view) {
     const std::uintptr_t n = number_of(view);
     if (n == 0 || n > fake().views.size()) return nullptr;
     return &fake().views[n - 1];
+}
+
+void fake_web_report_prompt(VuroXamlHandle view, const char* document) {
+    if (auto* v = live_view(view); v && fake().prompt) fake().prompt(v->ctx, document);
+}
+
+void fake_web_report_notice(VuroXamlHandle view, const char* document) {
+    if (auto* v = live_view(view); v && fake().notice) fake().notice(v->ctx, document);
 }
 
 void fake_web_report_url(VuroXamlHandle view, const char* url) {
@@ -156,4 +166,13 @@ void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback) {
 void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char* script) {
     record("eval({},{},{})", number_of(view), request_id, quoted(script));
 }
+void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, VuroWebReportCallback on_notice) {
+    record("set_report_callbacks()");
+    fake().prompt = on_prompt;
+    fake().notice = on_notice;
+}
+void vuro_webview_xaml_answer_prompt(VuroXamlHandle view, uint64_t prompt_id, const char* answer_json) {
+    record("answer_prompt({},{},{})", number_of(view), prompt_id, quoted(answer_json));
+}
+void vuro_webview_register_url_schemes(void) {}
 }

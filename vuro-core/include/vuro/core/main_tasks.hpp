@@ -19,10 +19,10 @@ namespace vuro {
 
 // 0, with the task released unpolled, during thread teardown or after the
 // executor shut down.
-std::uint64_t app_spawn_local_boxed(BoxFuture<void> task);
+std::uint64_t app_spawn_main_task(BoxFuture<void> task);
 template <class F>
 std::uint64_t app_spawn_local(F task) {
-    return app_spawn_local_boxed(box_future(std::move(task)));
+    return app_spawn_main_task(box_future(std::move(task)));
 }
 
 // Stores the task under `id` and answers the one it replaced.
@@ -38,5 +38,9 @@ bool app_task_is_finished(std::uint64_t id);
 // Closes the executor for good and releases every pending task.
 void app_executor_shutdown();
 std::size_t app_pending_task_count();
+
+// Makes this executor the reactive runtime's spawner on this thread: a
+// spawned future becomes a main task, and the handle cancels it.
+void app_install_spawner();
 
 }  // namespace vuro

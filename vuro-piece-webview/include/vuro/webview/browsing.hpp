@@ -15,4 +15,9 @@ bool webview_host_allowed(std::string_view host);
 // link whose scheme does not stay is a candidate for opening outside.
 bool webview_scheme_stays_in_view(std::string_view address);
 
+// Opens a finished download with the system's handler. An executable file is
+// never run: its folder is opened instead. False for a path that is not
+// absolute or cannot be written as a file URL.
+bool webview_open_file_externally(std::string_view path);
+
 }  // namespace vuro::webview

@@ -28,6 +28,12 @@ typedef void (*VuroWebStateCallback)(VuroCtx ctx, const char* state);
 typedef int32_t (*VuroWebRequestFilterHook)(uint64_t filter_token, const char* url, const char* source,
                                             uint32_t resource_kind, uint8_t is_main_document, const char* method);
 typedef void (*VuroWebPageMessageHook)(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame);
+/* A prompt report or a notice, as the JSON documents the piece reads. */
+typedef void (*VuroWebReportCallback)(VuroCtx ctx, const char* document);
+
+/* Registers the URL schemes the host serves; a host that needs them must be
+ * given this before the application object exists. Safe to call twice. */
+void vuro_webview_register_url_schemes(void);
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
                                      const char* staged_site_folder, const char* staged_site_entry,
@@ -53,6 +59,11 @@ void vuro_webview_xaml_set_request_hooks(VuroWebRequestFilterHook filter, VuroWe
 void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback);
 void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback);
 void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char* script);
+/* Prompts: the host reports each one (script dialog, sign-in, file choice,
+ * download) and waits for its answer by id; notices need none. A host that
+ * raises neither ignores answers. */
+void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, VuroWebReportCallback on_notice);
+void vuro_webview_xaml_answer_prompt(VuroXamlHandle view, uint64_t prompt_id, const char* answer_json);
 
 #ifdef __cplusplus
 }

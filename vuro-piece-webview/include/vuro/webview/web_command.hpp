@@ -46,8 +46,8 @@ struct WebCommand {
     std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
 };
 
-// Calls the host's entry point for the command; 9, 11, 13 and 14 have none
-// on this host and are dropped.
+// Calls the host's entry point for the command; 9, 11 and 13 have none on
+// this host and are dropped.
 void dispatch_web_command(VuroXamlHandle view, const WebCommand& command);
 
 // "evaluate #5 (120 bytes)": the command's name, ids and text sizes only.

@@ -36,6 +36,8 @@ void fake_web_report_url(VuroXamlHandle view, const char* url);
 void fake_web_report_link(VuroXamlHandle view, const char* url);
 void fake_web_report_new_window(VuroXamlHandle view, const char* url, int32_t background);
 void fake_web_report_state(VuroXamlHandle view, const char* state);
+void fake_web_report_prompt(VuroXamlHandle view, const char* document);
+void fake_web_report_notice(VuroXamlHandle view, const char* document);
 void fake_web_report_eval(VuroXamlHandle view, std::uint64_t request_id, const char* reply);
 // The page of the view posted `message`; the sender is the view's own URL.
 void fake_web_post_message(VuroXamlHandle view, const char* message, bool main_frame);

@@ -1,0 +1,269 @@
+#include "library/library_queries.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "pellix/model/address_forms.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/model/store_mutation.hpp"
+#include "vuro/persistence/flush.hpp"
+#include "vuro/persistence/live_query.hpp"
+#include "vuro/persistence/relations.hpp"
+
+namespace pellix {
+
+namespace vp = vuro::persist;
+using vuro::SqlValue;
+
+namespace {
+
+constexpr std::string_view kMatchUrlOrTitle = "instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0";
+
+std::string_view strip_repeated(std::string_view text, std::string_view prefix) {
+    while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+    return text;
+}
+
+template <class M>
+DbResult<std::vector<M>> sql_records(ModelContainer& container, std::string sql, std::vector<SqlValue> params) {
+    auto query = vp::sql_live_query<M>(container, std::move(sql), std::move(params),
+                                       {std::string(vuro::ModelTraits<M>::table)});
+    return vp::live_query_records<M>(container, *query);
+}
+
+template <class M>
+DbResult<std::vector<M>> spec_records(ModelContainer& container, vp::QuerySpec spec) {
+    auto query = vp::live_query<M>(container, std::move(spec));
+    return vp::live_query_records<M>(container, *query);
+}
+
+std::vector<SqlValue> twice(std::string_view text) { return {SqlValue::text(std::string(text)), SqlValue::text(std::string(text))}; }
+
+template <class M>
+DbResult<std::uint64_t> next_id(ModelContainer& container) {
+    auto query = vp::sql_live_query<M>(
+        container, fmt::format("SELECT id FROM {} ORDER BY id DESC LIMIT 1", vuro::ModelTraits<M>::table), {},
+        {std::string(vuro::ModelTraits<M>::table)});
+    auto ids = vp::live_query_ids(container, *query);
+    if (!ids) return std::unexpected(std::move(ids.error()));
+    return ids->empty() ? 1 : ids->front() + 1;
+}
+
+std::uint32_t clamp_count(std::int64_t count) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::string page_key(std::string_view url) { return addr_page_key_url(url).value_or(std::string(url)); }
+
+template <class M, class T>
+void set_field(const vuro::RecordRef<M>& record, std::string_view name, T M::*member, T value) {
+    vuro::store_set_field(vuro::store_field_ref(record, name, member), std::move(value));
+}
+
+}  // namespace
+
+std::string library_normalize_query(std::string_view query) {
+    std::string_view text = vuro::trim_white_space(query);
+    while (text.starts_with('?')) text.remove_prefix(1);
+    const std::string lowered = vuro::to_lower(text);
+    text = vuro::trim_white_space(lowered);
+    text = strip_repeated(text, "https://");
+    text = strip_repeated(text, "http://");
+    text = strip_repeated(text, "www.");
+    return std::string(text);
+}
+
+DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& container, std::string_view query,
+                                                           std::uint64_t limit) {
+    const std::string normalised = library_normalize_query(query);
+    if (normalised.empty()) return std::vector<HistoryEntry>{};
+    return sql_records<HistoryEntry>(
+        container,
+        fmt::format("SELECT id FROM history WHERE {} ORDER BY visits + 2 * typed DESC, last_visit DESC LIMIT {}",
+                    kMatchUrlOrTitle, limit),
+        twice(normalised));
+}
+
+DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised) {
+    return sql_records<Bookmark>(
+        container, fmt::format("SELECT id FROM bookmarks WHERE {} ORDER BY position LIMIT 100", kMatchUrlOrTitle),
+        twice(normalised));
+}
+
+std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
+                                           const std::vector<Bookmark>& bookmarks) {
+    std::vector<LibraryRow> rows;
+    rows.reserve(history.size() + bookmarks.size());
+    for (const HistoryEntry& entry : history) {
+        rows.push_back({entry.url, entry.title, entry.last_visit, clamp_count(entry.visits), clamp_count(entry.typed), false});
+    }
+    for (const Bookmark& bookmark : bookmarks) {
+        const std::string key = page_key(bookmark.url);
+        auto row = std::ranges::find(rows, key, &LibraryRow::url);
+        if (row == rows.end()) {
+            rows.push_back({bookmark.url, bookmark.title, 0, 0, 0, true});
+            continue;
+        }
+        row->bookmarked = true;
+        if (!bookmark.title.empty()) row->title = bookmark.title;
+    }
+    return rows;
+}
+
+DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std::string_view typed) {
+    const std::string normalised = library_normalize_query(typed);
+    if (normalised.empty()) return std::vector<LibraryRow>{};
+    auto history = library_search_history(container, normalised, kLibrarySearchHistoryLimit);
+    if (!history) return std::unexpected(std::move(history.error()));
+    auto bookmarks = library_search_bookmarks(container, normalised);
+    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    return library_rows_merge(*history, *bookmarks);
+}
+
+DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container, std::uint64_t limit) {
+    vp::QuerySpec spec;
+    spec.orderings.push_back({"last_visit", false});
+    spec.limit = limit;
+    auto history = spec_records<HistoryEntry>(container, std::move(spec));
+    if (!history) return std::unexpected(std::move(history.error()));
+    auto bookmarks = library_bookmarks_by_position(container);
+    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    return library_rows_merge(*history, *bookmarks);
+}
+
+DbResult<std::vector<HistoryEntry>> library_history_page(ModelContainer& container, std::string_view filter,
+                                                         std::uint64_t limit) {
+    const std::string folded = vuro::to_lower(vuro::trim_white_space(filter));
+    std::string sql = "SELECT id FROM history";
+    std::vector<SqlValue> params;
+    if (!folded.empty()) {
+        sql.append(" WHERE ").append(kMatchUrlOrTitle);
+        params = twice(folded);
+    }
+    sql.append(fmt::format(" ORDER BY last_visit DESC, id DESC LIMIT {}", limit));
+    return sql_records<HistoryEntry>(container, std::move(sql), std::move(params));
+}
+
+DbResult<std::vector<Bookmark>> library_bookmarks_by_position(ModelContainer& container) {
+    vp::QuerySpec spec;
+    spec.orderings.push_back({"position", true});
+    return spec_records<Bookmark>(container, std::move(spec));
+}
+
+DbResult<std::optional<HistoryEntry>> library_history_find_url(ModelContainer& container, std::string_view url) {
+    vp::QuerySpec spec = vp::query_spec_add_filter(
+        {}, vp::FilterExpr{vp::filter::Comparison{vp::Compare::Eq, SqlValue::text(std::string(url)), "url"}});
+    spec.limit = 1;
+    auto found = spec_records<HistoryEntry>(container, std::move(spec));
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (found->empty()) return std::optional<HistoryEntry>();
+    return std::optional<HistoryEntry>(std::move(found->front()));
+}
+
+DbResult<std::optional<Bookmark>> library_bookmark_find_url(ModelContainer& container, std::string_view url) {
+    const std::string wanted = page_key(url);
+    auto bookmarks = library_bookmarks_by_position(container);
+    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    for (Bookmark& bookmark : *bookmarks) {
+        if (page_key(bookmark.url) == wanted) return std::optional<Bookmark>(std::move(bookmark));
+    }
+    return std::optional<Bookmark>();
+}
+
+DbResult<std::uint64_t> library_record_visit(ModelContainer& container, std::string_view url,
+                                             std::optional<std::string_view> title, bool typed, std::int64_t now) {
+    auto found = library_history_find_url(container, url);
+    if (!found) return std::unexpected(std::move(found.error()));
+    std::uint64_t id = 0;
+    if (!*found) {
+        auto next = next_id<HistoryEntry>(container);
+        if (!next) return std::unexpected(std::move(next.error()));
+        id = *next;
+        HistoryEntry entry{id, std::string(url), std::string(title.value_or("")), 1, typed ? 1 : 0, now, now};
+        vuro::store_insert(vp::persist_container_model_store<HistoryEntry>(container), "create",
+                           vuro::ChangeKind::Insert, id, std::move(entry));
+    } else {
+        const HistoryEntry& entry = **found;
+        id = entry.id;
+        auto record = vp::record_ref<HistoryEntry>(container, id);
+        if (!record) return std::unexpected(std::move(record.error()));
+        if (*record) {
+            set_field(**record, "visits", &HistoryEntry::visits, entry.visits + 1);
+            if (typed) set_field(**record, "typed", &HistoryEntry::typed, entry.typed + 1);
+            set_field(**record, "last_visit", &HistoryEntry::last_visit, now);
+            if (title && *title != entry.title) set_field(**record, "title", &HistoryEntry::title, std::string(*title));
+        }
+    }
+    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    return id;
+}
+
+DbStatus library_update_title(ModelContainer& container, std::string_view url, std::string_view title) {
+    const std::string_view trimmed = vuro::trim_white_space(title);
+    if (trimmed.empty()) return {};
+    auto found = library_history_find_url(container, url);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (*found && (*found)->title != trimmed) {
+        auto record = vp::record_ref<HistoryEntry>(container, (*found)->id);
+        if (!record) return std::unexpected(std::move(record.error()));
+        if (*record) set_field(**record, "title", &HistoryEntry::title, std::string(trimmed));
+    }
+    return vp::persist_container_flush(container);
+}
+
+DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
+                                             std::int64_t added) {
+    auto found = library_bookmark_find_url(container, url);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (*found) return (*found)->id;
+    auto bookmarks = library_bookmarks_by_position(container);
+    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    auto id = next_id<Bookmark>(container);
+    if (!id) return std::unexpected(std::move(id.error()));
+    const std::int64_t position = bookmarks->empty() ? 0 : bookmarks->back().position + 1;
+    Bookmark bookmark{*id, std::string(url), std::string(vuro::trim_white_space(title)), position, added};
+    vuro::store_insert(vp::persist_container_model_store<Bookmark>(container), "create", vuro::ChangeKind::Insert, *id,
+                       std::move(bookmark));
+    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    return *id;
+}
+
+DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target) {
+    auto bookmarks = library_bookmarks_by_position(container);
+    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    auto moving = std::ranges::find(*bookmarks, id, &Bookmark::id);
+    if (moving == bookmarks->end()) return {};
+    Bookmark bookmark = std::move(*moving);
+    bookmarks->erase(moving);
+    const std::size_t index = std::min<std::size_t>(target, bookmarks->size());
+    bookmarks->insert(bookmarks->begin() + static_cast<std::ptrdiff_t>(index), std::move(bookmark));
+    for (std::size_t i = 0; i < bookmarks->size(); ++i) {
+        const Bookmark& entry = (*bookmarks)[i];
+        const auto position = static_cast<std::int64_t>(i);
+        if (entry.position == position) continue;
+        auto record = vp::record_ref<Bookmark>(container, entry.id);
+        if (!record) return std::unexpected(std::move(record.error()));
+        if (*record) set_field(**record, "position", &Bookmark::position, position);
+    }
+    return vp::persist_container_flush(container);
+}
+
+DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, std::optional<std::int64_t> cutoff) {
+    vp::QuerySpec spec;
+    if (cutoff) {
+        spec = vp::query_spec_add_filter(
+            {}, vp::FilterExpr{vp::filter::Comparison{vp::Compare::Ge, SqlValue::integer(*cutoff), "last_visit"}});
+    }
+    auto query = vp::live_query<HistoryEntry>(container, std::move(spec));
+    auto ids = vp::live_query_ids(container, *query);
+    if (!ids) return std::unexpected(std::move(ids.error()));
+    for (vuro::RecordKey id : *ids) {
+        if (auto deleted = vp::persist_history_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+    }
+    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    return ids->size();
+}
+
+}  // namespace pellix

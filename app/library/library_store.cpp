@@ -1,0 +1,98 @@
+#include "library/library_store.hpp"
+
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/model/library_records.hpp"
+#include "vuro/persistence/row_cache.hpp"
+#include "vuro/persistence/table_sync.hpp"
+#include "vuro/spec/app_dirs.hpp"
+
+namespace pellix {
+
+namespace vp = vuro::persist;
+
+namespace {
+
+constexpr std::uint64_t kLibraryRowCacheLimit = 2048;
+constexpr std::uint32_t kBusyTimeoutMs = 5000;
+
+vp::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
+    return LibraryWorker::start({}, [location = std::move(location)]() -> vp::DbResult<vuro::Rc<vp::ModelContainer>> {
+        if (location) {
+            const std::filesystem::path folder = location->parent_path();
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            if (error) return vp::db_fail(vp::DbErrorKind::Driver, fmt::format("creating {}: {}", folder.string(), error.message()));
+        }
+        return library_container_open(location);
+    });
+}
+
+}  // namespace
+
+vp::DbResult<vuro::Rc<vp::ModelContainer>> library_container_open(LibraryLocation location) {
+    vp::ConnectionOptions options;
+    options.path = std::move(location);
+    options.busy_timeout_ms = kBusyTimeoutMs;
+    options.wal = true;
+    options.foreign_keys = true;
+    vp::StoreSchema schema =
+        vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
+    auto container = vp::store_container_open(std::move(options), std::move(schema), {});
+    if (!container) return container;
+    vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);
+    return container;
+}
+
+LibraryStore::Options LibraryStore::options_from_environment() {
+    const char* memory = std::getenv("PELLIX_MEMORY_LIBRARY");
+    return {memory != nullptr && std::string_view(memory) == "1", vuro::spec_local_data_dir()};
+}
+
+const LibraryWorker& LibraryStore::get() {
+    std::call_once(once_, [this] { worker_.emplace(open()); });
+    return *worker_;
+}
+
+std::optional<std::string> LibraryStore::fallback_error() const {
+    std::lock_guard guard(lock_);
+    return fallback_error_;
+}
+
+LibraryWorker LibraryStore::open() {
+    LibraryLocation location;
+    if (!options_.memory && options_.data_folder) location = *options_.data_folder / "library.db";
+    auto opened = start_worker(location);
+    if (opened) return std::move(*opened);
+    const std::string error = opened.error().display();
+    vuro::log_error(kLibraryLogTarget, "the library could not open ({}); this session keeps it in memory", error);
+    {
+        std::lock_guard guard(lock_);
+        fallback_error_ = error;
+    }
+    auto memory = start_worker(std::nullopt);
+    if (!memory) vuro::panic(fmt::format("in-memory library: {}", memory.error().debug()));
+    return std::move(*memory);
+}
+
+namespace {
+
+LibraryStore& process_library() {
+    static LibraryStore store(LibraryStore::options_from_environment());
+    return store;
+}
+
+}  // namespace
+
+const LibraryWorker& library_store() { return process_library().get(); }
+
+void library_store_warm_up() { (void)library_store(); }
+
+std::optional<std::string> library_store_fallback_error() { return process_library().fallback_error(); }
+
+}  // namespace pellix

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <latch>
+#include <sstream>
+#include <thread>
+
+#include "library/library_queries.hpp"
+#include "library/library_store.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/testing/support.hpp"
+
+namespace {
+
+using namespace pellix;
+using vuro::testing::ScopedEnv;
+using vuro::testing::TempDir;
+
+std::uint64_t add_bookmark(const LibraryWorker& worker, std::string url) {
+    return worker
+        .submit_edit<std::uint64_t>(false, [url](ModelContainer& c) { return library_add_bookmark(c, url, "t", 1); })
+        .wait()
+        .value();
+}
+
+std::size_t bookmark_count(const LibraryWorker& worker) {
+    return worker
+        .submit_read<std::size_t>(false, [](ModelContainer& c) -> DbResult<std::size_t> {
+            auto all = library_bookmarks_by_position(c);
+            if (!all) return std::unexpected(all.error());
+            return all->size();
+        })
+        .wait()
+        .value();
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(LibraryStore, MemoryModeOnlyForExactlyOne) {
+    TempDir dir;
+    ScopedEnv env;
+    const std::pair<const char*, bool> cases[] = {{"1", true}, {"true", false}, {"0", false}, {"", false}};
+    env.set("VURO_DATA_DIR", dir.path().string());
+    for (const auto& [value, memory] : cases) {
+        env.set("PELLIX_MEMORY_LIBRARY", value);
+        EXPECT_EQ(LibraryStore::options_from_environment().memory, memory) << value;
+    }
+    env.unset("PELLIX_MEMORY_LIBRARY");
+    EXPECT_FALSE(LibraryStore::options_from_environment().memory);
+    EXPECT_EQ(LibraryStore::options_from_environment().data_folder, dir.path());
+}
+
+TEST(LibraryStore, FileLibraryCreatesItsFolderAndKeepsBookmarksAcrossRuns) {
+    TempDir dir;
+    const auto folder = dir.path() / "deep" / "er";
+    {
+        LibraryStore store({false, folder});
+        add_bookmark(store.get(), "https://a.test/");
+        EXPECT_FALSE(store.fallback_error());
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "library.db"));
+    LibraryStore again({false, folder});
+    EXPECT_EQ(bookmark_count(again.get()), 1u);
+}
+
+TEST(LibraryStore, MemoryModeWritesNothing) {
+    TempDir dir;
+    {
+        LibraryStore store({true, dir.path()});
+        add_bookmark(store.get(), "https://a.test/");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "library.db"));
+    LibraryStore again({true, dir.path()});
+    EXPECT_EQ(bookmark_count(again.get()), 0u);
+}
+
+TEST(LibraryStore, UncreatableFolderFallsBackToMemoryWithOneErrorLine) {
+    TempDir dir;
+    const auto blocker = dir.write("not-a-folder", "x");
+    vuro::LogCapture log;
+    LibraryStore store({false, blocker / "data"});
+    add_bookmark(store.get(), "https://a.test/");
+    EXPECT_EQ(bookmark_count(store.get()), 1u);
+    ASSERT_EQ(log.records().size(), 1u);
+    const auto& line = log.records()[0];
+    EXPECT_EQ(line.level, vuro::Level::Error);
+    EXPECT_EQ(line.target, kLibraryLogTarget);
+    EXPECT_TRUE(line.message.starts_with("the library could not open (Driver: creating ")) << line.message;
+    EXPECT_TRUE(line.message.ends_with("); this session keeps it in memory")) << line.message;
+    ASSERT_TRUE(store.fallback_error());
+    EXPECT_TRUE(store.fallback_error()->starts_with("Driver: creating "));
+}
+
+TEST(LibraryStore, UnreadableFileIsLeftAsItWas) {
+    TempDir dir;
+    const std::string garbage(8192, '\x5a');
+    const auto file = dir.write("library.db", garbage);
+    vuro::LogCapture log;
+    LibraryStore store({false, dir.path()});
+    add_bookmark(store.get(), "https://a.test/");
+    EXPECT_TRUE(store.fallback_error());
+    EXPECT_EQ(file_bytes(file), garbage);
+}
+
+TEST(LibraryStore, ConcurrentFirstUsersShareOneWorker) {
+    TempDir dir;
+    LibraryStore store({false, dir.path()});
+    std::latch start(2);
+    const LibraryWorker* seen[2] = {};
+    std::thread a([&] { start.arrive_and_wait(); seen[0] = &store.get(); });
+    std::thread b([&] { start.arrive_and_wait(); seen[1] = &store.get(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    add_bookmark(*seen[0], "https://a.test/");
+    EXPECT_EQ(bookmark_count(*seen[1]), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The host's entry points on a live view: navigation, settings, state
+// reports, messages to the page, evaluation and page scripts.
+#include <cmath>
+#include <cstdio>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEngineHistory>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+
+#include "host_page.hpp"
+#include "host_state.hpp"
+
+namespace vuro::webview::qt {
+
+namespace {
+
+constexpr char kSeparator = '\x1f';
+constexpr std::string_view kPageDataPrefix = "vuro-web-data:";
+
+void reply(VuroCtx context, std::uint64_t request_id, const std::string& text) {
+    if (const VuroWebEvalCallback callback = host_callbacks().eval) callback(context, request_id, text.c_str());
+}
+
+std::string error_reply(std::string_view name, std::string_view message) {
+    return std::string("0") + kSeparator + std::string(name) + kSeparator + std::string(message);
+}
+
+HostPage* live_page(VuroXamlHandle handle) {
+    WebViewCtx* view = find_view(handle);
+    return view == nullptr ? nullptr : view->page.data();
+}
+
+}  // namespace
+
+void send_state(WebViewCtx& view) {
+    const VuroWebStateCallback callback = host_callbacks().state;
+    if (callback == nullptr || !view.page || view.context == 0) return;
+    QWebEngineHistory* history = view.page->history();
+    char progress[16];
+    std::snprintf(progress, sizeof progress, "%.2f", view.loading ? view.progress : 1.0);
+    std::string text;
+    text += view.loading ? '1' : '0';
+    text += history->canGoBack() ? '1' : '0';
+    text += history->canGoForward() ? '1' : '0';
+    text += kSeparator;
+    text += progress;
+    text += kSeparator;
+    text += to_utf8(framework_url(view.page->url()));
+    text += kSeparator;
+    text += to_utf8(view.page->title());
+    if (text == view.state_text) return;
+    view.state_text = text;
+    callback(view.context, text.c_str());
+}
+
+// The engine's own zoom stands in for a zoom style on every document: it
+// holds across navigations without a script per document.
+void apply_zoom(WebViewCtx& view) {
+    if (!view.page) return;
+    const double percent = std::round(view.zoom * 100.0);
+    const double factor = std::isfinite(percent) ? std::clamp(percent / 100.0, 0.25, 5.0) : 1.0;
+    view.page->setZoomFactor(factor);
+}
+
+}  // namespace vuro::webview::qt
+
+using namespace vuro::webview::qt;
+
+extern "C" {
+
+void vuro_webview_xaml_navigate(VuroXamlHandle handle, const char* url) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    if (!view->page) {
+        view->initial_url = from_utf8(url);
+        return;
+    }
+    view->page->load(engine_url(from_utf8(url)));
+}
+
+void vuro_webview_xaml_go_back(VuroXamlHandle handle) {
+    if (HostPage* page = live_page(handle); page && page->history()->canGoBack()) page->history()->back();
+}
+
+void vuro_webview_xaml_go_forward(VuroXamlHandle handle) {
+    if (HostPage* page = live_page(handle); page && page->history()->canGoForward()) page->history()->forward();
+}
+
+void vuro_webview_xaml_stop(VuroXamlHandle handle) {
+    if (HostPage* page = live_page(handle)) page->triggerAction(QWebEnginePage::Stop);
+}
+
+void vuro_webview_xaml_reload(VuroXamlHandle handle) {
+    if (HostPage* page = live_page(handle)) page->triggerAction(QWebEnginePage::Reload);
+}
+
+void vuro_webview_xaml_force_reload(VuroXamlHandle handle) {
+    if (HostPage* page = live_page(handle)) page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void vuro_webview_xaml_post_json(VuroXamlHandle handle, const char* json) {
+    HostPage* page = live_page(handle);
+    if (page == nullptr) return;
+    if (auto* bridge = page->findChild<PageBridge*>()) bridge->post(from_utf8(json));
+}
+
+void vuro_webview_xaml_report_state(VuroXamlHandle handle) {
+    if (WebViewCtx* view = find_view(handle)) {
+        view->state_text.clear();
+        send_state(*view);
+    }
+}
+
+void vuro_webview_xaml_set_zoom(VuroXamlHandle handle, double zoom) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    view->zoom = zoom;
+    apply_zoom(*view);
+}
+
+void vuro_webview_xaml_set_script_enabled(VuroXamlHandle handle, uint8_t enabled) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr || view->scripts_enabled == (enabled != 0)) return;
+    view->scripts_enabled = enabled != 0;
+    if (!view->page) return;
+    view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view->scripts_enabled);
+    view->page->triggerAction(QWebEnginePage::Reload);
+}
+
+void vuro_webview_xaml_apply_settings(VuroXamlHandle handle, double zoom, uint8_t scripts_enabled) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    const bool zoom_changed = !(zoom == view->zoom);
+    view->zoom = zoom;
+    view->scripts_enabled = scripts_enabled != 0;
+    if (!view->page) return;
+    view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view->scripts_enabled);
+    if (zoom_changed) apply_zoom(*view);
+}
+
+void vuro_webview_xaml_set_content_filter(VuroXamlHandle handle, uint64_t filter_token, const char* page_scripts_json) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    view->filter_token = filter_token;
+    const QByteArray text = QByteArray(page_scripts_json == nullptr ? "" : page_scripts_json);
+    if (view->content_installed || text.isEmpty()) return;
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isArray()) {
+        host_log("page scripts were not valid JSON");
+        return;
+    }
+    for (const QJsonValue& script : document.array()) {
+        if (!script.isString()) {
+            host_log("page scripts were not valid JSON");
+            return;
+        }
+        view->page_scripts.push_back(script.toString());
+    }
+}
+
+void vuro_webview_xaml_set_new_window_handler(VuroXamlHandle handle, const char* first_label, const char* second_label,
+                                              VuroWebNewWindowCallback on_new_window) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    view->new_window_callback = on_new_window;
+    view->link_label_foreground = from_utf8(first_label);
+    view->link_label_background = from_utf8(second_label);
+}
+
+void vuro_webview_xaml_set_request_hooks(VuroWebRequestFilterHook filter, VuroWebPageMessageHook message) {
+    host_callbacks().filter = filter;
+    host_callbacks().message = message;
+}
+
+void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback) { host_callbacks().eval = callback; }
+
+void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback) { host_callbacks().state = callback; }
+
+void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, VuroWebReportCallback on_notice) {
+    host_callbacks().prompt = on_prompt;
+    host_callbacks().notice = on_notice;
+}
+
+void vuro_webview_xaml_eval(VuroXamlHandle handle, uint64_t request_id, const char* script) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) {
+        reply(0, request_id, error_reply("Error", "no engine"));
+        return;
+    }
+    if (!view->page) {
+        reply(view->context, request_id, error_reply("Error", view->error_text.empty() ? "no engine" : view->error_text));
+        return;
+    }
+    const std::string_view text = script == nullptr ? std::string_view() : std::string_view(script);
+    if (text.starts_with(kPageDataPrefix)) {
+        run_page_data(*view, request_id, text.substr(kPageDataPrefix.size()));
+        return;
+    }
+    const VuroCtx context = view->context;
+    view->page->runJavaScript(from_utf8(script), QWebEngineScript::MainWorld, [context, request_id](const QVariant& value) {
+        if (!value.isValid()) {
+            reply(context, request_id, error_reply("Error", "no result (page discarded)"));
+        } else if (value.typeId() != QMetaType::QString) {
+            reply(context, request_id, error_reply("Error", "result was not a string"));
+        } else {
+            reply(context, request_id, to_utf8(value.toString()));
+        }
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,330 @@
+#include "host_page.hpp"
+
+#include <QAuthenticator>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineUrlRequestInfo>
+
+#include "host_state.hpp"
+#include "url_schemes.hpp"
+#include "vuro/webview/resource_host.hpp"
+
+namespace vuro::webview::qt {
+
+namespace {
+
+std::string compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The engine's resource context numbers that the request filter reads.
+std::uint32_t resource_context_of(QWebEngineUrlRequestInfo::ResourceType type) {
+    using R = QWebEngineUrlRequestInfo;
+    switch (type) {
+        case R::ResourceTypeMainFrame:
+        case R::ResourceTypeSubFrame: return 1;
+        case R::ResourceTypeStylesheet: return 2;
+        case R::ResourceTypeImage:
+        case R::ResourceTypeFavicon: return 3;
+        case R::ResourceTypeMedia: return 4;
+        case R::ResourceTypeFontResource: return 5;
+        case R::ResourceTypeScript:
+        case R::ResourceTypeWorker:
+        case R::ResourceTypeSharedWorker:
+        case R::ResourceTypeServiceWorker: return 6;
+        case R::ResourceTypeXhr: return 7;
+        case R::ResourceTypeWebSocket: return 11;
+        case R::ResourceTypePing: return 14;
+        case R::ResourceTypeCspReport: return 15;
+        default: return 16;
+    }
+}
+
+// The class of a failed load, from the engine's network error number.
+const char* load_error_kind(const QWebEngineLoadingInfo& info) {
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain) return "certificate";
+    const int code = -std::abs(info.errorCode());
+    if (code == -106) return "offline";
+    if (code == -105 || code == -137) return "host-not-found";
+    if (code == -7 || code == -118) return "timeout";
+    if (code <= -200 && code > -300) return "certificate";
+    if (code == -107 || code == -113 || code == -117 || (code <= -123 && code >= -130)) return "secure";
+    if (code == -301 || code == -302) return "unsupported";
+    if (code <= -100 && code > -200) return "connection";
+    return "other";
+}
+
+void on_load_started(VuroXamlHandle own) {
+    if (WebViewCtx* view = find_view(own)) {
+        view->loading = true;
+        view->progress = 0.1;
+        send_state(*view);
+    }
+}
+
+void on_load_progress(VuroXamlHandle own, int percent) {
+    WebViewCtx* view = find_view(own);
+    if (view == nullptr || !view->loading || percent <= 10) return;
+    view->progress = std::max(view->progress, percent >= 80 ? 0.8 : 0.5);
+    send_state(*view);
+}
+
+void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+    WebViewCtx* view = find_view(own);
+    if (view == nullptr || !view->page) return;
+    view->loading = false;
+    const QString url = framework_url(info.url());
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(url));
+        send_notice(*view, compact({{"kind", "load-error"},
+                                    {"url", url},
+                                    {"error", load_error_kind(info)},
+                                    {"code", info.errorCode()},
+                                    {"text", info.errorString()}}));
+        if ((view = find_view(own)) == nullptr) return;
+    }
+    if (!url.isEmpty() && view->url_callback != nullptr && view->context != 0) {
+        view->url_callback(view->context, to_utf8(url).c_str());
+        if ((view = find_view(own)) == nullptr) return;
+    }
+    view->progress = 1.0;
+    send_state(*view);
+}
+
+void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
+    WebViewCtx* view = find_view(own);
+    if (view == nullptr || view->context == 0) return;
+    const std::string url = to_utf8(framework_url(request.requestedUrl()));
+    if (view->new_window_callback != nullptr) {
+        view->new_window_callback(view->context, url.c_str(), 0);
+    } else if (!view->site_base.isEmpty() && view->link_callback != nullptr) {
+        view->link_callback(view->context, url.c_str());
+    }
+    // Never opened as an engine window: a request nobody accepts is dropped.
+}
+
+void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool proxy, const QString& proxy_host) {
+    const std::uint64_t id = next_prompt_id();
+    const std::string report = compact({{"kind", "auth"},
+                                        {"id", static_cast<qint64>(id)},
+                                        {"host", proxy ? proxy_host : url.host()},
+                                        {"realm", auth->realm()},
+                                        {"proxy", proxy},
+                                        {"failures", 0}});
+    const std::optional<std::string> answer = ask_prompt(own, id, report);
+    const QJsonObject reply = answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
+    if (reply.value("ok").toBool()) {
+        auth->setUser(reply.value("user").toString());
+        auth->setPassword(reply.value("password").toString());
+    } else {
+        *auth = QAuthenticator();  // a null authenticator cancels the sign-in
+    }
+}
+
+// The "ok" answer of a prompt, or none.
+std::optional<QJsonObject> accepted(const std::optional<std::string>& answer) {
+    if (!answer) return std::nullopt;
+    QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object();
+    if (!reply.value("ok").toBool()) return std::nullopt;
+    return reply;
+}
+
+std::optional<QJsonObject> ask_dialog(VuroXamlHandle own, const char* kind, const QString& message,
+                                      const QString& default_text, const QString& url) {
+    const std::uint64_t id = next_prompt_id();
+    return accepted(ask_prompt(own, id,
+                               compact({{"kind", "dialog"},
+                                        {"id", static_cast<qint64>(id)},
+                                        {"dialog", kind},
+                                        {"message", message},
+                                        {"default_text", default_text},
+                                        {"url", url}})));
+}
+
+}  // namespace
+
+HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObject* parent)
+    : QWebEnginePage(profile, parent), own_handle_(own_handle) {
+    const VuroXamlHandle own = own_handle;
+    auto report = [own] {
+        if (WebViewCtx* view = find_view(own)) send_state(*view);
+    };
+    connect(this, &QWebEnginePage::loadStarted, this, [own] { on_load_started(own); });
+    connect(this, &QWebEnginePage::loadProgress, this, [own](int percent) { on_load_progress(own, percent); });
+    connect(this, &QWebEnginePage::titleChanged, this, report);
+    connect(this, &QWebEnginePage::urlChanged, this, report);
+    connect(this, &QWebEnginePage::loadingChanged, this,
+            [own](const QWebEngineLoadingInfo& info) { on_loading_changed(own, info); });
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [own](QWebEngineNewWindowRequest& request) { on_new_window(own, request); });
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [own](const QUrl& url, QAuthenticator* auth) { on_auth(own, url, auth, false, {}); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [own](const QUrl& url, QAuthenticator* auth, const QString& host) { on_auth(own, url, auth, true, host); });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [own](RenderProcessTerminationStatus status, int) {
+                if (WebViewCtx* view = find_view(own)) {
+                    send_notice(*view, compact({{"kind", "renderer-gone"},
+                                                {"crashed", status != NormalTerminationStatus}}));
+                }
+            });
+}
+
+bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    WebViewCtx* view = find_view(own_handle_);
+    if (view == nullptr || !is_main_frame) return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
+    const QString address = framework_url(url);
+    if (!view->site_base.isEmpty() && !address.startsWith(view->site_base) && address != "about:blank") {
+        if (view->link_callback != nullptr && view->context != 0) view->link_callback(view->context, to_utf8(address).c_str());
+        return false;
+    }
+    view->navigation_uri = url;
+    return true;
+}
+
+// Dialogs name the page that opened them by its address, not only its origin.
+void HostPage::javaScriptAlert(const QUrl&, const QString& message) {
+    ask_dialog(own_handle_, "alert", message, {}, framework_url(url()));
+}
+
+bool HostPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    return ask_dialog(own_handle_, "confirm", message, {}, framework_url(url())).has_value();
+}
+
+bool HostPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& default_value, QString* result) {
+    const std::optional<QJsonObject> reply = ask_dialog(own_handle_, "prompt", message, default_value, framework_url(url()));
+    if (!reply) return false;
+    *result = reply->value("text").toString();
+    return true;
+}
+
+QStringList HostPage::chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList& accepted_mime_types) {
+    const std::uint64_t id = next_prompt_id();
+    const std::optional<QJsonObject> reply =
+        accepted(ask_prompt(own_handle_, id,
+                            compact({{"kind", "files"},
+                                     {"id", static_cast<qint64>(id)},
+                                     {"accept", QJsonArray::fromStringList(accepted_mime_types)},
+                                     {"multiple", mode == FileSelectOpenMultiple}})));
+    QStringList paths;
+    if (!reply) return paths;
+    for (const QJsonValue& path : reply->value("paths").toArray()) paths.append(path.toString());
+    if (mode != FileSelectOpenMultiple && paths.size() > 1) paths = paths.mid(0, 1);
+    return paths;
+}
+
+HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {}
+
+void HostView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    WebViewCtx* view = find_view(own_handle_);
+    QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    if (view != nullptr && view->new_window_callback != nullptr && request != nullptr && request->linkUrl().isValid()) {
+        const std::string link = to_utf8(framework_url(request->linkUrl()));
+        const VuroXamlHandle own = own_handle_;
+        QAction* first_action = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        const QString labels[2] = {view->link_label_foreground, view->link_label_background};
+        for (int background = 0; background < 2; ++background) {
+            auto* item = new QAction(labels[background], menu);
+            connect(item, &QAction::triggered, menu, [own, link, background] {
+                WebViewCtx* current = find_view(own);
+                if (current != nullptr && current->new_window_callback != nullptr && current->context != 0) {
+                    current->new_window_callback(current->context, link.c_str(), background);
+                }
+            });
+            menu->insertAction(first_action, item);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void PageBridge::postMessage(const QString& message) {
+    WebViewCtx* view = find_view(own_handle_);
+    const VuroWebPageMessageHook hook = host_callbacks().message;
+    if (view == nullptr || hook == nullptr || view->context == 0 || !view->page) return;
+    // The sender is what the host knows: the page's committed address, and
+    // the top-level document, the only one the channel is given to.
+    const std::string url = to_utf8(framework_url(view->page->url()));
+    hook(view->context, to_utf8(message).c_str(), url.c_str(), 1);
+}
+
+void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    WebViewCtx* view = find_view(own_handle_);
+    if (view == nullptr) return;
+    const QUrl url = info.requestUrl();
+    const bool routed_here = url.scheme() == kResourceScheme && routed_.removeOne(url);
+    const QString address = framework_url(url);
+    const std::string address_text = to_utf8(address);
+    const bool resource = is_resource_host_url(address_text);
+    // A view reaches only its own registration of the resource host.
+    if (resource && (view->resource_host_id == 0 ||
+                     !address.startsWith(QString("https://%1/%2/").arg(QString::fromUtf8(kResourceHostName.data(),
+                                                                                          kResourceHostName.size()))
+                                             .arg(view->resource_host_id)))) {
+        info.block(true);
+        return;
+    }
+    if (!routed_here && view->filter_token != 0 && host_callbacks().filter != nullptr) {
+        const bool main_document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+        QByteArray method = info.requestMethod();
+        if (method.isEmpty()) method = "GET";
+        const std::int32_t answer =
+            host_callbacks().filter(view->filter_token, address_text.c_str(), "", resource_context_of(info.resourceType()),
+                                    main_document ? 1 : 0, method.constData());
+        if (answer != 0) {
+            info.block(true);
+            return;
+        }
+    }
+    if (url.scheme() == "https") {
+        const QUrl target = engine_url(address);
+        if (target.scheme() != url.scheme()) {
+            if (target.scheme() == kResourceScheme) routed_.append(target);
+            info.redirect(target);
+        }
+    }
+}
+
+QString page_messaging_shim() {
+    QFile channel(":/qtwebchannel/qwebchannel.js");
+    QString source;
+    if (channel.open(QIODevice::ReadOnly)) source = QString::fromUtf8(channel.readAll());
+    source += QStringLiteral(R"JS(
+;(function(){
+  if (window.chrome && window.chrome.webview) return;
+  var queue = [], listeners = [], host = null;
+  window.chrome = window.chrome || {};
+  window.chrome.webview = {
+    postMessage: function (message) {
+      if (typeof message !== 'string') return;
+      if (host) host.postMessage(message); else queue.push(message);
+    },
+    addEventListener: function (type, listener) { if (type === 'message') listeners.push(listener); },
+    removeEventListener: function (type, listener) {
+      var at = listeners.indexOf(listener); if (type === 'message' && at >= 0) listeners.splice(at, 1);
+    }
+  };
+  if (typeof QWebChannel === 'undefined' || !window.qt || !qt.webChannelTransport) return;
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    host = channel.objects.vuroHost;
+    host.message.connect(function (json) {
+      var data; try { data = JSON.parse(json); } catch (e) { return; }
+      listeners.slice().forEach(function (listener) { listener({ data: data }); });
+    });
+    queue.splice(0).forEach(function (message) { host.postMessage(message); });
+  });
+})();
+)JS");
+    return source;
+}
+
+}  // namespace vuro::webview::qt

@@ -1,0 +1,94 @@
+// Prompts and notices of the Qt host. The engine asks its questions
+// synchronously (script dialogs, sign-in, file choice, a download's go-ahead),
+// so each prompt is reported to the piece and answered inside a local event
+// loop, as a modal dialog would be. The piece answers every report exactly
+// once; a view torn down meanwhile ends its waits without an answer, and the
+// page gets the not-accepted default.
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include "host_page.hpp"
+#include "host_state.hpp"
+
+namespace vuro::webview::qt {
+
+std::uint64_t next_prompt_id() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report) {
+    std::shared_ptr<WebViewCtx> view = share_view(own_handle);
+    const VuroWebReportCallback callback = host_callbacks().prompt;
+    if (!view || callback == nullptr || view->context == 0) return std::nullopt;
+
+    QEventLoop loop;
+    PromptWait wait{&loop, false, {}};
+    view->prompts[id] = &wait;
+    ++view->open_prompts;
+    callback(view->context, report.c_str());
+    if (!wait.answered && !view->torn_down) loop.exec();
+    view->prompts.erase(id);
+    if (--view->open_prompts == 0 && view->torn_down) finish_teardown(*view);
+    if (!wait.answered) return std::nullopt;
+    return std::move(wait.answer_json);
+}
+
+void abandon_prompts(WebViewCtx& view) {
+    for (auto& [id, wait] : view.prompts) wait->loop->quit();
+}
+
+void send_notice(WebViewCtx& view, const std::string& notice) {
+    if (const VuroWebReportCallback callback = host_callbacks().notice; callback && view.context != 0) {
+        callback(view.context, notice.c_str());
+    }
+}
+
+void watch_downloads(QWebEngineProfile* profile) {
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) {
+        WebViewCtx* view = find_view_of_page(download->page());
+        if (view == nullptr) {
+            download->cancel();
+            return;
+        }
+        const std::uint64_t id = next_prompt_id();
+        const QJsonObject report{{"kind", "download"},
+                                 {"id", static_cast<qint64>(id)},
+                                 {"url", framework_url(download->url())},
+                                 {"name", download->suggestedFileName()},
+                                 {"mime", download->mimeType()},
+                                 {"size", download->totalBytes()}};
+        const std::optional<std::string> answer =
+            ask_prompt(view->own_handle, id, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
+        const QJsonObject reply =
+            answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
+        const QJsonArray paths = reply.value("paths").toArray();
+        const QFileInfo target(paths.isEmpty() ? QString() : paths.first().toString());
+        if (!reply.value("ok").toBool() || !target.isAbsolute() || target.fileName().isEmpty()) {
+            download->cancel();
+            return;
+        }
+        download->setDownloadDirectory(target.absolutePath());
+        download->setDownloadFileName(target.fileName());
+        download->accept();
+    });
+}
+
+}  // namespace vuro::webview::qt
+
+extern "C" void vuro_webview_xaml_answer_prompt(VuroXamlHandle handle, uint64_t prompt_id, const char* answer_json) {
+    using namespace vuro::webview::qt;
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    auto open = view->prompts.find(prompt_id);
+    if (open == view->prompts.end() || open->second->answered) return;
+    open->second->answered = true;
+    open->second->answer_json = answer_json == nullptr ? "" : answer_json;
+    open->second->loop->quit();
+}

@@ -1,0 +1,140 @@
+// The Qt web view host's record of each view and the tables that find it.
+// A view is a plain container widget (what the tree places) holding first a
+// placeholder label, then the QWebEngineView, or a failure text. Its engine
+// is made on a later turn of the event loop, as a platform engine would
+// finish asynchronously, so the setters that follow creation (settings, page
+// scripts, link labels) are in place before the first page loads.
+//
+// Every entry point, signal handler and completion looks its view up by
+// handle when it runs and does nothing when the view is gone; nothing keeps
+// a WebViewCtx pointer across a wait. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include "vuro/webview/host.h"
+
+class QEventLoop;
+class QWebEngineProfile;
+class QWebEngineView;
+class QWidget;
+
+namespace vuro::webview::qt {
+
+class HostPage;
+
+// The platform's answer to one prompt the host is waiting on.
+struct PromptWait {
+    QEventLoop* loop = nullptr;
+    bool answered = false;
+    std::string answer_json;
+};
+
+struct WebViewCtx {
+    bool loading = false;
+    QPointer<HostPage> page;  // null until the engine is ready
+    QPointer<QWidget> container;
+    QPointer<QWebEngineView> control;
+    VuroCtx context = 0;
+    VuroWebUrlCallback url_callback = nullptr;
+    QString initial_url;
+    std::string error_text;
+    QString site_base;  // the confinement prefix, in the https form; empty: none
+    std::uint64_t resource_host_id = 0;
+    QString asset_folder;
+    VuroWebUrlCallback link_callback = nullptr;
+    VuroWebNewWindowCallback new_window_callback = nullptr;
+    QString link_label_foreground;
+    QString link_label_background;
+    bool transparent = false;
+    std::uintptr_t keep_key = 0;
+    QString profile_id;
+    QString user_data_folder;
+    bool private_mode = false;
+    double progress = 1.0;
+    std::string state_text;
+    VuroXamlHandle own_handle = nullptr;
+    double zoom = 1.0;
+    bool scripts_enabled = true;
+    std::uint64_t filter_token = 0;
+    std::vector<QString> page_scripts;
+    bool content_installed = false;
+    QUrl navigation_uri;
+    std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
+    int open_prompts = 0;                           // prompt calls still on the stack
+    bool torn_down = false;                         // destroyed while a prompt was open
+};
+
+// The view behind either of its handles; null when gone.
+WebViewCtx* find_view(VuroXamlHandle handle);
+// The same, holding the record alive across a wait (an open prompt).
+std::shared_ptr<WebViewCtx> share_view(VuroXamlHandle handle);
+// Ends a view whose teardown waited for its last open prompt.
+void finish_teardown(WebViewCtx& view);
+// The view whose page this is; null when gone.
+WebViewCtx* find_view_of_page(const void* page);
+
+// Runs `task` on a later turn when the view still exists then.
+void on_ui(VuroXamlHandle own_handle, void (*task)(VuroXamlHandle own_handle));
+
+// The process-wide callbacks, null until set.
+struct HostCallbacks {
+    VuroWebRequestFilterHook filter = nullptr;
+    VuroWebPageMessageHook message = nullptr;
+    VuroWebEvalCallback eval = nullptr;
+    VuroWebStateCallback state = nullptr;
+    VuroWebReportCallback prompt = nullptr;
+    VuroWebReportCallback notice = nullptr;
+};
+HostCallbacks& host_callbacks();
+
+// "vuro-piece-webview: " + message, on standard error.
+void host_log(const std::string& message);
+
+// Texts across the boundary: null reads as empty; ill-formed UTF-8 is repaired.
+QString from_utf8(const char* text);
+std::string to_utf8(const QString& text);
+
+// Page addresses as the framework sees them: the resource and asset hosts
+// under https, whatever scheme serves them inside the engine.
+QString framework_url(const QUrl& url);
+// The address the engine loads for a framework address.
+QUrl engine_url(const QString& url);
+
+// The failure text shown in place of the page, and logged.
+void report_failure(VuroXamlHandle own_handle, const std::string& stage, const std::string& detail);
+
+// The navigation-state report: sent when it differs from the last one.
+void send_state(WebViewCtx& view);
+void apply_zoom(WebViewCtx& view);
+// Loads the initial URL once page scripts and filter are installed.
+void install_content(WebViewCtx& view);
+// The profile for the view's options; null with the failure in `error`.
+QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error);
+
+// Per profile, once: downloads become prompts; cookies are mirrored for reads by URL.
+void watch_downloads(QWebEngineProfile* profile);
+void watch_cookies(QWebEngineProfile* profile);
+
+// Prompts: reports one and waits for its answer (nullopt: no answer, the
+// page gets the not-accepted default). Notices need no answer.
+std::optional<std::string> ask_prompt(VuroXamlHandle own_handle, std::uint64_t id, const std::string& report);
+std::uint64_t next_prompt_id();
+void send_notice(WebViewCtx& view, const std::string& notice);
+// Ends every open prompt of the view without an answer.
+void abandon_prompts(WebViewCtx& view);
+
+// Page-data operations ("vuro-web-data:" texts of an evaluation).
+void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view request);
+
+}  // namespace vuro::webview::qt

@@ -1,0 +1,355 @@
+// Creation, the registry and teardown of the Qt web views; profiles; the
+// failure text; content installation.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include "host_page.hpp"
+#include "host_state.hpp"
+#include "url_schemes.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/spec/app_dirs.hpp"
+#include "vuro/webview/resource_host.hpp"
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/qt_widgets.hpp"
+
+namespace vuro::webview::qt {
+
+namespace {
+
+using ViewRegistry = std::map<VuroXamlHandle, std::shared_ptr<WebViewCtx>>;
+
+ViewRegistry& views() {
+    static ViewRegistry registry;
+    return registry;
+}
+
+std::map<std::uintptr_t, std::shared_ptr<WebViewCtx>>& kept_views() {
+    static std::map<std::uintptr_t, std::shared_ptr<WebViewCtx>> table;
+    return table;
+}
+
+std::map<QString, QWebEngineProfile*>& profiles() {
+    static std::map<QString, QWebEngineProfile*> table;
+    return table;
+}
+
+void show_text(QWidget* container, const QString& text) {
+    auto* label = container->findChild<QLabel*>("vuro_webview_text", Qt::FindDirectChildrenOnly);
+    if (label == nullptr) {
+        label = new QLabel(container);
+        label->setObjectName("vuro_webview_text");
+        label->setMargin(8);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        container->layout()->addWidget(label);
+    }
+    label->setText(text);
+    label->show();
+}
+
+void hide_text(QWidget* container) {
+    if (auto* label = container->findChild<QLabel*>("vuro_webview_text", Qt::FindDirectChildrenOnly)) label->hide();
+}
+
+// The folder a persistent profile keeps its data in: the view's own folder,
+// else the application's data folder; never the shared temporary folder.
+std::optional<std::filesystem::path> profile_folder(const WebViewCtx& view) {
+    std::filesystem::path base;
+    if (!view.user_data_folder.isEmpty()) {
+        base = view.user_data_folder.toStdString();
+        if (!base.is_absolute()) return std::nullopt;
+    } else {
+        const std::optional<std::filesystem::path> data = spec_local_data_dir();
+        if (!data) return std::nullopt;
+        base = *data / "webview";
+    }
+    const std::filesystem::path folder = base / view.profile_id.toStdString();
+    if (!spec_ensure_private_dir(folder)) return std::nullopt;
+    ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+void on_engine_ready(WebViewCtx& view);
+
+void create_engine(VuroXamlHandle own_handle) {
+    WebViewCtx* view = find_view(own_handle);
+    if (view == nullptr || !view->container) return;
+    std::string error;
+    QWebEngineProfile* profile = profile_for(*view, error);
+    if (profile == nullptr) {
+        report_failure(own_handle, "environment creation", error);
+        return;
+    }
+    auto* control = new HostView(own_handle, view->container);
+    auto* page = new HostPage(profile, own_handle, control);
+    control->setPage(page);
+    view->container->layout()->addWidget(control);
+    hide_text(view->container);
+    view->control = control;
+    view->page = page;
+    on_engine_ready(*view);
+}
+
+void on_engine_ready(WebViewCtx& view) {
+    HostPage* page = view.page;
+    if (view.transparent) page->setBackgroundColor(Qt::transparent);
+    if (!view.site_base.isEmpty() && view.resource_host_id == 0 && !view.asset_folder.isEmpty()) {
+        set_asset_folder(view.asset_folder);
+    }
+    page->setUrlRequestInterceptor(new RequestInterceptor(view.own_handle, page));
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view.scripts_enabled);
+    if (view.zoom != 1.0) apply_zoom(view);
+    install_content(view);
+}
+
+void release_view(const std::shared_ptr<WebViewCtx>& view) {
+    if (view->open_prompts > 0) {
+        // The page is still inside a prompt call: end its waits and let the
+        // last one finish the teardown once the stack has unwound.
+        view->torn_down = true;
+        if (view->container) view->container->hide();
+        abandon_prompts(*view);
+        return;
+    }
+    finish_teardown(*view);
+}
+
+}  // namespace
+
+WebViewCtx* find_view(VuroXamlHandle handle) {
+    auto found = views().find(handle);
+    return found == views().end() ? nullptr : found->second.get();
+}
+
+std::shared_ptr<WebViewCtx> share_view(VuroXamlHandle handle) {
+    auto found = views().find(handle);
+    return found == views().end() ? nullptr : found->second;
+}
+
+WebViewCtx* find_view_of_page(const void* page) {
+    if (page == nullptr) return nullptr;
+    for (auto& [handle, view] : views()) {
+        if (view->page.data() == page) return view.get();
+    }
+    return nullptr;
+}
+
+void on_ui(VuroXamlHandle own_handle, void (*task)(VuroXamlHandle own_handle)) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [own_handle, task] {
+        if (find_view(own_handle) != nullptr) task(own_handle);
+    });
+}
+
+HostCallbacks& host_callbacks() {
+    static HostCallbacks callbacks;
+    return callbacks;
+}
+
+void host_log(const std::string& message) {
+    std::fprintf(stderr, "vuro-piece-webview: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+QString from_utf8(const char* text) {
+    if (text == nullptr) return {};
+    return QString::fromStdString(utf8_lossy(text));
+}
+
+std::string to_utf8(const QString& text) { return text.toStdString(); }
+
+QString framework_url(const QUrl& url) {
+    const QString scheme = url.scheme();
+    if (scheme == kResourceScheme || scheme == kAssetScheme) {
+        QUrl https(url);
+        https.setScheme("https");
+        return https.toString(QUrl::FullyEncoded);
+    }
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QUrl engine_url(const QString& text) {
+    QUrl url(text);
+    if (url.scheme() == "https") {
+        if (url.host() == QString::fromUtf8(kResourceHostName.data(), kResourceHostName.size())) {
+            url.setScheme(kResourceScheme);
+        } else if (url.host() == kAssetHostName) {
+            url.setScheme(kAssetScheme);
+        }
+    }
+    return url;
+}
+
+void report_failure(VuroXamlHandle own_handle, const std::string& stage, const std::string& detail) {
+    WebViewCtx* view = find_view(own_handle);
+    if (view == nullptr) return;
+    view->error_text = "web engine " + stage + " failed (" + detail + ")";
+    host_log(view->error_text);
+    if (view->container) show_text(view->container, QString::fromStdString(view->error_text));
+}
+
+QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
+    auto found = profiles().find(view.profile_id);
+    if (found != profiles().end()) return found->second;
+    QWebEngineProfile* profile = nullptr;
+    if (view.private_mode) {
+        profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record: nothing on disk
+    } else {
+        const std::optional<std::filesystem::path> folder = profile_folder(view);
+        if (!folder) {
+            error = "no private data folder for the profile";
+            return nullptr;
+        }
+        profile = new QWebEngineProfile(view.profile_id, QCoreApplication::instance());
+        profile->setPersistentStoragePath(QString::fromStdString((*folder / "storage").string()));
+        profile->setCachePath(QString::fromStdString((*folder / "cache").string()));
+    }
+    install_scheme_handlers(profile);
+    watch_downloads(profile);
+    watch_cookies(profile);
+    profiles().emplace(view.profile_id, profile);
+    return profile;
+}
+
+void finish_teardown(WebViewCtx& view) {
+    for (auto entry = views().begin(); entry != views().end();) {
+        entry = entry->second.get() == &view ? views().erase(entry) : std::next(entry);
+    }
+    VuroXamlHandle own = std::exchange(view.own_handle, nullptr);
+    view.page = nullptr;
+    view.control = nullptr;
+    view.container = nullptr;
+    if (own == nullptr) return;
+    if (view.torn_down) {
+        // Called as the last prompt call returns, still inside the page: the
+        // widgets go on the next turn, once the engine's stack has unwound.
+        QTimer::singleShot(0, QCoreApplication::instance(), [own] { vuro_xaml_destroy(own); });
+    } else {
+        vuro_xaml_destroy(own);
+    }
+}
+
+void install_content(WebViewCtx& view) {
+    HostPage* page = view.page;
+    if (page == nullptr) return;
+    if (view.content_installed) {
+        if (!view.initial_url.isEmpty()) page->load(engine_url(view.initial_url));
+        return;
+    }
+    view.content_installed = true;
+
+    auto* bridge = new PageBridge(view.own_handle, page);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject("vuroHost", bridge);
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+    auto add_script = [&](const QString& name, const QString& source, bool sub_frames) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setSourceCode(source);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(sub_frames);
+        page->scripts().insert(script);
+    };
+    add_script("vuro-messaging", page_messaging_shim(), false);
+    int n = 0;
+    for (const QString& source : view.page_scripts) add_script(QString("vuro-page-%1").arg(++n), source, true);
+    if (!view.initial_url.isEmpty()) page->load(engine_url(view.initial_url));
+}
+
+}  // namespace vuro::webview::qt
+
+using namespace vuro::webview::qt;
+
+extern "C" {
+
+VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
+                                     const char* staged_site_folder, const char* staged_site_entry,
+                                     const char* asset_folder, VuroWebUrlCallback on_link, uint8_t transparent,
+                                     uintptr_t keep_key, const char* profile_name, const char* user_data_folder,
+                                     uint8_t private_mode, uint64_t resource_host_id, const char* resource_base_url) {
+    if (keep_key != 0) {
+        if (auto kept = kept_views().find(keep_key); kept != kept_views().end() && kept->second->container) {
+            std::shared_ptr<WebViewCtx> view = kept->second;
+            // Taking over a view that is still attached detaches it from its
+            // first node: that node's handle no longer reaches it.
+            for (auto entry = views().begin(); entry != views().end();) {
+                const bool other_handle = entry->second == view && entry->first != view->own_handle;
+                entry = other_handle ? views().erase(entry) : std::next(entry);
+            }
+            view->context = ctx;
+            view->url_callback = on_url;
+            view->link_callback = on_link;
+            view->state_text.clear();
+            VuroXamlHandle handle = vuro_xaml_wrap_widget(view->container);
+            views().emplace(handle, view);
+            return handle;
+        }
+    }
+
+    auto view = std::make_shared<WebViewCtx>();
+    view->initial_url = from_utf8(initial_url);
+    const QString site = from_utf8(staged_site_folder);
+    if (!site.isEmpty()) {
+        view->site_base = QString("https://%1/%2/").arg(kAssetHostName, site);
+        const QString entry = from_utf8(staged_site_entry);
+        view->initial_url = view->site_base + (entry.isEmpty() ? QString("index.html") : entry);
+        view->asset_folder = from_utf8(asset_folder);
+    }
+    const QString resource_base = from_utf8(resource_base_url);
+    view->resource_host_id = resource_host_id;
+    if (resource_host_id != 0 && !resource_base.isEmpty()) view->site_base = resource_base;
+
+    auto* container = new QWidget();
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view->container = container;
+    show_text(container, view->initial_url);
+    if (auto* label = container->findChild<QLabel*>("vuro_webview_text")) label->setStyleSheet("color: palette(mid)");
+    view->context = ctx;
+    view->url_callback = on_url;
+    view->link_callback = on_link;
+    view->transparent = transparent != 0;
+    view->keep_key = keep_key;
+    view->profile_id = from_utf8(profile_name);
+    view->user_data_folder = from_utf8(user_data_folder);
+    view->private_mode = private_mode != 0;
+
+    view->own_handle = vuro_xaml_wrap_widget(container);
+    views().emplace(view->own_handle, view);
+    if (keep_key != 0) kept_views().insert_or_assign(keep_key, view);
+    on_ui(view->own_handle, &create_engine);
+
+    VuroXamlHandle handle = vuro_xaml_wrap_widget(container);
+    views().emplace(handle, view);
+    return handle;
+}
+
+void vuro_webview_xaml_destroy(VuroXamlHandle handle) {
+    std::shared_ptr<WebViewCtx> view = share_view(handle);
+    if (!view) return;
+    views().erase(handle);
+    if (view->keep_key != 0 && kept_views().contains(view->keep_key)) {
+        view->context = 0;
+        view->url_callback = nullptr;
+        view->link_callback = nullptr;
+        return;
+    }
+    release_view(view);
+}
+
+}  // extern "C"

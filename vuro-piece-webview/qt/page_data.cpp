@@ -1,0 +1,208 @@
+// Page-data operations: the navigation state, a snapshot, cookies by URL,
+// setting a cookie, and clearing the profile's browsing data. The engine's
+// cookie store can only be written and watched, so each profile keeps a
+// mirror of its cookies for reads by URL.
+#include <cmath>
+#include <ctime>
+#include <map>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkCookie>
+#include <QWebEngineCookieStore>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include "host_page.hpp"
+#include "host_state.hpp"
+
+namespace vuro::webview::qt {
+
+namespace {
+
+constexpr char kSeparator = '\x1f';
+
+std::map<const QWebEngineProfile*, QList<QNetworkCookie>>& cookie_mirrors() {
+    static std::map<const QWebEngineProfile*, QList<QNetworkCookie>> mirrors;
+    return mirrors;
+}
+
+std::string value_reply(const std::string& json) {
+    std::string reply("1");
+    reply.push_back(kSeparator);
+    reply.append(json);
+    return reply;
+}
+std::string error_reply(const char* name, const char* message) {
+    return std::string("0") + kSeparator + name + kSeparator + message;
+}
+
+bool domain_matches(const QString& host, QString domain) {
+    if (domain.startsWith('.')) domain = domain.mid(1);
+    return host.compare(domain, Qt::CaseInsensitive) == 0 ||
+           host.endsWith("." + domain, Qt::CaseInsensitive);
+}
+
+bool path_matches(const QString& request_path, const QString& cookie_path) {
+    if (cookie_path.isEmpty() || cookie_path == "/") return true;
+    return request_path == cookie_path || request_path.startsWith(cookie_path.endsWith('/') ? cookie_path : cookie_path + "/");
+}
+
+std::string cookies_for(const QWebEngineProfile* profile, const QUrl& url) {
+    QString joined;
+    const QString path = url.path().isEmpty() ? QString("/") : url.path();
+    for (const QNetworkCookie& cookie : cookie_mirrors()[profile]) {
+        if (!domain_matches(url.host(), cookie.domain()) || !path_matches(path, cookie.path())) continue;
+        if (cookie.isSecure() && url.scheme() != "https") continue;
+        if (!joined.isEmpty()) joined += "; ";
+        joined += QString::fromUtf8(cookie.name()) + "=" + QString::fromUtf8(cookie.value());
+    }
+    return QJsonDocument(QJsonArray{joined}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
+}
+
+// Seconds since 1970 of an Expires value, when it reads.
+std::optional<std::int64_t> parse_expires(const QString& value) {
+    const QDateTime time = QLocale::c().toDateTime(value, "ddd, dd MMM yyyy HH:mm:ss 'GMT'");
+    if (!time.isValid()) return std::nullopt;
+    QDateTime utc = time;
+    utc.setTimeSpec(Qt::UTC);
+    return utc.toSecsSinceEpoch();
+}
+
+// The set-cookie answer; std::nullopt for a request that does not read.
+std::optional<std::string> set_cookie(QWebEngineProfile* profile, const QJsonObject& request) {
+    if (!request.value("url").isString() || !request.value("cookie").isString()) return std::nullopt;
+    const QUrl url(request.value("url").toString());
+    if (!url.isValid()) return std::nullopt;
+    const QStringList parts = request.value("cookie").toString().split(';');
+    const qsizetype equals = parts.first().indexOf('=');
+    if (parts.first().isEmpty() || equals < 0) return error_reply("StorageError", "invalid cookie");
+    QNetworkCookie cookie(parts.first().left(equals).toUtf8(), parts.first().mid(equals + 1).toUtf8());
+    QString domain = url.host();
+    const QString url_path = url.path();
+    const qsizetype last_slash = url_path.lastIndexOf('/');
+    QString path = last_slash > 0 ? url_path.left(last_slash) : QString();
+    std::optional<std::int64_t> expiry;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString part = parts[i];
+        while (part.startsWith(' ')) part.remove(0, 1);
+        const qsizetype at = part.indexOf('=');
+        const QString name = (at < 0 ? part : part.left(at)).toLower();
+        const QString value = at < 0 ? QString() : part.mid(at + 1);
+        if (name == "domain") {
+            domain = value;
+        } else if (name == "path") {
+            path = value;
+        } else if (name == "secure") {
+            cookie.setSecure(true);
+        } else if (name == "httponly") {
+            cookie.setHttpOnly(true);
+        } else if (name == "max-age") {
+            const std::string number = value.toStdString();
+            char* end = nullptr;
+            const double seconds = std::strtod(number.c_str(), &end);
+            // NaN or an infinite age gives no expiry at all: refused.
+            if (end == number.c_str() || !std::isfinite(seconds)) return std::nullopt;
+            const double sum = static_cast<double>(std::time(nullptr)) + seconds;
+            if (sum > 9.2e18) return std::nullopt;
+            expiry = sum <= 0 ? 0 : static_cast<std::int64_t>(sum);
+        } else if (name == "expires" && !expiry) {
+            expiry = parse_expires(value);
+        }
+    }
+    cookie.setDomain(domain);
+    cookie.setPath(path);
+    if (expiry) cookie.setExpirationDate(QDateTime::fromSecsSinceEpoch(*expiry, Qt::UTC));
+    QUrl origin = url;
+    origin.setPath("/");
+    profile->cookieStore()->setCookie(cookie, origin);
+    return value_reply("true");
+}
+
+std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
+    QWebEngineView* control = view.control;
+    if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) {
+        return error_reply("SnapshotError", "view not on screen");
+    }
+    QImage image = control->grab().toImage();
+    if (image.isNull() || image.width() == 0) return error_reply("SnapshotError", "capture failed");
+    const double requested = request.value("width").toDouble(0);
+    const int width = std::isfinite(requested) && std::abs(requested) < 2147483648.0 ? static_cast<int>(requested) : 0;
+    if (width > 0 && width < image.width()) {
+        const int height = std::max<qint64>(1, static_cast<qint64>(width) * image.height() / image.width());
+        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG")) return error_reply("SnapshotError", "capture failed");
+    std::string quoted(1, '"');
+    quoted.append(png.data().toBase64().constData());
+    quoted.push_back('"');
+    return value_reply(quoted);
+}
+
+std::string navigation(WebViewCtx& view) {
+    const QJsonObject state{{"url", framework_url(view.page->url())},
+                            {"title", view.page->title()},
+                            {"can_go_back", view.page->history()->canGoBack()},
+                            {"can_go_forward", view.page->history()->canGoForward()},
+                            {"loading", view.loading}};
+    return value_reply(QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString());
+}
+
+std::string clear(QWebEngineProfile* profile) {
+    profile->cookieStore()->deleteAllCookies();
+    profile->clearHttpCache();
+    profile->clearAllVisitedLinks();
+    return value_reply("true");
+}
+
+}  // namespace
+
+void watch_cookies(QWebEngineProfile* profile) {
+    QWebEngineCookieStore* store = profile->cookieStore();
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, profile, [profile](const QNetworkCookie& cookie) {
+        QList<QNetworkCookie>& mirror = cookie_mirrors()[profile];
+        mirror.removeIf([&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); });
+        mirror.append(cookie);
+    });
+    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, profile, [profile](const QNetworkCookie& cookie) {
+        cookie_mirrors()[profile].removeIf([&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); });
+    });
+    QObject::connect(profile, &QObject::destroyed, [profile] { cookie_mirrors().erase(profile); });
+    store->loadAllCookies();
+}
+
+void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view text) {
+    const VuroWebEvalCallback callback = host_callbacks().eval;
+    if (callback == nullptr) return;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    const QJsonObject request = document.object();
+    std::string answer = error_reply("StorageError", "invalid request");
+    if (document.isObject() && request.value("operation").isString()) {
+        const QString operation = request.value("operation").toString();
+        QWebEngineProfile* profile = view.page->profile();
+        if (operation == "navigation") {
+            answer = navigation(view);
+        } else if (operation == "snapshot") {
+            answer = snapshot(view, request);
+        } else if (operation == "cookies") {
+            if (request.value("url").isString()) answer = value_reply(cookies_for(profile, QUrl(request.value("url").toString())));
+        } else if (operation == "clear") {
+            answer = clear(profile);
+        } else if (operation == "set-cookie") {
+            if (std::optional<std::string> done = set_cookie(profile, request)) answer = *done;
+        } else {
+            answer = error_reply("StorageError", "unknown operation");
+        }
+    }
+    callback(view.context, request_id, answer.c_str());
+}
+
+}  // namespace vuro::webview::qt

@@ -1,0 +1,274 @@
+// The Qt host against a real web engine, offscreen. One persistent profile
+// is shared by the tests (the engine starts once); each test makes its own
+// view and waits on what the engine reports, with a deadline.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include "vuro/spec/app_dirs.hpp"
+#include "vuro/webview/bridge_formats.hpp"
+#include "vuro/webview/content_filter.hpp"
+#include "vuro/webview/content_scripts.hpp"
+#include "vuro/webview/host.h"
+#include "vuro/webview/host_callbacks.hpp"
+#include "vuro/webview/prompt_formats.hpp"
+#include "vuro/webview/resource_host.hpp"
+#include "vuro/webview/script_text.hpp"
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/qt_widgets.hpp"
+
+namespace {
+
+using namespace vuro::webview;
+namespace fs = std::filesystem;
+
+constexpr char kSeparator = '\x1f';
+constexpr VuroCtx kContext = 7;
+
+// What the host reported, for the running test.
+struct Reports {
+    std::vector<std::string> urls;
+    std::map<std::uint64_t, std::string> replies;
+    std::vector<std::string> filtered;
+    std::vector<std::string> prompts;
+    struct Message {
+        std::string text;
+        std::string url;
+        bool main_frame;
+    };
+    std::vector<Message> messages;
+    std::function<void(const std::string&)> on_prompt;
+    std::function<void(const Message&)> on_message;
+};
+Reports* reports = nullptr;
+
+void on_url(VuroCtx, const char* url) { reports->urls.emplace_back(url); }
+void on_eval(VuroCtx, uint64_t id, const char* reply) { reports->replies[id] = reply; }
+void on_state(VuroCtx, const char*) {}
+void on_prompt(VuroCtx, const char* document) {
+    reports->prompts.emplace_back(document);
+    if (reports->on_prompt) reports->on_prompt(document);
+}
+void on_notice(VuroCtx, const char*) {}
+int32_t on_filter(uint64_t token, const char* url, const char* source, uint32_t kind, uint8_t main, const char* method) {
+    reports->filtered.emplace_back(url);
+    return webview_request_filter_hook(token, url, source, kind, main, method);
+}
+void on_message(VuroCtx, const char* message, const char* url, uint8_t main_frame) {
+    reports->messages.push_back({message, url, main_frame != 0});
+    if (reports->on_message) reports->on_message(reports->messages.back());
+}
+
+std::atomic<int> ad_requests{0};
+
+ResourceResponse serve(ResourceRequest request) {
+    ResourceResponse response;
+    response.content_type = "text/html";
+    if (request.path == "index.html") {
+        response.body = std::make_shared<const std::string>(
+            "<html><head><title>Hello</title></head><body><img id=ad src=ad.png></body></html>");
+    } else if (request.path == "bridge.html") {
+        response.body = std::make_shared<const std::string>(
+            "<html><body><script>window.vuroMessage('echo','ping').then(v=>{document.title='got '+v;});"
+            "</script></body></html>");
+    } else if (request.path == "ad.png") {
+        ++ad_requests;
+        response.content_type = "image/png";
+    } else if (request.path == "file.bin") {
+        response.content_type = "application/octet-stream";
+        response.body = std::make_shared<const std::string>("payload");
+    } else {
+        return ResourceResponse::not_found();
+    }
+    return response;
+}
+
+// Runs the event loop until `done` holds, for at most ten seconds.
+bool wait_until(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    QTimer tick;  // wakes the loop so the deadline is seen even without engine events
+    tick.start(50);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+class WebEngineTest : public ::testing::Test {
+protected:
+    WebEngineTest() {
+        reports = &seen;
+        vuro_webview_xaml_set_eval_callback(&on_eval);
+        vuro_webview_xaml_set_state_callback(&on_state);
+        vuro_webview_xaml_set_request_hooks(&on_filter, &on_message);
+        vuro_webview_xaml_set_report_callbacks(&on_prompt, &on_notice);
+    }
+    ~WebEngineTest() override {
+        for (VuroXamlHandle view : views) {
+            vuro_webview_xaml_destroy(view);
+            vuro_xaml_destroy(view);
+        }
+        reports = nullptr;
+    }
+
+    // A shown view on the shared profile (or a private one) serving `page`
+    // from the test's resource host.
+    VuroXamlHandle open(const std::string& page, const std::string& scripts_json = "", bool private_mode = false) {
+        const std::string url = resources.base_url() + page;
+        VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
+                                                    private_mode ? "vuro-private-test" : "vuro-test", "",
+                                                    private_mode ? 1 : 0, resources.id(), resources.base_url().c_str());
+        vuro_webview_xaml_apply_settings(view, 1.0, 1);
+        vuro_webview_xaml_set_content_filter(view, filter_token, scripts_json.c_str());
+        QWidget* widget = vuro_xaml_handle_widget(view);
+        widget->resize(640, 480);
+        widget->show();
+        views.push_back(view);
+        return view;
+    }
+
+    bool loaded(const std::string& page) {
+        const std::string url = resources.base_url() + page;
+        return wait_until([&] { return std::find(seen.urls.begin(), seen.urls.end(), url) != seen.urls.end(); });
+    }
+
+    // The reply to a wrapped script, once it came.
+    std::string evaluate(VuroXamlHandle view, const std::string& script) {
+        const std::uint64_t id = ++last_request;
+        vuro_webview_xaml_eval(view, id, eval_wrap_script(script).c_str());
+        wait_until([&] { return seen.replies.contains(id); });
+        return seen.replies[id];
+    }
+
+    static std::string value(const std::string& json) { return std::string("1") + kSeparator + json; }
+
+    Reports seen;
+    std::vector<VuroXamlHandle> views;
+    ResourceRegistration resources = register_resource_handler(&serve);
+    std::shared_ptr<ContentFilter> filter = std::make_shared<ContentFilter>(
+        RequestFilter([](const ContentRequest& request) { return request.url.ends_with("/ad.png"); }), nullptr, false);
+    std::uint64_t filter_token = content_filter_register(filter);
+    std::uint64_t last_request = 0;
+};
+
+TEST_F(WebEngineTest, APageFromTheResourceHostAnswersEvaluationAndLosesItsBlockedImage) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_EQ(evaluate(view, "document.title"), value("\"Hello\""));
+
+    // The filter was asked in the page's own https terms, and the blocked
+    // image never reached the handler.
+    const std::string ad = resources.base_url() + "ad.png";
+    EXPECT_NE(std::find(seen.filtered.begin(), seen.filtered.end(), ad), seen.filtered.end());
+    EXPECT_EQ(evaluate(view, "document.getElementById('ad').naturalWidth"), value("0"));
+    EXPECT_EQ(ad_requests.load(), 0);
+
+    EXPECT_EQ(evaluate(view, "throw new RangeError('x')"), std::string("0") + kSeparator + "RangeError" + kSeparator + "x");
+}
+
+TEST_F(WebEngineTest, ABridgeMessageIsAnsweredInThePage) {
+    const std::vector<std::string> names = {"echo"};
+    const std::string scripts = page_scripts_json(content_page_scripts(names, {}, {}));
+    VuroXamlHandle view = open("bridge.html", scripts);
+    seen.on_message = [&](const Reports::Message& message) {
+        auto envelope = read_envelope(message.text);
+        ASSERT_TRUE(envelope.has_value()) << message.text;
+        EXPECT_EQ(envelope->name, "echo");
+        EXPECT_EQ(envelope->payload, "ping");
+        vuro_webview_xaml_post_json(view, write_reply(envelope->id, "pong").c_str());
+    };
+    ASSERT_TRUE(loaded("bridge.html"));
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"got pong\""); }));
+    ASSERT_EQ(seen.messages.size(), 1U);
+    EXPECT_EQ(seen.messages[0].url, resources.base_url() + "bridge.html");
+    EXPECT_TRUE(seen.messages[0].main_frame);
+}
+
+TEST_F(WebEngineTest, AnAlertWaitsForItsAnswerThroughThePromptReport) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        ASSERT_TRUE(report.has_value()) << document;
+        const std::uint64_t id = std::get<Dialog>(*report).id;
+        // Answered on a later turn, as a presented dialog would be.
+        QTimer::singleShot(0, [view, id] { vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":true}"); });
+    };
+    EXPECT_EQ(evaluate(view, "alert('hi'); 'after'"), value("\"after\""));
+    ASSERT_EQ(seen.prompts.size(), 1U);
+    const Dialog dialog = std::get<Dialog>(*read_prompt_report(seen.prompts[0]));
+    EXPECT_EQ(dialog.dialog, DialogKind::Alert);
+    EXPECT_EQ(dialog.message, "hi");
+    EXPECT_EQ(dialog.url, resources.base_url() + "index.html");
+}
+
+TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
+    const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-downloads-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path target = folder / "saved.bin";
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        ASSERT_TRUE(report.has_value()) << document;
+        const Download download = std::get<Download>(*report);
+        EXPECT_EQ(download.name, "file.bin");
+        const std::string answer = "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}";
+        QTimer::singleShot(0, [view, id = download.id, answer] {
+            vuro_webview_xaml_answer_prompt(view, id, answer.c_str());
+        });
+    };
+    vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
+    auto content = [&] {
+        std::ifstream in(target);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(wait_until([&] { return content() == "payload"; }));
+    fs::remove_all(folder);
+}
+
+TEST_F(WebEngineTest, APrivateViewLeavesNothingOnDisk) {
+    VuroXamlHandle view = open("index.html", "", true);
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_EQ(evaluate(view, "localStorage.setItem('k','v'); document.cookie='a=b'; 1"), value("1"));
+    vuro_webview_xaml_destroy(view);
+    vuro_xaml_destroy(view);
+    views.clear();
+
+    const fs::path data = *vuro::spec_local_data_dir() / "webview";
+    EXPECT_FALSE(fs::exists(data / "vuro-private-test"));
+    struct stat shared {};
+    ASSERT_EQ(::stat((data / "vuro-test").c_str(), &shared), 0);
+    EXPECT_EQ(shared.st_mode & 0777, 0700U);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The engine refuses to run its sandbox as root.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const fs::path data = fs::path(::testing::TempDir()) / ("vuro-webengine-" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    ::setenv("VURO_DATA_DIR", data.c_str(), 1);
+    vuro_webview_register_url_schemes();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // pages go before their profiles
+    fs::remove_all(data);
+    return result;
+}

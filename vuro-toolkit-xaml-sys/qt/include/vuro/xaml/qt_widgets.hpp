@@ -1,0 +1,15 @@
+// For native hosts that live beside the Qt layer (the web view host): wrap a
+// widget they built as an element handle, and find the widget behind one.
+// Handles made here follow the layer's usual rules: owned by the caller,
+// released with vuro_xaml_destroy, and the widget lives while any handle or
+// parent panel holds it.
+#pragma once
+
+#include "vuro/xaml/types.h"
+
+class QWidget;
+
+// A new handle for the widget, never null.
+VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget);
+// The widget behind a handle; null for a null handle or a widget that is gone.
+QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle);
