@@ -4,6 +4,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/core/conformance.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -35,6 +36,7 @@ void app_nav_on_open_path(OpenPathHandler handler) {
 }
 
 void tree_open_url_external(std::string_view url) {
+    if (tree_conformance_record_opened_url(url)) return;  // a conformance step asserts it instead
     with_tree([&](TreeHost& tree) { tree.open_url_external(url); });
 }
 

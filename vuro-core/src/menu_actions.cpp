@@ -302,7 +302,7 @@ void app_menu_bar_install(std::vector<MenuItem> menus_in) {
 std::vector<MenuItem> app_menu_bar_snapshot() { return *menus().model.borrow(); }
 
 void app_menu_bar_store(std::vector<MenuItem> menus_in) {
-    std::vector<MenuItem> old = menus().model.replace(std::move(menus_in));
+    menus().model.replace(std::move(menus_in));
 }
 
 void app_menu_used_actions_store(std::vector<std::uint64_t> ids) { menus().used_ids.replace(std::move(ids)); }

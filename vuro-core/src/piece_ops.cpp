@@ -39,9 +39,8 @@ std::optional<PieceOpHandler> piece_ops_get(std::string_view kind, std::string_v
 }  // namespace
 
 void piece_op_register(std::string_view kind, std::string_view operation, PieceOpHandler handler) {
-    // The replaced handler is released here, after the registry.
-    const std::optional<PieceOpHandler> replaced = piece_ops_insert({std::string(kind), std::string(operation)},
-                                                                    std::move(handler));
+    // The replaced handler comes back to be released after the registry.
+    piece_ops_insert({std::string(kind), std::string(operation)}, std::move(handler));
 }
 
 bool piece_op_invoke(NodeId node, std::string_view operation, std::string_view payload, PieceOpReply reply) {

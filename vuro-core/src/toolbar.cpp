@@ -117,7 +117,7 @@ SharedToolbarHostCell app_toolbar_host_cell_new(NodeId node) { return std::make_
 
 std::uint64_t app_toolbar_action_register(ToolbarAction action) {
     const std::uint64_t id = app_action_id_next();
-    ToolbarAction displaced;
+    ToolbarAction displaced;  // released after the table
     auto actions = toolbar_state().actions.borrow_mut();
     displaced = std::exchange((*actions)[id], std::move(action));
     return id;

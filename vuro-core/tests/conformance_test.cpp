@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/conformance.hpp"
+#include "vuro/core/link_open.hpp"
 
 namespace vuro {
 namespace {
@@ -47,9 +49,12 @@ TEST_F(ConformanceTest, TestsAreListedByNameAndDuplicateNamesAreReported) {
 }
 
 TEST_F(ConformanceTest, CaptureRecordsOpenedUrlsOnlyWhileOn) {
-    EXPECT_FALSE(tree_conformance_record_opened_url("https://a.test/"));
+    FakeBackend* fake = testing::install_fake_tree();
+    tree_open_url_external("https://a.test/");
     tree_conformance_capture(true);
-    EXPECT_TRUE(tree_conformance_record_opened_url("https://b.test/"));
+    tree_open_url_external("https://b.test/");
+    EXPECT_THAT(fake->calls_of("tk_open_url"), ElementsAre("tk_open_url(https://a.test/)"));
+    tree_install(nullptr);
     EXPECT_TRUE(tree_conformance_record_announcement("Saved"));
     EXPECT_THAT(*tree_conformance_opened_urls(), ElementsAre("https://b.test/"));
     tree_conformance_capture(true);  // on again: emptied

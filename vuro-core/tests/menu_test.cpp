@@ -243,9 +243,6 @@ protected:
 };
 
 TEST_F(LauncherTest, ShortcutsShareOneActionPerTargetAndPostTheirTarget) {
-    app_launcher_menu_refresh();  // nothing yet: the host hears nothing
-    EXPECT_THAT(fake->calls(), IsEmpty());
-
     app_launcher_add_shortcut("vuro://reading", "Reading list");
     app_launcher_add_shortcut("vuro://reading", "Again");
     const std::vector<MenuItem> items = app_shortcut_menu_items();

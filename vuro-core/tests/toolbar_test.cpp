@@ -252,5 +252,27 @@ TEST_F(ToolbarTest, ARefusingHostIsDiffedAgainstItsOldList) {
     app_toolbar_forget_host(plain);
 }
 
+TEST_F(ToolbarTest, ScriptedTextIsPushedFirstAndForgettingAHostDropsItsState) {
+    std::vector<std::string> typed;
+    const std::uint64_t action = app_toolbar_action_register([&](const ToolbarEvent& event) {
+        typed.push_back(std::get<ToolbarEvent::TextChanged>(event.value).text);
+    });
+    contribute({with_kind("q", ToolbarField{}, action)});
+    sent();
+    const std::uint64_t native = native_id_of("q");
+    app_toolbar_script_event(native, {ToolbarEvent::TextChanged{"cats"}});
+    EXPECT_THAT(sent(), ElementsAre("tk_update_toolbar_item(h1, q, 1)"));
+    EXPECT_THAT(typed, ElementsAre("cats"));
+    EXPECT_EQ(std::get<ToolbarField>(app_toolbar_snapshot_items()[0].kind).value, "cats");
+
+    app_toolbar_forget_host(root);
+    registrations.clear();
+    EXPECT_THAT(app_toolbar_snapshot_items(), IsEmpty());
+    EXPECT_FALSE(app_toolbar_action_lookup(action));
+    EXPECT_EQ(app_toolbar_resolve_alias(native), native);
+    EXPECT_THAT(sent(), IsEmpty());  // nothing rebuilt
+    EXPECT_NE(app_toolbar_native_id(root, "q"), native);
+}
+
 }  // namespace
 }  // namespace vuro

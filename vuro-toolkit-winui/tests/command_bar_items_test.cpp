@@ -6,6 +6,8 @@
 
 #include "toolkit_fixture.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
+#include "vuro/toolkit/window_registry.hpp"
+#include "vuro/toolkit/window_services.hpp"
 #include "vuro/xaml/fake_windows.hpp"
 
 namespace vuro::testing {
@@ -154,6 +156,35 @@ TEST_F(ToolbarSetItems, InsertsEachItemAtItsIndexAndFinishes) {
     EXPECT_TRUE(xaml::fake::toolbar_shown(window));
 
     tk_toolbar_set_items(nullptr, false, {{reload, 0}});  // no window: nothing
+}
+
+// The core's positioned entries reach the window's toolbar with their kind,
+// state, action and placement.
+TEST_F(ToolbarSetItems, CoreEntriesKeepTheirPositionsKindsAndActions) {
+    tk_windows_reset();
+    tk_main_window_set(window, nullptr);
+    ToolbarItem zoom;
+    zoom.id = "zoom";
+    zoom.kind = ToolbarSegmented{{{"1x", std::nullopt}, {"2x", MenuIcon{std::uint8_t{3}}}}, 1};
+    zoom.action = 44;
+    zoom.placement = ToolbarPlacement::Primary;
+    ToolbarItem find;
+    find.id = "find";
+    find.kind = ToolbarField{"cats", "Search", {}};
+    find.placement = ToolbarPlacement::Primary;
+    EXPECT_NE(tk_set_toolbar(nullptr, {{zoom, 0}, {find, 1}}), 0u);
+
+    const auto items = xaml::fake::toolbar_items(window);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, "zoom");
+    EXPECT_EQ(items[0].kind, 'G');
+    EXPECT_EQ(items[0].token, 44u);
+    EXPECT_EQ(items[0].segments, 2);
+    EXPECT_EQ(items[0].selected, 1);
+    EXPECT_EQ(items[1].kind, 'F');
+    EXPECT_EQ(items[1].text, "cats");
+    EXPECT_EQ(items[1].area, 1);
+    tk_windows_reset();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Taskbar badge, progress and launcher tasks. No Linux desktop takes them
 // through Qt, so they are kept and answered from the layer's state (see the
-// README's list of what is not done on Linux).
+// README's list of what is not done on Linux); the badge is drawn as its
+// icon all the same.
 
+#include <algorithm>
+
+#include "badge_icon.hpp"
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/taskbar_state.hpp"
@@ -16,7 +20,13 @@ void vuro_xaml_set_jump_list(const char*, const char* tasks) {
 }
 
 void vuro_xaml_set_badge(int32_t kind, int32_t count) {
-    vuro::xaml::entry_void("vuro_xaml_set_badge", [&] { vuro::xaml::taskbar_state().set_badge(kind, count); });
+    vuro::xaml::entry_void("vuro_xaml_set_badge", [&] {
+        vuro::xaml::TaskbarState& state = vuro::xaml::taskbar_state();
+        state.set_badge(kind, count);
+        const auto count = static_cast<std::uint32_t>(std::max(0, state.badge_count));
+        vuro::xaml::qt::keep_badge_icon(state.badge_kind == 0 ? QImage()
+                                                              : vuro::xaml::qt::draw_badge_icon(state.badge_kind, count));
+    });
 }
 
 void vuro_xaml_set_taskbar_progress(int32_t state, double value) {

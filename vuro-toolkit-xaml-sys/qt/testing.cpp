@@ -6,6 +6,7 @@
 
 #include "accessibility.hpp"
 #include "animations.hpp"
+#include "badge_icon.hpp"
 #include "common/presentation_answers.hpp"
 #include "common/taskbar_state.hpp"
 #include "common/transfer.hpp"
@@ -32,6 +33,7 @@ void reset_layer_for_tests() {
     window_state_reports().end_change();
     clear_status_icons();
     taskbar_state() = TaskbarState{};
+    keep_badge_icon(QImage());
     clear_announcements();
     pending_requests().clear();
     transfer_states().clear();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/accessibility_roles.hpp"
+#include "common/badge_text.hpp"
 #include "common/instance_handoff.hpp"
 #include "common/status_icons.hpp"
 #include "common/taskbar_state.hpp"
@@ -124,6 +125,27 @@ TEST(AccessibilityRoles, ControlTypesAndHeadingLevels) {
     EXPECT_EQ(clamp_heading_level(0), 1);
     EXPECT_EQ(clamp_heading_level(12), 9);
     EXPECT_EQ(clamp_heading_level(4), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BadgeText, CountsUpToNinetyNineThenCapped) {
+    using vuro::xaml::badge_font_share;
+    using vuro::xaml::badge_text;
+    struct Case {
+        std::int32_t kind;
+        std::uint32_t count;
+        const char* text;
+        double share;
+    };
+    const Case cases[] = {{1, 7, "7", 0.7}, {1, 42, "42", 0.55}, {1, 100, "99+", 0.45}, {1, 4000000000u, "99+", 0.45},
+                          {2, 7, "", 0.7}, {0, 42, "", 0.7}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(badge_text(c.kind, c.count), c.text) << c.kind << " " << c.count;
+        EXPECT_EQ(badge_font_share(badge_text(c.kind, c.count).size()), c.share) << c.kind << " " << c.count;
+    }
 }
 
 }  // namespace

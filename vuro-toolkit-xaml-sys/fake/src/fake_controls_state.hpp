@@ -35,6 +35,13 @@ struct LinkRun {
     VuroCtx ctx = 0;
 };
 
+struct FakeRowAction {
+    std::int32_t side = 0;
+    std::int32_t index = 0;
+    std::uint64_t key = 0;
+    std::string text;  // as fake::row_actions shows it
+};
+
 struct ControlRecord {
     std::map<std::string, std::string, std::less<>> props;
     VuroCtx ctx = 0;
@@ -56,6 +63,12 @@ struct ControlRecord {
     std::int32_t pinned_row = -1;
     VuroXamlHandle pinned_host = nullptr;
     double pinned_width = 0;
+    // Row actions by cell: described (begin..add) and installed (end).
+    std::map<VuroXamlHandle, std::vector<FakeRowAction>> describing_actions;
+    std::map<VuroXamlHandle, std::vector<FakeRowAction>> row_actions;
+    VuroListRowActionCallback on_row_action = nullptr;
+    VuroListDropIndexCallback on_drop_index = nullptr;
+    VuroListMoveRowCallback on_move_row = nullptr;
     VuroXamlCanvasEvent canvas_event = nullptr;
 };
 

@@ -1,8 +1,8 @@
 // The virtualised list in the recording layer: no cells are realised here;
 // the list keeps its row count, frame, selection and pending reveal as
 // properties ("rows", "frame", "selected", "reveal"); a test places the
-// cells and pinned header the real list would have realised. Row actions
-// are recorded in the call log only.
+// cells and pinned header the real list would have realised, and raises
+// row actions and row drags on them.
 
 #include <algorithm>
 #include <string>
@@ -36,6 +36,43 @@ void set_pinned_header(VuroXamlHandle list, std::int32_t row, VuroXamlHandle hos
     }
 }
 
+std::vector<std::string> row_actions(VuroXamlHandle list, VuroXamlHandle cell) {
+    std::vector<std::string> texts;
+    ControlRecord* record = list_record(list);
+    if (record == nullptr) return texts;
+    if (auto it = record->row_actions.find(cell); it != record->row_actions.end()) {
+        for (const FakeRowAction& action : it->second) texts.push_back(action.text);
+    }
+    return texts;
+}
+
+void invoke_row_action(VuroXamlHandle list, VuroXamlHandle cell, std::size_t n) {
+    ControlRecord* record = list_record(list);
+    if (record == nullptr || record->on_row_action == nullptr) return;
+    auto placed = std::find_if(record->list_cells.begin(), record->list_cells.end(),
+                               [&](const VuroListCellInfo& info) { return info.cell == cell; });
+    const auto& actions = record->row_actions[cell];
+    if (placed == record->list_cells.end() || placed->row < 0 || n >= actions.size()) return;
+    const FakeRowAction action = actions[n];
+    auto callback = record->on_row_action;
+    const std::int32_t row = placed->row;
+    run_callback("list row action callback", [&] { callback(list, row, action.key, action.side, action.index); });
+}
+
+void drag_row(VuroXamlHandle list, std::int32_t from, std::int32_t to) {
+    ControlRecord* record = list_record(list);
+    if (record == nullptr || record->on_drop_index == nullptr) return;
+    auto drop_index = record->on_drop_index;
+    auto move_row = record->on_move_row;
+    std::int32_t answer = -1;
+    run_callback("list drop index callback", [&] { answer = drop_index(list, from, from); });
+    if (answer < 0) return;
+    answer = -1;
+    run_callback("list drop index callback", [&] { answer = drop_index(list, from, to); });
+    if (answer < 0 || answer == from || move_row == nullptr) return;
+    run_callback("list move callback", [&] { move_row(list, from, answer); });
+}
+
 }  // namespace vuro::xaml::fake
 
 using namespace vuro::xaml;
@@ -45,7 +82,8 @@ extern "C" {
 
 VuroXamlHandle vuro_winui_list_new(double row_height, int32_t selectable, int32_t activatable, int32_t reorderable,
                                    VuroListSyncCallback, VuroListRowEventCallback, VuroListRowActionsCallback,
-                                   VuroListRowActionCallback, VuroListDropIndexCallback, VuroListMoveRowCallback) {
+                                   VuroListRowActionCallback on_row_action, VuroListDropIndexCallback on_drop_index,
+                                   VuroListMoveRowCallback on_move_row) {
     record("vuro_winui_list_new", "{}, {}, {}, {}", row_height, selectable, activatable, reorderable);
     return entry<VuroXamlHandle>("vuro_winui_list_new", nullptr, [&] {
         fail_if_injected("vuro_winui_list_new");
@@ -53,6 +91,11 @@ VuroXamlHandle vuro_winui_list_new(double row_height, int32_t selectable, int32_
         element_at(id).control = true;
         ControlRecord list;
         list.props = {{"rows", "0"}, {"reveal", "-2"}, {"selected", ""}};
+        list.on_row_action = on_row_action;
+        if (reorderable != 0) {
+            list.on_drop_index = on_drop_index;
+            list.on_move_row = on_move_row;
+        }
         state().controls.records[id] = std::move(list);
         VuroXamlHandle handle = new_handle(id);
         state().calls.back() += fmt::format(" -> {}", ref(handle));
@@ -141,6 +184,7 @@ void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, doubl
 
 void vuro_winui_list_actions_begin(VuroXamlHandle list, VuroXamlHandle cell) {
     record("vuro_winui_list_actions_begin", "{}, {}", ref(list), ref(cell));
+    if (ControlRecord* record = list_record(list)) record->describing_actions[cell].clear();
 }
 
 void vuro_winui_list_action_add(VuroXamlHandle list, VuroXamlHandle cell, uint64_t key, int32_t side, int32_t index,
@@ -149,10 +193,18 @@ void vuro_winui_list_action_add(VuroXamlHandle list, VuroXamlHandle cell, uint64
            side, index, title == nullptr ? "" : title, glyph == nullptr ? "" : glyph, style,
            color == nullptr ? std::string("null")
                             : fmt::format("{},{},{},{}", color[0], color[1], color[2], color[3]));
+    ControlRecord* record = list_record(list);
+    if (record == nullptr) return;
+    const std::int32_t chosen_side = side == 0 ? 0 : 1;
+    std::string text = fmt::format("{} {} {} {} {} {}", chosen_side, index, key, title == nullptr ? "" : title,
+                                   glyph == nullptr ? "" : glyph, style);
+    if (color != nullptr) text += fmt::format(" {},{},{},{}", color[0], color[1], color[2], color[3]);
+    record->describing_actions[cell].push_back(FakeRowAction{chosen_side, index, key, std::move(text)});
 }
 
 void vuro_winui_list_actions_end(VuroXamlHandle list, VuroXamlHandle cell) {
     record("vuro_winui_list_actions_end", "{}, {}", ref(list), ref(cell));
+    if (ControlRecord* record = list_record(list)) record->row_actions[cell] = record->describing_actions[cell];
 }
 
 void vuro_winui_list_destroy(VuroXamlHandle list) { record("vuro_winui_list_destroy", "{}", ref(list)); }

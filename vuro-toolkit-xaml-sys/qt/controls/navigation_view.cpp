@@ -342,7 +342,9 @@ private:
         if (top) {
             pane_->setMinimumWidth(0);
             pane_->setMaximumWidth(QWIDGETSIZE_MAX);
-            pane_->setFixedHeight(custom_ != nullptr ? QWIDGETSIZE_MAX : 40);
+            // A bare menu is one strip high; an attached element keeps room to show.
+            pane_->setMinimumHeight(custom_ != nullptr ? 0 : 40);
+            pane_->setMaximumHeight(custom_ != nullptr ? QWIDGETSIZE_MAX : 40);
             pane_->setVisible(true);
             return;
         }

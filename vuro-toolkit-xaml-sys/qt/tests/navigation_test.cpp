@@ -246,6 +246,7 @@ TEST_F(Navigation, DraggingATabReportsWhereItLandedAndNoSelectionMeanwhile) {
     for (int x = start.x(); x > 2; x -= 10)
         send_mouse(bar, QEvent::MouseMove, QPoint(x, start.y()), Qt::LeftButton);
     send_mouse(bar, QEvent::MouseMove, QPoint(1, start.y()), Qt::LeftButton);
+    bar->setCurrentIndex(1);  // the strip's own selection change while the drag lasts
     send_mouse(bar, QEvent::MouseButtonRelease, QPoint(1, start.y()), Qt::NoButton);
     pump_pending();
     EXPECT_EQ(g_events, (std::vector<std::string>{"tab 2 0 3"}));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "accessibility.hpp"
+#include "badge_icon.hpp"
 #include "common/instance_handoff.hpp"
 #include "elements.hpp"
 #include "support.hpp"
@@ -103,6 +104,30 @@ TEST_F(Services, TrayClicksActivateOrOpenTheMenuWhoseItemsReportTheirChoice) {
     vuro_xaml_status_icons_retain("blank\n");
     EXPECT_TRUE(qt::status_icon_image("main").isNull());
     EXPECT_EQ(qt::click_status_icon("main", qt::TrayClick::Right), nullptr);
+}
+
+// How many pixels of the icon are (nearly) white.
+int white_pixels(const QImage& icon) {
+    int count = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) count += icon.pixelColor(x, y).lightness() > 230 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(Services, TheBadgeIsARedDiscWithTheCountOnIt) {
+    const QImage seven = qt::draw_badge_icon(1, 7, 32);
+    ASSERT_EQ(seven.size(), QSize(32, 32));
+    EXPECT_EQ(seven.pixelColor(0, 0).alpha(), 0);  // outside the disc
+    EXPECT_EQ(seven.pixelColor(16, 2).rgb(), QColor(0xC4, 0x2B, 0x1C).rgb());
+    EXPECT_GT(white_pixels(seven), 0);
+    EXPECT_EQ(white_pixels(qt::draw_badge_icon(2, 7, 32)), 0);  // other kinds: the disc alone
+    EXPECT_GT(white_pixels(qt::draw_badge_icon(1, 100, 32)), white_pixels(seven));  // "99+"
+
+    vuro_xaml_set_badge(1, 3);
+    EXPECT_FALSE(qt::current_badge_icon().isNull());
+    vuro_xaml_set_badge(1, 0);
+    EXPECT_TRUE(qt::current_badge_icon().isNull());
 }
 
 TEST_F(Services, AccessibleNamesAreReadBackThroughQt) {

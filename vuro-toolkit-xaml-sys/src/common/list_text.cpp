@@ -30,6 +30,11 @@ std::vector<std::string_view> split_lines_dropping_empty_text(std::string_view t
     return split_on(text, '\n');
 }
 
+std::vector<std::string_view> split_values(const char* text, char separator) {
+    if (text == nullptr || *text == '\0') return {};
+    return split_on(text, separator);
+}
+
 std::vector<std::string_view> split_fields(std::string_view line) { return split_on(line, '\t'); }
 
 void copy_utf8_truncated(char* destination, std::size_t capacity, std::string_view utf8) {

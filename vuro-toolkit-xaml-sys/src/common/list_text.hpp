@@ -23,6 +23,10 @@ std::vector<std::string_view> split_lines(std::string_view text);
 // The same, except that the empty text gives no line at all.
 std::vector<std::string_view> split_lines_dropping_empty_text(std::string_view text);
 
+// Null or empty is no value; otherwise every separator divides two values,
+// so "a\n" gives "a" and "".
+std::vector<std::string_view> split_values(const char* text, char separator);
+
 // Empty fields are kept: "x\t\ty" gives "x", "", "y".
 std::vector<std::string_view> split_fields(std::string_view line);
 

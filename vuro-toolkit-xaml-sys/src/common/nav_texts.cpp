@@ -13,19 +13,6 @@ std::string value_at(const std::vector<std::string_view>& values, std::size_t in
 
 }  // namespace
 
-std::vector<std::string_view> split_values(const char* text, char separator) {
-    std::vector<std::string_view> values;
-    if (text == nullptr || *text == '\0') return values;
-    std::string_view rest(text);
-    for (;;) {
-        const std::size_t cut = rest.find(separator);
-        values.push_back(rest.substr(0, cut));
-        if (cut == std::string_view::npos) break;
-        rest.remove_prefix(cut + 1);
-    }
-    return values;
-}
-
 std::uint32_t column_number(std::string_view value) {
     const std::string text(value);
     return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));

@@ -1,6 +1,6 @@
 // The texts of the navigation view, the tab strip and the nav list: value
-// lists cut at one separator byte (a line feed for menu columns, U+001F for
-// tabs), the eight menu columns read into items, and the reconciliation of
+// lists (split_values) cut at a line feed for menu columns and at U+001F
+// for tabs, the eight menu columns read into items, and the reconciliation of
 // a tab strip by id. Both layers build their controls from these, so the
 // recording layer answers as the Qt one does.
 #pragma once
@@ -13,10 +13,6 @@
 #include "common/list_text.hpp"
 
 namespace vuro::xaml {
-
-// Null or empty is no value; otherwise every separator divides two values,
-// so "a\n" gives "a" and "".
-std::vector<std::string_view> split_values(const char* text, char separator);
 
 // Read as C strtoul reads base 10, kept as 32 bits; 0 when not a number.
 std::uint32_t column_number(std::string_view value);

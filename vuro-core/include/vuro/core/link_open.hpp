@@ -18,7 +18,7 @@ bool app_nav_open_path(std::string_view path);
 void app_nav_on_open_path(OpenPathHandler handler);
 
 // Asks the installed tree's system launcher to open `url`, then lets the
-// driver catch up.
+// driver catch up; while conformance capture is on, only records it.
 void tree_open_url_external(std::string_view url);
 
 }  // namespace vuro
