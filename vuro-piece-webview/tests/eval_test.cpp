@@ -7,6 +7,7 @@
 #include "vuro/core/kind_services.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/webview/eval.hpp"
+#include "vuro/webview/page_data.hpp"
 #include "vuro/webview/script_text.hpp"
 #include "vuro/webview/web_command.hpp"
 #include "view_tree.hpp"
@@ -148,6 +149,17 @@ TEST_F(EvalFixture, TheServiceAnswersPerKind) {
     EXPECT_EQ(answers[0], std::unexpected(std::string("javascript evaluation is unsupported here")));
     EXPECT_EQ(answers[1], answers[0]);
     EXPECT_EQ(answers[2], std::string("[1,2]"));
+}
+
+TEST_F(EvalFixture, PageDataRequestsAreSentAsTheyAreWithTheirOwnId) {
+    EvalFuture future = webview_web_data_request(handle, "set-cookie", "https://a/", "k=v");
+    EXPECT_EQ(poll(future), "pending");
+    ASSERT_EQ(sent().size(), 1U);
+    EXPECT_EQ(sent()[0].script, R"(vuro-web-data:{"cookie":"k=v","operation":"set-cookie","url":"https://a/"})");
+    // No second attempt without eval for page data: the error stands.
+    webview_eval_reply(future.request_id(), "0\x1fStorageError\x1finvalid cookie");
+    EXPECT_EQ(poll(future), "error: StorageError: invalid cookie");
+    EXPECT_EQ(sent().size(), 1U);
 }
 
 }  // namespace

@@ -154,6 +154,14 @@ protected:
         return seen.replies[id];
     }
 
+    // The reply to a page-data request.
+    std::string page_data(VuroXamlHandle view, const std::string& request) {
+        const std::uint64_t id = ++last_request;
+        vuro_webview_xaml_eval(view, id, ("vuro-web-data:" + request).c_str());
+        wait_until([&] { return seen.replies.contains(id); });
+        return seen.replies[id];
+    }
+
     static std::string value(const std::string& json) { return std::string("1") + kSeparator + json; }
 
     Reports seen;
@@ -239,6 +247,27 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
     };
     EXPECT_TRUE(wait_until([&] { return content() == "payload"; }));
     fs::remove_all(folder);
+}
+
+TEST_F(WebEngineTest, CookiesAreSetAndReadByAddressAndAnEndlessAgeIsRefused) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    const std::string url = resources.base_url() + "index.html";
+    const std::string invalid = std::string("0") + kSeparator + "StorageError" + kSeparator + "invalid request";
+    for (const char* age : {"NaN", "inf", "-infinity", "x"}) {
+        EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"n=1; Max-Age=)" + age + "\"}"),
+                  invalid)
+            << age;
+    }
+    EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"flag"})"),
+              std::string("0") + kSeparator + "StorageError" + kSeparator + "invalid cookie");
+    EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"k=v; Max-Age=60"})"),
+              value("true"));
+    const std::string cookies = R"({"operation":"cookies","url":")" + url + "\"}";
+    EXPECT_TRUE(wait_until([&] { return page_data(view, cookies) == value("\"k=v\""); }));
+    EXPECT_EQ(page_data(view, R"({"operation":"Navigation"})"),
+              std::string("0") + kSeparator + "StorageError" + kSeparator + "unknown operation");
+    EXPECT_EQ(page_data(view, "not json"), invalid);
 }
 
 TEST_F(WebEngineTest, APrivateViewLeavesNothingOnDisk) {
