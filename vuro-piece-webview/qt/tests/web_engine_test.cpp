@@ -41,6 +41,7 @@ constexpr VuroCtx kContext = 7;
 // What the host reported, for the running test.
 struct Reports {
     std::vector<std::string> urls;
+    std::vector<std::string> states;
     std::map<std::uint64_t, std::string> replies;
     std::vector<std::string> filtered;
     std::vector<std::string> prompts;
@@ -57,7 +58,7 @@ Reports* reports = nullptr;
 
 void on_url(VuroCtx, const char* url) { reports->urls.emplace_back(url); }
 void on_eval(VuroCtx, uint64_t id, const char* reply) { reports->replies[id] = reply; }
-void on_state(VuroCtx, const char*) {}
+void on_state(VuroCtx, const char* state) { reports->states.emplace_back(state); }
 void on_prompt(VuroCtx, const char* document) {
     reports->prompts.emplace_back(document);
     if (reports->on_prompt) reports->on_prompt(document);
@@ -186,6 +187,32 @@ TEST_F(WebEngineTest, APageFromTheResourceHostAnswersEvaluationAndLosesItsBlocke
     EXPECT_EQ(ad_requests.load(), 0);
 
     EXPECT_EQ(evaluate(view, "throw new RangeError('x')"), std::string("0") + kSeparator + "RangeError" + kSeparator + "x");
+
+    // The last state report: loaded, no history, in the framework's address.
+    ASSERT_FALSE(seen.states.empty());
+    EXPECT_EQ(seen.states.back(), std::string("000") + kSeparator + "1.00" + kSeparator + resources.base_url() +
+                                      "index.html" + kSeparator + "Hello");
+    EXPECT_EQ(seen.states.front().substr(0, 1), "1");
+}
+
+TEST_F(WebEngineTest, AKeptViewTakenOverByANewNodeLeavesTheFirstOneDetached) {
+    const std::string url = resources.base_url() + "index.html";
+    auto create = [&](VuroCtx ctx) {
+        return vuro_webview_xaml_new(url.c_str(), ctx, &on_url, "", "", "", nullptr, 0, 77, "vuro-test", "", 0,
+                                     resources.id(), resources.base_url().c_str());
+    };
+    VuroXamlHandle first = create(kContext);
+    views.push_back(first);
+    ASSERT_TRUE(loaded("index.html"));
+    VuroXamlHandle second = create(kContext + 1);
+    views.push_back(second);
+    EXPECT_EQ(vuro_xaml_handle_widget(first), vuro_xaml_handle_widget(second));  // the same page lives on
+
+    // The first node's handle no longer reaches the view.
+    vuro_webview_xaml_eval(first, 901, "1");
+    ASSERT_TRUE(seen.replies.contains(901));
+    EXPECT_EQ(seen.replies[901], std::string("0") + kSeparator + "Error" + kSeparator + "no engine");
+    EXPECT_EQ(evaluate(second, "document.title"), value("\"Hello\""));
 }
 
 TEST_F(WebEngineTest, ABridgeMessageIsAnsweredInThePage) {
