@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -249,6 +250,26 @@ TEST_F(WebEngineTest, AnAlertWaitsForItsAnswerThroughThePromptReport) {
     EXPECT_EQ(dialog.dialog, DialogKind::Alert);
     EXPECT_EQ(dialog.message, "hi");
     EXPECT_EQ(dialog.url, resources.base_url() + "index.html");
+}
+
+TEST_F(WebEngineTest, AViewDestroyedWhileADialogWaitsEndsTheWaitSafely) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    const QPointer<QWidget> container = vuro_xaml_handle_widget(view);
+    bool destroyed = false;
+    seen.on_prompt = [&](const std::string&) {
+        QTimer::singleShot(0, [&, view] {
+            vuro_webview_xaml_destroy(view);
+            vuro_xaml_destroy(view);
+            views.clear();
+            destroyed = true;
+        });
+    };
+    vuro_webview_xaml_eval(view, ++last_request, eval_wrap_script("confirm('leave?')").c_str());
+    ASSERT_TRUE(wait_until([&] { return destroyed; }));
+    // The widgets go once the dialog's call has returned, and nothing else is asked.
+    EXPECT_TRUE(wait_until([&] { return container.isNull(); }));
+    EXPECT_EQ(seen.prompts.size(), 1U);
 }
 
 TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
