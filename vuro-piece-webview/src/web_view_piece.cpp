@@ -1,6 +1,7 @@
 #include "vuro/webview/web_view_piece.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include "boundary_text.hpp"
 #include "vuro/base/format.hpp"
 #include "vuro/base/hash.hpp"
+#include "vuro/base/log.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/main_tasks.hpp"
@@ -16,6 +18,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/spec/assets.hpp"
 #include "vuro/webview/host.h"
 #include "vuro/webview/host_callbacks.hpp"
 
@@ -76,6 +79,26 @@ void make_value_effect(FixedOrReactive<T> source, T initial, SharedFn<T(T)> norm
         0);
 }
 
+// The asset root that holds a staged site: the site's folder, up one level
+// per segment of the site's path. Empty, with a warning, when not found.
+std::string staged_site_root(std::string_view site) {
+    if (site.empty()) return {};
+    std::optional<std::filesystem::path> folder = spec_asset_dir(site);
+    if (folder) {
+        std::string_view rest = site;
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            if (slash != 0) folder = folder->parent_path();
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+    }
+    if (!folder || folder->empty()) {
+        log_warn("vuro_piece_webview::xaml_impl", "vuro-piece-webview: inline site {} not found in the staged assets", site);
+        return {};
+    }
+    return folder->string();
+}
+
 Task<void> report_state_later(WebCommandTarget target) {
     co_await app_sleep_new(0);
     webview_target_send(target, WebCommand{WebCommand::ReportState{}});
@@ -106,8 +129,7 @@ VuroXamlHandle webview_renderer_create(const AnyBox& box, VuroCtx ctx) {
     static std::once_flag hooks;
     std::call_once(hooks, [] { webview_install_host_callbacks(); });
 
-    // Staged sites are served by the host's asset scheme from its default
-    // folder until the asset roots can be resolved here.
+    const std::string asset_folder = staged_site_root(props->site);
     const std::string resource_base =
         props->resource_host && props->serve_from_resource_host ? props->resource_host->base_url() : std::string();
     const std::uint64_t resource_id = props->resource_host ? props->resource_host->id() : 0;
@@ -115,7 +137,7 @@ VuroXamlHandle webview_renderer_create(const AnyBox& box, VuroCtx ctx) {
         webview_profile_id(props->profile_name, props->user_data_folder, props->private_mode);
     VuroXamlHandle view = vuro_webview_xaml_new(
         boundary_text(props->url).c_str(), ctx, &webview_url_callback, boundary_text(props->site).c_str(),
-        boundary_text(props->site_entry).c_str(), "", &webview_link_callback, props->transparent ? 1 : 0,
+        boundary_text(props->site_entry).c_str(), boundary_text(asset_folder).c_str(), &webview_link_callback, props->transparent ? 1 : 0,
         static_cast<uintptr_t>(props->keep_key), profile_id.c_str(),
         boundary_text(props->user_data_folder.value_or("")).c_str(), props->private_mode ? 1 : 0, resource_id,
         boundary_text(resource_base).c_str());

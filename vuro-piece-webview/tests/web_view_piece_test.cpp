@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,6 +77,28 @@ TEST_F(RendererFixture, CreationCallsOnlyTheSettersItNeeds) {
     EXPECT_THROW(webview_renderer_create(AnyBox(1), 5), Panic);
     EXPECT_EQ(webview_renderer_measure(nullptr, ProposedSize{}), (Size{0, 0}));
     EXPECT_EQ(webview_renderer_measure(nullptr, ProposedSize{300, std::nullopt}), (Size{300, 0}));
+}
+
+TEST_F(RendererFixture, AStagedSiteIsServedFromTheAssetRootThatHoldsIt) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "vuro-asset-root";
+    std::filesystem::create_directories(root / "web" / "home");
+    ::setenv("VURO_ASSET_ROOT", root.c_str(), 1);
+    WebProps staged;
+    staged.site = "web/home";
+    VuroXamlHandle found = webview_renderer_create(AnyBox(staged), 1);
+    staged.site = "web/missing";
+    VuroXamlHandle missing = webview_renderer_create(AnyBox(staged), 2);
+    ::unsetenv("VURO_ASSET_ROOT");
+    EXPECT_EQ(vuro::webview::testing::fake_web_view(found)->asset_folder, std::filesystem::canonical(root).string());
+    EXPECT_EQ(vuro::webview::testing::fake_web_view(missing)->asset_folder, "");
+
+    // A resource host without serving from it: its id goes, its base does not.
+    WebProps hosted;
+    hosted.resource_host = register_resource_handler([](ResourceRequest) { return ResourceResponse::not_found(); });
+    VuroXamlHandle view = webview_renderer_create(AnyBox(hosted), 3);
+    EXPECT_EQ(vuro::webview::testing::fake_web_view(view)->resource_host_id, hosted.resource_host->id());
+    EXPECT_EQ(vuro::webview::testing::fake_web_view(view)->resource_base_url, "");
+    std::filesystem::remove_all(root);
 }
 
 template <class T>
