@@ -34,8 +34,8 @@ std::shared_ptr<void> app_list_handler(NodeId list) {
     return found != lists->end() ? found->second : nullptr;
 }
 
-void tree_toolbar_scope_push(NodeId owner, std::uint8_t placement, NodeId host, std::shared_ptr<void> handle) {
-    tree_core_state().toolbar_scopes.borrow_mut()->push_back({owner, host, std::move(handle), placement});
+void tree_toolbar_scope_push(NodeId owner, std::uint8_t placement, NodeId host, SharedFn<bool()> active) {
+    tree_core_state().toolbar_scopes.borrow_mut()->push_back({owner, host, std::move(active), placement});
 }
 
 void tree_toolbar_scope_pop() {

@@ -4,6 +4,7 @@
 
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/animation.hpp"
+#include "vuro/core/appearance.hpp"
 #include "vuro/core/window_registry.hpp"
 
 namespace vuro {
@@ -30,9 +31,17 @@ bool tree_is_installed() {
 }
 
 void tree_install(std::unique_ptr<TreeHost> tree) {
-    auto slot = tree_core_state().tree.borrow_mut();
-    slot->reset();  // the old tree goes before the new one becomes visible
-    *slot = std::move(tree);
+    const bool installing = tree != nullptr;
+    {
+        auto slot = tree_core_state().tree.borrow_mut();
+        slot->reset();  // the old tree goes before the new one becomes visible
+        *slot = std::move(tree);
+    }
+    if (!installing) return;
+    // The appearance state follows the platform of the new tree; reading the
+    // palette makes its signal, with the tree's colours, if it is missing.
+    app_sync_system_dark_mode();
+    app_theme_color(0);
 }
 
 void tree_set_event_observer(std::optional<EventObserver> observer) {
@@ -50,6 +59,12 @@ std::optional<NodeId> tree_focused_node() {
 std::uint64_t tree_turn_count() { return tree_core_state().turn_count; }
 
 std::optional<AnimationSpec> app_current_animation() { return tree_core_state().current_animation; }
+
+namespace detail {
+std::optional<AnimationSpec> exchange_current_animation(std::optional<AnimationSpec> animation) {
+    return std::exchange(tree_core_state().current_animation, animation);
+}
+}  // namespace detail
 
 std::optional<NodeId> app_window_active_root() {
     auto windows = tree_core_state().windows.borrow();

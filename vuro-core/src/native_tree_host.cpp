@@ -12,7 +12,7 @@ NativeTreeHost::NativeTreeHost(std::unique_ptr<ToolkitBackend> backend, VuroXaml
       NativeWindows(table, *NativeHostParts::backend),
       NativeSemantics(table, *NativeHostParts::backend, *NativeHostParts::backend),
       NativeMenus(table, *NativeHostParts::backend, element_id_set()),
-      NativeCollections(table, *NativeHostParts::backend),
+      NativeCollections(table, *this, *NativeHostParts::backend, *NativeHostParts::backend),
       NativePlatform(*NativeHostParts::backend) {}
 
 NativeTreeHost::~NativeTreeHost() = default;

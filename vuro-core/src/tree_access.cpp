@@ -237,6 +237,14 @@ void tree_set_menu_items(std::vector<MenuItem> items) {
     with_tree([&](TreeHost& tree) { tree.set_app_menu(std::move(items)); });
 }
 
+void tree_set_shortcut_menu(std::vector<MenuItem> items) {
+    with_tree([&](TreeHost& tree) { tree.set_shortcut_menu(std::move(items)); });
+}
+
+bool tree_set_toolbar_items(NodeId host, std::vector<ToolbarEntry> entries) {
+    return with_tree([&](TreeHost& tree) { return tree.set_toolbar_items(host, std::move(entries)) != 0; });
+}
+
 bool tree_apply_toolbar_update(NodeId host, ToolbarItemUpdate update) {
     return with_tree([&](TreeHost& tree) { return tree.update_toolbar_item(host, std::move(update)); });
 }

@@ -7,6 +7,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"
@@ -53,13 +54,9 @@ void serve(CoreThreadState& state, TurnService service, PendingAction action) {
         handler(std::move(action));
         return;
     }
+    // The menu action table is the core's own: it serves unless replaced.
     if (service == TurnService::MenuAction) {
-        const auto* menu = action.event.get<PieceEvent::MenuAction>();
-        log_warn("vuro_core::menu",
-                 "menu action {} has no handler — the build that registered it was disposed and whatever is still "
-                 "wired to it (an app menu, a context menu, a nav-bar action) was not updated. The native side needs "
-                 "the NEW id.",
-                 menu != nullptr ? menu->action_id : 0);
+        if (const auto* menu = action.event.get<PieceEvent::MenuAction>()) app_menu_action_invoke(menu->action_id);
         return;
     }
     log_debug(kTreeTarget, "no core service takes event {} on this thread; dropped", action.event.tag());

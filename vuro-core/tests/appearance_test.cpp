@@ -72,6 +72,17 @@ TEST_F(AppearanceTest, ChoosingDarkUpdatesTheSignalsAndTheirReaders) {
     EXPECT_TRUE(tree_core_state().system_reduce_motion);
 }
 
+TEST_F(AppearanceTest, InstallingATreeTakesItsDarkModeAndPalette) {
+    auto backend = std::make_unique<FakeBackend>();
+    backend->is_dark = true;
+    VuroXamlHandle root = backend->make_handle();
+    tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, 800, 600));
+    ASSERT_TRUE(tree_core_state().dark.has_value());
+    EXPECT_TRUE(tree_core_state().dark->get_untracked());
+    ASSERT_TRUE(tree_core_state().palette.has_value());
+    EXPECT_EQ(tree_core_state().palette->get_untracked()[3], app_system_color(3, true));
+}
+
 TEST_F(AppearanceTest, RightToLeftFollowsTheLocale) {
     for (const char* code : {"ar-EG", "AR", "fa_IR", "he", "iw", "ku"}) EXPECT_TRUE(app_is_rtl_language(code)) << code;
     for (const char* code : {"ckb", "arab", "en", "", "-ar"}) EXPECT_FALSE(app_is_rtl_language(code)) << code;

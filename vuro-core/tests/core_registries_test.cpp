@@ -49,7 +49,7 @@ TEST_F(CoreRegistriesTest, RegistriesAddOrReplace) {
 
     tree_toolbar_scope_pop();  // nothing open: nothing happens
     EXPECT_EQ(tree_toolbar_scope_top(), std::nullopt);
-    tree_toolbar_scope_push(NodeId{1, 1}, 2, NodeId{2, 1}, nullptr);
+    tree_toolbar_scope_push(NodeId{1, 1}, 2, NodeId{2, 1}, {});
     EXPECT_EQ(tree_toolbar_scope_top()->placement, 2);
     tree_toolbar_scope_pop();
     EXPECT_EQ(tree_toolbar_scope_top(), std::nullopt);

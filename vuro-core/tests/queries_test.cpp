@@ -40,7 +40,7 @@ TEST_F(QueriesTest, StaleIdsAnswerEmptyAndTouchNothing) {
         {"move_node", [&] { return !host->move_node(gone, root); }},
         {"scroll", [&] { return !host->scroll(gone, ScrollTarget{ScrollTarget::Top{}}, false); }},
         {"scroll_reveal", [&] { return !host->scroll_reveal(gone, false); }},
-        {"set_toolbar_items", [&] { return host->set_toolbar_items(gone, {ToolbarItem{.id = "t"}}) == 0; }},
+        {"set_toolbar_items", [&] { return host->set_toolbar_items(gone, {ToolbarEntry{.item = {.id = "t"}}}) == 0; }},
         {"update_toolbar_item", [&] { return !host->update_toolbar_item(gone, ToolbarItemUpdate{}); }},
         {"request_frame", [&] { return host->request_frame(gone, [](double) {}).is_inert(); }},
         {"window_frame_of", [&] { return !host->window_frame_of(gone); }},

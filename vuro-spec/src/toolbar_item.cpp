@@ -8,16 +8,16 @@ namespace vuro {
 namespace {
 
 bool apply_change(const ToolbarItemUpdate& update, ToolbarItem& item) {
-    auto* entry = std::get_if<ToolbarTextEntry>(&item.kind);
+    auto* entry = std::get_if<ToolbarField>(&item.kind);
     auto* toggle = std::get_if<ToolbarToggle>(&item.kind);
-    auto* picker = std::get_if<ToolbarPicker>(&item.kind);
+    auto* picker = std::get_if<ToolbarSegmented>(&item.kind);
     using U = ToolbarItemUpdate;
     return std::visit(
         Overloaded{
             [&](const U::Focus&) { return entry != nullptr; },
-            [&](const U::Text& c) {
+            [&](const U::Value& c) {
                 if (!entry) return false;
-                entry->text = c.text;
+                entry->value = c.text;
                 return true;
             },
             [&](const U::Checked& c) {
@@ -26,7 +26,7 @@ bool apply_change(const ToolbarItemUpdate& update, ToolbarItem& item) {
                 return true;
             },
             [&](const U::Selected& c) {
-                if (!picker || c.index >= picker->options.size()) return false;
+                if (!picker || c.index >= picker->segments.size()) return false;
                 picker->selected = c.index;
                 return true;
             },
@@ -44,9 +44,9 @@ bool apply_change(const ToolbarItemUpdate& update, ToolbarItem& item) {
                 item.subtitle = c.subtitle;
                 return true;
             },
-            [&](const U::SecondText& c) {
+            [&](const U::Placeholder& c) {
                 if (!entry) return false;
-                entry->second_text = c.text;
+                entry->placeholder = c.text;
                 return true;
             },
         },

@@ -70,11 +70,11 @@ TEST(Semantics, AbsentAndDefaultFieldsNeverClear) {
 
 std::vector<ToolbarItem> sample_items() {
     return {
-        {"find", "Find", "sub", ToolbarTextEntry{"old", "placeholder", {"a"}}, true},
-        {"bold", "Bold", std::nullopt, ToolbarToggle{false}, true},
-        {"zoom", "Zoom", std::nullopt, ToolbarPicker{{"50%", "100%", "200%"}, 1}, true},
-        {"back", "Back", "first", ToolbarPlain{}, true},
-        {"back", "Back again", "second", ToolbarPlain{}, true},
+        {.id = "find", .title = "Find", .subtitle = "sub", .kind = ToolbarField{"old", "placeholder", {"a"}}},
+        {.id = "bold", .title = "Bold", .kind = ToolbarToggle{false}},
+        {.id = "zoom", .title = "Zoom", .kind = ToolbarSegmented{{{"50%"}, {"100%"}, {"200%"}}, 1}},
+        {.id = "back", .title = "Back", .subtitle = "first", .kind = ToolbarButton{}},
+        {.id = "back", .title = "Back again", .subtitle = "second", .kind = ToolbarButton{}},
     };
 }
 
@@ -87,8 +87,8 @@ TEST(Toolbar, ChangesApplyOnlyToMatchingKinds) {
     const std::vector<Case> cases = {
         {{"find", U::Focus{}}, true},
         {{"bold", U::Focus{}}, false},
-        {{"find", U::Text{"new"}}, true},
-        {{"bold", U::Text{"new"}}, false},
+        {{"find", U::Value{"new"}}, true},
+        {{"bold", U::Value{"new"}}, false},
         {{"bold", U::Checked{true}}, true},
         {{"find", U::Checked{true}}, false},
         {{"zoom", U::Selected{2}}, true},
@@ -98,8 +98,8 @@ TEST(Toolbar, ChangesApplyOnlyToMatchingKinds) {
         {{"find", U::Suggestions{{"x", "y"}}}, true},
         {{"zoom", U::Suggestions{{"x"}}}, false},
         {{"bold", U::Title{"T", std::nullopt}}, true},
-        {{"find", U::SecondText{"hint"}}, true},
-        {{"back", U::SecondText{"hint"}}, false},
+        {{"find", U::Placeholder{"hint"}}, true},
+        {{"back", U::Placeholder{"hint"}}, false},
         {{"missing", U::Enabled{false}}, false},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -112,15 +112,15 @@ TEST(Toolbar, AppliedChangesLandOnTheFirstItemWithTheId) {
     using U = ToolbarItemUpdate;
     auto items = sample_items();
     ASSERT_TRUE(spec_toolbar_items_apply({"zoom", U::Selected{2}}, items));
-    EXPECT_EQ(std::get<ToolbarPicker>(items[2].kind).selected, 2u);
+    EXPECT_EQ(std::get<ToolbarSegmented>(items[2].kind).selected, 2u);
     ASSERT_FALSE(spec_toolbar_items_apply({"zoom", U::Selected{3}}, items));
-    EXPECT_EQ(std::get<ToolbarPicker>(items[2].kind).selected, 2u);
+    EXPECT_EQ(std::get<ToolbarSegmented>(items[2].kind).selected, 2u);
 
-    ASSERT_TRUE(spec_toolbar_items_apply({"find", U::Text{"query"}}, items));
-    ASSERT_TRUE(spec_toolbar_items_apply({"find", U::SecondText{"type here"}}, items));
-    const auto& entry = std::get<ToolbarTextEntry>(items[0].kind);
-    EXPECT_EQ(entry.text, "query");
-    EXPECT_EQ(entry.second_text, "type here");
+    ASSERT_TRUE(spec_toolbar_items_apply({"find", U::Value{"query"}}, items));
+    ASSERT_TRUE(spec_toolbar_items_apply({"find", U::Placeholder{"type here"}}, items));
+    const auto& entry = std::get<ToolbarField>(items[0].kind);
+    EXPECT_EQ(entry.value, "query");
+    EXPECT_EQ(entry.placeholder, "type here");
 
     ASSERT_TRUE(spec_toolbar_items_apply({"back", U::Title{"Previous", std::nullopt}}, items));
     EXPECT_EQ(items[3].title, "Previous");
@@ -129,7 +129,7 @@ TEST(Toolbar, AppliedChangesLandOnTheFirstItemWithTheId) {
     EXPECT_EQ(items[4].subtitle, "second");
 
     ASSERT_FALSE(spec_toolbar_items_apply({"find", U::Checked{true}}, items));
-    EXPECT_TRUE(std::holds_alternative<ToolbarTextEntry>(items[0].kind));
+    EXPECT_TRUE(std::holds_alternative<ToolbarField>(items[0].kind));
 }
 
 TEST(AppDescription, FrameworkDefaults) {

@@ -125,9 +125,9 @@ std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items) {
     return out;
 }
 
-void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<ToolbarEntry>& entries) {
+void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<CommandBarEntry>& entries) {
     if (window == nullptr) return;
-    for (const ToolbarEntry& entry : entries) {
+    for (const CommandBarEntry& entry : entries) {
         const std::string text = tk_toolbar_items_text({entry.item});
         vuro_xaml_toolbar_insert(window, secondary ? 1 : 0, entry.index, text.c_str());
     }

@@ -13,16 +13,16 @@ std::string task_line(std::string_view title, std::string_view path, std::string
 
 }  // namespace
 
-void tk_jump_list_lines(const std::vector<JumpListTask>& keyed, std::string_view app_scheme,
+void tk_jump_list_lines(const std::vector<JumpListEntry>& keyed, std::string_view app_scheme,
                         std::vector<std::string>& lines) {
-    for (const JumpListTask& task : keyed) {
+    for (const JumpListEntry& task : keyed) {
         lines.push_back(task_line(l10n_framework_text(task.title), task.path, app_scheme));
     }
 }
 
-void tk_jump_list_fold(const std::vector<JumpListTask>& literal, const std::vector<JumpListTask>& keyed,
+void tk_jump_list_fold(const std::vector<JumpListEntry>& literal, const std::vector<JumpListEntry>& keyed,
                        std::string_view app_scheme, std::vector<std::string>& lines) {
-    for (const JumpListTask& task : literal) lines.push_back(task_line(task.title, task.path, app_scheme));
+    for (const JumpListEntry& task : literal) lines.push_back(task_line(task.title, task.path, app_scheme));
     tk_jump_list_lines(keyed, app_scheme, lines);
 }
 

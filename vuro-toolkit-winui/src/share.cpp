@@ -6,15 +6,15 @@
 namespace vuro {
 namespace {
 struct ShareTag {};
-using LastShare = ThreadLocal<std::optional<ShareRequest>, ShareTag>;
+using LastShare = ThreadLocal<std::optional<SharedLink>, ShareTag>;
 }  // namespace
 
 bool tk_share_link(std::string_view link, std::string_view title) {
     if (!url::Url::parse(link)) return false;
-    LastShare::get() = ShareRequest{std::string(link), std::string(title.empty() ? link : title)};
+    LastShare::get() = SharedLink{std::string(link), std::string(title.empty() ? link : title)};
     return false;
 }
 
-std::optional<ShareRequest> tk_last_share_request() { return LastShare::get(); }
+std::optional<SharedLink> tk_last_share_request() { return LastShare::get(); }
 
 }  // namespace vuro

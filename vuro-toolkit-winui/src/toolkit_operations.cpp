@@ -33,15 +33,14 @@ std::int32_t to_index(std::uint64_t index) {
 }  // namespace
 
 VuroXamlHandle tk_placeholder_element(std::string_view kind) {
-    return vuro_xaml_label_new(std::string(kind).c_str(), 0);
+    spec_warn_missing_renderer(kind, "xaml");
+    const std::string text = "\u27E8" + std::string(kind) + "\u27E9";
+    return vuro_xaml_label_new(text.c_str(), 1);
 }
 
 VuroXamlHandle tk_picker_create(const AnyBox& props, PackedNode node) {
     const auto* picker = props.get<PickerProps>();
-    if (!picker) {
-        spec_warn_missing_renderer("vuro.picker", "xaml");
-        return tk_placeholder_element("vuro.picker");
-    }
+    if (!picker) return tk_placeholder_element("vuro.picker");
     const std::string options = tk_join_texts(picker->options, "\n");
     VuroXamlHandle handle = vuro_picker_xaml_new(0, options.c_str(), to_index(picker->selected), node,
                                                  &tk_on_index_selected);

@@ -230,11 +230,19 @@ std::optional<VuroXamlHandle> tk_pane_host(VuroXamlHandle inspector, VuroXamlHan
     return slot->slot == 1 ? hosts->second : hosts->first;
 }
 
+std::optional<PackedNode> tk_pane_slot_node(VuroXamlHandle pane) {
+    auto slot = detail::find_copy(state().pane_slots, pane);
+    if (!slot) return std::nullopt;
+    return slot->node;
+}
+
 std::optional<PackedNode> tk_pane_node(PackedNode inspector, std::int32_t pane) {
     auto nodes = detail::find_copy(state().pane_nodes, inspector);
     if (!nodes) return std::nullopt;
     return pane == 1 ? nodes->second : nodes->first;
 }
+
+void tk_image_info_remove(std::uint64_t image_id) { state().images.borrow_mut()->erase(image_id); }
 
 void tk_image_info_set(std::uint64_t image_id, double width, double height, std::uint8_t format) {
     insert(state().images, image_id, ImageInfo{width, height, 1.0, format, format != 1 && format != 4});

@@ -1,5 +1,8 @@
 #include "accessibility.hpp"
 
+#include <vector>
+
+#include <QAbstractButton>
 #include <QWidget>
 
 #include "common/accessibility_roles.hpp"
@@ -43,6 +46,22 @@ void set_accessibility(VuroXamlHandle handle, const char* name, const char* help
 
 const std::deque<Announcement>& announcements() { return announcement_log(); }
 void clear_announcements() { announcement_log().clear(); }
+
+void shell_label_add_tab_button(QWidget* tab_view, const QString& label) {
+    std::vector<QWidget*> stack{tab_view};
+    while (!stack.empty()) {
+        QWidget* widget = stack.back();
+        stack.pop_back();
+        if (qobject_cast<QAbstractButton*>(widget) != nullptr && widget->objectName() == QLatin1String("AddButton")) {
+            widget->setAccessibleName(label);
+            widget->setToolTip(label);
+            return;
+        }
+        for (QObject* child : widget->children()) {
+            if (child->isWidgetType()) stack.push_back(static_cast<QWidget*>(child));
+        }
+    }
+}
 
 }  // namespace vuro::xaml::qt
 

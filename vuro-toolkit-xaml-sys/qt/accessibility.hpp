@@ -9,6 +9,9 @@
 #include <deque>
 #include <string>
 
+class QString;
+class QWidget;
+
 namespace vuro::xaml::qt {
 
 inline constexpr const char* a11y_status_property = "vuro_a11y_status";
@@ -24,5 +27,9 @@ struct Announcement {
 // The latest announcements, oldest first; older ones are dropped.
 const std::deque<Announcement>& announcements();
 void clear_announcements();
+
+// Names the first button called "AddButton" below the tab view (depth
+// first, the tab view included) and gives it the label as its tooltip.
+void shell_label_add_tab_button(QWidget* tab_view, const QString& label);
 
 }  // namespace vuro::xaml::qt

@@ -13,6 +13,7 @@
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
+#include "controls/control_support.hpp"
 #include "element_utilities.hpp"
 #include "elements.hpp"
 #include "text.hpp"
@@ -125,7 +126,8 @@ void vuro_xaml_measure(VuroXamlHandle handle, double available_width, double ava
     if (width != nullptr) *width = 0;
     if (height != nullptr) *height = 0;
     entry_void("vuro_xaml_measure", [&] {
-        const QSizeF size = measure_element(widget_of(handle), available_width, available_height);
+        const auto image = image_view_natural_size(handle);
+        const QSizeF size = image ? *image : measure_element(widget_of(handle), available_width, available_height);
         if (width != nullptr) *width = size.width();
         if (height != nullptr) *height = size.height();
     });

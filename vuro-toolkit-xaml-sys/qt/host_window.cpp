@@ -83,6 +83,12 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
 
     window->show();
     wait_until_exposed(window, first_layout_wait_ms);
+    if (given_size_is_outer(std::getenv("VURO_CAPTURE_SCALE"), record->chrome.mode)) {
+        // The frame is known only once the window is shown; the client gives way to it.
+        const QSize frame = window->frameGeometry().size() - window->size();
+        if (frame.width() > 0 || frame.height() > 0) window->resize(window->size() - frame);
+        root->setGeometry(window->rect());
+    }
 
     auto* content = new CanvasWidget(root);
     content->setGeometry(root->rect());

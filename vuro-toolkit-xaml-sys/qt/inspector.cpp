@@ -25,9 +25,20 @@ public:
     CanvasWidget* content() const { return content_; }
     CanvasWidget* pane() const { return pane_; }
 
+    void set_open(bool open) {
+        if (open == open_) return;
+        open_ = open;
+        place();
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place() {
         const int pane = open_ ? std::min(static_cast<int>(pane_width_), width()) : 0;
         const int main = width() - pane;
         pane_->setVisible(open_);
@@ -35,7 +46,6 @@ protected:
         content_->setGeometry(leading_ ? pane : 0, 0, main, height());
     }
 
-private:
     double pane_width_;
     bool open_;
     bool leading_;
@@ -83,6 +93,13 @@ VuroXamlHandle vuro_xaml_inspector_new(VuroCtx ctx, double width, int32_t open, 
         if (content != nullptr) *content = new_handle(inspector->content());
         if (pane != nullptr) *pane = new_handle(inspector->pane());
         return split;
+    });
+}
+
+void vuro_xaml_inspector_set_visible(VuroXamlHandle inspector, int32_t visible) {
+    using namespace vuro::xaml::qt;
+    vuro::xaml::entry_void("vuro_xaml_inspector_set_visible", [&] {
+        if (auto* split = dynamic_cast<InspectorWidget*>(widget_of(inspector))) split->set_open(visible != 0);
     });
 }
 

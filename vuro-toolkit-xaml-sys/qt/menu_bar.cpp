@@ -42,11 +42,16 @@ QString literal_label(const std::string& label) { return shell_utf8_to_qstring(l
 constexpr std::int32_t close_role = 11;
 
 // Punctuation keys get no accelerator of their own: a bare one only shows.
-bool is_punctuation_key(std::int32_t key) { return (key >= 0xBA && key <= 0xC0) || (key >= 0xDB && key <= 0xDE); }
+bool is_punctuation_key(std::int32_t key) { return punctuation_character(key).has_value(); }
 
 // The shortcut is shown in the menu; it fires through the accelerator table,
-// so the action's own shortcut stays limited to the open menu.
+// so the action's own shortcut stays limited to the open menu. Punctuation
+// shows as its own text after a tab, never through a key sequence.
 void show_shortcut(QAction* action, std::int32_t key, std::int32_t modifiers) {
+    if (const auto text = punctuation_shortcut_text(key, modifiers)) {
+        action->setText(action->text() + QLatin1Char('\t') + QString::fromStdString(*text));
+        return;
+    }
     const int qt_key = qt_key_of(key);
     if (qt_key == 0) return;
     int combined = qt_key;

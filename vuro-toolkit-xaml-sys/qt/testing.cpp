@@ -1,5 +1,9 @@
 #include "testing.hpp"
 
+#include <QAbstractButton>
+#include <QImage>
+#include <QPixmap>
+
 #include "accessibility.hpp"
 #include "animations.hpp"
 #include "common/presentation_answers.hpp"
@@ -11,7 +15,9 @@
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
 #include "dispatcher.hpp"
+#include "elements.hpp"
 #include "host_window.hpp"
+#include "message_loop.hpp"
 #include "presentations.hpp"
 #include "single_instance.hpp"
 #include "top_level.hpp"
@@ -39,6 +45,26 @@ void reset_layer_for_tests() {
     presentations().clear();
     reset_window_callbacks();
     theme_state() = ThemeState{};
+}
+
+}  // namespace vuro::xaml::qt
+
+namespace vuro::xaml::qt {
+
+bool click_for_tests(VuroXamlHandle handle) {
+    auto* button = qobject_cast<QAbstractButton*>(widget_of(handle));
+    if (button == nullptr) return false;
+    button->click();
+    return true;
+}
+
+std::optional<std::uint32_t> window_pixel_for_tests(VuroXamlWindow* window, int x, int y) {
+    QWidget* root = window != nullptr && window->root ? window->root->widget() : nullptr;
+    if (root == nullptr) return std::nullopt;
+    pump_until_presented();
+    const QImage image = root->grab().toImage();
+    if (!image.valid(x, y)) return std::nullopt;
+    return static_cast<std::uint32_t>(image.pixel(x, y));
 }
 
 }  // namespace vuro::xaml::qt

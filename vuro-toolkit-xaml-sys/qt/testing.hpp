@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "vuro/xaml/types.h"
 
 namespace vuro::xaml::qt {
 
@@ -13,5 +17,12 @@ void reset_layer_for_tests();
 
 // Entries in the corner registry.
 std::size_t corner_clip_count();
+
+// Clicks the button behind the handle as the user would; false when it is none.
+bool click_for_tests(VuroXamlHandle handle);
+
+// One pixel (0xAARRGGBB) of the window's content as it is drawn now; none
+// outside it or without content.
+std::optional<std::uint32_t> window_pixel_for_tests(VuroXamlWindow* window, int x, int y);
 
 }  // namespace vuro::xaml::qt

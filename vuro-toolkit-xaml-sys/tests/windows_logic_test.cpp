@@ -2,11 +2,14 @@
 // text, state reports, title-bar insets and which links may leave.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/accelerators.hpp"
 #include "common/bar_layout.hpp"
 #include "common/callback_registry.hpp"
+#include "common/chrome.hpp"
 #include "common/hit_test.hpp"
 #include "common/launch_url.hpp"
 #include "common/menu_text.hpp"
@@ -39,6 +42,30 @@ TEST(BarLayout, StandardFrameMovesTheContentBelowTheBars) {
     EXPECT_EQ(bare.content_top, 0);
     EXPECT_EQ(bare.content_height, 200);
     EXPECT_EQ(report_dips(301, 2), 151);
+}
+
+TEST(MenuShortcuts, PunctuationKeysShowTheirOwnText) {
+    using vuro::xaml::punctuation_shortcut_text;
+    EXPECT_EQ(punctuation_shortcut_text(0xBC, 3), std::optional<std::string>("Ctrl+Shift+,"));
+    EXPECT_EQ(punctuation_shortcut_text(0xBA, 7), std::optional<std::string>("Ctrl+Shift+Alt+;"));
+    EXPECT_EQ(punctuation_shortcut_text(0xC0, 0), std::optional<std::string>("`"));
+    EXPECT_EQ(punctuation_shortcut_text(0xDC, 4), std::optional<std::string>("Alt+\\"));
+    EXPECT_EQ(punctuation_shortcut_text(0xDE, 1), std::optional<std::string>("Ctrl+'"));
+    for (const std::int32_t other : {0, 0x41, 0xB9, 0xC1, 0xDA, 0xDF})
+        EXPECT_EQ(punctuation_shortcut_text(other, 1), std::nullopt) << other;
+}
+
+TEST(WindowSize, CaptureScaleAndFramelessWindowsTakeTheGivenSizeAsOuterSize) {
+    struct Case {
+        const char* capture_scale;
+        std::int32_t mode;
+        bool outer;
+    };
+    const Case cases[] = {{nullptr, 0, false}, {"", 0, false}, {"1", 0, true}, {"2", 1, true}, {nullptr, 2, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(vuro::xaml::given_size_is_outer(c.capture_scale, c.mode), c.outer)
+            << (c.capture_scale ? c.capture_scale : "unset") << " mode " << c.mode;
+    }
 }
 
 TEST(ToolbarOverflow, LowPriorityAndRightmostLeaveFirstAndSeparatorsFollowTheirCommand) {

@@ -24,7 +24,8 @@ void FakeElements::tick(double seconds) {
         if (!frame->cancelled && frame->callback) std::exchange(frame->callback, nullptr)(seconds);
 }
 
-VuroXamlHandle FakeElements::tk_create_element(std::string_view kind, const AnyBox&, NodeId node) {
+VuroXamlHandle FakeElements::tk_create_element(std::string_view kind, const AnyBox& props, NodeId node) {
+    if (create_observer) create_observer(kind, props, node);
     VuroXamlHandle made = make_handle();
     record(fmt::format("tk_create_element({}, {}) -> {}", kind, node_name(node), handle_name(made)));
     return made;

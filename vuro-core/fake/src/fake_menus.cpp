@@ -17,21 +17,25 @@ void FakeMenus::tk_register_menu_provider(VuroXamlHandle element, std::uint64_t 
     record(fmt::format("tk_register_menu_provider({}, {})", handle_name(element), node_key));
 }
 
-std::uint32_t FakeMenus::tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarItem> items) {
-    record(fmt::format("tk_set_toolbar_items({}, {} items)", handle_name(element), items.size()));
+std::uint32_t FakeMenus::tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) {
+    std::string placed;
+    for (const ToolbarEntry& entry : entries) placed += fmt::format(" {}@{}", entry.item.id, entry.position);
+    record(fmt::format("tk_set_toolbar_items({},{})", handle_name(element), placed));
     return toolbar_answer;
 }
 
 void FakeMenus::tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate update) {
-    record(fmt::format("tk_update_toolbar_item({}, {})", handle_name(element), update.id));
+    record(fmt::format("tk_update_toolbar_item({}, {}, {})", handle_name(element), update.id, update.change.index()));
 }
 
-void FakeMenus::tk_set_drag_source(VuroXamlHandle element, DragDataProvider) {
+void FakeMenus::tk_set_drag_source(VuroXamlHandle element, DragDataProvider provider) {
+    last_drag_source = std::move(provider);
     record(fmt::format("tk_set_drag_source({})", handle_name(element)));
 }
 
 void FakeMenus::tk_set_drop_target(VuroXamlHandle element, DropTargetSpec spec) {
     record(fmt::format("tk_set_drop_target({}, {} types)", handle_name(element), spec.accepted_types.size()));
+    last_drop_target = std::move(spec);
 }
 
 void FakeMenus::tk_set_menu_bar(std::vector<MenuItem> items) {

@@ -5,6 +5,7 @@
 #include "internal.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/element_id.hpp"
+#include "vuro/core/menu.hpp"
 
 namespace vuro {
 
@@ -26,8 +27,11 @@ void NativeMenus::record_menu_ids(const std::vector<MenuItem>& items) {
 
 void NativeMenus::set_app_menu(std::vector<MenuItem> items) {
     record_menu_ids(items);
-    menus_.tk_set_menu_bar(std::move(items));
+    menus_.tk_set_menu_bar(app_menu_bar_compose(std::move(items), MenuBarStyle::Desktop));
 }
+
+// This platform has no launcher menu.
+void NativeMenus::set_shortcut_menu(std::vector<MenuItem>) {}
 
 void NativeMenus::context_menu(NodeId node, std::vector<MenuItem> items) {
     if (table_.live(node) == nullptr) return;
@@ -75,12 +79,12 @@ std::optional<MenuSource> NativeMenus::context_menu_for(NodeId node) {
     }
 }
 
-std::uint32_t NativeMenus::set_toolbar_items(NodeId node, std::vector<ToolbarItem> items) {
+std::uint32_t NativeMenus::set_toolbar_items(NodeId node, std::vector<ToolbarEntry> entries) {
     const TreeNode* record = table_.live(node);
     if (record == nullptr || !record->native) return 0;
-    for (const ToolbarItem& item : items)
-        if (!item.id.empty()) element_ids_.emplace(element_id_base(item.id));
-    return menus_.tk_set_toolbar_items(record->native_handle, std::move(items));
+    for (const ToolbarEntry& entry : entries)
+        if (!entry.item.id.empty()) element_ids_.emplace(element_id_base(entry.item.id));
+    return menus_.tk_set_toolbar_items(record->native_handle, std::move(entries));
 }
 
 bool NativeMenus::update_toolbar_item(NodeId node, ToolbarItemUpdate update) {

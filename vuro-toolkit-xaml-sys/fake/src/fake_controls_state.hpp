@@ -11,7 +11,9 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/images.h"
 #include "vuro/xaml/list.h"
+#include "vuro/xaml/navigation.h"
 #include "vuro/xaml/tree.h"
+#include "common/nav_texts.hpp"
 #include "common/tree_model.hpp"
 
 namespace vuro::xaml::fake {
@@ -70,6 +72,22 @@ struct FakeTree {
     double width = 0;
 };
 
+// A navigation view (either form) or a nav list.
+struct FakeNav {
+    VuroCtx ctx = 0;
+    bool tabs = false;
+    bool list = false;
+    VuroNavSelectCallback on_select = nullptr;
+    VuroNavSizeCallback on_size = nullptr;
+    VuroXamlCtxCallback on_back = nullptr;
+    VuroNavTabCallback on_tab = nullptr;
+    int content = 0;  // the content host's element
+    std::vector<NavMenuItem> items;
+    std::int32_t selected = -1;  // item index, tab position or list row
+    std::vector<std::pair<std::string, std::string>> tab_strip;  // (id, title)
+    std::vector<NavListEntry> entries;
+};
+
 struct ControlsState {
     std::map<int, ControlRecord> records;
     std::map<VuroXamlHandle, std::shared_ptr<bool>> field_active;
@@ -80,6 +98,8 @@ struct ControlsState {
     std::map<std::uint64_t, int> pending_fetches;  // request to image element id
     std::vector<std::pair<int, std::string>> shown_menus;  // element id, menu text
     std::map<int, FakeTree> trees;                         // by the tree's element id
+    std::map<int, FakeNav> navs;                           // by the host's element id
+    std::vector<int> left_navs;                            // pane-form views without a minimal pane
 };
 
 }  // namespace vuro::xaml::fake

@@ -1,7 +1,8 @@
 // The virtualised list in the recording layer: no cells are realised here;
 // the list keeps its row count, frame, selection and pending reveal as
 // properties ("rows", "frame", "selected", "reveal"); a test places the
-// cells and pinned header the real list would have realised.
+// cells and pinned header the real list would have realised. Row actions
+// are recorded in the call log only.
 
 #include <algorithm>
 #include <string>
@@ -136,6 +137,22 @@ int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle* host,
 
 void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height) {
     record("vuro_winui_list_place_pinned_header", "{}, {}, {}, {}", ref(list), row, width, height);
+}
+
+void vuro_winui_list_actions_begin(VuroXamlHandle list, VuroXamlHandle cell) {
+    record("vuro_winui_list_actions_begin", "{}, {}", ref(list), ref(cell));
+}
+
+void vuro_winui_list_action_add(VuroXamlHandle list, VuroXamlHandle cell, uint64_t key, int32_t side, int32_t index,
+                                const char* title, const char* glyph, int32_t style, const double* color) {
+    record("vuro_winui_list_action_add", "{}, {}, {}, {}, {}, \"{}\", \"{}\", {}, {}", ref(list), ref(cell), key,
+           side, index, title == nullptr ? "" : title, glyph == nullptr ? "" : glyph, style,
+           color == nullptr ? std::string("null")
+                            : fmt::format("{},{},{},{}", color[0], color[1], color[2], color[3]));
+}
+
+void vuro_winui_list_actions_end(VuroXamlHandle list, VuroXamlHandle cell) {
+    record("vuro_winui_list_actions_end", "{}, {}", ref(list), ref(cell));
 }
 
 void vuro_winui_list_destroy(VuroXamlHandle list) { record("vuro_winui_list_destroy", "{}", ref(list)); }

@@ -1,4 +1,5 @@
-// Shell services, accessibility and the inspector in the recording layer.
+// Shell services, accessibility, the inspector and the clipboard in the
+// recording layer.
 
 #include <algorithm>
 
@@ -84,6 +85,8 @@ const InspectorInfo& inspector(int split_view) {
     if (it == services().inspectors.end()) vuro::panic(fmt::format("no inspector #{}", split_view));
     return it->second.info;
 }
+
+const std::string& clipboard_text() { return services().clipboard; }
 
 void raise_inspector_size(int split_view, std::int32_t area, double width, double height) {
     auto it = services().inspectors.find(split_view);
@@ -192,6 +195,24 @@ VuroXamlHandle vuro_xaml_inspector_new(VuroCtx ctx, double width, int32_t open, 
         if (content != nullptr) *content = new_handle(entry.info.content);
         if (pane != nullptr) *pane = new_handle(entry.info.pane);
         return split;
+    });
+}
+
+void vuro_xaml_inspector_set_visible(VuroXamlHandle inspector, int32_t visible) {
+    record("vuro_xaml_inspector_set_visible", "{}, {}", ref(inspector), visible);
+    entry_void("vuro_xaml_inspector_set_visible", [&] {
+        if (inspector == nullptr) return;
+        auto it = services().inspectors.find(element_of(inspector).id);
+        if (it != services().inspectors.end()) it->second.info.open = visible != 0;
+    });
+}
+
+int32_t vuro_xaml_clipboard_set_text(const char* text) {
+    record("vuro_xaml_clipboard_set_text", "\"{}\"", text_or_empty(text));
+    return entry<int32_t>("vuro_xaml_clipboard_set_text", 0, [&] {
+        fail_if_injected("vuro_xaml_clipboard_set_text");
+        services().clipboard = text_or_empty(text);
+        return 1;
     });
 }
 

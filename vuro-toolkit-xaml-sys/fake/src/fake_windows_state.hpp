@@ -30,6 +30,7 @@ struct ServicesState {
     std::vector<Announcement> announcements;
     bool reduce_motion = false;
     std::map<int, InspectorEntry> inspectors;
+    std::string clipboard;
 };
 
 struct FakeToolbar {

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include "elements.hpp"
 #include "vuro/xaml/types.h"
 
+class QAction;
 class QMenu;
+class QMimeData;
 
 namespace vuro::xaml::qt {
 
@@ -44,6 +47,20 @@ std::shared_ptr<bool> field_active_flag(VuroXamlHandle handle);
 
 // Cells ever made by a list (realised or free); 0 for an unknown list.
 std::size_t list_cell_count(VuroXamlHandle list);
+// A list row's installed actions: the swipe items on each side as shown
+// (their data is the background colour when one was given) and the
+// context menu (null when it has no items).
+struct RowActionsView {
+    std::vector<QAction*> left;
+    std::vector<QAction*> right;
+    QMenu* menu = nullptr;
+};
+std::optional<RowActionsView> list_row_actions(VuroXamlHandle list, std::int32_t row);
+// The strip of swipe buttons uncovered on the row, or null.
+QWidget* list_swipe_strip(VuroXamlHandle list, std::int32_t row);
+// What a drag of the row carries, or null when the binding refuses it; the
+// desktop's drag loop is the caller's (tests deliver its events).
+std::unique_ptr<QMimeData> list_begin_row_drag(VuroXamlHandle list, std::int32_t row);
 // Where the pinned header shows (its top in the viewport); none while hidden.
 std::optional<int> list_pin_top(VuroXamlHandle list);
 
@@ -54,7 +71,14 @@ void install_button_registries(ElementRegistries& registries);
 void install_field_registries(ElementRegistries& registries);
 void install_image_registries(ElementRegistries& registries);
 
+// Pane-form navigation views the sidebar toggle still knows (dead ones dropped).
+std::size_t nav_left_view_count();
+
 // Entries in the image element registry.
 std::size_t image_view_count();
+// An image element's own size, whatever the space offered: a picture's
+// pixels, a vector image's declared size, 0 while it has no picture. None
+// for any other element.
+std::optional<QSizeF> image_view_natural_size(VuroXamlHandle handle);
 
 }  // namespace vuro::xaml::qt

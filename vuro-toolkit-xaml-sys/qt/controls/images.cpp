@@ -229,6 +229,16 @@ std::shared_ptr<const IconElement> image_icon_from_name(const char* name) {
 
 std::size_t image_view_count() { return image_views().size(); }
 
+std::optional<QSizeF> image_view_natural_size(VuroXamlHandle handle) {
+    ImageElement* element = image_of(handle);
+    if (element == nullptr) return std::nullopt;
+    const ImageContent& content = element->content();
+    if (const auto* picture = std::get_if<QImage>(&content)) return QSizeF(picture->size());
+    if (const auto* icon = std::get_if<Monochrome>(&content)) return QSizeF(icon->picture.size());
+    if (const auto* vector = std::get_if<VectorContent>(&content)) return QSizeF(vector->width, vector->height);
+    return QSizeF(0, 0);
+}
+
 void install_image_registries(ElementRegistries& registries) {
     registries.install(ElementRegistry::Images, [](VuroXamlHandle h) { image_views().erase(h); });
 }

@@ -3,6 +3,13 @@
 // tops are prefix sums rebuilt when a height changes. Only rows within the
 // viewport and half a viewport above and below have cells; leaving cells
 // go free and are reused before new ones are made.
+//
+// Row actions live on the cell: a context menu and two swipe sides, shown
+// by a horizontal swipe of the row as a strip of buttons at the side the
+// swipe uncovers. They are rebuilt whole by each description and dropped
+// when the cell is recycled; an action invoked after its cell moved to
+// another row reports nothing. Reorderable lists drag a row vertically;
+// the binding decides where it may land.
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +20,25 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "icons.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/list.h"
 
@@ -31,6 +48,9 @@ namespace {
 
 constexpr double height_tolerance = 0.25;
 constexpr const char* selected_property = "vuro_selected";
+constexpr const char* row_drag_text = "Vuro list row";
+constexpr int swipe_distance = 24;
+const QColor destructive_color(0xC4, 0x2B, 0x1C);
 
 struct ListCallbacks {
     VuroListSyncCallback sync = nullptr;
@@ -60,19 +80,29 @@ struct Cell {
     VuroXamlHandle handle = nullptr;
     std::int32_t row = -1;
     std::uint64_t token = 0;
+    // Row actions being described (by side) and the ones installed.
+    QMenu* menu = nullptr;
+    std::vector<QAction*> sides[2];
+    std::vector<QAction*> left;
+    std::vector<QAction*> right;
+    QWidget* swipe = nullptr;  // the strip of a revealed side
 };
+
+// A component of a colour given as a fraction, clamped and truncated.
+int color_byte(double fraction) { return static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 255.0); }
 
 class ListView final : public QAbstractScrollArea {
 public:
-    ListView(double row_height, bool selectable, bool activatable, ListCallbacks callbacks)
+    ListView(double row_height, bool selectable, bool activatable, bool reorderable, ListCallbacks callbacks)
         : row_height_(row_height > 0 ? row_height : 44.0), selectable_(selectable), activatable_(activatable),
-          callbacks_(callbacks) {
+          reorderable_(reorderable), callbacks_(callbacks) {
         setProperty(control_property, true);
         setFocusPolicy(Qt::StrongFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
+        viewport()->setAcceptDrops(reorderable);
     }
 
     ~ListView() override { release_cells(); }
@@ -86,6 +116,7 @@ public:
         }
         tops_dirty_ = true;
         for (Cell& cell : cells_) free_cell(cell);
+        drag_source_ = -1;
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
         relayout();
     }
@@ -176,6 +207,90 @@ public:
 
     std::size_t cell_count() const { return cells_.size(); }
 
+    void actions_begin(VuroXamlHandle host) {
+        Cell* cell = row_cell_of(host);
+        if (cell == nullptr) return;
+        for (QAction* action : cell->sides[0]) action->deleteLater();
+        for (QAction* action : cell->sides[1]) action->deleteLater();
+        cell->sides[0].clear();
+        cell->sides[1].clear();
+        if (cell->menu != nullptr) cell->menu->clear();
+    }
+
+    void action_add(VuroXamlHandle host, std::uint64_t key, std::int32_t side, std::int32_t index, const char* title,
+                    const char* glyph, std::int32_t style, const double* color) {
+        Cell* cell = row_cell_of(host);
+        if (cell == nullptr || cell->row < 0) return;
+        const std::size_t cell_index = static_cast<std::size_t>(cell - cells_.data());
+        const QString text = QString::fromUtf8(title == nullptr ? "" : title);
+        std::optional<QColor> background;
+        if (color != nullptr) {
+            background = QColor(color_byte(color[0]), color_byte(color[1]), color_byte(color[2]), color_byte(color[3]));
+        } else if (style != 0) {
+            background = destructive_color;
+        }
+        const std::int32_t side_index = side == 0 ? 0 : 1;
+        auto invoke = [list = QPointer<ListView>(this), cell_index, token = cell->token, row = cell->row, key,
+                       side_index, index] {
+            if (list) list->invoke_action(cell_index, token, row, key, side_index, index);
+        };
+        auto* swipe_item = new QAction(text, cell->container);
+        if (background) swipe_item->setData(*background);
+        QObject::connect(swipe_item, &QAction::triggered, swipe_item, invoke);
+        cell->sides[side_index].push_back(swipe_item);
+        if (cell->menu == nullptr) cell->menu = new QMenu(cell->container);
+        QAction* menu_item = cell->menu->addAction(text);
+        QObject::connect(menu_item, &QAction::triggered, menu_item, invoke);
+        if (glyph != nullptr && *glyph != '\0') {
+            if (auto icon = make_icon_element(glyph, nullptr, nullptr)) {
+                const QColor ink = palette().color(QPalette::WindowText);
+                menu_item->setIcon(icon_for(*icon, 16, ink));
+                swipe_item->setIcon(icon_for(*icon, 16, ink));
+            }
+        }
+    }
+
+    void actions_end(VuroXamlHandle host) {
+        Cell* cell = row_cell_of(host);
+        if (cell == nullptr) return;
+        close_swipe(*cell);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        cell->left = cell->sides[rtl ? 1 : 0];
+        cell->right = cell->sides[rtl ? 0 : 1];
+    }
+
+    // The installed actions of the cell showing `row`.
+    std::optional<RowActionsView> row_actions(std::int32_t row) {
+        for (Cell& cell : cells_) {
+            if (cell.row != row) continue;
+            QMenu* menu = cell.menu != nullptr && !cell.menu->actions().isEmpty() ? cell.menu : nullptr;
+            return RowActionsView{cell.left, cell.right, menu};
+        }
+        return std::nullopt;
+    }
+
+    // The strip of buttons the swipe uncovered on a row, if any.
+    QWidget* swipe_strip(std::int32_t row) {
+        for (Cell& cell : cells_) {
+            if (cell.row == row) return cell.swipe;
+        }
+        return nullptr;
+    }
+
+    // Starts a row drag: the data it carries, or null when the binding
+    // refuses to move the row.
+    std::unique_ptr<QMimeData> begin_row_drag(std::int32_t row) {
+        Cell* cell = cell_showing(row);
+        if (cell == nullptr || handle_ == nullptr || drop_index(row, row) < 0) return nullptr;
+        drag_source_ = static_cast<std::int32_t>(cell - cells_.data());
+        drag_token_ = cell->token;
+        auto data = std::make_unique<QMimeData>();
+        data->setText(QString::fromLatin1(row_drag_text));
+        return data;
+    }
+
+    void end_row_drag() { drag_source_ = -1; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QAbstractScrollArea::resizeEvent(event);
@@ -186,6 +301,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         setFocus(Qt::MouseFocusReason);
         const std::int32_t row = row_at(event->position().y());
+        for (Cell& cell : cells_) {
+            if (cell.row != row) close_swipe(cell);
+        }
+        press_at_ = event->position().toPoint();
+        press_row_ = row;
+        if (row >= 0 && !header_rows_.contains(row)) actions_needed(row);
         if (row < 0 || !selectable_) return;
         std::int32_t flags = 0;
         if (event->modifiers() & Qt::ControlModifier) flags |= 1;
@@ -234,12 +355,175 @@ protected:
         if (selectable_ && (!ctrl || key == Qt::Key_Space)) row_event(focus_row_, bits);
     }
 
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || press_row_ < 0 || header_rows_.contains(press_row_)) return;
+        const QPoint moved = event->position().toPoint() - press_at_;
+        if (std::abs(moved.x()) >= swipe_distance && std::abs(moved.x()) > 2 * std::abs(moved.y())) {
+            reveal_swipe(press_row_, moved.x() > 0);
+            press_row_ = -1;
+            return;
+        }
+        if (!reorderable_ || moved.manhattanLength() < QApplication::startDragDistance()) return;
+        if (std::abs(moved.y()) < std::abs(moved.x())) return;
+        const std::int32_t row = std::exchange(press_row_, -1);
+        std::unique_ptr<QMimeData> data = begin_row_drag(row);
+        if (!data) return;
+        auto* drag = new QDrag(viewport());
+        drag->setMimeData(data.release());
+        drag->exec(Qt::MoveAction, Qt::MoveAction);
+        end_row_drag();
+    }
+
+    void mouseReleaseEvent(QMouseEvent*) override { press_row_ = -1; }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const std::int32_t row = row_at(event->pos().y());
+        if (row < 0 || header_rows_.contains(row)) return;
+        actions_needed(row);
+        Cell* cell = cell_showing(row);
+        if (cell == nullptr || cell->menu == nullptr || cell->menu->actions().isEmpty()) return;
+        cell->menu->popup(event->globalPos());
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override { drag_over(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { drag_over(event); }
+
+    void dropEvent(QDropEvent* event) override {
+        const std::int32_t source = live_drag_source();
+        drag_source_ = -1;
+        const std::int32_t row = drop_row_at(event->position().y());
+        if (source < 0 || row < 0) return event->ignore();
+        const std::int32_t target = drop_index(source, row);
+        if (target >= 0 && target != source && callbacks_.move_row != nullptr)
+            run_callback("list move callback", [&] { callbacks_.move_row(handle_, source, target); });
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const std::int32_t row = row_at(event->position().y());
         if (row >= 0 && activatable_) row_event(row, 4);
     }
 
 private:
+    // A realised cell by its host handle; header cells carry no actions.
+    Cell* row_cell_of(VuroXamlHandle host) {
+        for (Cell& cell : cells_) {
+            if (cell.handle == host) return cell.row >= 0 && header_rows_.contains(cell.row) ? nullptr : &cell;
+        }
+        return nullptr;
+    }
+
+    Cell* cell_showing(std::int32_t row) {
+        if (row < 0) return nullptr;
+        for (Cell& cell : cells_) {
+            if (cell.row == row) return &cell;
+        }
+        return nullptr;
+    }
+
+    void actions_needed(std::int32_t row) {
+        Cell* cell = cell_showing(row);
+        if (cell == nullptr || handle_ == nullptr || callbacks_.row_actions == nullptr) return;
+        VuroXamlHandle host = cell->handle;
+        run_callback("list row actions callback", [&] { callbacks_.row_actions(handle_, host, row); });
+    }
+
+    void invoke_action(std::size_t cell_index, std::uint64_t token, std::int32_t row, std::uint64_t key,
+                       std::int32_t side, std::int32_t index) {
+        if (handle_ == nullptr || cell_index >= cells_.size() || callbacks_.row_action == nullptr) return;
+        const Cell& cell = cells_[cell_index];
+        if (cell.token != token || cell.row != row) return;
+        run_callback("list row action callback", [&] { callbacks_.row_action(handle_, row, key, side, index); });
+    }
+
+    // The side a swipe to the right uncovers is the left one.
+    void reveal_swipe(std::int32_t row, bool to_the_right) {
+        Cell* cell = cell_showing(row);
+        if (cell == nullptr) return;
+        close_swipe(*cell);
+        const std::vector<QAction*>& items = to_the_right ? cell->left : cell->right;
+        if (items.empty()) return;
+        auto* strip = new QWidget(cell->container);
+        strip->setObjectName("vuro_swipe_strip");
+        auto* layout = new QHBoxLayout(strip);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (QAction* action : items) {
+            auto* button = new QToolButton(strip);
+            button->setDefaultAction(action);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            if (action->data().canConvert<QColor>()) {
+                button->setAutoFillBackground(true);
+                QPalette colors = button->palette();
+                colors.setColor(QPalette::Button, action->data().value<QColor>());
+                button->setPalette(colors);
+            }
+            QObject::connect(button, &QToolButton::triggered, strip, [this, row] {
+                if (Cell* shown = cell_showing(row)) close_swipe(*shown);
+            });
+            layout->addWidget(button);
+        }
+        const int width = std::min(strip->sizeHint().width(), cell->container->width());
+        const int x = to_the_right ? 0 : cell->container->width() - width;
+        strip->setGeometry(x, 0, width, cell->container->height());
+        strip->show();
+        strip->raise();
+        cell->swipe = strip;
+    }
+
+    void close_swipe(Cell& cell) {
+        if (cell.swipe == nullptr) return;
+        cell.swipe->hide();
+        cell.swipe->deleteLater();
+        cell.swipe = nullptr;
+    }
+
+    void drop_actions(Cell& cell) {
+        close_swipe(cell);
+        if (cell.menu != nullptr) {
+            cell.menu->hide();
+            cell.menu->clear();
+        }
+        for (auto* side : {&cell.sides[0], &cell.sides[1]}) {
+            for (QAction* action : *side) action->deleteLater();
+            side->clear();
+        }
+        cell.left.clear();
+        cell.right.clear();
+    }
+
+    std::int32_t drop_index(std::int32_t from, std::int32_t to) {
+        if (handle_ == nullptr || callbacks_.drop_index == nullptr) return -1;
+        std::int32_t answer = -1;
+        run_callback("list drop index callback", [&] { answer = callbacks_.drop_index(handle_, from, to); });
+        return answer;
+    }
+
+    // The dragged row while its cell still shows it, else -1.
+    std::int32_t live_drag_source() const {
+        if (drag_source_ < 0 || handle_ == nullptr) return -1;
+        const Cell& cell = cells_[static_cast<std::size_t>(drag_source_)];
+        return cell.token == drag_token_ && cell.row >= 0 ? cell.row : -1;
+    }
+
+    // A plain row under the pointer (headers take no drops).
+    std::int32_t drop_row_at(double y) {
+        const std::int32_t row = row_at(y);
+        return row >= 0 && !header_rows_.contains(row) ? row : -1;
+    }
+
+    void drag_over(QDropEvent* event) {
+        const std::int32_t source = live_drag_source();
+        const std::int32_t row = drop_row_at(event->position().y());
+        if (source < 0 || row < 0) return event->ignore();
+        // Ignored, the drag shows no drop here.
+        if (drop_index(source, row) < 0) return event->ignore();
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+
     // From the list's own size: Qt lays the viewport out only once the list is shown.
     int view_height() const { return std::max(0, height()); }
     int view_width() const {
@@ -364,7 +648,7 @@ private:
         auto* container = new CellContainer(viewport());
         auto* host = new CanvasWidget(container);
         host->show();
-        cells_.push_back(Cell{container, host, new_handle(host), -1, 0});
+        cells_.push_back(Cell{container, host, new_handle(host), -1, 0, nullptr, {}, {}, {}, nullptr});
         return cells_.back();
     }
 
@@ -372,6 +656,7 @@ private:
         if (cell.row < 0) return;
         cell.row = -1;
         ++cell.token;
+        drop_actions(cell);
         cell.container->hide();
     }
 
@@ -430,6 +715,7 @@ private:
     double row_height_;
     bool selectable_;
     bool activatable_;
+    bool reorderable_;
     ListCallbacks callbacks_;
     VuroXamlHandle handle_ = nullptr;
     std::vector<double> heights_;
@@ -447,6 +733,10 @@ private:
     std::int32_t pinned_row_ = -1;
     std::int32_t pin_content_row_ = -1;
     double pin_height_ = 0;
+    QPoint press_at_;
+    std::int32_t press_row_ = -1;
+    std::int32_t drag_source_ = -1;  // index into the cells
+    std::uint64_t drag_token_ = 0;
 };
 
 std::map<VuroXamlHandle, QPointer<ListView>>& lists() {
@@ -464,6 +754,21 @@ ListView* list_of(VuroXamlHandle handle) {
 std::size_t list_cell_count(VuroXamlHandle list) {
     ListView* view = list_of(list);
     return view == nullptr ? 0 : view->cell_count();
+}
+
+std::optional<RowActionsView> list_row_actions(VuroXamlHandle list, std::int32_t row) {
+    ListView* view = list_of(list);
+    return view == nullptr ? std::nullopt : view->row_actions(row);
+}
+
+QWidget* list_swipe_strip(VuroXamlHandle list, std::int32_t row) {
+    ListView* view = list_of(list);
+    return view == nullptr ? nullptr : view->swipe_strip(row);
+}
+
+std::unique_ptr<QMimeData> list_begin_row_drag(VuroXamlHandle list, std::int32_t row) {
+    ListView* view = list_of(list);
+    return view == nullptr ? nullptr : view->begin_row_drag(row);
 }
 
 std::optional<int> list_pin_top(VuroXamlHandle list) {
@@ -484,9 +789,8 @@ VuroXamlHandle vuro_winui_list_new(double row_height, int32_t selectable, int32_
                                    VuroListRowActionsCallback on_row_actions_needed,
                                    VuroListRowActionCallback on_row_action, VuroListDropIndexCallback on_drop_index,
                                    VuroListMoveRowCallback on_move_row) {
-    (void)reorderable;
     return entry<VuroXamlHandle>("vuro_winui_list_new", nullptr, [&] {
-        auto* view = new ListView(row_height, selectable != 0, activatable != 0,
+        auto* view = new ListView(row_height, selectable != 0, activatable != 0, reorderable != 0,
                                   ListCallbacks{on_sync_needed, on_row_event, on_row_actions_needed, on_row_action,
                                                 on_drop_index, on_move_row});
         VuroXamlHandle handle = new_handle(view);
@@ -556,6 +860,25 @@ int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle* host,
 void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height) {
     entry_void("vuro_winui_list_place_pinned_header", [&] {
         if (ListView* view = list_of(list)) view->place_pinned_header(row, width, height);
+    });
+}
+
+void vuro_winui_list_actions_begin(VuroXamlHandle list, VuroXamlHandle cell) {
+    entry_void("vuro_winui_list_actions_begin", [&] {
+        if (ListView* view = list_of(list)) view->actions_begin(cell);
+    });
+}
+
+void vuro_winui_list_action_add(VuroXamlHandle list, VuroXamlHandle cell, uint64_t key, int32_t side, int32_t index,
+                                const char* title, const char* glyph, int32_t style, const double* color) {
+    entry_void("vuro_winui_list_action_add", [&] {
+        if (ListView* view = list_of(list)) view->action_add(cell, key, side, index, title, glyph, style, color);
+    });
+}
+
+void vuro_winui_list_actions_end(VuroXamlHandle list, VuroXamlHandle cell) {
+    entry_void("vuro_winui_list_actions_end", [&] {
+        if (ListView* view = list_of(list)) view->actions_end(cell);
     });
 }
 

@@ -210,3 +210,25 @@ TEST_F(Images, RemotePicturesComeThroughTheFetcherAndOnlyTheNewestShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Images, ImageElementsMeasureTheirOwnSizeWhateverTheSpace) {
+    const QByteArray png = png_of(64, 48, Qt::green);
+    VuroXamlHandle picture = vuro_xaml_image_new_from_bytes(png.constData(), static_cast<int32_t>(png.size()), 0);
+    VuroXamlHandle vector = vuro_xaml_vector_icon_new(wide_bar, 0, 0, 1);
+    VuroXamlHandle empty = vuro_xaml_image_new_from_bytes("nope", 4, 0);
+    struct Case {
+        VuroXamlHandle handle;
+        double width, height;
+    };
+    for (const Case& c : {Case{picture, 64, 48}, Case{vector, 24, 12}, Case{empty, 0, 0}}) {
+        double width = -1, height = -1;
+        vuro_xaml_measure(c.handle, 10, 10, &width, &height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    for (VuroXamlHandle handle : {picture, vector, empty}) vuro_xaml_destroy(handle);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 
 #include "common/accelerators.hpp"
 #include "controls/control_support.hpp"
@@ -78,6 +80,16 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
                            "A\t3\t-1\t75\t1\t0\tDisabled\t\t\n"   // a disabled item never registers
                            "E\n");
     EXPECT_EQ(accelerators().size(), 1u);
+    QMenuBar* bar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    QMenu* edit = bar->actions().at(0)->menu();
+    QAction* comma = action_named(edit, "Comma\tCtrl+Shift+,");
+    ASSERT_NE(comma, nullptr);
+    EXPECT_TRUE(comma->shortcut().isEmpty());
+    EXPECT_NE(action_named(edit, "Bare\t,"), nullptr);
     EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
     EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));

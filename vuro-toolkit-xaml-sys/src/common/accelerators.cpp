@@ -27,4 +27,23 @@ AcceleratorTable& accelerators() {
     return table;
 }
 
+std::optional<char> punctuation_character(std::int32_t virtual_key) {
+    static constexpr char low[] = ";=,-./`";   // 0xBA-0xC0
+    static constexpr char high[] = "[\\]'";   // 0xDB-0xDE
+    if (virtual_key >= 0xBA && virtual_key <= 0xC0) return low[virtual_key - 0xBA];
+    if (virtual_key >= 0xDB && virtual_key <= 0xDE) return high[virtual_key - 0xDB];
+    return std::nullopt;
+}
+
+std::optional<std::string> punctuation_shortcut_text(std::int32_t virtual_key, std::int32_t modifiers) {
+    const auto character = punctuation_character(virtual_key);
+    if (!character) return std::nullopt;
+    std::string text;
+    if (modifiers & modifier_ctrl) text += "Ctrl+";
+    if (modifiers & modifier_shift) text += "Shift+";
+    if (modifiers & modifier_alt) text += "Alt+";
+    text.push_back(*character);
+    return text;
+}
+
 }  // namespace vuro::xaml

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
@@ -36,5 +38,13 @@ private:
 };
 
 AcceleratorTable& accelerators();
+
+// The character of one of the eleven punctuation keys (0xBA-0xC0,
+// 0xDB-0xDE), none for any other key. Their names depend on the keyboard
+// layout, so menus show them as a text of their own.
+std::optional<char> punctuation_character(std::int32_t virtual_key);
+// "Ctrl+", "Shift+", "Alt+" as the mask holds them, then the character;
+// none for a key that is not punctuation.
+std::optional<std::string> punctuation_shortcut_text(std::int32_t virtual_key, std::int32_t modifiers);
 
 }  // namespace vuro::xaml

@@ -37,4 +37,8 @@ std::int32_t backdrop_type(Material material) {
     return 0;
 }
 
+bool given_size_is_outer(const char* capture_scale, std::int32_t mode) {
+    return mode == 2 || (capture_scale != nullptr && *capture_scale != '\0');
+}
+
 }  // namespace vuro::xaml

@@ -24,6 +24,11 @@ struct ChromeSettings {
 
 ChromeSettings resolve_chrome(const VuroXamlChrome* chrome);
 
+// Whether a new main window's given size is its outer size (frame
+// included) rather than its client size: when VURO_CAPTURE_SCALE holds a
+// value (captures need exact outer sizes) and for frameless windows.
+bool given_size_is_outer(const char* capture_scale, std::int32_t mode);
+
 // The system backdrop type a material stands for: main 2, transient 3, tabbed 4; none 0.
 std::int32_t backdrop_type(Material material);
 

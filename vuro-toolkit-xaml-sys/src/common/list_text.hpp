@@ -10,6 +10,9 @@
 
 namespace vuro::xaml {
 
+// The separator of lists whose values may hold line feeds (U+001F).
+inline constexpr char unit_separator = '\x1F';
+
 // Null counts as the empty text.
 std::string_view list_text(const char* text);
 

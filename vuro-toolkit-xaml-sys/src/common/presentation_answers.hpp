@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vuro::xaml {
+#include "common/list_text.hpp"
 
-inline constexpr char unit_separator = '\x1F';
+namespace vuro::xaml {
 
 // The non-empty pieces between separators, in order; null is empty.
 std::vector<std::string_view> split_units(const char* text);

@@ -8,19 +8,16 @@
 // it. Every read answers none for a node that has no class yet.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "vuro/core/node_appearance.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/core/safe_area.hpp"
 #include "vuro/core/size_class.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro {
-
-// Top, leading, bottom, trailing.
-using SafeAreaInsets = std::array<double, 4>;
 
 struct AmbientRecord {
     Signal<std::optional<SizeClass>> effective;

@@ -29,7 +29,7 @@ void on_lifecycle(LifecyclePhase phase, LifecycleHandler handler);
 std::shared_ptr<void> app_list_register(NodeId list, std::shared_ptr<void> handler);
 std::shared_ptr<void> app_list_handler(NodeId list);
 
-void tree_toolbar_scope_push(NodeId owner, std::uint8_t placement, NodeId host, std::shared_ptr<void> handle);
+void tree_toolbar_scope_push(NodeId owner, std::uint8_t placement, NodeId host, SharedFn<bool()> active);
 // Popping an empty stack does nothing.
 void tree_toolbar_scope_pop();
 std::optional<ToolbarScope> tree_toolbar_scope_top();

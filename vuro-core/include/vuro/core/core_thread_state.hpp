@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -25,6 +26,7 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/list_records.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/presentation.hpp"
@@ -94,6 +96,8 @@ struct CoreThreadState {
     RefCell<std::array<std::vector<LifecycleHandler>, kLifecyclePhases>> lifecycle_handlers;  // by phase
     std::array<bool, kLifecyclePhases> lifecycle_warned{};  // the unsupported-phase warning, once per phase
     RefCell<std::unordered_map<NodeId, std::shared_ptr<void>>> list_handlers;
+    // The row maps of lists with sections, by packed list node; the tree host holds them.
+    RefCell<std::unordered_map<std::uint64_t, std::weak_ptr<ListRowMap>>> list_layouts;
     RefCell<std::vector<ToolbarScope>> toolbar_scopes;
 
     // The user-interface thread's task executor: an empty future marks a task
@@ -112,6 +116,8 @@ struct CoreThreadState {
     // a path from outside against the routes the application declared.
     RefCell<std::vector<SharedFn<bool(std::string_view)>>> url_handlers;
     RefCell<SharedFn<bool(std::string_view)>> route_check;  // empty: none
+    // Receives document batches from launches; nothing installs one yet.
+    RefCell<SharedFn<void(std::vector<std::string>)>> documents_handler;  // empty: none
 
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.

@@ -10,9 +10,15 @@
 
 namespace vuro {
 
-// A declaration of the program-wide element-id catalog; keyed ids refer to it.
+// A declaration of the program-wide element-id catalog (element_ids.hpp);
+// keyed ids refer to it. A declaration without a file has no location.
 struct ElementIdDeclaration {
     std::string_view id;
+    std::string_view package;
+    std::string_view version;
+    std::string_view file;
+    std::uint32_t line = 0;
+    bool keyed = false;  // elements carry ":" and an escaped key after the id
 };
 
 struct ElementId {

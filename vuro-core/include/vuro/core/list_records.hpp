@@ -4,18 +4,21 @@
 // and the host disposes them with their list or tree.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
-#include "vuro/base/type_key.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/reactive/keys.hpp"
+#include "vuro/spec/color.hpp"
 
 namespace vuro {
 
@@ -25,17 +28,59 @@ struct RowHeight {
     double height = 0;
 };
 
+// The content a list or outline service built into a cell node: the node and
+// the callback that later points the same cell at another row.
+struct BuiltCell {
+    NodeId cell;
+    SharedFn<void(std::uint64_t)> rebind;
+};
+using CellBuilder = SharedFn<BuiltCell(std::uint64_t, NodeId)>;
+
+// One action a row offers when swiped; the list model reads only the label.
+struct ListSwipeAction {
+    std::optional<Color> tint;
+    std::string label;
+    std::uint8_t style = 0;
+    std::uint8_t icon = 255;  // 255: no icon
+};
+
+// Guard: the row the moved row may take, negative to refuse.
+struct ListReorder {
+    SharedFn<std::int64_t(std::size_t, std::size_t)> guard;
+    SharedFn<void(std::size_t, std::size_t)> move;
+};
+struct ListDelete {
+    SharedFn<bool(std::size_t)> guard;
+    SharedFn<void(std::size_t)> remove;
+};
+// Edges: 0 leading, 1 trailing.
+struct ListSwipe {
+    SharedFn<std::vector<ListSwipeAction>(std::size_t, std::uint8_t)> offers;
+    SharedFn<void(std::size_t, std::uint8_t, std::size_t)> perform;
+};
+// A header cell is built for the first row of its section.
+struct ListSections {
+    SharedFn<std::uint64_t(std::size_t)> section_key;
+    CellBuilder header_cell;
+};
+
+// A list piece's description of one list. The optional pairs are present or
+// absent as a whole; a list with sections is laid out with headers.
 struct ListSpec {
     RowHeight row_height;
     SharedFn<std::size_t()> row_count;
-    std::optional<AnyBox> row_map_source;  // present: the list maps data rows to display rows
-    AnyBox service_fields;                 // passed on to the list service untouched
+    SharedFn<std::uint64_t(std::size_t)> row_key;
+    CellBuilder row_cell;
+    std::optional<ListReorder> reorder;
+    std::optional<ListDelete> remove;
+    std::optional<ListSwipe> swipe;
+    std::optional<ListSections> sections;
+    bool track_first_visible = false;
 };
 
-// The list service's data-row to display-row map of one list.
-struct ListRowMap {
-    bool reload_pending = false;
-};
+// The display layout of a list with sections (list_sections.hpp): data rows
+// to the positions the native list shows, headers between them.
+class ListRowMap;
 
 struct ListCellEntry {
     std::optional<double> width_override;
@@ -43,7 +88,7 @@ struct ListCellEntry {
     std::optional<double> measured_height;
     NodeId cell;
     OwnerKey owner;
-    std::shared_ptr<void> content;  // the list service's per-cell record
+    std::shared_ptr<const BuiltCell> content;
     bool in_use = false;
     bool is_header = false;
     bool keep_hidden = false;
@@ -57,11 +102,11 @@ struct ListNodeState {
 
 struct ListCellBinding {
     OwnerKey owner;
-    std::shared_ptr<void> content;
+    std::shared_ptr<const BuiltCell> content;
 };
 
 struct CellAcquisition {
-    struct Reused { std::shared_ptr<void> content; NodeId cell; };
+    struct Reused { std::shared_ptr<const BuiltCell> content; NodeId cell; };
     struct Created { NodeId cell; };
     std::variant<Reused, Created> value;
 };
@@ -85,9 +130,29 @@ struct ListCommand {
     std::variant<Reload, Changes, RowHeight, InitialScroll, RevealRow, Select, SetEditing> value;
 };
 
+// A move of an outline row: under a new parent when one is given, at an
+// optional index among its children.
+struct OutlineMoveRequest {
+    std::uint64_t row = 0;
+    bool has_parent = false;
+    std::uint64_t parent = 0;
+    std::optional<std::uint64_t> position;
+};
+
+// A tree piece's description of one outline. Rows are the handles the piece
+// hands out; a query without a parent concerns the top level. The guard
+// answers true to deny a move; guard and move are set together or not at all.
 struct TreeSpec {
     RowHeight row_height;
-    AnyBox service_fields;  // passed on to the backend set-up untouched
+    SharedFn<std::uint64_t(bool, std::uint64_t)> child_count;
+    SharedFn<std::uint64_t(bool, std::uint64_t, std::uint64_t)> child_at;
+    std::array<SharedFn<std::uint8_t(std::uint64_t)>, 3> attributes;
+    CellBuilder cell_builder;
+    SharedFn<std::string(std::uint64_t)> row_title;
+    SharedFn<std::optional<std::uint64_t>(std::string_view)> resolve_key;
+    SharedFn<std::uint8_t(std::uint64_t)> row_extra;  // optional, forwarded unread
+    SharedFn<bool(const OutlineMoveRequest&)> move_guard;
+    SharedFn<void(const OutlineMoveRequest&)> move;
 };
 
 struct TreeCellEntry {
@@ -97,7 +162,7 @@ struct TreeCellEntry {
     std::optional<double> measured_height;
     NodeId cell;
     OwnerKey owner;
-    std::shared_ptr<void> content;
+    std::shared_ptr<const BuiltCell> content;
 };
 
 struct TreeNodeState {

@@ -28,7 +28,7 @@ using LifecycleHandler = SharedFn<void()>;
 struct ToolbarScope {
     NodeId owner;
     NodeId host;  // whose toolbar receives the items contributed inside the scope
-    std::shared_ptr<void> handle;
+    SharedFn<bool()> active;  // empty: always active
     std::uint8_t placement = 0;
 };
 

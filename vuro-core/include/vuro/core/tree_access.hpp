@@ -150,6 +150,9 @@ void tree_set_theme_mode(std::uint8_t mode);  // 0 light, 1 dark, 2 follow the s
 bool lifecycle_supported(std::uint8_t phase);
 void tree_set_status(std::uint8_t status);
 void tree_set_menu_items(std::vector<MenuItem> items);
+void tree_set_shortcut_menu(std::vector<MenuItem> items);
+// Whether the host's bar took the entries.
+bool tree_set_toolbar_items(NodeId host, std::vector<ToolbarEntry> entries);
 bool tree_apply_toolbar_update(NodeId host, ToolbarItemUpdate update);
 std::uint8_t tree_capability_level(std::uint8_t code);
 

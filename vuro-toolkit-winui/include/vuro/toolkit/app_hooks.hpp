@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/core/safe_area.hpp"
 
 namespace vuro {
-
-struct SafeAreaInsets {
-    double top = 0;
-    double left = 0;
-    double bottom = 0;
-    double right = 0;
-};
 
 struct ToolkitAppHooks {
     SharedFn<void(std::vector<std::string>)> queue_launch_urls;

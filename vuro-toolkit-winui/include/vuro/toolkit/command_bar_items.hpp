@@ -59,7 +59,7 @@ std::string tk_image_path_text(std::string_view name);
 std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items);
 
 // One item of a toolbar rebuild and the index it is inserted at.
-struct ToolbarEntry {
+struct CommandBarEntry {
     CommandBarItem item;
     std::int32_t index = 0;
 };
@@ -67,6 +67,6 @@ struct ToolbarEntry {
 // Inserts each entry, in order, into the window's toolbar (the secondary
 // window flag as given) by the text of that one item, then finishes the
 // batch. Without a window it does nothing.
-void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<ToolbarEntry>& entries);
+void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<CommandBarEntry>& entries);
 
 }  // namespace vuro

@@ -9,17 +9,17 @@
 
 namespace vuro {
 
-struct JumpListTask {
+struct JumpListEntry {
     std::string path;
     std::string title;  // a literal title, or a catalog key for tk_jump_list_lines
 };
 
 // One line per task, titled from the catalog by its key.
-void tk_jump_list_lines(const std::vector<JumpListTask>& keyed, std::string_view app_scheme,
+void tk_jump_list_lines(const std::vector<JumpListEntry>& keyed, std::string_view app_scheme,
                         std::vector<std::string>& lines);
 
 // The tasks with literal titles, then those with catalog keys.
-void tk_jump_list_fold(const std::vector<JumpListTask>& literal, const std::vector<JumpListTask>& keyed,
+void tk_jump_list_fold(const std::vector<JumpListEntry>& literal, const std::vector<JumpListEntry>& keyed,
                        std::string_view app_scheme, std::vector<std::string>& lines);
 
 }  // namespace vuro

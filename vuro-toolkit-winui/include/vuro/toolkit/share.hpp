@@ -9,7 +9,7 @@
 
 namespace vuro {
 
-struct ShareRequest {
+struct SharedLink {
     std::string link;
     std::string title;  // the link itself when the title was empty
 };
@@ -17,6 +17,6 @@ struct ShareRequest {
 // False always here; a link that is not a valid URL is not kept either.
 bool tk_share_link(std::string_view link, std::string_view title);
 // The last request kept on this thread.
-std::optional<ShareRequest> tk_last_share_request();
+std::optional<SharedLink> tk_last_share_request();
 
 }  // namespace vuro

@@ -18,7 +18,8 @@
 
 namespace vuro {
 
-// A label standing in for a kind without a native form.
+// A label reading the kind between angle brackets, standing in for a kind
+// without a native form; the first stand-in of a kind logs a warning.
 VuroXamlHandle tk_placeholder_element(std::string_view kind);
 
 // The native picker for `props` (a PickerProps), or a placeholder, with a

@@ -107,6 +107,8 @@ void tk_pane_slot_insert(VuroXamlHandle pane, PackedNode node, std::uint8_t slot
 bool tk_pane_add(VuroXamlHandle inspector, VuroXamlHandle child);
 // The pane host holding the child, for removing it.
 std::optional<VuroXamlHandle> tk_pane_host(VuroXamlHandle inspector, VuroXamlHandle child);
+// The node of a pane element.
+std::optional<PackedNode> tk_pane_slot_node(VuroXamlHandle pane);
 // Pane 1 is the second slot, any other value the first.
 std::optional<PackedNode> tk_pane_node(PackedNode inspector, std::int32_t pane);
 
@@ -121,5 +123,6 @@ struct ImageInfo {
 // Records the image; transparency is assumed unless the format is JPEG or BMP.
 void tk_image_info_set(std::uint64_t image_id, double width, double height, std::uint8_t format);
 std::optional<ImageInfo> tk_image_info(std::uint64_t image_id);
+void tk_image_info_remove(std::uint64_t image_id);
 
 }  // namespace vuro

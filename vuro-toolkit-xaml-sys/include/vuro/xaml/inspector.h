@@ -18,6 +18,8 @@ typedef void (*VuroXamlInspectorSizeCallback)(VuroCtx ctx, int32_t area, int32_t
 VuroXamlHandle vuro_xaml_inspector_new(VuroCtx ctx, double width, int32_t open, int32_t leading,
                                        VuroXamlInspectorSizeCallback size, VuroXamlHandle* content,
                                        VuroXamlHandle* pane);
+/* Opens (non-zero) or closes the pane. */
+void vuro_xaml_inspector_set_visible(VuroXamlHandle inspector, int32_t visible);
 
 #ifdef __cplusplus
 }

@@ -61,6 +61,18 @@ void vuro_winui_list_headers(VuroXamlHandle list, const int32_t* rows, int32_t c
 int32_t vuro_winui_list_pinned_header(VuroXamlHandle list, VuroXamlHandle* host, double* width);
 /* The binding placed the content of `row` into the overlay's host at this size. */
 void vuro_winui_list_place_pinned_header(VuroXamlHandle list, int32_t row, double width, double height);
+/* Row actions of one realised row cell, described whole: begin clears
+ * them, each add puts one action on a swipe side (0, or 1 for any other
+ * value; the sides swap in a right-to-left list) and in the row's context
+ * menu, end installs them. `glyph` is a hexadecimal icon code point, `color`
+ * four fractions (red, green, blue, alpha) or null; a non-zero style
+ * without a colour is the destructive red. An invocation reports (row,
+ * key, side, index) unless the cell has moved on since. Unknown lists and
+ * cells, and header cells, are ignored. */
+void vuro_winui_list_actions_begin(VuroXamlHandle list, VuroXamlHandle cell);
+void vuro_winui_list_action_add(VuroXamlHandle list, VuroXamlHandle cell, uint64_t key, int32_t side, int32_t index,
+                                const char* title, const char* glyph, int32_t style, const double* color);
+void vuro_winui_list_actions_end(VuroXamlHandle list, VuroXamlHandle cell);
 /* No callback after this; the handle itself is released with vuro_xaml_destroy. */
 void vuro_winui_list_destroy(VuroXamlHandle list);
 

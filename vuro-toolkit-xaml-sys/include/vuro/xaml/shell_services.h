@@ -1,9 +1,9 @@
 /* The desktop services of the shell: one running instance per application
  * id with the hand-off of a later start's arguments, the launcher's task
- * list, the taskbar badge and progress, and notification-area icons with
- * their menus. What the desktop lacks is kept and answered to queries; the
- * values are stored before they are applied, so nothing here fails visibly.
- * User-interface thread only. */
+ * list, the taskbar badge and progress, notification-area icons with
+ * their menus, and the clipboard's text. What the desktop lacks is kept
+ * and answered to queries; the values are stored before they are applied,
+ * so nothing here fails visibly. User-interface thread only. */
 #ifndef VURO_XAML_SHELL_SERVICES_H
 #define VURO_XAML_SHELL_SERVICES_H
 
@@ -35,6 +35,9 @@ void vuro_xaml_status_icon_set(const char* id, const char* tooltip, const char* 
                                int32_t template_image, uint64_t activation, const char* menu);
 /* Keeps the icons whose ids are lines of the text; removes the others. */
 void vuro_xaml_status_icons_retain(const char* ids);
+
+/* Replaces the clipboard's content with the text (null is empty); 1 on success. */
+int32_t vuro_xaml_clipboard_set_text(const char* text);
 
 #ifdef __cplusplus
 }

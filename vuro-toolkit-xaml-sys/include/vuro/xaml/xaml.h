@@ -11,6 +11,7 @@
 #include "vuro/xaml/inspector.h"
 #include "vuro/xaml/list.h"
 #include "vuro/xaml/menus.h"
+#include "vuro/xaml/navigation.h"
 #include "vuro/xaml/presentations.h"
 #include "vuro/xaml/probe.h"
 #include "vuro/xaml/shell.h"

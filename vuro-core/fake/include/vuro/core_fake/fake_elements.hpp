@@ -25,6 +25,8 @@ public:
     std::map<std::string, double, std::less<>> kind_baselines;
     // The props values handed to tk_update_props, in call order.
     std::vector<AnyBox> updates;
+    // Sees the creation props of every element (they are only lent).
+    SharedFn<void(std::string_view, const AnyBox&, NodeId)> create_observer;
 
     // Frame requests still waiting for a tick; `tick` fires them all.
     std::size_t pending_frames() const;

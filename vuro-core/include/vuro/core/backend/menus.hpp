@@ -18,7 +18,7 @@ public:
     virtual void tk_set_context_menu(VuroXamlHandle element, NodeId node, std::vector<MenuItem> items) = 0;
     virtual void tk_register_menu_provider(VuroXamlHandle element, std::uint64_t node_key,
                                            SharedMenuProvider provider) = 0;
-    virtual std::uint32_t tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarItem> items) = 0;
+    virtual std::uint32_t tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) = 0;
     virtual void tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate update) = 0;
     virtual void tk_set_drag_source(VuroXamlHandle element, DragDataProvider provider) = 0;
     virtual void tk_set_drop_target(VuroXamlHandle element, DropTargetSpec spec) = 0;

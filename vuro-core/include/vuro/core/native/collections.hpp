@@ -1,15 +1,16 @@
 // The native tree host's list and tree-view facet. Its state: the per-list
-// and per-tree records (spec and cells). Cell set-up, cell layout and the
-// native list and tree commands need the list and outline services; until
-// those exist these operations release their arguments and answer their
-// empty value. The records are already walked by disposal, layout
-// invalidation and the element-id search.
+// and per-tree records (description, row map, cells). Cell nodes are recycled per
+// row key: releasing and re-acquiring a row only flips flags and moves
+// element ids; a cell subtree is measured again only when its width changed,
+// and a list hears of a row's new height only when it moved by more than a
+// quarter pixel. Commands reach only live native lists and trees.
 #pragma once
 
 #include <unordered_map>
 
 #include "vuro/core/backend/collections.hpp"
 #include "vuro/core/host/collections.hpp"
+#include "vuro/core/native/layout.hpp"
 #include "vuro/core/native/node_table.hpp"
 
 namespace vuro {
@@ -21,7 +22,7 @@ struct CollectionState {
 
 class NativeCollections : public virtual TreeCollections, private NodeRecordKeeper {
 public:
-    NativeCollections(NodeTable& table, TkCollections& collections);
+    NativeCollections(NodeTable& table, NativeLayout& layout, TkCollections& collections, TkElements& elements);
 
     void list_setup(NodeId list, ListSpec spec) override;
     CellAcquisition list_acquire_cell(NodeId list, std::uint64_t row_key, VuroXamlHandle cell_handle,
@@ -71,8 +72,20 @@ private:
     void place_owned_nodes() override;
     void width_changed(NodeId node) override;
 
+    // Cell nodes: parentless native "vuro.list_cell" nodes under a new child owner.
+    NodeId create_cell(VuroXamlHandle handle, SharedLayout layout);
+    void remove_cell(NodeId cell, OwnerKey owner);
+    void lay_out_list_cell(NodeId list, std::uint64_t row, double width);
+    void lay_out_tree_cell(NodeId tree, std::uint64_t row, double width);
+    // The node's own frame width when placed, else the main root's width.
+    double default_cell_width(NodeId node) const;
+    const TreeNode* native_node(NodeId node) const;
+    void send(NodeId node, std::string_view kind, AnyBox command);
+
     NodeTable& table_;
-    [[maybe_unused]] TkCollections& collections_;
+    NativeLayout& layout_;
+    TkCollections& collections_;
+    TkElements& elements_;
     CollectionState state_;
 };
 

@@ -24,11 +24,12 @@ public:
     NativeMenus(NodeTable& table, TkMenus& menus, std::set<std::string>& element_ids);
 
     void set_app_menu(std::vector<MenuItem> items) override;
+    void set_shortcut_menu(std::vector<MenuItem> items) override;
     void context_menu(NodeId node, std::vector<MenuItem> items) override;
     void context_menu_fn(NodeId node, MenuBuilder builder) override;
     void set_menu_provider(NodeId node, SharedMenuProvider provider) override;
     std::optional<MenuSource> context_menu_for(NodeId node) override;
-    std::uint32_t set_toolbar_items(NodeId node, std::vector<ToolbarItem> items) override;
+    std::uint32_t set_toolbar_items(NodeId node, std::vector<ToolbarEntry> entries) override;
     bool update_toolbar_item(NodeId node, ToolbarItemUpdate update) override;
     void set_drag_source(NodeId node, DragDataProvider provider) override;
     void set_drop_target(NodeId node, DropTargetSpec spec) override;

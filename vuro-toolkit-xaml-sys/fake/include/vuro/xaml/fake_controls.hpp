@@ -56,4 +56,24 @@ std::vector<std::uint64_t> tree_rows(VuroXamlHandle tree);
 void user_expand_tree_node(VuroXamlHandle tree, std::uint64_t id, bool expanded);
 void user_select_tree_nodes(VuroXamlHandle tree, std::vector<std::uint64_t> ids);
 
+// Navigation views and nav lists. The menu as shown: "item A", "header
+// Tools", ...; the tab strip as (id, title) pairs; a nav list's entries as
+// "A", "[Tools]", ... Properties (control_prop): "header", "back_enabled",
+// "pane_mode" (0 left, 1 minimal, 2 top, 3 compact), "selected",
+// "strip_visible", "attached", "pane_header" and "page" (element ids).
+std::vector<std::string> nav_menu(VuroXamlHandle nav);
+std::vector<std::pair<std::string, std::string>> nav_tabs(VuroXamlHandle nav);
+std::vector<std::string> navlist_entries(VuroXamlHandle list);
+// The user selects an item (item index), a tab (position) or a nav list
+// entry (position): reported as the control would.
+void user_select_nav(VuroXamlHandle nav, std::int32_t index);
+void user_nav_back(VuroXamlHandle nav);
+// Tab events: the add button, a close request by id, a drag of the tab at
+// `from` dropped at `to`.
+void user_add_tab(VuroXamlHandle nav);
+void user_close_tab(VuroXamlHandle nav, const std::string& id);
+void user_drag_tab(VuroXamlHandle nav, std::int32_t from, std::int32_t to);
+// The content host got this size.
+void raise_nav_content_size(VuroXamlHandle nav, std::int32_t width, std::int32_t height);
+
 }  // namespace vuro::xaml::fake

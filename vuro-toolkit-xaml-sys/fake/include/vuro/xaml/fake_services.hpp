@@ -64,4 +64,7 @@ const InspectorInfo& inspector(int split_view);
 // A size change of an inspector area (0 main, 1 pane) in DIPs.
 void raise_inspector_size(int split_view, std::int32_t area, double width, double height);
 
+// The text the last vuro_xaml_clipboard_set_text put on the clipboard.
+const std::string& clipboard_text();
+
 }  // namespace vuro::xaml::fake

@@ -1,0 +1,27 @@
+// The native element of a new node: the kind's constructor with the node's
+// packed id as context, the initial settings its props carry, the entries
+// in the toolkit's tables, and the Loaded hook. Kinds the factory does not
+// build go to a registered renderer; a kind nobody renders, or props of the
+// wrong type for a kind that needs its props, gives a placeholder label, so
+// a missing renderer never stops the interface from building.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "vuro/base/type_key.hpp"
+#include "vuro/toolkit/toolkit_state.hpp"
+#include "vuro/xaml/types.h"
+
+namespace vuro {
+
+VuroXamlHandle tk_create_element(std::string_view kind, const AnyBox& props, PackedNode node);
+
+// The label's font from its style (the family through the font resolver for style 12).
+struct LabelStyle;
+void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style);
+
+// Slider step: the given step, else a thousandth of the range, never below 1e-9.
+double tk_slider_step(std::optional<double> step, double minimum, double maximum);
+
+}  // namespace vuro

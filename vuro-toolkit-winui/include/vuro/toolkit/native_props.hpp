@@ -1,0 +1,75 @@
+// Creation props and updates of the native kinds whose records the core does
+// not define: containers, dividers, scroll views, images, covers, inspectors
+// and trees. The factory and the props updates recognise them by exact type,
+// like the core's records; any other type gets the kind's defaults.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "vuro/spec/color.hpp"
+#include "vuro/spec/image_source.hpp"
+
+namespace vuro {
+
+struct ContainerProps {  // "vuro.container"
+    std::optional<Color> background;
+    double corner_radius = 0;
+    std::uint8_t style = 255;  // 255 none, 0 card, 1 page background
+};
+struct ContainerUpdate {
+    std::optional<Color> background;
+};
+
+struct DividerProps {  // "vuro.divider"
+    std::uint8_t vertical = 0;
+};
+
+struct ScrollProps {  // "vuro.scroll"
+    std::uint8_t axis = 0;  // 1: horizontal
+};
+
+struct ImageProps {  // "vuro.image"
+    std::optional<Color> tint;
+    ImageSource source;
+    std::uint8_t paint_mode = 0;  // non-zero: a monochrome icon
+    std::uint8_t fit = 0;
+};
+struct ImageUpdate {
+    struct NoTint {};
+    struct Tint { Color color; };
+    struct Source { ImageSource source; };
+    std::variant<NoTint, Tint, Source> value;
+};
+
+struct CoverProps {  // "vuro.cover"
+    std::uint8_t escape_dismisses = 0;
+    std::uint8_t sheet = 0;  // a half-height sheet, dismissed by its own piece
+    std::uint8_t modal = 0;
+};
+struct CoverUpdate {
+    struct ShowPage {};
+    struct ShowColor { Color color; };
+    struct Keep {};
+    struct Hide {};
+    std::variant<ShowPage, ShowColor, Keep, Hide> value;
+};
+
+struct InspectorProps {  // "vuro.inspector"
+    double width = 280;
+    std::uint8_t open = 0;
+    std::uint8_t leading = 0;
+};
+struct InspectorPaneProps {  // "vuro.inspector_pane"
+    std::uint8_t second = 0;  // the side pane; otherwise the main area
+};
+
+struct TreeProps {  // "vuro.tree"
+    std::optional<double> row_height;
+    std::optional<double> indent;
+    std::uint8_t selectable = 1;
+    std::uint8_t multiple = 0;
+};
+
+}  // namespace vuro

@@ -1,0 +1,56 @@
+// Windows and system services of the backend: the window chrome of an
+// application description, secondary windows and their changes, the menu
+// bar every menu-carrying window shares, toolbars, notification-area icons,
+// the badge, capability levels, monitors, snapshots and presentations.
+// Windows are named by their root element; a root that is no secondary
+// window's means the main window. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vuro/core/geometry.hpp"
+#include "vuro/core/menu_item.hpp"
+#include "vuro/core/platform_records.hpp"
+#include "vuro/core/window_records.hpp"
+#include "vuro/spec/app_description.hpp"
+#include "vuro/spec/presentation.hpp"
+#include "vuro/spec/toolbar_item.hpp"
+#include "vuro/toolkit/toolkit_state.hpp"
+#include "vuro/xaml/types.h"
+
+namespace vuro {
+
+VuroXamlChrome tk_window_chrome(const AppDescription& description);
+
+// A secondary window reporting to `node`; its root element, none when the
+// window could not be made. A window with a menu gets the current menu bar.
+std::optional<VuroXamlHandle> tk_window_open(PackedNode node, const WindowSpec& spec, bool menu_less);
+void tk_window_apply(VuroXamlHandle root, const WindowCommand& command);
+std::optional<Rect> tk_window_frame(VuroXamlHandle root);
+
+// The main window and every secondary window with a menu get the bar.
+void tk_set_menu_bar(const std::vector<MenuItem>& items);
+void tk_set_context_menu(VuroXamlHandle element, const std::vector<MenuItem>& items);
+
+// Rebuilds the toolbar of the root's window; answers the number of items inserted.
+std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarEntry>& items);
+void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update);
+
+// None removes every icon.
+void tk_set_status_icon(const std::optional<StatusIcon>& icon);
+
+// 0 fully, 1 partly, 2 not at all.
+std::uint8_t tk_capability_level(std::uint8_t code);
+
+std::vector<MonitorInfo> tk_monitors();
+
+// PNG bytes of the window's content, kept in memory (never a file).
+std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root);
+
+void tk_present(std::uint64_t request_id, const PresentSpec& spec);
+
+}  // namespace vuro

@@ -1,0 +1,268 @@
+#include "vuro/toolkit/element_factory.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "vuro/base/overloaded.hpp"
+#include "vuro/core/direction.hpp"
+#include "vuro/core/piece_props.hpp"
+#include "vuro/spec/assets.hpp"
+#include "vuro/spec/piece_kind.hpp"
+#include "vuro/spec/placeholder.hpp"
+#include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/list_native.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/native_props.hpp"
+#include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/toolkit_operations.hpp"
+#include "vuro/toolkit/tree_binding.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace vuro {
+namespace {
+
+enum Kind : std::uint8_t {
+    Container = 0, Label, Button, Toggle, Slider, TextField, TextArea, Picker, Divider, Scroll, Image,
+    Progress, Canvas, Nav, NavPage, NavMenu, List, ListCell, Tree, Cover, Inspector, InspectorPane,
+};
+
+void no_tree_layout(VuroXamlHandle) {}
+
+// Navigation views and menus have no native form here yet, so a renderer may supply them.
+bool factory_builds(std::uint8_t index) {
+    return index <= InspectorPane && index != Nav && index != NavMenu && index != ListCell;
+}
+
+VuroXamlHandle make_container(const AnyBox& props) {
+    VuroXamlHandle handle = vuro_xaml_container_new();
+    const auto* container = props.get<ContainerProps>();
+    if (!container) return handle;
+    if (container->style == 0) vuro_xaml_container_set_card(handle, container->corner_radius);
+    if (container->style == 1) vuro_xaml_set_page_background(handle);
+    if (container->background) vuro_xaml_container_set_background(handle, tk_pack_color(*container->background));
+    // A card already rounds its corners.
+    if (container->corner_radius > 0 && container->style != 0) {
+        vuro_xaml_container_set_corner(handle, container->corner_radius);
+    }
+    return handle;
+}
+
+std::optional<VuroXamlHandle> make_label(const AnyBox& props, PackedNode node) {
+    const auto* label = props.get<LabelProps>();
+    if (!label) return std::nullopt;
+    VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), 1);
+    tk_apply_label_style(handle, label->style);
+    tk_label_insert(handle, node);
+    return handle;
+}
+
+std::optional<VuroXamlHandle> make_button(const AnyBox& props, PackedNode node) {
+    const auto* button = props.get<ButtonProps>();
+    if (!button) return std::nullopt;
+    VuroXamlHandle handle = vuro_xaml_button_new(tk_c_text(button->title).c_str(), node, &tk_on_button_click);
+    vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+    vuro_xaml_set_enabled(handle, button->enabled);
+    vuro_xaml_button_set_highlight(handle, button->checked);
+    return handle;
+}
+
+std::optional<VuroXamlHandle> make_text_field(const AnyBox& props, PackedNode node) {
+    const auto* field = props.get<TextFieldProps>();
+    if (!field) return std::nullopt;
+    // Every field re-installs the key callback, so it is in place whichever field came first.
+    vuro_xaml_set_key_callback(&tk_on_key);
+    VuroXamlHandle handle = vuro_xaml_text_field_new(tk_c_text(field->text).c_str(),
+                                                     tk_c_text(field->placeholder).c_str(), node, &tk_on_field_text);
+    vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+    vuro_xaml_set_enabled(handle, field->enabled);
+    tk_field_insert(handle, node);
+    tk_field_text_store(node, field->text);
+    return handle;
+}
+
+VuroXamlHandle make_image(const ImageProps& image) {
+    const std::int32_t fit = image.fit;
+    return std::visit(
+        Overloaded{
+            [&](const ImageSource::Named& named) {
+                if (auto vector = tk_vector_markup(named.name)) {
+                    return vuro_xaml_vector_icon_new(vector->c_str(), fit, tk_pack_optional_color(image.tint),
+                                                     image.paint_mode);
+                }
+                if (image.paint_mode != 0) {
+                    return vuro_xaml_icon_new(tk_c_text(named.name).c_str(), fit, tk_pack_optional_color(image.tint),
+                                              image.paint_mode);
+                }
+                auto path = spec_image_path_resolve(named.name);
+                return vuro_xaml_image_new_from_uri(path ? path->string().c_str() : "", fit);
+            },
+            [&](const ImageSource::Shared& shared) {
+                const std::string empty;
+                const std::string& data = shared.data ? *shared.data : empty;
+                return vuro_xaml_image_new_from_bytes(data.data(), tk_clamp_i32(static_cast<double>(data.size())), fit);
+            },
+            [&](const ImageSource::Static& fixed) {
+                return vuro_xaml_image_new_from_data(reinterpret_cast<std::uintptr_t>(fixed.image), fit);
+            },
+            [&](const ImageSource::Dynamic&) { return vuro_xaml_image_new_from_uri("", fit); },
+        },
+        image.source.value);
+}
+
+VuroXamlHandle make_cover(const AnyBox& props, PackedNode node) {
+    VuroXamlHandle handle = vuro_xaml_container_new();
+    vuro_xaml_set_visible(handle, 0);  // covers start hidden
+    tk_cover_insert(handle, node);
+    const auto* cover = props.get<CoverProps>();
+    if (!cover) {
+        spec_warn_missing_renderer("vuro.cover", "xaml");
+        return handle;
+    }
+    if (cover->sheet) {
+        tk_layer_mark_half(handle);  // a sheet is dismissed by its own piece, not by Escape
+    } else if (cover->escape_dismisses || cover->modal) {
+        vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
+    }
+    return handle;
+}
+
+VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
+    InspectorProps inspector;
+    if (const auto* given = props.get<InspectorProps>()) inspector = *given;
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle pane = nullptr;
+    VuroXamlHandle handle = vuro_xaml_inspector_new(node, inspector.width, inspector.open, inspector.leading,
+                                                    &tk_on_inspector_size, &content, &pane);
+    tk_inspector_insert(handle, content, pane, node);
+    return handle;
+}
+
+VuroXamlHandle make_tree(const TreeProps& tree, PackedNode node) {
+    VuroXamlHandle handle = vuro_xaml_tree_new(node, tree.row_height.value_or(36), tree.indent.value_or(16),
+                                               tree.selectable, tree.multiple, &tk_on_tree_expansion,
+                                               &tk_on_tree_selection, &no_tree_layout);
+    tree_binding_register(handle, node);
+    return handle;
+}
+
+// The element of a kind the factory builds, none when its props do not fit.
+std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, PackedNode node) {
+    switch (kind) {
+    case Container: return make_container(props);
+    case Label: return make_label(props, node);
+    case Button: return make_button(props, node);
+    case Toggle: {
+        const auto* toggle = props.get<ToggleProps>();
+        if (!toggle) return std::nullopt;
+        VuroXamlHandle handle = vuro_xaml_toggle_new(toggle->on, node, &tk_on_toggle);
+        vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+        vuro_xaml_set_enabled(handle, toggle->enabled);
+        return handle;
+    }
+    case Slider: {
+        const auto* slider = props.get<SliderProps>();
+        if (!slider) return std::nullopt;
+        VuroXamlHandle handle =
+            vuro_xaml_slider_new(slider->value, 0, 1, tk_slider_step(std::nullopt, 0, 1), node, &tk_on_slider);
+        vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+        vuro_xaml_set_enabled(handle, slider->enabled);
+        return handle;
+    }
+    case TextField: return make_text_field(props, node);
+    case TextArea: {
+        const auto* area = props.get<TextAreaProps>();
+        const std::string text = area ? tk_c_text(area->text) : std::string();
+        return vuro_textarea_xaml_new("", text.c_str(), node, &tk_on_textarea_text);
+    }
+    case Picker: return tk_picker_create(props, node);
+    case Divider: {
+        const auto* divider = props.get<DividerProps>();
+        if (!divider) spec_warn_missing_renderer("vuro.divider", "xaml");
+        return vuro_xaml_divider_new(divider ? divider->vertical : 0);
+    }
+    case Scroll: {
+        const auto* scroll = props.get<ScrollProps>();
+        VuroXamlHandle content = nullptr;
+        VuroXamlHandle handle = vuro_xaml_scroll_new(&content, scroll ? scroll->axis : 0);
+        tk_scroll_host_insert(handle, content);
+        return handle;
+    }
+    case Image: {
+        const auto* image = props.get<ImageProps>();
+        if (!image) return std::nullopt;
+        return make_image(*image);
+    }
+    case Progress: {
+        const auto* progress = props.get<ProgressProps>();
+        if (!progress) return std::nullopt;
+        const double value = std::clamp(std::isnan(*progress->value) ? 0.0 : *progress->value, 0.0, 1.0);
+        return vuro_xaml_progress_new(1, tk_clamp_i32(value * 1000));
+    }
+    case Canvas: {
+        VuroXamlHandle handle = vuro_xaml_canvas_new(node, &tk_on_canvas_key_query, &tk_on_canvas_text_query,
+                                                     &tk_on_canvas_input);
+        vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+        tk_canvas_insert(handle);
+        return handle;
+    }
+    case NavPage: return vuro_xaml_container_new();
+    case List: {
+        const auto* list = props.get<ListBindingProps>();
+        if (!list) return std::nullopt;
+        return tk_list_create(node, *list);
+    }
+    case Tree: {
+        const auto* tree = props.get<TreeProps>();
+        if (!tree) return std::nullopt;
+        return make_tree(*tree, node);
+    }
+    case Cover: return make_cover(props, node);
+    case Inspector: return make_inspector(props, node);
+    case InspectorPane: {
+        const auto* pane = props.get<InspectorPaneProps>();
+        VuroXamlHandle handle = vuro_xaml_container_new();
+        tk_pane_slot_insert(handle, node, pane ? pane->second : 0);
+        return handle;
+    }
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+double tk_slider_step(std::optional<double> step, double minimum, double maximum) {
+    const double chosen = step.value_or((maximum - minimum) / 1000);
+    return chosen < 1e-9 || std::isnan(chosen) ? 1e-9 : chosen;
+}
+
+void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style) {
+    const LabelFont font = tk_label_font(style);
+    vuro_xaml_label_set_font(label, font.size, font.weight, style.italic, style.second_style);
+    if (style.text_style == 12 && !style.font_family.empty()) {
+        vuro_xaml_label_set_font_family(label, tk_c_text(tk_font_source(style.font_family)).c_str());
+    }
+}
+
+VuroXamlHandle tk_create_element(std::string_view kind, const AnyBox& props, PackedNode node) {
+    const std::uint8_t index = spec_kind_index(kind);
+    // Indeterminate progress is a ring, which never reports Loaded.
+    if (index == Progress) {
+        const auto* progress = props.get<ProgressProps>();
+        if (progress && !progress->value) return vuro_xaml_progress_ring_new(0, 1);
+    }
+    std::optional<VuroXamlHandle> handle = build(index, props, node);
+    if (!handle) {
+        if (!factory_builds(index)) {
+            if (auto renderer = tk_renderer_find(kind); renderer && renderer->create) {
+                return renderer->create(props, node);
+            }
+        }
+        return tk_placeholder_element(kind);
+    }
+    vuro_xaml_on_control_loaded(*handle, node, &tk_on_control_loaded);
+    return *handle;
+}
+
+}  // namespace vuro

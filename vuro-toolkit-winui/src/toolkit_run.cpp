@@ -1,0 +1,110 @@
+#include "vuro/toolkit/toolkit_run.hpp"
+
+#include <cstdlib>
+#include <limits>
+
+#include "vuro/base/log.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/prefs/file.hpp"
+#include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/window_registry.hpp"
+#include "vuro/toolkit/window_services.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace vuro {
+namespace {
+
+constexpr std::uint32_t kLongestNativeDelay = std::numeric_limits<std::int32_t>::max();
+
+void run_delayed(void* data) noexcept {
+    std::unique_ptr<OnceFn<void()>> closure(static_cast<OnceFn<void()>*>(data));
+    native_event_guard_void([&] { (*closure)(); });
+}
+
+std::string nav_key(std::string_view key) { return "vuro.nav." + std::string(key); }
+
+}  // namespace
+
+std::string tk_app_id() {
+    const char* value = std::getenv("VURO_APP_ID");
+    if (value == nullptr || *value == '\0' || !utf8_is_valid(value)) return std::string(kDefaultAppId);
+    return value;
+}
+
+void tk_post_delayed(std::uint32_t delay_ms, OnceFn<void()> closure) {
+    if (delay_ms > kLongestNativeDelay) {
+        // The native delay is signed: wait the longest it takes, then the rest.
+        const std::uint32_t rest = delay_ms - kLongestNativeDelay;
+        OnceFn<void()> relay = [rest, closure = std::move(closure)]() mutable {
+            tk_post_delayed(rest, std::move(closure));
+        };
+        vuro_xaml_post_delayed(kLongestNativeDelay, &run_delayed, new OnceFn<void()>(std::move(relay)));
+        return;
+    }
+    vuro_xaml_post_delayed(delay_ms, &run_delayed, new OnceFn<void()>(std::move(closure)));
+}
+
+void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string lines;
+    for (const auto& [title, target] : entries) {
+        if (!lines.empty()) lines += '\n';
+        lines += tk_field_text(title) + '\t' + tk_field_text(target);
+    }
+    vuro_xaml_set_jump_list(tk_c_text(tk_app_id()).c_str(), tk_c_text(lines).c_str());
+}
+
+std::optional<std::string> tk_nav_state_load(std::string_view key) { return prefs_file_get(nav_key(key)); }
+
+bool tk_nav_state_save(std::string_view key, std::string_view text) { return prefs_file_set(nav_key(key), text); }
+
+TkRunEnd tk_run(AppDescription description, TkReady ready) {
+    vuro_xaml_set_instance_callback(&tk_on_instance);
+    if (vuro_xaml_claim_instance(tk_c_text(tk_app_id()).c_str()) == 0) return TkRunEnd::AnotherInstance;
+
+    const VuroXamlChrome chrome = tk_window_chrome(description);
+    const WindowSize minimum = description.min_size.value_or(WindowSize{});
+    const double width = description.window_size.width;
+    const double height = description.window_size.height;
+    VuroXamlWindow* window =
+        vuro_xaml_window_new(tk_c_text(description.name).c_str(), tk_clamp_i32(width), tk_clamp_i32(height),
+                             tk_clamp_i32(minimum.width), tk_clamp_i32(minimum.height), &chrome);
+    if (window == nullptr) {
+        log_error(kToolkitLogTarget, "vuro-toolkit-winui: could not create the XAML window (see error above)");
+        return TkRunEnd::NoWindow;
+    }
+    tk_main_window_set(window, nullptr);
+
+    if (const char* icon = std::getenv("VURO_APP_ICON")) vuro_xaml_set_icon(window, icon);
+    if (description.max_size) {
+        vuro_xaml_window_set_frame(window, minimum.width, minimum.height, description.max_size->width,
+                                   description.max_size->height);
+    }
+
+    vuro_xaml_set_tray_callback(&tk_on_tray);
+    tk_register_jump_list({});
+    vuro_xaml_set_command_callback(&tk_on_command);
+    vuro_xaml_label_link_handler(&tk_on_label_link);
+    vuro_xaml_set_toolbar_search_callback(&tk_on_toolbar_item);
+    vuro_xaml_set_activate_callback(&tk_on_activate);
+    vuro_xaml_set_present_callback(&tk_on_present);
+    vuro_xaml_set_window_state_callback(&tk_on_window_state);
+    vuro_xaml_set_inset_callback(&tk_on_inset);
+
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    tk_main_window_set(window, root);
+    std::move(ready)(root, width, height);
+
+    vuro_xaml_window_set_main(window, &tk_on_main_size);
+    vuro_xaml_set_close_callback(&tk_on_main_close);
+    vuro_xaml_set_theme_changed_callback(&tk_on_theme_changed);
+    vuro_xaml_watch_reduce_motion(&tk_on_reduce_motion);
+    vuro_xaml_set_window_callbacks(&tk_on_window_size, &tk_on_window_close, &tk_on_window_activate);
+
+    vuro_xaml_window_show(window);
+    vuro_xaml_run(window);
+    return TkRunEnd::Quit;
+}
+
+}  // namespace vuro

@@ -1,0 +1,293 @@
+#include "vuro/toolkit/window_services.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "vuro/base/overloaded.hpp"
+#include "vuro/base/thread_local.hpp"
+#include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/command_bar_items.hpp"
+#include "vuro/toolkit/menu_text.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/window_registry.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace vuro {
+namespace {
+
+struct MenuBarTag {};
+using MenuBarText = ThreadLocal<std::string, MenuBarTag>;
+
+VuroXamlChrome chrome_from(std::uint8_t title_bar, std::uint8_t shadow, std::uint8_t resizable, std::uint8_t backdrop,
+                           const WindowPosition& position) {
+    VuroXamlChrome chrome{};
+    chrome.mode = title_bar;
+    chrome.backdrop_enabled = backdrop == 3 ? 0 : backdrop == 4 ? 1 : 2;
+    chrome.backdrop = chrome.backdrop_enabled == 2 ? backdrop : 0;
+    chrome.keep_frame = shadow;
+    chrome.resizable = resizable;
+    std::visit(Overloaded{
+                   [&](const WindowPosition::Default&) { chrome.position = 0; },
+                   [&](const WindowPosition::Centered&) { chrome.position = 1; },
+                   [&](const WindowPosition::At& at) {
+                       chrome.position = 2;
+                       chrome.x = at.x;
+                       chrome.y = at.y;
+                   },
+               },
+               position.value);
+    return chrome;
+}
+
+CommandBarSymbol command_bar_symbol(const std::optional<MenuIcon>& icon) {
+    if (!icon) return std::monostate{};
+    return std::visit([](const auto& value) -> CommandBarSymbol { return value; }, icon->value);
+}
+
+CommandBarItem command_bar_item(const ToolbarItem& item) {
+    CommandBarItem out;
+    out.id = item.id;
+    out.title = item.title;
+    out.subtitle = item.subtitle;
+    out.symbol = command_bar_symbol(item.icon);
+    out.action_id = item.action;
+    out.enabled = item.enabled;
+    // The bar's display and placement codes are the model's enumerators.
+    out.display = static_cast<std::uint8_t>(item.display);
+    out.placement = static_cast<std::uint8_t>(item.placement);
+    out.kind = std::visit(Overloaded{
+                              [](const ToolbarButton&) -> CommandBarItem::Kind { return CommandBarItem::Button{}; },
+                              [](const ToolbarToggle& toggle) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Toggle{toggle.checked};
+                              },
+                              [](const ToolbarMenu& menu) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Menu{menu.items};
+                              },
+                              [](const ToolbarField& field) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Field{field.value, field.placeholder, field.suggestions};
+                              },
+                              [](const ToolbarSegmented& group) -> CommandBarItem::Kind {
+                                  CommandBarItem::Picker out;
+                                  for (const ToolbarSegment& segment : group.segments) {
+                                      out.options.push_back({segment.title, command_bar_symbol(segment.icon)});
+                                  }
+                                  out.selected = static_cast<std::uint32_t>(
+                                      std::min<std::uint64_t>(group.selected, 0xFFFFFFFFu));
+                                  return out;
+                              },
+                              [](const ToolbarLabel&) -> CommandBarItem::Kind { return CommandBarItem::Label{}; },
+                              [](const ToolbarSeparator&) -> CommandBarItem::Kind {
+                                  return CommandBarItem::Separator{};
+                              },
+                          },
+                          item.kind);
+    return out;
+}
+
+}  // namespace
+
+VuroXamlChrome tk_window_chrome(const AppDescription& d) {
+    return chrome_from(d.title_bar, d.shadow, d.resizable, d.backdrop, d.position);
+}
+
+std::optional<VuroXamlHandle> tk_window_open(PackedNode node, const WindowSpec& spec, bool menu_less) {
+    const VuroXamlChrome chrome = chrome_from(0, 1, 1, 3, spec.frame ? WindowPosition{WindowPosition::At{
+                                                                            spec.frame->x, spec.frame->y}}
+                                                                      : WindowPosition{});
+    VuroXamlWindow* window = vuro_xaml_window_new2(tk_c_text(spec.title).c_str(), tk_clamp_i32(spec.width),
+                                                   tk_clamp_i32(spec.height), node, menu_less ? 1 : 0, &chrome);
+    if (window == nullptr) return std::nullopt;
+    VuroXamlHandle root = vuro_xaml_window_lookup(window);
+    const std::string menu = MenuBarText::get();
+    if (!menu_less && !menu.empty()) vuro_xaml_window_set_menu(window, menu.c_str());
+    tk_secondary_window_add({window, root, node, menu_less});
+    vuro_xaml_window_show(window);
+    return root;
+}
+
+void tk_window_apply(VuroXamlHandle root, const WindowCommand& command) {
+    VuroXamlWindow* window = tk_window_for(root);
+    if (window == nullptr) return;
+    const auto style = [&](std::int32_t kind, bool on) { vuro_xaml_window_set_style(window, kind, on ? 1 : 0); };
+    std::visit(Overloaded{
+                   [&](const WindowCommand::SetState& s) { vuro_xaml_window_set_state(window, s.state); },
+                   [&](const WindowCommand::ExcludeFromCapture& c) {
+                       vuro_xaml_window_set_capture_excluded(window, c.on ? 1 : 0);
+                   },
+                   [&](const WindowCommand::MoveResize& m) {
+                       const auto position = m.position.value_or(std::pair{0.0, 0.0});
+                       const Size size = m.size.value_or(Size{});
+                       vuro_xaml_window_resize(window, m.position ? 1 : 0, position.first, position.second,
+                                               m.size ? 1 : 0, size.width, size.height);
+                   },
+                   [&](const WindowCommand::SetSizeLimits& l) {
+                       const Size minimum = l.minimum.value_or(Size{});
+                       const Size maximum = l.maximum.value_or(Size{});
+                       vuro_xaml_window_set_frame(window, minimum.width, minimum.height, maximum.width,
+                                                  maximum.height);
+                   },
+                   [&](const WindowCommand::KeepOnTop& c) { style(0, c.on); },
+                   [](const WindowCommand::Reserved&) {},
+                   [&](const WindowCommand::HideFromTaskbar& c) { style(1, c.on); },
+                   [&](const WindowCommand::Resizable& c) { style(2, c.on); },
+                   [&](const WindowCommand::Minimizable& c) { style(3, c.on); },
+                   [&](const WindowCommand::Maximizable& c) { style(4, c.on); },
+                   [&](const WindowCommand::Closable& c) { style(5, c.on); },
+                   [&](const WindowCommand::Visible& c) { style(6, c.on); },
+                   [&](const WindowCommand::SetTheme& t) {
+                       vuro_xaml_window_set_theme(window, t.theme == 0 ? 0 : t.theme == 1 ? 1 : -1);
+                   },
+                   [&](const WindowCommand::Flash& f) { vuro_xaml_window_flash(window, f.until_foreground ? 1 : 0); },
+               },
+               command.value);
+}
+
+std::optional<Rect> tk_window_frame(VuroXamlHandle root) {
+    VuroXamlWindow* window = tk_window_for(root);
+    if (window == nullptr) return std::nullopt;
+    VuroXamlWindowRect rect{};
+    if (vuro_xaml_window_frame(window, &rect) == 0) return std::nullopt;
+    return Rect{rect.x, rect.y, rect.width, rect.height};
+}
+
+void tk_set_menu_bar(const std::vector<MenuItem>& items) {
+    std::string text;
+    tk_menu_text(items, text);
+    MenuBarText::get() = text;
+    vuro_xaml_set_menu_bar(tk_main_window(), text.c_str());
+    for (const SecondaryWindowEntry& entry : tk_secondary_windows()) {
+        if (!entry.menu_less) vuro_xaml_window_set_menu(entry.window, text.c_str());
+    }
+}
+
+void tk_set_context_menu(VuroXamlHandle element, const std::vector<MenuItem>& items) {
+    std::string text;
+    tk_menu_text(items, text);
+    vuro_xaml_set_context_menu(element, text.c_str());
+}
+
+std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarEntry>& items) {
+    const bool secondary = tk_secondary_window(root).has_value();
+    VuroXamlWindow* window = tk_window_for(root);
+    if (window == nullptr) return 0;
+    std::vector<CommandBarEntry> entries;
+    for (const ToolbarEntry& entry : items) {
+        entries.push_back({command_bar_item(entry.item), tk_clamp_i32(double(entry.position))});
+    }
+    tk_toolbar_set_items(window, secondary, entries);
+    return static_cast<std::uint32_t>(entries.size());
+}
+
+void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update) {
+    VuroXamlWindow* window = tk_window_for(root);
+    if (window == nullptr) return;
+    const std::string id = tk_c_text(update.id);
+    std::visit(Overloaded{
+                   [&](const ToolbarItemUpdate::Focus&) { vuro_xaml_toolbar_focus_item(window, id.c_str()); },
+                   [&](const ToolbarItemUpdate::Value& t) {
+                       vuro_xaml_toolbar_set_text(window, id.c_str(), tk_c_text(t.text).c_str());
+                   },
+                   [&](const ToolbarItemUpdate::Checked& c) {
+                       vuro_xaml_toolbar_set_checked(window, id.c_str(), c.checked ? 1 : 0);
+                   },
+                   [&](const ToolbarItemUpdate::Selected& s) {
+                       vuro_xaml_toolbar_set_selected(window, id.c_str(), tk_clamp_i32(double(s.index)));
+                   },
+                   [&](const ToolbarItemUpdate::Enabled& e) {
+                       vuro_xaml_toolbar_set_enabled(window, id.c_str(), e.enabled ? 1 : 0);
+                   },
+                   [&](const ToolbarItemUpdate::Suggestions& s) {
+                       vuro_xaml_toolbar_set_suggestions(window, id.c_str(),
+                                                         tk_c_text(tk_join_texts(s.suggestions, "\n")).c_str());
+                   },
+                   [](const ToolbarItemUpdate::Title&) {},
+                   [](const ToolbarItemUpdate::Placeholder&) {},
+               },
+               update.change);
+}
+
+void tk_set_status_icon(const std::optional<StatusIcon>& icon) {
+    if (!icon) {
+        vuro_xaml_status_icons_retain("");
+        return;
+    }
+    std::string menu;
+    tk_menu_text(icon->menu, menu);
+    const std::string image = tk_image_path_text(icon->icon);
+    const std::string id = "main";
+    vuro_xaml_status_icon_set(id.c_str(), tk_c_text(icon->tooltip).c_str(), "", image.c_str(), 0, 0, menu.c_str());
+    vuro_xaml_status_icons_retain(id.c_str());
+}
+
+std::uint8_t tk_capability_level(std::uint8_t code) {
+    static constexpr std::array<std::uint8_t, 9> kPartly{2, 5, 6, 20, 28, 46, 50, 60, 89};
+    static constexpr std::array<std::uint8_t, 24> kUnsupported{7,  14, 15, 17, 18, 23, 24, 26, 31, 32, 36, 37,
+                                                               38, 47, 48, 54, 59, 66, 68, 72, 73, 81, 86, 90};
+    if (code > 90) return 2;
+    if (std::ranges::find(kPartly, code) != kPartly.end()) return 1;
+    if (std::ranges::find(kUnsupported, code) != kUnsupported.end()) return 2;
+    if (code == 82) return vuro_xaml_os_build_is_recent() != 0 ? 0 : 2;
+    return 0;
+}
+
+std::vector<MonitorInfo> tk_monitors() {
+    const std::int32_t count = std::max(vuro_xaml_monitors(nullptr, 0), 0);
+    std::vector<VuroXamlMonitor> records(static_cast<std::size_t>(count));
+    for (auto& record : records) record.scale = 1.0;
+    const std::int32_t filled = std::max(vuro_xaml_monitors(records.data(), count), 0);
+    const auto kept = static_cast<std::size_t>(std::min(filled, count));
+    std::vector<MonitorInfo> monitors;
+    for (const MonitorRecord& record : tk_monitor_records(records.data(), kept)) {
+        monitors.push_back({record.frame, record.work_area, record.scale, record.name});
+    }
+    return monitors;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root) {
+    auto secondary = tk_secondary_window(root);
+    VuroXamlWindow* window = secondary ? secondary->window : tk_main_window();
+    if (window == nullptr) return std::unexpected("no window");
+    const std::int32_t status =
+        secondary ? vuro_xaml_snapshot_window2(window, nullptr) : vuro_xaml_snapshot_window(window, nullptr);
+    if (status != 0) return std::unexpected(fmt::format("snapshot failed (rc={})", status));
+    VuroXamlBytes bytes{};
+    if (vuro_xaml_bytes_view(window, &bytes) != 0 || bytes.data == nullptr) {
+        return std::unexpected(fmt::format("snapshot failed (rc={})", 1));
+    }
+    const auto* data = static_cast<const std::uint8_t*>(bytes.data);
+    return std::vector<std::uint8_t>(data, data + bytes.length);
+}
+
+void tk_present(std::uint64_t request_id, const PresentSpec& spec) {
+    VuroXamlWindow* window = tk_main_window();
+    const auto text = [](std::string_view value) { return tk_c_text(value); };
+    std::visit(Overloaded{
+                   [&](const PresentSpec::Dialog& d) {
+                       vuro_xaml_present_dialog(request_id, text(d.title).c_str(), text(d.message.value_or("")).c_str(),
+                                                text(spec_present_button_labels(spec)).c_str(),
+                                                text(spec_present_button_roles(spec)).c_str(), window);
+                   },
+                   [&](const PresentSpec::Prompt& p) {
+                       vuro_xaml_present_prompt(request_id, text(p.title).c_str(), text(p.message.value_or("")).c_str(),
+                                                text(p.placeholder).c_str(), text(p.default_text).c_str(),
+                                                text(p.accept_label).c_str(), text(p.cancel_label).c_str(), window);
+                   },
+                   [&](const PresentSpec::FileOpen& f) {
+                       vuro_xaml_present_file_open(request_id, text(f.title).c_str(),
+                                                   text(spec_present_filters(spec)).c_str(), f.multiple ? 1 : 0,
+                                                   window);
+                   },
+                   [&](const PresentSpec::FolderOpen& f) {
+                       vuro_xaml_present_folder_open(request_id, text(f.title).c_str(), window);
+                   },
+                   [&](const PresentSpec::FileSave& f) {
+                       vuro_xaml_present_file_save(request_id, text(f.title).c_str(), text(f.suggested_name).c_str(),
+                                                   text(spec_present_filters(spec)).c_str(), window);
+                   },
+               },
+               spec.value);
+}
+
+}  // namespace vuro

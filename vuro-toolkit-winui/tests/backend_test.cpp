@@ -1,0 +1,414 @@
+// The backend over the recording native layer: which native calls each
+// props update makes, how the factory builds kinds and stands in for
+// unknown ones, the renderer registry, measuring, gestures, releasing,
+// capabilities, and the order of start-up.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "toolkit_fixture.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/core/list_records.hpp"
+#include "vuro/core/piece_props.hpp"
+#include "vuro/testing/support.hpp"
+#include "vuro/toolkit/element_factory.hpp"
+#include "vuro/toolkit/element_operations.hpp"
+#include "vuro/toolkit/list_binding.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/native_props.hpp"
+#include "vuro/toolkit/props_updates.hpp"
+#include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/toolkit_run.hpp"
+#include "vuro/toolkit/window_registry.hpp"
+#include "vuro/toolkit/window_services.hpp"
+#include "vuro/xaml/fake_controls.hpp"
+#include "vuro/xaml/fake_services.hpp"
+#include "vuro/xaml/fake_windows.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace vuro::testing {
+namespace {
+
+constexpr PackedNode kNode = 7;
+const Color kRed{1, 0, 0, 1};
+
+// The calls since the last clear, element ids written as "#".
+std::vector<std::string> calls_since() {
+    static const std::regex element_id("#[0-9]+");
+    std::vector<std::string> out;
+    for (const std::string& call : xaml::fake::calls()) out.push_back(std::regex_replace(call, element_id, "#"));
+    return out;
+}
+
+// A maker of the boxed value, so a table of cases can be copied.
+using Boxed = SharedFn<AnyBox()>;
+template <class T>
+Boxed box(T value) {
+    return [value] { return AnyBox(value); };
+}
+
+class Backend : public ToolkitTest {
+protected:
+    Backend() {
+        tk_windows_reset();
+        tk_renderers_install({});
+    }
+    ~Backend() override {
+        tk_windows_reset();
+        tk_renderers_install({});
+    }
+};
+
+struct UpdateCase {
+    std::string name;
+    std::string_view kind;
+    Boxed props;
+    Boxed update;
+    std::optional<AnimationSpec> animation;
+    std::vector<std::string> expected;
+};
+
+TEST_F(Backend, EachUpdateMakesItsNativeCall) {
+    LabelStyle custom_size;
+    custom_size.text_style = 11;
+    custom_size.size = 15;
+    const std::vector<UpdateCase> cases = {
+        {"label text", "vuro.label", box(LabelProps{"a", {}}), box(LabelUpdate{LabelUpdate::Text{"Hi"}}), {},
+         {"vuro_xaml_label_set_text(#, \"Hi\")"}},
+        {"label colour", "vuro.label", box(LabelProps{"a", {}}), box(LabelUpdate{LabelUpdate::Tint{kRed}}), {},
+         {"vuro_xaml_label_set_color(#, 0xFFFF0000)"}},
+        {"label style", "vuro.label", box(LabelProps{"a", {}}),
+         box(LabelUpdate{LabelUpdate::Style{custom_size}}), {}, {"vuro_xaml_label_set_font(#, 15, 400, 0, 0)"}},
+        {"label update sent to a button", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(LabelUpdate{LabelUpdate::Text{"Hi"}}), {}, {}},
+        {"button title", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Label{"Go"}}), {}, {"vuro_xaml_button_set_label(#, \"Go\")"}},
+        {"button enabled", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Enabled{0}}), {}, {"vuro_xaml_set_enabled(#, 0)"}},
+        {"button highlighted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Checked{1}}), {}, {"vuro_xaml_button_set_highlight(#, 1)"}},
+        {"toggle on", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{false, 1}), {},
+         {"vuro_xaml_toggle_set_on(#, 1)"}},
+        {"toggle enabled", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{true, 0}), {},
+         {"vuro_xaml_set_enabled(#, 0)"}},
+        {"slider value", "vuro.slider", box(SliderProps{}), box(SliderUpdate{false, 0, 0.5}), {},
+         {"vuro_xaml_slider_set_value(#, 0.5)"}},
+        {"field text from the program", "vuro.text_field", box(TextFieldProps{}),
+         box(PiecePropUpdate{PiecePropUpdate::Text{"abc", 0}}), {}, {"vuro_xaml_text_field_set_text(#, \"abc\")"}},
+        {"field text echoed back", "vuro.text_field", box(TextFieldProps{}),
+         box(PiecePropUpdate{PiecePropUpdate::Text{"abc", 1}}), {}, {}},
+        {"progress above one", "vuro.progress", box(ProgressProps{0.1}),
+         box(ProgressUpdate{ProgressUpdate::Value{1.7}}), {}, {"vuro_xaml_progress_set_value(#, 1000)"}},
+        {"progress below zero", "vuro.progress", box(ProgressProps{0.1}),
+         box(ProgressUpdate{ProgressUpdate::Value{-0.2}}), {}, {"vuro_xaml_progress_set_value(#, 0)"}},
+        {"container background animated", "vuro.container", box(ContainerProps{}),
+         box(ContainerUpdate{kRed}), AnimationSpec{.kind = 2, .duration_ms = 200},
+         {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 200, 2)"}},
+        {"container background at once", "vuro.container", box(ContainerProps{}), box(ContainerUpdate{kRed}),
+         {}, {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 0, 0)"}},
+        {"list reload", "vuro.list", box(ListBindingProps{}), box(ListCommand{ListCommand::Reload{}}), {},
+         {}},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VuroXamlHandle element = tk_create_element(c.kind, c.props(), kNode);
+        xaml::fake::clear_calls();
+        tk_update_props(element, c.kind, c.update(), c.animation);
+        // List commands post their refresh rather than calling at once.
+        std::vector<std::string> made = calls_since();
+        std::erase_if(made, [](const std::string& call) { return call.starts_with("vuro_xaml_post("); });
+        EXPECT_EQ(made, c.expected);
+        tk_release_element(element);
+    }
+}
+
+TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
+    tk_main_window_set(window, nullptr);
+    VuroXamlHandle cover = tk_create_element("vuro.cover", AnyBox(CoverProps{0, 1, 0}), kNode);
+    EXPECT_FALSE(xaml::fake::element(cover).visible);
+    xaml::fake::raise_main_size(1000, 801);
+    events.clear();
+
+    tk_update_props(cover, "vuro.cover", AnyBox(CoverUpdate{CoverUpdate::ShowPage{}}), {});
+    double width = 0;
+    double height = 0;
+    vuro_xaml_window_metrics(window, &width, &height);
+    const xaml::fake::Frame frame = xaml::fake::element(cover).frame;
+    EXPECT_EQ(frame.height, static_cast<std::int32_t>(std::floor(height / 2)));
+    EXPECT_EQ(frame.y, static_cast<std::int32_t>(std::round(height - std::floor(height / 2))));
+    EXPECT_TRUE(xaml::fake::element(cover).visible);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].event.get<PieceEvent::Resized>(), nullptr);
+
+    tk_update_props(cover, "vuro.cover", AnyBox(CoverUpdate{CoverUpdate::Hide{}}), {});
+    EXPECT_FALSE(xaml::fake::element(cover).visible);
+    EXPECT_EQ(events.back().node, kNode);
+    EXPECT_NE(events.back().event.get<PieceEvent::CoverClosed>(), nullptr);
+    tk_release_element(cover);
+}
+
+TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
+    struct Case {
+        std::string_view kind;
+        Boxed props;
+        std::string constructor;
+        bool loaded;
+    };
+    ListBindingProps list;
+    list.row_height = ListRowHeight::Fixed;
+    list.fixed_height = 0.5;
+    const std::vector<Case> cases = {
+        {"vuro.label", box(LabelProps{"a", {}}), "vuro_xaml_label_new(\"a\", 1)", true},
+        {"vuro.button", box(ButtonProps{"OK", 1, 0}), "vuro_xaml_button_new(\"OK\", 7)", true},
+        {"vuro.slider", box(SliderProps{0.25, 1}), "vuro_xaml_slider_new(0.25, 0, 1, 0.001, 7)", true},
+        {"vuro.divider", box(DividerProps{1}), "vuro_xaml_divider_new(1)", true},
+        {"vuro.list", box(list), "vuro_winui_list_new(1, 0, 0, 0)", true},
+        {"vuro.progress", box(ProgressProps{}), "vuro_xaml_progress_ring_new(0, 1)", false},
+        {"vuro.label", box(ButtonProps{}), "vuro_xaml_label_new(\"\u27E8vuro.label\u27E9\", 1)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.constructor);
+        xaml::fake::clear_calls();
+        VuroXamlHandle element = tk_create_element(c.kind, c.props(), kNode);
+        const std::vector<std::string> made = calls_since();
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.front().substr(0, c.constructor.size() - 1), c.constructor.substr(0, c.constructor.size() - 1));
+        const bool hooked = std::ranges::any_of(
+            made, [](const std::string& call) { return call.starts_with("vuro_xaml_on_control_loaded"); });
+        EXPECT_EQ(hooked, c.loaded);
+        tk_release_element(element);
+    }
+}
+
+TEST_F(Backend, UnknownKindIsABracketedPlaceholderWarnedOnce) {
+    LogCapture capture;
+    VuroXamlHandle first = tk_create_element("vuro.unknown_demo_kind", AnyBox(), kNode);
+    VuroXamlHandle second = tk_create_element("vuro.unknown_demo_kind", AnyBox(), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(first, "text"), "\u27E8vuro.unknown_demo_kind\u27E9");
+    const auto warnings = std::ranges::count_if(capture.records(), [](const LogCapture::Record& record) {
+        return record.message.find("vuro.unknown_demo_kind") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
+    tk_release_element(first);
+    tk_release_element(second);
+}
+
+RendererEntry counting_renderer(std::string_view kind, int* created, int* updated) {
+    RendererEntry entry;
+    entry.kind = kind;
+    entry.create = [created](const AnyBox& props, PackedNode) {
+        if (!props.get<int>()) tk_renderer_wrong_props("int");
+        ++*created;
+        return vuro_xaml_container_new();
+    };
+    entry.update = [updated](VuroXamlHandle, const AnyBox& update) {
+        if (update.get<double>()) ++*updated;
+    };
+    entry.measure = [](VuroXamlHandle, std::optional<double>) { return std::pair{12.0, 34.0}; };
+    return entry;
+}
+
+int g_first_created = 0;
+int g_second_created = 0;
+int g_updated = 0;
+
+TEST_F(Backend, RenderersBuildTheKindsTheFactoryDoesNot) {
+    const RendererRegistration registrations[] = {
+        [](RendererEntry& e) { e = counting_renderer("vuro.piece.demo", &g_first_created, &g_updated); },
+        [](RendererEntry& e) { e = counting_renderer("vuro.piece.demo", &g_second_created, &g_updated); },
+        [](RendererEntry& e) { e = counting_renderer("vuro.label", &g_first_created, &g_updated); },
+    };
+    LogCapture capture;
+    tk_renderers_install(tk_renderers_build(registrations));
+    EXPECT_EQ(std::ranges::count_if(capture.records(),
+                                    [](const LogCapture::Record& r) {
+                                        return r.message ==
+                                               "duplicate renderer for piece kind vuro.piece.demo \u2014 later "
+                                               "registration wins";
+                                    }),
+              1);
+
+    xaml::fake::clear_calls();
+    VuroXamlHandle element = tk_create_element("vuro.piece.demo", AnyBox(5), kNode);
+    EXPECT_EQ(g_second_created, 1);
+    EXPECT_EQ(g_first_created, 0);
+    EXPECT_FALSE(std::ranges::any_of(calls_since(), [](const std::string& call) {
+        return call.starts_with("vuro_xaml_on_control_loaded");
+    }));
+    tk_update_props(element, "vuro.piece.demo", AnyBox(2.5), {});
+    tk_update_props(element, "vuro.piece.demo", AnyBox(std::string("other")), {});
+    EXPECT_EQ(g_updated, 1);
+    EXPECT_EQ(tk_measure_element(element, "vuro.piece.demo", {}), (Size{12, 34}));
+    EXPECT_EQ(stop_text([] { tk_create_element("vuro.piece.demo", AnyBox(1.0), kNode); }),
+              "vuro renderer: props are not int");
+
+    // The factory's own kinds never reach a renderer.
+    VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(LabelProps{"a", {}}), kNode);
+    EXPECT_EQ(g_first_created, 0);
+    tk_release_element(label);
+    tk_release_element(element);
+}
+
+TEST_F(Backend, MeasuresFollowTheKind) {
+    struct Case {
+        std::string_view kind;
+        Boxed props;
+        ProposedSize proposal;
+        Size expected;
+    };
+    const std::vector<Case> cases = {
+        {"vuro.divider", box(DividerProps{}), {}, {0, 1}},
+        {"vuro.divider", box(DividerProps{}), {50, std::nullopt}, {50, 1}},
+        {"vuro.list", box(ListBindingProps{}), {300, 200}, {300, 200}},
+        {"vuro.list", box(ListBindingProps{}), {}, {0, 0}},
+        {"vuro.slider", box(SliderProps{}), {}, {180, 24}},
+        {"vuro.text_field", box(TextFieldProps{}), {240, std::nullopt}, {240, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        VuroXamlHandle element = tk_create_element(c.kind, c.props(), kNode);
+        const Size size = tk_measure_element(element, c.kind, c.proposal);
+        EXPECT_EQ(size.width, c.expected.width);
+        EXPECT_GE(size.height, c.expected.height);
+        tk_release_element(element);
+    }
+}
+
+TEST_F(Backend, EachGestureKindIsHookedOncePerElement) {
+    VuroXamlHandle element = tk_create_element("vuro.container", AnyBox(), kNode);
+    xaml::fake::clear_calls();
+    tk_enable_gesture(element, kNode, GestureKind::Hover);
+    tk_enable_gesture(element, kNode, GestureKind::Hover);
+    tk_enable_gesture(element, kNode, GestureKind::Rotate);
+    EXPECT_EQ(calls_since(), (std::vector<std::string>{"vuro_xaml_enable_gesture(#, 7, 3)",
+                                                       "vuro_xaml_enable_gesture(#, 7, 7)"}));
+    tk_release_element(element);
+}
+
+TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
+    tk_main_window_set(window, nullptr);
+    auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt}, false);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(xaml::fake::secondary_windows().size(), 1u);
+    tk_release_element(*root);
+    EXPECT_TRUE(xaml::fake::secondary_windows().empty());
+    EXPECT_FALSE(tk_secondary_window(*root));
+}
+
+TEST_F(Backend, CapabilityLevels) {
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
+        {0, 0}, {2, 1}, {7, 2}, {89, 1}, {90, 2}, {200, 2}, {82, 2}, {88, 0},
+    };
+    for (auto [code, level] : cases) EXPECT_EQ(tk_capability_level(code), level) << int(code);
+}
+
+TEST(Conversions, PackingRoundingAndFonts) {
+    EXPECT_EQ(tk_pack_color({1, 0.5, 0, 1}), 0xFFFF7F00u);
+    EXPECT_EQ(tk_pack_color({2, -1, std::nan(""), 0.5}), 0x7FFF0000u);
+    EXPECT_EQ(tk_clamp_i32(2.5), 3);
+    EXPECT_EQ(tk_clamp_i32(1e12), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(tk_clamp_i32(std::nan("")), 0);
+    EXPECT_EQ(tk_c_text(std::string("a\0b", 3)), "ab");
+    EXPECT_EQ(tk_label_font(LabelStyle{11, 15, "", 0, 0, 255}), (LabelFont{15, 400}));
+    EXPECT_EQ(tk_label_font(LabelStyle{0, 0, "", 0, 0, 1}), (LabelFont{28, 100}));
+    EXPECT_EQ(tk_slider_step(std::nullopt, 0, 1), 0.001);
+    EXPECT_EQ(tk_slider_step(std::nullopt, 3, 3), 1e-9);
+}
+
+TEST_F(Backend, ChromeOfTheDescription) {
+    AppDescription description = spec_app_default();
+    description.backdrop = 3;
+    EXPECT_EQ(tk_window_chrome(description).backdrop_enabled, 0);
+    EXPECT_EQ(tk_window_chrome(description).backdrop, 0);
+    description.backdrop = 1;
+    EXPECT_EQ(tk_window_chrome(description).backdrop_enabled, 2);
+    EXPECT_EQ(tk_window_chrome(description).backdrop, 1);
+}
+
+// Start-up: a fresh fake with no window, so the run makes its own.
+class StartUp : public ::testing::Test {
+protected:
+    StartUp() {
+        xaml::fake::reset();
+        tk_state_reset();
+        tk_windows_reset();
+    }
+    ~StartUp() override {
+        tk_state_reset();
+        tk_windows_reset();
+        xaml::fake::reset();
+    }
+
+    static std::size_t first_call(const std::vector<std::string>& calls, std::string_view name) {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].starts_with(name)) return i;
+        }
+        ADD_FAILURE() << name << " was not called";
+        return calls.size();
+    }
+};
+
+TEST_F(StartUp, RunsInOrderAndBuildsTheTreeBeforeTheLoop) {
+    ScopedEnv env;
+    env.set("VURO_APP_ID", "");
+    std::size_t calls_at_ready = 0;
+    VuroXamlHandle ready_root = nullptr;
+    AppDescription description = spec_app_default();
+    description.name = "Demo";
+    const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
+        calls_at_ready = xaml::fake::calls().size();
+        ready_root = root;
+        EXPECT_EQ(width, 480);
+        EXPECT_EQ(height, 640);
+    });
+    EXPECT_EQ(end, TkRunEnd::Quit);
+    EXPECT_EQ(ready_root, tk_main_root());
+    const std::vector<std::string> calls = calls_since();
+    EXPECT_EQ(calls.at(first_call(calls, "vuro_xaml_claim_instance")),
+              "vuro_xaml_claim_instance(\"" + std::string(kDefaultAppId) + "\")");
+    const std::vector<std::string_view> order = {
+        "vuro_xaml_claim_instance", "vuro_xaml_window_new",  "vuro_xaml_set_jump_list", "vuro_xaml_label_link_handler",
+        "vuro_xaml_window_root",    "vuro_xaml_window_set_main", "vuro_xaml_window_show", "vuro_xaml_run",
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        EXPECT_LT(first_call(calls, order[i - 1]), first_call(calls, order[i])) << order[i];
+    }
+    EXPECT_LT(first_call(calls, "vuro_xaml_window_root"), calls_at_ready);
+    EXPECT_GE(first_call(calls, "vuro_xaml_window_set_main"), calls_at_ready);
+}
+
+TEST_F(StartUp, ASecondInstanceOpensNoWindow) {
+    xaml::fake::set_instance_running(true);
+    bool ready = false;
+    EXPECT_EQ(tk_run(spec_app_default(), [&](VuroXamlHandle, double, double) { ready = true; }),
+              TkRunEnd::AnotherInstance);
+    EXPECT_FALSE(ready);
+    EXPECT_FALSE(xaml::fake::main_window().created);
+}
+
+TEST_F(StartUp, AWindowThatCannotBeMadeEndsTheRunWithoutTheTree) {
+    xaml::fake::fail_next("vuro_xaml_window_new");
+    bool ready = false;
+    LogCapture capture;
+    EXPECT_EQ(tk_run(spec_app_default(), [&](VuroXamlHandle, double, double) { ready = true; }), TkRunEnd::NoWindow);
+    EXPECT_FALSE(ready);
+    EXPECT_TRUE(capture.contains("vuro-toolkit-winui: could not create the XAML window (see error above)"));
+}
+
+TEST_F(StartUp, LongDelaysAreServedInRelays) {
+    vuro_xaml_window_new("Pellix", 800, 600, 0, 0, nullptr);
+    bool ran = false;
+    tk_post_delayed(3'000'000'000u, [&] { ran = true; });
+    xaml::fake::run_posted();
+    xaml::fake::advance_ms(2'147'483'646);
+    xaml::fake::advance_ms(1);
+    xaml::fake::run_posted();
+    xaml::fake::advance_ms(852'516'352);
+    EXPECT_FALSE(ran);
+    xaml::fake::advance_ms(1);
+    xaml::fake::run_posted();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace vuro::testing
