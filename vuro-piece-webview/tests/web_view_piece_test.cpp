@@ -12,6 +12,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/webview/fake_host.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
@@ -75,6 +76,15 @@ TEST_F(RendererFixture, CreationCallsOnlyTheSettersItNeeds) {
     EXPECT_TRUE(filtered_calls[3].starts_with("set_new_window_handler(")) << filtered_calls[3];
 
     EXPECT_THROW(webview_renderer_create(AnyBox(1), 5), Panic);
+
+    // The toolkit finds the renderer by kind and reaches the host through it.
+    const RendererRegistration registrations[] = {&webview_register_renderer};
+    tk_renderers_install(tk_renderers_build(registrations));
+    const std::optional<RendererEntry> entry = tk_renderer_find("vuro.piece.webview");
+    ASSERT_TRUE(entry.has_value());
+    const std::size_t before = vuro::webview::testing::fake_web_calls().size();
+    entry->create(AnyBox(plain), 5);
+    EXPECT_TRUE(calls_from(before).at(0).starts_with("new(\"https://a/\",")) << calls_from(before).at(0);
     EXPECT_EQ(webview_renderer_measure(nullptr, ProposedSize{}), (Size{0, 0}));
     EXPECT_EQ(webview_renderer_measure(nullptr, ProposedSize{300, std::nullopt}), (Size{300, 0}));
 }

@@ -24,6 +24,10 @@
 #include "vuro/webview/page_events.hpp"
 #include "vuro/xaml/types.h"
 
+namespace vuro {
+struct RendererEntry;
+}
+
 namespace vuro::webview {
 
 inline constexpr std::string_view kWebViewKind = "vuro.piece.webview";
@@ -74,6 +78,8 @@ VuroXamlHandle webview_renderer_create(const AnyBox& props, VuroCtx ctx);
 void webview_renderer_update(VuroXamlHandle view, const AnyBox& payload);
 Size webview_renderer_measure(VuroXamlHandle view, ProposedSize proposal);
 void webview_renderer_destroy(VuroXamlHandle view);
+// The renderer's entry for the toolkit's start-up list.
+void webview_register_renderer(RendererEntry& entry);
 
 // The options the application builds a web view with.
 struct WebViewPiece {
