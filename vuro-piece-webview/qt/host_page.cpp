@@ -112,13 +112,18 @@ void on_new_window(VuroXamlHandle own, QWebEngineNewWindowRequest& request) {
 }
 
 void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool proxy, const QString& proxy_host) {
+    WebViewCtx* view = find_view(own);
+    if (view == nullptr) return;
+    const QString host = proxy ? proxy_host : url.host();
+    // The engine asks again after a refused answer: earlier asks are failures.
+    const std::uint32_t failures = view->sign_ins[to_utf8(host) + '\x1f' + to_utf8(auth->realm())]++;
     const std::uint64_t id = next_prompt_id();
     const std::string report = compact({{"kind", "auth"},
                                         {"id", static_cast<qint64>(id)},
-                                        {"host", proxy ? proxy_host : url.host()},
+                                        {"host", host},
                                         {"realm", auth->realm()},
                                         {"proxy", proxy},
-                                        {"failures", 0}});
+                                        {"failures", static_cast<qint64>(failures)}});
     const std::optional<std::string> answer = ask_prompt(own, id, report);
     const QJsonObject reply = answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
     if (reply.value("ok").toBool()) {

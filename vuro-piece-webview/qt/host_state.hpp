@@ -72,6 +72,7 @@ struct WebViewCtx {
     QUrl navigation_uri;
     std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
+    std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm
     bool torn_down = false;                         // destroyed while a prompt was open
 };
 

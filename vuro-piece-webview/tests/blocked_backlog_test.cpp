@@ -4,9 +4,9 @@
 #include <string>
 
 #include "vuro/base/log.hpp"
-#include "vuro/reactive/post.hpp"
 #include "vuro/webview/blocked_backlog.hpp"
 #include "vuro/webview/blocked_flush.hpp"
+#include "posted_work.hpp"
 
 namespace {
 
@@ -65,10 +65,10 @@ TEST(BlockedBacklog, WaiterIsFiredByAPushAndClosedByAFresherWait) {
 // The flusher reports at most one batch per sleep and waits, without
 // polling, while nothing is blocked.
 TEST(BlockedLoadFlush, ReportsBatchesBetweenSleeps) {
-    static std::vector<vuro::OnceFn<void()>> sleeps;
-    sleeps.clear();
-    vuro::reactive_install_delayed_poster([](std::uint32_t, vuro::OnceFn<void()> f) { sleeps.push_back(std::move(f)); });
-    auto run_sleeps = [] {
+    auto& posted = vuro::webview::testing::PostedWork::installed();
+    posted.clear();
+    auto& sleeps = posted.later;
+    auto run_sleeps = [&] {
         auto due = std::move(sleeps);
         sleeps.clear();
         for (auto& f : due) std::move(f)();

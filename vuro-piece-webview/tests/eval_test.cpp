@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/kind_services.hpp"
-#include "vuro/core/native_tree_host.hpp"
-#include "vuro/core/tree_access.hpp"
-#include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/webview/eval.hpp"
+#include "vuro/webview/page_data.hpp"
 #include "vuro/webview/script_text.hpp"
 #include "vuro/webview/web_command.hpp"
+#include "view_tree.hpp"
 
 namespace {
 
@@ -24,33 +22,18 @@ struct CountingWaker {
     void wake() { ++wakes; }
 };
 
-// A recording tree with one web view node; every command sent to it lands in
-// the backend's props updates.
-struct EvalFixture : ::testing::Test {
-    FakeBackend* fake = nullptr;
-    NodeId view;
+// Evaluations against the view node of a recording tree.
+struct EvalFixture : vuro::webview::testing::ViewTree {
     WebViewHandle handle;
     std::shared_ptr<CountingWaker> wakes = std::make_shared<CountingWaker>();
     Waker waker = Waker::from_shared(wakes);
 
     EvalFixture() {
-        auto backend = std::make_unique<FakeBackend>();
-        fake = backend.get();
-        VuroXamlHandle root_view = fake->make_handle();
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root_view, 800, 600));
-        view = app_mount_leaf_node(tree_root_node(), "vuro.piece.webview", AnyBox(0), {}, 0);
         handle = webview_handle_new();
         handle.node.set(view);
-        fake->updates.clear();
     }
 
-    std::vector<WebCommand::Evaluate> sent() const {
-        std::vector<WebCommand::Evaluate> out;
-        for (const AnyBox& box : fake->updates) {
-            if (const auto* command = box.get<WebCommand>()) out.push_back(std::get<WebCommand::Evaluate>(command->value));
-        }
-        return out;
-    }
+    std::vector<WebCommand::Evaluate> sent() const { return sent_of<WebCommand::Evaluate>(); }
     // "pending", the value's JSON text, or "error: " and the display text.
     std::string poll(EvalFuture& future) {
         Context cx(waker);
@@ -166,6 +149,17 @@ TEST_F(EvalFixture, TheServiceAnswersPerKind) {
     EXPECT_EQ(answers[0], std::unexpected(std::string("javascript evaluation is unsupported here")));
     EXPECT_EQ(answers[1], answers[0]);
     EXPECT_EQ(answers[2], std::string("[1,2]"));
+}
+
+TEST_F(EvalFixture, PageDataRequestsAreSentAsTheyAreWithTheirOwnId) {
+    EvalFuture future = webview_web_data_request(handle, "set-cookie", "https://a/", "k=v");
+    EXPECT_EQ(poll(future), "pending");
+    ASSERT_EQ(sent().size(), 1U);
+    EXPECT_EQ(sent()[0].script, R"(vuro-web-data:{"cookie":"k=v","operation":"set-cookie","url":"https://a/"})");
+    // No second attempt without eval for page data: the error stands.
+    webview_eval_reply(future.request_id(), "0\x1fStorageError\x1finvalid cookie");
+    EXPECT_EQ(poll(future), "error: StorageError: invalid cookie");
+    EXPECT_EQ(sent().size(), 1U);
 }
 
 }  // namespace

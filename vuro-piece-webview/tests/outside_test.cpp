@@ -8,28 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "vuro/core/core_thread_state.hpp"
-#include "vuro/core/native_tree_host.hpp"
-#include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/webview/browsing.hpp"
 #include "vuro/webview/command_channel.hpp"
+#include "view_tree.hpp"
 
 namespace {
 
 using namespace vuro;
 using namespace vuro::webview;
 
-struct OutsideFixture : ::testing::Test {
-    FakeBackend* fake = nullptr;
-    OutsideFixture() {
-        auto backend = std::make_unique<FakeBackend>();
-        fake = backend.get();
-        VuroXamlHandle root_view = fake->make_handle();
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root_view, 800, 600));
-        fake->clear_calls();
-    }
-    std::vector<std::string> opened() const { return fake->calls_of("tk_open_url"); }
-};
+using OutsideFixture = vuro::webview::testing::ViewTree;
 
 TEST_F(OutsideFixture, OnlyWebAndMailAddressesLeaveTheBrowser) {
     struct Case {

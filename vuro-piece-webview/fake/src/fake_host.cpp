@@ -101,16 +101,18 @@ extern "C" {
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
                                      const char* /*staged_site_folder*/, const char* /*staged_site_entry*/,
-                                     const char* /*asset_folder*/, VuroWebUrlCallback on_link, uint8_t /*transparent*/,
+                                     const char* asset_folder, VuroWebUrlCallback on_link, uint8_t /*transparent*/,
                                      uintptr_t /*keep_key*/, const char* /*profile_name*/,
                                      const char* /*user_data_folder*/, uint8_t /*private_mode*/,
-                                     uint64_t resource_host_id, const char* /*resource_base_url*/) {
+                                     uint64_t resource_host_id, const char* resource_base_url) {
     FakeWebView view;
     view.ctx = ctx;
     view.on_url = on_url;
     view.on_link = on_link;
     view.url = initial_url == nullptr ? "" : initial_url;
     view.resource_host_id = resource_host_id;
+    view.resource_base_url = resource_base_url == nullptr ? "" : resource_base_url;
+    view.asset_folder = asset_folder == nullptr ? "" : asset_folder;
     fake().views.push_back(std::move(view));
     record("new({},{})", quoted(initial_url), fake().views.size());
     return reinterpret_cast<VuroXamlHandle>(static_cast<std::uintptr_t>(fake().views.size()));

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +42,7 @@ constexpr VuroCtx kContext = 7;
 // What the host reported, for the running test.
 struct Reports {
     std::vector<std::string> urls;
+    std::vector<std::string> states;
     std::map<std::uint64_t, std::string> replies;
     std::vector<std::string> filtered;
     std::vector<std::string> prompts;
@@ -57,7 +59,7 @@ Reports* reports = nullptr;
 
 void on_url(VuroCtx, const char* url) { reports->urls.emplace_back(url); }
 void on_eval(VuroCtx, uint64_t id, const char* reply) { reports->replies[id] = reply; }
-void on_state(VuroCtx, const char*) {}
+void on_state(VuroCtx, const char* state) { reports->states.emplace_back(state); }
 void on_prompt(VuroCtx, const char* document) {
     reports->prompts.emplace_back(document);
     if (reports->on_prompt) reports->on_prompt(document);
@@ -154,6 +156,14 @@ protected:
         return seen.replies[id];
     }
 
+    // The reply to a page-data request.
+    std::string page_data(VuroXamlHandle view, const std::string& request) {
+        const std::uint64_t id = ++last_request;
+        vuro_webview_xaml_eval(view, id, ("vuro-web-data:" + request).c_str());
+        wait_until([&] { return seen.replies.contains(id); });
+        return seen.replies[id];
+    }
+
     static std::string value(const std::string& json) { return std::string("1") + kSeparator + json; }
 
     Reports seen;
@@ -178,6 +188,32 @@ TEST_F(WebEngineTest, APageFromTheResourceHostAnswersEvaluationAndLosesItsBlocke
     EXPECT_EQ(ad_requests.load(), 0);
 
     EXPECT_EQ(evaluate(view, "throw new RangeError('x')"), std::string("0") + kSeparator + "RangeError" + kSeparator + "x");
+
+    // The last state report: loaded, no history, in the framework's address.
+    ASSERT_FALSE(seen.states.empty());
+    EXPECT_EQ(seen.states.back(), std::string("000") + kSeparator + "1.00" + kSeparator + resources.base_url() +
+                                      "index.html" + kSeparator + "Hello");
+    EXPECT_EQ(seen.states.front().substr(0, 1), "1");
+}
+
+TEST_F(WebEngineTest, AKeptViewTakenOverByANewNodeLeavesTheFirstOneDetached) {
+    const std::string url = resources.base_url() + "index.html";
+    auto create = [&](VuroCtx ctx) {
+        return vuro_webview_xaml_new(url.c_str(), ctx, &on_url, "", "", "", nullptr, 0, 77, "vuro-test", "", 0,
+                                     resources.id(), resources.base_url().c_str());
+    };
+    VuroXamlHandle first = create(kContext);
+    views.push_back(first);
+    ASSERT_TRUE(loaded("index.html"));
+    VuroXamlHandle second = create(kContext + 1);
+    views.push_back(second);
+    EXPECT_EQ(vuro_xaml_handle_widget(first), vuro_xaml_handle_widget(second));  // the same page lives on
+
+    // The first node's handle no longer reaches the view.
+    vuro_webview_xaml_eval(first, 901, "1");
+    ASSERT_TRUE(seen.replies.contains(901));
+    EXPECT_EQ(seen.replies[901], std::string("0") + kSeparator + "Error" + kSeparator + "no engine");
+    EXPECT_EQ(evaluate(second, "document.title"), value("\"Hello\""));
 }
 
 TEST_F(WebEngineTest, ABridgeMessageIsAnsweredInThePage) {
@@ -216,6 +252,26 @@ TEST_F(WebEngineTest, AnAlertWaitsForItsAnswerThroughThePromptReport) {
     EXPECT_EQ(dialog.url, resources.base_url() + "index.html");
 }
 
+TEST_F(WebEngineTest, AViewDestroyedWhileADialogWaitsEndsTheWaitSafely) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    const QPointer<QWidget> container = vuro_xaml_handle_widget(view);
+    bool destroyed = false;
+    seen.on_prompt = [&](const std::string&) {
+        QTimer::singleShot(0, [&, view] {
+            vuro_webview_xaml_destroy(view);
+            vuro_xaml_destroy(view);
+            views.clear();
+            destroyed = true;
+        });
+    };
+    vuro_webview_xaml_eval(view, ++last_request, eval_wrap_script("confirm('leave?')").c_str());
+    ASSERT_TRUE(wait_until([&] { return destroyed; }));
+    // The widgets go once the dialog's call has returned, and nothing else is asked.
+    EXPECT_TRUE(wait_until([&] { return container.isNull(); }));
+    EXPECT_EQ(seen.prompts.size(), 1U);
+}
+
 TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
     const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-downloads-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -239,6 +295,27 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
     };
     EXPECT_TRUE(wait_until([&] { return content() == "payload"; }));
     fs::remove_all(folder);
+}
+
+TEST_F(WebEngineTest, CookiesAreSetAndReadByAddressAndAnEndlessAgeIsRefused) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    const std::string url = resources.base_url() + "index.html";
+    const std::string invalid = std::string("0") + kSeparator + "StorageError" + kSeparator + "invalid request";
+    for (const char* age : {"NaN", "inf", "-infinity", "x"}) {
+        EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"n=1; Max-Age=)" + age + "\"}"),
+                  invalid)
+            << age;
+    }
+    EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"flag"})"),
+              std::string("0") + kSeparator + "StorageError" + kSeparator + "invalid cookie");
+    EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"k=v; Max-Age=60"})"),
+              value("true"));
+    const std::string cookies = R"({"operation":"cookies","url":")" + url + "\"}";
+    EXPECT_TRUE(wait_until([&] { return page_data(view, cookies) == value("\"k=v\""); }));
+    EXPECT_EQ(page_data(view, R"({"operation":"Navigation"})"),
+              std::string("0") + kSeparator + "StorageError" + kSeparator + "unknown operation");
+    EXPECT_EQ(page_data(view, "not json"), invalid);
 }
 
 TEST_F(WebEngineTest, APrivateViewLeavesNothingOnDisk) {

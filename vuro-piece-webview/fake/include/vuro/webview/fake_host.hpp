@@ -20,6 +20,8 @@ struct FakeWebView {
     VuroWebNewWindowCallback on_new_window = nullptr;
     std::string url;  // initial URL, then the last navigation
     std::uint64_t resource_host_id = 0;
+    std::string resource_base_url;
+    std::string asset_folder;
     bool destroyed = false;
 };
 
