@@ -64,6 +64,10 @@ DbStatus library_update_title(ModelContainer& container, std::string_view url, s
 // The existing bookmark's id when the page is already bookmarked.
 DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
                                              std::int64_t added);
+// Removes the page's bookmark (matched by page key), else adds one; true
+// when it added.
+DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
+                                       std::int64_t now);
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target);
 // Every entry visited at or after `cutoff` (all without one); answers how many.
 DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, std::optional<std::int64_t> cutoff);

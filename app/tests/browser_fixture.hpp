@@ -1,0 +1,170 @@
+// A browser without a window for tests: each test body runs on a fresh
+// thread with its own reactive runtime, preferences file and task executor;
+// posted work (drains, task wakes, timers, which fire at once) queues for
+// the test to run with `settle_until`. Tab page views are stood in for by
+// one owner per key: `sync_views` builds the records of new keys and
+// disposes those of closed ones, as the tab list would. The library is the
+// process's, kept in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "browser/browser_state.hpp"
+#include "browser/tab_set.hpp"
+#include "library/library_queries.hpp"
+#include "library/library_store.hpp"
+#include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/main_tasks.hpp"
+#include "vuro/prefs/testing/file_fixture.hpp"
+#include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/post.hpp"
+#include "vuro/reactive/scope.hpp"
+#include "vuro/testing/support.hpp"
+
+namespace pellix::testing {
+
+// What other threads and timers post for the test thread; process-wide,
+// installed once as both posters (timers are due at once).
+class PostedWork {
+public:
+    static PostedWork& installed() {
+        static PostedWork* const work = [] {
+            auto* made = new PostedWork;
+            vuro::reactive_install_main_poster([made](vuro::OnceFn<void()> f) { made->push(std::move(f)); });
+            vuro::reactive_install_delayed_poster(
+                [made](std::uint32_t, vuro::OnceFn<void()> f) { made->push(std::move(f)); });
+            return made;
+        }();
+        return *work;
+    }
+    // Runs what is queued, and what that queues, until nothing is left.
+    void run_pending() {
+        while (auto f = pop()) (*f)();
+    }
+
+private:
+    void push(vuro::OnceFn<void()> f) {
+        const std::lock_guard lock(lock_);
+        posted_.push_back(std::move(f));
+    }
+    std::optional<vuro::OnceFn<void()>> pop() {
+        const std::lock_guard lock(lock_);
+        if (posted_.empty()) return std::nullopt;
+        auto f = std::move(posted_.front());
+        posted_.pop_front();
+        return f;
+    }
+    std::mutex lock_;
+    std::deque<vuro::OnceFn<void()>> posted_;
+};
+
+class BrowserTest : public vuro::testing::PrefsFileTest {
+protected:
+    BrowserTest() {
+        ::setenv("PELLIX_MEMORY_LIBRARY", "1", 1);
+        ::unsetenv("PELLIX_FIXTURES");
+        ::unsetenv("PELLIX_START_URL");
+        PostedWork::installed();
+    }
+
+    // Runs `body` on a fresh thread with the browser's services in place.
+    template <class F>
+    void on_browser_thread(F&& body) {
+        vuro::testing::on_fresh_thread([&] {
+            (void)vuro::tree_core_state();
+            vuro::reactive_set_flush_requester(
+                vuro::SharedFn<void()>([] { vuro::post_main([] { vuro::reactive_drain(); }); }));
+            root_ = vuro::reactive_owner_new_detached();
+            vuro::with_owner(root_, [&] { body(); });
+            views_.clear();
+            vuro::reactive_owner_dispose(root_);
+            vuro::app_executor_shutdown();
+        });
+    }
+
+    // Runs posted work until `done` holds; fails after 20 seconds (work
+    // from the library worker and the network arrives from other threads).
+    template <class Pred>
+    void settle_until(Pred done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            settle();
+            if (done()) return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the condition did not come true in time";
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    // Runs what is posted and drains the effects until both are quiet.
+    void settle() {
+        PostedWork::installed().run_pending();
+        vuro::reactive_drain();
+        PostedWork::installed().run_pending();
+    }
+
+    // Builds records for keys without one and drops those of closed keys.
+    void sync_views(const Browser& browser) {
+        const auto keys = browser.tab_keys.get_untracked();
+        for (auto it = views_.begin(); it != views_.end();) {
+            if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) {
+                vuro::reactive_owner_dispose(it->second);
+                it = views_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& key : keys) {
+            if (views_.contains(key)) continue;
+            const vuro::OwnerKey owner = vuro::reactive_owner_new_child(root_);
+            views_.emplace(key, owner);
+            vuro::with_owner(owner, [&] { (void)browser_tab_new(browser, key); });
+        }
+        vuro::reactive_drain();
+    }
+
+    BrowserTab tab(const Browser& browser, const std::string& key) {
+        auto found = vuro::untrack([&] { return browser_tab_for_key(browser, key); });
+        EXPECT_TRUE(found) << "no record for tab " << key;
+        return *found;
+    }
+    BrowserTab selected(const Browser& browser) {
+        auto found = signal_untrack_selected_tab(browser);
+        EXPECT_TRUE(found) << "no selected tab";
+        return *found;
+    }
+
+    // History rows of the process's library for `url`.
+    static std::optional<HistoryEntry> history_of(const std::string& url) {
+        return library_store()
+            .submit_read<std::optional<HistoryEntry>>(
+                false, [url](ModelContainer& c) { return library_history_find_url(c, url); })
+            .wait()
+            .value();
+    }
+    static void visit(const std::string& url, const std::string& title, std::int64_t when) {
+        (void)library_store()
+            .submit_edit<std::uint64_t>(false, [=](ModelContainer& c) {
+                return library_record_visit(c, url, std::optional<std::string_view>(title), true, when);
+            })
+            .wait()
+            .value();
+    }
+
+    vuro::OwnerKey root_{};
+    std::map<std::string, vuro::OwnerKey> views_;
+};
+
+}  // namespace pellix::testing
