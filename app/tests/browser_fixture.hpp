@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,18 +118,19 @@ protected:
     // Builds records for keys without one and drops those of closed keys.
     void sync_views(const Browser& browser) {
         const auto keys = browser.tab_keys.get_untracked();
-        for (auto it = views_.begin(); it != views_.end();) {
-            if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) {
-                vuro::reactive_owner_dispose(it->second);
-                it = views_.erase(it);
-            } else {
-                ++it;
+        std::erase_if(views_, [&](const View& view) {
+            if (!(view.tabs == browser.tabs) || std::find(keys.begin(), keys.end(), view.key) != keys.end()) {
+                return false;
             }
-        }
+            vuro::reactive_owner_dispose(view.owner);
+            return true;
+        });
         for (const auto& key : keys) {
-            if (views_.contains(key)) continue;
+            const bool built = std::ranges::any_of(
+                views_, [&](const View& view) { return view.tabs == browser.tabs && view.key == key; });
+            if (built) continue;
             const vuro::OwnerKey owner = vuro::reactive_owner_new_child(root_);
-            views_.emplace(key, owner);
+            views_.push_back(View{browser.tabs, key, owner});
             vuro::with_owner(owner, [&] { (void)browser_tab_new(browser, key); });
         }
         vuro::reactive_drain();
@@ -163,8 +164,15 @@ protected:
             .value();
     }
 
+    // A stand-in for one tab's page view.
+    struct View {
+        vuro::Signal<TabMap> tabs;  // of its browser
+        std::string key;
+        vuro::OwnerKey owner;
+    };
+
     vuro::OwnerKey root_{};
-    std::map<std::string, vuro::OwnerKey> views_;
+    std::vector<View> views_;
 };
 
 }  // namespace pellix::testing
