@@ -58,16 +58,6 @@ std::string row_text(const AddressSuggestion& row) {
                       row.row);
 }
 
-std::vector<LibraryMatch> to_matches(std::vector<LibraryRow> rows) {
-    std::vector<LibraryMatch> out;
-    out.reserve(rows.size());
-    for (auto& row : rows) {
-        out.push_back(LibraryMatch{std::move(row.url), std::move(row.title), row.last_visit, row.visits, row.typed,
-                                   row.bookmarked});
-    }
-    return out;
-}
-
 std::optional<std::string> page_key_or_none(std::string_view url) { return addr_page_key_url(url); }
 
 }  // namespace
@@ -128,7 +118,7 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
             DbResult<std::vector<LibraryRow>> rows = std::vector<LibraryRow>{};
             if (search_library) rows = library_search(c, text);
             if (!rows) return std::unexpected(std::move(rows.error()));
-            return std::make_shared<const std::vector<LibraryMatch>>(to_matches(std::move(*rows)));
+            return std::make_shared<const std::vector<LibraryMatch>>(library_rows_to_matches(std::move(*rows)));
         });
     vuro::app_spawn_local(
         browser_library_results_task(text, std::move(reply), bar, browser, generation, typed_forward));

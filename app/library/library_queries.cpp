@@ -282,4 +282,14 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
     return false;
 }
 
+std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows) {
+    std::vector<LibraryMatch> out;
+    out.reserve(rows.size());
+    for (auto& row : rows) {
+        out.push_back(LibraryMatch{std::move(row.url), std::move(row.title), row.last_visit, row.visits, row.typed,
+                                   row.bookmarked});
+    }
+    return out;
+}
+
 }  // namespace pellix

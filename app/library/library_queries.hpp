@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pellix/model/completion.hpp"
 #include "vuro/model/library_records.hpp"
 #include "vuro/persistence/db_error.hpp"
 #include "vuro/persistence/model_container.hpp"
@@ -48,6 +49,8 @@ DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& conta
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised);
 std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
                                            const std::vector<Bookmark>& bookmarks);
+// The rows as the address model reads them.
+std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows);
 // The address bar's whole read: empty (and no query run) for an empty text.
 DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std::string_view typed);
 DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container, std::uint64_t limit);
