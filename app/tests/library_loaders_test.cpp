@@ -2,6 +2,7 @@
 
 #include "browser_fixture.hpp"
 #include "library/library_loaders.hpp"
+#include "library/library_reads.hpp"
 #include "library/library_tasks.hpp"
 
 namespace pellix {
@@ -85,6 +86,32 @@ TEST_F(LibraryLoaderTest, SwitchingSectionsClearsSearchAndEditMode) {
         vuro::reactive_drain();
         EXPECT_EQ(search.get_untracked(), "");
         EXPECT_FALSE(editing.get_untracked());
+    });
+}
+
+}  // namespace
+}  // namespace pellix
+
+namespace pellix {
+namespace {
+
+TEST_F(LibraryLoaderTest, BookmarkMatchAndDisplayTitles) {
+    on_browser_thread([&] {
+        auto marks = vuro::signal_new(std::vector<Bookmark>{
+            Bookmark{1, "https://marked.example/page#part", "   ", 0, 0},
+            Bookmark{2, "about:config", " Settings ", 1, 0},
+        });
+        const std::pair<std::optional<std::string>, bool> cases[] = {
+            {"https://marked.example/page", true},
+            {"https://marked.example/other", false},
+            {std::nullopt, true},  // an internal page matches the internal bookmark
+        };
+        for (const auto& [key, found] : cases) {
+            EXPECT_EQ(vuro::untrack([&] { return library_bookmarks_contain_page(marks, key); }), found)
+                << key.value_or("none");
+        }
+        EXPECT_EQ(library_display_title("   ", "https://www.marked.example/page"), "marked.example");
+        EXPECT_EQ(library_display_title(" Settings ", "about:config"), " Settings ");
     });
 }
 
