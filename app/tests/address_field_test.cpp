@@ -42,10 +42,8 @@ struct SuggestionService {
 class AddressFieldTest : public BrowserTest {
 protected:
     // A browser on `url` with the address field's effects, as the toolbar makes them.
-    Browser browser_on(const std::string& url) {
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, url, "", true, std::nullopt, false);
-        sync_views(b);
+    Browser editable_browser_on(const std::string& url) {
+        Browser b = browser_on(url);
         address_text_effect(b);
         address_editing_effect(b);
         return b;
@@ -72,7 +70,7 @@ protected:
 
 TEST_F(AddressFieldTest, TheRestingTextFollowsThePageAndEditingSelectsIt) {
     on_browser_thread([&] {
-        Browser b = browser_on("");
+        Browser b = editable_browser_on("");
         browser_tab_navigate(selected(b), "https://www.resting.example/path");
         settle();
         EXPECT_EQ(b.address.text.get_untracked(), "resting.example");
@@ -97,7 +95,7 @@ TEST_F(AddressFieldTest, TheRestingTextFollowsThePageAndEditingSelectsIt) {
 TEST_F(AddressFieldTest, TypingCompletesInlineAndListsLibraryAndEngineRows) {
     on_browser_thread([&] {
         visit("https://harbourmaster.example/", "Harbour master", browser_now_ms());
-        Browser b = browser_on("");
+        Browser b = editable_browser_on("");
         b.address.editing.set(true);
         settle();
         type(b, "harb");
@@ -127,7 +125,7 @@ TEST_F(AddressFieldTest, TypingCompletesInlineAndListsLibraryAndEngineRows) {
 
 TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
     on_browser_thread([&] {
-        Browser b = browser_on("");
+        Browser b = editable_browser_on("");
         b.address.editing.set(true);
         settle();
         type(b, "kite");
@@ -148,7 +146,7 @@ TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
 
 TEST_F(AddressFieldTest, OnlyTheLastOfQuickEditsAsksTheEngineAndPrivateTabsNever) {
     on_browser_thread([&] {
-        Browser b = browser_on("");
+        Browser b = editable_browser_on("");
         const int before = service.requests->load();
         browser_address_query_changed(b.address, b, "fer");
         browser_address_query_changed(b.address, b, "ferr");
@@ -166,7 +164,7 @@ TEST_F(AddressFieldTest, OnlyTheLastOfQuickEditsAsksTheEngineAndPrivateTabsNever
 
 TEST_F(AddressFieldTest, ArrowsWalkTheRowsAndEscapeStepsBack) {
     on_browser_thread([&] {
-        Browser b = browser_on("");
+        Browser b = editable_browser_on("");
         b.address.editing.set(true);
         settle();
         type(b, "gulls");
@@ -196,7 +194,7 @@ TEST_F(AddressFieldTest, ArrowsWalkTheRowsAndEscapeStepsBack) {
 
 TEST_F(AddressFieldTest, EnterNavigatesAddressesSearchesTextAndIgnoresNothing) {
     on_browser_thread([&] {
-        Browser b = browser_on("");
+        Browser b = editable_browser_on("");
         b.address.editing.set(true);
         settle();
         browser_address_query_changed(b.address, b, "   ");
@@ -218,7 +216,7 @@ TEST_F(AddressFieldTest, EnterNavigatesAddressesSearchesTextAndIgnoresNothing) {
 
 TEST_F(AddressFieldTest, AnOpenTabRowSwitchesToThatTab) {
     on_browser_thread([&] {
-        Browser b = browser_on("https://first-open.example/");
+        Browser b = editable_browser_on("https://first-open.example/");
         browser_open_tab_with(b, "https://second-open.example/#top", "", false, std::nullopt, false);
         sync_views(b);
         const AddressSuggestion row{AddressSuggestion::Page{"https://second-open.example/", "", PageSuggestionKind::OpenTab}};

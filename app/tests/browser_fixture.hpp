@@ -1,7 +1,7 @@
 // A browser without a window for tests: each test body runs on a fresh
 // thread with its own reactive runtime, preferences file and task executor;
-// posted work (drains, task wakes, timers, which fire at once) queues for
-// the test to run with `settle_until`. Tab page views are stood in for by
+// posted work (drains, task wakes, timers, which fire at once) queues in
+// the process's main queue for the test to run with `settle`. Tab page views are stood in for by
 // one owner per key: `sync_views` builds the records of new keys and
 // disposes those of closed ones, as the tab list would. The library is the
 // process's, kept in memory.
@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include "browser/tab_set.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
+#include "main_queue.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/prefs/testing/file_fixture.hpp"
@@ -34,48 +33,19 @@
 
 namespace pellix::testing {
 
-// What other threads and timers post for the test thread; process-wide,
-// installed once as both posters (timers are due at once).
-class PostedWork {
-public:
-    static PostedWork& installed() {
-        static PostedWork* const work = [] {
-            auto* made = new PostedWork;
-            vuro::reactive_install_main_poster([made](vuro::OnceFn<void()> f) { made->push(std::move(f)); });
-            vuro::reactive_install_delayed_poster(
-                [made](std::uint32_t, vuro::OnceFn<void()> f) { made->push(std::move(f)); });
-            return made;
-        }();
-        return *work;
-    }
-    // Runs what is queued, and what that queues, until nothing is left.
-    void run_pending() {
-        while (auto f = pop()) (*f)();
-    }
-
-private:
-    void push(vuro::OnceFn<void()> f) {
-        const std::lock_guard lock(lock_);
-        posted_.push_back(std::move(f));
-    }
-    std::optional<vuro::OnceFn<void()>> pop() {
-        const std::lock_guard lock(lock_);
-        if (posted_.empty()) return std::nullopt;
-        auto f = std::move(posted_.front());
-        posted_.pop_front();
-        return f;
-    }
-    std::mutex lock_;
-    std::deque<vuro::OnceFn<void()>> posted_;
-};
-
 class BrowserTest : public vuro::testing::PrefsFileTest {
 protected:
     BrowserTest() {
         ::setenv("PELLIX_MEMORY_LIBRARY", "1", 1);
         ::unsetenv("PELLIX_FIXTURES");
         ::unsetenv("PELLIX_START_URL");
-        PostedWork::installed();
+        // Timers are due at once: a sleep ends on the next run of posted work.
+        static const bool timers = [] {
+            MainQueue::installed();
+            return vuro::reactive_install_delayed_poster(
+                [](std::uint32_t, vuro::OnceFn<void()> fire) { vuro::post_main(std::move(fire)); });
+        }();
+        (void)timers;
     }
 
     // Runs `body` on a fresh thread with the browser's services in place.
@@ -110,9 +80,9 @@ protected:
     }
     // Runs what is posted and drains the effects until both are quiet.
     void settle() {
-        PostedWork::installed().run_pending();
+        MainQueue::installed().run_pending();
         vuro::reactive_drain();
-        PostedWork::installed().run_pending();
+        MainQueue::installed().run_pending();
     }
 
     // Builds records for keys without one and drops those of closed keys.
@@ -134,6 +104,14 @@ protected:
             vuro::with_owner(owner, [&] { (void)browser_tab_new(browser, key); });
         }
         vuro::reactive_drain();
+    }
+
+    // A browser with one selected tab on `url` (its start page when empty).
+    Browser browser_on(const std::string& url) {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, url, "", true, std::nullopt, false);
+        sync_views(b);
+        return b;
     }
 
     BrowserTab tab(const Browser& browser, const std::string& key) {

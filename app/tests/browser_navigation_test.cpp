@@ -17,13 +17,6 @@ using Keys = std::vector<std::string>;
 
 class NavigationTest : public BrowserTest {
 protected:
-    // One selected tab on `url` (a start page when empty).
-    Browser browser_on(const std::string& url) {
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, url, "", true, std::nullopt, false);
-        sync_views(b);
-        return b;
-    }
     static LoadFailure failure(LoadErrorKind kind) { return LoadFailure{"", kind, -1, "it failed"}; }
 };
 

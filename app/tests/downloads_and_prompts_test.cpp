@@ -108,9 +108,7 @@ protected:
 TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
     on_browser_thread([&] {
         vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, "https://Self-Signed.example:8443/login", "", true, std::nullopt, false);
-        sync_views(b);
+        Browser b = browser_on("https://Self-Signed.example:8443/login");
         const BrowserTab t = selected(b);
         browser_tab_load_failed(t, LoadFailure{"", LoadErrorKind::Certificate, -202, "bad certificate"});
 
@@ -144,9 +142,7 @@ TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
 TEST_F(PromptTest, OpeningInAnotherAppAsksFirst) {
     on_browser_thread([&] {
         vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, "https://asks.example/", "", true, std::nullopt, false);
-        sync_views(b);
+        Browser b = browser_on("https://asks.example/");
         const BrowserTab t = selected(b);
         vuro::app_spawn_local(browser_open_app_task(t, "zoommtg://join?id=1"));
         settle();
