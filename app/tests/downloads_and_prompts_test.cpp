@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "browser/navigation.hpp"
+#include "browser/history_clearing.hpp"
 #include "browser/prompts.hpp"
+#include "browser/tab_closing.hpp"
+#include "library/library_tasks.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "downloads/download_list.hpp"
@@ -150,6 +153,36 @@ TEST_F(PromptTest, OpeningInAnotherAppAsksFirst) {
         settle();
         EXPECT_EQ(t.url.get_untracked(), "https://asks.example/");
         EXPECT_FALSE(vuro::app_present_newest_pending());
+    });
+}
+
+TEST_F(PromptTest, ClearingHistoryAsksForAPeriodAndEverythingEmptiesTheClosedTabs) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        visit("https://cleared.example/", "Cleared", 5);
+        Browser b = browser_on("https://closed.example/");
+        browser_open_tab_with(b, "https://kept-open.example/", "", true, std::nullopt, false);
+        sync_views(b);
+        browser_close_tab(b, "1");
+        ASSERT_EQ(b.closed_count.get_untracked(), 1u);
+
+        for (const auto& reply : {std::optional<std::uint64_t>(4), std::optional<std::uint64_t>(9), std::optional<std::uint64_t>()}) {
+            vuro::app_spawn_local(browser_clear_history_task(b));
+            settle();
+            answer(reply);
+            settle();
+        }
+        EXPECT_TRUE(history_of("https://cleared.example/"));
+        EXPECT_EQ(b.closed_count.get_untracked(), 1u);
+
+        const auto revision = library_revision().get_untracked();
+        vuro::app_spawn_local(browser_clear_history_task(b));
+        settle();
+        answer(3);  // everything
+        settle_until([&] { return library_revision().get_untracked() > revision; });
+        EXPECT_FALSE(history_of("https://cleared.example/"));
+        EXPECT_EQ(b.closed_count.get_untracked(), 0u);
+        EXPECT_TRUE(vuro::untrack([&] { return browser_closed_tab_entries(b); }).empty());
     });
 }
 
