@@ -8,6 +8,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "browser_fixture.hpp"
 #include "vuro/localization/localized_message.hpp"
 
@@ -121,6 +122,38 @@ TEST_F(TabSetTest, LazyTabsSleepUntilSelected) {
         settle();
         EXPECT_TRUE(tab(b, "2").loaded.get_untracked());
         EXPECT_TRUE(b.viewed_times.get_untracked().contains("2"));
+    });
+}
+
+TEST_F(TabSetTest, DuplicatesGoRightAfterTheirSourceAndKeepItsPrivacy) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(2);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://private-dup.example/", "", true, false}, false, std::nullopt);
+        sync_views(b);
+        browser_duplicate_tab(b, "1");
+        browser_duplicate_tab(b, "3");
+        browser_duplicate_tab(b, "-1");  // names no tab
+        sync_views(b);
+        EXPECT_EQ(b.tab_keys.get_untracked(), (Keys{"1", "4", "2", "3", "5"}));
+        EXPECT_EQ(browser_tab_public_url_untracked(tab(b, "4")), "https://page1.example/");
+        EXPECT_TRUE(tab(b, "5").is_private);
+        EXPECT_EQ(b.selected_key.get_untracked(), "5");
+    });
+}
+
+TEST_F(TabSetTest, TheOverviewOpensOnceWhateverComesFirst) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(1);
+        auto shown = vuro::signal_new(false);
+        tab_overview_shown_effect(b, shown);
+        std::size_t opened = 0;
+        vuro::effect_watch_new([o = b.overview_shown] { return o.get(); },
+                               [&opened](bool now, bool) { opened += now ? 1 : 0; });
+        browser_show_tab_overview(b);
+        settle();
+        EXPECT_TRUE(b.overview_shown.get_untracked());
+        EXPECT_TRUE(shown.get_untracked());
+        EXPECT_EQ(opened, 1u);
     });
 }
 
