@@ -20,7 +20,8 @@ vuro::Signal<std::uint64_t> library_revision() {
 void library_revision_bump() { library_revision().bump(); }
 
 vuro::Task<void> library_edit_task(EditReply reply) {
-    (void)co_await reply;
+    const auto answer = co_await reply;
+    if (!answer) vuro::log_error(kLibraryTasksLogTarget, "changing the library failed: {}", answer.error().display());
     library_revision_bump();
 }
 

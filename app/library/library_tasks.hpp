@@ -24,7 +24,8 @@ vuro::Signal<std::uint64_t> library_revision();
 // Adds one and notifies.
 void library_revision_bump();
 
-// Drops the answer without a report.
+// Logs a failure as "changing the library failed: ...", so an edit the
+// user made and that did not stick is not silently lost.
 vuro::Task<void> library_edit_task(EditReply reply);
 // Logs a failure as "changing a bookmark failed: ...".
 vuro::Task<void> library_bookmark_edit_task(EditReply reply);

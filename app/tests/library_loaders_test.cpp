@@ -4,6 +4,7 @@
 #include "library/library_loaders.hpp"
 #include "library/library_reads.hpp"
 #include "library/library_tasks.hpp"
+#include "vuro/base/log.hpp"
 
 namespace pellix {
 namespace {
@@ -94,6 +95,20 @@ TEST_F(LibraryLoaderTest, SwitchingSectionsClearsSearchAndEditMode) {
 
 namespace pellix {
 namespace {
+
+TEST_F(LibraryLoaderTest, AFailedEditIsReportedAndStillBumpsTheRevision) {
+    on_browser_thread([&] {
+        vuro::LogCapture log;
+        const auto revision = library_revision().get_untracked();
+        auto reply = library_store().submit_edit<std::monostate>(false, [](ModelContainer&) -> DbResult<std::monostate> {
+            return std::unexpected(vuro::persist::DbError{vuro::persist::DbErrorKind::Deny, "no such bookmark"});
+        });
+        vuro::app_spawn_local(library_edit_task(std::move(reply)));
+        settle_until([&] { return library_revision().get_untracked() == revision + 1; });
+        EXPECT_TRUE(log.contains("changing the library failed: "));
+        EXPECT_TRUE(log.contains("no such bookmark"));
+    });
+}
 
 TEST_F(LibraryLoaderTest, BookmarkMatchAndDisplayTitles) {
     on_browser_thread([&] {
