@@ -12,6 +12,7 @@
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
 #include "pellix/preferences/site_prefs.hpp"
+#include "vuro/core/core_registries.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/prefs/typed.hpp"
@@ -29,12 +30,16 @@ struct SessionWriter {
 // One writer for the session: the installed preference store (the
 // preference file without one), so nothing else overwrites it behind the
 // store's back; a refused write is logged.
+void session_write_pending(SessionWriter& writer) {
+    const auto text = std::exchange(writer.pending, std::nullopt);
+    if (!text) return;
+    vuro::prefs_after_write(kSessionKey, vuro::prefs_store_write(kSessionKey, *text));
+}
+
 vuro::Task<void> session_write_task(std::shared_ptr<SessionWriter> writer) {
     co_await vuro::app_sleep_new(kSessionSaveDelayMs);
     writer->scheduled = false;
-    const auto text = std::exchange(writer->pending, std::nullopt);
-    if (!text) co_return;
-    vuro::prefs_after_write(kSessionKey, vuro::prefs_store_write(kSessionKey, *text));
+    session_write_pending(*writer);
 }
 
 // Scrolling further than this in one report shows or hides the bars.
@@ -148,6 +153,9 @@ void browser_session_save_effect(const Browser& browser) {
                                writer->scheduled = true;
                                vuro::app_spawn_local(session_write_task(writer));
                            });
+    // The last changes before quitting are not left waiting for the timer.
+    vuro::on_lifecycle(vuro::LifecyclePhase::WillTerminate,
+                       vuro::SharedFn<void()>([writer] { session_write_pending(*writer); }));
 }
 
 void address_text_effect(const Browser& browser) {

@@ -10,6 +10,7 @@
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/core/lifecycle.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/prefs/typed.hpp"
 
@@ -181,6 +182,19 @@ TEST_F(SessionTest, TheSessionGoesThroughTheInstalledStoreAndARefusalIsLogged) {
             vuro::prefs_install_store(nullptr);
         });
     }
+}
+
+TEST_F(SessionTest, QuittingWritesWhatTheTimerStillHolds) {
+    on_browser_thread([&] {
+        Browser b = browser_startup_restore();
+        sync_views(b);
+        browser_tab_navigate(selected(b), "https://last-moment.example/");
+        vuro::reactive_drain();  // the change is gathered, the timer has not fired
+        EXPECT_FALSE(saved());
+        vuro::app_lifecycle_dispatch(vuro::LifecyclePhase::WillTerminate);
+        ASSERT_TRUE(saved());
+        EXPECT_EQ(saved()->tabs.at(0).url, "https://last-moment.example/");
+    });
 }
 
 }  // namespace
