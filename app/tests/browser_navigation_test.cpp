@@ -169,12 +169,14 @@ TEST_F(NavigationTest, ContentEndingTwiceQuicklyShowsTheErrorPage) {
     });
 }
 
-TEST_F(NavigationTest, ReportedStateKeepsTitlesThatAreBlankOrBehindAnError) {
+TEST_F(NavigationTest, ReportedStateRestartsTheBlockedCountAndKeepsBlankOrErrorTitles) {
     on_browser_thread([&] {
         Browser b = browser_on("https://titles.example/");
         const BrowserTab t = selected(b);
+        t.blocked_count.set(5);  // from the page before
         t.nav_state.set(NavState{"https://titles.example/", "  Harbour  ", 0.5, true, true, false});
         settle();
+        EXPECT_EQ(t.blocked_count.get_untracked(), 0u);  // a load started
         EXPECT_EQ(t.title.get_untracked(), "Harbour");
         EXPECT_TRUE(t.can_go_back.get_untracked());
         EXPECT_EQ(t.progress.get_untracked(), 0.5);
