@@ -163,6 +163,9 @@ std::optional<FaviconCandidate> library_favicon_link_score(const JsonValue& link
     const std::string rel = member_text(link, "rel");
     const std::string type = member_text(link, "type");
     if (type.find("svg") != std::string::npos || url.ends_with(".svg")) return std::nullopt;
+    // A page may name any address; only web addresses are fetched for it.
+    const auto parsed = vuro::url::Url::parse(url);
+    if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return std::nullopt;
     const std::int64_t size =
         declared_size(member_text(link, "sizes")).value_or(rel.find("apple-touch") != std::string::npos ? 180 : 32);
     return FaviconCandidate{size < 64 ? size : 1000 - size, std::move(url)};

@@ -266,4 +266,30 @@ DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, 
     return ids->size();
 }
 
+DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
+                                       std::int64_t now) {
+    auto found = library_bookmark_find_url(container, url);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (!*found) {
+        auto added = library_add_bookmark(container, url, title, now);
+        if (!added) return std::unexpected(std::move(added.error()));
+        return true;
+    }
+    if (auto deleted = vp::persist_bookmarks_delete(container, (*found)->id); !deleted) {
+        return std::unexpected(std::move(deleted.error()));
+    }
+    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    return false;
+}
+
+std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows) {
+    std::vector<LibraryMatch> out;
+    out.reserve(rows.size());
+    for (auto& row : rows) {
+        out.push_back(LibraryMatch{std::move(row.url), std::move(row.title), row.last_visit, row.visits, row.typed,
+                                   row.bookmarked});
+    }
+    return out;
+}
+
 }  // namespace pellix

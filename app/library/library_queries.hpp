@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pellix/model/completion.hpp"
 #include "vuro/model/library_records.hpp"
 #include "vuro/persistence/db_error.hpp"
 #include "vuro/persistence/model_container.hpp"
@@ -48,6 +49,8 @@ DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& conta
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised);
 std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
                                            const std::vector<Bookmark>& bookmarks);
+// The rows as the address model reads them.
+std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows);
 // The address bar's whole read: empty (and no query run) for an empty text.
 DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std::string_view typed);
 DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container, std::uint64_t limit);
@@ -64,6 +67,10 @@ DbStatus library_update_title(ModelContainer& container, std::string_view url, s
 // The existing bookmark's id when the page is already bookmarked.
 DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
                                              std::int64_t added);
+// Removes the page's bookmark (matched by page key), else adds one; true
+// when it added.
+DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
+                                       std::int64_t now);
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target);
 // Every entry visited at or after `cutoff` (all without one); answers how many.
 DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, std::optional<std::int64_t> cutoff);

@@ -144,6 +144,9 @@ TEST(Favicons, LinksScoreBySize) {
         {link("https://a.example/i.png", "icon", "image/svg+xml"), std::nullopt},
         {link("https://a.example/i.SVG"), 32},
         {*vuro::json_parse(R"({"href":5,"rel":"icon"})"), std::nullopt},
+        {link("file:///etc/icon.png"), std::nullopt},
+        {link("data:image/png;base64,iVBORw0KGgo="), std::nullopt},
+        {link("ftp://a.example/i.png"), std::nullopt},
     };
     for (const Case& c : cases) {
         const auto scored = library_favicon_link_score(c.entry, std::nullopt);

@@ -163,6 +163,8 @@ void prefs_remove_key(std::string_view key) {
     prefs_after_write(key, accepted);
 }
 
+std::optional<std::string> prefs_store_read(std::string_view key) { return store_get(key); }
+
 void prefs_after_write(std::string_view key, bool accepted) {
     if (accepted) return;
     log_warn(kLogTarget, "vuro-part-preferences: the store refused to write `{}`; the value will not survive a relaunch",

@@ -44,6 +44,14 @@ public:
         return true;
     }
 
+    // Runs what is queued, and what that queues, until nothing is left.
+    void run_pending() {
+        while (auto f = pop()) {
+            (*f)();
+            ++ran_;
+        }
+    }
+
     // How many posted closures this queue has run.
     std::size_t ran() const { return ran_; }
 

@@ -13,6 +13,8 @@ namespace pellix {
 
 // Moves the site's line to the end, or drops it at the default zoom.
 void prefs_site_zoom_set(std::string_view site, std::int64_t percent);
+// The site's stored zoom, else the default zoom; read untracked.
+std::int64_t library_site_zoom(std::string_view site);
 
 // Both read their two keys tracked.
 UserAgentOutcome prefs_current_user_agent();

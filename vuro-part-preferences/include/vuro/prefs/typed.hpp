@@ -68,6 +68,8 @@ void prefs_remove_key(std::string_view key);
 // Logs a write or removal the store did not accept.
 void prefs_after_write(std::string_view key, bool accepted);
 
+// The stored text of a key: the installed store's, else the preference file's.
+std::optional<std::string> prefs_store_read(std::string_view key);
 // Encodes the value and stores it; true when the store accepted it.
 bool prefs_store_write(std::string_view key, const std::string& value);
 bool prefs_store_write(std::string_view key, bool value);

@@ -1,0 +1,253 @@
+#include "browser/navigation.hpp"
+
+#include <limits>
+
+#include "browser/page_tasks.hpp"
+#include "browser/tab_closing.hpp"
+#include "browser/tab_set.hpp"
+#include "library/library_queries.hpp"
+#include "library/library_store.hpp"
+#include "pellix/model/address_forms.hpp"
+#include "pellix/model/history.hpp"
+#include "pellix/model/search_engine.hpp"
+#include "pellix/preferences/keys.hpp"
+#include "pellix/preferences/site_prefs.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/base/text.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace pellix {
+namespace {
+
+bool falls_back_to_http(LoadErrorKind kind) {
+    return kind == LoadErrorKind::Timeout || kind == LoadErrorKind::Connection ||
+           kind == LoadErrorKind::Certificate || kind == LoadErrorKind::Secure;
+}
+
+std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_sub_overflow(a, b, &out)) {
+        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return out;
+}
+
+// Loads `url` (fixture form, navigation begun) in the live web view, or
+// makes the tab live so that its new web view loads it.
+void load_in_tab(const BrowserTab& tab) {
+    if (tab.loaded.get_untracked()) {
+        vuro::reactive_trigger_notify(tab.load_trigger);
+    } else {
+        tab.loaded.set(true);
+    }
+}
+
+// Hands the address to the system's handler; an empty target never leaves.
+void open_externally(std::string_view url) {
+    if (url.empty()) return;
+    (void)vuro::try_with_tree([&](vuro::TreeHost& host) { (void)host.open_url_external(url); });
+}
+
+void record_title(const BrowserTab& tab, const NavState& state, const std::string& title) {
+    if (tab.is_private) return;
+    const std::string page = state.url.empty() ? browser_tab_public_url_untracked(tab) : browser_to_public(state.url);
+    if (!addr_records_history(page, false)) return;
+    const auto key = addr_page_key_url(page);
+    if (!key) return;
+    auto job = library_store().submit_edit<std::monostate>(
+        false, [key = *key, title](ModelContainer& c) -> DbResult<std::monostate> {
+            if (auto done = library_update_title(c, key, title); !done) return std::unexpected(done.error());
+            return std::monostate{};
+        });
+    browser_history_write_task_start(std::move(job));
+}
+
+}  // namespace
+
+void browser_tab_begin_navigation(const BrowserTab& tab, std::string url) {
+    vuro::reactive_batch([&] {
+        if (tab.on_start_page.get_untracked() && !browser_is_real_address(tab.url.get_untracked())) {
+            tab.back_to_start_page.set(true);
+        }
+        tab.on_start_page.set(false);
+        tab.find_shown.set(false);
+        tab.load_error.set(std::nullopt);
+        tab.restore_scroll.set(0.0);
+        tab.upgrade_fallback.set(std::nullopt);
+        tab.url.set(std::move(url));
+        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
+        tab.navigation_generation.bump();
+    });
+}
+
+void browser_tab_start_load(const BrowserTab& tab) {
+    vuro::reactive_batch([&] {
+        tab.load_error.set(std::nullopt);
+        tab.last_used.set(browser_now_ms());
+        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
+        tab.navigation_generation.bump();
+        tab.loaded.set(true);
+    });
+}
+
+void browser_tab_set_load_error(const BrowserTab& tab, std::string url, LoadErrorKind kind) {
+    vuro::reactive_batch([&] {
+        tab.load_error.set(LoadError{std::move(url), kind});
+        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), false, 1));
+    });
+}
+
+void browser_tab_navigate(const BrowserTab& tab, std::string_view url) {
+    browser_tab_begin_navigation(tab, browser_to_fixture(url));
+    load_in_tab(tab);
+}
+
+void browser_tab_wake(const BrowserTab& tab) {
+    if (tab.loaded.get_untracked()) return;
+    if (!browser_is_real_address(tab.url.get_untracked())) return;
+    if (tab.on_start_page.get_untracked()) return;
+    browser_tab_start_load(tab);
+}
+
+void browser_navigate_current(const Browser& browser, std::string_view url, bool typed_flag) {
+    if (addr_is_external_scheme(url)) return open_externally(url);
+    auto tab = signal_untrack_selected_tab(browser);
+    if (!tab) {
+        const std::string key = browser_open_tab(browser, TabSpec{}, true, std::nullopt);
+        tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); });
+        if (!tab) {
+            browser_deferred_navigate_task_start(browser, std::string(url), typed_flag);
+            return;
+        }
+    }
+    tab->typed_navigation.set(typed_flag);
+    browser_tab_begin_navigation(*tab, browser_to_fixture(url));
+    load_in_tab(*tab);
+    browser.overview_shown.set(false);
+    browser.library_pane.set(kLibraryPaneClosed);
+}
+
+void browser_navigate_typed(const Browser& browser, const TypedAddress& typed, bool typed_flag) {
+    switch (typed.kind) {
+        case TypedAddress::Kind::Empty: return;
+        case TypedAddress::Kind::Search: {
+            const SearchEngine engine = vuro::untrack([] { return prefs_current_search_engine(); });
+            return browser_navigate_current(browser, addr_search_url(engine, typed.text), typed_flag);
+        }
+        case TypedAddress::Kind::Url: {
+            const bool upgrade = vuro::untrack([] { return vuro::prefs_bool_signal(kPrefHttpsUpgrade).get(); });
+            const std::string target = upgrade ? addr_upgrade_to_https(typed.text) : typed.text;
+            browser_navigate_current(browser, target, typed_flag);
+            if (target == typed.text) return;
+            if (const auto tab = signal_untrack_selected_tab(browser)) tab->upgrade_fallback.set(typed.text);
+            return;
+        }
+    }
+}
+
+void browser_stop_or_reload(const BrowserTab& tab) {
+    if (tab.progress.get_untracked()) {
+        vuro::reactive_trigger_notify(tab.stop_trigger);
+        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), false, 1));
+        return;
+    }
+    if (tab.on_start_page.get_untracked()) return;
+    vuro::reactive_batch([&] {
+        tab.load_error.set(std::nullopt);
+        vuro::reactive_trigger_notify(tab.reload_trigger);
+        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
+        tab.navigation_generation.bump();
+    });
+}
+
+void browser_go_home(const Browser& browser) {
+    const std::string home = vuro::untrack([] { return vuro::prefs_string_signal(kPrefHome).get(); });
+    if (const auto url = addr_url_from_input(home)) return browser_navigate_current(browser, *url, false);
+    const auto tab = signal_untrack_selected_tab(browser);
+    if (!tab) return;
+    if (!tab->on_start_page.get_untracked()) tab->back_to_start_page.set(false);
+    tab->on_start_page.set(true);
+}
+
+bool browser_tab_can_go_back(const BrowserTab& tab) {
+    if (tab.on_start_page.get()) return false;
+    return tab.can_go_back.get() || tab.back_to_start_page.get();
+}
+
+bool browser_tab_can_go_forward(const BrowserTab& tab) {
+    if (tab.can_go_forward.get()) return true;
+    return tab.on_start_page.get() && browser_is_real_address(tab.url.get());
+}
+
+void browser_tab_retry_load(const BrowserTab& tab) {
+    const auto error = tab.load_error.get_untracked();
+    if (!error) return;
+    if (tab.loaded.get_untracked() && !error->url.empty()) {
+        browser_tab_begin_navigation(tab, browser_to_fixture(error->url));
+        vuro::reactive_trigger_notify(tab.load_trigger);
+        return;
+    }
+    tab.load_error.set(std::nullopt);
+    if (!tab.loaded.get_untracked() && browser_is_real_address(tab.url.get_untracked()) &&
+        !tab.on_start_page.get_untracked()) {
+        browser_tab_start_load(tab);
+    }
+}
+
+void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
+    vuro::reactive_batch([&] {
+        tab.can_go_back.set(state.can_go_back);
+        tab.can_go_forward.set(state.can_go_forward);
+        const std::string title(vuro::trim_white_space(state.title));
+        if (!title.empty() && title != tab.title.get_untracked() && !tab.load_error.get_untracked()) {
+            tab.title.set(title);
+            record_title(tab, state, title);
+        }
+        tab.progress.set(addr_next_progress(tab.progress.get_untracked(), state.loading, state.progress));
+    });
+}
+
+void browser_tab_page_loaded(const BrowserTab& tab) {
+    const bool typed = tab.typed_navigation.get_untracked();
+    tab.typed_navigation.set(false);
+    tab.navigation_generation.bump();
+    if (tab.load_error.get_untracked()) return;
+    const double offset = tab.restore_scroll.get_untracked();
+    if (offset > 1) {
+        tab.restore_scroll.set(0.0);
+        browser_scroll_restore_task_start(tab.web_view, offset);
+    }
+    browser_favicon_and_zoom_task_start(tab, typed);
+}
+
+void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure) {
+    const std::string failed = browser_to_public(failure.url.empty() ? tab.url.get_untracked() : failure.url);
+    vuro::log_warn(kBrowserLogTarget, "load failed ({}, {}): {}", load_error_kind_name(failure.kind), failure.code,
+                   failure.message);
+    if (falls_back_to_http(failure.kind)) {
+        if (auto fallback = tab.upgrade_fallback.get_untracked()) {
+            browser_tab_begin_navigation(tab, browser_to_fixture(*fallback));
+            load_in_tab(tab);
+            return;
+        }
+    }
+    browser_tab_set_load_error(tab, failed, failure.kind);
+}
+
+void browser_tab_process_gone(const Browser& browser, const BrowserTab& tab) {
+    const std::int64_t now = browser_now_ms();
+    const std::int64_t elapsed = saturating_sub(now, tab.renderer_gone_at.get_untracked());
+    tab.renderer_gone_at.set(now);
+    if (tab.loaded.get_untracked()) browser_tab_unload(tab);
+    if (elapsed < kContentGoneRepeatMs) {
+        tab.load_error.set(LoadError{browser_tab_public_url_untracked(tab), LoadErrorKind::ContentGone});
+        return;
+    }
+    const auto selected = signal_untrack_selected_tab(browser);
+    if (selected && selected->id == tab.id) browser_deferred_wake_task_start(tab);
+}
+
+}  // namespace pellix

@@ -1,0 +1,183 @@
+#include "browser/window_effects.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "browser/address_field.hpp"
+#include "browser/navigation.hpp"
+#include "browser/page_tasks.hpp"
+#include "browser/tab_closing.hpp"
+#include "browser/tab_set.hpp"
+#include "browser/tab_updates.hpp"
+#include "pellix/preferences/site_prefs.hpp"
+#include "vuro/core/core_registries.hpp"
+#include "vuro/core/main_tasks.hpp"
+#include "vuro/core/sleep.hpp"
+#include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/watch.hpp"
+
+namespace pellix {
+namespace {
+
+// The latest session text not yet written, and whether a write is on its way.
+struct SessionWriter {
+    std::optional<std::string> pending;
+    bool scheduled = false;
+};
+
+// One writer for the session: the installed preference store (the
+// preference file without one), so nothing else overwrites it behind the
+// store's back; a refused write is logged.
+void session_write_pending(SessionWriter& writer) {
+    const auto text = std::exchange(writer.pending, std::nullopt);
+    if (!text) return;
+    vuro::prefs_after_write(kSessionKey, vuro::prefs_store_write(kSessionKey, *text));
+}
+
+vuro::Task<void> session_write_task(std::shared_ptr<SessionWriter> writer) {
+    co_await vuro::app_sleep_new(kSessionSaveDelayMs);
+    writer->scheduled = false;
+    session_write_pending(*writer);
+}
+
+// Scrolling further than this in one report shows or hides the bars.
+constexpr double kBarsScrollStep = 24;
+
+}  // namespace
+
+void browser_selection_effect(const Browser& browser) {
+    vuro::effect_watch_new(
+        [selected = browser.selected_key] { return selected.get(); },
+        [browser](const std::optional<std::string>& now, const std::optional<std::string>& before) {
+            const auto tab = now ? browser_tab_for_key(browser, *now) : std::nullopt;
+            {
+                auto chain = browser.opener_chain->borrow_mut();
+                if (!tab || chain->opener != tab->id) *chain = OpenerChain{};
+            }
+            const std::int64_t time = browser_now_ms();
+            browser.viewed_times.update(tab_view_times_on_select(now, before, time, browser.tab_keys.get()));
+            browser_address_reset(browser.address, browser);
+            if (tab) {
+                tab->last_used.set(time);
+                browser_tab_wake(*tab);
+            }
+            browser_reset_flagged_tabs(browser, kLiveTabLimit);
+        });
+}
+
+void browser_bars_autohide_effect(const Browser& browser) {
+    vuro::effect_watch_new(
+        [browser] {
+            const auto tab = browser_selected_tab(browser);
+            if (!tab) return 0.0;
+            return tab->scroll_state.try_with([](const ScrollState& s) { return s.offset_y; }).value_or(0.0);
+        },
+        [hidden = browser.bars_hidden](double offset, double before) {
+            if (offset <= 0) return hidden.set_if_changed(false);
+            if (offset - before > kBarsScrollStep) return hidden.set_if_changed(true);
+            if (before - offset > kBarsScrollStep) hidden.set_if_changed(false);
+        });
+}
+
+void tab_page_state_effect(const BrowserTab& tab) {
+    vuro::effect_watch_new([state = tab.nav_state] { return state.get(); },
+                           [tab](NavState now, const NavState&) { browser_tab_apply_nav_state(tab, now); });
+}
+
+void tab_blocked_count_effect(const BrowserTab& tab) {
+    vuro::effect_watch_new([state = tab.nav_state] { return state.with([](const NavState& s) { return s.loading; }); },
+                           [count = tab.blocked_count](bool loading, bool was_loading) {
+                               if (loading && !was_loading) count.set(0);
+                           });
+}
+
+void browser_user_agent_effect(const Browser& browser) {
+    vuro::effect_watch_new([] { return prefs_current_user_agent(); },
+                           [browser](const UserAgentOutcome&, const UserAgentOutcome&) {
+                               browser_reset_flagged_tabs(browser, 0);
+                               const auto tab = signal_untrack_selected_tab(browser);
+                               if (!tab) return;
+                               if (tab->loaded.get_untracked()) browser_tab_unload(*tab);
+                               browser_deferred_wake_task_start(*tab);
+                           });
+}
+
+void browser_live_tab_limit_effect(const Browser& browser) {
+    vuro::effect_watch_new([browser] { return browser_count_loaded_tabs(browser); },
+                           [browser](std::size_t count, std::size_t) {
+                               if (count > kLiveTabLimit) browser_reset_flagged_tabs(browser, kLiveTabLimit);
+                           });
+}
+
+Session browser_session_snapshot(const Browser& browser) {
+    const auto keys = browser.tab_keys.get();
+    const auto selected = browser.selected_key.get();
+    const auto viewed = browser.viewed_times.get();
+    std::optional<std::size_t> selected_at;
+    for (std::size_t i = 0; i < keys.size() && selected; ++i) {
+        if (keys[i] == *selected) {
+            selected_at = i;
+            break;
+        }
+    }
+    Session session;
+    std::size_t position = 0;  // among every produced item
+    std::size_t chosen = 0;
+    for (const auto& key : keys) {
+        const auto id = browser_parse_tab_key(key);
+        if (!id) continue;
+        const auto tab = signal_get_tab_map(browser, *id);
+        if (!tab) continue;
+        const std::string url = tab->on_start_page.get() ? std::string() : browser_tab_public_url(*tab);
+        const std::string title = tab->title.get();
+        const auto time = viewed.find(key);
+        const std::int64_t seen = time == viewed.end() ? 0 : time->second;
+        if (!tab->is_private) {
+            if (selected_at && position <= *selected_at) chosen = session.tabs.size();
+            session.tabs.push_back(SavedTab{url, title, seen});
+        }
+        position += 1;
+    }
+    session.selected = session.tabs.empty() ? 0 : std::min(chosen, session.tabs.size() - 1);
+    return session;
+}
+
+void browser_session_save_effect(const Browser& browser) {
+    auto writer = std::make_shared<SessionWriter>();
+    vuro::effect_watch_new([browser] { return browser_session_snapshot(browser); },
+                           [writer](const Session& now, const Session&) {
+                               writer->pending = addr_session_to_json(now);
+                               if (writer->scheduled) return;
+                               writer->scheduled = true;
+                               vuro::app_spawn_local(session_write_task(writer));
+                           });
+    // The last changes before quitting are not left waiting for the timer.
+    vuro::on_lifecycle(vuro::LifecyclePhase::WillTerminate,
+                       vuro::SharedFn<void()>([writer] { session_write_pending(*writer); }));
+}
+
+void address_text_effect(const Browser& browser) {
+    const AddressBar bar = browser.address;
+    vuro::effect_watch_new(
+        [browser, bar] { return std::pair(browser_address_text(browser), bar.editing.get()); },
+        [bar](const std::pair<std::string, bool>& now, const std::pair<std::string, bool>&) {
+            if (!now.second) bar.text.set(now.first);
+        });
+}
+
+void address_editing_effect(const Browser& browser) {
+    vuro::effect_watch_new([editing = browser.address.editing] { return editing.get(); },
+                           [browser](bool now, bool before) {
+                               if (now && !before) browser_address_begin_editing(browser.address, browser);
+                               if (!now && before) browser_address_reset(browser.address, browser);
+                           });
+}
+
+void tab_overview_shown_effect(const Browser& browser, vuro::Signal<bool> list_shown) {
+    vuro::effect_watch_new([shown = browser.overview_shown] { return shown.get(); },
+                           [list_shown](bool shown, bool) { list_shown.set(shown); });
+}
+
+}  // namespace pellix

@@ -1,0 +1,42 @@
+// The browser window's effects: a tab follows its web view's reported state
+// and restarts its blocked count with every load; a new user agent reloads
+// the pages; at most 32 tabs stay loaded; the tab set is saved as the
+// session; the address field follows the page while not edited and is
+// prepared or reset when editing starts or ends; the tab list follows the
+// overview flag. Each is a phase-1 effect whose first run only records what
+// it read; later runs act, untracked. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "browser/browser_state.hpp"
+#include "pellix/model/session.hpp"
+
+namespace pellix {
+
+inline constexpr std::string_view kSessionKey = "pellix.session";
+// Session writes are gathered for this long, so a burst of changes (a page
+// load reports its address, title and progress) is written once.
+inline constexpr std::uint32_t kSessionSaveDelayMs = 1000;
+
+// On a change of selection: ends the opener chain unless the new tab is its
+// opener, stamps the viewed times, resets the address field, marks the tab
+// used and wakes it, then keeps at most 32 tabs loaded.
+void browser_selection_effect(const Browser& browser);
+// Hides the bars while the selected page scrolls down, shows them when it
+// scrolls back up or reaches the top.
+void browser_bars_autohide_effect(const Browser& browser);
+void tab_page_state_effect(const BrowserTab& tab);
+void tab_blocked_count_effect(const BrowserTab& tab);
+void browser_user_agent_effect(const Browser& browser);
+void browser_live_tab_limit_effect(const Browser& browser);
+void browser_session_save_effect(const Browser& browser);
+void address_text_effect(const Browser& browser);
+void address_editing_effect(const Browser& browser);
+void tab_overview_shown_effect(const Browser& browser, vuro::Signal<bool> list_shown);
+
+// The non-private tabs in strip order, with the selection; tracked.
+Session browser_session_snapshot(const Browser& browser);
+
+}  // namespace pellix

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "browser/navigation.hpp"
+#include "browser/page_tasks.hpp"
+#include "browser/tab_closing.hpp"
+#include "browser/tab_set.hpp"
+#include "browser_fixture.hpp"
+#include "library/library_tasks.hpp"
+#include "pellix/preferences/keys.hpp"
+#include "vuro/prefs/typed.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+using Keys = std::vector<std::string>;
+
+class NavigationTest : public BrowserTest {
+protected:
+    static LoadFailure failure(LoadErrorKind kind) { return LoadFailure{"", kind, -1, "it failed"}; }
+};
+
+TEST_F(NavigationTest, NavigatingWithoutATabOpensOneAndLoadsOnTheNextTurn) {
+    on_browser_thread([&] {
+        Browser b = browser_state_new();
+        browser_navigate_current(b, "https://first.example/", true);
+        EXPECT_EQ(b.tab_keys.get_untracked(), (Keys{"1"}));
+        sync_views(b);  // the page view builds the record
+        settle();
+        const BrowserTab t = selected(b);
+        EXPECT_EQ(t.url.get_untracked(), "https://first.example/");
+        EXPECT_TRUE(t.typed_navigation.get_untracked());
+        EXPECT_TRUE(t.loaded.get_untracked());
+        EXPECT_TRUE(t.back_to_start_page.get_untracked());  // it left its start page
+        EXPECT_EQ(t.progress.get_untracked(), 0.1);
+    });
+}
+
+TEST_F(NavigationTest, ExternalSchemesLeaveEveryTabAlone) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://stay.example/");
+        const BrowserTab t = selected(b);
+        const auto generation = t.navigation_generation.get_untracked();
+        browser_navigate_current(b, "mailto:someone@example.com", true);
+        EXPECT_EQ(t.url.get_untracked(), "https://stay.example/");
+        EXPECT_EQ(t.navigation_generation.get_untracked(), generation);
+        EXPECT_EQ(b.tab_keys.get_untracked().size(), 1u);
+    });
+}
+
+TEST_F(NavigationTest, TypedHttpIsUpgradedAndFallsBackOnceOnConnectionErrors) {
+    on_browser_thread([&] {
+        Browser b = browser_on("");
+        const BrowserTab t = selected(b);
+        browser_navigate_typed(b, TypedAddress::url("http://plain.example/"), true);
+        EXPECT_EQ(t.url.get_untracked(), "https://plain.example/");
+        EXPECT_EQ(t.upgrade_fallback.get_untracked(), "http://plain.example/");
+
+        browser_tab_load_failed(t, failure(LoadErrorKind::Certificate));
+        EXPECT_EQ(t.url.get_untracked(), "http://plain.example/");
+        EXPECT_FALSE(t.load_error.get_untracked());
+        EXPECT_FALSE(t.upgrade_fallback.get_untracked());
+
+        browser_tab_load_failed(t, failure(LoadErrorKind::Certificate));
+        EXPECT_EQ(t.load_error.get_untracked(), (LoadError{"http://plain.example/", LoadErrorKind::Certificate}));
+        EXPECT_FALSE(t.progress.get_untracked());
+        EXPECT_TRUE(vuro::untrack([&] { return browser_tab_has_certificate_error(t); }));
+    });
+}
+
+TEST_F(NavigationTest, OnlyConnectionKindsFallBack) {
+    on_browser_thread([&] {
+        const std::pair<LoadErrorKind, bool> cases[] = {
+            {LoadErrorKind::Offline, false}, {LoadErrorKind::HostNotFound, false}, {LoadErrorKind::Timeout, true},
+            {LoadErrorKind::Connection, true}, {LoadErrorKind::Secure, true},      {LoadErrorKind::Other, false},
+        };
+        for (const auto& [kind, falls_back] : cases) {
+            Browser b = browser_on("");
+            const BrowserTab t = selected(b);
+            browser_navigate_typed(b, TypedAddress::url("http://kinds.example/"), false);
+            browser_tab_load_failed(t, failure(kind));
+            EXPECT_EQ(t.load_error.get_untracked().has_value(), !falls_back) << load_error_kind_name(kind);
+        }
+    });
+}
+
+TEST_F(NavigationTest, SearchesGoToTheEnginesResultsPage) {
+    on_browser_thread([&] {
+        Browser b = browser_on("");
+        browser_navigate_typed(b, TypedAddress::search("red kites"), true);
+        const std::string url = selected(b).url.get_untracked();
+        EXPECT_NE(url.find("red+kites"), std::string::npos) << url;
+    });
+}
+
+TEST_F(NavigationTest, StopEndsProgressAndReloadOfAStartPageDoesNothing) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://loading.example/");
+        const BrowserTab t = selected(b);
+        ASSERT_TRUE(t.progress.get_untracked());
+        browser_stop_or_reload(t);
+        EXPECT_FALSE(t.progress.get_untracked());
+        browser_stop_or_reload(t);  // reload
+        EXPECT_EQ(t.progress.get_untracked(), 0.1);
+
+        Browser start = browser_on("");
+        const BrowserTab s = selected(start);
+        const auto generation = s.navigation_generation.get_untracked();
+        browser_stop_or_reload(s);
+        EXPECT_EQ(s.navigation_generation.get_untracked(), generation);
+        EXPECT_FALSE(s.progress.get_untracked());
+    });
+}
+
+TEST_F(NavigationTest, HomeWithoutAnAddressShowsTheStartPageOverThePage) {
+    on_browser_thread([&] {
+        vuro::prefs_string_set(kPrefHome, "not an address at all");
+        Browser b = browser_on("https://away.example/");
+        const BrowserTab t = selected(b);
+        browser_go_home(b);
+        EXPECT_TRUE(t.on_start_page.get_untracked());
+        EXPECT_TRUE(t.loaded.get_untracked());
+        EXPECT_TRUE(vuro::untrack([&] { return browser_tab_can_go_forward(t); }));
+        EXPECT_FALSE(vuro::untrack([&] { return browser_tab_can_go_back(t); }));
+        browser_tab_go_forward(t);
+        EXPECT_FALSE(t.on_start_page.get_untracked());
+        EXPECT_EQ(t.url.get_untracked(), "https://away.example/");
+
+        vuro::prefs_string_set(kPrefHome, "home.example");
+        browser_go_home(b);
+        EXPECT_EQ(t.url.get_untracked(), "https://home.example/");
+    });
+}
+
+TEST_F(NavigationTest, GoingBackFromTheFirstPageReturnsToTheStartPage) {
+    on_browser_thread([&] {
+        Browser b = browser_on("");
+        const BrowserTab t = selected(b);
+        browser_tab_navigate(t, "https://first.example/");
+        ASSERT_TRUE(vuro::untrack([&] { return browser_tab_can_go_back(t); }));
+        browser_tab_set_load_error(t, "https://first.example/", LoadErrorKind::Offline);
+        browser_tab_go_back(t);  // the web view (none here) has no history
+        settle();
+        EXPECT_TRUE(t.on_start_page.get_untracked());
+        EXPECT_FALSE(t.load_error.get_untracked());
+        const auto generation = t.navigation_generation.get_untracked();
+        browser_tab_go_back(t);  // on the start page: nothing
+        EXPECT_EQ(t.navigation_generation.get_untracked(), generation);
+    });
+}
+
+TEST_F(NavigationTest, ContentEndingTwiceQuicklyShowsTheErrorPage) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://crashy.example/");
+        const BrowserTab t = selected(b);
+        t.scroll_state.set(ScrollState{640, 0, 0, 0});
+        browser_tab_process_gone(b, t);  // the first end is never a repeat
+        EXPECT_FALSE(t.load_error.get_untracked());
+        EXPECT_EQ(t.restore_scroll.get_untracked(), 640);
+        settle();
+        EXPECT_TRUE(t.loaded.get_untracked());  // woken on the next turn
+        browser_tab_process_gone(b, t);
+        settle();
+        EXPECT_EQ(t.load_error.get_untracked(), (LoadError{"https://crashy.example/", LoadErrorKind::ContentGone}));
+        EXPECT_FALSE(t.loaded.get_untracked());
+        browser_tab_retry_load(t);
+        EXPECT_TRUE(t.loaded.get_untracked());
+        EXPECT_FALSE(t.load_error.get_untracked());
+    });
+}
+
+TEST_F(NavigationTest, ReportedStateRestartsTheBlockedCountAndKeepsBlankOrErrorTitles) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://titles.example/");
+        const BrowserTab t = selected(b);
+        t.blocked_count.set(5);  // from the page before
+        t.nav_state.set(NavState{"https://titles.example/", "  Harbour  ", 0.5, true, true, false});
+        settle();
+        EXPECT_EQ(t.blocked_count.get_untracked(), 0u);  // a load started
+        EXPECT_EQ(t.title.get_untracked(), "Harbour");
+        EXPECT_TRUE(t.can_go_back.get_untracked());
+        EXPECT_EQ(t.progress.get_untracked(), 0.5);
+        t.nav_state.set(NavState{"https://titles.example/", "   ", 0.3, true, true, false});
+        settle();
+        EXPECT_EQ(t.title.get_untracked(), "Harbour");
+        EXPECT_EQ(t.progress.get_untracked(), 0.5);  // never backwards
+        browser_tab_set_load_error(t, "https://titles.example/", LoadErrorKind::Other);
+        t.nav_state.set(NavState{"https://titles.example/", "Error page", 1, false, true, false});
+        settle();
+        EXPECT_EQ(t.title.get_untracked(), "Harbour");
+        EXPECT_FALSE(t.progress.get_untracked());
+    });
+}
+
+TEST_F(NavigationTest, LoadedPagesAreRecordedExceptInPrivateTabs) {
+    on_browser_thread([&] {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://visited.example/", "Visited", true, std::nullopt, false);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://private-visit.example/", "Secret", true, false}, false,
+                         std::nullopt);
+        sync_views(b);
+        const auto revision = library_revision().get_untracked();
+        tab(b, "1").typed_navigation.set(true);
+        browser_tab_page_loaded(tab(b, "1"));
+        browser_tab_page_loaded(tab(b, "2"));
+        settle_until([&] { return library_revision().get_untracked() > revision; });
+        const auto entry = history_of("https://visited.example/");
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->title, "Visited");
+        EXPECT_EQ(entry->typed, 1);
+        EXPECT_FALSE(tab(b, "1").typed_navigation.get_untracked());
+        EXPECT_FALSE(history_of("https://private-visit.example/"));
+        EXPECT_EQ(library_revision().get_untracked(), revision + 1);
+    });
+}
+
+}  // namespace
+}  // namespace pellix
