@@ -10,13 +10,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/script/recorder.hpp"
 #include "vuro/script/token_check.hpp"
 #include "vuro/script_protocol/request.hpp"
 
@@ -219,6 +222,11 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 void script_install(MainHandOff hand_off) {
+    if (const char* record = std::getenv("VURO_RECORD"); record != nullptr && *record != '\0')
+        recorder_start_from_env(std::filesystem::path(record));
+    if (const char* log_actions = std::getenv("VURO_LOG_ACTIONS");
+        log_actions != nullptr && std::string_view(log_actions) == "1")
+        recorder_start_log_actions();
     const char* port_text = std::getenv("VUROSCRIPT_PORT");
     const char* token = std::getenv("VUROSCRIPT_TOKEN");
     if (!port_text || !token || !utf8_is_valid(token) || !utf8_is_valid(port_text)) return;
