@@ -154,34 +154,6 @@ std::optional<TestAction> native_follow_up(const TestAction& action) {
     return check;
 }
 
-struct Sleep final : Future<void> {
-    struct Shared {
-        bool fired = false;
-        std::optional<Waker> waker;
-    };
-    std::uint32_t ms;
-    DelayedPoster timer;
-    std::shared_ptr<Shared> shared;
-
-    Poll<void> poll(Context& cx) override {
-        if (shared && shared->fired) return Poll<void>::ready();
-        if (!shared) {
-            shared = std::make_shared<Shared>();
-            auto fire = [shared = shared] {
-                shared->fired = true;
-                if (shared->waker) std::exchange(shared->waker, std::nullopt)->wake_by_ref();
-            };
-            if (timer) {
-                timer(ms, std::move(fire));
-            } else {
-                post_delayed(ms, std::move(fire));
-            }
-        }
-        shared->waker = cx.waker();
-        return Pending{};
-    }
-};
-
 Task<TestOutcome> perform_task(TestAction action, std::shared_ptr<TestRecords> records, ActionServices services) {
     std::expected<Step, std::string> step = test_action_to_step(action);
     if (!step) co_return std::unexpected(step.error());
@@ -234,20 +206,6 @@ Task<TestOutcome> run_task(TestAction action, TestActionDriver driver, DelayedPo
 }
 
 }  // namespace
-
-std::uint32_t seconds_to_timer_ms(double secs) {
-    const double product = secs * 1000;
-    if (std::isnan(product) || product <= 0) return 0;
-    if (product >= 4294967295.0) return 4294967295u;
-    return static_cast<std::uint32_t>(product);
-}
-
-BoxFuture<void> conformance_sleep(std::uint32_t ms, const DelayedPoster& timer) {
-    auto sleep = std::make_unique<Sleep>();
-    sleep->ms = ms;
-    sleep->timer = timer;
-    return sleep;
-}
 
 std::string test_action_label(const TestAction& action) {
     return std::visit(

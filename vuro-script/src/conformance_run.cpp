@@ -116,10 +116,11 @@ Task<void> run_loop(std::optional<double> case_timeout_secs, std::vector<std::st
         std::vector<ConformanceShot> shots;
         const bool duplicate = std::any_of(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
                                            [&](const RegisteredTest& earlier) { return earlier.name == test.name; });
+        if (!duplicate) reached_gui = reached_gui || !test.headless;
         if (duplicate) {
             record.verdict = ConformanceVerdict::fail;
             record.message = fmt::format("two #[vuro::test] functions are named {}; rename one", test.name);
-        } else if (std::optional<std::string> reason = (reached_gui |= !test.headless, set_aside(test, h))) {
+        } else if (std::optional<std::string> reason = set_aside(test, h)) {
             record.verdict = ConformanceVerdict::skip;
             record.reason = std::move(reason);
         } else {

@@ -138,10 +138,4 @@ private:
     ActionServices services_;
 };
 
-// A future ready after `ms` milliseconds on the user-interface thread (never
-// at its first poll); `timer` empty means the delayed main poster.
-BoxFuture<void> conformance_sleep(std::uint32_t ms, const DelayedPoster& timer);
-// Seconds as whole milliseconds, clamped to 32 bits; negative or NaN gives 0.
-std::uint32_t seconds_to_timer_ms(double secs);
-
 }  // namespace vuro::script

@@ -23,6 +23,12 @@ using TestOutcome = std::expected<void, std::string>;
 // back as the same number, never in exponent form.
 std::string timeout_seconds_text(double secs);
 
+// A future ready after `ms` milliseconds on the user-interface thread (never
+// at its first poll); `timer` empty means the delayed main poster.
+BoxFuture<void> conformance_sleep(std::uint32_t ms, const DelayedPoster& timer);
+// Seconds as whole milliseconds, clamped to 32 bits; negative or NaN gives 0.
+std::uint32_t seconds_to_timer_ms(double secs);
+
 class ConformanceGuard final : public Future<TestOutcome> {
 public:
     // `timer` arms the one-shot timer (milliseconds, then the callback on
@@ -32,11 +38,10 @@ public:
     Poll<TestOutcome> poll(Context& cx) override;
 
 private:
-    struct Timer;
     BoxFuture<TestOutcome> body_;
     std::optional<double> timeout_secs_;
     DelayedPoster arm_;
-    std::shared_ptr<Timer> timer_;  // armed at the first poll
+    BoxFuture<void> timer_;  // armed at the first poll
 };
 
 }  // namespace vuro::script
