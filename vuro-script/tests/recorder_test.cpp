@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "vuro/base/file.hpp"
+#include "vuro/core/tree_driver.hpp"
 #include "vuro/script/recorder.hpp"
 
 namespace {
@@ -187,7 +188,8 @@ TEST(Recorder, ActionLogAlonePrintsAndKeepsNothing) {
         auto tree = install_fake();
         script::recorder_start_log_actions();
         tree->labels[3] = "  Save\n file ";
-        script::recorder_on_node_event(3, PieceEvent::Pressed{});
+        // The hook sees what the tree queues for its driver.
+        vuro::tree_queue_node_event(3, PieceEvent::Pressed{});
         script::recorder_on_navigation("/x", std::nullopt);
         EXPECT_EQ(tree->lines, (std::vector<std::string>{"vuroscript ▸ tap save  \"Save file\"\n",
                                                          "vuroscript ▸ navigate → /x\n"}));
