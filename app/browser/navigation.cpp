@@ -14,6 +14,7 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/core/link_open.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
@@ -48,7 +49,7 @@ void load_in_tab(const BrowserTab& tab) {
 // Hands the address to the system's handler; an empty target never leaves.
 void open_externally(std::string_view url) {
     if (url.empty()) return;
-    (void)vuro::try_with_tree([&](vuro::TreeHost& host) { (void)host.open_url_external(url); });
+    vuro::tree_open_url_external(url);
 }
 
 void record_title(const BrowserTab& tab, const NavState& state, const std::string& title) {

@@ -6,6 +6,7 @@
 
 #include "browser/navigation.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "vuro/core/link_open.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -104,7 +105,7 @@ vuro::Task<void> browser_open_app_task(BrowserTab, std::string url) {
     auto asked = browser_confirm(std::move(dialog));
     const bool confirmed = co_await asked;
     if (!confirmed || url.empty()) co_return;
-    (void)vuro::try_with_tree([&](vuro::TreeHost& host) { (void)host.open_url_external(url); });
+    vuro::tree_open_url_external(url);
 }
 
 vuro::LocalizedMessage browser_download_progress_message(std::string received, std::string total) {

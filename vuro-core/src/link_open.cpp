@@ -37,7 +37,8 @@ void app_nav_on_open_path(OpenPathHandler handler) {
 
 void tree_open_url_external(std::string_view url) {
     if (tree_conformance_record_opened_url(url)) return;  // a conformance step asserts it instead
-    with_tree([&](TreeHost& tree) { tree.open_url_external(url); });
+    // Without a tree (early start-up, shutdown) there is nobody to hand it to.
+    (void)try_with_tree([&](TreeHost& tree) { tree.open_url_external(url); });
 }
 
 }  // namespace vuro
