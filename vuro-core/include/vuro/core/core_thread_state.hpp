@@ -119,6 +119,12 @@ struct CoreThreadState {
     // Receives document batches from launches; nothing installs one yet.
     RefCell<SharedFn<void(std::vector<std::string>)>> documents_handler;  // empty: none
 
+    // Input hooks: undo (0) and redo (1), edit commands (0 cut, 1 copy,
+    // 2 paste, 3 select all), and each window's toolbar search field.
+    RefCell<SharedFn<void(std::uint8_t)>> undo_redo_handler;     // empty: none
+    RefCell<SharedFn<void(std::uint8_t)>> edit_command_handler;  // empty: none
+    RefCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;  // (window root, field)
+
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.
     RefCell<std::vector<std::pair<NodeId, AmbientRecord>>> ambient;
