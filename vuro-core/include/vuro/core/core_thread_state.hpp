@@ -133,6 +133,8 @@ struct CoreThreadState {
     RefCell<std::vector<NodeId>> shields;
     std::optional<Trigger> shield_signal;  // created on first read
     RefCell<std::map<std::uint64_t, FrameCallback>> frame_callbacks;
+    // Asks the platform for one frame of a node; installed at start-up.
+    RefCell<SharedFn<FrameRequestHandle(NodeId, FrameCallback)>> frame_requester;  // empty: none
     std::uint64_t last_frame_callback_id = 0;
 };
 
