@@ -125,6 +125,13 @@ struct CoreThreadState {
     RefCell<SharedFn<void(std::uint8_t)>> edit_command_handler;  // empty: none
     RefCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;  // (window root, field)
 
+    // Which toolbar scope each node belongs to: (host, node), a node once.
+    RefCell<std::vector<std::pair<NodeId, NodeId>>> toolbar_scope_members;
+    // What automation captures instead of letting it reach the system; none
+    // while not capturing.
+    RefCell<std::optional<std::vector<std::string>>> captured_urls;
+    RefCell<std::optional<std::vector<std::string>>> captured_announcements;
+
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.
     RefCell<std::vector<std::pair<NodeId, AmbientRecord>>> ambient;
