@@ -11,13 +11,14 @@
 #include "vuro/core/autodrive.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/documents.hpp"
-#include "vuro/core/edit_commands.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/launch_record.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/presentation.hpp"
+#include "vuro/core/sleep.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -74,10 +75,6 @@ std::optional<WindowSize> app_window_size_from(std::string_view text) {
     // NaN fails both comparisons.
     if (!width || !height || !(*width > 0) || !(*height > 0)) return std::nullopt;
     return WindowSize{*width, *height};
-}
-
-void app_post_delayed(std::uint32_t milliseconds, OnceFn<void()> job) {
-    post_delayed(milliseconds, reactive_timer_schedule(milliseconds, std::move(job)));
 }
 
 void app_install_flush_requester() {

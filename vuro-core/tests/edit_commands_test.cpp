@@ -18,39 +18,19 @@ namespace {
 
 using ::testing::ElementsAre;
 
-struct Recorder : NodeHandler {
-    std::vector<PieceEvent> events;
-    void invoke(const PieceEvent& event) override { events.push_back(event); }
-};
+using Recorder = testing::EventRecorder;
 
 class EditCommandsTest : public ::testing::Test {
 protected:
     EditCommandsTest() { fake = testing::install_fake_tree(); }
     ~EditCommandsTest() override {
         CoreThreadState& state = tree_core_state();
-        state.undo_redo_handler.replace({});
-        state.edit_command_handler.replace({});
         state.search_fields.borrow_mut()->clear();
         state.toolbar_scopes.borrow_mut()->clear();
         tree_install(nullptr);
     }
     FakeBackend* fake = nullptr;
 };
-
-TEST_F(EditCommandsTest, DispatchesReachTheInstalledHandlerOnly) {
-    EXPECT_FALSE(app_dispatch_undo_redo(0));
-    app_dispatch_edit_command(2);  // nothing installed: nothing happens
-    std::vector<std::string> seen;
-    CoreThreadState& state = tree_core_state();
-    state.undo_redo_handler.replace([&](std::uint8_t command) {
-        // The state is free while a handler runs.
-        state.edit_command_handler.replace([&](std::uint8_t edit) { seen.push_back("edit " + std::to_string(edit)); });
-        seen.push_back("undo " + std::to_string(command));
-    });
-    EXPECT_TRUE(app_dispatch_undo_redo(1));
-    app_dispatch_edit_command(3);
-    EXPECT_THAT(seen, ElementsAre("undo 1", "edit 3"));
-}
 
 TEST_F(EditCommandsTest, ASearchFieldHasOneEntryUntilItsOwnerGoes) {
     const NodeId root = tree_root_node();
@@ -59,7 +39,7 @@ TEST_F(EditCommandsTest, ASearchFieldHasOneEntryUntilItsOwnerGoes) {
     EXPECT_EQ(app_search_field_of_key_window(), std::nullopt);
     const OwnerKey owner = reactive_owner_new();
     with_owner(owner, [&] {
-        tree_core_state().toolbar_scopes.borrow_mut()->push_back({root, other_window, nullptr, 0});
+        tree_core_state().toolbar_scopes.borrow_mut()->push_back({root, other_window, {}, 0});
         app_register_search_field(field);
         tree_core_state().toolbar_scopes.borrow_mut()->clear();
         app_register_search_field(field);  // again, now under the main window

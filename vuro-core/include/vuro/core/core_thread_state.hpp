@@ -26,6 +26,7 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/frame_timing.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
@@ -119,11 +120,8 @@ struct CoreThreadState {
     // Receives document batches from launches; nothing installs one yet.
     RefCell<SharedFn<void(std::vector<std::string>)>> documents_handler;  // empty: none
 
-    // Input hooks: undo (0) and redo (1), edit commands (0 cut, 1 copy,
-    // 2 paste, 3 select all), and each window's toolbar search field.
-    RefCell<SharedFn<void(std::uint8_t)>> undo_redo_handler;     // empty: none
-    RefCell<SharedFn<void(std::uint8_t)>> edit_command_handler;  // empty: none
-    RefCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;  // (window root, field)
+    // Each window's toolbar search field: (window root, field).
+    RefCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;
 
     // Which toolbar scope each node belongs to: (host, node), a node once.
     RefCell<std::vector<std::pair<NodeId, NodeId>>> toolbar_scope_members;
@@ -140,6 +138,7 @@ struct CoreThreadState {
     RefCell<std::vector<NodeId>> shields;
     std::optional<Trigger> shield_signal;  // created on first read
     RefCell<std::map<std::uint64_t, FrameCallback>> frame_callbacks;
+    RefCell<FrameTimingState> frame_timing;
     // Asks the platform for one frame of a node; installed at start-up.
     RefCell<SharedFn<FrameRequestHandle(NodeId, FrameCallback)>> frame_requester;  // empty: none
     std::uint64_t last_frame_callback_id = 0;

@@ -1,11 +1,8 @@
-// Application-level input hooks shared by menus, the platform and
-// automation: the undo/redo and edit-command handlers, each window's toolbar
-// search field, and text typed into a node as if by the user. Handlers run
-// in one reactive batch with no borrow of the core state held, so they may
-// use it; until one is installed, its dispatch does nothing.
+// Input hooks shared by the toolbar, the platform and automation: each
+// window's toolbar search field, and text typed into a node as if by the
+// user. (The undo/redo and edit-command handlers are the menu actions'.)
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -13,13 +10,8 @@
 
 namespace vuro {
 
-// 0 undo, 1 redo; whether a handler was there to call.
-bool app_dispatch_undo_redo(std::uint8_t command);
-// 0 cut, 1 copy, 2 paste, 3 select all.
-void app_dispatch_edit_command(std::uint8_t command);
-
 // Records the node as the search field of the innermost open toolbar scope's
-// host (else of the active window) until the current owner is disposed; a
+// host (else of the window being built) until the current owner is disposed; a
 // field has one entry at most.
 void app_register_search_field(NodeId field);
 std::optional<NodeId> app_search_field_of_key_window();

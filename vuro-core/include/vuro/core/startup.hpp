@@ -53,10 +53,6 @@ std::optional<std::string> app_toolkit_name();
 // unless both parse and are above 0.
 std::optional<WindowSize> app_window_size_from(std::string_view text);
 
-// Any thread once the delayed poster is installed: runs `job` on the
-// user-interface thread after `milliseconds`, through the timer heap.
-void app_post_delayed(std::uint32_t milliseconds, OnceFn<void()> job);
-
 // This thread's reactive drains are posted to the user-interface thread.
 void app_install_flush_requester();
 // This thread's frame requests go to the installed tree.
