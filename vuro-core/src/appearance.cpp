@@ -45,7 +45,7 @@ ThemePalette builtin_palette() {
     return palette;
 }
 
-ThemePalette current_palette() { return tree_theme_palette().value_or(builtin_palette()); }
+ThemePalette current_palette() { return app_theme_read_palette().value_or(builtin_palette()); }
 
 // Each signal lives in an owner of its own that is never disposed.
 template <class T>
@@ -68,13 +68,15 @@ void write_dark(bool dark) {
     state.dark->set(dark);
 }
 
-void refresh_palette() {
+}  // namespace
+
+std::optional<ThemePalette> app_theme_read_palette() { return tree_theme_palette(); }
+
+void app_theme_refresh_palette() {
     if (!tree_core_state().palette) return;  // made with current colours on first read
     const ThemePalette palette = current_palette();
     tree_core_state().palette->set(palette);
 }
-
-}  // namespace
 
 Color app_system_color(std::uint8_t role, bool dark) {
     const ColorPair& pair = kSystemColors[role < kSystemColors.size() ? role : 0];
@@ -99,7 +101,7 @@ void app_sync_system_dark_mode() {
     const std::optional<bool> dark = tree_system_is_dark();
     if (!dark) return;
     write_dark(*dark);
-    refresh_palette();
+    app_theme_refresh_palette();
 }
 
 bool app_reduce_motion() { return reduce_motion_override() || tree_core_state().system_reduce_motion; }

@@ -10,6 +10,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/frame_timing.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
@@ -100,6 +101,10 @@ bool app_lifecycle_run_handlers(const std::vector<LifecycleHandler>& handlers, L
 }
 
 void app_lifecycle_dispatch(LifecyclePhase phase) {
+    if (phase == LifecyclePhase::DidBecomeActive || phase == LifecyclePhase::WillEnterForeground)
+        app_frame_set_background(false);
+    else if (phase == LifecyclePhase::DidEnterBackground)
+        app_frame_set_background(true);
     const std::vector<LifecycleHandler> handlers = app_lifecycle_handlers(phase);
     if (handlers.empty()) return;
     app_lifecycle_run_handlers(handlers, phase);

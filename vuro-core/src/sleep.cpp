@@ -18,7 +18,7 @@ Poll<void> SleepFuture::poll(Context& cx) {
     if (!scheduled_) {
         scheduled_ = true;
         // The fire keeps its own share: a sleep dropped early is woken harmlessly.
-        OnceFn<void()> run_due = reactive_timer_schedule(milliseconds_, [shared = shared_] {
+        app_post_delayed(milliseconds_, [shared = shared_] {
             shared->fired.store(true);
             std::optional<Waker> waker;
             {
@@ -27,11 +27,14 @@ Poll<void> SleepFuture::poll(Context& cx) {
             }
             if (waker) std::move(*waker).wake();
         });
-        post_delayed(milliseconds_, std::move(run_due));
     }
     return Pending{};
 }
 
 SleepFuture app_sleep_new(std::uint32_t milliseconds) { return SleepFuture(milliseconds); }
+
+void app_post_delayed(std::uint32_t milliseconds, OnceFn<void()> job) {
+    post_delayed(milliseconds, reactive_timer_schedule(milliseconds, std::move(job)));
+}
 
 }  // namespace vuro

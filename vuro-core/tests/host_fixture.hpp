@@ -5,17 +5,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/node_handler.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 
 namespace vuro::testing {
+
+// Keeps every event it receives.
+struct EventRecorder : NodeHandler {
+    std::vector<PieceEvent> events;
+    void invoke(const PieceEvent& event) override { events.push_back(event); }
+};
 
 // Installs a native tree host over a new recording backend as this thread's
 // tree and answers the backend.

@@ -9,17 +9,14 @@
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "host_fixture.hpp"
 
 namespace vuro {
 namespace {
 
 using ::testing::ElementsAre;
 
-// Records the events it receives.
-struct Recorder : NodeHandler {
-    std::vector<PieceEvent> events;
-    void invoke(const PieceEvent& event) override { events.push_back(event); }
-};
+using Recorder = testing::EventRecorder;
 
 std::string stop_message(auto&& op) {
     try {

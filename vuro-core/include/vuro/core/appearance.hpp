@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "vuro/spec/color.hpp"
 
@@ -28,6 +29,10 @@ bool app_is_dark();
 // The user's theme choice: 0 light, 1 dark, 2 follow the system. The dark
 // signal and the palette then follow what the platform reports.
 void app_set_theme_mode(std::uint8_t mode);
+// The tree's colours of the five roles; none while the tree is busy or missing.
+std::optional<ThemePalette> app_theme_read_palette();
+// Rewrites an existing palette signal from the tree, else the built-in colours.
+void app_theme_refresh_palette();
 // After the platform reports a theme change (and when a tree is installed).
 void app_sync_system_dark_mode();
 

@@ -26,6 +26,7 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/frame_timing.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
@@ -119,6 +120,16 @@ struct CoreThreadState {
     // Receives document batches from launches; nothing installs one yet.
     RefCell<SharedFn<void(std::vector<std::string>)>> documents_handler;  // empty: none
 
+    // Each window's toolbar search field: (window root, field).
+    RefCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;
+
+    // Which toolbar scope each node belongs to: (host, node), a node once.
+    RefCell<std::vector<std::pair<NodeId, NodeId>>> toolbar_scope_members;
+    // What automation captures instead of letting it reach the system; none
+    // while not capturing.
+    RefCell<std::optional<std::vector<std::string>>> captured_urls;
+    RefCell<std::optional<std::vector<std::string>>> captured_announcements;
+
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.
     RefCell<std::vector<std::pair<NodeId, AmbientRecord>>> ambient;
@@ -127,6 +138,9 @@ struct CoreThreadState {
     RefCell<std::vector<NodeId>> shields;
     std::optional<Trigger> shield_signal;  // created on first read
     RefCell<std::map<std::uint64_t, FrameCallback>> frame_callbacks;
+    RefCell<FrameTimingState> frame_timing;
+    // Asks the platform for one frame of a node; installed at start-up.
+    RefCell<SharedFn<FrameRequestHandle(NodeId, FrameCallback)>> frame_requester;  // empty: none
     std::uint64_t last_frame_callback_id = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "vuro/base/callables.hpp"
 #include "vuro/base/futures.hpp"
 #include "vuro/base/poison_mutex.hpp"
 
@@ -31,5 +32,9 @@ private:
 };
 
 SleepFuture app_sleep_new(std::uint32_t milliseconds);
+
+// Any thread once the delayed poster is installed: runs `job` on the
+// user-interface thread after `milliseconds`, through the timer heap.
+void app_post_delayed(std::uint32_t milliseconds, OnceFn<void()> job);
 
 }  // namespace vuro
