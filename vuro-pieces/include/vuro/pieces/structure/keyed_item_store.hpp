@@ -7,6 +7,7 @@
 // read the store.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -78,6 +79,35 @@ public:
         cell.item.set(std::move(*item));
     }
 
+    // The list's own edits: the items and their hashes change together.
+    // Answer false (and change nothing) for a position past the end.
+    bool erase_at(std::size_t index) {
+        auto items = items_.borrow_mut();
+        auto keys = keys_.borrow_mut();
+        if (index >= items->size()) return false;
+        items->erase(items->begin() + static_cast<std::ptrdiff_t>(index));
+        keys->erase(keys->begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
+    }
+    bool move_row(std::size_t from, std::size_t to) {
+        auto items = items_.borrow_mut();
+        auto keys = keys_.borrow_mut();
+        if (from >= items->size() || to >= items->size()) return false;
+        move_entry(*items, from, to);
+        move_entry(*keys, from, to);
+        return true;
+    }
+    std::vector<std::uint64_t> key_hashes() const { return *keys_.borrow(); }
+    std::uint64_t key_hash_at(std::size_t index) const {
+        const auto keys = keys_.borrow();
+        return index < keys->size() ? (*keys)[index] : 0;
+    }
+    std::optional<K> key_at(std::size_t index) const {
+        std::optional<T> item = item_at(index);
+        if (!item) return std::nullopt;
+        return key_(*item);
+    }
+
     std::optional<T> item_at(std::size_t index) const {
         const auto items = items_.borrow();
         if (index >= items->size()) return std::nullopt;
@@ -87,6 +117,13 @@ public:
     const RefCell<std::vector<T>>& items() const { return items_; }
     const RefCell<std::vector<std::uint64_t>>& keys() const { return keys_; }
     const SharedFn<K(const T&)>& key_fn() const { return key_; }
+
+    template <class V>
+    static void move_entry(std::vector<V>& list, std::size_t from, std::size_t to) {
+        V moved = std::move(list[from]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+    }
 
 private:
     template <class V>
