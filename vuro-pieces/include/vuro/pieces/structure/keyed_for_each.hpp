@@ -87,19 +87,31 @@ void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::u
     std::vector<ForEachChild<T, K>> old = state.children->replace({});
     std::vector<ForEachChild<T, K>> fresh;
     fresh.reserve(keys.size());
+    // The old children not yet matched form a linked list in old order; a
+    // match is unlinked rather than erased. The search is the same
+    // first-remaining match, without shifting the vector, and it only walks
+    // children that are still unmatched.
+    const std::size_t none = old.size();
+    std::vector<std::size_t> next(old.size()), prev(old.size());
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        next[i] = i + 1;
+        prev[i] = i == 0 ? none : i - 1;
+    }
+    std::size_t head = old.empty() ? none : 0;
     for (std::size_t index = 0; index < keys.size(); ++index) {
         const std::uint64_t hash = keys[index];
-        auto found = std::find_if(old.begin(), old.end(), [&](const auto& child) { return child.key_hash == hash; });
-        if (found != old.end()) {
-            ForEachChild<T, K> kept = std::move(*found);
-            old.erase(found);
-            state.store->update(kept.signals, index);
-            fresh.push_back(std::move(kept));
+        std::size_t at = head;
+        while (at != none && old[at].key_hash != hash) at = next[at];
+        if (at != none) {
+            (prev[at] == none ? head : next[prev[at]]) = next[at];
+            if (next[at] != none) prev[next[at]] = prev[at];
+            state.store->update(old[at].signals, index);
+            fresh.push_back(std::move(old[at]));
         } else if (auto built = detail::build_child(state, index, hash)) {
             fresh.push_back(std::move(*built));
         }
     }
-    for (const auto& gone : old) detail::dispose_child(gone.owner, gone.node);
+    for (std::size_t at = head; at != none; at = next[at]) detail::dispose_child(old[at].owner, old[at].node);
     std::vector<NodeId> order;
     order.reserve(fresh.size());
     for (const auto& child : fresh) order.push_back(child.node);
