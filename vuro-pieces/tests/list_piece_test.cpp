@@ -210,5 +210,13 @@ TEST_F(ListPieceTest, CellsActionsAndFirstVisible) {
     EXPECT_EQ(children(cell).size(), 1u);
 }
 
+TEST(ListRowsTest, RowHeightAndFirstVisibleNumbers) {
+    EXPECT_EQ(list_row_height(std::nullopt).height, 44.0);
+    for (double bad : {0.5, -3.0, std::numeric_limits<double>::quiet_NaN()}) EXPECT_EQ(list_row_height(bad).height, 1.0);
+    EXPECT_EQ(list_row_height(30.0).height, 30.0);
+    EXPECT_EQ(first_visible_position(1e30), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_FALSE(first_visible_position(std::numeric_limits<double>::infinity()).has_value());
+}
+
 }  // namespace
 }  // namespace vuro::pieces::testing

@@ -1,6 +1,5 @@
 #include "vuro/pieces/structure/list_rows.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,7 +7,8 @@ namespace vuro::pieces {
 
 RowHeight list_row_height(std::optional<double> fixed) {
     if (!fixed) return RowHeight{1, 44.0};
-    return RowHeight{0, std::max(*fixed, 1.0)};
+    // NaN and anything below one pixel would give rows no height.
+    return RowHeight{0, *fixed >= 1.0 ? *fixed : 1.0};
 }
 
 std::optional<std::uint64_t> first_visible_position(double number) {

@@ -74,7 +74,7 @@ struct ListProps {
     friend bool operator==(const ListProps&, const ListProps&) = default;
 };
 
-// Fixed heights below 1 are raised to 1; measured rows start at 44.
+// Fixed heights below 1 (and NaN) are taken as 1; measured rows start at 44.
 RowHeight list_row_height(std::optional<double> fixed);
 
 // "vuro-list-first-visible" carries a row position as a number; negative,
