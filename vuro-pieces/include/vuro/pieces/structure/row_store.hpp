@@ -103,6 +103,8 @@ public:
     std::vector<std::uint64_t> keys() const { return index_.borrow()->keys; }
     std::size_t size() const { return rows_.borrow()->size(); }
 
+    // A copy of the row with this hash.
+    std::optional<Row> row(std::uint64_t key) const { return row_of(key); }
     // The key text of the row with this hash.
     std::optional<std::string> with_row(std::uint64_t key) const {
         const std::optional<Row> row = row_of(key);
