@@ -210,6 +210,14 @@ TEST_F(ListPieceTest, CellsActionsAndFirstVisible) {
     EXPECT_EQ(children(cell).size(), 1u);
 }
 
+TEST_F(ListPieceTest, ARecordBuildsOnce) {
+    auto piece = names_list({"a"});
+    with_owner(owner, [&] { (void)std::move(piece).build(root); });
+    const std::size_t lists = children(root).size();
+    EXPECT_THROW(with_owner(owner, [&] { (void)std::move(piece).build(root); }), std::exception);
+    EXPECT_EQ(children(root).size(), lists + 1) << "the second node exists before the stop";
+}
+
 TEST(ListRowsTest, RowHeightAndFirstVisibleNumbers) {
     EXPECT_EQ(list_row_height(std::nullopt).height, 44.0);
     for (double bad : {0.5, -3.0, std::numeric_limits<double>::quiet_NaN()}) EXPECT_EQ(list_row_height(bad).height, 1.0);

@@ -173,6 +173,12 @@ TEST_F(TreePieceTest, MovesIntoOwnSubtreeOrUnknownRowsAreRefused) {
     EXPECT_EQ(moved, std::vector<std::string>{"c>a"});
 }
 
+TEST_F(TreePieceTest, ARecordBuildsOnce) {
+    auto piece = tree_of(rows_signal({}));
+    with_owner(owner, [&] { (void)std::move(piece).build(root); });
+    EXPECT_THROW(with_owner(owner, [&] { (void)std::move(piece).build(root); }), std::exception);
+}
+
 TEST_F(TreePieceTest, RevealExpandsAncestorsTopFirstAfterTheFirstValue) {
     const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}, {"c", "b"}});
     auto reveal = with_owner(owner, [] { return signal_new(std::optional<std::string>("c")); });
