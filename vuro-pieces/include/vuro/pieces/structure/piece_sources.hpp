@@ -6,6 +6,7 @@
 // read the callables; this file only says what is stored where.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,7 +14,11 @@
 #include <vector>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/pieces/structure/content_slot.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/scope.hpp"
 
 namespace vuro::pieces {
 
@@ -26,10 +31,14 @@ ContentFn content_fn(F content) {
 }
 
 // Shows the content while the condition holds, else the fallback (or nothing).
+// Every flip throws the shown content away and builds the other afresh.
 struct DynamicContainerPiece {
     SharedFn<bool()> condition;
     ContentFn content;
     std::optional<ContentFn> fallback;
+
+    // Answers the container node, which stays for the piece's whole life.
+    NodeId build(NodeId parent) &&;
 
     template <class F>
     DynamicContainerPiece with_fallback(F fallback_content) && {
@@ -47,11 +56,36 @@ DynamicContainerPiece dynamic_container(C condition, F content, G fallback) {
     return dynamic_container(std::move(condition), std::move(content)).with_fallback(std::move(fallback));
 }
 
-// Shows the content built from the value while the source yields one.
+// Shows the content built from the value while the source yields one; the
+// content is rebuilt only when the value changes by T's equality.
 template <class T>
 struct OptionalContentPiece {
     SharedFn<std::optional<T>()> source;
     SharedFn<BoxedPiece(const T&)> content;
+
+    // Answers the container node, never the content's.
+    NodeId build(NodeId parent) && {
+        auto slot = std::make_shared<detail::ContentSlot>(parent);
+        const std::optional<T> value = untrack([&] { return source(); });
+        if (slot->live()) {
+            slot->clear();
+            if (value) slot->show([&] { return content(*value); });
+        }
+        reactive_effect_new(
+            [source = source, content = content, slot,
+             previous = std::make_shared<RefCell<std::optional<std::optional<T>>>>()] {
+                std::optional<T> value = source();
+                const std::optional<std::optional<T>> old = previous->replace(value);
+                if (!old) return;  // the build already shows this value
+                untrack([&] {
+                    if (*old == value || !slot->live()) return;
+                    slot->clear();
+                    if (value) slot->show([&] { return content(*value); });
+                });
+            },
+            1);
+        return slot->container();
+    }
 };
 
 template <class S, class F>

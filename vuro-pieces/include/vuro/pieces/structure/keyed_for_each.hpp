@@ -1,0 +1,171 @@
+// The keyed for-each: one child piece per item of a reactive list, kept in
+// step with the list by key. A child whose key stays keeps its node, owner and
+// signals and is handed its new item; a new key gets a child from the builder;
+// a child whose key left is disposed and its node removed; and the container
+// takes the new order in one child-list update. Equal keys match old children
+// in their old order. The container is a transparent layout node, so the
+// enclosing container lays the children out as its own.
+//
+// Child owners hang under the owner current at build time, not under the
+// refresh effect; disposing that owner ends every child and the effect.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/pieces/structure/keyed_item_store.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/keys.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+
+// Builds one child under the container and answers its node.
+template <class T, class K>
+using ForEachBuilder = SharedFn<NodeId(const CellSignals<T, K>&, NodeId container)>;
+
+template <class T, class K>
+struct ForEachChild {
+    CellSignals<T, K> signals;
+    OwnerKey owner;
+    NodeId node;
+    std::uint64_t key_hash = 0;
+};
+
+template <class T, class K>
+using ForEachChildren = RefCell<std::vector<ForEachChild<T, K>>>;
+
+template <class T, class K>
+struct ForEachState {
+    std::shared_ptr<KeyedItemStore<T, K>> store;
+    NodeId node;
+    std::shared_ptr<ForEachChildren<T, K>> children;
+    OwnerKey owner;
+    ForEachBuilder<T, K> builder;
+};
+
+namespace detail {
+// A transparent "vuro.layout" node whose first child fills its place.
+NodeId mount_passthrough_container(NodeId parent);
+bool container_alive(NodeId node);
+// Disposes the owner first, then drops the node.
+void dispose_child(OwnerKey owner, NodeId node);
+void set_children_and_settle(NodeId node, std::vector<NodeId> children);
+
+// A new child for the item at `index`: none when the item is gone.
+template <class T, class K>
+std::optional<ForEachChild<T, K>> build_child(const ForEachState<T, K>& state, std::size_t index,
+                                              std::uint64_t hash) {
+    const OwnerKey owner = reactive_owner_new_child(state.owner);
+    std::optional<ForEachChild<T, K>> child = with_owner(owner, [&]() -> std::optional<ForEachChild<T, K>> {
+        auto signals = state.store->new_signals(index);
+        if (!signals) return std::nullopt;
+        const OwnerKey content = reactive_owner_new();
+        const NodeId node = with_owner(content, [&] { return state.builder(*signals, state.node); });
+        return ForEachChild<T, K>{*signals, owner, node, hash};
+    });
+    if (!child) reactive_owner_dispose(owner);
+    return child;
+}
+}  // namespace detail
+
+// Matches the children to `keys`: keeps, builds, disposes, then sets the
+// order once. Does nothing for a container that left the tree.
+template <class T, class K>
+void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::uint64_t>& keys) {
+    if (!detail::container_alive(state.node)) return;
+    std::vector<ForEachChild<T, K>> old = state.children->replace({});
+    std::vector<ForEachChild<T, K>> fresh;
+    fresh.reserve(keys.size());
+    // The old children not yet matched form a linked list in old order; a
+    // match is unlinked rather than erased. The search is the same
+    // first-remaining match, without shifting the vector, and it only walks
+    // children that are still unmatched.
+    const std::size_t none = old.size();
+    std::vector<std::size_t> next(old.size()), prev(old.size());
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        next[i] = i + 1;
+        prev[i] = i == 0 ? none : i - 1;
+    }
+    std::size_t head = old.empty() ? none : 0;
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        const std::uint64_t hash = keys[index];
+        std::size_t at = head;
+        while (at != none && old[at].key_hash != hash) at = next[at];
+        if (at != none) {
+            (prev[at] == none ? head : next[prev[at]]) = next[at];
+            if (next[at] != none) prev[next[at]] = prev[at];
+            state.store->update(old[at].signals, index);
+            fresh.push_back(std::move(old[at]));
+        } else if (auto built = detail::build_child(state, index, hash)) {
+            fresh.push_back(std::move(*built));
+        }
+    }
+    for (std::size_t at = head; at != none; at = next[at]) detail::dispose_child(old[at].owner, old[at].node);
+    std::vector<NodeId> order;
+    order.reserve(fresh.size());
+    for (const auto& child : fresh) order.push_back(child.node);
+    detail::set_children_and_settle(state.node, std::move(order));
+    state.children->replace(std::move(fresh));
+}
+
+namespace detail {
+template <class T, class K>
+struct ForEachRefresh {
+    ForEachState<T, K> state;
+    std::shared_ptr<RefCell<std::optional<std::vector<std::uint64_t>>>> last_keys;
+
+    void operator()() const {
+        std::vector<std::uint64_t> keys = state.store->refresh();
+        const bool first = !last_keys->replace(keys).has_value();
+        if (first) return;  // the build made the children for these items
+        untrack([&] { foreach_reconcile(state, keys); });
+    }
+};
+}  // namespace detail
+
+template <class T, class K>
+struct KeyedForEach {
+    SharedFn<std::vector<T>()> source;
+    SharedFn<K(const T&)> key;
+    ForEachBuilder<T, K> builder;
+    std::source_location location = std::source_location::current();
+
+    // Builds the container and the first children, then registers the
+    // refresh; answers the container.
+    NodeId build(NodeId parent) && {
+        ForEachState<T, K> state{std::make_shared<KeyedItemStore<T, K>>(std::move(source), std::move(key)),
+                                 detail::mount_passthrough_container(parent),
+                                 std::make_shared<ForEachChildren<T, K>>(), reactive_current_owner(),
+                                 std::move(builder)};
+        const std::vector<std::uint64_t> keys = untrack([&] { return state.store->refresh(); });
+        foreach_reconcile(state, keys);
+        const NodeId node = state.node;
+        reactive_effect_new(
+            detail::ForEachRefresh<T, K>{std::move(state),
+                                         std::make_shared<RefCell<std::optional<std::vector<std::uint64_t>>>>()},
+            1, location);
+        return node;
+    }
+};
+
+// `builder(const CellSignals<T, K>&, NodeId container)` answers the child's node.
+template <class S, class F, class B>
+auto keyed_for_each(S source, F key, B builder, std::source_location location = std::source_location::current()) {
+    using T = typename std::invoke_result_t<S&>::value_type;
+    using K = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    return KeyedForEach<T, K>{SharedFn<std::vector<T>()>(std::move(source)), SharedFn<K(const T&)>(std::move(key)),
+                              ForEachBuilder<T, K>(std::move(builder)), location};
+}
+
+}  // namespace vuro::pieces

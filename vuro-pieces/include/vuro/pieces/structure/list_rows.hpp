@@ -1,0 +1,85 @@
+// The value types of the list piece: row actions, deletion, reordering,
+// sections, the selection binding, and the properties of a "vuro.list" node.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/core/list_records.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
+
+namespace vuro::pieces {
+
+// An action a row offers on its leading or trailing side; `run` runs when
+// the user picks it.
+struct RowAction {
+    std::optional<Color> colour;
+    std::string title;
+    SharedFn<void()> run;
+    std::uint8_t style = 0;
+    std::uint8_t icon = 255;  // none
+};
+using RowActionsFn = SharedFn<std::vector<RowAction>(std::size_t)>;
+
+struct MoveVerdict {
+    struct Allow {};
+    struct Deny {};
+    struct Redirect { std::size_t position = 0; };
+    std::variant<Allow, Deny, Redirect> value;
+};
+
+struct RowDeletion {
+    std::optional<PieceText> title;
+    SharedFn<void(std::size_t)> on_delete;
+    std::optional<SharedFn<bool(std::size_t)>> can_delete;
+    PieceFlag enabled = true;
+};
+
+struct RowReorder {
+    SharedFn<void(std::size_t, std::size_t)> on_move;
+    std::optional<SharedFn<MoveVerdict(std::size_t, std::size_t)>> guard;
+    PieceFlag enabled = true;
+};
+
+// One selected row bound to a number the application owns; a value picks
+// the first row whose key hash equals it.
+template <class K>
+struct ListSelectionBinding {
+    SharedFn<std::optional<std::uint64_t>()> current;
+    SharedFn<void(std::optional<std::uint64_t>)> set;
+    SharedFn<std::uint64_t(const K&)> value_of;
+};
+
+// What the native list is created with.
+struct ListProps {
+    RowHeight row_height;
+    std::string delete_title;
+    bool activatable = false;
+    bool selectable = false;
+    std::uint8_t list_option_a = 0;
+    bool reorderable = false;
+    bool deletable = false;
+    bool has_row_actions = false;
+    bool editing = false;
+    bool sectioned = false;
+    std::uint8_t list_option_b = 0;
+    std::uint8_t list_option_c = 2;
+    friend bool operator==(const ListProps&, const ListProps&) = default;
+};
+
+// Fixed heights below 1 (and NaN) are taken as 1; measured rows start at 44.
+RowHeight list_row_height(std::optional<double> fixed);
+
+// "vuro-list-first-visible" carries a row position as a number; negative,
+// infinite and NaN numbers carry none, large ones saturate.
+std::optional<std::uint64_t> first_visible_position(double number);
+inline constexpr std::string_view kFirstVisibleEvent = "vuro-list-first-visible";
+
+}  // namespace vuro::pieces

@@ -1,0 +1,321 @@
+// The tree piece: a forest of rows shown by a native "vuro.tree" node. The
+// native tree asks the description's callbacks for the children of a row,
+// whether it can expand and the content of the rows it realises, and reports
+// expansions, selections and moves as events on the node.
+//
+// Without an application-owned expansion set the piece remembers what the
+// user expanded, also for rows that have gone, and replays it after every
+// reload, parents first. With one, the application's set is the only truth:
+// user expansions are written into it and its changes reach the native tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/panic.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/list_records.hpp"
+#include "vuro/core/node_event_handler.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/core/outline.hpp"
+#include "vuro/core/piece_event.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
+#include "vuro/pieces/structure/row_store.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/signal.hpp"
+
+namespace vuro::pieces {
+
+using ExpandedKeys = std::set<std::string>;
+using MoveDestination = std::optional<std::uint64_t>;
+
+struct TreeProps {
+    std::optional<double> row_height;
+    std::optional<double> indent;
+    bool sections = false;
+    bool selectable = false;
+    bool sections_plain = false;
+    bool movable = false;
+    friend bool operator==(const TreeProps&, const TreeProps&) = default;
+};
+
+template <class Row>
+struct TreePiece {
+    std::optional<double> row_height;
+    std::optional<double> indent;
+    SharedFn<BoxedPiece(const CellSignals<Row, std::string>&)> row;
+    std::optional<TreeRowSource<Row>> rows;
+    std::optional<SharedFn<void(const std::string&, bool)>> on_expand;
+    std::optional<Signal<ExpandedKeys>> expanded;
+    std::optional<SharedFn<bool(const std::string&)>> can_expand;
+    std::optional<SharedFn<std::vector<std::string>()>> selection;
+    std::optional<SharedFn<void(const std::vector<std::string>&)>> on_select;
+    std::optional<SharedFn<void(const std::string&, const std::optional<std::string>&, MoveDestination)>> on_move;
+    std::optional<SharedFn<bool(const std::string&, const std::optional<std::string>&, MoveDestination)>> move_guard;
+    std::optional<SharedFn<std::string(const std::string&)>> label;
+    std::optional<Signal<std::optional<std::string>>> reveal;
+    std::optional<SharedFn<std::optional<std::string>(const std::string&)>> row_id;
+    bool sections = false;
+    bool sections_plain = false;
+    bool movable = false;
+
+    NodeId build(NodeId parent) &&;
+};
+
+namespace detail {
+
+NodeId mount_tree_node(NodeId parent, TreeProps props);
+std::vector<std::uint64_t> hash_texts(const std::vector<std::string>& texts);
+
+template <class Row>
+struct TreeShared {
+    NodeId node;
+    std::shared_ptr<RowStore<Row>> store;
+    RefCell<std::unordered_set<std::uint64_t>> expansion;
+    std::optional<SharedFn<bool(const std::string&)>> can_expand_fn;
+    bool sections = false;
+
+    bool can_expand(std::uint64_t key) const {
+        if (can_expand_fn) {
+            const std::optional<std::string> text = store->with_row(key);
+            return text && (*can_expand_fn)(*text);
+        }
+        return store->child_count(key) != 0;
+    }
+    bool is_section(std::uint64_t key) const {
+        return sections && store->parent_of(key).tag == RowParent::Tag::top_level && can_expand(key);
+    }
+    bool is_expanded(std::uint64_t key) const { return expansion.borrow()->contains(key); }
+
+    // Expands the wanted rows that exist, parents first; the rest stay
+    // remembered for when their rows come back.
+    void replay_expansion(std::unordered_set<std::uint64_t> wanted) {
+        std::vector<std::uint64_t> shown;
+        const std::vector<std::uint64_t> keys = store->keys();
+        const std::unordered_set<std::uint64_t> present(keys.begin(), keys.end());
+        for (std::uint64_t key : wanted)
+            if (present.contains(key)) shown.push_back(key);
+        store->sort_by_depth(shown);
+        for (std::uint64_t key : shown) tree_outline_set_keys(node, {key}, true);
+        expansion.replace(std::move(wanted));
+    }
+
+    // A move is refused for unknown rows, a row under itself or its own
+    // subtree, and a parent that cannot expand.
+    bool refuses_move(const OutlineMoveRequest& request,
+                      const std::optional<SharedFn<bool(const std::string&, const std::optional<std::string>&,
+                                                        MoveDestination)>>& guard) const {
+        const std::optional<std::string> text = store->with_row(request.row);
+        if (!text) return true;
+        std::optional<std::string> parent_text;
+        if (request.has_parent) {
+            if (request.parent == request.row || !can_expand(request.parent)) return true;
+            for (std::uint64_t above : store->ancestors(request.parent))
+                if (above == request.row) return true;
+            parent_text = store->with_row(request.parent);
+            if (!parent_text) return true;
+        }
+        return guard && (*guard)(*text, parent_text, request.position);
+    }
+};
+
+template <class Row>
+std::unordered_set<std::uint64_t> wanted_expansion(const TreeShared<Row>& shared,
+                                                   const std::optional<Signal<ExpandedKeys>>& expanded) {
+    if (!expanded) return *shared.expansion.borrow();
+    std::unordered_set<std::uint64_t> wanted;
+    for (const std::string& text : expanded->get_untracked()) wanted.insert(key_hash(std::string_view(text)));
+    return wanted;
+}
+
+}  // namespace detail
+
+template <class Row>
+NodeId TreePiece<Row>::build(NodeId parent) && {
+    const NodeId node = detail::mount_tree_node(
+        parent, TreeProps{row_height, indent, sections, selection.has_value() || on_select.has_value(),
+                          sections_plain, movable});
+    if (!rows) panic("TreePiece built once");
+    auto shared = std::make_shared<detail::TreeShared<Row>>();
+    shared->node = node;
+    shared->store = std::make_shared<RowStore<Row>>(std::move(*rows));
+    rows.reset();
+    shared->can_expand_fn = can_expand;
+    shared->sections = sections;
+    const auto store = shared->store;
+
+    tree_attach_event_handler(node, [shared, on_select = on_select, expanded = expanded, on_expand = on_expand,
+                                     on_move = on_move](const PieceEvent& event) {
+        if (const auto* flag = event.get<PieceEvent::TreeRowFlag>()) {
+            const std::optional<std::string> text = shared->store->with_row(flag->row);
+            if (!text) return;
+            const bool open = flag->flag != 0;
+            if (expanded) {
+                ExpandedKeys keys = expanded->get_untracked();
+                if (keys.contains(*text) == open) return;
+                if (open)
+                    keys.insert(*text);
+                else
+                    keys.erase(*text);
+                expanded->set(std::move(keys));
+            } else {
+                {
+                    auto set = shared->expansion.borrow_mut();
+                    if (set->contains(flag->row) == open) return;
+                    if (open)
+                        set->insert(flag->row);
+                    else
+                        set->erase(flag->row);
+                }
+                tree_outline_set_keys(shared->node, {flag->row}, open);
+            }
+            if (on_expand) (*on_expand)(*text, open);
+        } else if (const auto* moved = event.get<PieceEvent::TreeRowMoved>()) {
+            if (!on_move) return;
+            const std::optional<std::string> text = shared->store->with_row(moved->source);
+            if (!text) return;
+            std::optional<std::string> parent_text;
+            if (moved->new_parent) parent_text = shared->store->with_row(*moved->new_parent);
+            (*on_move)(*text, parent_text, moved->position);
+        } else if (const auto* chosen = event.get<PieceEvent::TreeRows>()) {
+            if (!on_select) return;
+            std::vector<std::string> texts;
+            for (std::uint64_t key : chosen->rows) {
+                if (shared->is_section(key)) continue;
+                if (auto text = shared->store->with_row(key)) texts.push_back(std::move(*text));
+            }
+            (*on_select)(texts);
+        }
+    });
+
+    TreeSpec spec;
+    spec.row_height = RowHeight{row_height ? 0u : 1u, row_height.value_or(0)};
+    spec.child_count = [store](bool has_parent, std::uint64_t parent) -> std::uint64_t {
+        return store->child_count(has_parent ? std::optional(parent) : std::nullopt);
+    };
+    spec.child_at = [store](bool has_parent, std::uint64_t parent, std::uint64_t at) {
+        return store->child_at(has_parent ? std::optional(parent) : std::nullopt, static_cast<std::size_t>(at));
+    };
+    spec.attributes = {
+        [shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
+        [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
+        [shared](std::uint64_t key) -> std::uint8_t { return shared->is_expanded(key) ? 1 : 0; }};
+    spec.cell_builder = [store, row_fn = row, row_id = row_id](std::uint64_t key, NodeId cell) {
+        auto set_id = [store, row_id](NodeId built, std::uint64_t row_key) {
+            if (!row_id) return;
+            if (const auto text = store->with_row(row_key))
+                if (auto id = (*row_id)(*text)) tree_set_element_id(built, std::move(*id));
+        };
+        const std::optional<CellSignals<Row, std::string>> signals = store->new_signals(key);
+        if (!signals) return BuiltCell{cell, SharedFn<void(std::uint64_t)>([](std::uint64_t) {})};
+        const NodeId built = with_owner(reactive_owner_new(), [&] { return build_boxed(row_fn(*signals), cell); });
+        set_id(built, key);
+        tree_settle();
+        return BuiltCell{cell, SharedFn<void(std::uint64_t)>([store, cells = *signals, built, set_id](std::uint64_t now) {
+                             store->update_signals(cells, now);
+                             set_id(built, now);
+                         })};
+    };
+    spec.row_title = [store, label_fn = label](std::uint64_t key) -> std::string {
+        if (!label_fn) return {};
+        const std::optional<std::string> text = store->with_row(key);
+        return text ? (*label_fn)(*text) : std::string();
+    };
+    spec.resolve_key = [store, row_id = row_id](std::string_view id) -> std::optional<std::uint64_t> {
+        if (!row_id) return std::nullopt;
+        for (std::uint64_t key : store->keys())
+            if (const auto text = store->with_row(key))
+                if ((*row_id)(*text) == std::optional<std::string>(std::string(id))) return key;
+        return std::nullopt;
+    };
+    if (movable) {
+        spec.move_guard = [shared, guard = move_guard](const OutlineMoveRequest& request) {
+            return shared->refuses_move(request, guard);
+        };
+        spec.move = [shared, guard = move_guard](const OutlineMoveRequest& request) {
+            if (shared->refuses_move(request, guard)) return;
+            tree_post_node_event(shared->node.pack(),
+                                 PieceEvent::TreeRowMoved{request.row,
+                                                          request.has_parent ? std::optional(request.parent)
+                                                                             : std::nullopt,
+                                                          request.position.value_or(0)});
+        };
+    }
+    tree_outline_install(node, std::move(spec));
+    untrack([&] { store->replace(); });
+    tree_outline_command(node);
+    shared->replay_expansion(detail::wanted_expansion(*shared, expanded));
+    if (selection) tree_outline_update(node, detail::hash_texts(untrack([&] { return (*selection)(); })));
+
+    reactive_effect_new(
+        [shared, expanded = expanded, selection = selection, ran = std::make_shared<bool>(false)] {
+            shared->store->replace();
+            if (!std::exchange(*ran, true)) return;
+            untrack([&] {
+                tree_outline_command(shared->node);
+                shared->replay_expansion(detail::wanted_expansion(*shared, expanded));
+                if (selection) tree_outline_update(shared->node, detail::hash_texts((*selection)()));
+            });
+        },
+        1);
+    if (expanded)
+        reactive_effect_new(
+            [shared, expanded = *expanded, ran = std::make_shared<bool>(false)] {
+                const ExpandedKeys keys = expanded.get();
+                if (!std::exchange(*ran, true)) return;
+                untrack([&] {
+                    std::unordered_set<std::uint64_t> fresh;
+                    for (const std::string& text : keys) fresh.insert(key_hash(std::string_view(text)));
+                    const std::unordered_set<std::uint64_t> old = *shared->expansion.borrow();
+                    for (std::uint64_t key : fresh)
+                        if (!old.contains(key)) tree_outline_set_keys(shared->node, {key}, true);
+                    for (std::uint64_t key : old)
+                        if (!fresh.contains(key)) tree_outline_set_keys(shared->node, {key}, false);
+                    shared->expansion.replace(std::move(fresh));
+                });
+            },
+            1);
+    if (selection)
+        reactive_effect_new(
+            [node, selection = *selection, ran = std::make_shared<bool>(false)] {
+                const std::vector<std::string> texts = selection();
+                if (!std::exchange(*ran, true)) return;
+                untrack([&] { tree_outline_update(node, detail::hash_texts(texts)); });
+            },
+            1);
+    if (reveal)
+        reactive_effect_new(
+            [shared, reveal = *reveal, expanded = expanded, ran = std::make_shared<bool>(false)] {
+                const std::optional<std::string> text = reveal.get();
+                if (!std::exchange(*ran, true) || !text) return;
+                untrack([&] {
+                    const std::uint64_t key = key_hash(std::string_view(*text));
+                    std::vector<std::uint64_t> above = shared->store->ancestors(key);
+                    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+                        tree_outline_set_keys(shared->node, {*it}, true);
+                        shared->expansion.borrow_mut()->insert(*it);
+                        if (!expanded) continue;
+                        if (auto ancestor = shared->store->with_row(*it)) {
+                            ExpandedKeys keys = expanded->get_untracked();
+                            if (keys.insert(*ancestor).second) expanded->set(std::move(keys));
+                        }
+                    }
+                    tree_outline_send_value(shared->node, key);
+                });
+            },
+            1);
+    return node;
+}
+
+}  // namespace vuro::pieces
