@@ -325,7 +325,7 @@ void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style) {
     const LabelFont font = tk_label_font(style);
     vuro_xaml_label_set_font(label, font.size, font.weight, style.italic, style.second_style);
     if (style.text_style == 12 && !style.font_family.empty()) {
-        vuro_xaml_label_set_font_family(label, tk_c_text(tk_font_source(style.font_family)).c_str());
+        vuro_xaml_label_set_font_family(label, tk_c_text(tk_native_font_family(style.font_family)).c_str());
     }
 }
 

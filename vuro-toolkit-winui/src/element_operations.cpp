@@ -339,7 +339,7 @@ std::optional<ImageRecord> tk_register_image(std::uint64_t image_id, const std::
 
 std::optional<TextMetrics> tk_measure_text(std::string_view text, const std::optional<std::string>& family,
                                            double size, std::uint16_t weight, bool italic) {
-    const std::string source = family ? tk_font_source(*family) : std::string();
+    const std::string source = family ? tk_native_font_family(*family) : std::string();
     VuroXamlTextMetrics out{};
     if (vuro_xaml_measure_text(tk_c_text(text).c_str(), size, weight, italic, tk_c_text(source).c_str(), &out) != 0) {
         return std::nullopt;
