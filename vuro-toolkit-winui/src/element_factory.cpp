@@ -15,6 +15,7 @@
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
+#include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
@@ -30,10 +31,7 @@ enum Kind : std::uint8_t {
     Progress, Canvas, Nav, NavPage, NavMenu, List, ListCell, Tree, Cover, Inspector, InspectorPane,
 };
 
-// Navigation views and menus have no native form here yet, so a renderer may supply them.
-bool factory_builds(std::uint8_t index) {
-    return index <= InspectorPane && index != Nav && index != NavMenu && index != ListCell;
-}
+bool factory_builds(std::uint8_t index) { return index <= InspectorPane && index != ListCell; }
 
 VuroXamlHandle make_container(const AnyBox& props) {
     VuroXamlHandle handle = vuro_xaml_container_new();
@@ -139,6 +137,90 @@ VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
     return handle;
 }
 
+std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
+    const auto* nav = props.get<NavProps>();
+    if (!nav) return std::nullopt;
+    VuroXamlHandle content = nullptr;
+    const std::string add_label = nav->tabs ? tk_c_text(nav->tabs->add_label) : std::string();
+    VuroXamlHandle handle = vuro_xaml_nav_new(node, &tk_on_nav_selection, &tk_on_nav_content_size, &tk_on_nav_back,
+                                              &content, nav->style == 1, nav->right_to_left, nav->tabs.has_value(),
+                                              nav->tabs ? nav->tabs->add_button : 0, add_label.c_str(),
+                                              &tk_on_nav_item);
+    if (nav->style == 2 || nav->style == 3) vuro_xaml_nav_set_pane_mode(handle, nav->style);
+    NavRecord record;
+    record.node = node;
+    record.content_token = handle;
+    record.stacked = nav->stacked != 0;
+    record.paged = nav->paged != 0;
+    record.content_host = content;
+    tk_nav_insert(handle, std::move(record));
+    if (nav->style != 1) tk_pending_host_nav_set(handle);
+    return handle;
+}
+
+// A value must not cut its column: separators become spaces, NUL goes.
+std::string nav_value(std::string_view text) {
+    std::string value = tk_c_text(text);
+    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\x1f' || c == '\r'; }, ' ');
+    return value;
+}
+
+// Item columns cut at line feeds, one value per item.
+std::string nav_column(const NavMenuItemsProps& menu, auto field) {
+    std::string joined;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += nav_value(field(menu.items[i]));
+    }
+    return joined;
+}
+
+std::optional<VuroXamlHandle> make_nav_menu(const AnyBox& props, PackedNode node) {
+    const auto* menu = props.get<NavMenuItemsProps>();
+    if (!menu) return std::nullopt;
+    const std::int32_t selected = menu->selected_index ? tk_clamp_i32(*menu->selected_index) : -1;
+    const std::string titles = nav_column(*menu, [](const auto& item) { return item.title; });
+    const std::string headers = nav_column(*menu, [](const auto& item) { return item.header; });
+    std::size_t header_count = 0;
+    for (const auto& item : menu->items) header_count += item.header.empty() ? 0 : 1;
+    if (auto host = tk_pending_host_nav_take()) {
+        std::string ids;
+        std::string tab_titles;
+        for (std::size_t i = 0; i < menu->items.size(); ++i) {
+            if (i > 0) {
+                ids += '\x1f';
+                tab_titles += '\x1f';
+            }
+            ids += nav_value(menu->items[i].id);
+            tab_titles += nav_value(menu->items[i].title);
+        }
+        std::vector<std::optional<std::string>> names;
+        for (const auto& item : menu->items) names.push_back(item.image);
+        const std::string images = tk_join_texts(tk_image_paths(names), "\n");
+        vuro_xaml_nav_set_tabs(*host, tab_titles.c_str(), ids.c_str());
+        vuro_xaml_nav_set_items(*host, titles.c_str(), images.c_str(), "", "", "", "", "", headers.c_str());
+        vuro_xaml_nav_set_selected(*host, selected);
+        tk_nav_attach_menu(*host, node, selected);
+        VuroXamlHandle placeholder = vuro_xaml_container_new();
+        tk_navmenu_host_insert(placeholder, *host);
+        return placeholder;
+    }
+    VuroXamlHandle list = vuro_xaml_navlist_new(node, &tk_on_index_selected);
+    vuro_xaml_navlist_set_items(list, titles.c_str(), headers.c_str());
+    vuro_xaml_navlist_set_selected(list, selected);
+    tk_navlist_insert(list, menu->items.size(), header_count);
+    return list;
+}
+
+// A list or tree made while a navigation view waits for content becomes that view's pane content.
+VuroXamlHandle place_in_pending_nav(VuroXamlHandle element) {
+    if (auto host = tk_pending_host_nav_take()) {
+        tk_nav_managed_insert(element);
+        vuro_xaml_nav_attach(*host, element);
+    }
+    return element;
+}
+
 VuroXamlHandle make_tree(const TreeProps& tree, PackedNode node) {
     VuroXamlHandle handle = vuro_xaml_tree_new(node, tree.row_height.value_or(36), tree.indent.value_or(16),
                                                tree.selectable, tree.multiple, &tk_on_tree_expansion,
@@ -203,16 +285,22 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
         tk_canvas_insert(handle);
         return handle;
     }
-    case NavPage: return vuro_xaml_container_new();
+    case Nav: return make_nav(props, node);
+    case NavPage: {
+        VuroXamlHandle page = vuro_xaml_container_new();
+        tk_nav_page_insert(page, node);
+        return page;
+    }
+    case NavMenu: return make_nav_menu(props, node);
     case List: {
         const auto* list = props.get<ListBindingProps>();
         if (!list) return std::nullopt;
-        return tk_list_create(node, *list);
+        return place_in_pending_nav(tk_list_create(node, *list));
     }
     case Tree: {
         const auto* tree = props.get<TreeProps>();
         if (!tree) return std::nullopt;
-        return make_tree(*tree, node);
+        return place_in_pending_nav(make_tree(*tree, node));
     }
     case Cover: return make_cover(props, node);
     case Inspector: return make_inspector(props, node);
@@ -237,7 +325,7 @@ void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style) {
     const LabelFont font = tk_label_font(style);
     vuro_xaml_label_set_font(label, font.size, font.weight, style.italic, style.second_style);
     if (style.text_style == 12 && !style.font_family.empty()) {
-        vuro_xaml_label_set_font_family(label, tk_c_text(tk_font_source(style.font_family)).c_str());
+        vuro_xaml_label_set_font_family(label, tk_c_text(tk_native_font_family(style.font_family)).c_str());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/native_registry.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/toolkit/text_area.hpp"
@@ -98,7 +99,23 @@ std::string number_text(double value) { return fmt::format("{}", value); }
 
 }  // namespace
 
-void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child) {
+void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position) {
+    const NavPageOutcome pushed = tk_nav_push_page(parent, child, position);
+    if (pushed.kind == NavPageOutcome::Kind::Appended) {
+        // The page learns its size once the host has laid it out.
+        tk_post([parent, child, host = pushed.content_host] {
+            auto node = tk_nav_page_node(child);
+            if (!node || !tk_nav_content_token(parent)) return;
+            double width = 0;
+            double height = 0;
+            vuro_xaml_element_size(host, &width, &height);
+            tk_emit_event(*node, PieceEvent::Resized{width, height});
+        });
+        if (pushed.stacked) tk_nav_show_top(parent);
+        else if (pushed.paged) tk_nav_apply_page_visibility(parent);
+        return;
+    }
+    if (pushed.kind == NavPageOutcome::Kind::Content) return;
     if (tk_pane_add(parent, child)) {
         double width = 0;
         double height = 0;
@@ -111,6 +128,12 @@ void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child) {
 }
 
 void tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) {
+    const NavPageOutcome removed = tk_nav_remove_page(parent, child);
+    if (removed.kind != NavPageOutcome::Kind::NotNav) {
+        if (removed.stacked) tk_nav_show_top(parent);
+        else if (removed.paged) tk_nav_apply_page_visibility(parent);
+        return;
+    }
     VuroXamlHandle host = pane_host(parent, child).value_or(content_host(parent));
     vuro_xaml_remove_child(host, child);
 }
@@ -180,6 +203,7 @@ void tk_release_element(VuroXamlHandle element) {
     const std::optional<VuroXamlHandle> scroll_host = tk_scroll_host(element);
     tk_layers_remove(element);
     tk_element_forget(element);
+    tk_nav_element_forget(element);
     if (scroll_host && *scroll_host != nullptr) vuro_xaml_destroy(*scroll_host);
     if (list_binding_node(element)) tk_list_destroy(element);
     tk_drop_target_remove(element);
@@ -315,7 +339,7 @@ std::optional<ImageRecord> tk_register_image(std::uint64_t image_id, const std::
 
 std::optional<TextMetrics> tk_measure_text(std::string_view text, const std::optional<std::string>& family,
                                            double size, std::uint16_t weight, bool italic) {
-    const std::string source = family ? tk_font_source(*family) : std::string();
+    const std::string source = family ? tk_native_font_family(*family) : std::string();
     VuroXamlTextMetrics out{};
     if (vuro_xaml_measure_text(tk_c_text(text).c_str(), size, weight, italic, tk_c_text(source).c_str(), &out) != 0) {
         return std::nullopt;

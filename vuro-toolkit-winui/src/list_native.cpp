@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "vuro/toolkit/command_bar_items.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/xaml/shell.h"
 
@@ -200,8 +202,33 @@ void tk_list_on_row_event(VuroXamlHandle list, std::int32_t row, std::int32_t fl
     });
 }
 
-void tk_list_on_row_actions(VuroXamlHandle, VuroXamlHandle, std::int32_t) noexcept {
-    // The native layer has no row actions to offer yet; nothing is added.
+void tk_list_on_row_actions(VuroXamlHandle list, VuroXamlHandle cell, std::int32_t row) noexcept {
+    native_event_guard_void([&] {
+        auto source = list_binding_source(list);
+        if (!source || !source->row_count || !source->row_key || row < 0) return;
+        const auto r = static_cast<std::uint64_t>(row);
+        if (r >= source->row_count() || source->row_is_header(r)) return;
+        const std::uint64_t key = source->row_key(r);
+        vuro_winui_list_actions_begin(list, cell);
+        if (source->swipe_actions && source->swipe_action_invoked) {
+            for (std::uint8_t edge : {std::uint8_t{0}, std::uint8_t{1}}) {
+                const std::vector<SwipeAction> actions = source->swipe_actions(r, edge);
+                for (std::size_t i = 0; i < actions.size(); ++i) {
+                    const SwipeAction& action = actions[i];
+                    const std::string glyph =
+                        action.symbol == 255 ? std::string() : std::string(tk_symbol_glyph(action.symbol));
+                    vuro_winui_list_action_add(list, cell, key, edge, static_cast<std::int32_t>(i), tk_c_text(action.title).c_str(),
+                                               glyph.c_str(), action.style,
+                                               action.colour ? action.colour->data() : nullptr);
+                }
+            }
+        }
+        if (source->can_delete && source->delete_row && source->can_delete(r)) {
+            const std::string label = tk_c_text(list_binding_delete_label(list).value_or(std::string()));
+            vuro_winui_list_action_add(list, cell, key, 1, -1, label.c_str(), "E74D", 1, nullptr);
+        }
+        vuro_winui_list_actions_end(list, cell);
+    });
 }
 
 void tk_list_on_row_action(VuroXamlHandle list, std::int32_t row, std::uint64_t key, std::int32_t side,

@@ -7,8 +7,11 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "thread_registry.hpp"
+#include "vuro/xaml/elements.h"
+#include "vuro/xaml/navigation.h"
 
 namespace vuro {
 namespace {
@@ -72,6 +75,28 @@ void tk_nav_forget(PackedNode node) {
         records->erase(it);
     }
     records.release();
+}
+
+void tk_nav_element_forget(VuroXamlHandle element) {
+    auto& s = nav_state();
+    std::optional<NavRecord> removed;
+    {
+        auto records = s.records.borrow_mut();
+        if (auto it = records->find(element); it != records->end()) {
+            removed = std::move(it->second);
+            records->erase(it);
+        }
+    }
+    if (removed) {
+        auto nodes = s.nav_of_node.borrow_mut();
+        if (auto it = nodes->find(removed->node); it != nodes->end() && it->second == element) nodes->erase(it);
+    }
+    s.pages.borrow_mut()->erase(element);
+    s.navlists.borrow_mut()->erase(element);
+    s.navmenu_hosts.borrow_mut()->erase(element);
+    s.managed.borrow_mut()->erase(element);
+    auto pending = s.pending_host.borrow_mut();
+    if (*pending == element) pending->reset();
 }
 
 std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node) { return detail::find_copy(nav_state().nav_of_node, node); }
@@ -154,6 +179,69 @@ std::optional<VuroXamlHandle> tk_nav_content_host_for(VuroXamlHandle nav, VuroXa
         return r.content_host;
     });
     return host ? *host : std::nullopt;
+}
+
+NavPageOutcome tk_nav_push_page(VuroXamlHandle nav, VuroXamlHandle child, std::size_t position) {
+    using Kind = NavPageOutcome::Kind;
+    const std::optional<PackedNode> page_node = tk_nav_page_node(child);
+    NavPageOutcome outcome;
+    write_record(nav, [&](NavRecord& r) {
+        outcome.stacked = r.stacked;
+        outcome.paged = r.paged;
+        outcome.content_host = r.content_host;
+        if (r.stacked || position != 0) {
+            r.pages.push_back(NavPage{child, page_node, {}});
+            outcome.kind = Kind::Appended;
+        } else {
+            r.current_page = std::pair(child, page_node);
+            outcome.kind = Kind::Content;
+        }
+    });
+    // Native calls only once the records are let go: they may raise events that read them.
+    if (outcome.kind == Kind::Appended) {
+        vuro_xaml_add_child(outcome.content_host, child);
+    } else if (outcome.kind == Kind::Content) {
+        vuro_xaml_nav_set_page(nav, child);
+        tk_nav_managed_insert(child);
+    }
+    return outcome;
+}
+
+NavPageOutcome tk_nav_remove_page(VuroXamlHandle nav, VuroXamlHandle child) {
+    NavPageOutcome outcome;
+    bool was_current = false;
+    std::vector<NavPage> dropped;
+    write_record(nav, [&](NavRecord& r) {
+        outcome = {NavPageOutcome::Kind::Removed, r.stacked, r.paged, r.content_host};
+        auto kept = std::stable_partition(r.pages.begin(), r.pages.end(),
+                                          [&](const NavPage& p) { return p.handle != child; });
+        dropped.assign(std::make_move_iterator(kept), std::make_move_iterator(r.pages.end()));
+        r.pages.erase(kept, r.pages.end());
+        if (r.current_page && r.current_page->first == child) {
+            r.current_page.reset();
+            was_current = true;
+        }
+    });
+    if (outcome.kind == NavPageOutcome::Kind::NotNav) return outcome;
+    nav_state().managed.borrow_mut()->erase(child);
+    // The view's own page lives in its content host too, so clearing it is the removal.
+    if (was_current) vuro_xaml_nav_set_page(nav, nullptr);
+    else vuro_xaml_remove_child(outcome.content_host, child);
+    return outcome;
+}
+
+void tk_nav_show_top(VuroXamlHandle nav) {
+    auto records = nav_state().records.borrow();
+    auto it = records->find(nav);
+    if (it == records->end()) return;
+    const std::vector<NavPage>& pages = it->second.pages;
+    for (std::size_t i = 0; i < pages.size(); ++i) vuro_xaml_set_visible(pages[i].handle, i + 1 == pages.size());
+    vuro_xaml_nav_set_back_enabled(nav, pages.size() > 1);
+    vuro_xaml_nav_set_header(nav, pages.empty() ? "" : tk_c_text(pages.back().title).c_str());
+}
+
+void tk_nav_apply_page_visibility(VuroXamlHandle nav) {
+    for (auto [page, shown] : tk_nav_page_visibility(nav)) vuro_xaml_set_visible(page, shown);
 }
 
 void tk_nav_page_insert(VuroXamlHandle page, PackedNode node) {

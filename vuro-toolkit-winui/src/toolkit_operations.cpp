@@ -1,7 +1,9 @@
 #include "vuro/toolkit/toolkit_operations.hpp"
 
+#include <span>
 #include <system_error>
 
+#include "vuro/base/file.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/spec/font_discovery.hpp"
@@ -19,6 +21,18 @@ namespace {
 
 struct FontCacheTag {};
 using FontCache = detail::ThreadRegistry<std::string, std::string, FontCacheTag>;
+struct FontFamilyCacheTag {};
+using FontFamilyCache = detail::ThreadRegistry<std::string, std::string, FontFamilyCacheTag>;
+
+std::string resolve_native_family(std::string_view family) {
+    auto path = spec_font_file_for_family(family);
+    if (!path) return std::string(family);
+    auto content = read_file(*path);
+    if (!content) return std::string(family);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content->data());
+    auto names = spec_font_names(std::span(bytes, content->size()));
+    return names ? names->family : std::string(family);
+}
 
 std::string resolve_font_source(std::string_view family) {
     auto path = spec_font_file_for_family(family);
@@ -84,6 +98,15 @@ std::string tk_font_source(std::string_view family) {
     std::string source = resolve_font_source(family);
     cache->emplace(std::string(family), source);
     return source;
+}
+
+std::string tk_native_font_family(std::string_view family) {
+    auto cache = FontFamilyCache::cell().borrow_mut();
+    if (auto it = cache->find(std::string(family)); it != cache->end()) return it->second;
+    // Only font files are read meanwhile, never program code, so the cell may stay held.
+    std::string name = resolve_native_family(family);
+    cache->emplace(std::string(family), name);
+    return name;
 }
 
 std::vector<std::string> tk_nul_texts(std::string_view bytes) {

@@ -56,9 +56,9 @@ void XamlBackend::tk_renderer_destroy_hook(std::string_view kind, VuroXamlHandle
     if (auto renderer = tk_renderer_find(kind); renderer && renderer->destroy) renderer->destroy(element);
 }
 
-void XamlBackend::tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t) {
-    // Children are placed by their frames, so their order among siblings does not matter.
-    vuro::tk_attach_child(parent, child);
+void XamlBackend::tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position) {
+    // Children are placed by their frames; the position only tells a navigation view's first page.
+    vuro::tk_attach_child(parent, child, position);
 }
 
 void XamlBackend::tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) {

@@ -302,6 +302,61 @@ TEST_F(Backend, CapabilityLevels) {
     for (auto [code, level] : cases) EXPECT_EQ(tk_capability_level(code), level) << int(code);
 }
 
+// A font file holding only a name table with a Windows family and PostScript name.
+std::string named_font(std::string_view family, std::string_view postscript) {
+    std::string out;
+    auto put16 = [](std::string& b, std::size_t v) {
+        b.push_back(static_cast<char>((v >> 8) & 0xFF));
+        b.push_back(static_cast<char>(v & 0xFF));
+    };
+    auto utf16 = [](std::string_view ascii) {
+        std::string units;
+        for (char c : ascii) units += {'\0', c};
+        return units;
+    };
+    const std::string names[] = {utf16(family), utf16(postscript)};
+    std::string table;
+    put16(table, 0);
+    put16(table, 2);
+    put16(table, 6 + 12 * 2);
+    std::size_t offset = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (std::size_t v : {std::size_t{3}, std::size_t{1}, std::size_t{0x409}, std::size_t(i == 0 ? 1 : 6),
+                              names[i].size(), offset}) {
+            put16(table, v);
+        }
+        offset += names[i].size();
+    }
+    table += names[0] + names[1];
+    out += std::string("\0\1\0\0", 4);
+    put16(out, 1);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    out += "name";
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 12 + 16);
+    put16(out, 0);
+    put16(out, table.size());
+    return out + table;
+}
+
+TEST_F(Backend, LabelFontFamiliesReachTheNativeLayerAsTheFontNamesItself) {
+    TempDir fonts;
+    fonts.write("brand.ttf", named_font("Brand Sans", "BrandSans-Regular"));
+    ScopedEnv env;
+    env.set("VURO_FONT_ROOT", fonts.path().string());
+    for (auto [asked, given] : {std::pair{"brandsans-regular", "Brand Sans"}, std::pair{"Other Family", "Other Family"}}) {
+        LabelStyle style;
+        style.text_style = 12;
+        style.font_family = asked;
+        VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(LabelProps{"a", style}), kNode);
+        EXPECT_EQ(xaml::fake::control_prop(label, "family"), given) << asked;
+    }
+}
+
 TEST(Conversions, PackingRoundingAndFonts) {
     EXPECT_EQ(tk_pack_color({1, 0.5, 0, 1}), 0xFFFF7F00u);
     EXPECT_EQ(tk_pack_color({2, -1, std::nan(""), 0.5}), 0x7FFF0000u);

@@ -325,6 +325,42 @@ TEST_F(ListNativeTest, ActionsAndMovesChangeRowsAndReload) {
     EXPECT_EQ(xaml::fake::queued_posts(), 1u);
 }
 
+TEST_F(ListNativeTest, RowActionsOfBothEdgesAndTheDeleteReachTheRows) {
+    create();
+    *rows.count = 4;
+    ListSource source = rows.source({3});
+    source.swipe_actions = [](std::uint64_t, std::uint8_t edge) {
+        if (edge == 0) return std::vector<SwipeAction>{{std::array{0.0, 0.5, 1.0, 1.0}, "Pin", 0, 20}};
+        return std::vector<SwipeAction>{{std::nullopt, "Mark", 0, 255}};
+    };
+    source.swipe_action_invoked = [log = rows.log](std::uint64_t row, std::uint8_t edge, std::uint64_t index) {
+        log->push_back("swipe " + std::to_string(row) + " " + std::to_string(edge) + " " + std::to_string(index));
+    };
+    source.can_delete = [](std::uint64_t row) { return row != 0; };
+    source.delete_row = [log = rows.log](std::uint64_t row) { log->push_back("delete " + std::to_string(row)); };
+    list_binding_set_source(list, source);
+    VuroXamlHandle first = cell("A");
+    VuroXamlHandle second = cell("B");
+    xaml::fake::set_list_cells(list, {{first, 0, 1, 100, 1}, {second, 2, 2, 100, 1}});
+
+    tk_list_on_row_actions(list, first, 0);
+    EXPECT_EQ(xaml::fake::row_actions(list, first),
+              (Calls{"0 0 100 Pin E700 0 0,0.5,1,1", "1 0 100 Mark  0"}))
+        << "a row that refuses deletion has no delete action";
+    tk_list_on_row_actions(list, second, 2);
+    EXPECT_EQ(xaml::fake::row_actions(list, second),
+              (Calls{"0 0 102 Pin E700 0 0,0.5,1,1", "1 0 102 Mark  0", "1 -1 102  E74D 1"}));
+    list_calls();
+    tk_list_on_row_actions(list, second, 3);  // a section header
+    tk_list_on_row_actions(list, second, 4);  // past the end
+    EXPECT_TRUE(list_calls().empty());
+
+    xaml::fake::invoke_row_action(list, second, 1);
+    xaml::fake::invoke_row_action(list, second, 2);
+    EXPECT_EQ(source_log(), (Calls{"swipe 2 1 0", "delete 2"}));
+    EXPECT_EQ(xaml::fake::queued_posts(), 1u);
+}
+
 TEST_F(ListNativeTest, RevealsWaitForTheirPassAndTheirNode) {
     create();
     tk_list_command(list, ListCommand{ListCommand::RevealRow{std::uint64_t{1} << 40}});

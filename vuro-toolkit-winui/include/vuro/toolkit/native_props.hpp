@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "vuro/spec/color.hpp"
 #include "vuro/spec/image_source.hpp"
@@ -63,6 +65,29 @@ struct InspectorProps {  // "vuro.inspector"
 };
 struct InspectorPaneProps {  // "vuro.inspector_pane"
     std::uint8_t second = 0;  // the side pane; otherwise the main area
+};
+
+struct NavProps {  // "vuro.nav"
+    struct Tabs {
+        std::uint8_t add_button = 0;
+        std::string add_label;
+    };
+    std::optional<Tabs> tabs;  // present: the tab strip form
+    std::uint8_t style = 0;    // 1 minimal pane, 2 top, 3 compact, else left
+    std::uint8_t right_to_left = 0;
+    std::uint8_t stacked = 0;  // pages stack up, the last one shown
+    std::uint8_t paged = 0;    // the page at the selected index shown
+};
+// A navigation menu's items; the core's menu props carry only the selection.
+struct NavMenuItemsProps {  // "vuro.nav_menu"
+    struct Item {
+        std::string title;
+        std::string id;
+        std::string header;  // a section header shown before the item
+        std::optional<std::string> image;
+    };
+    std::vector<Item> items;
+    std::optional<std::uint32_t> selected_index;
 };
 
 struct TreeProps {  // "vuro.tree"

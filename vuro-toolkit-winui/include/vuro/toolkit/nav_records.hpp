@@ -41,6 +41,8 @@ void tk_nav_records_reset();
 void tk_nav_insert(VuroXamlHandle nav, NavRecord record);
 // Forgets the node's way to its view on destroy.
 void tk_nav_forget(PackedNode node);
+// Drops every navigation entry of a released element (view, page, menu, list, managed).
+void tk_nav_element_forget(VuroXamlHandle element);
 std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node);
 std::optional<PackedNode> tk_nav_target(VuroXamlHandle nav);
 void tk_nav_attach_menu(VuroXamlHandle nav, PackedNode menu, std::int64_t selected);
@@ -55,6 +57,23 @@ std::vector<PackedNode> tk_nav_page_nodes(VuroXamlHandle nav, std::int32_t scope
 std::optional<VuroXamlHandle> tk_nav_set_title(VuroXamlHandle nav, std::string title);
 std::optional<VuroXamlHandle> tk_nav_content_token(VuroXamlHandle nav);
 std::optional<VuroXamlHandle> tk_nav_content_host_for(VuroXamlHandle nav, VuroXamlHandle token, PackedNode page);
+
+// What adding or removing a child of a navigation view did.
+struct NavPageOutcome {
+    enum class Kind : std::uint8_t { NotNav, Appended, Content, Removed };
+    Kind kind = Kind::NotNav;
+    bool stacked = false;
+    bool paged = false;
+    VuroXamlHandle content_host = nullptr;
+};
+// A stacked view, or any position but 0, appends a page to the content host;
+// else the child becomes the view's one page and is nav-managed from then on.
+NavPageOutcome tk_nav_push_page(VuroXamlHandle nav, VuroXamlHandle child, std::size_t position);
+NavPageOutcome tk_nav_remove_page(VuroXamlHandle nav, VuroXamlHandle child);
+// Shows only the last page, back enabled from two pages, the top's title as header.
+void tk_nav_show_top(VuroXamlHandle nav);
+// Shows the page at the selected index and hides the others.
+void tk_nav_apply_page_visibility(VuroXamlHandle nav);
 
 // Nav pages (page handle -> node), nav lists, nav-menu placeholders, nav-managed elements.
 void tk_nav_page_insert(VuroXamlHandle page, PackedNode node);

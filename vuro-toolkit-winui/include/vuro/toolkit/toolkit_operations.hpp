@@ -38,6 +38,11 @@ std::optional<std::string> tk_font_url(const std::filesystem::path& path, std::s
 // the application's font for it, else the family name. Resolved once per
 // family and thread.
 std::string tk_font_source(std::string_view family);
+// The family name the native layer's font database knows the family by: the
+// name the application's font file gives itself (so a PostScript name or
+// another letter case finds it), else the name as given. The native layer
+// takes family names only; it registers the application's font files itself.
+std::string tk_native_font_family(std::string_view family);
 
 // The pieces between NUL bytes, repaired UTF-8; the piece after the last
 // NUL runs to the end, so an empty buffer gives one empty text.

@@ -1,0 +1,148 @@
+// Navigation views over the recording native layer: pages pushed and removed
+// in stacked, paged and single-page views, nav menus routed to the view
+// made before them or shown as a nav list, and release forgetting it all.
+#include <string>
+#include <vector>
+
+#include "toolkit_fixture.hpp"
+#include "vuro/toolkit/element_factory.hpp"
+#include "vuro/toolkit/element_operations.hpp"
+#include "vuro/toolkit/native_props.hpp"
+#include "vuro/toolkit/nav_records.hpp"
+#include "vuro/xaml/fake_controls.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace vuro::testing {
+namespace {
+
+constexpr PackedNode kNav = 10;
+
+class NavView : public ToolkitTest {
+protected:
+    VuroXamlHandle make_nav(NavProps props) { return tk_create_element("vuro.nav", AnyBox(std::move(props)), kNav); }
+    VuroXamlHandle make_page(PackedNode node) { return tk_create_element("vuro.nav_page", AnyBox(), node); }
+    static bool visible(VuroXamlHandle h) { return xaml::fake::element(h).visible; }
+    static std::string prop(VuroXamlHandle h, std::string_view key) { return xaml::fake::control_prop(h, key); }
+    static std::vector<int> host_children(VuroXamlHandle nav) {
+        std::vector<int> ids;
+        for (int id : xaml::fake::element_by_id(std::stoi(prop(nav, "content_host"))).children) ids.push_back(id);
+        return ids;
+    }
+};
+
+TEST_F(NavView, StackedPagesShowTheTopWithBackAndTitle) {
+    NavProps props;
+    props.stacked = 1;
+    VuroXamlHandle nav = make_nav(props);
+    VuroXamlHandle pages[3] = {make_page(21), make_page(22), make_page(23)};
+
+    tk_attach_child(nav, pages[0], 0);
+    tk_nav_set_title(nav, "First");
+    tk_nav_show_top(nav);
+    EXPECT_TRUE(visible(pages[0]));
+    EXPECT_EQ(prop(nav, "back_enabled"), "0");
+    EXPECT_EQ(prop(nav, "header"), "First");
+
+    tk_attach_child(nav, pages[1], 1);
+    tk_attach_child(nav, pages[2], 2);
+    EXPECT_FALSE(visible(pages[0]));
+    EXPECT_FALSE(visible(pages[1]));
+    EXPECT_TRUE(visible(pages[2]));
+    EXPECT_EQ(prop(nav, "back_enabled"), "1");
+    EXPECT_EQ(prop(nav, "header"), "") << "a page without a title clears the header";
+    EXPECT_EQ(tk_nav_page_nodes(nav, 0), (std::vector<PackedNode>{21, 22, 23}));
+
+    // Removing from the middle closes the gap; removing the top shows the one below.
+    tk_detach_child(nav, pages[1]);
+    EXPECT_EQ(tk_nav_page_nodes(nav, 0), (std::vector<PackedNode>{21, 23}));
+    tk_detach_child(nav, pages[2]);
+    EXPECT_TRUE(visible(pages[0]));
+    EXPECT_EQ(prop(nav, "back_enabled"), "0");
+    EXPECT_EQ(prop(nav, "header"), "First");
+    EXPECT_EQ(xaml::fake::element(pages[2]).parent, 0);
+}
+
+TEST_F(NavView, AppendedPageLearnsTheHostSizeOnALaterTurn) {
+    NavProps props;
+    props.stacked = 1;
+    VuroXamlHandle nav = make_nav(props);
+    VuroXamlHandle page = make_page(21);
+    VuroXamlHandle gone = make_page(22);
+    tk_attach_child(nav, page, 0);
+    tk_attach_child(nav, gone, 1);
+    tk_release_element(gone);
+    EXPECT_TRUE(events.empty());
+    xaml::fake::run_posted();
+    ASSERT_EQ(events.size(), 1u) << "a page released before the turn hears nothing";
+    EXPECT_EQ(events[0].node, 21u);
+    EXPECT_NE(events[0].event.get<PieceEvent::Resized>(), nullptr);
+}
+
+TEST_F(NavView, FirstChildOfAPlainViewIsItsManagedPage) {
+    VuroXamlHandle nav = make_nav({});
+    VuroXamlHandle page = make_page(21);
+    tk_attach_child(nav, page, 0);
+    EXPECT_EQ(prop(nav, "page"), std::to_string(xaml::fake::element_id(page)));
+    EXPECT_TRUE(tk_nav_managed(page));
+    EXPECT_TRUE(tk_nav_page_nodes(nav, 0).empty());
+    EXPECT_EQ(tk_nav_page_nodes(nav, 1), (std::vector<PackedNode>{21}));
+
+    tk_detach_child(nav, page);
+    EXPECT_FALSE(tk_nav_managed(page));
+    EXPECT_TRUE(tk_nav_page_nodes(nav, 1).empty());
+    EXPECT_EQ(prop(nav, "page"), "0");
+}
+
+TEST_F(NavView, PagedViewShowsThePageAtTheSelection) {
+    NavProps props;
+    props.paged = 1;
+    VuroXamlHandle nav = make_nav(props);
+    VuroXamlHandle pages[3] = {make_page(21), make_page(22), make_page(23)};
+    for (std::size_t i = 0; i < 3; ++i) tk_attach_child(nav, pages[i], i + 1);
+    EXPECT_TRUE(visible(pages[0]));
+    EXPECT_FALSE(visible(pages[2]));
+
+    tk_nav_set_selected(nav, 2);
+    tk_detach_child(nav, pages[0]);  // the selection now lies past the end: the last page shows
+    EXPECT_FALSE(visible(pages[1]));
+    EXPECT_TRUE(visible(pages[2]));
+}
+
+TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
+    NavProps tabs;
+    tabs.tabs = NavProps::Tabs{1, "New tab"};
+    VuroXamlHandle nav = make_nav(tabs);
+    NavMenuItemsProps menu;
+    menu.items = {{"Home", "h", "", std::nullopt}, {"Line\nbreak", "x", "Tools", std::nullopt}};
+    menu.selected_index = 1;
+    VuroXamlHandle placeholder = tk_create_element("vuro.nav_menu", AnyBox(menu), 11);
+    EXPECT_EQ(tk_navmenu_host(placeholder), nav);
+    EXPECT_EQ(xaml::fake::nav_tabs(nav),
+              (std::vector<std::pair<std::string, std::string>>{{"h", "Home"}, {"x", "Line break"}}));
+    EXPECT_EQ(tk_nav_target(nav), PackedNode{11});
+
+    // The view is taken: the next menu stands alone.
+    VuroXamlHandle list = tk_create_element("vuro.nav_menu", AnyBox(menu), 12);
+    EXPECT_EQ(xaml::fake::navlist_entries(list), (std::vector<std::string>{"Home", "[Tools]", "Line break"}));
+    EXPECT_EQ(tk_navlist_get(list), (std::pair<std::size_t, std::size_t>{2, 1}));
+    events.clear();  // a nav list reports the program's own selection too
+    xaml::fake::user_select_nav(list, 0);
+    EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 0u);
+}
+
+TEST_F(NavView, MinimalViewWaitsForNoContentAndReleaseForgetsTheView) {
+    NavProps minimal;
+    minimal.style = 1;
+    VuroXamlHandle nav = make_nav(minimal);
+    EXPECT_FALSE(tk_pending_host_nav_take());
+
+    VuroXamlHandle host = make_nav({});
+    tk_release_element(host);
+    EXPECT_FALSE(tk_pending_host_nav_take()) << "a released view takes no menu";
+    EXPECT_FALSE(tk_nav_of_node(kNav)) << "the newer view of the node was released";
+    tk_release_element(nav);
+    EXPECT_FALSE(tk_nav_content_token(nav));
+}
+
+}  // namespace
+}  // namespace vuro::testing
