@@ -11,11 +11,6 @@ using PiecesState = ThreadLocal<PiecesThreadState, PiecesStateTag>;
 
 PiecesThreadState& pieces_thread_state() { return PiecesState::get(); }
 
-NavContext nav_context_top() {
-    const auto stack = pieces_thread_state().nav_contexts.borrow();
-    return stack->empty() ? NavContext{} : stack->back();
-}
-
 std::uint64_t registry_count_up(std::uint64_t identity) {
     return ++(*pieces_thread_state().registry_counts.borrow_mut())[identity];
 }

@@ -1,0 +1,94 @@
+// The per-thread navigation context and activity stacks.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "vuro/pieces/navigation/nav_context.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+namespace {
+
+NavContext context_of(std::uint32_t node) {
+    NavContext c;
+    c.nav_node = NodeId{1, node};
+    return c;
+}
+
+std::optional<std::uint32_t> top_node() {
+    const auto c = nav_context_current();
+    return c ? std::optional(c->nav_node.index) : std::nullopt;
+}
+
+TEST(NavContextStack, AbsentEntriesHideAndCount) {
+    EXPECT_EQ(top_node(), std::nullopt);
+    nav_context_push(context_of(7));
+    nav_context_push(std::nullopt);
+    EXPECT_EQ(top_node(), std::nullopt);
+    EXPECT_EQ(nav_context_depth(), 2u);
+    nav_context_pop();
+    EXPECT_EQ(top_node(), 7u);
+    nav_context_pop();
+    nav_context_pop();  // popping an empty stack is harmless
+    EXPECT_EQ(nav_context_depth(), 0u);
+
+    nav_context_push(std::nullopt);
+    nav_context_push(context_of(8));
+    EXPECT_EQ(top_node(), 8u);
+    nav_context_pop();
+    nav_context_pop();
+}
+
+TEST(NavContextStack, NestedBuildsUnderNestedOwnersSeeTheirOwnContext) {
+    const OwnerKey outer_owner = reactive_owner_new();
+    std::vector<std::optional<std::uint32_t>> seen;
+    const NavContext outer = context_of(1);
+    nav_build_with_context(outer, [&] {
+        seen.push_back(top_node());
+        with_owner(reactive_owner_new_child(outer_owner), [&] {
+            nav_build_with_context(context_of(2), [&] {
+                seen.push_back(top_node());
+                return NodeId{};
+            });
+        });
+        seen.push_back(top_node());
+        // The copy shares the outer context's cells.
+        *nav_context_current()->pending_count->borrow_mut() = 3;
+        return NodeId{};
+    });
+    EXPECT_EQ(seen, (std::vector<std::optional<std::uint32_t>>{1u, 2u, 1u}));
+    EXPECT_EQ(*outer.pending_count->borrow(), 3u);
+    EXPECT_EQ(nav_context_depth(), 0u);
+
+    EXPECT_THROW(nav_build_with_context(outer, []() -> NodeId { throw std::runtime_error("build failed"); }),
+                 std::runtime_error);
+    EXPECT_EQ(nav_context_depth(), 0u);
+    reactive_owner_dispose(outer_owner);
+}
+
+TEST(NavActivityStack, SwapRestoreAndSnapshot) {
+    const auto yes = ActivityPredicate([] { return true; });
+    const auto no = ActivityPredicate([] { return false; });
+    EXPECT_FALSE(nav_activity_swap(no).has_value());
+    nav_activity_restore(std::nullopt);
+    EXPECT_TRUE(nav_activity_snapshot().empty());
+    EXPECT_TRUE(nav_activity_all({}));
+
+    nav_activity_push(yes);
+    nav_activity_push(yes);
+    auto replaced = nav_activity_swap(no);
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_FALSE(nav_activity_all(nav_activity_snapshot()));
+    nav_activity_restore(replaced);
+    EXPECT_EQ(nav_activity_snapshot().size(), 2u);
+    EXPECT_TRUE(nav_activity_all(nav_activity_snapshot()));
+    nav_activity_restore(std::nullopt);
+    nav_activity_restore(std::nullopt);
+    EXPECT_TRUE(nav_activity_snapshot().empty());
+}
+
+}  // namespace
+}  // namespace vuro::pieces
