@@ -139,8 +139,9 @@ double pct(std::vector<double>& sorted, double p) {
     return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
 }
 
-// Times every request of the corpus alone; returns the sorted times in us.
-std::vector<double> time_each(const Engine& engine, std::vector<bool>* decisions) {
+// Times every request of the corpus alone; returns the times in us, in
+// corpus order when `by_request` is set, else sorted.
+std::vector<double> time_each(const Engine& engine, std::vector<bool>* decisions, bool by_request = false) {
     std::vector<double> us;
     us.reserve(g_corpus.size());
     for (std::size_t i = 0; i < g_corpus.size(); ++i) {
@@ -152,7 +153,7 @@ std::vector<double> time_each(const Engine& engine, std::vector<bool>* decisions
         benchmark::DoNotOptimize(blocked);
         if (decisions) decisions->push_back(blocked);
     }
-    std::sort(us.begin(), us.end());
+    if (!by_request) std::sort(us.begin(), us.end());
     return us;
 }
 
@@ -175,12 +176,17 @@ void report() {
     auto cold = time_each(loaded, &decisions);
     // The machine is shared: of several warm passes, report the one with the
     // lowest median, and the spread of the medians.
-    std::vector<double> warm;
+    std::vector<double> warm, warm_by_request;
     double worst_median = 0;
     for (int pass = 0; pass < 5; ++pass) {
-        auto times = time_each(loaded, nullptr);
+        auto by_request = time_each(loaded, nullptr, true);
+        auto times = by_request;
+        std::sort(times.begin(), times.end());
         worst_median = std::max(worst_median, pct(times, 0.5));
-        if (warm.empty() || pct(times, 0.5) < pct(warm, 0.5)) warm = std::move(times);
+        if (warm.empty() || pct(times, 0.5) < pct(warm, 0.5)) {
+            warm = std::move(times);
+            warm_by_request = std::move(by_request);
+        }
     }
     double mean = 0;
     for (double v : warm) mean += v;
@@ -202,19 +208,28 @@ void report() {
     std::printf("engine memory after queries: %.2f MB (regular expressions compiled on first use)\n",
                 static_cast<double>(loaded.memory_usage()) / 1e6);
 
-    std::map<bench::Origin, std::pair<std::size_t, std::size_t>> by_origin;
+    struct OriginFigures {
+        std::size_t blocked = 0;
+        std::vector<double> us;
+    };
+    std::map<bench::Origin, OriginFigures> by_origin;
     std::size_t blocked = 0;
     for (std::size_t i = 0; i < g_corpus.size(); ++i) {
-        auto& [n, b] = by_origin[g_corpus[i].origin];
-        ++n;
-        b += decisions[i];
+        auto& o = by_origin[g_corpus[i].origin];
+        o.us.push_back(warm_by_request[i]);
+        o.blocked += decisions[i];
         blocked += decisions[i];
     }
     std::printf("blocked: %zu of %zu (%.2f%%)\n", blocked, g_corpus.size(),
                 100.0 * static_cast<double>(blocked) / static_cast<double>(g_corpus.size()));
-    for (auto& [origin, nb] : by_origin)
-        std::printf("  %-20s %6zu requests, %6.2f%% blocked\n", std::string(bench::origin_name(origin)).c_str(),
-                    nb.first, 100.0 * static_cast<double>(nb.second) / static_cast<double>(nb.first));
+    // Which kinds of request make the tail.
+    for (auto& [origin, o] : by_origin) {
+        std::sort(o.us.begin(), o.us.end());
+        std::printf("  %-20s %6zu requests, %6.2f%% blocked, warm median %.3f us, p99 %.3f us\n",
+                    std::string(bench::origin_name(origin)).c_str(), o.us.size(),
+                    100.0 * static_cast<double>(o.blocked) / static_cast<double>(o.us.size()), pct(o.us, 0.5),
+                    pct(o.us, 0.99));
+    }
 }
 
 // Prints `n` decisions spread over the corpus with the rule that decided

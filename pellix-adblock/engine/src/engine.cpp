@@ -1,6 +1,8 @@
 #include "pellix/adblock/engine/engine.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 
 #include "engine_data.hpp"
 #include "filter_set_data.hpp"
@@ -61,8 +63,10 @@ Subject request_subject(const Request& q) {
 }  // namespace
 
 std::unique_ptr<EngineData> EngineData::open(detail::LoadedEngine loaded) {
+    static std::atomic<std::uint64_t> next_serial{1};
     auto d = std::make_unique<EngineData>();
     d->loaded = std::move(loaded);
+    d->serial = next_serial.fetch_add(1, std::memory_order_relaxed);
     const auto& a = d->a();
     d->important = index_maps(a.important, a.meta[detail::kMetaImportantFallback]);
     d->block = index_maps(a.block, a.meta[detail::kMetaBlockFallback]);
@@ -143,8 +147,7 @@ bool EngineData::plain_host_match(const Subject& s) const {
 namespace {
 
 // Page-wide exceptions look at the page that made the request.
-std::uint32_t find_page_exception(const EngineData& d, const Request& q) {
-    if (!q.has_source() || d.page_exception.empty()) return kNone;
+std::uint32_t match_page(const EngineData& d, const Request& q) {
     Subject page;
     page.url = q.source_url();
     std::string lower;
@@ -168,6 +171,29 @@ std::uint32_t find_page_exception(const EngineData& d, const Request& q) {
         page.tokens = tokens;
     }
     return d.find_match(d.page_exception, page);
+}
+
+// The answer depends on the page alone, and a page's requests come one after
+// another, so each thread keeps the last page's answer. The serial keeps an
+// engine from reading the answer of another one (even one since freed at the
+// same address).
+struct PageAnswer {
+    std::uint64_t engine = 0;
+    std::string page;
+    std::uint32_t rule = kNone;
+};
+
+std::uint32_t find_page_exception(const EngineData& d, const Request& q) {
+    if (!q.has_source() || d.page_exception.empty()) return kNone;
+    thread_local PageAnswer last;
+    std::string_view page = q.source_url();
+    if (last.engine == d.serial && last.page == page) return last.rule;
+    std::uint32_t rule = match_page(d, q);
+    last.engine = 0;  // no answer until the page is stored
+    last.page.assign(page);
+    last.rule = rule;
+    last.engine = d.serial;
+    return rule;
 }
 
 std::unique_ptr<EngineData> build_engine_data(const FilterSetData& set) {

@@ -55,6 +55,7 @@ private:
 
 struct EngineData {
     detail::LoadedEngine loaded;
+    std::uint64_t serial = 0;  // unique per opened engine, for per-thread caches
     IndexMaps important, block, exception, page_exception, cosmetic_exception;
     detail::Map plain_hosts, simple_classes, simple_ids, keyed_classes, keyed_ids;
     detail::Map specific_hide, specific_exception, specific_procedural, specific_procedural_exception;

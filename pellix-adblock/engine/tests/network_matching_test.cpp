@@ -263,6 +263,27 @@ TEST(Engine, AnswersFromManyThreadsAtOnce) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A page's answer to page-wide exceptions is reused for its next request:
+// it must stay with its engine and its page.
+TEST(Engine, PageExceptionsFollowTheEngineAndThePage) {
+    constexpr const char* kExcepted = "||ads.com^\n@@||news.com^$document";
+    constexpr const char* kOther = "||ads.com^\n@@||other.com^$document";
+    Engine a = engine_of(kExcepted), b = engine_of(kOther);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(blocks(a, "https://ads.com/a.js", "https://www.news.com/"));
+        EXPECT_TRUE(blocks(b, "https://ads.com/a.js", "https://www.news.com/"));
+        EXPECT_TRUE(blocks(a, "https://ads.com/a.js", "https://www.news.com.evil/"));
+        EXPECT_FALSE(blocks(b, "https://ads.com/a.js", "https://other.com/"));
+    }
+    b.deserialize(a.serialize());
+    EXPECT_FALSE(blocks(b, "https://ads.com/a.js", "https://www.news.com/"));
+    // Engines made and dropped in turn, likely at one address.
+    for (int i = 0; i < 4; ++i) {
+        Engine e = engine_of(i % 2 ? kExcepted : kOther);
+        EXPECT_EQ(blocks(e, "https://ads.com/a.js", "https://www.news.com/"), i % 2 == 0) << i;
+    }
+}
+
 // With a set that keeps texts, the engine names the rule behind a decision.
 TEST(Engine, ExplainsADecision) {
     FilterSet set(true);
