@@ -66,11 +66,4 @@ std::optional<AnimationSpec> exchange_current_animation(std::optional<AnimationS
 }
 }  // namespace detail
 
-std::optional<NodeId> app_window_active_root() {
-    auto windows = tree_core_state().windows.borrow();
-    for (const WindowEntry& entry : *windows)
-        if (entry.active && !entry.close_requested) return entry.root;
-    return std::nullopt;
-}
-
 }  // namespace vuro

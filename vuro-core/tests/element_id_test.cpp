@@ -85,7 +85,11 @@ protected:
         host->set_element_id(in_second, "x");
     }
     void activate(NodeId window, bool close_requested = false) {
-        tree_core_state().windows.borrow_mut()->push_back({window, true, close_requested});
+        WindowEntry entry;
+        entry.state = {WindowState::Attached{close_requested}};
+        entry.root = window;
+        entry.active = true;
+        tree_core_state().windows.borrow_mut()->push_back(std::move(entry));
     }
     // A list cell (no parent, found only through its list's state) holding `content`.
     NodeId cell_in(NodeId list, bool tree_view, NodeId content) {
@@ -105,7 +109,7 @@ TEST_F(LookupTest, PrefersTheActiveWindowThenTheMainRoot) {
     EXPECT_EQ(host->find_by_element_id("x"), in_main);
     activate(second);
     EXPECT_EQ(host->find_by_element_id("x"), in_second);
-    tree_core_state().windows.borrow_mut()->front().close_requested = true;
+    std::get<WindowState::Attached>(tree_core_state().windows.borrow_mut()->front().state.value).close_requested = true;
     EXPECT_EQ(host->find_by_element_id("x"), in_main);
     EXPECT_EQ(host->find_by_element_id("nothing"), std::nullopt);
     EXPECT_EQ(host->find_by_element_id("x:"), std::nullopt);

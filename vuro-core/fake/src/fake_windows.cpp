@@ -49,6 +49,7 @@ void FakeWindows::tk_set_window_title(VuroXamlHandle content, std::string_view t
 
 void FakeWindows::tk_window_command(VuroXamlHandle content, WindowCommand command) {
     record(fmt::format("tk_window_command({}, {})", handle_name(content), command.value.index()));
+    window_commands.push_back(std::move(command));
 }
 
 std::optional<Rect> FakeWindows::tk_window_frame(VuroXamlHandle content) {

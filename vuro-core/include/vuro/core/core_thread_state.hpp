@@ -91,6 +91,7 @@ struct CoreThreadState {
     std::optional<Signal<ThemePalette>> palette;  // created on first read
     std::optional<Signal<bool>> dark;             // created on first read
     RefCell<std::vector<WindowEntry>> windows;
+    WindowServices window_services;
     std::optional<NodeId> build_parent;  // the node content is being built under
 
     // Registries filled while pieces build.

@@ -11,6 +11,7 @@
 
 #include "vuro/core/geometry.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/spec/color.hpp"
 
 namespace vuro {
 
@@ -19,6 +20,26 @@ struct WindowSpec {
     double width = 0;
     double height = 0;
     std::optional<Rect> frame;
+    std::optional<std::string> id;         // a second open with the same id activates the first window
+    std::optional<std::string> frame_key;  // where the window's frame is remembered
+    bool fit_to_content = false;           // after the first layout, shrink the root's height to the content
+    std::uint8_t owned = 0;                // fixed size, owned by the main window, no menu bar; auxiliary
+};
+
+// Creation props of a cover node: the first byte is 1 when it shows as a sheet.
+struct CoverProps {
+    std::uint8_t sheet = 0;
+    std::uint8_t reserved_a = 0;
+    std::uint8_t reserved_b = 0;
+};
+
+// Props update of a cover node.
+struct CoverCommand {
+    struct Show {};
+    struct ShowSheet { Color background; };
+    struct Nothing {};
+    struct Dismiss {};
+    std::variant<Show, ShowSheet, Nothing, Dismiss> value;
 };
 
 struct WindowCommand {

@@ -21,6 +21,7 @@ public:
     std::optional<Rect> window_frame;
     std::optional<std::pair<double, double>> main_window_info;
     std::expected<std::vector<std::uint8_t>, std::string> capture = std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'};
+    std::vector<WindowCommand> window_commands;  // in call order
 
     std::optional<VuroXamlHandle> tk_open_window(NodeId root, const WindowSpec& spec, bool owned) override;
     void tk_close_window(VuroXamlHandle content) override;

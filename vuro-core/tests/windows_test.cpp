@@ -1,0 +1,215 @@
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "installed_tree_fixture.hpp"
+#include "vuro/core/core_registries.hpp"
+#include "vuro/core/frames.hpp"
+#include "vuro/core/windows.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/post.hpp"
+#include "vuro/testing/support.hpp"
+
+namespace vuro {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+std::deque<OnceFn<void()>>& posted() {
+    static std::deque<OnceFn<void()>> queue;
+    return queue;
+}
+
+class WindowsTest : public testing::InstalledTreeTest {
+protected:
+    WindowsTest() {
+        static const bool installed =
+            reactive_install_main_poster([](OnceFn<void()> f) { posted().push_back(std::move(f)); });
+        (void)installed;
+        posted().clear();
+        WindowServices& services = tree_core_state().window_services;
+        services.main_root.reset();
+        services.changes.reset();  // other tests may have reset the reactive runtime
+        services.preferences.replace(std::nullopt);
+        services.about_opener.replace({});
+        env.set("VURO_DATA_DIR", dir.path().string());
+        main = tree_root_node();
+        app_window_register_main(main, reactive_root_owner());
+    }
+    ~WindowsTest() override {
+        tree_core_state().windows.borrow_mut()->clear();
+        tree_core_state().executor_closed = false;  // a quit shuts the thread's executor down
+    }
+
+    void run_posted() {
+        while (!posted().empty()) {
+            OnceFn<void()> next = std::move(posted().front());
+            posted().pop_front();
+            next();
+        }
+    }
+    // Content: a label `height` high under the root; counts its builds.
+    WindowContentBuilder content(int& builds, double height = 30) {
+        return [this, &builds, height] {
+            ++builds;
+            return WindowMount([this, height](NodeId root) {
+                fake->kind_sizes["vuro.label"] = {100, height};
+                app_mount_leaf_node(root, "vuro.label", AnyBox(LabelProps{"x", {}}), {}, 0);
+            });
+        };
+    }
+    WindowSpec spec(std::string id, std::uint8_t owned = 0) {
+        WindowSpec window{"Title", 400, 400};
+        if (!id.empty()) window.id = std::move(id);
+        window.owned = owned;
+        return window;
+    }
+    void close_natively(NodeId root) {
+        fake->raise(root.pack(), PieceEvent::CloseRequested{});
+        run_posted();
+    }
+
+    testing::TempDir dir;
+    testing::ScopedEnv env;
+    NodeId main;
+};
+
+TEST_F(WindowsTest, OpeningAnOpenIdActivatesTheFirstWindowWithoutBuilding) {
+    int builds = 0;
+    const NodeId first = app_open_window(spec("settings"), content(builds));
+    ASSERT_EQ(app_window_active_root(), first);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(host->child_count(first), 1u);
+    app_window_activate(main);
+    EXPECT_EQ(app_window_active_root(), main);
+
+    const NodeId second = app_open_window(spec("settings"), content(builds));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(app_window_active_root(), first);
+    EXPECT_THAT(fake->calls_of("tk_open_window"), SizeIs(1));
+    EXPECT_THAT(fake->calls_of("tk_activate_window"), SizeIs(2));
+
+    const NodeId other = app_open_window(spec(""), content(builds));
+    EXPECT_NE(other, first) << "a window without id always opens anew";
+}
+
+TEST_F(WindowsTest, CloseIsRequestedOnceAndTheWindowGoesWhenThePlatformConfirms) {
+    int builds = 0;
+    const NodeId window = app_open_window(spec("w"), content(builds));
+    const std::uint64_t before = app_windows_signal().get_untracked();
+    app_window_request_close(window);
+    app_window_request_close(window);
+    EXPECT_THAT(fake->calls_of("tk_close_window"), SizeIs(1));
+    EXPECT_EQ(app_window_find_by_id("w"), std::nullopt) << "a window being closed is passed over";
+    EXPECT_EQ(app_window_active_root(), std::nullopt);
+    app_window_request_close(tree_create_node("vuro.container", AnyBox(), nullptr, {}, false, 0, reactive_root_owner()));
+    EXPECT_EQ(app_windows_signal().get_untracked(), before + 3) << "an unregistered root still notifies";
+
+    bool called = false;
+    app_window_add_close_callback(window, [&] { called = true; });
+    close_natively(window);
+    EXPECT_TRUE(called);
+    EXPECT_THAT(window_registry_roots(), ElementsAre(main));
+    EXPECT_FALSE(host->contains_node(window));
+    EXPECT_THAT(fake->calls_of("xaml_post_quit"), IsEmpty());
+}
+
+TEST_F(WindowsTest, ClosingTheLastMainWindowTearsDownAuxiliaryOnesAndQuits) {
+    int builds = 0;
+    std::vector<std::string> phases;
+    app_lifecycle_register(LifecyclePhase::WillTerminate, [&] { phases.push_back("terminate"); });
+    const NodeId auxiliary = app_open_window(spec("aux", 1), content(builds));
+    close_natively(auxiliary);
+    EXPECT_THAT(fake->calls_of("xaml_post_quit"), IsEmpty()) << "closing an auxiliary window never quits";
+
+    const NodeId other = app_open_window(spec("aux", 1), content(builds));
+    close_natively(main);
+    EXPECT_THAT(window_registry_roots(), IsEmpty());
+    EXPECT_FALSE(host->contains_node(other));
+    EXPECT_THAT(phases, ElementsAre("terminate"));
+    EXPECT_THAT(fake->calls_of("xaml_post_quit"), ElementsAre("xaml_post_quit(0)"));
+}
+
+TEST_F(WindowsTest, FitToContentShrinksTheRootOnlyToAShorterContent) {
+    int builds = 0;
+    for (double content_height : {300.0, 0.0, 500.0}) {
+        WindowSpec window = spec("");
+        window.fit_to_content = true;
+        const NodeId root = app_open_window(std::move(window), content(builds, content_height));
+        const auto& roots = host->roots();
+        const auto entry = std::ranges::find(roots, root, &RootEntry::root);
+        ASSERT_NE(entry, roots.end());
+        EXPECT_EQ(entry->height, content_height == 300.0 ? 300.0 : 400.0) << content_height;
+    }
+}
+
+TEST_F(WindowsTest, WithoutNativeWindowsAWindowOpensAsACoverThatCanBeRevived) {
+    fake->open_window_fails = true;
+    int builds = 0;
+    const NodeId cover = app_open_window(spec("sheet"), content(builds));
+    EXPECT_EQ(host->node(cover)->kind, "vuro.cover");
+    EXPECT_EQ(app_window_root_for_id("sheet"), main);
+    app_window_request_close(cover);
+    EXPECT_EQ(app_window_find_by_id("sheet"), cover) << "a hidden cover is still found";
+    EXPECT_EQ(app_window_active_root(), std::nullopt);
+
+    EXPECT_EQ(app_open_window(spec("sheet"), content(builds)), cover);
+    EXPECT_EQ(builds, 1);
+    std::vector<std::size_t> commands;
+    for (const AnyBox& update : fake->updates)
+        if (const auto* command = update.get<CoverCommand>()) commands.push_back(command->value.index());
+    EXPECT_THAT(commands, ElementsAre(0u, 3u, 0u)) << "show, dismiss, show again";
+
+    app_window_request_close(cover);
+    fake->raise(cover.pack(), PieceEvent::CoverClosed{});
+    run_posted();
+    EXPECT_THAT(window_registry_roots(), ElementsAre(main));
+    EXPECT_FALSE(host->contains_node(cover));
+}
+
+TEST_F(WindowsTest, RememberedFramesAreRestoredAndSavedAtTeardown) {
+    frames_save("far", {5000, 5000, 640, 480, true});
+    int builds = 0;
+    fake->monitors = {MonitorInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, "one"}};
+    WindowSpec window = spec("w");
+    window.frame_key = "far";
+    const NodeId root = app_open_window(std::move(window), content(builds));
+    reactive_drain();  // the display-state effect runs with the drain
+    const std::vector<WindowCommand>& commands = fake->window_commands;
+    ASSERT_THAT(commands, SizeIs(2));
+    const auto& move = std::get<WindowCommand::MoveResize>(commands[0].value);
+    EXPECT_EQ(move.position, std::nullopt) << "only the size of a frame off every screen";
+    EXPECT_EQ(move.size, (Size{640, 480}));
+    EXPECT_EQ(std::get<WindowCommand::SetState>(commands[1].value).state, 2) << "saved maximised";
+
+    fake->window_frame = Rect{10, 20, 700, 500};
+    close_natively(root);
+    const std::optional<RememberedFrame> saved = frames_lookup("far");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->x, 10);
+    EXPECT_TRUE(saved->maximised);
+}
+
+TEST_F(WindowsTest, PreferencesAndAboutNeedTheirRegistrations) {
+    EXPECT_FALSE(open_preferences());
+    EXPECT_FALSE(open_about());
+    int builds = 0;
+    register_preferences(spec("ignored"), content(builds));
+    EXPECT_TRUE(open_preferences());
+    EXPECT_TRUE(open_preferences());
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(app_window_find_by_id("vuro.preferences"));
+    int abouts = 0;
+    register_about([&] { ++abouts; });
+    EXPECT_TRUE(open_about());
+    EXPECT_EQ(abouts, 1);
+}
+
+}  // namespace
+}  // namespace vuro
