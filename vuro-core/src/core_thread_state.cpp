@@ -5,6 +5,7 @@
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/navigation.hpp"
 #include "vuro/core/window_registry.hpp"
 
 namespace vuro {
@@ -38,6 +39,7 @@ void tree_install(std::unique_ptr<TreeHost> tree) {
         *slot = std::move(tree);
     }
     if (!installing) return;
+    app_nav_reset();
     // The appearance state follows the platform of the new tree; reading the
     // palette makes its signal, with the tree's colours, if it is missing.
     app_sync_system_dark_mode();

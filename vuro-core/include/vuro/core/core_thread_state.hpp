@@ -28,6 +28,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/frame_timing.hpp"
 #include "vuro/core/list_records.hpp"
+#include "vuro/core/navigation_state.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/presentation.hpp"
@@ -120,6 +121,7 @@ struct CoreThreadState {
     RefCell<SharedFn<bool(std::string_view)>> route_check;  // empty: none
     // Receives document batches from launches; nothing installs one yet.
     RefCell<SharedFn<void(std::vector<std::string>)>> documents_handler;  // empty: none
+    NavigationState navigation;
 
     // Each window's toolbar search field: (window root, field).
     RefCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;
