@@ -18,7 +18,7 @@ using PathHandlers = ThreadLocal<RefCell<std::vector<OpenPathHandler>>, PathHand
 
 }  // namespace
 
-bool app_nav_open_path(std::string_view path) {
+bool app_nav_offer_to_path_handlers(std::string_view path) {
     // A copy: a handler may register or go while it runs.
     const std::vector<OpenPathHandler> handlers = *PathHandlers::get().borrow();
     for (const OpenPathHandler& handler : handlers)

@@ -8,6 +8,7 @@
 #include "vuro/base/percent.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/link_open.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/tree_driver.hpp"
@@ -209,6 +210,7 @@ void app_nav_unregister(std::uint64_t id) {
 }
 
 bool app_nav_open_path(std::string_view path) {
+    if (app_nav_offer_to_path_handlers(path)) return true;
     ParsedPath parsed = app_nav_parse_path(path);
     nav().pending.borrow_mut()->clear();
     nav().query.replace(std::make_shared<const QueryPairs>(std::move(parsed.query)));

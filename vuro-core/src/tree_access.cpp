@@ -245,6 +245,23 @@ bool tree_set_toolbar_items(NodeId host, std::vector<ToolbarEntry> entries) {
     return with_tree([&](TreeHost& tree) { return tree.set_toolbar_items(host, std::move(entries)) != 0; });
 }
 
+bool tree_toggle_sidebar(NodeId node) {
+    return with_tree([&](TreeHost& tree) { return tree.toggle_sidebar(node); });
+}
+
+bool tree_share(std::string_view title, std::string_view text, std::optional<std::string_view> anchor_element_id) {
+    return with_tree([&](TreeHost& tree) {
+        const std::optional<NodeId> anchor =
+            anchor_element_id ? tree.find_by_element_id(*anchor_element_id) : std::nullopt;
+        tree.share(anchor, ShareRequest{std::string(title), std::string(text)});
+        return true;
+    });
+}
+
+std::uint8_t tree_share_availability() {
+    return with_tree([](TreeHost& tree) { return tree.share_availability(); });
+}
+
 bool tree_apply_toolbar_update(NodeId host, ToolbarItemUpdate update) {
     return with_tree([&](TreeHost& tree) { return tree.update_toolbar_item(host, std::move(update)); });
 }

@@ -137,7 +137,7 @@ struct CoverEvents final : NodeHandler {
                        [&](const PieceEvent::DismissRequest&) {
                            if (*hidden) return;
                            *hidden = true;
-                           tree_update_prop(cover, AnyBox(CoverCommand{CoverCommand::Dismiss{}}));
+                           tree_update_prop(cover, AnyBox(CoverUpdate{CoverUpdate::Hide{}}));
                        },
                        [&](const PieceEvent::CoverClosed&) {
                            if (!*hidden) return;
@@ -233,8 +233,8 @@ NodeId app_window_open_cover(std::optional<std::string_view> id, std::uint8_t au
     app_window_register(cover, id, auxiliary, owner, WindowState{WindowState::Cover{cover, hidden}});
     tree_attach_to_node(cover, std::make_shared<CoverEvents>(size, cover, hidden));
     with_owner(owner, [&] { tree_build_under_parent_shared(cover, content); });
-    tree_update_prop(cover, sheet ? AnyBox(CoverCommand{CoverCommand::ShowSheet{}})
-                                  : AnyBox(CoverCommand{CoverCommand::Show{}}));
+    tree_update_prop(cover, sheet ? AnyBox(CoverUpdate{CoverUpdate::ShowColor{}})
+                                  : AnyBox(CoverUpdate{CoverUpdate::ShowPage{}}));
     with_tree([&](TreeHost& tree) {
         tree.invalidate_layout(cover);
         tree.mark_layout_dirty();
@@ -279,7 +279,7 @@ void app_window_request_close(NodeId root) {
     switch (action) {
     case Action::CloseNative: tree_close_window(root); break;
     case Action::Teardown: app_window_teardown(root); break;
-    case Action::DismissCover: tree_update_prop(root, AnyBox(CoverCommand{CoverCommand::Dismiss{}})); break;
+    case Action::DismissCover: tree_update_prop(root, AnyBox(CoverUpdate{CoverUpdate::Hide{}})); break;
     case Action::None: break;
     }
 }
@@ -408,7 +408,7 @@ void app_window_revive_cover(NodeId root) {
         *cover->hidden = false;
         revived = true;
     });
-    if (revived) tree_update_prop(root, AnyBox(CoverCommand{CoverCommand::Show{}}));
+    if (revived) tree_update_prop(root, AnyBox(CoverUpdate{CoverUpdate::ShowPage{}}));
 }
 
 std::vector<std::uint64_t> app_window_tab_group(NodeId root) { return tree_window_tab_group(root); }

@@ -163,7 +163,7 @@ TEST_F(WindowsTest, WithoutNativeWindowsAWindowOpensAsACoverThatCanBeRevived) {
     EXPECT_EQ(builds, 1);
     std::vector<std::size_t> commands;
     for (const AnyBox& update : fake->updates)
-        if (const auto* command = update.get<CoverCommand>()) commands.push_back(command->value.index());
+        if (const auto* command = update.get<CoverUpdate>()) commands.push_back(command->value.index());
     EXPECT_THAT(commands, ElementsAre(0u, 3u, 0u)) << "show, dismiss, show again";
 
     app_window_request_close(cover);

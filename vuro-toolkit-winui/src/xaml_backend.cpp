@@ -243,6 +243,8 @@ bool XamlBackend::tk_dismiss_tracked_element() {
     return true;
 }
 
+bool XamlBackend::tk_toggle_sidebar() { return vuro_xaml_toggle_sidebar() != 0; }
+
 void XamlBackend::xaml_ensure_shell_window(bool create) { vuro_xaml_ensure_shell_window(create ? 1 : 0); }
 
 void XamlBackend::xaml_post_quit(std::int32_t) { vuro_xaml_quit(); }

@@ -287,7 +287,7 @@ TEST_F(Backend, EachGestureKindIsHookedOncePerElement) {
 
 TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     tk_main_window_set(window, nullptr);
-    auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt}, false);
+    auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt, {}, {}, false, 0}, false);
     ASSERT_TRUE(root);
     ASSERT_EQ(xaml::fake::secondary_windows().size(), 1u);
     tk_release_element(*root);

@@ -76,6 +76,11 @@ void FakeWindows::xaml_ensure_shell_window(bool create) {
     record(fmt::format("xaml_ensure_shell_window({})", flag(create)));
 }
 
+bool FakeWindows::tk_toggle_sidebar() {
+    record("tk_toggle_sidebar()");
+    return sidebar_present;
+}
+
 void FakeWindows::xaml_post_quit(std::int32_t exit_code) { record(fmt::format("xaml_post_quit({})", exit_code)); }
 
 }  // namespace vuro

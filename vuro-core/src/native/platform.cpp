@@ -44,6 +44,8 @@ std::int32_t NativePlatform::open_url_external(std::string_view url) { return pl
 // This platform's share sheet has no use for the anchor.
 void NativePlatform::share(std::optional<NodeId>, ShareRequest request) { platform_.tk_share(std::move(request)); }
 
+std::uint8_t NativePlatform::share_availability() { return 0; }
+
 void NativePlatform::request_with_callback(OnceFn<void(std::optional<std::string>)> callback) {
     if (callback) callback(std::nullopt);
 }

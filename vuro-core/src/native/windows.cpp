@@ -147,6 +147,11 @@ void NativeWindows::window_drag_region(NodeId node, bool on) {
              "view (a background, a row)");
 }
 
+bool NativeWindows::toggle_sidebar(NodeId node) {
+    const TreeNode* record = table_.live(node);
+    return record != nullptr && record->native && windows_.tk_toggle_sidebar();
+}
+
 bool NativeWindows::dismiss_tracked_element(NodeId node) {
     if (!content_of(node)) return false;
     return windows_.tk_dismiss_tracked_element();

@@ -6,14 +6,16 @@
 #include <string_view>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/core/routes.hpp"
 
 namespace vuro {
 
 // Answers true when it took the path.
 using OpenPathHandler = SharedFn<bool(std::string_view)>;
 
-// Offers `path` (without a leading "#") to the handlers; whether one took it.
-bool app_nav_open_path(std::string_view path);
+// Offers the whole `path` (without a leading "#") to the handlers; whether one
+// took it. Opening a path (routes.hpp) asks them before the route handlers.
+bool app_nav_offer_to_path_handlers(std::string_view path);
 // Registers a handler for the life of the current owner.
 void app_nav_on_open_path(OpenPathHandler handler);
 

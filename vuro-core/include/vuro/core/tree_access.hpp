@@ -153,6 +153,11 @@ void tree_set_menu_items(std::vector<MenuItem> items);
 void tree_set_shortcut_menu(std::vector<MenuItem> items);
 // Whether the host's bar took the entries.
 bool tree_set_toolbar_items(NodeId host, std::vector<ToolbarEntry> entries);
+// Whether the node's window toggled a navigation view's pane.
+bool tree_toggle_sidebar(NodeId node);
+// Shares the texts, anchored at the element with the id when one is live.
+bool tree_share(std::string_view title, std::string_view text, std::optional<std::string_view> anchor_element_id);
+std::uint8_t tree_share_availability();  // 2: sharing is not available
 bool tree_apply_toolbar_update(NodeId host, ToolbarItemUpdate update);
 std::uint8_t tree_capability_level(std::uint8_t code);
 

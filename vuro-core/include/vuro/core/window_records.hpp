@@ -26,20 +26,20 @@ struct WindowSpec {
     std::uint8_t owned = 0;                // fixed size, owned by the main window, no menu bar; auxiliary
 };
 
-// Creation props of a cover node: the first byte is 1 when it shows as a sheet.
+// Creation props of a "vuro.cover" node. The window registry sets the first
+// byte when the main window was wide enough for a sheet.
 struct CoverProps {
-    std::uint8_t sheet = 0;
-    std::uint8_t reserved_a = 0;
-    std::uint8_t reserved_b = 0;
+    std::uint8_t escape_dismisses = 0;
+    std::uint8_t sheet = 0;  // a half-height sheet, dismissed by its own piece
+    std::uint8_t modal = 0;
 };
-
-// Props update of a cover node.
-struct CoverCommand {
-    struct Show {};
-    struct ShowSheet { Color background; };
-    struct Nothing {};
-    struct Dismiss {};
-    std::variant<Show, ShowSheet, Nothing, Dismiss> value;
+// Props update of a "vuro.cover" node: show, show over a colour, nothing, hide.
+struct CoverUpdate {
+    struct ShowPage {};
+    struct ShowColor { Color color; };
+    struct Keep {};
+    struct Hide {};
+    std::variant<ShowPage, ShowColor, Keep, Hide> value;
 };
 
 struct WindowCommand {

@@ -1,5 +1,5 @@
 // Creation props and updates of the native kinds whose records the core does
-// not define: containers, dividers, scroll views, images, covers, inspectors
+// not define: containers, dividers, scroll views, images, inspectors
 // and trees. The factory and the props updates recognise them by exact type,
 // like the core's records; any other type gets the kind's defaults.
 #pragma once
@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "vuro/core/window_records.hpp"
 #include "vuro/spec/color.hpp"
 #include "vuro/spec/image_source.hpp"
 
@@ -45,18 +46,7 @@ struct ImageUpdate {
     std::variant<NoTint, Tint, Source> value;
 };
 
-struct CoverProps {  // "vuro.cover"
-    std::uint8_t escape_dismisses = 0;
-    std::uint8_t sheet = 0;  // a half-height sheet, dismissed by its own piece
-    std::uint8_t modal = 0;
-};
-struct CoverUpdate {
-    struct ShowPage {};
-    struct ShowColor { Color color; };
-    struct Keep {};
-    struct Hide {};
-    std::variant<ShowPage, ShowColor, Keep, Hide> value;
-};
+// CoverProps and CoverUpdate ("vuro.cover") come with the window records of the core.
 
 struct InspectorProps {  // "vuro.inspector"
     double width = 280;

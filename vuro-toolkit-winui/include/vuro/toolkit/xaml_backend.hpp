@@ -76,6 +76,7 @@ public:
     std::vector<MonitorInfo> tk_list_monitors() override;
     void tk_track_element(VuroXamlHandle element, bool on) override;
     bool tk_dismiss_tracked_element() override;
+    bool tk_toggle_sidebar() override;
     void xaml_ensure_shell_window(bool create) override;
     void xaml_post_quit(std::int32_t exit_code) override;
 

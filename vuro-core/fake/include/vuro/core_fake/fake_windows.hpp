@@ -17,6 +17,7 @@ class FakeWindows : public virtual TkWindows, public virtual FakeRecorder {
 public:
     bool open_window_fails = false;
     bool tracked_element_present = false;
+    bool sidebar_present = true;  // whether a navigation view's pane can be toggled
     std::vector<MonitorInfo> monitors;
     std::optional<Rect> window_frame;
     std::optional<std::pair<double, double>> main_window_info;
@@ -35,6 +36,7 @@ public:
     std::vector<MonitorInfo> tk_list_monitors() override;
     void tk_track_element(VuroXamlHandle element, bool on) override;
     bool tk_dismiss_tracked_element() override;
+    bool tk_toggle_sidebar() override;
     void xaml_ensure_shell_window(bool create) override;
     void xaml_post_quit(std::int32_t exit_code) override;
 };

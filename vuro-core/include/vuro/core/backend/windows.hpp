@@ -33,6 +33,7 @@ public:
     virtual std::vector<MonitorInfo> tk_list_monitors() = 0;
     virtual void tk_track_element(VuroXamlHandle element, bool on) = 0;
     virtual bool tk_dismiss_tracked_element() = 0;
+    virtual bool tk_toggle_sidebar() = 0;
     virtual void xaml_ensure_shell_window(bool create) = 0;
     virtual void xaml_post_quit(std::int32_t exit_code) = 0;
 

@@ -35,6 +35,7 @@ public:
     virtual void dismiss_presentation(std::uint64_t request_id) = 0;
     virtual std::int32_t open_url_external(std::string_view url) = 0;
     virtual void share(std::optional<NodeId> anchor, ShareRequest request) = 0;
+    virtual std::uint8_t share_availability() = 0;  // 2: the platform cannot share
     virtual void request_with_callback(OnceFn<void(std::optional<std::string>)> callback) = 0;
 
     virtual void set_badge(AppBadge badge) = 0;

@@ -51,6 +51,8 @@ public:
     virtual std::vector<std::uint64_t> window_tab_group(NodeId window_root) = 0;
 
     virtual void window_drag_region(NodeId node, bool on) = 0;
+    // Opens or closes the pane of the first live navigation view; whether it did.
+    virtual bool toggle_sidebar(NodeId node) = 0;
     virtual bool dismiss_tracked_element(NodeId node) = 0;
     virtual void set_system_back_enabled(bool enabled) = 0;
     virtual void ensure_shell_window(bool create) = 0;

@@ -24,6 +24,7 @@ public:
     void dismiss_presentation(std::uint64_t request_id) override;
     std::int32_t open_url_external(std::string_view url) override;
     void share(std::optional<NodeId> anchor, ShareRequest request) override;
+    std::uint8_t share_availability() override;
     void request_with_callback(OnceFn<void(std::optional<std::string>)> callback) override;
 
     void set_badge(AppBadge badge) override;

@@ -39,6 +39,7 @@ public:
     std::vector<std::uint64_t> window_tab_group(NodeId window_root) override;
 
     void window_drag_region(NodeId node, bool on) override;
+    bool toggle_sidebar(NodeId node) override;
     bool dismiss_tracked_element(NodeId node) override;
     void set_system_back_enabled(bool enabled) override;
     void ensure_shell_window(bool create) override;
