@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -52,6 +53,20 @@ TEST(KeyedLookupsTest, FractionsClampAndStatesSkipEmptyEntries) {
     const std::vector<KeyedState> states{{"a", 2, 1}, {"a", 0, 5}};
     EXPECT_EQ(render_find_item_by_key(states, "a").payload, 5u);
     EXPECT_EQ(render_find_item_by_key(states, "b").state, 2);
+}
+
+TEST(KeyedLookupsTest, KeySetsAndRanges) {
+    const std::vector<std::uint64_t> items{5, 6, 7, 8};
+    const std::unordered_set<std::uint64_t> chosen{6, 7, 8};
+    EXPECT_EQ(render_collect_ids_in_set(items, [](std::uint64_t v) { return v; }, chosen,
+                                        [](std::uint64_t v) { return v == 7; }, 10),
+              (std::vector<std::size_t>{11, 13}));
+    std::unordered_set<std::uint64_t> grown{1};
+    render_set_extend_from_vec(grown, {2, 1});
+    EXPECT_THAT(render_collect_set_difference(grown, std::unordered_set<std::uint64_t>{1}),
+                ::testing::ElementsAre(2u));
+    EXPECT_EQ(render_collect_range_mapped(2, 4, [](std::size_t i) { return i * 10; }),
+              (std::vector<std::uint64_t>{20, 30}));
 }
 
 }  // namespace

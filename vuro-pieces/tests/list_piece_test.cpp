@@ -210,6 +210,22 @@ TEST_F(ListPieceTest, CellsActionsAndFirstVisible) {
     EXPECT_EQ(children(cell).size(), 1u);
 }
 
+TEST_F(ListPieceTest, SectionIdsFollowRowsAndOwnDeletions) {
+    auto piece = names_list({"a1", "a2", "b1"});
+    piece.sections = RowSections<std::string, std::string>{
+        [this](std::size_t at) -> std::uint64_t { return names.get()[at][0] == 'a' ? 1 : 2; },
+        [](const Cell&) { return box_piece(Leaf{"header"}); }};
+    piece.deletion = RowDeletion{std::nullopt, [](std::size_t) {}, std::nullopt, true};
+    const NodeId list = mount(std::move(piece));
+    const auto spec = spec_of(list);
+    ASSERT_TRUE(spec->sections);
+    EXPECT_EQ(spec->sections->section_key(2), 2u);
+    EXPECT_EQ(spec->sections->section_key(3), 0u);
+    spec->remove->remove(2);
+    EXPECT_EQ(spec->sections->section_key(2), 0u) << "the deleted row's section id goes with it";
+    EXPECT_EQ(spec->sections->section_key(1), 1u);
+}
+
 TEST_F(ListPieceTest, ARecordBuildsOnce) {
     auto piece = names_list({"a"});
     with_owner(owner, [&] { (void)std::move(piece).build(root); });

@@ -104,6 +104,39 @@ bool render_any_row_text_equals(const std::vector<std::uint64_t>& keys, const Ro
     return false;
 }
 
+// The positions (counted from `first`) of the items whose key is in the set
+// and which `rejected` answers true for.
+template <class Item, class KeyOf, class Set, class Rejected>
+std::vector<std::size_t> render_collect_ids_in_set(const std::vector<Item>& items, KeyOf key_of, const Set& keys,
+                                                   Rejected rejected, std::size_t first = 0) {
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (keys.contains(key_of(items[i])) && !rejected(items[i])) positions.push_back(first + i);
+    return positions;
+}
+
+// The members of `a` not in `b`, in `a`'s iteration order.
+template <class Set>
+std::vector<std::uint64_t> render_collect_set_difference(const Set& a, const Set& b) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t key : a)
+        if (!b.contains(key)) out.push_back(key);
+    return out;
+}
+
+template <class Set>
+void render_set_extend_from_vec(Set& set, std::vector<std::uint64_t> values) {
+    set.insert(values.begin(), values.end());
+}
+
+template <class Map>
+std::vector<std::uint64_t> render_collect_range_mapped(std::size_t start, std::size_t end, Map map) {
+    std::vector<std::uint64_t> out;
+    out.reserve(end > start ? end - start : 0);
+    for (std::size_t i = start; i < end; ++i) out.push_back(map(i));
+    return out;
+}
+
 struct KeyedFraction {
     std::string key;
     bool has_value = false;

@@ -28,6 +28,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
+#include "vuro/pieces/structure/keyed_lookups.hpp"
 #include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/reactive/effect.hpp"
@@ -100,13 +101,7 @@ struct ListShared {
 
     std::vector<std::uint64_t> row_keys() {
         std::vector<std::uint64_t> hashes = store->refresh();
-        if (section_of) {
-            std::vector<std::uint64_t> ids;
-            const std::size_t count = store->size();
-            ids.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) ids.push_back((*section_of)(i));
-            section_ids.replace(std::move(ids));
-        }
+        if (section_of) section_ids.replace(render_collect_range_mapped(0, store->size(), *section_of));
         return hashes;
     }
 
