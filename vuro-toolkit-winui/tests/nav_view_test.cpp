@@ -84,6 +84,9 @@ TEST_F(NavView, FirstChildOfAPlainViewIsItsManagedPage) {
     tk_attach_child(nav, page, 0);
     EXPECT_EQ(prop(nav, "page"), std::to_string(xaml::fake::element_id(page)));
     EXPECT_TRUE(tk_nav_managed(page));
+    xaml::fake::clear_calls();
+    tk_place_element(page, {5, 5, 100, 100});
+    EXPECT_TRUE(xaml::fake::calls().empty()) << "the view sizes its own page";
     EXPECT_TRUE(tk_nav_page_nodes(nav, 0).empty());
     EXPECT_EQ(tk_nav_page_nodes(nav, 1), (std::vector<PackedNode>{21}));
 
@@ -125,6 +128,8 @@ TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
     VuroXamlHandle list = tk_create_element("vuro.nav_menu", AnyBox(menu), 12);
     EXPECT_EQ(xaml::fake::navlist_entries(list), (std::vector<std::string>{"Home", "[Tools]", "Line break"}));
     EXPECT_EQ(tk_navlist_get(list), (std::pair<std::size_t, std::size_t>{2, 1}));
+    EXPECT_EQ(tk_measure_element(placeholder, "vuro.nav_menu", {}), (Size{0, 0}));
+    EXPECT_EQ(tk_measure_element(list, "vuro.nav_menu", {}), (Size{220, 2 * 32 + 40 + 8}));
     events.clear();  // a nav list reports the program's own selection too
     xaml::fake::user_select_nav(list, 0);
     EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 0u);
