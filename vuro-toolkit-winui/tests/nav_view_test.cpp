@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "toolkit_fixture.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/nav_records.hpp"
+#include "vuro/toolkit/props_updates.hpp"
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -133,6 +135,26 @@ TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
     events.clear();  // a nav list reports the program's own selection too
     xaml::fake::user_select_nav(list, 0);
     EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 0u);
+}
+
+TEST_F(NavView, MenuUpdatesReachTheHostingViewOrTheNavList) {
+    VuroXamlHandle nav = make_nav({});
+    NavMenuItemsProps menu;
+    menu.items = {{"Home", "h", "", std::nullopt}, {"Mail", "m", "", std::nullopt}};
+    VuroXamlHandle placeholder = tk_create_element("vuro.nav_menu", AnyBox(menu), 11);
+    VuroXamlHandle list = tk_create_element("vuro.nav_menu", AnyBox(menu), 12);
+
+    events.clear();
+    tk_update_props(placeholder, "vuro.nav_menu", AnyBox(NavMenuUpdate{NavMenuUpdate::Select{1}}), std::nullopt);
+    tk_update_props(list, "vuro.nav_menu", AnyBox(NavMenuUpdate{NavMenuUpdate::Select{1}}), std::nullopt);
+    EXPECT_EQ(prop(nav, "selected"), "1");
+    EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 1u) << "only the nav list reports the program's choice";
+
+    menu.items.push_back({"Later", "l", "Other", std::nullopt});
+    tk_update_props(placeholder, "vuro.nav_menu", AnyBox(menu), std::nullopt);
+    tk_update_props(list, "vuro.nav_menu", AnyBox(menu), std::nullopt);
+    EXPECT_EQ(xaml::fake::nav_menu(nav).size(), 4u);
+    EXPECT_EQ(tk_navlist_get(list), (std::pair<std::size_t, std::size_t>{3, 1}));
 }
 
 TEST_F(NavView, MinimalViewWaitsForNoContentAndReleaseForgetsTheView) {
