@@ -100,6 +100,8 @@ std::string number_text(double value) { return fmt::format("{}", value); }
 }  // namespace
 
 void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position) {
+    // The view already holds it (its pane content or its page).
+    if (tk_nav_managed(child) && tk_nav_content_token(parent)) return;
     const NavPageOutcome pushed = tk_nav_push_page(parent, child, position);
     if (pushed.kind == NavPageOutcome::Kind::Appended) {
         // The page learns its size once the host has laid it out.

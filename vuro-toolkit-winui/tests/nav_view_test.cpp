@@ -8,6 +8,7 @@
 #include "vuro/core/piece_props.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
+#include "vuro/toolkit/list_binding.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/props_updates.hpp"
@@ -96,6 +97,18 @@ TEST_F(NavView, FirstChildOfAPlainViewIsItsManagedPage) {
     EXPECT_FALSE(tk_nav_managed(page));
     EXPECT_TRUE(tk_nav_page_nodes(nav, 1).empty());
     EXPECT_EQ(prop(nav, "page"), "0");
+}
+
+TEST_F(NavView, ListMadeWhileAViewWaitsStaysItsPaneContent) {
+    VuroXamlHandle nav = make_nav({});
+    ListBindingProps props;
+    VuroXamlHandle list = tk_create_element("vuro.list", AnyBox(props), 21);
+    const std::string id = std::to_string(xaml::fake::element_id(list));
+    EXPECT_EQ(prop(nav, "attached"), id);
+    tk_attach_child(nav, list, 0);
+    EXPECT_EQ(prop(nav, "attached"), id);
+    EXPECT_NE(prop(nav, "page"), id);
+    tk_release_element(list);
 }
 
 TEST_F(NavView, PagedViewShowsThePageAtTheSelection) {
