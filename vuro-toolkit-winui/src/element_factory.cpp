@@ -178,37 +178,15 @@ std::string nav_column(const NavMenuItemsProps& menu, auto field) {
 std::optional<VuroXamlHandle> make_nav_menu(const AnyBox& props, PackedNode node) {
     const auto* menu = props.get<NavMenuItemsProps>();
     if (!menu) return std::nullopt;
-    const std::int32_t selected = menu->selected_index ? tk_clamp_i32(*menu->selected_index) : -1;
-    const std::string titles = nav_column(*menu, [](const auto& item) { return item.title; });
-    const std::string headers = nav_column(*menu, [](const auto& item) { return item.header; });
-    std::size_t header_count = 0;
-    for (const auto& item : menu->items) header_count += item.header.empty() ? 0 : 1;
     if (auto host = tk_pending_host_nav_take()) {
-        std::string ids;
-        std::string tab_titles;
-        for (std::size_t i = 0; i < menu->items.size(); ++i) {
-            if (i > 0) {
-                ids += '\x1f';
-                tab_titles += '\x1f';
-            }
-            ids += nav_value(menu->items[i].id);
-            tab_titles += nav_value(menu->items[i].title);
-        }
-        std::vector<std::optional<std::string>> names;
-        for (const auto& item : menu->items) names.push_back(item.image);
-        const std::string images = tk_join_texts(tk_image_paths(names), "\n");
-        vuro_xaml_nav_set_tabs(*host, tab_titles.c_str(), ids.c_str());
-        vuro_xaml_nav_set_items(*host, titles.c_str(), images.c_str(), "", "", "", "", "", headers.c_str());
-        vuro_xaml_nav_set_selected(*host, selected);
-        tk_nav_attach_menu(*host, node, selected);
         VuroXamlHandle placeholder = vuro_xaml_container_new();
         tk_navmenu_host_insert(placeholder, *host);
+        tk_nav_menu_set_items(placeholder, *menu);
+        tk_nav_attach_menu(*host, node, menu->selected_index ? tk_clamp_i32(*menu->selected_index) : -1);
         return placeholder;
     }
     VuroXamlHandle list = vuro_xaml_navlist_new(node, &tk_on_index_selected);
-    vuro_xaml_navlist_set_items(list, titles.c_str(), headers.c_str());
-    vuro_xaml_navlist_set_selected(list, selected);
-    tk_navlist_insert(list, menu->items.size(), header_count);
+    tk_nav_menu_set_items(list, *menu);
     return list;
 }
 
@@ -315,6 +293,47 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
 }
 
 }  // namespace
+
+void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items) {
+    const std::int32_t selected = items.selected_index ? tk_clamp_i32(*items.selected_index) : -1;
+    const std::string titles = nav_column(items, [](const auto& item) { return item.title; });
+    const std::string headers = nav_column(items, [](const auto& item) { return item.header; });
+    if (auto host = tk_navmenu_host(menu)) {
+        std::string ids;
+        std::string tab_titles;
+        std::vector<std::optional<std::string>> names;
+        for (std::size_t i = 0; i < items.items.size(); ++i) {
+            if (i > 0) {
+                ids += '\x1f';
+                tab_titles += '\x1f';
+            }
+            ids += nav_value(items.items[i].id);
+            tab_titles += nav_value(items.items[i].title);
+            names.push_back(items.items[i].image);
+        }
+        const std::string images = tk_join_texts(tk_image_paths(names), "\n");
+        vuro_xaml_nav_set_tabs(*host, tab_titles.c_str(), ids.c_str());
+        vuro_xaml_nav_set_items(*host, titles.c_str(), images.c_str(), "", "", "", "", "", headers.c_str());
+        vuro_xaml_nav_set_selected(*host, selected);
+        tk_nav_set_selected(*host, selected);
+        return;
+    }
+    std::size_t header_count = 0;
+    for (const auto& item : items.items) header_count += item.header.empty() ? 0 : 1;
+    vuro_xaml_navlist_set_items(menu, titles.c_str(), headers.c_str());
+    vuro_xaml_navlist_set_selected(menu, selected);
+    tk_navlist_insert(menu, items.items.size(), header_count);
+}
+
+void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index) {
+    const std::int32_t selected = index ? tk_clamp_i32(*index) : -1;
+    if (auto host = tk_navmenu_host(menu)) {
+        vuro_xaml_nav_set_selected(*host, selected);
+        tk_nav_set_selected(*host, selected);
+    } else {
+        vuro_xaml_navlist_set_selected(menu, selected);
+    }
+}
 
 double tk_slider_step(std::optional<double> step, double minimum, double maximum) {
     const double chosen = step.value_or((maximum - minimum) / 1000);

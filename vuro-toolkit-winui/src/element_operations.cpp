@@ -100,6 +100,8 @@ std::string number_text(double value) { return fmt::format("{}", value); }
 }  // namespace
 
 void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position) {
+    // The view already holds it (its pane content or its page).
+    if (tk_nav_managed(child) && tk_nav_content_token(parent)) return;
     const NavPageOutcome pushed = tk_nav_push_page(parent, child, position);
     if (pushed.kind == NavPageOutcome::Kind::Appended) {
         // The page learns its size once the host has laid it out.
@@ -160,6 +162,12 @@ Size tk_measure_element(VuroXamlHandle element, std::string_view kind, ProposedS
         return {width, height};
     }
     if (kind == "vuro.divider") return {w.value_or(0), 1};
+    if (kind == "vuro.nav_menu") {
+        // A menu inside a navigation view takes no room of its own.
+        if (tk_navmenu_host(element)) return {0, 0};
+        const auto [items, headers] = tk_navlist_get(element);
+        return {w.value_or(220), h.value_or(double(items) * 32 + double(headers) * 40 + 8)};
+    }
     if (kind == "vuro.progress") {
         Size natural = native_size(element);
         if (vuro_xaml_probe_interface(element) == 1) {
@@ -187,7 +195,8 @@ std::optional<double> tk_baseline(VuroXamlHandle element, std::string_view kind,
 }
 
 void tk_place_element(VuroXamlHandle element, Rect frame) {
-    vuro_xaml_set_frame(element, tk_clamp_i32(frame.x), tk_clamp_i32(frame.y), tk_clamp_i32(frame.width),
+    // A navigation view lays out its own page and pane content; a frame from here would fight it.
+    if (!tk_nav_managed(element)) vuro_xaml_set_frame(element, tk_clamp_i32(frame.x), tk_clamp_i32(frame.y), tk_clamp_i32(frame.width),
                         tk_clamp_i32(frame.height));
     tk_list_set_frame(element, frame.width, frame.height);
 }

@@ -210,6 +210,14 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
     case 7: tk_picker_update(handle, update); return;
     case 10: update_image(handle, update); return;
     case 11: update_progress(handle, update); return;
+    case 15:  // nav menu: a new item list, or a selection alone
+        when<NavMenuItemsProps>(update, [&](const NavMenuItemsProps& items) { tk_nav_menu_set_items(handle, items); });
+        when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {
+            if (const auto* select = std::get_if<NavMenuUpdate::Select>(&menu.value)) {
+                tk_nav_menu_select(handle, select->index);
+            }
+        });
+        return;
     case 16: when<ListCommand>(update, [&](const ListCommand& command) { tk_list_command(handle, command); }); return;
     case 18: when<TreeCommand>(update, [&](const TreeCommand& command) { tk_tree_command(handle, command); }); return;
     case 19: update_cover(handle, update); return;

@@ -292,4 +292,6 @@ void tk_present(std::uint64_t request_id, const PresentSpec& spec) {
 
 bool tk_clipboard_set_text(std::string_view text) { return vuro_xaml_clipboard_set_text(tk_c_text(text).c_str()) == 1; }
 
+bool tk_toggle_sidebar() { return vuro_xaml_toggle_sidebar() == 1; }
+
 }  // namespace vuro

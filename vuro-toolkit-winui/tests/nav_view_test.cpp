@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "toolkit_fixture.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
+#include "vuro/toolkit/list_binding.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/nav_records.hpp"
+#include "vuro/toolkit/props_updates.hpp"
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -84,6 +87,9 @@ TEST_F(NavView, FirstChildOfAPlainViewIsItsManagedPage) {
     tk_attach_child(nav, page, 0);
     EXPECT_EQ(prop(nav, "page"), std::to_string(xaml::fake::element_id(page)));
     EXPECT_TRUE(tk_nav_managed(page));
+    xaml::fake::clear_calls();
+    tk_place_element(page, {5, 5, 100, 100});
+    EXPECT_TRUE(xaml::fake::calls().empty()) << "the view sizes its own page";
     EXPECT_TRUE(tk_nav_page_nodes(nav, 0).empty());
     EXPECT_EQ(tk_nav_page_nodes(nav, 1), (std::vector<PackedNode>{21}));
 
@@ -91,6 +97,18 @@ TEST_F(NavView, FirstChildOfAPlainViewIsItsManagedPage) {
     EXPECT_FALSE(tk_nav_managed(page));
     EXPECT_TRUE(tk_nav_page_nodes(nav, 1).empty());
     EXPECT_EQ(prop(nav, "page"), "0");
+}
+
+TEST_F(NavView, ListMadeWhileAViewWaitsStaysItsPaneContent) {
+    VuroXamlHandle nav = make_nav({});
+    ListBindingProps props;
+    VuroXamlHandle list = tk_create_element("vuro.list", AnyBox(props), 21);
+    const std::string id = std::to_string(xaml::fake::element_id(list));
+    EXPECT_EQ(prop(nav, "attached"), id);
+    tk_attach_child(nav, list, 0);
+    EXPECT_EQ(prop(nav, "attached"), id);
+    EXPECT_NE(prop(nav, "page"), id);
+    tk_release_element(list);
 }
 
 TEST_F(NavView, PagedViewShowsThePageAtTheSelection) {
@@ -125,9 +143,31 @@ TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
     VuroXamlHandle list = tk_create_element("vuro.nav_menu", AnyBox(menu), 12);
     EXPECT_EQ(xaml::fake::navlist_entries(list), (std::vector<std::string>{"Home", "[Tools]", "Line break"}));
     EXPECT_EQ(tk_navlist_get(list), (std::pair<std::size_t, std::size_t>{2, 1}));
+    EXPECT_EQ(tk_measure_element(placeholder, "vuro.nav_menu", {}), (Size{0, 0}));
+    EXPECT_EQ(tk_measure_element(list, "vuro.nav_menu", {}), (Size{220, 2 * 32 + 40 + 8}));
     events.clear();  // a nav list reports the program's own selection too
     xaml::fake::user_select_nav(list, 0);
     EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 0u);
+}
+
+TEST_F(NavView, MenuUpdatesReachTheHostingViewOrTheNavList) {
+    VuroXamlHandle nav = make_nav({});
+    NavMenuItemsProps menu;
+    menu.items = {{"Home", "h", "", std::nullopt}, {"Mail", "m", "", std::nullopt}};
+    VuroXamlHandle placeholder = tk_create_element("vuro.nav_menu", AnyBox(menu), 11);
+    VuroXamlHandle list = tk_create_element("vuro.nav_menu", AnyBox(menu), 12);
+
+    events.clear();
+    tk_update_props(placeholder, "vuro.nav_menu", AnyBox(NavMenuUpdate{NavMenuUpdate::Select{1}}), std::nullopt);
+    tk_update_props(list, "vuro.nav_menu", AnyBox(NavMenuUpdate{NavMenuUpdate::Select{1}}), std::nullopt);
+    EXPECT_EQ(prop(nav, "selected"), "1");
+    EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 1u) << "only the nav list reports the program's choice";
+
+    menu.items.push_back({"Later", "l", "Other", std::nullopt});
+    tk_update_props(placeholder, "vuro.nav_menu", AnyBox(menu), std::nullopt);
+    tk_update_props(list, "vuro.nav_menu", AnyBox(menu), std::nullopt);
+    EXPECT_EQ(xaml::fake::nav_menu(nav).size(), 4u);
+    EXPECT_EQ(tk_navlist_get(list), (std::pair<std::size_t, std::size_t>{3, 1}));
 }
 
 TEST_F(NavView, MinimalViewWaitsForNoContentAndReleaseForgetsTheView) {

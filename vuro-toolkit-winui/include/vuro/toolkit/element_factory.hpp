@@ -6,6 +6,7 @@
 // a missing renderer never stops the interface from building.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,11 @@ VuroXamlHandle tk_create_element(std::string_view kind, const AnyBox& props, Pac
 // The label's font from its style (the family through the font resolver for style 12).
 struct LabelStyle;
 void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style);
+
+// A nav menu's items and selection, on the navigation view hosting it or on its own nav list.
+struct NavMenuItemsProps;
+void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items);
+void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index);
 
 // Slider step: the given step, else a thousandth of the range, never below 1e-9.
 double tk_slider_step(std::optional<double> step, double minimum, double maximum);

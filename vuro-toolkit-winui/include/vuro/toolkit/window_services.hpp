@@ -56,5 +56,7 @@ void tk_present(std::uint64_t request_id, const PresentSpec& spec);
 
 // Puts the text (without NUL characters) on the clipboard; false when the desktop refused it.
 bool tk_clipboard_set_text(std::string_view text);
+// Switches the sidebar of the first navigation view with one; false when none was switched.
+bool tk_toggle_sidebar();
 
 }  // namespace vuro
