@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -13,6 +15,48 @@
 #include "vuro/pieces/navigation/navigation_handlers.hpp"
 
 namespace vuro::pieces {
+
+// Arrangement of a nav node: 0 split, 1 stack, 2 tabs, 3 adaptive tabs.
+using SidebarMode = std::uint8_t;
+
+struct NavSearchProps {
+    std::string text_a;
+    std::string text_b;
+    std::vector<std::string> list_a;
+    std::vector<std::string> list_b;
+    std::uint8_t option_a = 0;
+    std::uint8_t option_b = 0;
+    std::uint8_t option_c = 0;
+    friend bool operator==(const NavSearchProps&, const NavSearchProps&) = default;
+};
+
+struct NavNodeTexts {
+    std::string first;
+    std::string second;
+    std::uint8_t value = 0;
+    friend bool operator==(const NavNodeTexts&, const NavNodeTexts&) = default;
+};
+
+// Props of a "vuro.nav" node. A stack or a container always starts gated in
+// mode 1 with nothing else set (`nav_stack_props`).
+struct NavProps {
+    std::optional<double> content_list_width;
+    std::string title;
+    // Present: the menu's item updates carry the ids column too.
+    std::optional<NavNodeTexts> node_texts;
+    std::optional<NavSearchProps> search;
+    std::uint8_t automatic = 0;
+    std::uint8_t collapsible = 0;
+    std::uint8_t gated = 1;
+    SidebarMode effective_mode = 1;
+    friend bool operator==(const NavProps&, const NavProps&) = default;
+};
+
+inline NavProps nav_stack_props(std::string title) {
+    NavProps props;
+    props.title = std::move(title);
+    return props;
+}
 
 struct NavPageProps {
     std::string title;
