@@ -61,4 +61,16 @@ bool runner_scroll_container(NodeId node, ScrollTarget target) { return tree_scr
 
 std::expected<PngBytes, std::string> runner_capture_main_window() { return tree_snapshot(); }
 
+std::optional<MenuSource> runner_node_context_menu(NodeId node) {
+    return with_tree([&](TreeHost& tree) { return tree.context_menu_for(node); });
+}
+
+std::expected<PngBytes, std::string> runner_capture_window(NodeId window_root) {
+    return with_tree([&](TreeHost& tree) { return tree.capture_window(window_root); });
+}
+
+std::expected<void, std::string> runner_check_window(std::optional<NodeId> window_root) {
+    return with_tree([&](TreeHost& tree) { return tree.check_window_alive(window_root); });
+}
+
 }  // namespace vuro::script

@@ -42,6 +42,13 @@ std::string runner_localized_text(std::string_view key, const JsonValue& argumen
     return localize(key, args);
 }
 
+std::vector<std::string> runner_localized_texts(std::span<const std::string> keys) {
+    std::vector<std::string> out;
+    out.reserve(keys.size());
+    for (const std::string& key : keys) out.push_back(runner_localized_text(key, JsonValue::object()));
+    return out;
+}
+
 StepReply runner_undo_redo(std::uint8_t direction) {
     const SharedFn<bool(std::uint8_t)> step = thread_services().undo_stack_step;
     if (!step || !step(direction)) return StepReply::failure("no undo stack installed", false);

@@ -81,6 +81,24 @@ TEST_F(RunnerTree, AnElementWithoutAPositiveFrameHasNoVisibleFrame) {
     expect_failure(*script::runner_require_visible_frame("save"), "save has no visible frame", true);
 }
 
+TEST_F(RunnerTree, PassesTheHostsMenuAndWindowAnswersThrough) {
+    const NodeId plain = mount("plain");
+    const NodeId with_menu = mount("with_menu");
+    vuro::tree_set_context_menu(with_menu, {vuro::MenuItem{vuro::MenuItem::Separator{}}});
+    EXPECT_FALSE(script::runner_node_context_menu(plain).has_value());
+    EXPECT_TRUE(script::runner_node_context_menu(with_menu).has_value());
+
+    EXPECT_TRUE(script::runner_check_window(std::nullopt).has_value());
+    EXPECT_TRUE(script::runner_check_window(vuro::tree_root_node()).has_value());
+    vuro::tree_remove_node(plain);  // as its window closing would
+    const std::expected<void, std::string> checked = script::runner_check_window(plain);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error(), "window is gone");
+    const std::expected<vuro::PngBytes, std::string> captured = script::runner_capture_window(plain);
+    ASSERT_FALSE(captured.has_value());
+    EXPECT_EQ(captured.error(), "window is gone");
+}
+
 class RunnerServicesTest : public ::testing::Test {
 protected:
     ~RunnerServicesTest() override { script::runner_set_services({}); }
@@ -143,6 +161,8 @@ TEST_F(RunnerServicesTest, LocalizedArgumentsKeepOrderAndTurnOtherValuesIntoJson
     };
     script::runner_set_services(services);
     EXPECT_EQ(script::runner_localized_text("greeting", arguments), "greeting:8");
+    const std::vector<std::string> keys{"a", "b"};
+    EXPECT_EQ(script::runner_localized_texts(keys), (std::vector<std::string>{"a:0", "b:0"}));
 }
 
 TEST(WebEvalTable, TracksOneEvaluationPerKeyUntilRemoved) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "vuro/core/context_menu.hpp"
 #include "vuro/core/geometry.hpp"
 #include "vuro/core/node_appearance.hpp"
 #include "vuro/core/node_id.hpp"
@@ -44,5 +45,10 @@ void runner_set_focus(NodeId node, bool focused);
 // Whether the scroll container took the target.
 bool runner_scroll_container(NodeId node, ScrollTarget target);
 std::expected<PngBytes, std::string> runner_capture_main_window();
+// The menu attached to the node, if any, in the form it was attached.
+std::optional<MenuSource> runner_node_context_menu(NodeId node);
+// "window is gone" when the window has closed.
+std::expected<PngBytes, std::string> runner_capture_window(NodeId window_root);
+std::expected<void, std::string> runner_check_window(std::optional<NodeId> window_root);
 
 }  // namespace vuro::script

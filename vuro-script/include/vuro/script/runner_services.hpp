@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/json_value.hpp"
@@ -37,6 +38,8 @@ void runner_set_services(RunnerServices services);
 // Numbers become numeric arguments, texts text arguments, and anything else
 // a text argument holding its compact JSON. Without a catalog the key itself.
 std::string runner_localized_text(std::string_view key, const JsonValue& arguments);
+// Each key's text, without arguments.
+std::vector<std::string> runner_localized_texts(std::span<const std::string> keys);
 // The arguments as `runner_localized_text` passes them to the catalog.
 std::vector<LocalizedArgument> runner_localized_arguments(const JsonValue& arguments);
 
