@@ -1,4 +1,5 @@
 #include "vuro/script/recorder.hpp"
+#include "vuro/script/signal_writes.hpp"
 
 #include <cstdio>
 #include <utility>
@@ -39,8 +40,7 @@ RecorderThread& recorder_thread() {
 }
 
 void bump_revision() {
-    const Signal<std::uint64_t> revision = recorder_revision_signal();
-    revision.set(revision.get_untracked() + 1);
+    runner_signal_bump(recorder_revision_signal());
 }
 
 std::uint64_t turn_count() {
@@ -156,7 +156,7 @@ void recorder_install_hooks() {
 void recorder_start_from_env(std::filesystem::path path) {
     recorder_start(std::move(path));
     recorder_install_hooks();
-    recorder_recording_signal().set(true);
+    runner_signal_set_flag(recorder_recording_signal(), true);
     bump_revision();
 }
 

@@ -1,5 +1,7 @@
 #include "vuro/script/support.hpp"
 
+#include <algorithm>
+
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/base64.hpp"
 
@@ -95,6 +97,13 @@ std::optional<std::array<std::uint8_t, 4>> runner_pixel_at(const RgbaImage& imag
     if (at + 4 > image.pixels.size()) return std::nullopt;
     return std::array<std::uint8_t, 4>{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2],
                                        image.pixels[at + 3]};
+}
+
+std::vector<std::string> runner_texts_outside(std::span<const std::string> texts, std::span<const std::string> allowed) {
+    std::vector<std::string> out;
+    for (const std::string& text : texts)
+        if (std::ranges::find(allowed, text) == allowed.end()) out.push_back(text);
+    return out;
 }
 
 }  // namespace vuro::script

@@ -53,4 +53,10 @@ TEST(RunnerSupport, PixelAt) {
     EXPECT_EQ(script::runner_pixel_at(image, 0, 1), std::nullopt);
 }
 
+TEST(RunnerSupport, TextsOutsideTheAllowListKeepTheirOrderAndRepeats) {
+    const std::vector<std::string> texts{"TODO", "Save", "Lorem", "TODO"};
+    const std::vector<std::string> allowed{"Save"};
+    EXPECT_EQ(script::runner_texts_outside(texts, allowed), (std::vector<std::string>{"TODO", "Lorem", "TODO"}));
+}
+
 }  // namespace

@@ -51,4 +51,7 @@ std::vector<std::uint8_t> runner_base64_decode(std::string_view text);
 // The pixel's red, green, blue and alpha, or nothing outside the image.
 std::optional<std::array<std::uint8_t, 4>> runner_pixel_at(const RgbaImage& image, std::size_t x, std::size_t y);
 
+// The texts that do not occur in `allowed`, in their order.
+std::vector<std::string> runner_texts_outside(std::span<const std::string> texts, std::span<const std::string> allowed);
+
 }  // namespace vuro::script

@@ -1,0 +1,51 @@
+// The runner's operations over services the core does not offer yet: the
+// message catalog, the undo stack and the host's pending-frame check. They are
+// reached through a small per-thread set, replaced at start-up by the
+// application and in tests; an empty service answers as if nothing were there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/json_value.hpp"
+#include "vuro/script_protocol/step_reply.hpp"
+
+namespace vuro::script {
+
+struct LocalizedArgument {
+    std::string name;
+    std::variant<double, std::string> value;
+    friend bool operator==(const LocalizedArgument&, const LocalizedArgument&) = default;
+};
+
+struct RunnerServices {
+    // The catalog text for a key and its arguments in the current locale.
+    SharedFn<std::string(std::string_view, std::span<const LocalizedArgument>)> localize;
+    // 0 undo, 1 redo; false when no undo stack is installed.
+    SharedFn<bool(std::uint8_t)> undo_stack_step;
+    SharedFn<bool()> host_frame_pending;
+};
+
+// Replaces this thread's services.
+void runner_set_services(RunnerServices services);
+
+// Numbers become numeric arguments, texts text arguments, and anything else
+// a text argument holding its compact JSON. Without a catalog the key itself.
+std::string runner_localized_text(std::string_view key, const JsonValue& arguments);
+// Each key's text, without arguments.
+std::vector<std::string> runner_localized_texts(std::span<const std::string> keys);
+// The arguments as `runner_localized_text` passes them to the catalog.
+std::vector<LocalizedArgument> runner_localized_arguments(const JsonValue& arguments);
+
+// Drains pending effects after a step; "no undo stack installed" otherwise.
+StepReply runner_undo_redo(std::uint8_t direction);
+// A quick-retry failure while the host still has a frame pending.
+std::optional<StepReply> runner_host_frame_ready();
+
+}  // namespace vuro::script

@@ -1,0 +1,76 @@
+#include "vuro/script/runner.hpp"
+
+#include <fmt/format.h>
+#include <utility>
+
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
+#include "vuro/reactive/effect.hpp"
+
+namespace vuro::script {
+
+StepReply runner_no_element(std::string_view element_id) {
+    return StepReply::failure(fmt::format("no element {}", element_id), true);
+}
+
+std::expected<NodeId, StepReply> runner_require_element(std::string_view element_id) {
+    if (std::optional<NodeId> node = runner_find_element(element_id)) return *node;
+    return std::unexpected(runner_no_element(element_id));
+}
+
+std::optional<StepReply> runner_post_node_event(std::string_view element_id, PieceEvent event) {
+    const std::optional<NodeId> node = runner_find_element(element_id);
+    if (!node) return runner_no_element(element_id);
+    tree_post_node_event(node->pack(), std::move(event));
+    reactive_drain();
+    return std::nullopt;
+}
+
+std::expected<Semantics, StepReply> runner_element_state(std::string_view element_id) {
+    const std::optional<NodeId> node = runner_find_element(element_id);
+    if (!node) return std::unexpected(runner_no_element(element_id));
+    if (std::optional<Semantics> state = tree_semantics_of(node->pack())) return *std::move(state);
+    return std::unexpected(StepReply::failure("element vanished", true));
+}
+
+std::optional<StepReply> runner_require_visible_frame(std::string_view element_id) {
+    const std::optional<NodeId> node = runner_find_element(element_id);
+    if (!node) return runner_no_element(element_id);
+    const std::optional<Rect> frame = runner_node_frame(*node);
+    if (frame && frame->width > 0 && frame->height > 0) return std::nullopt;
+    return StepReply::failure(fmt::format("{} has no visible frame", element_id), true);
+}
+
+std::optional<NodeId> runner_find_element(std::string_view element_id) { return tree_find_element(element_id); }
+
+std::optional<std::string> runner_node_kind(NodeId node) {
+    // Copied at once: the view points into the tree's own storage.
+    const std::optional<std::string_view> kind = tree_node_kind(node);
+    if (!kind) return std::nullopt;
+    return std::string(*kind);
+}
+
+std::optional<Rect> runner_node_frame(NodeId node) { return tree_node_frame(node); }
+
+NodeId runner_root_node() { return tree_root_node(); }
+
+void runner_set_focus(NodeId node, bool focused) { tree_set_focused(node, focused); }
+
+bool runner_scroll_container(NodeId node, ScrollTarget target) { return tree_scroll(node, std::move(target)); }
+
+std::expected<PngBytes, std::string> runner_capture_main_window() { return tree_snapshot(); }
+
+std::optional<MenuSource> runner_node_context_menu(NodeId node) {
+    return with_tree([&](TreeHost& tree) { return tree.context_menu_for(node); });
+}
+
+std::expected<PngBytes, std::string> runner_capture_window(NodeId window_root) {
+    return with_tree([&](TreeHost& tree) { return tree.capture_window(window_root); });
+}
+
+std::expected<void, std::string> runner_check_window(std::optional<NodeId> window_root) {
+    return with_tree([&](TreeHost& tree) { return tree.check_window_alive(window_root); });
+}
+
+}  // namespace vuro::script

@@ -1,0 +1,67 @@
+#include "vuro/script/runner_services.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "vuro/base/json_write.hpp"
+#include "vuro/reactive/effect.hpp"
+
+namespace vuro::script {
+namespace {
+
+RunnerServices& thread_services() {
+    thread_local RunnerServices services;
+    return services;
+}
+
+}  // namespace
+
+void runner_set_services(RunnerServices services) { thread_services() = std::move(services); }
+
+std::vector<LocalizedArgument> runner_localized_arguments(const JsonValue& arguments) {
+    std::vector<LocalizedArgument> out;
+    if (!arguments.is_object()) return out;
+    for (const JsonMember& member : arguments.as_object()) {
+        const JsonValue& value = member.value;
+        if (value.is_number()) {
+            out.push_back({member.key, value.as_f64()});
+        } else if (value.is_string()) {
+            out.push_back({member.key, value.as_string()});
+        } else {
+            out.push_back({member.key, json_write(value)});
+        }
+    }
+    return out;
+}
+
+std::string runner_localized_text(std::string_view key, const JsonValue& arguments) {
+    const SharedFn<std::string(std::string_view, std::span<const LocalizedArgument>)> localize =
+        thread_services().localize;
+    if (!localize) return std::string(key);
+    const std::vector<LocalizedArgument> args = runner_localized_arguments(arguments);
+    return localize(key, args);
+}
+
+std::vector<std::string> runner_localized_texts(std::span<const std::string> keys) {
+    std::vector<std::string> out;
+    out.reserve(keys.size());
+    for (const std::string& key : keys) out.push_back(runner_localized_text(key, JsonValue::object()));
+    return out;
+}
+
+StepReply runner_undo_redo(std::uint8_t direction) {
+    const SharedFn<bool(std::uint8_t)> step = thread_services().undo_stack_step;
+    if (!step || !step(direction)) return StepReply::failure("no undo stack installed", false);
+    reactive_drain();
+    return StepReply::success();
+}
+
+std::optional<StepReply> runner_host_frame_ready() {
+    const SharedFn<bool()> pending = thread_services().host_frame_pending;
+    if (!pending || !pending()) return std::nullopt;
+    StepReply reply = StepReply::failure("waiting for a host's pending frame", true);
+    reply.quick_retry = true;
+    return reply;
+}
+
+}  // namespace vuro::script
