@@ -22,15 +22,6 @@ constexpr ElementIdDeclaration kRow{"row"};
 
 class BehaviourTest : public PiecesTest {
 protected:
-    template <class T>
-    Signal<T> signal(T value) {
-        return with_owner(owner, [&] { return signal_new(std::move(value)); });
-    }
-    template <class T>
-    void set(const Signal<T>& s, T value) {
-        s.set(std::move(value));
-        reactive_drain();
-    }
     void post(NodeId node, PieceEvent event) { tree_post_node_event(node.pack(), std::move(event)); }
     std::size_t semantics_calls() const { return fake->calls_of("tk_apply_semantics").size(); }
 };

@@ -19,15 +19,6 @@ using testing::PiecesTest;
 
 class BindingsTest : public PiecesTest {
 protected:
-    template <class T>
-    Signal<T> signal(T value) {
-        return with_owner(owner, [&] { return signal_new(std::move(value)); });
-    }
-    template <class T>
-    void set(const Signal<T>& s, T value) {
-        s.set(std::move(value));
-        reactive_drain();
-    }
     // Binds under the test's owner.
     template <class F>
     void bind(F&& f) {

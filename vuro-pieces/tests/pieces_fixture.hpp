@@ -24,6 +24,7 @@
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces::testing {
 
@@ -66,6 +67,16 @@ protected:
     template <class P>
     NodeId mount(P piece) {
         return with_owner(owner, [&] { return render_piece(std::move(piece), root); });
+    }
+    // A signal owned by the test's owner, and a write that lets effects run.
+    template <class T>
+    Signal<T> signal(T value) {
+        return with_owner(owner, [&] { return signal_new(std::move(value)); });
+    }
+    template <class T>
+    void set(const Signal<T>& s, T value) {
+        s.set(std::move(value));
+        reactive_drain();
     }
     std::size_t posted_count() const { return posted_jobs().size(); }
     void run_posted() {
