@@ -36,6 +36,10 @@ void update_label(VuroXamlHandle handle, const AnyBox& update) {
                        [&](const LabelUpdate::Text& t) { vuro_xaml_label_set_text(handle, tk_c_text(t.text).c_str()); },
                        [&](const LabelUpdate::Tint& t) { vuro_xaml_label_set_color(handle, tk_pack_color(t.color)); },
                        [&](const LabelUpdate::Style& s) { tk_apply_label_style(handle, s.style); },
+                       // Runs are drawn when the native label learns them; the text is current meanwhile.
+                       [&](const LabelUpdate::TextWithRuns& t) {
+                           vuro_xaml_label_set_text(handle, tk_c_text(t.text).c_str());
+                       },
                    },
                    label.value);
     });
@@ -52,6 +56,7 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
                        },
                        [&](const ButtonUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
                        [&](const ButtonUpdate::Checked& c) { vuro_xaml_button_set_highlight(handle, c.checked); },
+                       [&](const ButtonUpdate::Style&) {},  // the native button keeps the look it was made with
                    },
                    button.value);
     });

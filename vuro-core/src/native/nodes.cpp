@@ -72,13 +72,15 @@ void mirror_update(TreeNode& node, const AnyBox& props) {
     if (const auto* label = props.get<LabelUpdate>()) {
         std::visit(Overloaded{[&](const LabelUpdate::Text& u) { node.text = u.text; },
                               [&](const LabelUpdate::Tint&) {},
-                              [&](const LabelUpdate::Style& u) { node.text_style = u.style; }},
+                              [&](const LabelUpdate::Style& u) { node.text_style = u.style; },
+                              [&](const LabelUpdate::TextWithRuns& u) { node.text = u.text; }},
                    label->value);
     } else if (const auto* button = props.get<ButtonUpdate>()) {
         std::visit(Overloaded{[&](const ButtonUpdate::Title& u) { node.text = u.title; },
                               [&](const ButtonUpdate::Label& u) { node.text = u.title; },
                               [&](const ButtonUpdate::Enabled& u) { node.enabled = u.enabled; },
-                              [&](const ButtonUpdate::Checked& u) { node.checked = u.checked; }},
+                              [&](const ButtonUpdate::Checked& u) { node.checked = u.checked; },
+                              [&](const ButtonUpdate::Style&) {}},
                    button->value);
     } else if (const auto* flag = props.get<FlagUpdate>()) {
         (flag->which ? node.enabled : node.checked) = flag->value;

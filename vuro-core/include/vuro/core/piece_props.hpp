@@ -11,9 +11,15 @@
 #include <variant>
 #include <vector>
 
+#include <memory>
+
 #include "vuro/spec/color.hpp"
 
 namespace vuro {
+
+// Held behind a shared pointer so that this header does not need the run type.
+struct LabelRun;
+using SharedLabelRuns = std::shared_ptr<const std::vector<LabelRun>>;
 
 // A label's text style, stored and handed back unchanged by the host.
 struct LabelStyle {
@@ -29,6 +35,15 @@ struct LabelStyle {
 struct LabelProps {  // "vuro.label"
     std::string text;
     LabelStyle style;
+    // What the host does not mirror; the toolkit draws it.
+    std::optional<Color> color{};  // none: the theme's text colour
+    double size_factor = 1.0;
+    std::uint8_t third_flag = 0;
+    SharedLabelRuns runs{};  // none: no runs
+    std::uint32_t field = 0;
+    std::uint8_t secondary = 0;  // the theme's secondary text brush, under the label's own colour
+    std::uint8_t wrap = 0;
+    std::uint8_t alignment = 0;  // 0 leading, 1 centre, 2 trailing
 };
 struct NavMenuProps {  // "vuro.nav_menu"
     std::optional<std::uint32_t> selected_index;
@@ -36,7 +51,11 @@ struct NavMenuProps {  // "vuro.nav_menu"
 struct ButtonProps {  // "vuro.button"
     std::string title;
     std::uint8_t enabled = 1;
-    std::uint8_t checked = 0;
+    std::uint8_t checked = 0;  // highlighted
+    std::uint8_t style = 0;    // 3: tinted with `tint`
+    std::optional<Color> tint{};
+    std::optional<std::string> icon{};
+    std::uint8_t icon_only = 0;
 };
 struct ToggleProps {  // "vuro.toggle"
     std::uint8_t on = 0;
@@ -53,6 +72,8 @@ struct TextFieldProps {  // "vuro.text_field"
 };
 struct ProgressProps {  // "vuro.progress"; no value: indeterminate
     std::optional<double> value;
+    std::uint8_t active = 1;
+    std::uint8_t large = 0;  // a ring of 48 units instead of 32
 };
 struct PickerProps {  // "vuro.picker"
     std::vector<std::string> options;
@@ -73,14 +94,16 @@ struct LabelUpdate {
     struct Text { std::string text; };
     struct Tint { Color color; };
     struct Style { LabelStyle style; };
-    std::variant<Text, Tint, Style> value;
+    struct TextWithRuns { std::string text; SharedLabelRuns runs; };
+    std::variant<Text, Tint, Style, TextWithRuns> value;
 };
 struct ButtonUpdate {
     struct Title { std::string title; std::optional<std::string> second; };
     struct Label { std::string title; };
     struct Enabled { std::uint8_t enabled = 0; };
     struct Checked { std::uint8_t checked = 0; };
-    std::variant<Title, Label, Enabled, Checked> value;
+    struct Style { std::uint8_t style = 0; std::optional<Color> tint; };
+    std::variant<Title, Label, Enabled, Checked, Style> value;
 };
 struct FlagUpdate {
     bool which = false;  // set: enabled; clear: checked

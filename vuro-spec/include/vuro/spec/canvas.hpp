@@ -25,48 +25,56 @@ namespace vuro {
 struct CanvasPoint {
     double x = 0;
     double y = 0;
+    friend bool operator==(const CanvasPoint&, const CanvasPoint&) = default;
 };
 
 struct PathSegment {
-    struct MoveTo { double x = 0, y = 0; };
-    struct LineTo { double x = 0, y = 0; };
-    struct QuadTo { double cx = 0, cy = 0, x = 0, y = 0; };
-    struct CubicTo { double c1x = 0, c1y = 0, c2x = 0, c2y = 0, x = 0, y = 0; };
-    struct Close {};
+    struct MoveTo { double x = 0, y = 0; friend bool operator==(const MoveTo&, const MoveTo&) = default; };
+    struct LineTo { double x = 0, y = 0; friend bool operator==(const LineTo&, const LineTo&) = default; };
+    struct QuadTo { double cx = 0, cy = 0, x = 0, y = 0; friend bool operator==(const QuadTo&, const QuadTo&) = default; };
+    struct CubicTo { double c1x = 0, c1y = 0, c2x = 0, c2y = 0, x = 0, y = 0; friend bool operator==(const CubicTo&, const CubicTo&) = default; };
+    struct Close { friend bool operator==(const Close&, const Close&) = default; };
     std::variant<MoveTo, LineTo, QuadTo, CubicTo, Close> value;
+    friend bool operator==(const PathSegment&, const PathSegment&) = default;
 };
 
 // The variant index is the shape's kind number.
 struct CanvasShape {
-    struct Rect { double x = 0, y = 0, width = 0, height = 0; };
-    struct RoundedRect { double radius = 0, x = 0, y = 0, width = 0, height = 0; };
-    struct Ellipse { double x = 0, y = 0, width = 0, height = 0; };
-    struct Arc { double start_angle = 0, sweep_angle = 0, x = 0, y = 0, width = 0, height = 0; };
-    struct Line { double x1 = 0, y1 = 0, x2 = 0, y2 = 0; };
-    struct Polygon { std::vector<CanvasPoint> points; };
+    struct Rect { double x = 0, y = 0, width = 0, height = 0; friend bool operator==(const Rect&, const Rect&) = default; };
+    struct RoundedRect { double radius = 0, x = 0, y = 0, width = 0, height = 0; friend bool operator==(const RoundedRect&, const RoundedRect&) = default; };
+    struct Ellipse { double x = 0, y = 0, width = 0, height = 0; friend bool operator==(const Ellipse&, const Ellipse&) = default; };
+    struct Arc { double start_angle = 0, sweep_angle = 0, x = 0, y = 0, width = 0, height = 0; friend bool operator==(const Arc&, const Arc&) = default; };
+    struct Line { double x1 = 0, y1 = 0, x2 = 0, y2 = 0; friend bool operator==(const Line&, const Line&) = default; };
+    struct Polygon { std::vector<CanvasPoint> points; friend bool operator==(const Polygon&, const Polygon&) = default; };
     struct Path {
         std::vector<PathSegment> segments;
         bool even_odd = false;  // fill rule: true even-odd, false non-zero
+        friend bool operator==(const Path&, const Path&) = default;
     };
     std::variant<Rect, RoundedRect, Ellipse, Arc, Line, Polygon, Path> value;
+    friend bool operator==(const CanvasShape&, const CanvasShape&) = default;
 };
 
 struct GradientStop {
     double offset = 0;
     Color color;
+    friend bool operator==(const GradientStop&, const GradientStop&) = default;
 };
 
 struct CanvasPaint {
-    struct Solid { Color color; };
+    struct Solid { Color color; friend bool operator==(const Solid&, const Solid&) = default; };
     struct LinearGradient {
         std::vector<GradientStop> stops;
         double start_x = 0, start_y = 0, end_x = 0, end_y = 0;
+        friend bool operator==(const LinearGradient&, const LinearGradient&) = default;
     };
     struct RadialGradient {
         std::vector<GradientStop> stops;
         double center_x = 0, center_y = 0, radius = 0;
+        friend bool operator==(const RadialGradient&, const RadialGradient&) = default;
     };
     std::variant<Solid, LinearGradient, RadialGradient> value;
+    friend bool operator==(const CanvasPaint&, const CanvasPaint&) = default;
 };
 
 enum class LineCap : std::uint8_t { Butt = 0, Round = 1, Square = 2 };
@@ -81,21 +89,25 @@ struct StrokeStyle {
     double dash_offset = 0;
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Miter;
+    friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
 };
 
 struct CanvasArea {
     double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const CanvasArea&, const CanvasArea&) = default;
 };
 
 struct CanvasCommand {
     struct FillShape {
         CanvasShape shape;
         CanvasPaint paint;
+        friend bool operator==(const FillShape&, const FillShape&) = default;
     };
     struct StrokeShape {
         CanvasShape shape;
         StrokeStyle style;
         CanvasPaint paint;
+        friend bool operator==(const StrokeShape&, const StrokeShape&) = default;
     };
     struct DrawText {
         std::string text;
@@ -106,6 +118,7 @@ struct CanvasCommand {
         Color color;
         std::uint8_t horizontal_align = 0;  // 0 left, 1 centre, 2 right
         std::uint8_t vertical_align = 0;    // 0 top, 1 middle, 2 first baseline, 3 bottom
+        friend bool operator==(const DrawText&, const DrawText&) = default;
     };
     // One shape drawn once per point, translated by it; no stroke means fill.
     struct RepeatShape {
@@ -113,20 +126,23 @@ struct CanvasCommand {
         std::vector<CanvasPoint> points;
         std::optional<StrokeStyle> stroke;
         CanvasPaint paint;
+        friend bool operator==(const RepeatShape&, const RepeatShape&) = default;
     };
     struct DrawImage {
         std::optional<CanvasArea> source;
         std::uint64_t image_id = 0;
         double x = 0, y = 0, width = 0, height = 0;
         double opacity = 1;
+        friend bool operator==(const DrawImage&, const DrawImage&) = default;
     };
-    struct ClipShape { CanvasShape shape; };
-    struct Save {};
-    struct Restore {};
+    struct ClipShape { CanvasShape shape; friend bool operator==(const ClipShape&, const ClipShape&) = default; };
+    struct Save { friend bool operator==(const Save&, const Save&) = default; };
+    struct Restore { friend bool operator==(const Restore&, const Restore&) = default; };
     // The affine matrix m11, m12, m21, m22, dx, dy.
-    struct Transform { double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0; };
+    struct Transform { double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0; friend bool operator==(const Transform&, const Transform&) = default; };
 
     std::variant<FillShape, StrokeShape, DrawText, RepeatShape, DrawImage, ClipShape, Save, Restore, Transform> value;
+    friend bool operator==(const CanvasCommand&, const CanvasCommand&) = default;
 };
 
 struct EncodedCanvas {

@@ -1,0 +1,38 @@
+#include "vuro/pieces/basic/scroll_view.hpp"
+
+#include <memory>
+
+#include "vuro/core/container_layouts.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/post.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+
+NodeId piece_scroll_node(NodeId parent, std::uint8_t axis) {
+    const auto layout_axis = axis == 0 ? ScrollLayout::Axis::Vertical : ScrollLayout::Axis::Horizontal;
+    LayoutParams params;
+    params.expands_horizontally = 1;
+    params.expands_vertically = 1;
+    return app_mount_piece_node(parent, "vuro.scroll", AnyBox(axis), std::make_shared<ScrollLayout>(layout_axis),
+                                params, 1);
+}
+
+void scroll_request_bind(ScrollRequest request, NodeId node) {
+    auto first = std::make_shared<bool>(true);
+    reactive_effect_new(
+        [request, node, first] {
+            std::optional<ScrollTarget> target = request.get();
+            if (std::exchange(*first, false)) return;
+            untrack([&] {
+                if (!target) return;
+                post_main([target = std::move(*target), node]() mutable { tree_scroll(node, std::move(target)); });
+                request.set(std::nullopt);
+            });
+        },
+        1);
+}
+
+}  // namespace vuro::pieces
