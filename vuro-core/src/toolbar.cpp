@@ -281,6 +281,8 @@ void app_toolbar_script_event(std::uint64_t native_id, const ToolbarEvent& event
     app_toolbar_item_event(native_id, event);
 }
 
+bool app_sidebar_toggle(NodeId node) { return tree_toggle_sidebar(node); }
+
 void tree_toolbar_apply_update(NodeId host, const ToolbarItemUpdate& update) {
     auto shown = toolbar_state().shown.borrow_mut();
     const auto found = shown->find(host);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "installed_tree_fixture.hpp"
+#include "vuro/core/toolbar.hpp"
 
 namespace vuro {
 namespace {
@@ -18,6 +19,7 @@ TEST_F(ShellAccessTest, TheSidebarTogglesOnlyFromALiveNativeNode) {
     const NodeId gone = mount("vuro.nav", true);
     tree_remove_node(gone);
     EXPECT_FALSE(tree_toggle_sidebar(gone));
+    EXPECT_FALSE(app_sidebar_toggle(gone));
     EXPECT_THAT(fake->calls_of("tk_toggle_sidebar"), IsEmpty());
     EXPECT_TRUE(tree_toggle_sidebar(native));
     fake->sidebar_present = false;

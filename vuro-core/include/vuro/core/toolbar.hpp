@@ -96,6 +96,9 @@ void app_toolbar_script_event(std::uint64_t native_id, const ToolbarEvent& event
 void tree_toolbar_apply_update(NodeId host, const ToolbarItemUpdate& update);
 // Routes queued toolbar events of the tree driver to `app_toolbar_item_event`.
 void app_toolbar_install_turn_service();
+// The sidebar toggle item's action: opens or closes the sidebar of the
+// navigation view at `node`; whether the platform toggled one.
+bool app_sidebar_toggle(NodeId node);
 
 // Forgets a torn-down window's registrations, bar, native ids and aliases;
 // schedules nothing.
