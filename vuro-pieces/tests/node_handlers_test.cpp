@@ -40,7 +40,7 @@ TEST_F(NodeHandlersTest, LinkTargetsGoInsideOnlyWithAHashAndOutsideOnlyToWebAndM
         {"#settings/general", {"settings/general"}, {}},
         {"#", {""}, {}},
         {"https://example.com/a", {}, {"tk_open_url(https://example.com/a)"}},
-        {"HTTP://example.com", {}, {"tk_open_url(HTTP://example.com)"}},
+        {"HTTP://example.com", {}, {"tk_open_url(http://example.com/)"}},  // handed on as parsed
         {"mailto:a@example.com", {}, {"tk_open_url(mailto:a@example.com)"}},
         {"", {}, {}},
         {"javascript:alert(1)", {}, {}},

@@ -11,7 +11,7 @@
 #include "common/callback_registry.hpp"
 #include "common/chrome.hpp"
 #include "common/hit_test.hpp"
-#include "common/launch_url.hpp"
+#include "vuro/url/launchable.hpp"
 #include "common/menu_text.hpp"
 #include "common/window_frame_state.hpp"
 
@@ -198,7 +198,7 @@ TEST(LaunchUrl, OnlyWebAndMailLinksLeave) {
                          {"-e /bin/sh", nullptr},
                          {"example.com", nullptr},
                          {"data:text/html,hi", nullptr}}) {
-        const auto handed = launchable_url(c.text);
+        const auto handed = vuro::url::launchable_url(c.text);
         if (c.handed == nullptr) {
             EXPECT_FALSE(handed) << c.text;
         } else {

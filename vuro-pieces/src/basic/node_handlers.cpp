@@ -1,24 +1,17 @@
 #include "vuro/pieces/basic/node_handlers.hpp"
 
-#include "vuro/base/ascii.hpp"
+#include <optional>
+#include <string>
+
 #include "vuro/base/log.hpp"
 #include "vuro/core/link_open.hpp"
+#include "vuro/url/launchable.hpp"
 
 namespace vuro::pieces {
 
 namespace {
 
 constexpr std::string_view kLinkTarget = "vuro_pieces::links";
-
-// Links come from text the application may not control: only web and mail
-// addresses leave the program.
-bool opens_outside(std::string_view target) {
-    const std::size_t colon = target.find(':');
-    if (colon == std::string_view::npos) return false;
-    const std::string_view scheme = target.substr(0, colon);
-    return ascii_iequals(scheme, "http") || ascii_iequals(scheme, "https") ||
-           ascii_iequals(scheme, "mailto");
-}
 
 }  // namespace
 
@@ -27,11 +20,14 @@ void route_link(std::string_view target) {
         app_nav_open_path(target.substr(1));
         return;
     }
-    if (!opens_outside(target)) {
+    // Links come from text the application may not control: only web and
+    // mail addresses leave the program.
+    const std::optional<std::string> address = url::launchable_url(target);
+    if (!address) {
         log_debug(kLinkTarget, "link target with no web or mail scheme not opened");
         return;
     }
-    tree_open_url_external(target);
+    tree_open_url_external(*address);
 }
 
 void install_button_press(NodeId node, SharedFn<void()> action, PieceFlag enabled) {

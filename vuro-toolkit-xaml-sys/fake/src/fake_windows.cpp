@@ -5,7 +5,7 @@
 
 #include "common/callback_registry.hpp"
 #include "common/chrome.hpp"
-#include "common/launch_url.hpp"
+#include "vuro/url/launchable.hpp"
 #include "common/theme_state.hpp"
 #include "common/window_frame_state.hpp"
 #include "fake_state.hpp"
@@ -473,7 +473,7 @@ void vuro_xaml_set_page_background(VuroXamlHandle container) {
 
 void vuro_xaml_open_url(const char* url) {
     record("vuro_xaml_open_url", "\"{}\"", text_or_empty(url));
-    if (auto checked = launchable_url(text_or_empty(url))) windows_state().opened_urls.push_back(*checked);
+    if (auto checked = vuro::url::launchable_url(text_or_empty(url))) windows_state().opened_urls.push_back(*checked);
 }
 
 }  // extern "C"

@@ -1,16 +1,16 @@
-#include "common/launch_url.hpp"
+#include "vuro/url/launchable.hpp"
 
 #include "vuro/url/url.hpp"
 
-namespace vuro::xaml {
+namespace vuro::url {
 
 std::optional<std::string> launchable_url(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    auto url = vuro::url::Url::parse(text);
+    auto url = Url::parse(text);
     if (!url) return std::nullopt;
     const std::string_view scheme = url->scheme();
     if (scheme != "http" && scheme != "https" && scheme != "mailto") return std::nullopt;
     return std::string(url->href());
 }
 
-}  // namespace vuro::xaml
+}  // namespace vuro::url
