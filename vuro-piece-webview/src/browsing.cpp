@@ -11,7 +11,7 @@
 
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/poison_mutex.hpp"
-#include "vuro/core/tree_access.hpp"
+#include "vuro/core/link_open.hpp"
 #include "vuro/url/file_path.hpp"
 
 namespace vuro::webview {
@@ -47,7 +47,7 @@ bool webview_open_file_externally(std::string_view path) {
     if (looks_executable(target)) target = target.parent_path();
     const std::optional<url::Url> address = url::file_url_from_path(target.string());
     if (!address) return false;
-    with_tree([&](TreeHost& tree) { tree.open_url_external(address->href()); });
+    tree_open_url_external(address->href());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vuro/base/log.hpp"
+#include "vuro/core/link_open.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/url/launchable.hpp"
 
@@ -23,7 +24,7 @@ bool webview_open_outside(std::string_view url) {
         log_debug(kTarget, "vuro-piece-webview: refused to open a non-web address outside");
         return false;
     }
-    with_tree([&](TreeHost& tree) { tree.open_url_external(*address); });
+    tree_open_url_external(*address);
     return true;
 }
 
