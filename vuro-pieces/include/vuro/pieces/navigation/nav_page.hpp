@@ -13,6 +13,7 @@
 #include "vuro/core/node_id.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/pieces/navigation/navigation_handlers.hpp"
+#include "vuro/reactive/keys.hpp"
 
 namespace vuro::pieces {
 
@@ -105,6 +106,14 @@ struct NavNodeUpdate {
     std::variant<Header, PagePopped, Title, PendingFlag, DisplayMode, ShowPage, PageOrder, GatedDestination, GateShown>
         value;
     friend bool operator==(const NavNodeUpdate&, const NavNodeUpdate&) = default;
+};
+
+// One live page of a navigation: its route, the owner its content was built
+// under, and its page node.
+struct NavPageEntry {
+    std::string route;
+    OwnerKey owner;
+    NodeId page;
 };
 
 // Sends the update to the nav node, then settles the tree.

@@ -1,0 +1,84 @@
+// What every navigation piece does around its build: it opens a toolbar scope
+// for the content it builds (so that items declared inside show only while
+// their page is active), finds the navigation group it sits in (a cover
+// provides one per presentation, one level deeper), and registers a route
+// handler with the core that lives as long as the build's owner. Its nav node
+// answers the platform's back and open-path events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/core_registries.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/core/toolbar.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/pieces/navigation/nav_context.hpp"
+#include "vuro/reactive/keys.hpp"
+
+namespace vuro::pieces {
+
+using ScopeHandle = SharedFn<bool()>;  // empty: always active
+
+// Opens the scope, runs `build`, and closes it again, also when `build` throws.
+template <class F>
+decltype(auto) nav_build_in_toolbar_scope(NodeId owner, NodeId host, ScopeHandle handle, std::uint8_t placement,
+                                          F&& build) {
+    tree_toolbar_scope_push(owner, placement, host, std::move(handle));
+    struct Pop {
+        ~Pop() { tree_toolbar_scope_pop(); }
+    } pop;
+    return std::forward<F>(build)();
+}
+
+// `own` joined with the innermost open scope's handle, which is asked first;
+// `own` itself when no scope with a handle is open.
+ScopeHandle nav_toolbar_handle_chain(ScopeHandle own);
+
+// Builds `content` into the page, filling it both ways, with `context`
+// innermost on the navigation context stack (none hides the enclosing
+// navigation) inside a toolbar scope owned by the page whose host is the
+// current root.
+NodeId nav_page_content_mount(NodeId page, std::optional<NavContext> context, ScopeHandle handle,
+                              std::uint8_t placement, BoxedPiece content);
+
+// Contributes the items to the toolbar for as long as the current owner
+// lives, shown while `active` answers true (always without one).
+void nav_toolbar_install(const ToolbarTarget& owner, std::vector<ToolbarItem> items, ScopeHandle active);
+
+// The group a navigation belongs to: the value orders route handlers (a
+// cover puts its presentation stamp there) and the depth nests them.
+struct NavGroupContext {
+    std::shared_ptr<RefCell<std::uint64_t>> value = std::make_shared<RefCell<std::uint64_t>>(0);
+    std::uint64_t depth = 0;
+};
+// The nearest group on the current owner chain, or a fresh one at depth 0.
+NavGroupContext nav_group_lookup();
+void nav_group_provide(OwnerKey owner, NavGroupContext group);
+
+// A navigation's answers to the core's route registry; the priority, level
+// and activity are filled in by `nav_route_handler_register`.
+struct NavRouteOps {
+    SharedFn<bool(std::string_view)> open;
+    SharedFn<bool()> back;
+    SharedFn<std::string()> current;
+    SharedFn<bool(std::string_view)> push;
+    SharedFn<std::vector<std::string>()> segments;
+};
+// Registers under the current owner, ordered by `group` and at its depth plus
+// the context stack's depth now, active while every activity predicate of
+// this moment holds; the owner's disposal unregisters it.
+std::uint64_t nav_route_handler_register(NavRouteOps ops, const NavGroupContext& group);
+
+// The nav node's back event runs the newest back action with its flag; its
+// open-path event opens the path. Runs under the current owner.
+void nav_node_events_install(NodeId nav_node, std::shared_ptr<RefCell<std::vector<BackAction>>> back_actions);
+
+}  // namespace vuro::pieces

@@ -1,0 +1,48 @@
+#include "vuro/pieces/navigation/nav_column_layout.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace vuro::pieces {
+
+Size NavColumnLayout::measure(LayoutContext&, const std::vector<NodeId>&, ProposedSize proposal) const {
+    return {proposal.width.value_or(480.0), proposal.height.value_or(640.0)};
+}
+
+void NavColumnLayout::place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const {
+    std::vector<std::pair<NodeId, Size>> offers;
+    {
+        const auto sizes = state_.page_states->borrow();
+        const SidebarMode mode = *state_.mode->borrow();
+        const std::optional<NodeId> sidebar = *state_.sidebar_column->borrow();
+        const std::optional<NodeId> list = *state_.content_list->borrow();
+        const double list_allowance = list && *state_.gated->borrow() ? state_.column_width : 0.0;
+        for (const NodeId child : children) {
+            if (const auto it = sizes->find(child); it != sizes->end()) {
+                offers.emplace_back(child, it->second);
+                continue;
+            }
+            double width = bounds.width;
+            if (mode != 1) {
+                if (child == sidebar)
+                    width = kNavSidebarColumnWidth;
+                else if (child == list)
+                    width = state_.column_width;
+                else if (mode == 0)
+                    width = std::max(bounds.width - kNavSidebarColumnWidth - list_allowance - 1.0, 0.0);
+            }
+            offers.emplace_back(child, Size{width, bounds.height});
+        }
+    }
+    // Placing may reach the page sizes again through a page's handler.
+    for (const auto& [child, size] : offers) context.place_unmirrored(child, {0, 0, size.width, size.height});
+}
+
+std::shared_ptr<NavColumnLayout> nav_split_layout_new(PageSizes page_states) {
+    NavColumnState state;
+    state.page_states = std::move(page_states);
+    return std::make_shared<NavColumnLayout>(std::move(state));
+}
+
+}  // namespace vuro::pieces

@@ -1,0 +1,69 @@
+#include "vuro/pieces/navigation/nav_scope.hpp"
+
+#include <optional>
+
+#include "vuro/core/routes.hpp"
+#include "vuro/core/toolbar.hpp"
+#include "vuro/pieces/basic/node_handlers.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/back_actions.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+
+ScopeHandle nav_toolbar_handle_chain(ScopeHandle own) {
+    ScopeHandle enclosing = app_toolbar_scope_handle();
+    if (!enclosing) return own;
+    if (!own) return enclosing;
+    return ScopeHandle([enclosing = std::move(enclosing), own = std::move(own)] { return enclosing() && own(); });
+}
+
+NodeId nav_page_content_mount(NodeId page, std::optional<NavContext> context, ScopeHandle handle,
+                              std::uint8_t placement, BoxedPiece content) {
+    return nav_build_with_context(std::move(context), [&] {
+        return nav_build_in_toolbar_scope(page, app_current_root(), std::move(handle), placement, [&] {
+            return render_piece(decorate(std::move(content)).fill(FillAxis::Both), page);
+        });
+    });
+}
+
+void nav_toolbar_install(const ToolbarTarget& owner, std::vector<ToolbarItem> items, ScopeHandle active) {
+    const std::uint64_t id = active ? app_toolbar_register(owner, std::move(items), std::move(active))
+                                    : app_toolbar_register_always(owner, std::move(items));
+    on_cleanup(reactive_current_owner(), [id] { app_toolbar_unregister(id); });
+}
+
+NavGroupContext nav_group_lookup() {
+    return use_context<NavGroupContext>(reactive_current_owner()).value_or(NavGroupContext{});
+}
+
+void nav_group_provide(OwnerKey owner, NavGroupContext group) { provide_context(owner, std::move(group)); }
+
+std::uint64_t nav_route_handler_register(NavRouteOps ops, const NavGroupContext& group) {
+    RouteHandler handler;
+    handler.open = std::move(ops.open);
+    handler.back = std::move(ops.back);
+    handler.current = std::move(ops.current);
+    handler.push = std::move(ops.push);
+    handler.segments = std::move(ops.segments);
+    handler.priority = [value = group.value] { return *value->borrow(); };
+    handler.enabled = [activity = nav_activity_snapshot()] { return nav_activity_all(activity); };
+    handler.level = group.depth + nav_context_depth();
+    const std::uint64_t id = app_nav_register_handler(std::move(handler));
+    on_cleanup(reactive_current_owner(), [id] { app_nav_unregister(id); });
+    return id;
+}
+
+void nav_node_events_install(NodeId nav_node, std::shared_ptr<RefCell<std::vector<BackAction>>> back_actions) {
+    struct_handler_install(nav_node, [back_actions = std::move(back_actions)](const PieceEvent& event) {
+        if (const auto* back = event.get<PieceEvent::DismissRequest>()) {
+            nav_back_run(*back_actions, back->flag);
+        } else if (const auto* open = event.get<PieceEvent::OpenPath>()) {
+            const std::string path = open->path;
+            app_nav_open_path(path);
+        }
+    });
+}
+
+}  // namespace vuro::pieces
