@@ -38,6 +38,7 @@ Browser browser_state_new() {
     b.overview_shown = vuro::signal_new(false);
     b.library_pane = vuro::signal_new(kLibraryPaneClosed);
     b.sheet = vuro::signal_new(std::uint8_t{0});
+    b.sign_in_request = vuro::signal_new(std::optional<vuro::webview::AuthRequest>());
 
     AddressBar& a = b.address;
     a.text = vuro::signal_new(std::string());

@@ -25,6 +25,7 @@
 #include "vuro/reactive/signal.hpp"
 #include "vuro/reactive/trigger.hpp"
 #include "vuro/webview/eval.hpp"
+#include "vuro/webview/prompts.hpp"
 
 namespace pellix {
 
@@ -174,6 +175,8 @@ struct Browser {
     vuro::Signal<bool> overview_shown;
     vuro::Signal<std::uint8_t> library_pane;  // 0 bookmarks, 1 history, 2 downloads, 255 closed
     vuro::Signal<std::uint8_t> sheet;         // 0 none, 1 sign-in
+    // The sign-in prompt the sheet answers, while there is one.
+    vuro::Signal<std::optional<vuro::webview::AuthRequest>> sign_in_request;
     AddressBar address;
     bool restores_session = false;
 };

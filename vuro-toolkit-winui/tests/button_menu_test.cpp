@@ -67,7 +67,7 @@ TEST(MenuText, KeyCodes) {
     for (const Case& c :
          {Case{"a", 0x41}, Case{"Z", 0x5A}, Case{"7", 0x37}, Case{"F1", 0x70}, Case{"f24", 0x87}, Case{"F25", 0},
           Case{"F", 0x46}, Case{"Fx", 0}, Case{"Enter", 0x0D}, Case{"pagedown", 0x22}, Case{",", 0xBC}, Case{"+", 0xBB},
-          Case{"[", 0xDB}, Case{"", 0}, Case{"é", 0}, Case{"Hyper", 0}}) {
+          Case{"[", 0xDB}, Case{"]", 0xDD}, Case{"\\", 0xDC}, Case{"", 0}, Case{"é", 0}, Case{"Hyper", 0}}) {
         EXPECT_EQ(tk_menu_key_code(c.key), c.code) << c.key;
     }
 }

@@ -1,0 +1,29 @@
+#include "chrome/chrome_ids.hpp"
+
+#include "vuro/core/element_ids.hpp"
+
+namespace pellix {
+namespace {
+
+const vuro::ElementIdDeclaration kAll[] = {
+    kFindBarId, kFindFieldId, kFindCountId, kFindPreviousId, kFindNextId, kFindDoneId,
+    kErrorPageId, kErrorTitleId, kErrorMessageId, kErrorVisitAnywayId, kErrorRetryId,
+    kSignInPageId, kSignInMessageId, kSignInFailedId, kSignInUserId, kSignInPasswordId, kSignInCancelId,
+    kSignInSubmitId,
+    kPageId, kTabsId, kTabStripId, kTabGridId, kOverviewId, kOverviewNewId, kTabCountId, kOverviewDoneId, kTabId,
+    kTabCloseId, kTabCardId, kCardCloseId, kMiniBarId,
+    kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kAddressBarId, kAddressId, kProgressId,
+    kMenuNewTabId, kMenuNewPrivateTabId, kMenuOpenLocationId, kMenuCloseTabId, kMenuReopenTabId, kMenuFindId,
+    kMenuReloadId, kMenuZoomInId, kMenuZoomOutId, kMenuZoomResetId, kMenuBackId, kMenuForwardId, kMenuHomeId,
+    kMenuHistoryId, kMenuAddBookmarkId, kMenuBookmarksId, kMenuShowTabsId, kMenuNextTabId, kMenuPreviousTabId,
+    kMoreForwardId, kMoreHistoryId, kMoreSettingsId, kMoreNewTabId, kMorePrivateTabId, kMoreFindId, kMoreZoomInId,
+    kMoreZoomOutId, kMoreZoomResetId, kMoreDesktopSiteId, kMoreHideToolbarId, kMoreCopyLinkId,
+};
+
+}  // namespace
+
+std::span<const vuro::ElementIdDeclaration> chrome_element_ids() { return kAll; }
+
+void chrome_register_element_ids() { vuro::tree_register_element_id_declarations(kAll); }
+
+}  // namespace pellix

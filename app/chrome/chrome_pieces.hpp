@@ -1,0 +1,25 @@
+// The leaf pieces the chrome is made of, with the chrome's defaults filled
+// in, so each view states only what differs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/label.hpp"
+
+namespace pellix {
+
+// A label in text style 6 (the body text) unless told otherwise.
+vuro::pieces::LabelPiece chrome_label(vuro::pieces::PieceText text, std::uint8_t style = 6);
+
+// A button; `icon` is a symbol name or a symbol code in decimal.
+vuro::pieces::ButtonPiece chrome_button(vuro::pieces::PieceText label, vuro::SharedFn<void()> action,
+                                        std::uint8_t style = 0, std::optional<std::string> icon = std::nullopt,
+                                        vuro::pieces::PieceFlag enabled = true);
+
+// A symbol code as the button's icon names it.
+std::string chrome_symbol(std::uint8_t code);
+
+}  // namespace pellix
