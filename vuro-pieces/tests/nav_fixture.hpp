@@ -29,6 +29,11 @@ struct MemoryNavStore final : NavStateStore {
 
 class NavTest : public PiecesTest {
 protected:
+    // The path listener and the state store outlive the tree; a test's own go with it.
+    ~NavTest() override {
+        app_nav_set_path_listener({});
+        app_nav_state_store_install(nullptr);
+    }
     void post(NodeId node, PieceEvent event) { tree_post_node_event(node.pack(), std::move(event)); }
 
     std::vector<NavNodeUpdate> nav_updates() const { return updates_of<NavNodeUpdate>(); }

@@ -155,7 +155,6 @@ TEST_F(NavStackTest, RoutesAreSavedEncodedAndRestored) {
     picky.accepts = SharedFn<bool(std::string_view)>([](std::string_view s) { return s != "c"; });
     mount(std::move(picky));
     EXPECT_TRUE(third.get_untracked().empty());
-    app_nav_state_store_install(nullptr);
 }
 
 TEST_F(NavStackTest, AStackInsideAPageJoinsTheEnclosingNavigation) {

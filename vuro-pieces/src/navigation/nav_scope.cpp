@@ -20,9 +20,10 @@ ScopeHandle nav_toolbar_handle_chain(ScopeHandle own) {
 }
 
 NodeId nav_page_content_mount(NodeId page, std::optional<NavContext> context, ScopeHandle handle,
-                              std::uint8_t placement, BoxedPiece content) {
+                              std::uint8_t placement, BoxedPiece content, std::optional<NodeId> host) {
     return nav_build_with_context(std::move(context), [&] {
-        return nav_build_in_toolbar_scope(page, app_current_root(), std::move(handle), placement, [&] {
+        const NodeId scope_host = host ? *host : app_current_root();
+        return nav_build_in_toolbar_scope(page, scope_host, std::move(handle), placement, [&] {
             return render_piece(decorate(std::move(content)).fill(FillAxis::Both), page);
         });
     });

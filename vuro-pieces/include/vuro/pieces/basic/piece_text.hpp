@@ -45,6 +45,13 @@ PieceText struct_piece_text_clone(const PieceText& text);
 // The current text; a computed one is called untracked.
 std::string struct_piece_text_resolve(const PieceText& text);
 
+// The current text; a computed one is called directly, so that a running
+// effect follows what it reads.
+inline std::string struct_piece_text_resolve_tracked(const PieceText& text) {
+    if (const TextFn* fn = text.callable()) return (*fn)();
+    return *text.owned();
+}
+
 using FlagFn = SharedFn<bool()>;
 using PieceFlag = std::variant<bool, FlagFn>;
 bool piece_flag_read_untracked(const PieceFlag& flag);

@@ -44,10 +44,10 @@ ScopeHandle nav_toolbar_handle_chain(ScopeHandle own);
 
 // Builds `content` into the page, filling it both ways, with `context`
 // innermost on the navigation context stack (none hides the enclosing
-// navigation) inside a toolbar scope owned by the page whose host is the
-// current root.
+// navigation) inside a toolbar scope owned by the page whose host is `host`
+// (the current root without one).
 NodeId nav_page_content_mount(NodeId page, std::optional<NavContext> context, ScopeHandle handle,
-                              std::uint8_t placement, BoxedPiece content);
+                              std::uint8_t placement, BoxedPiece content, std::optional<NodeId> host = std::nullopt);
 
 // Contributes the items to the toolbar for as long as the current owner
 // lives, shown while `active` answers true (always without one).

@@ -50,26 +50,20 @@ struct RowContentSnapshot {
 };
 
 namespace detail {
-// Called directly, so that a collecting effect follows the text.
-inline std::string text_resolve_tracked(const PieceText& text) {
-    if (const TextFn* fn = text.callable()) return (*fn)();
-    return *text.owned();
-}
-
 template <class Id>
 void row_table_append(SidebarRowTable<Id>& table, Id id, const SidebarRow<Id>& row) {
     table.ids.push_back(std::move(id));
-    table.titles.push_back(text_resolve_tracked(row.title));
+    table.titles.push_back(struct_piece_text_resolve_tracked(row.title));
     table.symbols.push_back(row.symbol);
     std::optional<std::string> text_b;
     if (row.text_b) {
-        std::string resolved = text_resolve_tracked(*row.text_b);
+        std::string resolved = struct_piece_text_resolve_tracked(*row.text_b);
         if (!resolved.empty()) text_b = std::move(resolved);
     }
     table.texts_b.push_back(std::move(text_b));
     table.texts_c.push_back(row.text_c);
     table.colors_b.push_back(row.color_b);
-    table.section_titles.push_back(row.section ? std::optional(text_resolve_tracked(row.section->title))
+    table.section_titles.push_back(row.section ? std::optional(struct_piece_text_resolve_tracked(row.section->title))
                                                : std::nullopt);
     table.section_ids.push_back(row.section ? row.section->id : std::nullopt);
     table.colors_a.push_back(row.color_a);
