@@ -23,6 +23,7 @@
 
 #include "vuro/core/context_menu.hpp"
 #include "vuro/core/element_id.hpp"
+#include "vuro/pieces/menus/context_menu.hpp"
 #include "vuro/pieces/modifiers/behaviour_modifiers.hpp"
 #include "vuro/pieces/modifiers/container_modifiers.hpp"
 #include "vuro/pieces/modifiers/layout_modifiers.hpp"
@@ -165,6 +166,16 @@ public:
     }
     DecoratedBuilder drop_target(DropTargetSpec spec) && {
         return std::move(*this).wrap_with(DropTargetModifier{std::move(spec)});
+    }
+
+    // Context menus: fixed entries, or a function asked at each request
+    // (with the request point, or with nothing).
+    DecoratedBuilder context_menu(PieceMenuItems items) && {
+        return std::move(*this).wrap_with(ContextMenuModifier{std::move(items)});
+    }
+    template <class F>
+    DecoratedBuilder context_menu_fn(F function) && {
+        return std::move(*this).wrap_with(ContextMenuFnModifier{menu_function(std::move(function))});
     }
 
     // Any modifier, for pieces that bring their own.

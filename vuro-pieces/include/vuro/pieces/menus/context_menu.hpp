@@ -1,0 +1,72 @@
+// Context menus on any piece: a fixed list converted once at build, or a
+// function asked at each request. Both wrap the piece in a layout node that
+// gives all its space to the piece (a second child, the drawn menu's
+// container, takes none) and answer the piece's own node, which carries the
+// menu.
+//
+// A menu function runs under a fresh owner per request; the previous
+// request's owner is disposed first, and the last one goes with the owner
+// current at the build. Nothing runs for a build whose owner is gone, except
+// a function asked after that: it runs under a fresh child of the owner
+// current then.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/layout.hpp"
+#include "vuro/core/menu_item.hpp"
+#include "vuro/pieces/menus/piece_menu_item.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/reactive/keys.hpp"
+
+namespace vuro::pieces {
+
+// The first child takes the node's whole rectangle; every other child is
+// placed at the origin with no size.
+class FirstChildLayout final : public LayoutAlgorithm {
+public:
+    Size measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const override;
+    void place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const override;
+    std::optional<double> baseline(LayoutContext& context, const std::vector<NodeId>& children, double width,
+                                   double height) const override;
+};
+
+using MenuFunction = SharedFn<PieceMenuItems(double, double)>;
+// The owner of the most recently built menu.
+using MenuOwnerCell = std::shared_ptr<RefCell<std::optional<OwnerKey>>>;
+
+struct ContextMenuModifier {
+    PieceMenuItems items;
+};
+struct ContextMenuFnModifier {
+    MenuFunction function;
+};
+
+NodeId wrapper_build(ContextMenuModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(ContextMenuFnModifier payload, BoxedPiece inner, NodeId parent);
+
+// Builds `content` under `parent` (the wrapper's layout node), installs the
+// function as its node's menu and the drawn menu beside it; answers the
+// content's node.
+NodeId mod_context_menu_fn_build(BoxedPiece content, MenuFunction function, NodeId parent);
+// One request: disposes the previous menu's owner, converts the function's
+// items under a fresh child of the current owner and keeps that owner.
+std::vector<MenuItem> context_menu_fn_call(const MenuOwnerCell& cell, const MenuFunction& function, double x,
+                                           double y);
+
+// A menu function from a callable taking the request point or nothing.
+template <class F>
+MenuFunction menu_function(F f) {
+    if constexpr (std::is_invocable_v<F&, double, double>)
+        return MenuFunction(std::move(f));
+    else
+        return MenuFunction([f = std::move(f)](double, double) mutable { return f(); });
+}
+
+}  // namespace vuro::pieces

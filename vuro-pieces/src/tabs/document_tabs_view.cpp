@@ -1,0 +1,220 @@
+#include "vuro/pieces/tabs/document_tabs_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/container_layouts.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/toolbar.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/node_handlers.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/keyed_for_each.hpp"
+#include "vuro/pieces/tabs/document_tab.hpp"
+#include "vuro/pieces/tabs/document_tab_events.hpp"
+#include "vuro/pieces/tabs/visibility.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+
+const ElementIdDeclaration kDocumentTabId{"document_tab", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+const ElementIdDeclaration kDocumentCloseId{"document_close", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+const ElementIdDeclaration kDocumentNewId{"document_new", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+const ElementIdDeclaration kDocumentStripId{"document_strip", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+
+namespace {
+
+// One built page of the view.
+struct DocumentPage {
+    std::string id;
+    OwnerKey owner;
+    NodeId page;
+    NodeId home;
+    NodeId toolbar_home;
+};
+using DocumentPages = std::shared_ptr<RefCell<std::vector<DocumentPage>>>;
+
+struct ViewState {
+    DocumentTabs model;
+    DocumentContent content;
+    FlagFn list_shown;
+    DocumentPages pages = std::make_shared<RefCell<std::vector<DocumentPage>>>();
+    Signal<std::uint64_t> revision;
+    OwnerKey owner;
+};
+using SharedViewState = std::shared_ptr<const ViewState>;
+
+// Removes the page's entry and puts its node back under its home, in case
+// something had moved it elsewhere.
+void document_page_cleanup(const DocumentPages& pages, const std::string& id) {
+    std::optional<DocumentPage> entry;
+    {
+        auto list = pages->borrow_mut();
+        const auto found = std::ranges::find(*list, id, &DocumentPage::id);
+        if (found == list->end()) return;
+        entry = std::move(*found);
+        list->erase(found);
+    }
+    tree_move_node(entry->page, entry->home);
+}
+
+// Builds the page of `id` in the page area: the content inside a holder
+// shown while the document is selected.
+void build_document_page_render(const SharedViewState& view, const std::string& id, NodeId area) {
+    const OwnerKey page_owner = reactive_owner_new_child(view->owner);
+    with_owner(page_owner, [&] {
+        const NodeId toolbar_home = app_toolbar_scope_host();
+        VisibilityInput input;
+        input.content = [view, id](NodeId holder) { return build_boxed(view->content(id), holder); };
+        input.condition = [model = view->model, id] { return build_document_tab_is_selected(model, id); };
+        const NodeId page = piece_mount_with_visibility(std::move(input), area);
+        view->pages->borrow_mut()->push_back({id, page_owner, page, area, toolbar_home});
+        on_cleanup(page_owner, [pages = view->pages, id] { document_page_cleanup(pages, id); });
+        view->revision.update([](std::uint64_t& n) { n += 1; });
+    });
+}
+
+// Builds the selected document's page when it has none, and retires the
+// pages of documents that left the model.
+void sync_pages(const SharedViewState& view, NodeId area) {
+    const std::vector<std::string> ids = view->model.ids.get();
+    const std::optional<std::string> selected = view->model.selected.get();
+    untrack([&] {
+        std::vector<DocumentPage> gone;
+        bool has_selected = false;
+        for (const DocumentPage& page : *view->pages->borrow()) {
+            if (std::ranges::find(ids, page.id) == ids.end())
+                gone.push_back(page);
+            else if (selected && page.id == *selected)
+                has_selected = true;
+        }
+        for (const DocumentPage& page : gone) {
+            reactive_owner_dispose(page.owner);
+            tree_remove_node(page.page);
+        }
+        if (selected && !has_selected && std::ranges::find(ids, *selected) != ids.end())
+            build_document_page_render(view, *selected, area);
+    });
+}
+
+BoxedPiece detail_body(SharedViewState view, std::optional<SharedFn<BoxedPiece()>> accessory) {
+    struct Detail {
+        SharedViewState view;
+        std::optional<SharedFn<BoxedPiece()>> accessory;
+        NodeId build(NodeId parent) && {
+            LayoutParams fill;
+            fill.flexible = 1;
+            const NodeId body = detail::mount_container(
+                parent, std::make_shared<StackLayout>(0.0, StackAlignment::Start, StackAxis::Vertical), {}, fill);
+            if (accessory) build_boxed((*accessory)(), body);
+            const NodeId area = app_mount_layout_node(body, std::make_shared<OverlayLayout>(false, 0), fill, 0);
+            reactive_effect_new([view = view, area] { sync_pages(view, area); }, 0);
+            return body;
+        }
+    };
+    return box_piece(Detail{std::move(view), std::move(accessory)});
+}
+
+struct Strip {
+    SharedStripState strip;
+    std::optional<SharedFn<void()>> on_new;
+    std::string new_label;
+
+    NodeId build(NodeId parent) && {
+        const SharedStripState shared = strip;
+        auto tabs = keyed_for_each([model = strip->tabs] { return model.ids.get(); },
+                                   [](const std::string& id) { return id; },
+                                   [shared](const DocumentTabSignals& signals, NodeId container) {
+                                       return document_tab_build(reactive_current_owner(), shared, signals, container);
+                                   });
+        BoxedPieces children;
+        children.push_back(box_piece(std::move(tabs)));
+        if (on_new) {
+            ButtonPiece add;
+            add.label = new_label;
+            add.action = *on_new;
+            children.push_back(box_piece(
+                decorate(std::move(add)).id(tree_element_id_keyed_u64(kDocumentNewId, strip->number))));
+        }
+        HorizontalStack<BoxedPieces> row{std::move(children), {}, 2.0, StackAlignment::Center};
+        const NodeId node = std::move(row).build(parent);
+        struct_handler_install(node, [events = DocumentTabEvents{strip->tabs, on_new, strip->on_close}](
+                                         const PieceEvent& event) { document_tab_event(events, event); });
+        return node;
+    }
+};
+
+}  // namespace
+
+DocumentTabsPiece document_tabs_piece(PieceText new_label, PieceText close_label, DocumentTabs model,
+                                      DocumentTitle title, DocumentContent content) {
+    DocumentTabsPiece piece;
+    piece.new_label = std::move(new_label);
+    piece.close_label = std::move(close_label);
+    piece.model = model;
+    piece.title = std::move(title);
+    piece.content = std::move(content);
+    return piece;
+}
+
+NodeId DocumentTabsPiece::build(NodeId parent) && { return build_document_tabs_render(std::move(*this), parent); }
+
+NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
+    const std::uint64_t number = document_strip_number_next();
+    ElementId element_id = piece.element_id ? std::move(*piece.element_id)
+                                            : tree_element_id_keyed_u64(kDocumentStripId, number);
+    const FlagFn list_shown = piece.show_list;
+
+    auto view = std::make_shared<ViewState>();
+    view->model = piece.model;
+    view->content = std::move(piece.content);
+    view->list_shown = list_shown;
+    view->revision = signal_new(std::uint64_t{0});
+    view->owner = reactive_current_owner();
+
+    auto strip = std::make_shared<DocumentStripState>();
+    strip->close_label = struct_piece_text_resolve(piece.close_label);
+    strip->title = std::move(piece.title);
+    strip->tabs = piece.model;
+    strip->key = element_id.text;
+    strip->on_close = std::move(piece.on_close);
+    strip->number = number;
+
+    struct StripHolder {
+        Strip strip;
+        FlagFn shown;
+        NodeId build(NodeId parent) && {
+            VisibilityInput input;
+            input.content = [strip = std::make_shared<Strip>(std::move(strip))](NodeId holder) mutable {
+                return std::move(*strip).build(holder);
+            };
+            input.condition = std::move(shown);
+            return piece_mount_with_visibility(std::move(input), parent);
+        }
+    };
+    BoxedPiece list = box_piece(StripHolder{
+        Strip{strip, piece.on_new, struct_piece_text_resolve(piece.new_label)}, list_shown});
+    BoxedPiece body = detail_body(std::move(view), std::move(piece.accessory));
+
+    NodeId node;
+    if (piece.wrapper) {
+        node = build_boxed((*piece.wrapper)(std::move(body), std::move(list)), parent);
+    } else {
+        BoxedPieces children;
+        children.push_back(std::move(list));
+        children.push_back(std::move(body));
+        node = VerticalStack<BoxedPieces>{std::move(children), 0.0, StackAlignment::Start}.build(parent);
+    }
+    tree_set_element_id(node, std::move(element_id.text));
+    return node;
+}
+
+}  // namespace vuro::pieces
