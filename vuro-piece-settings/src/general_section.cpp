@@ -46,7 +46,7 @@ void ensure_preferences_applied() {
         const std::string stored = prefs_string_signal(kPrefLocale).get_untracked();
         if (!stored.empty()) apply_locale(stored);
     }
-    with_owner(reactive_root_owner(), [] {
+    with_owner(settings_preference_effects_owner(), [] {
         vuro::detail::late_effect_new([] { return prefs_choice_signal(kPrefAppearance).get(); },
                                       [](std::uint8_t mode) {
                                           if (themes_supported()) app_set_theme_mode(mode);

@@ -32,6 +32,7 @@ struct ThreadSettings {
     std::optional<std::string> startup_locale;
     RefCell<std::map<std::string, PageBuilder, std::less<>>> page_builders;
     bool preferences_applied = false;
+    std::optional<OwnerKey> preference_effects;  // a child of the root owner
 };
 
 ThreadSettings& thread_settings() {
@@ -236,6 +237,7 @@ void settings_forget_thread_state() {
     settings.page_builders.borrow_mut()->clear();
     settings.startup_locale.reset();
     settings.preferences_applied = false;
+    if (settings.preference_effects) reactive_owner_dispose(*std::exchange(settings.preference_effects, std::nullopt));
 }
 
 bool open() {
@@ -319,6 +321,11 @@ const SettingsSection* find_visible_section(const PreferencesState& state, std::
 
 bool settings_preferences_applied() { return thread_settings().preferences_applied; }
 void settings_mark_preferences_applied() { thread_settings().preferences_applied = true; }
+OwnerKey settings_preference_effects_owner() {
+    std::optional<OwnerKey>& owner = thread_settings().preference_effects;
+    if (!owner) owner = reactive_owner_new_child(reactive_root_owner());
+    return *owner;
+}
 std::optional<std::string> settings_startup_locale() { return thread_settings().startup_locale; }
 void settings_set_startup_locale(std::string code) { thread_settings().startup_locale = std::move(code); }
 

@@ -78,10 +78,10 @@ TEST_F(RowsTest, PickerAndPreferenceFollowEachOther) {
 }
 
 TEST_F(RowsTest, TextRowWritesWhatIsTyped) {
-    const SettingsRow row = owned([] {
-        return pref_text_row(PrefKey<std::string>{"test.home", [] { return std::string(); }},
-                             piece_l10n_message_new("vuro_ok"));
-    });
+    constexpr PrefKey<std::string> kHome{"test.home", [] { return std::string(); }};
+    prefs_string_signal(kHome).set("");
+    reactive_drain();
+    const SettingsRow row = owned([&] { return pref_text_row(kHome, piece_l10n_message_new("vuro_ok")); });
     mount(row_render(nullptr, row));
     send(find_one("vuro.text_field"), PieceEvent{PieceEvent::TextChanged{"https://example.org"}});
     EXPECT_EQ(store->values["test.home"], "https://example.org");

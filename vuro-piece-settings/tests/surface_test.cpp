@@ -64,20 +64,23 @@ TEST_F(SurfaceTest, SectionsOpenByTheirFirstPathSegmentWhenVisible) {
 
 TEST_F(SurfaceTest, ASubPageOpensInItsOwnWindowAndALaterBuilderReplacesTheFirst) {
     const SharedPreferencesState state = owned([] { return install(Preferences{}.section(section("general"))); });
+    // Windows outlive a test's tree, so each run opens a title of its own.
+    static int run = 0;
+    const std::string title = "Licenses" + std::to_string(++run);
     int first = 0;
     int second = 0;
     owned([&] {
-        open_page(state, "Licenses", [&first] { ++first; return pieces::box_piece(pieces::VerticalStack<>{}); });
+        open_page(state, title, [&first] { ++first; return pieces::box_piece(pieces::VerticalStack<>{}); });
     });
-    const auto window = app_window_find_by_id("vuro.settings.Licenses");
+    const auto window = app_window_find_by_id("vuro.settings." + title);
     ASSERT_TRUE(window.has_value());
     owned([&] {
-        open_page(state, "Licenses", [&second] { ++second; return pieces::box_piece(pieces::VerticalStack<>{}); });
+        open_page(state, title, [&second] { ++second; return pieces::box_piece(pieces::VerticalStack<>{}); });
     });
-    EXPECT_EQ(app_window_find_by_id("vuro.settings.Licenses"), window) << "the same window is activated";
+    EXPECT_EQ(app_window_find_by_id("vuro.settings." + title), window) << "the same window is activated";
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
-    (*settings_page_builder("Licenses"))();
+    (*settings_page_builder(title))();
     EXPECT_EQ(second, 1);
 }
 

@@ -71,6 +71,8 @@ const SettingsSection* find_visible_section(const PreferencesState& state, std::
 // locale in effect when that happened.
 bool settings_preferences_applied();
 void settings_mark_preferences_applied();
+// The owner of the effects that keep them applied, made under the root owner.
+OwnerKey settings_preference_effects_owner();
 std::optional<std::string> settings_startup_locale();
 void settings_set_startup_locale(std::string code);
 
