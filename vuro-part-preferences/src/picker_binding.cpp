@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "late_effect.hpp"
+#include "vuro/prefs/late_effect.hpp"
 
 namespace vuro {
 namespace {
@@ -38,6 +38,11 @@ void bind_pref_to_picker(const PrefKey<std::string>& key, std::vector<std::strin
     follow_pref(prefs_string_signal(key), std::move(options), selected);
 }
 
+void bind_pref_to_picker(const PrefKey<std::int64_t>& key, std::vector<std::int64_t> options,
+                         Signal<std::size_t> selected) {
+    follow_pref(prefs_i64_signal(key), std::move(options), selected);
+}
+
 void bind_picker_to_pref(const PrefChoiceKey& key, std::vector<std::uint8_t> options, Signal<std::size_t> selected) {
     follow_picker(std::move(options), selected,
                   [key](std::uint8_t value) { prefs_choice_signal(key).set_if_changed(value); });
@@ -46,6 +51,11 @@ void bind_picker_to_pref(const PrefChoiceKey& key, std::vector<std::uint8_t> opt
 void bind_picker_to_pref(const PrefKey<std::string>& key, std::vector<std::string> options,
                          Signal<std::size_t> selected) {
     follow_picker(std::move(options), selected, [key](const std::string& value) { prefs_string_set(key, value); });
+}
+
+void bind_picker_to_pref(const PrefKey<std::int64_t>& key, std::vector<std::int64_t> options,
+                         Signal<std::size_t> selected) {
+    follow_picker(std::move(options), selected, [key](std::int64_t value) { prefs_i64_set(key, value); });
 }
 
 }  // namespace vuro

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "late_effect.hpp"
+#include "vuro/prefs/late_effect.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/reactive/owner.hpp"

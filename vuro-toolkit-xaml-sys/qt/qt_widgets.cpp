@@ -1,10 +1,31 @@
 #include "vuro/xaml/qt_widgets.hpp"
 
+#include <QColor>
+#include <QString>
+
+#include "controls/icons.hpp"
 #include "elements.hpp"
+#include "theme.hpp"
 
 VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget) { return vuro::xaml::qt::new_handle(widget); }
 
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle) {
     if (handle == nullptr || !handle->element) return nullptr;
     return handle->element->widget();
+}
+
+bool vuro_xaml_theme_resource(const char* name, bool dark, QColor* color) {
+    if (name == nullptr) return false;
+    const std::optional<QColor> found = vuro::xaml::qt::theme_resource_color(name, dark);
+    if (!found) return false;
+    *color = *found;
+    return true;
+}
+
+bool vuro_xaml_icon_glyph(unsigned code_point, QString* family, QString* text) {
+    const std::optional<char32_t> glyph = vuro::xaml::qt::mapped_glyph(static_cast<std::uint16_t>(code_point & 0xFFFFu));
+    if (!glyph) return false;
+    *family = vuro::xaml::qt::icon_font_family();
+    *text = QString::fromUcs4(&*glyph, 1);
+    return true;
 }

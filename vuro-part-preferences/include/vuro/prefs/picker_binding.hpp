@@ -20,9 +20,13 @@ namespace vuro {
 void bind_pref_to_picker(const PrefChoiceKey& key, std::vector<std::uint8_t> options, Signal<std::size_t> selected);
 void bind_pref_to_picker(const PrefKey<std::string>& key, std::vector<std::string> options,
                          Signal<std::size_t> selected);
+void bind_pref_to_picker(const PrefKey<std::int64_t>& key, std::vector<std::int64_t> options,
+                         Signal<std::size_t> selected);
 
 void bind_picker_to_pref(const PrefChoiceKey& key, std::vector<std::uint8_t> options, Signal<std::size_t> selected);
 void bind_picker_to_pref(const PrefKey<std::string>& key, std::vector<std::string> options,
+                         Signal<std::size_t> selected);
+void bind_picker_to_pref(const PrefKey<std::int64_t>& key, std::vector<std::int64_t> options,
                          Signal<std::size_t> selected);
 
 }  // namespace vuro

@@ -13,3 +13,12 @@ class QWidget;
 VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget);
 // The widget behind a handle; null for a null handle or a widget that is gone.
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle);
+
+class QColor;
+class QString;
+
+// The layer's theme resource, light or dark; false for a name it lacks.
+bool vuro_xaml_theme_resource(const char* name, bool dark, QColor* color);
+// The icon font's family and the text of the glyph a platform code point
+// maps to; false when the code point is unmapped.
+bool vuro_xaml_icon_glyph(unsigned code_point, QString* family, QString* text);

@@ -1,0 +1,38 @@
+// Small builders through which the settings surface hands its content to the
+// framework: a window's content built under the window's root, the group
+// piece that shows one card of rows with its captions, and the padded label
+// of text sub-pages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "vuro/core/window_registry.hpp"
+#include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/settings/settings_row.hpp"
+
+namespace vuro::settings {
+
+// A window's content: the piece is made when the window builds, under the
+// window's root, which is the current window root for that build only.
+template <class F>
+WindowContentBuilder window_content(F make) {
+    return [make = std::move(make)] {
+        return WindowMount([make](NodeId root) { pieces::render_piece(make(), root); });
+    };
+}
+
+// One group of a page: its row pieces in a card, with the optional captions.
+using GroupPiece = pieces::CardSection;
+
+GroupPiece group_header_text(GroupPiece group, pieces::TextFn text);
+GroupPiece group_footer_text(GroupPiece group, pieces::TextFn text);
+
+// A label of text style 6 padded by 16 on every side; `selectable` is the
+// flag in which the two forms differ.
+BoxedPiece padded_label(std::string text, bool selectable);
+
+}  // namespace vuro::settings

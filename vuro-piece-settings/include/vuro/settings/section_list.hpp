@@ -1,0 +1,35 @@
+// Folds over the section list that the settings windows are built from: the
+// entry that stands for a section in the settings stack's root list, the
+// symbols handed to the sidebar, the About links, the Done actions of the
+// two windows, and the navigation path to and from stored texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/settings/settings_surface.hpp"
+
+namespace vuro::settings {
+
+// One tappable entry per section, in order: icon, title (and subtitle) and
+// "›"; a tap pushes the section's id onto `path`.
+pieces::BoxedPieces render_settings_section_rows(const std::vector<const SettingsSection*>& sections,
+                                                 Signal<NavigationPath> path);
+// The path data of each section's built-in symbol; empty for any other icon.
+std::vector<std::string> render_settings_section_symbols(const std::vector<const SettingsSection*>& sections);
+// One link label per About link, keyed from `first` on.
+pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText, std::string>>& links,
+                                           std::uint64_t first);
+
+// Close the About or the settings window when it is open.
+void render_close_about_window();
+void render_close_preferences_window();
+
+// "about" stands for the About page in stored paths.
+NavigationPath render_nav_path_from_texts(const std::vector<std::string>& texts);
+std::vector<std::string> render_collect_ids_or_about(const NavigationPath& path);
+
+}  // namespace vuro::settings

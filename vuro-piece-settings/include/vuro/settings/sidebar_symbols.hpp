@@ -1,0 +1,19 @@
+// Section symbols for the settings sidebar: once the sidebar's native
+// element exists, its menu items without an icon get the path of their
+// section's built-in symbol. The symbols cross as one text, separated by
+// U+001F, one entry per section in sidebar order (empty: no icon).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vuro/settings/settings_model.hpp"
+
+namespace vuro::settings {
+
+inline constexpr char kSymbolSeparator = '\x1F';
+
+std::string join_symbols(const std::vector<std::string>& entries);
+BoxedPiece sidebar_with_symbols(BoxedPiece sidebar, const std::vector<const SettingsSection*>& sections);
+
+}  // namespace vuro::settings

@@ -1,0 +1,262 @@
+// The native settings cards on Qt. A clickable card is a button whose
+// content is the card's text block; a plain card is a panel that paints the
+// card's chrome and holds the text block, with the row's control placed
+// inside it by the toolkit. Colours come from the native layer's theme
+// resources and are read at each paint, so cards follow light and dark;
+// where the layer lacks a resource, the card's own fixed colours stand in.
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "vuro/base/panic.hpp"
+#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/qt_widgets.hpp"
+#include "vuro/xaml/shell.h"
+
+namespace {
+
+constexpr std::string_view kTarget = "vuro_piece_settings";
+constexpr unsigned kPageGlyph = 0xE974;
+constexpr char kSymbolSeparator = '\x1F';
+
+struct Fallback {
+    QRgb light;
+    QRgb dark;
+};
+constexpr Fallback kCardBackground{0xB3FFFFFF, 0x0FFFFFFF};
+constexpr Fallback kCardBorder{0x0F000000, 0x19000000};
+constexpr Fallback kCritical{0xFFC42B1C, 0xFFFF99A4};
+constexpr Fallback kSecondary{0x9E000000, 0xC5FFFFFF};
+
+bool dark_now() { return vuro_xaml_is_dark() != 0; }
+
+// A card style applies only when the layer has every resource it names.
+QColor style_color(const char* resource, const char* companion, Fallback fallback) {
+    const bool dark = dark_now();
+    QColor color;
+    QColor other;
+    const bool styled = vuro_xaml_theme_resource(resource, dark, &color) &&
+                        (companion == nullptr || vuro_xaml_theme_resource(companion, dark, &other));
+    return styled ? color : QColor::fromRgba(dark ? fallback.dark : fallback.light);
+}
+
+QColor card_background() {
+    return style_color("CardBackgroundFillColorDefaultBrush", "CardStrokeColorDefaultBrush", kCardBackground);
+}
+QColor card_border() {
+    return style_color("CardStrokeColorDefaultBrush", "CardBackgroundFillColorDefaultBrush", kCardBorder);
+}
+
+void paint_chrome(QWidget& widget) {
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.fillPath(shape, card_background());
+    painter.setPen(QPen(card_border(), 1));
+    painter.drawPath(shape);
+}
+
+void set_foreground(QLabel& label, const QColor& color) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+QString text_of(const char* text) { return QString::fromUtf8(text == nullptr ? "" : text); }
+
+// The title, the subtitle under it and the trailing glyph; it never takes clicks.
+class CardTextBlock final : public QWidget {
+public:
+    CardTextBlock(const QString& title, const QString& subtitle, unsigned glyph, bool critical, QWidget* parent)
+        : QWidget(parent), title_(new QLabel(this)), subtitle_(new QLabel(this)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* column = new QVBoxLayout();
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->setAlignment(Qt::AlignVCenter);
+        title_->setWordWrap(true);
+        if (critical) set_foreground(*title_, style_color("SystemFillColorCriticalBrush", nullptr, kCritical));
+        subtitle_->setWordWrap(true);
+        QFont small = subtitle_->font();
+        small.setPixelSize(12);
+        subtitle_->setFont(small);
+        set_foreground(*subtitle_, style_color("TextFillColorSecondaryBrush", nullptr, kSecondary));
+        column->addWidget(title_);
+        column->addWidget(subtitle_);
+        row->addLayout(column, 1);
+        QString family;
+        QString symbol;
+        if (glyph != 0 && vuro_xaml_icon_glyph(glyph & 0xFFFFu, &family, &symbol)) {
+            glyph_ = new QLabel(symbol, this);
+            QFont font(family);
+            font.setPixelSize((glyph & 0xFFFFu) == kPageGlyph ? 12 : 16);
+            glyph_->setFont(font);
+            glyph_->setContentsMargins(16, 0, 0, 0);
+            set_foreground(*glyph_, style_color("TextFillColorSecondaryBrush", nullptr, kSecondary));
+            row->addWidget(glyph_, 0, Qt::AlignVCenter);
+        }
+        set_texts(title, subtitle);
+    }
+
+    void set_texts(const QString& title, const QString& subtitle) {
+        if (title_->text() != title) title_->setText(title);
+        if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
+        title_->setVisible(!title.isEmpty());
+        subtitle_->setVisible(!subtitle.isEmpty());
+    }
+    QString title() const { return title_->text(); }
+    QString subtitle() const { return subtitle_->text(); }
+
+    // The block's desired size for a width; a negative width keeps each text on one line.
+    QSizeF desired(double width) const {
+        const double glyph_width = glyph_ != nullptr ? glyph_->sizeHint().width() : 0.0;
+        double text_width = 0;
+        double height = 0;
+        for (const QLabel* label : {title_, subtitle_}) {
+            if (label->isHidden()) continue;
+            const QFontMetricsF metrics(label->font());
+            if (width < 0) {
+                text_width = std::max(text_width, metrics.horizontalAdvance(label->text()));
+                height += metrics.height();
+            } else {
+                const double room = std::max(width - glyph_width, 1.0);
+                const QRectF bounds = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, label->text());
+                text_width = std::max(text_width, bounds.width());
+                height += bounds.height();
+            }
+        }
+        if (glyph_ != nullptr) height = std::max(height, static_cast<double>(glyph_->sizeHint().height()));
+        return {width < 0 ? text_width + glyph_width : width, height};
+    }
+
+private:
+    QLabel* title_;
+    QLabel* subtitle_;
+    QLabel* glyph_ = nullptr;
+};
+
+class CardButton final : public QAbstractButton {
+public:
+    explicit CardButton(QWidget* parent = nullptr) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
+    CardTextBlock* block = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override { paint_chrome(*this); }
+    void resizeEvent(QResizeEvent*) override {
+        if (block != nullptr) block->setGeometry(rect().adjusted(15, 0, -15, 0));
+    }
+};
+
+// The plain card's chrome: it always covers the whole card.
+class CardChrome final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { paint_chrome(*this); }
+};
+
+class CardPanel final : public QWidget {
+public:
+    explicit CardPanel(QWidget* parent = nullptr) : QWidget(parent), chrome(new CardChrome(this)) {
+        chrome->setAttribute(Qt::WA_TransparentForMouseEvents);
+        chrome->lower();
+    }
+    CardChrome* chrome;
+    CardTextBlock* block = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        chrome->setGeometry(rect());
+        chrome->lower();
+    }
+};
+
+void set_automation(QWidget& button, const QString& title, const QString& subtitle) {
+    button.setAccessibleName(title.isEmpty() ? subtitle : title);
+    button.setAccessibleDescription(title.isEmpty() ? QString() : subtitle);
+}
+
+CardTextBlock* block_of(VuroXamlHandle handle) {
+    QWidget* root = vuro_xaml_handle_widget(handle);
+    if (auto* button = dynamic_cast<CardButton*>(root)) return button->block;
+    if (auto* panel = dynamic_cast<CardPanel*>(root)) return panel->block;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+VuroXamlHandle vuro_settings_xaml_card_new(const char* title, const char* subtitle, uint32_t glyph, int32_t clickable,
+                                           int32_t critical, uint64_t context, VuroSettingsClick on_click) {
+    const QString title_text = text_of(title);
+    const QString subtitle_text = text_of(subtitle);
+    if (clickable != 0) {
+        auto* button = new CardButton();
+        button->block = new CardTextBlock(title_text, subtitle_text, glyph, critical != 0, button);
+        set_automation(*button, title_text, subtitle_text);
+        if (on_click != nullptr)
+            QObject::connect(button, &QAbstractButton::clicked, button, [on_click, context] {
+                vuro::contain_void(kTarget, "settings card click", [&] { on_click(context); });
+            });
+        return vuro_xaml_wrap_widget(button);
+    }
+    auto* panel = new CardPanel();
+    panel->block = new CardTextBlock(title_text, subtitle_text, glyph, critical != 0, panel);
+    panel->block->move(16, 0);
+    return vuro_xaml_wrap_widget(panel);
+}
+
+void vuro_settings_xaml_card_measure(VuroXamlHandle handle, double width, double* out_width, double* out_height) {
+    *out_width = 0;
+    *out_height = 0;
+    vuro::contain_void(kTarget, "vuro_settings_xaml_card_measure", [&] {
+        const CardTextBlock* block = block_of(handle);
+        if (block == nullptr) return;
+        const QSizeF size = block->desired(width);
+        *out_width = size.width();
+        *out_height = size.height();
+    });
+}
+
+void vuro_settings_xaml_card_layout(VuroXamlHandle handle, double left, double top, double width, double height) {
+    vuro::contain_void(kTarget, "vuro_settings_xaml_card_layout", [&] {
+        auto* panel = dynamic_cast<CardPanel*>(vuro_xaml_handle_widget(handle));
+        if (panel == nullptr || panel->block == nullptr) return;
+        panel->block->setGeometry(QRectF(left, top, width, height).toRect());
+    });
+}
+
+void vuro_settings_xaml_card_set_text(VuroXamlHandle handle, const char* title, const char* subtitle) {
+    vuro::contain_void(kTarget, "vuro_settings_xaml_card_set_text", [&] {
+        CardTextBlock* block = block_of(handle);
+        if (block == nullptr) return;
+        block->set_texts(text_of(title), text_of(subtitle));
+        if (auto* button = dynamic_cast<CardButton*>(vuro_xaml_handle_widget(handle)))
+            set_automation(*button, text_of(title), text_of(subtitle));
+    });
+}
+
+void vuro_settings_xaml_sidebar_symbols(VuroXamlHandle, const char* symbols) {
+    // The settings sidebar is not a native navigation view on this platform,
+    // so there are no menu items to give icons to.
+    (void)symbols;
+    (void)kSymbolSeparator;
+}
+
+}  // extern "C"

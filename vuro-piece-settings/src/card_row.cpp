@@ -1,0 +1,119 @@
+#include "vuro/settings/card_row.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/node_event_handler.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/settings/settings_cards.h"
+#include "vuro/toolkit/native_element.hpp"
+
+namespace vuro::settings {
+
+namespace {
+
+constexpr double kInset = 16;
+constexpr double kGap = 16;
+constexpr double kMinHeight = 68;
+constexpr double kDefaultWidth = 480;
+constexpr double kTextMinimum = 140;
+
+std::string text_now(const pieces::PieceText& text) {
+    if (const auto* fn = text.callable()) return (*fn)();
+    return *text.owned();
+}
+
+// Follows a dynamic title or subtitle; the first run only records the texts
+// the card was created with.
+class CardTextEffect {
+public:
+    CardTextEffect(NodeId node, pieces::PieceText title, std::optional<pieces::PieceText> subtitle)
+        : node_(node), title_(std::move(title)), subtitle_(std::move(subtitle)) {}
+
+    void operator()() const {
+        CardText texts{text_now(title_), subtitle_ ? text_now(*subtitle_) : std::string()};
+        if (!std::exchange(ran_, true)) return;
+        untrack([&] { tree_update_prop_layout(node_, AnyBox(std::move(texts))); });
+        tree_settle();
+    }
+
+private:
+    NodeId node_;
+    pieces::PieceText title_;
+    std::optional<pieces::PieceText> subtitle_;
+    mutable bool ran_ = false;
+};
+
+}  // namespace
+
+CardContent card_content_layout(LayoutContext& context, const std::vector<NodeId>& children, double width) {
+    CardContent content;
+    const double inner = std::max(width - 2 * kInset, 0.0);
+    content.text_width = inner;
+    if (!children.empty()) {
+        content.has_control = true;
+        const NodeId control = children.front();
+        double natural = context.measure(control, ProposedSize{}).width;
+        if (context.layout_params(control).expands_horizontally != 0)
+            natural = std::max(natural, std::min(0.45 * inner, std::max(inner - kTextMinimum, 0.0)));
+        content.control_width = std::isnan(inner) ? natural : std::min(natural, inner);
+        content.control_height = context.measure(control, ProposedSize{content.control_width, std::nullopt}).height;
+        const double text_natural = context.measure_native(ProposedSize{}).width;
+        const double beside = std::max(inner - content.control_width - kGap, 0.0);
+        const double room = content.control_width > 0 ? beside : inner;
+        content.stacked = std::min(text_natural, kTextMinimum) > room;
+        if (!content.stacked && content.control_width > 0) content.text_width = beside;
+    }
+    content.text_height = context.measure_native(ProposedSize{content.text_width, std::nullopt}).height;
+    return content;
+}
+
+Size CardLayout::measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const {
+    const double width = proposal.width.value_or(kDefaultWidth);
+    const CardContent content = card_content_layout(context, children, width);
+    double height = content.text_height;
+    if (content.stacked)
+        height = content.text_height + kGap + content.control_height;
+    else if (!std::isnan(content.control_height))
+        height = std::max(content.text_height, content.control_height);
+    return Size{width, std::ceil(std::max(height + 2 * kInset, kMinHeight))};
+}
+
+void CardLayout::place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const {
+    const CardContent content = card_content_layout(context, children, bounds.width);
+    if (*handle_ != nullptr) {
+        const double top = content.stacked ? kInset : 0;
+        const double height = content.stacked ? content.text_height : bounds.height;
+        vuro_settings_xaml_card_layout(*handle_, kInset, top, content.text_width, height);
+    }
+    if (!content.has_control) return;
+    const double x = std::max(bounds.width - kInset - content.control_width, kInset);
+    const double y = content.stacked ? content.text_height + 2 * kInset
+                                     : std::max((bounds.height - content.control_height) / 2, 0.0);
+    context.place(children.front(), Rect{x, y, content.control_width, content.control_height});
+}
+
+NodeId CardRow::build(NodeId parent) && {
+    auto layout = std::make_shared<CardLayout>();
+    LayoutParams params;
+    params.expands_horizontally = 1;
+    const NodeId node = app_mount_piece_node(parent, kCardKind, AnyBox(std::move(props)), layout, params, 0);
+    if (const std::optional<NativeElement> native = tk_native_element(node)) layout->set_handle(native->object);
+    tree_settle();
+    if (accessory) pieces::build_boxed(std::move(*accessory), node);
+    if (action) {
+        tree_enable_event(node);
+        tree_attach_event_handler(node, [action = std::move(*action)](const PieceEvent& event) {
+            if (std::holds_alternative<PieceEvent::Tap>(event.value)) action();
+        });
+        tree_settle();
+    }
+    if (title_text.is_dynamic() || (subtitle_text && subtitle_text->is_dynamic()))
+        reactive_effect_new(CardTextEffect(node, std::move(title_text), std::move(subtitle_text)), 1);
+    return node;
+}
+
+}  // namespace vuro::settings

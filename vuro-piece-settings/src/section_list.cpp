@@ -1,0 +1,93 @@
+#include "vuro/settings/section_list.hpp"
+
+#include "vuro/core/windows.hpp"
+#include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/settings/settings_ids.hpp"
+#include "vuro/spec/symbols.hpp"
+
+namespace vuro::settings {
+
+namespace {
+
+using pieces::box_piece;
+using pieces::decorate;
+
+pieces::LabelPiece text_label(const PieceText& text, std::uint8_t style, bool secondary) {
+    pieces::LabelPiece label{.text = pieces::struct_piece_text_clone(text)};
+    label.style.style = style;
+    label.secondary = secondary;
+    return label;
+}
+
+BoxedPiece title_block(const SettingsSection& section) {
+    if (!section.subtitle) return box_piece(text_label(section.title, 6, false));
+    pieces::BoxedPieces lines;
+    lines.push_back(box_piece(text_label(section.title, 6, false)));
+    lines.push_back(box_piece(text_label(*section.subtitle, 8, true)));
+    return box_piece(pieces::VerticalStack<>{.children = std::move(lines), .spacing = 2});
+}
+
+void close_window(std::string_view id) {
+    if (const std::optional<NodeId> root = app_window_find_by_id(id)) app_window_request_close(*root);
+}
+
+}  // namespace
+
+pieces::BoxedPieces render_settings_section_rows(const std::vector<const SettingsSection*>& sections,
+                                                 Signal<NavigationPath> path) {
+    pieces::BoxedPieces rows;
+    for (const SettingsSection* section : sections) {
+        pieces::BoxedPieces parts;
+        parts.push_back(box_piece(decorate(pieces::VerticalStack<>{}).fixed_size(24, 24)));
+        parts.push_back(title_block(*section));
+        parts.push_back(box_piece(pieces::LabelPiece{.text = "\u203A"}));
+        auto row = decorate(pieces::HorizontalStack<>{.children = std::move(parts), .spacing = 12})
+                       .fill(pieces::FillAxis::Horizontal)
+                       .on_tap([path, id = section->id] {
+                           path.update([&](NavigationPath& entries) { entries.push_back(id); });
+                       })
+                       .id(tree_element_id_keyed_str(kIdPrefsGroup, section->id));
+        rows.push_back(box_piece(std::move(row)));
+    }
+    return rows;
+}
+
+std::vector<std::string> render_settings_section_symbols(const std::vector<const SettingsSection*>& sections) {
+    std::vector<std::string> symbols;
+    for (const SettingsSection* section : sections) {
+        std::string entry;
+        if (const auto* code = std::get_if<std::uint8_t>(&section->icon))
+            if (const std::optional<std::string_view> path = spec_symbol_path_data(*code)) entry = *path;
+        symbols.push_back(std::move(entry));
+    }
+    return symbols;
+}
+
+pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText, std::string>>& links,
+                                           std::uint64_t first) {
+    pieces::BoxedPieces rows;
+    std::uint64_t position = first;
+    for (const auto& [label, url] : links) {
+        pieces::LinkPiece link{text_label(label, 6, false), url};
+        rows.push_back(box_piece(decorate(std::move(link)).id(tree_element_id_keyed_u64(kIdAboutLink, position++))));
+    }
+    return rows;
+}
+
+void render_close_about_window() { close_window(kAboutWindowId); }
+void render_close_preferences_window() { close_window(kPreferencesWindowId); }
+
+NavigationPath render_nav_path_from_texts(const std::vector<std::string>& texts) {
+    NavigationPath path;
+    for (const std::string& text : texts) path.push_back(text == "about" ? PathEntry{} : PathEntry{text});
+    return path;
+}
+
+std::vector<std::string> render_collect_ids_or_about(const NavigationPath& path) {
+    std::vector<std::string> texts;
+    for (const PathEntry& entry : path) texts.push_back(entry.value_or("about"));
+    return texts;
+}
+
+}  // namespace vuro::settings

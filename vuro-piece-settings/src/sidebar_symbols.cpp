@@ -1,0 +1,43 @@
+#include "vuro/settings/sidebar_symbols.hpp"
+
+#include "vuro/settings/card_renderer.hpp"
+#include "vuro/settings/section_list.hpp"
+#include "vuro/settings/settings_cards.h"
+#include "vuro/toolkit/native_element.hpp"
+
+namespace vuro::settings {
+
+namespace {
+
+class SymbolWrapper final : public pieces::Piece {
+public:
+    SymbolWrapper(std::string symbols, BoxedPiece inner) : symbols_(std::move(symbols)), inner_(std::move(inner)) {}
+
+    NodeId build(NodeId parent) override {
+        const NodeId node = pieces::build_boxed(std::move(inner_), parent);
+        if (const std::optional<NativeElement> native = tk_native_element(node))
+            vuro_settings_xaml_sidebar_symbols(native->object, native_text(symbols_).c_str());
+        return node;
+    }
+
+private:
+    std::string symbols_;
+    BoxedPiece inner_;
+};
+
+}  // namespace
+
+std::string join_symbols(const std::vector<std::string>& entries) {
+    std::string joined;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) joined += kSymbolSeparator;
+        joined += entries[i];
+    }
+    return joined;
+}
+
+BoxedPiece sidebar_with_symbols(BoxedPiece sidebar, const std::vector<const SettingsSection*>& sections) {
+    return std::make_unique<SymbolWrapper>(join_symbols(render_settings_section_symbols(sections)), std::move(sidebar));
+}
+
+}  // namespace vuro::settings

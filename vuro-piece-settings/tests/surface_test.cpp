@@ -1,0 +1,103 @@
+// Installing the settings model and opening its windows, sections and pages.
+#include "settings_fixture.hpp"
+#include "vuro/core/windows.hpp"
+#include "vuro/settings/general_section.hpp"
+#include "vuro/settings/settings_surface.hpp"
+#include "vuro/settings/settings_window.hpp"
+
+namespace vuro::settings::testing {
+namespace {
+
+SettingsSection section(std::string id, std::int32_t order = 0) {
+    return SettingsSection{.title = PieceText(id), .id = std::move(id), .order = order};
+}
+
+int g_hidden_asked = 0;
+const SettingsProvider kFive{"five", [] { return true; }, [] { return section("five"); }, nullptr, 5};
+const SettingsProvider kMinus{"minus", [] { return true; }, [] { return section("minus"); }, nullptr, -1};
+const SettingsProvider kFiveAgain{"five-again", [] { return true; }, [] { return section("five-again"); }, nullptr, 5};
+const SettingsProvider kHidden{"hidden", [] { return ++g_hidden_asked > 0; }, [] { return section("hidden"); }, nullptr, 0};
+const SettingsProvider kUnavailable{"gone", [] { return false; }, [] { return section("gone"); }, nullptr, 0};
+
+std::vector<std::string> ids(const PreferencesState& state) {
+    std::vector<std::string> out;
+    for (const SettingsSection& s : state.sections) out.push_back(s.id);
+    return out;
+}
+
+class SurfaceTest : public SettingsTest {
+protected:
+    ~SurfaceTest() override { settings_register_providers({}); }
+};
+
+TEST_F(SurfaceTest, ProvidersAreCollectedOnceFilteredAndSortedStably) {
+    const SettingsProvider* registered[] = {&kFive, &kMinus, &kHidden};
+    settings_register_providers(registered);
+    Preferences model = Preferences{}.section(section("app-a")).section(section("app-b"));
+    model.extra_providers = {&kFiveAgain, &kFive, &kUnavailable};
+    model.excluded_provider_ids = {"hidden"};
+    const SharedPreferencesState state = owned([&] { return install(std::move(model)); });
+    EXPECT_EQ(ids(*state), (std::vector<std::string>{"minus", "app-a", "app-b", "five", "five-again"}));
+    EXPECT_EQ(g_hidden_asked, 0) << "an excluded provider is never asked whether it is available";
+}
+
+TEST_F(SurfaceTest, OpenBeforeInstallAnswersFalse) {
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(open_section("general"));
+}
+
+TEST_F(SurfaceTest, SectionsOpenByTheirFirstPathSegmentWhenVisible) {
+    SettingsSection hidden = section("secret");
+    hidden.visible = [] { return false; };
+    const SharedPreferencesState state = owned(
+        [&] { return install(Preferences{}.section(section("general")).section(section("privacy")).section(hidden)); });
+    EXPECT_TRUE(open_section("privacy/cookies"));
+    EXPECT_EQ(state->selected_section.get_untracked(), "privacy");
+    EXPECT_TRUE(app_window_find_by_id(kPreferencesWindowId).has_value());
+    EXPECT_FALSE(open_section("secret"));
+    EXPECT_FALSE(open_section("nowhere"));
+    EXPECT_EQ(section_title(PathEntry{"secret"}), "secret");
+    EXPECT_EQ(section_title(PathEntry{"privacy"}), "privacy");
+    EXPECT_EQ(section_title(PathEntry{"page:Licenses"}), "Licenses");
+    EXPECT_EQ(section_title(std::nullopt), "About");
+}
+
+TEST_F(SurfaceTest, ASubPageOpensInItsOwnWindowAndALaterBuilderReplacesTheFirst) {
+    const SharedPreferencesState state = owned([] { return install(Preferences{}.section(section("general"))); });
+    // Windows outlive a test's tree, so each run opens a title of its own.
+    static int run = 0;
+    const std::string title = "Licenses" + std::to_string(++run);
+    int first = 0;
+    int second = 0;
+    owned([&] {
+        open_page(state, title, [&first] { ++first; return pieces::box_piece(pieces::VerticalStack<>{}); });
+    });
+    const auto window = app_window_find_by_id("vuro.settings." + title);
+    ASSERT_TRUE(window.has_value());
+    owned([&] {
+        open_page(state, title, [&second] { ++second; return pieces::box_piece(pieces::VerticalStack<>{}); });
+    });
+    EXPECT_EQ(app_window_find_by_id("vuro.settings." + title), window) << "the same window is activated";
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    (*settings_page_builder(title))();
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
+    SettingsSection first = section("first");
+    first = std::move(first).row(SettingsRow{.kind = SettingsNote{}, .title = "visible note"});
+    first = std::move(first).group(SettingsGroup{}.row(
+        SettingsRow{.kind = SettingsNote{}, .title = "hidden", .visible = SharedFn<bool()>([] { return false; })}));
+    const SharedPreferencesState state =
+        owned([&] { return install(Preferences{}.section(std::move(first)).section(section("second"))); });
+    mount(settings_sidebar_view(state));
+    EXPECT_EQ(state->selected_section.get_untracked(), "first");
+    EXPECT_TRUE(tree_find_element("prefs_nav").has_value());
+    EXPECT_TRUE(tree_find_element("prefs_group:first").has_value());
+    EXPECT_EQ(find_all(*tree_find_element("prefs_group:first"), "vuro.label").size(), 1u)
+        << "only the visible note is shown; its group of hidden rows is left out";
+}
+
+}  // namespace
+}  // namespace vuro::settings::testing
