@@ -3,7 +3,7 @@
 #include "browser/address_field.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "chrome/find_in_page.hpp"
+#include "views/commands.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/reactive/batch.hpp"
 
@@ -31,11 +31,11 @@ void bind_address_key(const Browser& browser, std::string_view key) {
 
 void bind_find_key(const BrowserTab& tab, std::string_view key) {
     if (key == "ArrowUp") {
-        browser_find_previous(tab);
+        view_command_find_previous(tab)();
     } else if (key == "ArrowDown") {
-        browser_find_next(tab);
+        view_command_find_next(tab)();
     } else if (key == "Escape") {
-        browser_find_done(tab);
+        view_command_find_done(tab)();
     }
 }
 

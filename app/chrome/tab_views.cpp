@@ -13,8 +13,8 @@
 #include "chrome/find_in_page.hpp"
 #include "chrome/page_view.hpp"
 #include "chrome/tab_cards.hpp"
-#include "chrome/chrome_commands.hpp"
 #include "chrome/toolbar.hpp"
+#include "views/commands.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -101,7 +101,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             }
             return vp::VerticalStack<>{std::move(rows), 12, vuro::StackAlignment::Start};
         });
-    auto open = vuro::SharedFn<void()>([browser] { browser_new_tab_for_editing(browser, false); });
+    auto open = view_command_new_tab(browser);
     auto header = vp::hstack(
         0, vuro::StackAlignment::Center,
         vp::decorate(chrome_button(chrome_piece_text("new_tab"), open, 5, chrome_symbol(0))).id(kOverviewNewId),

@@ -10,6 +10,8 @@
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "views/chrome_predicates.hpp"
+#include "views/commands.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -26,20 +28,7 @@ constexpr vuro::Color kCompactFieldLight{1, 1, 1, 1};
 constexpr vuro::Color kCompactFieldDark{58.0 / 255, 58.0 / 255, 60.0 / 255, 1};
 
 // Runs `act` on the selected tab, read untracked; nothing without one.
-template <class F>
-vuro::SharedFn<void()> on_selected(const Browser& browser, F act) {
-    return vuro::SharedFn<void()>([browser, act] {
-        if (const auto tab = signal_untrack_selected_tab(browser)) act(*tab);
-    });
-}
 
-template <class F>
-vp::FlagFn selected_flag(const Browser& browser, F test) {
-    return vp::FlagFn([browser, test] {
-        const auto tab = browser_selected_tab(browser);
-        return tab && test(*tab);
-    });
-}
 
 vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
                           vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
@@ -61,11 +50,6 @@ vp::BoxedPiece address_piece(const Browser& browser, Row row, double inset) {
 
 }  // namespace
 
-bool browser_page_shown(const Browser& browser) {
-    const auto tab = browser_selected_tab(browser);
-    return tab && browser_tab_shows_page(*tab);
-}
-
 std::string browser_resting_address_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
     if (!tab || !browser_tab_shows_page(*tab)) return {};
@@ -76,17 +60,15 @@ vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
     // The share, library and tabs buttons' context menus come with the
     // context-menu modifier.
     vp::BoxedPieces buttons;
-    buttons.push_back(bar_button("back", 15, kBackId, on_selected(browser, browser_tab_go_back),
-                                 selected_flag(browser, browser_tab_can_go_back)));
-    buttons.push_back(bar_button("forward", 16, kForwardId, on_selected(browser, browser_tab_go_forward),
-                                 selected_flag(browser, browser_tab_can_go_forward)));
-    buttons.push_back(bar_button(
-        "share", 10, kShareId, vuro::SharedFn<void()>([] {}),  // the page-actions sheet is the library's
-        vp::FlagFn([browser] { return browser_page_shown(browser); })));
-    buttons.push_back(bar_button("show_library", 56, kLibraryId,
-                                 vuro::SharedFn<void()>([pane = browser.library_pane] { pane.set(0); }), true));
-    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId,
-                                 vuro::SharedFn<void()>([browser] { browser_show_tab_overview(browser); }), true));
+    buttons.push_back(bar_button("back", 15, kBackId, view_command_back(browser),
+                                 vp::FlagFn([browser] { return view_back_available(browser); })));
+    buttons.push_back(bar_button("forward", 16, kForwardId, view_command_forward(browser),
+                                 vp::FlagFn([browser] { return view_forward_available(browser); })));
+    // Share opens the library's page-actions sheet once that is there.
+    buttons.push_back(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
+                                 vp::FlagFn([browser] { return view_page_actions_available(browser); })));
+    buttons.push_back(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
+    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
                              .fixed_height(44)
                              .padding(0, 8, 2, 8)

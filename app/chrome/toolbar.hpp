@@ -16,9 +16,6 @@ namespace pellix {
 // without a selected tab. Tracked.
 std::string browser_resting_address_text(const Browser& browser);
 
-// Whether the selected tab shows a page; false without one. Tracked.
-bool browser_page_shown(const Browser& browser);
-
 vuro::pieces::BoxedPiece browser_bottom_bar(const Browser& browser);
 vuro::pieces::BoxedPiece browser_progress_line(const Browser& browser);
 vuro::pieces::BoxedPiece browser_top_bar(const Browser& browser);
