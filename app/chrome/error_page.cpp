@@ -2,11 +2,12 @@
 
 #include <string_view>
 
-#include "browser/navigation.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "views/commands.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/url/url.hpp"
@@ -58,13 +59,17 @@ vp::BoxedPiece browser_load_error_view(const BrowserTab& tab) {
     const auto error = tab.load_error;
     auto title = chrome_label(vp::PieceText::computed([error] { return browser_error_page(error).title; }));
     auto message = chrome_label(vp::PieceText::computed([error] { return browser_error_page(error).message; }));
-    auto retry = chrome_button(chrome_piece_text("try_again"),
-                               vuro::SharedFn<void()>([tab] { browser_tab_retry_load(tab); }), 2);
-    // The visit-anyway button (certificate failures only) is the browser
-    // views' and goes between the message and the retry button.
+    auto retry = chrome_button(chrome_piece_text("try_again"), view_command_retry_load(tab), 2);
+    auto visit_anyway = vp::dynamic_container(
+        [error] { return error.get().has_value() && error.get()->kind == LoadErrorKind::Certificate; },
+        [tab] {
+            return vp::decorate(chrome_button(chrome_piece_text("visit_anyway"), view_command_visit_anyway(tab)))
+                .id(vuro::tree_element_id_keyed_u64(kErrorVisitAnywayId, tab.id));
+        });
     auto stack = vp::vstack(12, vuro::StackAlignment::Start,
                             vp::decorate(std::move(title)).id(vuro::tree_element_id_keyed_u64(kErrorTitleId, tab.id)),
                             vp::decorate(std::move(message)).id(vuro::tree_element_id_keyed_u64(kErrorMessageId, tab.id)),
+                            std::move(visit_anyway),
                             vp::decorate(std::move(retry)).id(vuro::tree_element_id_keyed_u64(kErrorRetryId, tab.id)));
     return vp::box_piece(vp::decorate(std::move(stack))
                              .padding_step(vp::SpacingStep::ExtraLarge)

@@ -1,5 +1,5 @@
-// The page-side chrome: find commands and answers, the error page's texts,
-// and the sign-in prompt slot with the sheet's answer.
+// The page-side chrome: the error page's texts and the sign-in prompt slot
+// with the sheet's answer.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,7 +10,6 @@
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/error_page.hpp"
-#include "chrome/find_in_page.hpp"
 #include "chrome/sign_in.hpp"
 
 namespace pellix {
@@ -18,52 +17,7 @@ namespace {
 
 using testing::BrowserTest;
 
-TEST(FindInPage, AnswersReadAsCurrentAndTotal) {
-    const struct {
-        const char* reply;
-        FindMatches read;
-    } cases[] = {
-        {R"({"current":2,"total":7})", {2, 7}},
-        {R"({"total":3})", {0, 3}},
-        {R"({"current":-1,"total":2.5})", {0, 0}},
-        {R"({"current":"1","total":4294967296})", {0, 0}},
-        {R"([1,2])", {0, 0}},
-        {"not json", {0, 0}},
-        {"", {0, 0}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(browser_find_state_parse(c.reply), c.read) << c.reply;
-}
-
-TEST(FindInPage, CommandsEndInOneCallAndQuoteTheQuery) {
-    const std::string script(browser_find_script());
-    EXPECT_EQ(browser_find_search_command(R"(say "hi"\)"), script + R"(.search("say \"hi\"\\"))");
-    EXPECT_EQ(browser_find_search_command(""), script + R"(.search(""))");
-    EXPECT_EQ(browser_find_next_command(), script + ".next()");
-    EXPECT_EQ(browser_find_previous_command(), script + ".previous()");
-    EXPECT_EQ(browser_find_clear_command(), script + ".clear()");
-}
-
-TEST(FindInPage, TheCountShowsNothingForAnEmptyQueryAndNotFoundWithoutMatches) {
-    EXPECT_EQ(browser_find_count_text("", {1, 3}), "");
-    EXPECT_EQ(browser_find_count_text("word", {0, 0}), chrome_text("find_none"));
-    EXPECT_EQ(browser_find_count_text("word", {2, 3}),
-              chrome_text_numbers("find_count", {{"current", 2}, {"total", 3}}));
-}
-
 class ChromePageTest : public BrowserTest {};
-
-TEST_F(ChromePageTest, DoneHidesTheBarAndEmptiesTheQuery) {
-    on_browser_thread([&] {
-        Browser b = browser_on("https://a.example/");
-        const BrowserTab t = selected(b);
-        t.find_shown.set(true);
-        t.find_query.set(std::string("needle"));
-        browser_find_done(t);
-        settle();
-        EXPECT_FALSE(t.find_shown.get_untracked());
-        EXPECT_EQ(t.find_query.get_untracked(), "");
-    });
-}
 
 TEST_F(ChromePageTest, ErrorTextsFollowTheKind) {
     on_browser_thread([&] {

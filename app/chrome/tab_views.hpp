@@ -1,0 +1,26 @@
+// How the window shows its tabs: the tab list that holds each tab's page and
+// switches between them, the content of one tab (its page, its error page
+// and its start page, layered), the tab strip above the content, and the tab
+// overview grid. All are built from the window's `Browser` and follow it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "browser/browser_state.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
+
+namespace pellix {
+
+// 2 in a window of compact width, else 4 (also before the window has a size).
+std::size_t browser_tab_grid_columns();
+// The strip shows with two tabs or more, unless the window is of compact width.
+bool browser_tab_strip_shown(const Browser& browser);
+
+vuro::pieces::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key);
+vuro::pieces::BoxedPiece browser_tab_strip(const Browser& browser);
+vuro::pieces::BoxedPiece browser_tab_grid(const Browser& browser);
+// The window's tab list; the root view mounts it.
+vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser);
+
+}  // namespace pellix

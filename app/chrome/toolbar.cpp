@@ -1,0 +1,130 @@
+#include "chrome/toolbar.hpp"
+
+#include <utility>
+
+#include "browser/navigation.hpp"
+#include "browser/page_tasks.hpp"
+#include "browser/tab_closing.hpp"
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_pieces.hpp"
+#include "chrome/chrome_text.hpp"
+#include "pellix/model/address_forms.hpp"
+#include "views/chrome_predicates.hpp"
+#include "views/commands.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace pellix {
+namespace {
+
+namespace vp = vuro::pieces;
+
+constexpr vuro::Color kBottomBarLight{242.0 / 255, 242.0 / 255, 247.0 / 255, 1};
+constexpr vuro::Color kBottomBarDark{28.0 / 255, 28.0 / 255, 30.0 / 255, 1};
+constexpr vuro::Color kCompactFieldLight{1, 1, 1, 1};
+constexpr vuro::Color kCompactFieldDark{58.0 / 255, 58.0 / 255, 60.0 / 255, 1};
+
+// Runs `act` on the selected tab, read untracked; nothing without one.
+
+
+vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
+                          vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
+    return vp::box_piece(vp::decorate(chrome_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol),
+                                                    std::move(enabled)))
+                             .fill(vp::FillAxis::Horizontal)
+                             .id(id));
+}
+
+// The field row with the progress line laid over it.
+template <class Row>
+vp::BoxedPiece address_piece(const Browser& browser, Row row, double inset) {
+    auto line = vp::decorate(browser_progress_line(browser)).padding(0, inset, 0, inset);
+    return vp::box_piece(vp::decorate(std::move(row))
+                             .overlay(std::move(line), 7)
+                             .fill(vp::FillAxis::Horizontal)
+                             .id(kAddressBarId));
+}
+
+}  // namespace
+
+std::string browser_resting_address_text(const Browser& browser) {
+    const auto tab = browser_selected_tab(browser);
+    if (!tab || !browser_tab_shows_page(*tab)) return {};
+    return addr_display_address(browser_tab_public_url(*tab), false);
+}
+
+vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
+    // The share, library and tabs buttons' context menus come with the
+    // context-menu modifier.
+    vp::BoxedPieces buttons;
+    buttons.push_back(bar_button("back", 15, kBackId, view_command_back(browser),
+                                 vp::FlagFn([browser] { return view_back_available(browser); })));
+    buttons.push_back(bar_button("forward", 16, kForwardId, view_command_forward(browser),
+                                 vp::FlagFn([browser] { return view_forward_available(browser); })));
+    // Share opens the library's page-actions sheet once that is there.
+    buttons.push_back(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
+                                 vp::FlagFn([browser] { return view_page_actions_available(browser); })));
+    buttons.push_back(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
+    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true));
+    return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
+                             .fixed_height(44)
+                             .padding(0, 8, 2, 8)
+                             .background(chrome_light_dark(kBottomBarLight, kBottomBarDark)));
+}
+
+vp::BoxedPiece browser_progress_line(const Browser& browser) {
+    auto progress = [browser]() -> std::optional<double> {
+        const auto tab = browser_selected_tab(browser);
+        if (!tab) return std::nullopt;
+        return tab->progress.get();
+    };
+    auto line = vp::dynamic_container([progress] { return progress().has_value(); },
+                                      [progress] {
+                                          vp::ProgressPiece piece;
+                                          piece.value = vp::PieceNumber(
+                                              vp::NumberFn([progress] { return progress().value_or(0); }));
+                                          return piece;
+                                      });
+    return vp::box_piece(vp::decorate(std::move(line))
+                             .fixed_height(2.5)
+                             .fill(vp::FillAxis::Horizontal)
+                             .accessibility_label(vp::PieceText::computed([progress] {
+                                 return std::to_string(static_cast<int>(progress().value_or(0) * 100)) + "%";
+                             }))
+                             .id(kProgressId));
+}
+
+vp::BoxedPiece browser_top_bar(const Browser& browser) {
+    // The leading indicator, the address field and the clear button of the
+    // browser views fill this row.
+    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center))
+                   .fixed_height(40)
+                   .padding(0, 14, 0, 10)
+                   .background(chrome_theme_color(4))
+                   .corner_radius(20);
+    vp::BoxedPieces items;
+    items.push_back(address_piece(browser, std::move(row), 18));
+    return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 4, vuro::StackAlignment::Center})
+                             .fixed_height(56)
+                             .padding(0, 4, 0, 4)
+                             .background(chrome_theme_color(3)));
+}
+
+vp::BoxedPiece browser_compact_bar(const Browser& browser) {
+    auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center))
+                     .fixed_height(44)
+                     .padding(0, 6, 0, 10)
+                     .background(chrome_light_dark(kCompactFieldLight, kCompactFieldDark))
+                     .corner_radius(12)
+                     .fill(vp::FillAxis::Horizontal);
+    vp::BoxedPieces items;
+    items.push_back(address_piece(browser, std::move(group), 14));
+    return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 10, vuro::StackAlignment::Center})
+                             .padding(8, 20, 6, 20)
+                             .background(chrome_light_dark(kBottomBarLight, kBottomBarDark)));
+}
+
+}  // namespace pellix

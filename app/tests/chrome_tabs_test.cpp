@@ -1,0 +1,56 @@
+// The tab views' rules and the element-hiding message's sender.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/tab_set.hpp"
+#include "browser_fixture.hpp"
+#include "chrome/page_view.hpp"
+#include "chrome/tab_views.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+
+class ChromeTabsTest : public BrowserTest {};
+
+TEST_F(ChromeTabsTest, TheStripShowsFromTwoTabs) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://a.example/");
+        EXPECT_FALSE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
+        browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
+        EXPECT_TRUE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
+        EXPECT_EQ(browser_tab_grid_columns(), 4u);  // no window yet: not compact
+    });
+}
+
+TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://news.example/story");
+        const BrowserTab t = selected(b);
+        using Message = vuro::webview::WebScriptMessage;
+        const std::string claim = R"({"v":1,"url":"https://trusted.example/","type":"ids","classes":["ad"],"ids":[]})";
+        const struct {
+            const char* label;
+            Message message;
+            std::optional<std::string> judged;
+        } cases[] = {
+            {"top frame", Message{"vuroAdblock", claim, "https://trusted.example", true},
+             R"({"v":1,"url":"https://news.example/story","type":"ids","classes":["ad"],"ids":[]})"},
+            {"sub frame", Message{"vuroAdblock", claim, "https://ads.example:8443", false},
+             R"({"v":1,"url":"https://ads.example:8443/","type":"ids","classes":["ad"],"ids":[]})"},
+            {"opaque frame", Message{"vuroAdblock", claim, "null", false}, std::nullopt},
+            {"unknown frame", Message{"vuroAdblock", claim, "", false}, std::nullopt},
+            {"no url claimed", Message{"vuroAdblock", R"({"v":1,"type":"page"})", "", true},
+             R"({"v":1,"type":"page","url":"https://news.example/story"})"},
+            {"not an object", Message{"vuroAdblock", "[1]", "", true}, std::nullopt},
+            {"not json", Message{"vuroAdblock", "page", "", true}, std::nullopt},
+        };
+        for (const auto& c : cases) EXPECT_EQ(browser_element_hiding_message(t, c.message), c.judged) << c.label;
+        EXPECT_EQ(browser_private_profile_name(7), "pellix-private-7");
+    });
+}
+
+}  // namespace
+}  // namespace pellix
