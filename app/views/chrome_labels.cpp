@@ -9,23 +9,10 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "library/library_reads.hpp"
 #include "vuro/base/text.hpp"
+#include "views/view_texts.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
-namespace {
-
-std::string text(std::string_view key) { return vuro::l10n_resolve_text(vuro::piece_l10n_message_new(key)); }
-
-std::string with_number(std::string_view key, std::string_view name, std::int64_t n) {
-    return vuro::l10n_resolve_text(vuro::l10n_message_arg_number(vuro::piece_l10n_message_new(key), name, n));
-}
-
-std::string with_text(std::string_view key, std::string_view name, std::string value) {
-    return vuro::l10n_resolve_text(
-        vuro::l10n_message_arg_string(vuro::piece_l10n_message_new(key), name, std::move(value)));
-}
-
-}  // namespace
 
 std::string view_search_engine_name(const SearchEngine& engine) {
     if (const EnginePreset* preset = engine.as_preset()) return std::string(preset->name);
@@ -33,34 +20,34 @@ std::string view_search_engine_name(const SearchEngine& engine) {
 }
 
 std::string view_address_placeholder_text() {
-    return with_text("address_placeholder", "engine", view_search_engine_name(prefs_current_search_engine()));
+    return view_text_with("address_placeholder", "engine", view_search_engine_name(prefs_current_search_engine()));
 }
 
 std::string view_blocked_count_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
     const std::size_t count = tab ? tab->blocked_count.get() : 0;
-    return with_number("blocked_count", "n", static_cast<std::int64_t>(count));
+    return view_text_with("blocked_count", "n", static_cast<std::int64_t>(count));
 }
 
 std::string view_site_blocking_default_text() {
     const std::string level = vuro::prefs_string_signal(kPrefBlockingLevel).get();
-    return with_text("blocking_site_default", "level", text(library_level_label(level)));
+    return view_text_with("blocking_site_default", "level", view_text(library_level_label(level)));
 }
 
 std::string view_tab_count_text(const vuro::Signal<std::vector<std::string>>& tab_keys) {
     const std::size_t count = tab_keys.with([](const auto& keys) { return keys.size(); });
-    return with_number("tab_count", "n", static_cast<std::int64_t>(count));
+    return view_text_with("tab_count", "n", static_cast<std::int64_t>(count));
 }
 
 std::string view_zoom_percent_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
-    return with_number("actual_size_percent", "percent", tab ? tab->zoom.get() : 100);
+    return view_text_with("actual_size_percent", "percent", tab ? tab->zoom.get() : 100);
 }
 
 std::string view_find_count_text(const BrowserTab& tab) {
     const FindMatches matches = tab.find_matches.get();
     if (tab.find_query.with([](const std::string& query) { return query.empty(); })) return {};
-    if (matches.total == 0) return text("find_none");
+    if (matches.total == 0) return view_text("find_none");
     auto message = vuro::piece_l10n_message_new("find_count");
     message = vuro::l10n_message_arg_number(std::move(message), "current", matches.current);
     message = vuro::l10n_message_arg_number(std::move(message), "total", matches.total);
@@ -69,7 +56,7 @@ std::string view_find_count_text(const BrowserTab& tab) {
 
 std::string view_desktop_site_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
-    return text(tab && tab->desktop_site.get() ? "request_mobile_site" : "request_desktop_site");
+    return view_text(tab && tab->desktop_site.get() ? "request_mobile_site" : "request_desktop_site");
 }
 
 bool view_page_bookmarked(const BrowserTab& tab, const BookmarkList& bookmarks) {
@@ -80,7 +67,7 @@ bool view_page_bookmarked(const BrowserTab& tab, const BookmarkList& bookmarks) 
 
 std::string view_bookmark_text(const Browser& browser, const BookmarkList& bookmarks) {
     const auto tab = browser_selected_tab(browser);
-    return text(tab && view_page_bookmarked(*tab, bookmarks) ? "remove_bookmark" : "add_bookmark");
+    return view_text(tab && view_page_bookmarked(*tab, bookmarks) ? "remove_bookmark" : "add_bookmark");
 }
 
 std::uint8_t view_bookmark_symbol(const Browser& browser, const BookmarkList& bookmarks) {
