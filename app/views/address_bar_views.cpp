@@ -1,14 +1,14 @@
 #include "views/address_bar_views.hpp"
 
 #include "browser/address_field.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_text.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
 #include "views/chrome_labels.hpp"
 #include "views/commands.hpp"
-#include "views/view_element_ids.hpp"
-#include "views/view_texts.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -27,7 +27,7 @@ constexpr std::string_view kSymbolMore = "23";
 vp::ButtonPiece plain_button(std::string_view label_key, std::optional<std::string_view> symbol, Command action) {
     vp::ButtonPiece button;
     button.style = vp::ButtonStyle{kPlainButtonStyle};
-    button.label = view_localized(label_key);
+    button.label = chrome_piece_text(label_key);
     if (symbol) button.icon = vp::ButtonIcon(std::string(*symbol));
     button.action = std::move(action);
     return button;
@@ -88,21 +88,21 @@ vp::BoxedPiece view_address_resting(Browser browser) {
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(children), {}, 4, vuro::StackAlignment::Center})
             .background_fn([] { return view_raised_surface(); })
             .on_tap([editing] { editing.set(true); })
-            .id(kIdAddressResting));
+            .id(kAddressRestingId));
 }
 
 vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, AddressBar bar, Browser browser) {
     if (state.editing && state.has_text) {
         return vp::box_piece(
             vp::decorate(plain_button("clear_text", kSymbolCross, view_command_address_clear(std::move(bar), browser)))
-                .id(kIdAddressClear));
+                .id(kAddressClearId));
     }
     if (!state.editing && state.shows_page) {
         const bool loading = state.loading;
         return vp::box_piece(vp::decorate(plain_button(loading ? "stop_loading" : "reload",
                                                        loading ? kSymbolCross : kSymbolRefresh,
                                                        view_command_reload(std::move(browser))))
-                                 .id(kIdReload));
+                                 .id(kReloadId));
     }
     return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_width(0));
 }
@@ -110,7 +110,7 @@ vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, A
 vp::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser) {
     return vp::box_piece(
         vp::decorate(plain_button("cancel", std::nullopt, view_command_address_cancel(std::move(bar), std::move(browser))))
-            .id(kIdAddressCancel));
+            .id(kAddressCancelId));
 }
 
 vp::BoxedPiece view_page_menu_button(Browser browser) {
@@ -118,7 +118,7 @@ vp::BoxedPiece view_page_menu_button(Browser browser) {
     vp::ButtonPiece button = plain_button("page_menu", kSymbolMore, Command());
     button.action.reset();
     button.enabled = vp::FlagFn([browser] { return view_page_actions_available(browser); });
-    return vp::box_piece(vp::decorate(std::move(button)).id(kIdPageMenu));
+    return vp::box_piece(vp::decorate(std::move(button)).id(kPageMenuId));
 }
 
 }  // namespace pellix

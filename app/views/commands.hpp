@@ -98,4 +98,10 @@ Command view_command_find_next(BrowserTab tab);
 Command view_command_find_previous(BrowserTab tab);
 Command view_command_find_done(BrowserTab tab);
 
+// The sign-in sheet: answers the prompt `prompt_id` when it is still the
+// pending one, then hides the sheet; cancel only hides it.
+Command view_command_sign_in_submit(Browser browser, std::uint64_t prompt_id, vuro::Signal<std::string> user,
+                                    vuro::Signal<std::string> password);
+Command view_command_sign_in_cancel(Browser browser);
+
 }  // namespace pellix
