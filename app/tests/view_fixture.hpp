@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
@@ -38,9 +40,22 @@ public:
         return host->node(*node)->text;
     }
     bool has(std::string_view element_id) const { return vuro::tree_find_element(element_id).has_value(); }
+    // The non-empty texts under the element, in tree order, without isolation marks.
+    std::vector<std::string> texts_under(std::string_view element_id) const {
+        std::vector<std::string> out;
+        if (const auto node = vuro::tree_find_element(element_id)) collect(*node, out);
+        return out;
+    }
 
     vuro::FakeBackend* fake = nullptr;
     vuro::NativeTreeHost* host = nullptr;
+
+private:
+    void collect(vuro::NodeId node, std::vector<std::string>& out) const {
+        const vuro::TreeNode& found = *host->node(node);
+        if (!found.text.empty()) out.push_back(vuro::l10n_strip_isolation_marks(found.text));
+        for (const vuro::NodeId child : found.children) collect(child, out);
+    }
 };
 
 }  // namespace pellix::testing

@@ -247,9 +247,9 @@ Command view_command_address_submit(AddressBar bar, Browser browser) {
     return Command([bar = std::move(bar), browser = std::move(browser)] { browser_address_submit(bar, browser); });
 }
 
-Command view_command_fill_in_search(vuro::Signal<AddressSuggestion> row, AddressBar bar, Browser browser) {
+Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser) {
     return Command([row = std::move(row), bar = std::move(bar), browser = std::move(browser)] {
-        browser_address_query_changed(bar, browser, browser_address_fill_text(row.get()));
+        browser_address_query_changed(bar, browser, view_suggestion_row_text(row.get()).second);
     });
 }
 
