@@ -13,6 +13,8 @@ const vuro::ElementIdDeclaration kAll[] = {
     kPageId, kTabsId, kTabStripId, kTabGridId, kOverviewId, kOverviewNewId, kTabCountId, kOverviewDoneId, kTabId,
     kTabCloseId, kTabCardId, kCardCloseId, kMiniBarId,
     kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kAddressBarId, kAddressId, kProgressId,
+    kAddressRestingId, kAddressClearId, kAddressCancelId, kAddressLockId, kReloadId, kPageMenuId, kSuggestionsId,
+    kSuggestionId, kTopBarId, kBottomBarId, kRemoveListId,
     kMenuNewTabId, kMenuNewPrivateTabId, kMenuOpenLocationId, kMenuCloseTabId, kMenuReopenTabId, kMenuFindId,
     kMenuReloadId, kMenuZoomInId, kMenuZoomOutId, kMenuZoomResetId, kMenuBackId, kMenuForwardId, kMenuHomeId,
     kMenuHistoryId, kMenuAddBookmarkId, kMenuBookmarksId, kMenuShowTabsId, kMenuNextTabId, kMenuPreviousTabId,

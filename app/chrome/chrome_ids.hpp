@@ -64,6 +64,19 @@ inline constexpr vuro::ElementIdDeclaration kAddressBarId = detail::chrome_id("a
 inline constexpr vuro::ElementIdDeclaration kAddressId = detail::chrome_id("address");
 inline constexpr vuro::ElementIdDeclaration kProgressId = detail::chrome_id("progress");
 
+// Address field, suggestions and bars.
+inline constexpr vuro::ElementIdDeclaration kAddressRestingId = detail::chrome_id("address_resting");
+inline constexpr vuro::ElementIdDeclaration kAddressClearId = detail::chrome_id("address_clear");
+inline constexpr vuro::ElementIdDeclaration kAddressCancelId = detail::chrome_id("address_cancel");
+inline constexpr vuro::ElementIdDeclaration kAddressLockId = detail::chrome_id("address_lock");
+inline constexpr vuro::ElementIdDeclaration kReloadId = detail::chrome_id("reload");
+inline constexpr vuro::ElementIdDeclaration kPageMenuId = detail::chrome_id("page_menu");
+inline constexpr vuro::ElementIdDeclaration kSuggestionsId = detail::chrome_id("suggestions");
+inline constexpr vuro::ElementIdDeclaration kSuggestionId = detail::chrome_keyed_id("suggestion");
+inline constexpr vuro::ElementIdDeclaration kTopBarId = detail::chrome_id("top_bar");
+inline constexpr vuro::ElementIdDeclaration kBottomBarId = detail::chrome_id("bottom_bar");
+inline constexpr vuro::ElementIdDeclaration kRemoveListId = detail::chrome_keyed_id("remove_list");
+
 // Menu entries.
 inline constexpr vuro::ElementIdDeclaration kMenuNewTabId = detail::chrome_id("menu_new_tab");
 inline constexpr vuro::ElementIdDeclaration kMenuNewPrivateTabId = detail::chrome_id("menu_new_private_tab");

@@ -9,8 +9,7 @@
 #include "views/chrome_predicates.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
-#include "vuro/core/native_tree_host.hpp"
-#include "vuro/core_fake/fake_backend.hpp"
+#include "view_fixture.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
@@ -170,17 +169,9 @@ TEST(ViewSuggestionTextTest, TitlesAndSymbolsByForm) {
     }
 }
 
-// Installs a recording tree, whose platform decides the appearance and the window's size class.
-vuro::FakeBackend* install_tree() {
-    auto backend = std::make_unique<vuro::FakeBackend>();
-    vuro::FakeBackend* fake = backend.get();
-    vuro::tree_install(std::make_unique<vuro::NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600));
-    return fake;
-}
-
 TEST_F(ViewLabelsTest, CompactBarsGiveWayToTheFindBarAndShowWithoutATab) {
     on_browser_thread([&] {
-        (void)install_tree();
+        testing::ViewTree tree;
         Browser none = browser_state_new();
         Browser b = browser_on("https://page.example/");
         vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Expanded, vuro::HeightClass::Medium});
@@ -198,7 +189,8 @@ TEST_F(ViewLabelsTest, CompactBarsGiveWayToTheFindBarAndShowWithoutATab) {
 
 TEST_F(ViewLabelsTest, ColoursFollowTheAppearance) {
     on_browser_thread([&] {
-        vuro::FakeBackend* fake = install_tree();
+        testing::ViewTree tree;
+        vuro::FakeBackend* fake = tree.fake;
         fake->is_dark = false;
         vuro::app_sync_system_dark_mode();
         const vuro::Color light[] = {view_hover_overlay(), view_tab_strip_overlay(), view_tab_strip_shadow(),

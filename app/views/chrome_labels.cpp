@@ -9,23 +9,12 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "library/library_reads.hpp"
 #include "vuro/base/text.hpp"
+#include "chrome/chrome_text.hpp"
+#include "chrome/error_page.hpp"
+#include "chrome/find_in_page.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
-namespace {
-
-std::string text(std::string_view key) { return vuro::l10n_resolve_text(vuro::piece_l10n_message_new(key)); }
-
-std::string with_number(std::string_view key, std::string_view name, std::int64_t n) {
-    return vuro::l10n_resolve_text(vuro::l10n_message_arg_number(vuro::piece_l10n_message_new(key), name, n));
-}
-
-std::string with_text(std::string_view key, std::string_view name, std::string value) {
-    return vuro::l10n_resolve_text(
-        vuro::l10n_message_arg_string(vuro::piece_l10n_message_new(key), name, std::move(value)));
-}
-
-}  // namespace
 
 std::string view_search_engine_name(const SearchEngine& engine) {
     if (const EnginePreset* preset = engine.as_preset()) return std::string(preset->name);
@@ -33,43 +22,38 @@ std::string view_search_engine_name(const SearchEngine& engine) {
 }
 
 std::string view_address_placeholder_text() {
-    return with_text("address_placeholder", "engine", view_search_engine_name(prefs_current_search_engine()));
+    return chrome_text_string("address_placeholder", "engine", view_search_engine_name(prefs_current_search_engine()));
 }
 
 std::string view_blocked_count_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
     const std::size_t count = tab ? tab->blocked_count.get() : 0;
-    return with_number("blocked_count", "n", static_cast<std::int64_t>(count));
+    return chrome_text_numbers("blocked_count", {{"n", static_cast<std::int64_t>(count)}});
 }
 
 std::string view_site_blocking_default_text() {
     const std::string level = vuro::prefs_string_signal(kPrefBlockingLevel).get();
-    return with_text("blocking_site_default", "level", text(library_level_label(level)));
+    return chrome_text_string("blocking_site_default", "level", chrome_text(library_level_label(level)));
 }
 
 std::string view_tab_count_text(const vuro::Signal<std::vector<std::string>>& tab_keys) {
     const std::size_t count = tab_keys.with([](const auto& keys) { return keys.size(); });
-    return with_number("tab_count", "n", static_cast<std::int64_t>(count));
+    return chrome_text_numbers("tab_count", {{"n", static_cast<std::int64_t>(count)}});
 }
 
 std::string view_zoom_percent_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
-    return with_number("actual_size_percent", "percent", tab ? tab->zoom.get() : 100);
+    return chrome_text_numbers("actual_size_percent", {{"percent", tab ? tab->zoom.get() : 100}});
 }
 
 std::string view_find_count_text(const BrowserTab& tab) {
     const FindMatches matches = tab.find_matches.get();
-    if (tab.find_query.with([](const std::string& query) { return query.empty(); })) return {};
-    if (matches.total == 0) return text("find_none");
-    auto message = vuro::piece_l10n_message_new("find_count");
-    message = vuro::l10n_message_arg_number(std::move(message), "current", matches.current);
-    message = vuro::l10n_message_arg_number(std::move(message), "total", matches.total);
-    return vuro::l10n_resolve_text(message);
+    return browser_find_count_text(tab.find_query.get(), matches);
 }
 
 std::string view_desktop_site_text(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
-    return text(tab && tab->desktop_site.get() ? "request_mobile_site" : "request_desktop_site");
+    return chrome_text(tab && tab->desktop_site.get() ? "request_mobile_site" : "request_desktop_site");
 }
 
 bool view_page_bookmarked(const BrowserTab& tab, const BookmarkList& bookmarks) {
@@ -80,12 +64,20 @@ bool view_page_bookmarked(const BrowserTab& tab, const BookmarkList& bookmarks) 
 
 std::string view_bookmark_text(const Browser& browser, const BookmarkList& bookmarks) {
     const auto tab = browser_selected_tab(browser);
-    return text(tab && view_page_bookmarked(*tab, bookmarks) ? "remove_bookmark" : "add_bookmark");
+    return chrome_text(tab && view_page_bookmarked(*tab, bookmarks) ? "remove_bookmark" : "add_bookmark");
 }
 
 std::uint8_t view_bookmark_symbol(const Browser& browser, const BookmarkList& bookmarks) {
     const auto tab = browser_selected_tab(browser);
     return tab && view_page_bookmarked(*tab, bookmarks) ? kSymbolBookmarked : kSymbolNotBookmarked;
+}
+
+std::string view_error_page_title(const vuro::Signal<std::optional<LoadError>>& load_error) {
+    return browser_error_page(load_error).title;
+}
+
+std::string view_error_page_message(const vuro::Signal<std::optional<LoadError>>& load_error) {
+    return browser_error_page(load_error).message;
 }
 
 std::string view_suggestion_title(const AddressSuggestion& row) {

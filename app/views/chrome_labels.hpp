@@ -44,6 +44,10 @@ std::uint8_t view_bookmark_symbol(const Browser& browser, const BookmarkList& bo
 // (not http, https or file).
 bool view_page_bookmarked(const BrowserTab& tab, const BookmarkList& bookmarks);
 
+// The error page's title and message alone; empty without a load error.
+std::string view_error_page_title(const vuro::Signal<std::optional<LoadError>>& load_error);
+std::string view_error_page_message(const vuro::Signal<std::optional<LoadError>>& load_error);
+
 // A suggestion row's title and the name of its symbol.
 std::string view_suggestion_title(const AddressSuggestion& row);
 std::string_view view_suggestion_symbol(const AddressSuggestion& row);

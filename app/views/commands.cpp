@@ -10,7 +10,8 @@
 #include "browser/prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "library/page_records.hpp"
+#include "chrome/find_in_page.hpp"
+#include "chrome/sign_in.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/site_settings.hpp"
@@ -21,7 +22,6 @@
 #include "vuro/reactive/scope.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/url/url.hpp"
-#include "vuro/webview/eval.hpp"
 
 namespace pellix {
 namespace {
@@ -48,21 +48,6 @@ Command open_new_tab(Browser browser, bool always_private) {
         browser_open_tab(browser, TabSpec{std::nullopt, {}, {}, is_private, false}, true, std::nullopt);
         browser.address.editing.set(true);
     });
-}
-
-vuro::Task<void> find_step_task(BrowserTab tab, std::string script) {
-    auto answer = vuro::webview::webview_eval(tab.web_view, script);
-    const auto result = co_await answer;
-    if (!result) co_return;
-    const FindCounts counts = library_find_counts(*result);
-    // The tab may have closed while the page answered.
-    if (!vuro::untrack([&] { return tab.find_matches.try_get(); })) co_return;
-    tab.find_matches.set(FindMatches{counts.current, counts.total});
-}
-
-vuro::Task<void> find_clear_task(vuro::webview::WebViewHandle web_view) {
-    auto answer = vuro::webview::webview_eval(web_view, library_find_call("clear"));
-    (void)co_await answer;
 }
 
 }  // namespace
@@ -262,9 +247,9 @@ Command view_command_address_submit(AddressBar bar, Browser browser) {
     return Command([bar = std::move(bar), browser = std::move(browser)] { browser_address_submit(bar, browser); });
 }
 
-Command view_command_fill_in_search(vuro::Signal<AddressSuggestion> row, AddressBar bar, Browser browser) {
+Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser) {
     return Command([row = std::move(row), bar = std::move(bar), browser = std::move(browser)] {
-        browser_address_query_changed(bar, browser, browser_address_fill_text(row.get()));
+        browser_address_query_changed(bar, browser, view_suggestion_row_text(row.get()).second);
     });
 }
 
@@ -286,22 +271,26 @@ AddressBar::Selection view_address_position_pair(const AddressBar& bar) {
 }
 
 Command view_command_find_next(BrowserTab tab) {
-    return Command([tab = std::move(tab)] { vuro::app_spawn_local(find_step_task(tab, library_find_call("next"))); });
+    return Command([tab = std::move(tab)] { browser_find_next(tab); });
 }
 
 Command view_command_find_previous(BrowserTab tab) {
-    return Command(
-        [tab = std::move(tab)] { vuro::app_spawn_local(find_step_task(tab, library_find_call("previous"))); });
+    return Command([tab = std::move(tab)] { browser_find_previous(tab); });
 }
 
 Command view_command_find_done(BrowserTab tab) {
-    return Command([tab = std::move(tab)] {
-        vuro::reactive_batch([&] {
-            tab.find_shown.set(false);
-            tab.find_query.set(std::string());
-        });
-        vuro::app_spawn_local(find_clear_task(tab.web_view));
+    return Command([tab = std::move(tab)] { browser_find_done(tab); });
+}
+
+Command view_command_sign_in_submit(Browser browser, std::uint64_t prompt_id, vuro::Signal<std::string> user,
+                                    vuro::Signal<std::string> password) {
+    return Command([browser = std::move(browser), prompt_id, user = std::move(user), password = std::move(password)] {
+        browser_sign_in_submit(browser, prompt_id, user, password);
     });
+}
+
+Command view_command_sign_in_cancel(Browser browser) {
+    return Command([browser = std::move(browser)] { browser.sheet.set(0); });
 }
 
 }  // namespace pellix

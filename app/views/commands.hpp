@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "browser/browser_state.hpp"
+#include "views/suggestion_list.hpp"
 #include "vuro/base/callables.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -84,7 +85,7 @@ Command view_command_address_clear(AddressBar bar, Browser browser);
 Command view_command_address_cancel(AddressBar bar, Browser browser);
 Command view_command_address_submit(AddressBar bar, Browser browser);
 // Puts a suggestion row's text into the field as an edit.
-Command view_command_fill_in_search(vuro::Signal<AddressSuggestion> row, AddressBar bar, Browser browser);
+Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser);
 // Opens http and https addresses handed to the running browser in a new
 // tab; refuses everything else.
 vuro::SharedFn<bool(std::string_view)> view_open_url_handler(Browser browser);
@@ -97,5 +98,11 @@ AddressBar::Selection view_address_position_pair(const AddressBar& bar);
 Command view_command_find_next(BrowserTab tab);
 Command view_command_find_previous(BrowserTab tab);
 Command view_command_find_done(BrowserTab tab);
+
+// The sign-in sheet: answers the prompt `prompt_id` when it is still the
+// pending one, then hides the sheet; cancel only hides it.
+Command view_command_sign_in_submit(Browser browser, std::uint64_t prompt_id, vuro::Signal<std::string> user,
+                                    vuro::Signal<std::string> password);
+Command view_command_sign_in_cancel(Browser browser);
 
 }  // namespace pellix

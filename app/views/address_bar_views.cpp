@@ -1,0 +1,124 @@
+#include "views/address_bar_views.hpp"
+
+#include "browser/address_field.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_text.hpp"
+#include "browser/navigation.hpp"
+#include "browser/tab_set.hpp"
+#include "pellix/model/address_forms.hpp"
+#include "views/chrome_colors.hpp"
+#include "views/chrome_labels.hpp"
+#include "views/commands.hpp"
+#include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+
+namespace pellix {
+namespace {
+
+namespace vp = vuro::pieces;
+
+constexpr std::uint8_t kPlainButtonStyle = 5;
+constexpr std::string_view kSymbolCross = "44";
+constexpr std::string_view kSymbolRefresh = "8";
+constexpr std::string_view kSymbolMore = "23";
+
+vp::ButtonPiece plain_button(std::string_view label_key, std::optional<std::string_view> symbol, Command action) {
+    vp::ButtonPiece button;
+    button.style = vp::ButtonStyle{kPlainButtonStyle};
+    button.label = chrome_piece_text(label_key);
+    if (symbol) button.icon = vp::ButtonIcon(std::string(*symbol));
+    button.action = std::move(action);
+    return button;
+}
+
+}  // namespace
+
+bool view_when_editing(const AddressBar& bar) { return bar.editing.get(); }
+bool view_when_not_editing(const AddressBar& bar) { return !bar.editing.get(); }
+
+std::string view_address_resting_text(const Browser& browser) {
+    std::string shown = browser_address_text(browser);
+    if (!shown.empty()) return shown;
+    return view_address_placeholder_text();
+}
+
+bool view_address_secure_page(const Browser& browser) {
+    const auto tab = browser_selected_tab(browser);
+    return tab && browser_tab_shows_page(*tab) && addr_is_secure_scheme(browser_tab_public_url(*tab));
+}
+
+AddressIconState view_address_icon_state(const AddressBar& bar, const Browser& browser) {
+    return AddressIconState{bar.editing.get(), view_address_secure_page(browser)};
+}
+
+AddressGlyph view_address_leading_glyph(const AddressIconState& state) {
+    if (!state.editing && state.secure) return AddressGlyph{"lock", 14, true};
+    return AddressGlyph{"search", 16, false};
+}
+
+CompactAddressState view_compact_address_state(const Browser& browser) {
+    const bool editing = browser.address.editing.get();
+    const bool has_text = !browser.address.text.with([](const std::string& text) { return text.empty(); });
+    CompactAddressState state;
+    state.show_clear = editing && has_text;
+    state.show_page_button = !editing && view_page_actions_available(browser);
+    state.loading = view_page_is_loading(browser);
+    return state;
+}
+
+AddressTrailingState view_trailing_state_of(const CompactAddressState& state) {
+    // The twin selects the same button as the four-field state.
+    return AddressTrailingState{state.show_clear, state.show_clear, state.show_page_button, state.loading};
+}
+
+vp::BoxedPiece view_address_resting(Browser browser) {
+    vp::LabelPiece label;
+    label.color = vp::ColorFn([browser] { return view_page_state_color(browser); });
+    label.style = vuro::LabelFont{6, 0, {}};
+    label.text = vp::PieceText::computed([browser] { return view_address_resting_text(browser); });
+    vp::BoxedPieces children;
+    children.push_back(vp::box_piece(vp::SpacerPiece{}));
+    // The lock before the address on a secure page waits for the image piece.
+    children.push_back(vp::box_piece(std::move(label)));
+    children.push_back(vp::box_piece(vp::SpacerPiece{}));
+    const vuro::Signal<bool> editing = browser.address.editing;
+    return vp::box_piece(
+        vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(children), {}, 4, vuro::StackAlignment::Center})
+            .background_fn([] { return view_raised_surface(); })
+            .on_tap([editing] { editing.set(true); })
+            .id(kAddressRestingId));
+}
+
+vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, AddressBar bar, Browser browser) {
+    if (state.editing && state.has_text) {
+        return vp::box_piece(
+            vp::decorate(plain_button("clear_text", kSymbolCross, view_command_address_clear(std::move(bar), browser)))
+                .id(kAddressClearId));
+    }
+    if (!state.editing && state.shows_page) {
+        const bool loading = state.loading;
+        return vp::box_piece(vp::decorate(plain_button(loading ? "stop_loading" : "reload",
+                                                       loading ? kSymbolCross : kSymbolRefresh,
+                                                       view_command_reload(std::move(browser))))
+                                 .id(kReloadId));
+    }
+    return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_width(0));
+}
+
+vp::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser) {
+    return vp::box_piece(
+        vp::decorate(plain_button("cancel", std::nullopt, view_command_address_cancel(std::move(bar), std::move(browser))))
+            .id(kAddressCancelId));
+}
+
+vp::BoxedPiece view_page_menu_button(Browser browser) {
+    // Its menu is the more menu (`browser_more_menu`), which comes with the menu pieces.
+    vp::ButtonPiece button = plain_button("page_menu", kSymbolMore, Command());
+    button.action.reset();
+    button.enabled = vp::FlagFn([browser] { return view_page_actions_available(browser); });
+    return vp::box_piece(vp::decorate(std::move(button)).id(kPageMenuId));
+}
+
+}  // namespace pellix

@@ -1,0 +1,123 @@
+#include "views/tab_cards.hpp"
+
+#include "browser/tab_closing.hpp"
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_text.hpp"
+#include "library/favicons.hpp"
+#include "pellix/model/address_forms.hpp"
+#include "views/chrome_colors.hpp"
+#include "views/chrome_predicates.hpp"
+#include "vuro/core/appearance.hpp"
+#include "vuro/core/element_id.hpp"
+#include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+
+namespace pellix {
+namespace {
+
+namespace vp = vuro::pieces;
+
+constexpr std::size_t kCompactColumns = 2;
+constexpr std::size_t kWideColumns = 4;
+constexpr double kCloseSide = 14;
+constexpr double kClosePadding = 3;
+constexpr double kClosePlace = 20;
+constexpr std::uint8_t kCentre = 4;
+constexpr std::uint8_t kSizedTextStyle = 11;
+
+}  // namespace
+
+std::size_t view_tab_grid_columns() { return view_compact_width() ? kCompactColumns : kWideColumns; }
+
+std::vector<std::vector<std::string>> view_tab_grid_rows(const std::vector<std::string>& keys, std::size_t columns) {
+    std::vector<std::vector<std::string>> rows;
+    if (columns == 0) return rows;
+    for (std::size_t start = 0; start < keys.size(); start += columns) {
+        const std::size_t end = std::min(keys.size(), start + columns);
+        rows.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return rows;
+}
+
+std::string view_tab_grid_row_key(const std::vector<std::string>& row) {
+    std::string key;
+    for (const std::string& part : row) {
+        if (!key.empty()) key += ',';
+        key += part;
+    }
+    return key;
+}
+
+bool view_tab_is_selected(const SelectedKey& selected, TabId id) {
+    const auto key = selected.get();
+    if (!key) return false;
+    const auto parsed = browser_parse_tab_key(*key);
+    return parsed && *parsed == id;
+}
+
+bool view_tab_still_open(const Browser& browser, std::string_view key) {
+    const auto id = browser_parse_tab_key(key);
+    return id && browser.tabs.with([&](const TabMap& tabs) { return tabs.contains(*id); });
+}
+
+vuro::Color view_card_background(const SelectedKey& selected, TabId id) {
+    if (view_tab_is_selected(selected, id) && !vuro::app_is_dark()) return vuro::Color{1, 1, 1, 1};
+    return kTransparent;
+}
+
+vuro::Color view_card_overlay(const SelectedKey& selected, TabId id, const vuro::Signal<bool>& highlighted) {
+    const bool dark = vuro::app_is_dark();
+    if (view_tab_is_selected(selected, id)) return dark ? vuro::Color{1, 1, 1, 0.1} : kTransparent;
+    if (highlighted.get()) return dark ? vuro::Color{1, 1, 1, 0.05} : vuro::Color{0, 0, 0, 0.05};
+    return kTransparent;
+}
+
+ThumbnailInput view_card_thumbnail_input(const BrowserTab& tab) {
+    return ThumbnailInput{tab.snapshot.get(), browser_tab_shows_page(tab), tab.is_private};
+}
+
+ThumbnailKind view_thumbnail_kind(const ThumbnailInput& input) {
+    if (!input.shows_page) return ThumbnailKind::Placeholder;
+    return input.snapshot ? ThumbnailKind::Snapshot : ThumbnailKind::SiteTile;
+}
+
+std::string_view view_placeholder_symbol(const ThumbnailInput& input) { return input.is_private ? "incognito" : "globe"; }
+
+std::optional<FaviconBytes> view_tab_favicon(const BrowserTab& tab) {
+    return library_favicon_for_url(browser_tab_public_url(tab));
+}
+
+std::string view_tab_tile_letter(const BrowserTab& tab) { return addr_site_initial(browser_tab_public_url(tab)); }
+
+vuro::Color view_tab_tile_color(const BrowserTab& tab) { return view_site_tile_color(browser_tab_public_url(tab)); }
+
+vp::BoxedPiece view_letter_tile(BrowserTab tab, double side, double letter_share, double radius_share) {
+    vp::LabelPiece letter;
+    letter.color = vuro::Color{1, 1, 1, 1};
+    letter.style = vuro::LabelFont{kSizedTextStyle, letter_share * side, {}};
+    letter.text = vp::PieceText::computed([tab] { return view_tab_tile_letter(tab); });
+    return vp::box_piece(vp::decorate(std::move(letter))
+                             .align(kCentre)
+                             .fixed_size(side, side)
+                             .background_fn([tab] { return view_tab_tile_color(tab); })
+                             .corner_radius(radius_share * side));
+}
+
+vp::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id) {
+    if (!shown) return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_size(kClosePlace, kClosePlace));
+    // The grey close glyph stands as an icon-only button until the image piece exists.
+    vp::ButtonPiece close;
+    close.tint = kGlyphGrey;
+    close.label = chrome_piece_text("close_tab");
+    close.icon = vp::ButtonIcon(std::string("close"));
+    close.icon_only = true;
+    close.action = vuro::SharedFn<void()>([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); });
+    return vp::box_piece(vp::decorate(std::move(close))
+                             .fixed_size(kCloseSide, kCloseSide)
+                             .padding_all(kClosePadding)
+                             .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id)));
+}
+
+}  // namespace pellix

@@ -1,0 +1,66 @@
+// What a tab looks like in the tab strip, the overview grid and the compact
+// tab views: which tabs are listed and in which grid rows, whether a tab is
+// the selected one, its card colours, what its thumbnail shows, its tile
+// letter and colour, and its close button. Tabs are named by id; the key
+// list holds the ids as decimal texts, read with `browser_parse_tab_key`
+// (so "+7" names tab 7 and "7a" names none). Reads are tracked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/browser_state.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/reactive/signal.hpp"
+#include "vuro/spec/color.hpp"
+
+namespace pellix {
+
+using SelectedKey = vuro::Signal<std::optional<std::string>>;
+
+// The grid's columns: 2 in a Compact window, else 4.
+std::size_t view_tab_grid_columns();
+// The key list cut into rows of at most `columns` keys, in order.
+std::vector<std::vector<std::string>> view_tab_grid_rows(const std::vector<std::string>& keys, std::size_t columns);
+std::string view_tab_grid_row_key(const std::vector<std::string>& row);
+
+bool view_tab_is_selected(const SelectedKey& selected, TabId id);
+// The key names a tab the browser still holds.
+bool view_tab_still_open(const Browser& browser, std::string_view key);
+
+// White on the selected card in the light appearance, else transparent.
+vuro::Color view_card_background(const SelectedKey& selected, TabId id);
+// A light veil on the selected card in the dark appearance; a faint one on
+// another card while it is highlighted.
+vuro::Color view_card_overlay(const SelectedKey& selected, TabId id, const vuro::Signal<bool>& highlighted);
+
+struct ThumbnailInput {
+    std::optional<FaviconBytes> snapshot;
+    bool shows_page = false;
+    bool is_private = false;
+    friend bool operator==(const ThumbnailInput&, const ThumbnailInput&) = default;
+};
+ThumbnailInput view_card_thumbnail_input(const BrowserTab& tab);
+
+// What a thumbnail shows: the page's picture, a site tile (favicon or
+// letter), or the placeholder symbol.
+enum class ThumbnailKind : std::uint8_t { Snapshot, SiteTile, Placeholder };
+ThumbnailKind view_thumbnail_kind(const ThumbnailInput& input);
+// "incognito" for a private tab, else "globe".
+std::string_view view_placeholder_symbol(const ThumbnailInput& input);
+
+std::optional<FaviconBytes> view_tab_favicon(const BrowserTab& tab);
+std::string view_tab_tile_letter(const BrowserTab& tab);
+vuro::Color view_tab_tile_color(const BrowserTab& tab);
+
+// The letter tile of side `side`: white letter on the site's colour; the
+// letter's size and the corner radius are the given shares of the side.
+vuro::pieces::BoxedPiece view_letter_tile(BrowserTab tab, double side, double letter_share, double radius_share);
+// Closes the tab when shown; else an empty 20 by 20 place that keeps titles still.
+vuro::pieces::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id);
+
+}  // namespace pellix
