@@ -1,5 +1,9 @@
 # Pellix browser strings, Arabic.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = ملف

@@ -1,6 +1,10 @@
 # Pellix browser strings, English.
 # Every other language translates exactly these keys with the same placeables.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = File

@@ -1,5 +1,9 @@
 # Pellix browser strings, Hindi.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = फ़ाइल

@@ -1,5 +1,9 @@
 # Pellix browser strings, Italian.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = File

@@ -1,5 +1,9 @@
 # Pellix browser strings, Japanese.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = ファイル

@@ -1,5 +1,9 @@
 # Pellix browser strings, Korean.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = 파일

@@ -1,5 +1,9 @@
 # Pellix browser strings, Brazilian Portuguese.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = Arquivo

@@ -1,5 +1,9 @@
 # Pellix browser strings, Simplified Chinese.
 
+## Application
+
+app_title = Pellix
+
 ## Menu bar
 
 menu_file = 文件
