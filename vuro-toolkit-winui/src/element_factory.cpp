@@ -225,7 +225,8 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
         const auto* slider = props.get<SliderProps>();
         if (!slider) return std::nullopt;
         VuroXamlHandle handle =
-            vuro_xaml_slider_new(slider->value, 0, 1, tk_slider_step(std::nullopt, 0, 1), node, &tk_on_slider);
+            vuro_xaml_slider_new(slider->value, slider->minimum, slider->maximum,
+                                 tk_slider_step(slider->step, slider->minimum, slider->maximum), node, &tk_on_slider);
         vuro_xaml_enable_focus(handle, node, &tk_on_focus);
         vuro_xaml_set_enabled(handle, slider->enabled);
         return handle;

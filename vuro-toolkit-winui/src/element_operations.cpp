@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <unordered_set>
 
 #include "vuro/base/log.hpp"
 #include "vuro/base/overloaded.hpp"
@@ -52,6 +53,12 @@ struct FrameTable {
 };
 struct FramesTag {};
 using Frames = ThreadLocal<std::unique_ptr<RefCell<FrameTable>>, FramesTag>;
+
+// Nodes whose secure field could not hide its characters and is hidden.
+struct HiddenFieldsTag {};
+using HiddenFields = ThreadLocal<std::unordered_set<PackedNode>, HiddenFieldsTag>;
+
+std::unordered_set<PackedNode>& hidden_insecure_fields() { return HiddenFields::get(); }
 
 RefCell<FrameTable>& frames() {
     auto& slot = Frames::get();
@@ -286,11 +293,18 @@ std::optional<VuroXamlHandle> tk_set_secure(VuroXamlHandle field, bool secure) {
     if (!node) return std::nullopt;
     VuroXamlHandle fresh = vuro_xaml_field_set_secure(field, secure, *node, &tk_on_field_text, &tk_on_focus);
     VuroXamlHandle shown = fresh != nullptr ? fresh : field;
-    if (secure && vuro_xaml_field_is_secure(shown) == 0) {
+    // Fails closed: a field that should hide its characters but cannot is
+    // hidden whole until it is no longer secure.
+    const bool exposed = secure && vuro_xaml_field_is_secure(shown) == 0;
+    if (exposed) {
         log_error(kToolkitLogTarget,
-                  "vuro-toolkit-winui: a secure text field could not be rebuilt as a PasswordBox; its characters "
-                  "are showing");
+                  "vuro-toolkit-winui: a secure text field could not be rebuilt as a PasswordBox; it is hidden "
+                  "instead");
+        vuro_xaml_set_visible(shown, 0);
+    } else if (hidden_insecure_fields().erase(*node) != 0) {
+        vuro_xaml_set_visible(shown, 1);
     }
+    if (exposed) hidden_insecure_fields().insert(*node);
     if (fresh == nullptr) return std::nullopt;
     tk_field_insert(fresh, *node);
     for (std::int32_t code : tk_gesture_codes(field)) {

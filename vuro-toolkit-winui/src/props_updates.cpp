@@ -80,6 +80,9 @@ void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
                    },
                    field.value);
     });
+    when<TextInputOptions>(update, [&](const TextInputOptions& options) {
+        vuro_xaml_field_set_input_kind(handle, options.input_flag, options.keyboard, 0);
+    });
     when<TextUpdate>(update, [&](const TextUpdate& text) {
         vuro_xaml_text_field_set_placeholder(handle, tk_c_text(std::get<TextUpdate::Text>(text.value).text).c_str());
     });

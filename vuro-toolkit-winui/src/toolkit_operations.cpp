@@ -56,7 +56,7 @@ VuroXamlHandle tk_picker_create(const AnyBox& props, PackedNode node) {
     const auto* picker = props.get<PickerProps>();
     if (!picker) return tk_placeholder_element("vuro.picker");
     const std::string options = tk_join_texts(picker->options, "\n");
-    VuroXamlHandle handle = vuro_picker_xaml_new(0, options.c_str(), to_index(picker->selected), node,
+    VuroXamlHandle handle = vuro_picker_xaml_new(picker->style, options.c_str(), to_index(picker->selected), node,
                                                  &tk_on_index_selected);
     if (!picker->enabled) vuro_picker_xaml_set_enabled(handle, 0);
     return handle;

@@ -64,6 +64,9 @@ struct ToggleProps {  // "vuro.toggle"
 struct SliderProps {  // "vuro.slider"
     double value = 0;
     std::uint8_t enabled = 1;
+    std::optional<double> step{};  // none: the toolkit divides the range into 1000 steps
+    double minimum = 0;
+    double maximum = 1;
 };
 struct TextFieldProps {  // "vuro.text_field"
     std::string text;
@@ -79,6 +82,19 @@ struct PickerProps {  // "vuro.picker"
     std::vector<std::string> options;
     std::uint64_t selected = 0;
     std::uint8_t enabled = 1;
+    std::vector<std::uint64_t> tags{};  // carried for the application; nothing reads them
+    std::uint8_t style = 0;             // 0: a drop-down menu; else all options shown at once
+};
+// A text field's input settings, sent as a "vuro.text_field" update after
+// the secure flag has gone through `tree_set_secure` (which may rebuild the
+// native field). The field does not enforce `max_length`: its handler does.
+struct TextInputOptions {
+    std::optional<std::uint32_t> max_length{};
+    std::uint8_t secure = 0;
+    std::uint8_t input_flag = 0;   // handed to the native field's input kind as its read-only flag
+    std::uint8_t input_extra = 0;  // carried, not read
+    std::uint8_t keyboard = 0;     // 0-11, the toolkit's keyboard table
+    friend bool operator==(const TextInputOptions&, const TextInputOptions&) = default;
 };
 struct TextAreaProps {  // "vuro.text_area"
     std::string text;

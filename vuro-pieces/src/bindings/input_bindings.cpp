@@ -1,0 +1,176 @@
+#include "vuro/pieces/bindings/input_bindings.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "vuro/base/text.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/post.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+
+namespace {
+
+void send(NodeId node, AnyBox update, bool relayout = false) {
+    tree_update_props_boxed(node, std::move(update), relayout);
+}
+
+template <class MakeUpdate>
+void bind_enabled(NodeId node, PieceFlag enabled, MakeUpdate make_update) {
+    bind_on_change<bool>([enabled = std::move(enabled)] { return piece_flag_read(enabled); },
+                         [node, make_update](bool on) { send(node, make_update(on)); });
+}
+
+void send_position(NodeId node, std::size_t position, bool menu) {
+    send(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Selected{position}}), menu);
+}
+
+}  // namespace
+
+bool piece_flag_read(const PieceFlag& flag) {
+    if (const auto* fn = std::get_if<FlagFn>(&flag)) return (*fn)();
+    return std::get<bool>(flag);
+}
+
+void bind_toggle_enabled(NodeId node, PieceFlag enabled) {
+    bind_enabled(node, std::move(enabled), [](bool on) { return AnyBox(FlagUpdate{true, on}); });
+}
+
+void bind_slider_enabled(NodeId node, PieceFlag enabled) {
+    bind_enabled(node, std::move(enabled), [](bool on) { return AnyBox(SliderUpdate{true, on, 0}); });
+}
+
+void bind_text_field_enabled(NodeId node, PieceFlag enabled) {
+    bind_enabled(node, std::move(enabled),
+                 [](bool on) { return AnyBox(PiecePropUpdate{PiecePropUpdate::Enabled{on}}); });
+}
+
+void bind_toggle_value(NodeId node, Signal<bool> on, bool seed) {
+    bind_on_change<bool>([on] { return on.get(); },
+                         [node](bool value) { send(node, AnyBox(FlagUpdate{false, value})); }, seed);
+}
+
+void bind_slider_value(NodeId node, Signal<double> value, double seed) {
+    bind_on_change<double>([value] { return value.get(); },
+                           [node](double now) { send(node, AnyBox(SliderUpdate{false, 0, now})); }, seed);
+}
+
+PickerChoices picker_choices_collect(const PickerOptions& options) {
+    const auto collect = [](const std::vector<PickerOption>& list) {
+        PickerChoices choices;
+        choices.values.reserve(list.size());
+        choices.labels.reserve(list.size());
+        for (const PickerOption& option : list) {
+            choices.values.push_back(option.value);
+            const TextFn* label = option.label.callable();
+            choices.labels.push_back(label != nullptr ? (*label)() : *option.label.owned());
+        }
+        return choices;
+    };
+    if (const auto* fn = std::get_if<SharedFn<std::vector<PickerOption>()>>(&options)) return collect((*fn)());
+    return collect(std::get<std::vector<PickerOption>>(options));
+}
+
+std::optional<std::size_t> picker_position(const std::vector<std::uint64_t>& values,
+                                           std::optional<std::uint64_t> value) {
+    if (!value) return std::nullopt;
+    const auto found = std::find(values.begin(), values.end(), *value);
+    if (found == values.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - values.begin());
+}
+
+void bind_picker_enabled(NodeId node, PieceFlag enabled, PickerValues values, bool seed) {
+    bind_on_change<bool>(
+        [enabled = std::move(enabled), values] { return piece_flag_read(enabled) && !values->borrow()->empty(); },
+        [node](bool on) { send(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Enabled{on}})); }, seed);
+}
+
+void bind_picker_options(NodeId node, PickerOptions options, PickerValues values,
+                         Signal<std::optional<std::uint64_t>> selection, bool menu, std::vector<std::string> seed) {
+    bind_on_change<std::vector<std::string>>(
+        [options = std::move(options), values] {
+            PickerChoices choices = picker_choices_collect(options);
+            values->replace(std::move(choices.values));
+            return std::move(choices.labels);
+        },
+        [node, values, selection, menu](const std::vector<std::string>& labels) {
+            send(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Options{labels}}), true);
+            const std::optional<std::size_t> position = picker_position(*values->borrow(), selection.get_untracked());
+            if (position) send_position(node, *position, menu);
+        },
+        std::move(seed));
+}
+
+void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optional<std::uint64_t>> selection,
+                           bool menu, std::size_t seed) {
+    // None: the value is not among the options, and nothing was sent for it.
+    bind_on_change<std::optional<std::size_t>>(
+        [values, selection] { return picker_position(*values->borrow(), selection.get()); },
+        [node, menu](const std::optional<std::size_t>& position) {
+            if (position) send_position(node, *position, menu);
+        },
+        std::optional<std::size_t>(seed));
+}
+
+void text_input_apply(NodeId node, const TextInputOptions& options) {
+    tree_set_secure(node, options.secure != 0);
+    send(node, AnyBox(options));
+}
+
+void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag, TextInputOptions seed) {
+    bind_on_change<TextInputOptions>(
+        [secure = std::move(secure), input_flag = std::move(input_flag), fixed = seed] {
+            TextInputOptions options = fixed;
+            options.secure = piece_flag_read(secure);
+            options.input_flag = piece_flag_read(input_flag);
+            return options;
+        },
+        [node](const TextInputOptions& options) { text_input_apply(node, options); }, seed);
+}
+
+void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr<TextFieldCells> cells,
+                          std::string seed) {
+    bind_on_change<std::string>(
+        [text] { return text.get(); },
+        [node, cells](const std::string& now) {
+            const std::optional<std::string> reported = std::exchange(*cells->reported.borrow_mut(), std::nullopt);
+            const bool echo = reported == now;
+            // The program replaced the text: the user's unfinished edit is void.
+            if (!echo) *cells->pending.borrow_mut() = std::nullopt;
+            send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, echo}}));
+        },
+        std::move(seed));
+}
+
+void text_field_selection_step(OwnerKey owner, NodeId node,
+                               const SharedFn<std::pair<std::uint64_t, std::uint64_t>()>& range,
+                               const Signal<std::string>& text) {
+    if (!reactive_owner_alive(owner)) return;
+    const auto [anchor, focus] = range();
+    const std::uint64_t count = count_scalars(text.get_untracked());
+    const std::uint64_t a = std::min<std::uint64_t>(anchor, count);
+    const std::uint64_t b = std::min<std::uint64_t>(focus, count);
+    post_main([node, start = std::min(a, b), end = std::max(a, b)] {
+        send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Wide{start, end}}));
+    });
+}
+
+void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text) {
+    const OwnerKey owner = reactive_current_owner();
+    reactive_effect_new(
+        [node, owner, trigger = request.trigger, range = std::move(request.range), text,
+         first = std::make_shared<bool>(true)] {
+            reactive_track(trigger.key);
+            if (std::exchange(*first, false)) return;
+            auto step = [owner, node, range, text] { text_field_selection_step(owner, node, range, text); };
+            // Inside a drain the step waits for the end of the round.
+            if (auto now = untrack([&] { return run_or_defer(std::move(step)); })) (*now)();
+        },
+        1);
+}
+
+}  // namespace vuro::pieces

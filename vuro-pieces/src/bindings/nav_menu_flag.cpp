@@ -1,0 +1,19 @@
+#include "vuro/pieces/bindings/nav_menu_flag.hpp"
+
+#include <utility>
+
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
+
+namespace vuro::pieces {
+
+void bind_nav_menu_flag(NodeId menu_node, NavMenuFlag flag) {
+    bind_on_change<std::uint8_t>(
+        [flag = std::move(flag)] {
+            if (const auto* fn = std::get_if<SharedFn<std::uint8_t()>>(&flag)) return (*fn)();
+            return std::get<std::uint8_t>(flag);
+        },
+        [menu_node](std::uint8_t value) { tree_update_props_boxed(menu_node, AnyBox(value), false); });
+}
+
+}  // namespace vuro::pieces
