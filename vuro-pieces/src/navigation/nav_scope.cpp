@@ -67,4 +67,8 @@ void nav_node_events_install(NodeId nav_node, std::shared_ptr<RefCell<std::vecto
     });
 }
 
+void nav_forward_events_install(NodeId node, SharedFn<void(const PieceEvent&)> forward) {
+    struct_handler_install(node, [forward = std::move(forward)](const PieceEvent& event) { forward(event); });
+}
+
 }  // namespace vuro::pieces

@@ -30,6 +30,7 @@
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/navigation/back_actions.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
+#include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/row_moves.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/signal.hpp"
@@ -217,7 +218,7 @@ NodeId NavMenu<Id>::build(NodeId parent) && {
             detail::nav_menu_send_busy(node, piece_flag_read_untracked(busy));
         });
     }
-    if (on_event) struct_handler_install(node, [forward = *on_event](const PieceEvent& event) { forward(event); });
+    if (on_event) nav_forward_events_install(node, *on_event);
 
     auto state = std::make_shared<NavMenu<Id>>(std::move(*this));
     if (const auto* regroup = std::get_if<RegroupPolicy<Id>>(&state->moves.policy)) {

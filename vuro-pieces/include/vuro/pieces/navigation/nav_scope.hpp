@@ -18,6 +18,7 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/core/piece_event.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
@@ -80,5 +81,7 @@ std::uint64_t nav_route_handler_register(NavRouteOps ops, const NavGroupContext&
 // The nav node's back event runs the newest back action with its flag; its
 // open-path event opens the path. Runs under the current owner.
 void nav_node_events_install(NodeId nav_node, std::shared_ptr<RefCell<std::vector<BackAction>>> back_actions);
+// Hands every event of the node on, under the current owner.
+void nav_forward_events_install(NodeId node, SharedFn<void(const PieceEvent&)> forward);
 
 }  // namespace vuro::pieces

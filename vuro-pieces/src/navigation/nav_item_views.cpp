@@ -1,0 +1,29 @@
+#include "vuro/pieces/navigation/nav_item_views.hpp"
+
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/nav_routes.hpp"
+
+namespace vuro::pieces {
+
+ViewFn nav_view_fixed_box() {
+    return [] { return box_piece(decorate(nav_empty_page()).fixed_size(20, 20)); };
+}
+
+ViewFn nav_view_container(const NavItemContext& item) {
+    return [item = std::make_shared<const NavItemContext>(nav_item_context_clone(item))] {
+        return box_piece(NavContainerPiece{nav_item_context_clone(*item)});
+    };
+}
+
+ViewFn nav_view_route_page(NavRoutePages pages, std::string route) {
+    return [pages = std::move(pages), route = std::move(route)] { return pages.page(route); };
+}
+
+std::string nav_route_view_title(const std::optional<PieceText>& own, const NavRoutePages& pages,
+                                 const std::string& route) {
+    if (own) return struct_piece_text_resolve(*own);
+    if (const std::optional<PieceText> declared = pages.title(route)) return struct_piece_text_resolve(*declared);
+    return route;
+}
+
+}  // namespace vuro::pieces
