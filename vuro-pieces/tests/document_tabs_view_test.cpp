@@ -11,6 +11,7 @@
 #include "vuro/pieces/tabs/document_tab.hpp"
 #include "vuro/pieces/tabs/document_tab_events.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
+#include "vuro/pieces/tabs/tab_view_hooks.hpp"
 #include "vuro/pieces/tabs/visibility.hpp"
 
 namespace vuro::pieces {
@@ -233,6 +234,22 @@ TEST_F(DocumentTabsViewTest, NamedEventsMoveCloseAndAskForNewDocuments) {
     document_tab_event(plain, named("vuro:tab-new", ""));
     document_tab_event(with_close, named("vuro:tab-new", ""));
     EXPECT_EQ(news, 1);
+}
+
+TEST_F(DocumentTabsViewTest, SidebarHooksFollowTheTabList) {
+    const auto rows = tab_rows_source(tabs.ids, [](const std::string& id) { return "T" + id; });
+    auto ids_of = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : rows()) out.push_back(row.id + "=" + struct_piece_text_resolve(row.title));
+        return out;
+    };
+    EXPECT_EQ(ids_of(), (Ids{"a=Ta", "b=Tb", "c=Tc"}));
+    build_id_list_signal_remove(tabs, "b");
+    EXPECT_EQ(ids_of(), (Ids{"a=Ta", "c=Tc"}));
+
+    const auto page = tab_page_builder([](std::string id) { return box_piece(Leaf{"page " + id}); });
+    EXPECT_EQ(node(mount(page(std::string("a")))).text, "page a");
+    EXPECT_EQ(node(mount(page(std::nullopt))).layout_params.flexible, 1) << "no route: an empty piece";
 }
 
 TEST_F(DocumentTabsViewTest, VisibilityWritesOnChangeAndPlaceholdersKeepRefusedSlots) {

@@ -41,7 +41,7 @@ TEST_F(PieceMenusTest, RolesFillInWhatTheEntryLeftOut) {
     MenuShortcut own_key{"k", false, true, false, false};
     const auto items = convert({
         piece_menu_role_item(MenuRole::Copy),
-        with_role(piece_menu_item_set_shortcut(piece_menu_item("Duplicate", {}), own_key), MenuRole::Copy),
+        with_role(piece_menu_item_set_shortcut(piece_menu_item("Duplicate", [] {}), own_key), MenuRole::Copy),
         piece_menu_role_item(MenuRole::Redo),
         piece_menu_role_item(MenuRole::NewWindow),
         piece_menu_role_item(MenuRole::Delete),

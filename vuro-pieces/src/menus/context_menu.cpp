@@ -2,6 +2,7 @@
 
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/menus/menu_popover.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 
@@ -39,8 +40,10 @@ std::optional<double> FirstChildLayout::baseline(LayoutContext&, const std::vect
 NodeId wrapper_build(ContextMenuModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId outer = mount_first_child_node(parent);
     const NodeId node = build_boxed(std::move(inner), outer);
-    std::vector<MenuItem> items = piece_menu_items_to_model_default(std::move(payload.items));
-    tree_set_context_menu(node, items);
+    auto items = std::make_shared<const std::vector<MenuItem>>(
+        piece_menu_items_to_model_default(std::move(payload.items)));
+    tree_set_context_menu(node, *items);
+    piece_menu_popover_attach(node, [items](double, double) { return *items; });
     tree_copy_layout_flag(outer, node);
     return node;
 }
@@ -71,6 +74,9 @@ NodeId mod_context_menu_fn_build(BoxedPiece content, MenuFunction function, Node
         if (last) reactive_owner_dispose(*last);
     });
     tree_set_context_menu_fn(node, MenuBuilder([cell, function] { return context_menu_fn_call(cell, function, 0, 0); }));
+    piece_menu_popover_attach(node, [cell, function](double x, double y) {
+        return context_menu_fn_call(cell, function, x, y);
+    });
     return node;
 }
 

@@ -110,7 +110,7 @@ MenuActionRegistrar plain_menu_registrar() {
 PieceMenuItem piece_menu_item(PieceText title, MenuAction action) {
     PieceMenuItem entry;
     entry.title = std::move(title);
-    entry.action = std::move(action);
+    if (action) entry.action = std::move(action);
     return entry;
 }
 

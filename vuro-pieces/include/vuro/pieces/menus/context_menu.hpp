@@ -1,8 +1,8 @@
 // Context menus on any piece: a fixed list converted once at build, or a
 // function asked at each request. Both wrap the piece in a layout node that
-// gives all its space to the piece (a second child, the drawn menu's
-// container, takes none) and answer the piece's own node, which carries the
-// menu.
+// gives all its space to the piece and answer the piece's own node, which
+// carries the native menu and opens the drawn popover (menu_popover.hpp) on
+// a context-menu request.
 //
 // A menu function runs under a fresh owner per request; the previous
 // request's owner is disposed first, and the last one goes with the owner
@@ -52,8 +52,8 @@ NodeId wrapper_build(ContextMenuModifier payload, BoxedPiece inner, NodeId paren
 NodeId wrapper_build(ContextMenuFnModifier payload, BoxedPiece inner, NodeId parent);
 
 // Builds `content` under `parent` (the wrapper's layout node), installs the
-// function as its node's menu and the drawn menu beside it; answers the
-// content's node.
+// function as its node's native menu and as the source of its popover;
+// answers the content's node.
 NodeId mod_context_menu_fn_build(BoxedPiece content, MenuFunction function, NodeId parent);
 // One request: disposes the previous menu's owner, converts the function's
 // items under a fresh child of the current owner and keeps that owner.

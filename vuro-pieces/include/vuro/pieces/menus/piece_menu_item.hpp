@@ -38,6 +38,7 @@ struct PieceMenuItem {
 };
 using PieceMenuItems = std::vector<PieceMenuItem>;
 
+// An empty action leaves the entry without one.
 PieceMenuItem piece_menu_item(PieceText title, MenuAction action);
 PieceMenuItem piece_menu_role_item(MenuRole role);
 PieceMenuItem piece_menu_separator();
