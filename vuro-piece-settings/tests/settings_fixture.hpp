@@ -3,6 +3,7 @@
 // memory and the English catalog current.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
@@ -48,6 +50,8 @@ public:
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() {
+        reactive_install_main_poster([](OnceFn<void()> job) { posted_jobs().push_back(std::move(job)); });
+        posted_jobs().clear();
         prefs_install_store(store);
         fake_cards() = FakeCards{};
         auto backend = std::make_unique<FakeBackend>();
@@ -98,6 +102,19 @@ protected:
         for (const AnyBox& update : fake->updates)
             if (const T* value = update.get<T>()) found.push_back(*value);
         return found;
+    }
+    // Jobs handed to the main poster, run when a test says so.
+    static std::deque<OnceFn<void()>>& posted_jobs() {
+        static std::deque<OnceFn<void()>> jobs;
+        return jobs;
+    }
+    void run_posted() {
+        while (!posted_jobs().empty()) {
+            auto job = std::move(posted_jobs().front());
+            posted_jobs().pop_front();
+            job();
+        }
+        reactive_drain();
     }
     void send(NodeId target, PieceEvent event) {
         tree_post_node_event(target.pack(), std::move(event));
