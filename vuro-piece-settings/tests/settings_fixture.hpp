@@ -17,6 +17,7 @@
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -61,10 +62,15 @@ protected:
         tree_install(std::move(tree));
         root = tree_root_node();
         owner = reactive_owner_new();
+        // With a main window, closing the settings windows never quits the application.
+        app_window_register_main(root, owner);
         l10n_set_locale("en");
     }
     ~SettingsTest() override {
         settings_forget_thread_state();
+        // The window registry outlives the tree; a later test opens these afresh.
+        for (std::string_view id : {kPreferencesWindowId, kAboutWindowId})
+            if (const std::optional<NodeId> window = app_window_find_by_id(id)) app_window_teardown(*window);
         reactive_owner_dispose(owner);
         tree_install(nullptr);
         prefs_install_store(nullptr);
