@@ -3,6 +3,7 @@
 // memory and the English catalog current.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -24,6 +26,7 @@
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
@@ -48,6 +51,8 @@ public:
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() {
+        reactive_install_main_poster([](OnceFn<void()> job) { posted_jobs().push_back(std::move(job)); });
+        posted_jobs().clear();
         prefs_install_store(store);
         fake_cards() = FakeCards{};
         auto backend = std::make_unique<FakeBackend>();
@@ -57,10 +62,15 @@ protected:
         tree_install(std::move(tree));
         root = tree_root_node();
         owner = reactive_owner_new();
+        // With a main window, closing the settings windows never quits the application.
+        app_window_register_main(root, owner);
         l10n_set_locale("en");
     }
     ~SettingsTest() override {
         settings_forget_thread_state();
+        // The window registry outlives the tree; a later test opens these afresh.
+        for (std::string_view id : {kPreferencesWindowId, kAboutWindowId})
+            if (const std::optional<NodeId> window = app_window_find_by_id(id)) app_window_teardown(*window);
         reactive_owner_dispose(owner);
         tree_install(nullptr);
         prefs_install_store(nullptr);
@@ -98,6 +108,19 @@ protected:
         for (const AnyBox& update : fake->updates)
             if (const T* value = update.get<T>()) found.push_back(*value);
         return found;
+    }
+    // Jobs handed to the main poster, run when a test says so.
+    static std::deque<OnceFn<void()>>& posted_jobs() {
+        static std::deque<OnceFn<void()>> jobs;
+        return jobs;
+    }
+    void run_posted() {
+        while (!posted_jobs().empty()) {
+            auto job = std::move(posted_jobs().front());
+            posted_jobs().pop_front();
+            job();
+        }
+        reactive_drain();
     }
     void send(NodeId target, PieceEvent event) {
         tree_post_node_event(target.pack(), std::move(event));

@@ -1,0 +1,131 @@
+// The settings window on the real native layer, offscreen: opening it shows
+// its cards with the card colours over the page, and the cards and controls
+// carry the rows' titles as their accessible names.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
+#include "vuro/core/windows.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
+#include "vuro/settings/card_renderer.hpp"
+#include "vuro/settings/card_row.hpp"
+#include "vuro/settings/settings_surface.hpp"
+#include "vuro/toolkit/native_element.hpp"
+#include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/toolkit_run.hpp"
+#include "vuro/toolkit/xaml_backend.hpp"
+#include "vuro/xaml/qt_widgets.hpp"
+#include "vuro/xaml/xaml.h"
+
+namespace vuro::settings {
+namespace {
+
+struct Seen {
+    bool opened = false;
+    std::vector<std::string> card_names;
+    std::optional<QColor> card_pixel;
+    std::optional<QColor> page_pixel;
+    std::string toggle_name;
+    bool timed_out = false;
+};
+
+QWidget* widget_of(NodeId node) {
+    const std::optional<NativeElement> native = tk_native_element(node);
+    return native ? vuro_xaml_handle_widget(native->object) : nullptr;
+}
+
+std::vector<NodeId> nodes_of_kind(NodeId from, std::string_view kind) {
+    std::vector<NodeId> found;
+    const auto* node = with_tree([&](TreeHost& tree) { return dynamic_cast<NativeTreeHost&>(tree).node(from); });
+    if (node == nullptr) return found;
+    if (node->kind == kind) found.push_back(from);
+    for (NodeId child : node->children)
+        for (NodeId below : nodes_of_kind(child, kind)) found.push_back(below);
+    return found;
+}
+
+void look_at_window(Seen& seen) {
+    const std::optional<NodeId> root = app_window_find_by_id(kPreferencesWindowId);
+    seen.opened = root.has_value();
+    if (!root) return;
+    tree_relayout_now();
+    QWidget* content = widget_of(*root);
+    if (content == nullptr) return;
+    const QImage image = content->grab().toImage();
+    for (NodeId card : nodes_of_kind(*root, kCardKind)) {
+        QWidget* widget = widget_of(card);
+        if (widget == nullptr) continue;
+        seen.card_names.push_back(widget->accessibleName().toStdString());
+        if (!seen.card_pixel && dynamic_cast<QAbstractButton*>(widget) == nullptr) {
+            const QPoint inside = widget->mapTo(content, QPoint(12, widget->height() / 2));
+            if (image.valid(inside)) seen.card_pixel = image.pixelColor(inside);
+            const QPoint outside = widget->mapTo(content, QPoint(-6, widget->height() / 2));
+            if (image.valid(outside)) seen.page_pixel = image.pixelColor(outside);
+        }
+    }
+    for (NodeId toggle : nodes_of_kind(*root, "vuro.toggle"))
+        if (QWidget* widget = widget_of(toggle)) seen.toggle_name = widget->accessibleName().toStdString();
+}
+
+TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
+    setenv("VURO_APP_ID", ("org.pellix.test.Settings" + std::to_string(getpid())).c_str(), 1);
+    setenv("VURO_THEME", "light", 1);
+    AppDescription description = spec_app_default();
+    description.window_size = {480, 400};
+    Seen seen;
+    const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
+        auto backend = std::make_unique<XamlBackend>();
+        backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
+        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
+        const RendererRegistration registrations[] = {&settings_register_card_renderer};
+        tk_renderers_install(tk_renderers_build(registrations));
+
+        with_owner(reactive_root_owner(), [] {
+            const Signal<bool> pop_ups = signal_new(true);
+            SettingsSection browsing{.title = "Browsing", .id = "browsing"};
+            browsing = std::move(browsing)
+                           .row(SettingsRow{.kind = SettingsToggle{pop_ups}, .title = "Block pop-ups"})
+                           .row(SettingsRow{.kind = SettingsLink{"https://example.org/help"}, .title = "Help"});
+            Preferences model = Preferences{}.section(std::move(browsing));
+            model.mode = SettingsMode::Window;
+            install(std::move(model));
+            open();
+        });
+        tk_post([&] {
+            look_at_window(seen);
+            vuro_xaml_quit();
+        });
+        tk_post_delayed(20000, [&] {
+            seen.timed_out = true;
+            vuro_xaml_quit();
+        });
+    });
+
+    EXPECT_EQ(end, TkRunEnd::Quit);
+    EXPECT_FALSE(seen.timed_out);
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.card_names, (std::vector<std::string>{"", "Help"}))
+        << "a plain card carries no name of its own; a clickable one is named by its title";
+    EXPECT_EQ(seen.toggle_name, "Block pop-ups");
+    ASSERT_TRUE(seen.card_pixel && seen.page_pixel);
+    // The light card's translucent white fill lightens the page under it.
+    EXPECT_GT(seen.card_pixel->red(), seen.page_pixel->red() + 3);
+    EXPECT_EQ(seen.card_pixel->red(), seen.card_pixel->blue());
+    EXPECT_EQ(seen.card_pixel->red(), seen.card_pixel->green());
+}
+
+}  // namespace
+}  // namespace vuro::settings

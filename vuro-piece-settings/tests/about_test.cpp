@@ -1,0 +1,83 @@
+// The About page and the settings stack that leads to it.
+#include "settings_fixture.hpp"
+#include "vuro/core/windows.hpp"
+#include "vuro/settings/about_page.hpp"
+#include "vuro/settings/card_row.hpp"
+#include "vuro/settings/section_list.hpp"
+#include "vuro/settings/settings_window.hpp"
+
+namespace vuro::settings::testing {
+namespace {
+
+using AboutTest = SettingsTest;
+
+TEST_F(AboutTest, VersionLineFollowsVersionAndBuild) {
+    struct Case {
+        std::optional<std::string> version;
+        std::optional<std::string> build;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {"2.0.0", "244", "Version 2.0.0 (244)"},
+        {"2.0.0", "", "Version 2.0.0"},
+        {"2.0.0", std::nullopt, "Version 2.0.0"},
+        {std::nullopt, "244", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AboutInfo about;
+        about.version = c.version;
+        about.build = c.build;
+        const std::optional<std::string> line = about_version_line(about);
+        EXPECT_EQ(line ? l10n_strip_isolation_marks(*line) : line, c.line) << c.version.value_or("none");
+    }
+}
+
+TEST_F(AboutTest, PageShowsOnlyTheCardsItHasContentFor) {
+    AboutInfo about;
+    about.privacy.emplace("https://example.org/privacy");
+    about.licenses = PieceText("MIT");
+    const SharedPreferencesState state = owned([&] { return install(Preferences{}.about(std::move(about))); });
+    mount(about_page(state));
+    EXPECT_TRUE(tree_find_element("about_privacy").has_value());
+    EXPECT_FALSE(tree_find_element("about_link:0").has_value());
+    EXPECT_FALSE(tree_find_element("about_tagline").has_value());
+    const auto cards = find_all(root, std::string(kCardKind));
+    ASSERT_EQ(cards.size(), 1u) << "only the Licenses row";
+}
+
+TEST_F(AboutTest, StackRootLeadsToAboutAndSectionsAndDoneClosesTheWindow) {
+    AboutInfo about;
+    about.name = PieceText("Pellix");
+    const SharedPreferencesState state = owned([&] {
+        return install(Preferences{}
+                           .about(std::move(about))
+                           .section(SettingsSection{.title = "One", .id = "one"})
+                           .section(SettingsSection{.title = "Two", .id = "two"}));
+    });
+    open_settings_window(state);
+    ASSERT_TRUE(app_window_find_by_id(kPreferencesWindowId).has_value());
+    send(*tree_find_element("prefs_group:two"), PieceEvent{PieceEvent::Tap{}});
+    EXPECT_EQ(state->navigation_path.get_untracked(), (NavigationPath{std::string("two")}));
+    EXPECT_TRUE(tree_find_element("prefs_group:two").has_value()) << "the section's page body";
+
+    state->navigation_path.set({});
+    reactive_drain();
+    send(*tree_find_element("settings_about"), PieceEvent{PieceEvent::Tap{}});
+    EXPECT_EQ(state->navigation_path.get_untracked(), (NavigationPath{std::nullopt}));
+    EXPECT_TRUE(tree_find_element("about_name").has_value());
+
+    send(*tree_find_element("settings_done"), PieceEvent{PieceEvent::Pressed{}});
+    run_posted();
+    render_close_preferences_window();  // a close already asked for is not asked again
+    EXPECT_EQ(fake->calls_of("tk_close_window").size(), 1u);
+}
+
+TEST_F(AboutTest, StoredPathsNameTheAboutPage) {
+    const NavigationPath path{std::nullopt, std::string("general"), std::string("About")};
+    const std::vector<std::string> texts = render_collect_ids_or_about(path);
+    EXPECT_EQ(texts, (std::vector<std::string>{"about", "general", "About"}));
+    EXPECT_EQ(render_nav_path_from_texts(texts), path);
+}
+
+}  // namespace
+}  // namespace vuro::settings::testing
