@@ -1,0 +1,23 @@
+// The browser's root: the set-up that must precede the window's content
+// (fixture mode, the blocking override, the library warm-up), and the root
+// view that makes the browser state, shares it with every piece below, takes
+// the addresses other programs ask to open, and mounts the tabs.
+#pragma once
+
+#include "browser/browser_state.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/core/tree_access.hpp"
+
+namespace pellix {
+
+// Called once the backend is ready; answers the root view's mount.
+vuro::MountCallback browser_app_root();
+
+// Builds the root view under `parent`; answers its outermost node.
+vuro::NodeId build_browser_root_view(vuro::NodeId parent);
+
+// Opens an http or https address in a new selected tab; anything else is
+// left to other handlers.
+bool browser_open_requested_url(const Browser& browser, std::string_view address);
+
+}  // namespace pellix
