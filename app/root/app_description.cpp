@@ -1,7 +1,5 @@
 #include "root/app_description.hpp"
 
-#include "root/browser_app_root.hpp"
-#include "vuro/app/app_run.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
@@ -17,7 +15,5 @@ vuro::AppDescription app_description_build() {
 }
 
 void app_title_text(std::string& out) { out = vuro::l10n_resolve_text(vuro::piece_l10n_message_new("app_title")); }
-
-int app_main() { return vuro::app_run(app_description_build(), &browser_app_root); }
 
 }  // namespace pellix

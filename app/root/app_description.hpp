@@ -1,7 +1,6 @@
-// The browser as the framework starts it: its application description (main
-// window size and limits, version, default locale, catalogs, title) and the
-// program's main function, which runs that description with the browser's
-// root. User-interface thread only.
+// The browser's application description: main window size and limits,
+// version, default locale, catalogs and the title, localized when the
+// framework's run installs the locale.
 #pragma once
 
 #include <string>
@@ -13,7 +12,5 @@ namespace pellix {
 vuro::AppDescription app_description_build();
 // The localized "app_title" of the current locale, written into `out`.
 void app_title_text(std::string& out);
-// Runs the browser until its window closes; answers the exit code.
-int app_main();
 
 }  // namespace pellix

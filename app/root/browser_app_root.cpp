@@ -7,10 +7,10 @@
 #include "browser/startup.hpp"
 #include "browser/tab_set.hpp"
 #include "fixtures/fixture_mode.hpp"
+#include "root/open_requests.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
-#include "vuro/url/url.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
 namespace pellix {
@@ -51,15 +51,6 @@ vuro::NodeId mount_selected_page(const Browser& browser, vuro::NodeId parent) {
 vuro::MountCallback browser_app_root() {
     browser_app_prepare();
     return [](vuro::NodeId parent) { build_browser_root_view(parent); };
-}
-
-bool browser_open_requested_url(const Browser& browser, std::string_view address) {
-    const auto parsed = vuro::url::Url::parse(address);
-    if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return false;
-    TabSpec spec;
-    spec.url = std::string(address);
-    browser_open_tab(browser, std::move(spec), true, std::nullopt);
-    return true;
 }
 
 vuro::NodeId build_browser_root_view(vuro::NodeId parent) {

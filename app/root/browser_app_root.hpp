@@ -4,7 +4,6 @@
 // the addresses other programs ask to open, and mounts the tabs.
 #pragma once
 
-#include "browser/browser_state.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/tree_access.hpp"
 
@@ -15,9 +14,5 @@ vuro::MountCallback browser_app_root();
 
 // Builds the root view under `parent`; answers its outermost node.
 vuro::NodeId build_browser_root_view(vuro::NodeId parent);
-
-// Opens an http or https address in a new selected tab; anything else is
-// left to other handlers.
-bool browser_open_requested_url(const Browser& browser, std::string_view address);
 
 }  // namespace pellix

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "vuro/app/termination.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
@@ -54,6 +55,7 @@ AppToolkit toolkit(TkRunEnd& end) {
         .post_delayed = [](std::uint32_t ms, OnceFn<void()> job) { tk_post_delayed(ms, std::move(job)); },
         .run =
             [&end](AppDescription description, BackendReady ready) {
+                app_quit_on_termination_signals();
                 end = tk_run(std::move(description), [ready = std::move(ready)](VuroXamlHandle root, double width,
                                                                                  double height) mutable {
                     std::move(ready)(std::make_unique<XamlBackend>(), root, width, height);
