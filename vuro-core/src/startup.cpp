@@ -13,13 +13,18 @@
 #include "vuro/core/documents.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/launch_record.hpp"
+#include "vuro/core/launcher.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/core/native_requests.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/presentation.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/sleep.hpp"
+#include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -28,6 +33,7 @@ namespace vuro {
 namespace {
 
 constexpr std::uint32_t kAutodriveDelayMs = 800;
+constexpr std::string_view kCoreTarget = "vuro_core";
 
 // A once-set cell: the first name stored wins.
 struct ToolkitName {
@@ -96,7 +102,20 @@ void app_root_window_event(const PieceEvent& event) {
         with_tree([&](TreeHost& tree) { tree.set_main_root_size(resized->width, resized->height); });
         const NodeId root = tree_root_node();
         app_ambient_set_measured_size_class(root, app_size_class_for(root, resized->width, resized->height));
+    } else if (const auto* link = event.get<PieceEvent::OpenPath>()) {
+        app_nav_navigate_to(link->path);
     }
+}
+
+void app_launch_navigation() {
+    if (const std::optional<std::string> link = app_nav_launch_link()) {
+        // The link came from outside and may carry a browsing address: not a warning.
+        if (!app_nav_open_path(*link))
+            log_debug(kCoreTarget, "launch deep link {} did not match a route", tree_url_for_log(*link));
+    }
+    (void)app_nav_take_pending_url();
+    app_nav_sync_current_path();
+    app_nav_install_turn_hooks();
 }
 
 void app_platform_run(AppDescription description, AppToolkit toolkit, AppRoot root) {
@@ -106,6 +125,7 @@ void app_platform_run(AppDescription description, AppToolkit toolkit, AppRoot ro
     if (const auto text = detail::env_text("VURO_WINDOW")) {
         if (const auto size = app_window_size_from(*text)) description.window_size = *size;
     }
+    app_description_store(description);
     reactive_install_main_poster(std::move(toolkit.post));
     reactive_install_delayed_poster(std::move(toolkit.post_delayed));
     app_install_flush_requester();
@@ -134,6 +154,8 @@ void app_backend_ready(std::unique_ptr<ToolkitBackend> backend, VuroXamlHandle r
     if (!main_root) panic("vuro: the tree host has no main root");
     app_present_install_turn_service();
     app_lifecycle_install_turn_service();
+    app_toolbar_install_turn_service();
+    tree_native_requests_install_turn_services();
     app_sync_reduce_motion();
     // The first class has no height adjustment, unlike a resize.
     app_ambient_set_measured_size_class(*main_root, size_class_from_size(width, height));
@@ -142,16 +164,21 @@ void app_backend_ready(std::unique_ptr<ToolkitBackend> backend, VuroXamlHandle r
     tree_settle();
 
     const OwnerKey content = with_owner(reactive_root_owner(), [] { return reactive_owner_new(); });
+    app_window_register_main(*main_root, content);
     with_owner(content, [&] { tree_build_under_parent(*main_root, std::move(root)); });
     tree_relayout_now();
     // A drain inside a tree call leaves the pass to the next drain.
     reactive_on_turn_end([] { try_with_tree([](TreeHost& tree) { tree.layout_pass(); }); });
+    app_menu_bar_install(app_menu_bar_snapshot());
+    app_launcher_menu_refresh();
 
     app_dispatch_arguments(app_launch_arguments());
     post_main([] { app_documents_drain(); });
     if (const auto url = detail::env_text("VURO_OPEN_URL")) tree_post_open_request(*url);
     post_main([] { tree_drain_open_requests(); });
+    app_nav_install_url_callback();
     app_lifecycle_emit(LifecyclePhase::DidLaunch);
+    post_main([] { app_launch_navigation(); });
     if (auto script = detail::env_text("VURO_AUTODRIVE"))
         app_post_delayed(kAutodriveDelayMs, [script = std::move(*script)] { app_autodrive(script); });
 }

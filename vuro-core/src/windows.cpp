@@ -166,10 +166,17 @@ void app_window_register(NodeId root, std::optional<std::string_view> id, std::u
 
 void app_window_bind_events(NodeId root) { tree_attach_to_node(root, std::make_shared<WindowEvents>(root)); }
 
+void app_description_store(AppDescription description) { services().description.replace(std::move(description)); }
+
+std::optional<AppDescription> app_description_get() { return *services().description.borrow(); }
+
 void app_window_register_main(NodeId root, OwnerKey owner) {
     app_window_register(root, std::nullopt, 0, owner, WindowState{WindowState::Attached{}});
     app_window_bind_events(root);
     services().main_root = root;
+    std::optional<std::string> frame_key;
+    if (auto description = services().description.borrow(); *description) frame_key = (*description)->frame_key;
+    if (frame_key) app_window_restore_frame(root, *frame_key);
 }
 
 NodeId app_open_window(WindowSpec spec, WindowContent content) {

@@ -17,6 +17,7 @@
 #include "vuro/core/launch_record.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/open_url.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -75,6 +76,7 @@ TEST(StartupTest, ThePlatformRunStartsTheApplicationInOrder) {
     AppDescription description = spec_app_default();
     description.name = "Pellix";
     description.version = "2.0.0";
+    description.frame_key = "main";
     std::optional<WindowSize> opened;
     FakeBackend* fake = nullptr;
     NodeId content;
@@ -121,6 +123,12 @@ TEST(StartupTest, ThePlatformRunStartsTheApplicationInOrder) {
     const auto& services = *tree_core_state().turn_services.borrow();
     EXPECT_TRUE(services[static_cast<std::size_t>(TurnService::Presentation)]);
     EXPECT_TRUE(services[static_cast<std::size_t>(TurnService::Lifecycle)]);
+    EXPECT_TRUE(services[static_cast<std::size_t>(TurnService::ToolbarItem)]);
+    EXPECT_TRUE(services[static_cast<std::size_t>(TurnService::TextResult)]);
+    // The main window is registered and its description kept for the registry.
+    EXPECT_EQ(app_window_main_root(), tree_root_node());
+    ASSERT_TRUE(app_description_get().has_value());
+    EXPECT_EQ(app_description_get()->frame_key, "main");
     EXPECT_EQ(app_ambient_size_class_untracked(tree_root_node()),
               (SizeClass{WidthClass::Compact, HeightClass::Compact}));
 

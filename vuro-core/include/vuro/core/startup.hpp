@@ -58,6 +58,10 @@ void app_install_flush_requester();
 // This thread's frame requests go to the installed tree.
 void app_install_frame_requester();
 
+// After the ready step: offers the launch deep link to the routes, drops
+// the pending URL and starts publishing the current path.
+void app_launch_navigation();
+
 // What the main root's own events do: platform undo and edit requests, a
 // resize (new size and size class), and a link handed over by the platform.
 void app_root_window_event(const PieceEvent& event);

@@ -23,6 +23,7 @@
 #include "vuro/core/window_records.hpp"
 #include "vuro/reactive/keys.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/spec/app_description.hpp"
 
 namespace vuro {
 
@@ -72,6 +73,8 @@ void window_registry_insert(WindowState state, NodeId root, OwnerKey owner, std:
 struct WindowServices {
     std::optional<Signal<std::uint64_t>> changes;  // the windows signal, made on first use
     std::optional<NodeId> main_root;
+    // The main window's description, stored at start-up before the window exists.
+    RefCell<std::optional<AppDescription>> description;
     bool closing_all = false;
     // What the standard Preferences and About commands open.
     struct Preferences { WindowContentBuilder content; WindowSpec spec; };

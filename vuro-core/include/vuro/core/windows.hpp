@@ -26,6 +26,7 @@
 #include "vuro/core/window_registry.hpp"
 #include "vuro/reactive/keys.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/spec/app_description.hpp"
 
 namespace vuro {
 
@@ -42,7 +43,11 @@ NodeId app_window_open_cover(std::optional<std::string_view> id, std::uint8_t au
                              WindowContentBuilder content);
 void app_window_register(NodeId root, std::optional<std::string_view> id, std::uint8_t auxiliary, OwnerKey owner,
                          WindowState state);
-// Registers the main window, binds its events and remembers its root.
+// The main window's description as start-up stored it; none before.
+void app_description_store(AppDescription description);
+std::optional<AppDescription> app_description_get();
+// Registers the main window, binds its events and remembers its root; its
+// remembered frame comes back when the stored description has a frame key.
 void app_window_register_main(NodeId root, OwnerKey owner);
 void app_window_bind_events(NodeId root);
 

@@ -1,0 +1,53 @@
+#include <string>
+#include <string_view>
+
+#include "browser_fixture.hpp"
+#include "root/app_description.hpp"
+#include "root/open_requests.hpp"
+
+namespace pellix {
+namespace {
+
+using RootTest = testing::BrowserTest;
+
+TEST_F(RootTest, OtherProgramsOpenOnlyWebAddressesEachInANewSelectedTab) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://start.example/");
+        struct Case {
+            std::string_view address;
+            bool opened;
+        };
+        const Case cases[] = {
+            {"https://a.example/page", true}, {"http://b.example/", true},     {"mailto:someone@c.example", false},
+            {"file:///etc/passwd", false},    {"javascript:alert(1)", false}, {"not an address", false},
+        };
+        std::size_t tabs = 1;
+        for (const Case& c : cases) {
+            EXPECT_EQ(browser_open_requested_url(b, c.address), c.opened) << c.address;
+            if (c.opened) ++tabs;
+            sync_views(b);
+            ASSERT_EQ(b.tab_keys.get_untracked().size(), tabs) << c.address;
+            if (c.opened) {
+                EXPECT_EQ(selected(b).url.get_untracked(), c.address);
+            }
+        }
+    });
+}
+
+TEST_F(RootTest, TheDescriptionIsTheBrowsersMainWindow) {
+    const vuro::AppDescription description = app_description_build();
+    EXPECT_EQ(description.window_size, (vuro::WindowSize{1280, 840}));
+    EXPECT_EQ(description.min_size, (vuro::WindowSize{360, 420}));
+    EXPECT_EQ(description.version, "2.0.0");
+    EXPECT_EQ(description.default_locale, "en");
+    ASSERT_TRUE(description.title_callback.has_value());
+    std::string title;
+    (*description.title_callback)(title);
+    std::string expected;
+    app_title_text(expected);
+    EXPECT_EQ(title, expected);
+    EXPECT_FALSE(title.empty());
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,27 @@
+// The framework's run function, on the thread that becomes the
+// user-interface thread: automation, the piece renderers, the web view's
+// URL schemes (before the native application exists), localization with the
+// description's catalogs and title, the navigation-state store, then the
+// platform run with the toolkit. Returns when the message loop has ended.
+#pragma once
+
+#include <span>
+
+#include "vuro/core/startup.hpp"
+#include "vuro/spec/app_description.hpp"
+#include "vuro/toolkit/renderer_registry.hpp"
+
+namespace vuro {
+
+// The renderers of the framework's own piece libraries, in registration order.
+std::span<const RendererRegistration> app_renderer_registrations();
+
+// The description's name after its title callback: the callback's text
+// replaces the name when there is a callback.
+void app_apply_title(AppDescription& description);
+
+// The process's exit code: 0 after a normal end or when another instance
+// took over, 1 when the main window could not be made.
+int app_run(AppDescription description, AppRoot root);
+
+}  // namespace vuro

@@ -1,0 +1,100 @@
+#include "vuro/app/app_run.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vuro/app/termination.hpp"
+#include "vuro/core/direction.hpp"
+#include "vuro/core/navigation.hpp"
+#include "vuro/localization/locale.hpp"
+#include "vuro/script/server.hpp"
+#include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/toolkit_run.hpp"
+#include "vuro/toolkit/value_controls.hpp"
+#include "vuro/toolkit/xaml_backend.hpp"
+#include "vuro/webview/host.h"
+#include "vuro/webview/web_view_piece.hpp"
+
+namespace vuro {
+namespace {
+
+constexpr std::string_view kToolkitName = "winui";
+
+// Navigation stacks keep their state in the preferences, through the toolkit.
+class ToolkitNavStateStore final : public NavStateStore {
+public:
+    std::optional<std::string> load(std::string_view key) override { return tk_nav_state_load(key); }
+    void save(std::string_view key, std::string_view value) override { (void)tk_nav_state_save(key, value); }
+};
+
+// Interim: the step interpreter is not in the automation library yet, so
+// every step is answered as unknown; the server, its token check and
+// memory watching already work.
+StepReply unknown_step(Step step, std::uint32_t) {
+    return StepReply::failure("unknown step: " + std::string(ser_step_op_name(step)), false);
+}
+
+void install_localization(const AppDescription& description) {
+    l10n_add_preferred_locales({});
+    if (!description.default_locale) return;
+    std::vector<CatalogEntry> entries;
+    entries.reserve(description.catalogs.size());
+    for (const AppCatalog& catalog : description.catalogs) entries.push_back({catalog.locale, catalog.ftl});
+    l10n_install_app_catalog(*description.default_locale, entries, [](std::string_view locale) {
+        app_set_rtl_for_locale(app_is_rtl_language(locale) ? 1 : 0);
+    });
+}
+
+AppToolkit toolkit(TkRunEnd& end) {
+    return AppToolkit{
+        .name = std::string(kToolkitName),
+        .post = [](OnceFn<void()> job) { tk_post(std::move(job)); },
+        .post_delayed = [](std::uint32_t ms, OnceFn<void()> job) { tk_post_delayed(ms, std::move(job)); },
+        .run =
+            [&end](AppDescription description, BackendReady ready) {
+                app_quit_on_termination_signals();
+                end = tk_run(std::move(description), [ready = std::move(ready)](VuroXamlHandle root, double width,
+                                                                                 double height) mutable {
+                    std::move(ready)(std::make_unique<XamlBackend>(), root, width, height);
+                });
+            },
+    };
+}
+
+}  // namespace
+
+std::span<const RendererRegistration> app_renderer_registrations() {
+    static const std::vector<RendererRegistration> registrations = [] {
+        std::vector<RendererRegistration> list(tk_value_control_registrations().begin(),
+                                               tk_value_control_registrations().end());
+        list.push_back(&webview::webview_register_renderer);
+        return list;
+    }();
+    return registrations;
+}
+
+void app_apply_title(AppDescription& description) {
+    if (!description.title_callback) return;
+    std::string title;
+    (*description.title_callback)(title);
+    description.name = std::move(title);
+}
+
+int app_run(AppDescription description, AppRoot root) {
+    // The web engine takes its schemes only before the native application exists.
+    vuro_webview_register_url_schemes();
+    script::script_install(script::MainHandOff{.interpret = unknown_step, .ready = {}});
+    tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
+    install_localization(description);
+    if (!app_nav_state_store_installed()) app_nav_state_store_install(std::make_shared<ToolkitNavStateStore>());
+    app_apply_title(description);
+
+    TkRunEnd end = TkRunEnd::Quit;
+    app_platform_run(std::move(description), toolkit(end), std::move(root));
+    return end == TkRunEnd::NoWindow ? 1 : 0;
+}
+
+}  // namespace vuro
