@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "browser_fixture.hpp"
+#include "views/menu_providers.hpp"
+#include "views/page_hooks.hpp"
+#include "vuro/base/json_parse.hpp"
+#include "vuro/core/main_tasks.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+using vuro::webview::LinkAction;
+
+class PageHooksTest : public BrowserTest {};
+
+TEST(ElementHidingBodyTest, TheViewsAddressReplacesWhatTheMessageClaims) {
+    const std::string view = "https://real.example/page";
+    struct Case {
+        const char* payload;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {R"({"type":"page","url":"https://other.example/"})", R"({"type":"page","url":"https://real.example/page"})"},
+        {R"({"type":"ids","classes":["a"]})", R"({"type":"ids","classes":["a"],"url":"https://real.example/page"})"},
+        {R"({"url":7})", R"({"url":"https://real.example/page"})"},
+        {"not json", "not json"},
+        {R"(["url","https://other.example/"])", R"(["url","https://other.example/"])"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(view_element_hiding_body(c.payload, view), c.sent) << c.payload;
+}
+
+TEST_F(PageHooksTest, BlockedRequestReportsAccumulate) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        t.blocked_count.set(0);
+        for (const std::size_t report : {3u, 3u, 0u}) view_blocked_requests(t, report);
+        EXPECT_EQ(t.blocked_count.get_untracked(), 6u);
+    });
+}
+
+TEST_F(PageHooksTest, OnlyMailtoLeavesAtOnceAndOtherAppSchemesAreRefusedWithoutADialog) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        EXPECT_EQ(view_external_address(t, "mailto:someone@example.com"), LinkAction::OpenExternally);
+        EXPECT_EQ(view_external_address(t, "MAILTO:someone@example.com"), LinkAction::OpenExternally);
+        const std::uint64_t before = vuro::app_spawn_local(vuro::Task<void>([]() -> vuro::Task<void> { co_return; }()));
+        for (const char* refused : {"tel:+15551234", "sms:123", "geo:1,2", "market://details?id=x", "myapp://open",
+                                    "file:///etc/passwd", "javascript:alert(1)", ""}) {
+            EXPECT_EQ(view_external_address(t, refused), LinkAction::Handled) << refused;
+        }
+        const std::uint64_t after = vuro::app_spawn_local(vuro::Task<void>([]() -> vuro::Task<void> { co_return; }()));
+        EXPECT_EQ(after, before + 1) << "a refused address starts no confirmation task";
+    });
+}
+
+TEST_F(PageHooksTest, MenusListTheirEntriesAndReopenFollowsTheClosedTabs) {
+    on_browser_thread([&] {
+        Browser b = browser_on("");
+        const auto overflow = view_overflow_menu_items(b);
+        ASSERT_EQ(overflow.size(), 4u);
+        overflow[1].action.value()();
+        EXPECT_EQ(b.library_pane.get_untracked(), 1);
+        overflow[2].action.value()();  // the start page has no page to search
+        EXPECT_FALSE(selected(b).find_shown.get_untracked());
+
+        const auto overview = view_tab_overview_menu_items(b);
+        ASSERT_EQ(overview.size(), 2u);
+        const auto& enabled = std::get<vuro::pieces::FlagFn>(overview[1].enabled);
+        EXPECT_FALSE(enabled());
+        b.closed_count.set(1);
+        EXPECT_TRUE(enabled());
+    });
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,33 @@
+#include "views/menu_providers.hpp"
+
+#include "chrome/chrome_text.hpp"
+#include "views/chrome_predicates.hpp"
+#include "views/commands.hpp"
+
+namespace pellix {
+
+namespace vp = vuro::pieces;
+
+vp::PieceMenuItems view_overflow_menu_items(const Browser& browser) {
+    vp::PieceMenuItems items;
+    items.push_back(vp::piece_menu_item(chrome_piece_text("add_bookmark"), view_command_bookmark_page(browser)));
+    items.push_back(vp::piece_menu_item(chrome_piece_text("history"), view_command_show_library(browser, 1)));
+    items.push_back(vp::piece_menu_item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser)));
+    // Opening the settings window waits for the settings surface: until then the entry is shown disabled.
+    vp::PieceMenuItem settings = vp::piece_menu_item(chrome_piece_text("settings"), Command([] {}));
+    settings.enabled = false;
+    items.push_back(std::move(settings));
+    return items;
+}
+
+vp::PieceMenuItems view_tab_overview_menu_items(const Browser& browser) {
+    vp::PieceMenuItems items;
+    items.push_back(vp::piece_menu_item(chrome_piece_text("new_private_tab"), view_command_new_private_tab(browser)));
+    vp::PieceMenuItem reopen =
+        vp::piece_menu_item(chrome_piece_text("reopen_closed_tab"), view_command_reopen_last_closed_tab(browser));
+    reopen.enabled = vp::FlagFn([browser] { return view_reopen_available(browser); });
+    items.push_back(std::move(reopen));
+    return items;
+}
+
+}  // namespace pellix
