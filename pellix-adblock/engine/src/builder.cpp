@@ -18,7 +18,7 @@ enum IndexId : std::size_t { kImportantIx, kBlockIx, kExceptionIx, kPageIx, kCos
 using Entries = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 
 struct IndexEntries {
-    Entries hosts, tokens;
+    Entries hosts, tokens, pairs;
     std::vector<std::uint32_t> fallback;
 };
 
@@ -27,8 +27,12 @@ struct Pending {
     std::uint32_t rule;
     IndexId index;
     std::vector<std::string> tokens;
+    TokenPairs pairs;
     std::vector<std::uint64_t> includes;
 };
+
+// Only requests are looked up by token pairs; pages are not.
+bool takes_pairs(IndexId index) { return index == kImportantIx || index == kBlockIx || index == kExceptionIx; }
 
 // Tokens found in a large share of URLs: a rule filed under one is looked
 // at for many requests, so any other token, or the rule's `domain=` sites,
@@ -83,6 +87,7 @@ public:
         for (std::size_t i = 0; i < kIndexCount; ++i) {
             build_map(std::move(index_[i].hosts), out[i]->hosts, &a_.ids);
             build_map(std::move(index_[i].tokens), out[i]->tokens, &a_.ids);
+            build_map(std::move(index_[i].pairs), out[i]->pairs, &a_.ids);
         }
         build_cosmetic();
         a_.meta.assign(kMetaCount, kNone);
@@ -142,12 +147,15 @@ private:
             index_[index].hosts.emplace_back(r.host_key, id);
             return;
         }
-        Pending p{id, index, {}, {}};
+        Pending p{id, index, {}, {}, {}};
         if (mask & bits::kRegex) regex_tokens(pattern, p.tokens);
-        else pattern_tokens(pattern, mask, p.tokens);
+        else pattern_tokens(pattern, mask, p.tokens, takes_pairs(index) ? &p.pairs : nullptr);
         std::sort(p.tokens.begin(), p.tokens.end());
         p.tokens.erase(std::unique(p.tokens.begin(), p.tokens.end()), p.tokens.end());
         for (const auto& t : p.tokens) ++token_counts_[t];
+        std::sort(p.pairs.begin(), p.pairs.end());
+        p.pairs.erase(std::unique(p.pairs.begin(), p.pairs.end()), p.pairs.end());
+        for (const auto& pair : p.pairs) ++pair_counts_[pair];
         p.includes = r.include;
         pending_.push_back(std::move(p));
     }
@@ -176,6 +184,14 @@ private:
         return score;
     }
 
+    // A pair is as rare as the rules that have it, and common in URLs only
+    // when both its parts are.
+    std::size_t pair_score(const std::pair<std::string, std::string>& pair) const {
+        std::size_t score = pair_counts_.at(pair);
+        if (is_common_url_token(pair.first) && is_common_url_token(pair.second)) score += kCommonPenalty;
+        return score;
+    }
+
     void file_pending_rules() {
         for (const auto& p : pending_) {
             const std::string* best = nullptr;
@@ -187,7 +203,18 @@ private:
                 std::size_t a = token_score(t), b = token_score(*best);
                 if (a < b || (a == b && t.size() > best->size())) best = &t;
             }
+            const std::pair<std::string, std::string>* best_pair = nullptr;
+            for (const auto& pair : p.pairs)
+                if (!best_pair || pair_score(pair) < pair_score(*best_pair)) best_pair = &pair;
             IndexEntries& ix = index_[p.index];
+            // When even the rarest token is shared by many rules, every URL
+            // with it would test them all; two tokens in a row narrow that.
+            std::size_t single = best ? token_score(*best) : kCommonPenalty;
+            if (best_pair && pair_score(*best_pair) < single) {
+                std::uint64_t key = token_pair_key(token_key(best_pair->first), token_key(best_pair->second));
+                ix.pairs.emplace_back(key, p.rule);
+                continue;
+            }
             // A rule for named sites is better looked at on those sites than
             // on every URL with a common token.
             if (best && !p.includes.empty() && token_score(*best) >= kCommonPenalty) best = nullptr;
@@ -278,6 +305,7 @@ private:
     std::map<std::tuple<std::uint32_t, std::string, std::uint32_t>, std::uint32_t> rules_;
     std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> cosmetic_ids_;
     std::unordered_map<std::string, std::size_t> token_counts_;
+    std::map<std::pair<std::string, std::string>, std::size_t> pair_counts_;
     std::vector<Pending> pending_;
     std::array<IndexEntries, kIndexCount> index_;
     std::uint32_t regex_count_ = 0;

@@ -19,9 +19,10 @@ using detail::kNone;
 namespace bits = detail::bits;
 
 IndexMaps index_maps(const detail::IndexArrays<detail::View>& ix, std::uint32_t fallback) {
-    IndexMaps m{detail::Map::from(ix.hosts), detail::Map::from(ix.tokens), fallback};
+    IndexMaps m{detail::Map::from(ix.hosts), detail::Map::from(ix.tokens), detail::Map::from(ix.pairs), fallback};
     m.no_hosts = m.hosts.empty();
     m.no_tokens = m.tokens.empty();
+    m.no_pairs = m.pairs.empty();
     return m;
 }
 
@@ -53,6 +54,7 @@ Subject request_subject(const Request& q) {
     s.host_end = RequestAccess::host_end(q);
     s.host_keys = RequestAccess::host_keys(q);
     s.tokens = RequestAccess::tokens(q);
+    s.token_pairs = RequestAccess::token_pairs(q);
     s.domain_keys = RequestAccess::source_keys(q);
     s.entity_keys = RequestAccess::entity_keys(q);
     s.type_bit = 1u << static_cast<unsigned>(q.type());
@@ -134,6 +136,9 @@ std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) cons
             for (std::uint64_t k : keys)
                 if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return found;
     }
+    if (!ix.no_pairs)
+        for (std::uint64_t k : s.token_pairs)
+            if (ix.pairs.any_value(k, test_list)) return found;
     detail::any_id(ix.fallback, ids, test);
     return found;
 }

@@ -19,10 +19,10 @@ class RE2;
 namespace pellix::adblock {
 
 struct IndexMaps {
-    detail::Map hosts, tokens;
+    detail::Map hosts, tokens, pairs;
     std::uint32_t fallback = detail::kNone;
-    bool no_hosts = true, no_tokens = true;
-    bool empty() const { return no_hosts && no_tokens && fallback == detail::kNone; }
+    bool no_hosts = true, no_tokens = true, no_pairs = true;
+    bool empty() const { return no_hosts && no_tokens && no_pairs && fallback == detail::kNone; }
 };
 
 // The address a rule is matched against, with what its options look at.
@@ -31,6 +31,7 @@ struct Subject {
     std::size_t host_begin = 0, host_end = 0;
     std::span<const std::uint64_t> host_keys;    // the address's host and parents
     std::span<const std::uint64_t> tokens;
+    std::span<const std::uint64_t> token_pairs;  // two tokens in a row, as pair keys
     std::span<const std::uint64_t> domain_keys;  // for `domain=`: the source host and parents
     std::span<const std::uint64_t> entity_keys;  // for `domain=`: the source's "name.*" forms
     std::uint32_t type_bit = 0;

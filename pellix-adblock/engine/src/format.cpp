@@ -85,7 +85,8 @@ bool valid_map(const MapArrays<View>& m, const View<std::uint32_t>* pool, std::s
 }
 
 bool valid_index(const IndexArrays<View>& ix, const ArrayViews& a) {
-    return valid_map(ix.hosts, &a.ids, a.rules.size()) && valid_map(ix.tokens, &a.ids, a.rules.size());
+    return valid_map(ix.hosts, &a.ids, a.rules.size()) && valid_map(ix.tokens, &a.ids, a.rules.size()) &&
+           valid_map(ix.pairs, &a.ids, a.rules.size());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace pellix::adblock::detail {
 
-inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::uint32_t kFormatVersion = 2;
 
 std::vector<std::uint8_t> write_engine(BuiltArrays& arrays);
 

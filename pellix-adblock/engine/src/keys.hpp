@@ -1,6 +1,6 @@
 // The 64-bit keys the index is built on: domain keys (a host, a parent
-// domain, an entity "name.*"), token keys (a run of URL token characters)
-// and name keys (class names and ids).
+// domain, an entity "name.*"), token keys (a run of URL token characters),
+// pair keys (two tokens in a row) and name keys (class names and ids).
 //
 // Bytes are hashed eight at a time. A domain key chains the hashes of its
 // labels from the right, so one pass over a host yields the key of the host
@@ -8,6 +8,7 @@
 // format: changing them needs a new format version.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@ namespace pellix::adblock::detail {
 inline constexpr std::uint64_t kDomainSeed = 0x243f6a8885a308d3ULL;
 inline constexpr std::uint64_t kTokenSeed = 0x13198a2e03707344ULL;
 inline constexpr std::uint64_t kNameSeed = 0xa4093822299f31d0ULL;
+inline constexpr std::uint64_t kPairSeed = 0x452821e638d01377ULL;
 // Mixed into a domain key to file a rule under its `domain=` entry in a
 // token map, so the two key spaces never meet.
 inline constexpr std::uint64_t kDomainIndexSalt = 0x082efa98ec4e6c89ULL;
@@ -97,6 +99,19 @@ inline std::uint64_t token_key(std::string_view token, std::size_t avail) {
     return key_finish(hash_bytes(token.data(), token.size(), avail, kTokenSeed));
 }
 inline std::uint64_t token_key(std::string_view token) { return token_key(token, token.size()); }
+
+// A token as the second of a pair is known by its first bytes only, so that
+// a rule may name just the start of it ("/ads/vast*").
+inline constexpr std::size_t kFollowerBytes = 3;
+inline std::uint64_t follower_key(std::string_view token, std::size_t avail) {
+    return token_key(token.substr(0, std::min(token.size(), kFollowerBytes)), avail);
+}
+
+// The key of a token and the start of the token after it in a URL: the
+// first's token key, the second's follower key.
+inline std::uint64_t token_pair_key(std::uint64_t first, std::uint64_t follower) {
+    return key_finish(std::rotl(first * kMul, 31) ^ follower ^ kPairSeed);
+}
 
 inline std::uint64_t name_key(std::string_view name) { return key_finish(hash_bytes(name, kNameSeed)); }
 

@@ -81,15 +81,18 @@ struct MapArrays {
 };
 
 // One index of network rules: by host (the host and its parents), by token
-// (and by `domain=` entry), and the rules with neither.
+// (and by `domain=` entry), by two tokens in a row (for rules whose every
+// token is shared by many rules), and the rules with none of these.
 template <template <class> class A>
 struct IndexArrays {
     MapArrays<A> hosts;
     MapArrays<A> tokens;
+    MapArrays<A> pairs;
     template <class F>
     void visit(F&& f) {
         hosts.visit(f);
         tokens.visit(f);
+        pairs.visit(f);
     }
 };
 

@@ -158,26 +158,50 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     }
     std::string_view lower = RequestAccess::lower(r);
     std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();
-    // A repeated token would only repeat lookups: repeats are dropped among
-    // the first tokens, where nearly all of an address's tokens are. A
+    // A repeated token or pair would only repeat lookups: repeats are
+    // dropped among the first ones, where nearly all of an address's are. A
     // pathological address is looked up under its first kMaxTokens only.
+    // Pairs are taken before repeats are dropped, so they follow the address.
     constexpr std::uint32_t kDedupTokens = 64, kMaxTokens = 2048;
-    std::uint64_t seen = 0;  // one bit per token key seen, by its low six bits
-    detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
-        std::uint32_t count = r.key_count_ - r.tokens_begin_;
-        if (count >= kMaxTokens) return;
-        std::uint64_t key = detail::token_key(t, avail + available);
-        if (count < kDedupTokens) {
+    struct Dedup {
+        std::uint64_t seen = 0;  // one bit per key seen, by its low six bits
+        bool repeated(Request& r, std::uint32_t begin, std::uint64_t key) {
+            if (r.key_count_ - begin >= kDedupTokens) return false;
             std::uint64_t bit = std::uint64_t{1} << (key & 63);
-            if (seen & bit) {
-                const std::uint64_t* keys = r.keys();
-                for (std::uint32_t i = r.tokens_begin_; i < r.key_count_; ++i)
-                    if (keys[i] == key) return;
-            }
+            bool maybe = (seen & bit) != 0;
             seen |= bit;
+            if (!maybe) return false;
+            const std::uint64_t* keys = r.keys();
+            for (std::uint32_t i = begin; i < r.key_count_; ++i)
+                if (keys[i] == key) return true;
+            return false;
         }
-        r.push_key(key);
+    } tokens_seen, pairs_seen;
+    std::array<std::uint64_t, 64> pairs;  // the rest go to more_pairs
+    std::vector<std::uint64_t> more_pairs;
+    std::uint32_t pair_count = 0;
+    std::uint64_t previous = 0;
+    bool first = true;
+    detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
+        if (r.key_count_ - r.tokens_begin_ >= kMaxTokens || pair_count >= kMaxTokens) return;
+        std::uint64_t key = detail::token_key(t, avail + available);
+        if (!first) {
+            std::uint64_t follower =
+                t.size() <= detail::kFollowerBytes ? key : detail::follower_key(t, avail + available);
+            std::uint64_t pair = detail::token_pair_key(previous, follower);
+            if (pair_count < pairs.size()) pairs[pair_count] = pair;
+            else more_pairs.push_back(pair);
+            ++pair_count;
+        }
+        first = false;
+        previous = key;
+        if (!tokens_seen.repeated(r, r.tokens_begin_, key)) r.push_key(key);
     });
+    r.pairs_begin_ = r.key_count_;
+    for (std::uint32_t i = 0; i < pair_count; ++i) {
+        std::uint64_t pair = i < pairs.size() ? pairs[i] : more_pairs[i - pairs.size()];
+        if (!pairs_seen.repeated(r, r.pairs_begin_, pair)) r.push_key(pair);
+    }
     return made;
 }
 

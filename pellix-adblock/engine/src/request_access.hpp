@@ -22,7 +22,10 @@ struct RequestAccess {
         return {r.keys() + r.entity_begin_, r.tokens_begin_ - r.entity_begin_};
     }
     static std::span<const std::uint64_t> tokens(const Request& r) {
-        return {r.keys() + r.tokens_begin_, r.key_count_ - r.tokens_begin_};
+        return {r.keys() + r.tokens_begin_, r.pairs_begin_ - r.tokens_begin_};
+    }
+    static std::span<const std::uint64_t> token_pairs(const Request& r) {
+        return {r.keys() + r.pairs_begin_, r.key_count_ - r.pairs_begin_};
     }
 };
 

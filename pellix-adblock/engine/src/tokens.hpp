@@ -10,12 +10,20 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellix::adblock::detail {
 
+using TokenPairs = std::vector<std::pair<std::string, std::string>>;
+
 // Tokens of a stored pattern (lower-cased here), for a rule with `mask`.
-void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<std::string>& out);
+// `pairs`, when given, gets each whole token together with the start of the
+// token that every match has right after it among the URL's tokens (up to
+// kFollowerBytes of it): nothing but literal non-token characters and "^"
+// stand between the two in the pattern.
+void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<std::string>& out,
+                    TokenPairs* pairs = nullptr);
 
 // Tokens every match of a regular expression must contain whole. Only
 // literal runs outside groups, classes and alternatives are used, and only

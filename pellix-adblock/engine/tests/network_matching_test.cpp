@@ -231,6 +231,47 @@ TEST(Index, FindsWhatEachRuleFindsAlone) {
     }
 }
 
+// Rules that share their every token are filed under a token and the start
+// of the token after it; the request must meet that pair in its address, in
+// order, whatever repeats or capitals come before.
+TEST(Index, RulesSharingTheirTokensAreFoundByTheTokenAfter) {
+    const std::vector<std::string> rules = {
+        "/ads/vast*", "/ads/banner*", "/ads/popup*", "/ads/v1^", "/ads/v2^", "/ads^track", "@@/ads/vastok*",
+        "||cdn.example/ads/", "/ads/*/frame",
+    };
+    struct Url {
+        const char* url;
+        bool blocked;
+    };
+    const Url urls[] = {
+        {"https://x.com/ads/vastly.js", true},       // the rule names only the start of the token
+        {"https://x.com/ads/va.js", false},          // too short for "vast"
+        {"https://x.com/ads/x/ads/banner1.gif", true},  // the pair after a repeated token
+        {"https://x.com/ADS/Popup.js", true},
+        {"https://x.com/ads-popup", false},
+        {"https://x.com/ads/v1/a.js", true},         // a short whole token
+        {"https://x.com/ads/v12/a.js", false},
+        {"https://x.com/ads?track=1", true},         // "^" between the two
+        {"https://x.com/adstrack", false},
+        {"https://x.com/ads/vastok/1", false},       // the exception, found the same way
+        {"https://x.com/ads/q/frame", true},
+        {"https://x.com/xads/vast", false},
+    };
+    std::string all;
+    for (const auto& r : rules) all += r + "\n";
+    Engine combined = engine_of(all);
+    for (const Url& u : urls) {
+        EXPECT_EQ(blocks(combined, u.url), u.blocked) << u.url;
+        bool any_alone = false;
+        for (const auto& r : rules) {
+            if (r[0] != '@') any_alone = any_alone || blocks(engine_of(r), u.url);
+        }
+        if (!std::string_view(u.url).contains("vastok")) {
+            EXPECT_EQ(any_alone, u.blocked) << u.url;
+        }
+    }
+}
+
 // A long address: its keys no longer fit inline, and repeats are many.
 TEST(Request, LongAddresses) {
     std::string url = "https://x.com/?";

@@ -79,17 +79,18 @@ private:
     RequestType type_ = RequestType::other;
     bool third_party_ = false;
     bool has_source_ = false;
-    // Every key of the request, in four runs: [0, source_begin_) the request
+    // Every key of the request, in five runs: [0, source_begin_) the request
     // host and each parent domain, most specific first; [source_begin_,
     // entity_begin_) the same for the source host; [entity_begin_,
     // tokens_begin_) the source's entity keys ("name.*" forms);
-    // [tokens_begin_, key_count_) the tokens of the lower-cased URL. Kept
-    // inline while they fit, so that making a request allocates little.
-    static constexpr std::size_t kInlineKeys = 32;
+    // [tokens_begin_, pairs_begin_) the tokens of the lower-cased URL;
+    // [pairs_begin_, key_count_) each two tokens in a row. Kept inline while
+    // they fit, so that making a request allocates little.
+    static constexpr std::size_t kInlineKeys = 64;
     std::array<std::uint64_t, kInlineKeys> inline_keys_{};
     std::vector<std::uint64_t> more_keys_;
     std::uint32_t key_count_ = 0;
-    std::uint32_t source_begin_ = 0, entity_begin_ = 0, tokens_begin_ = 0;
+    std::uint32_t source_begin_ = 0, entity_begin_ = 0, tokens_begin_ = 0, pairs_begin_ = 0;
 };
 
 }  // namespace pellix::adblock
