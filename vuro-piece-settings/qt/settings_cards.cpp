@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QListWidget>
+#include <QSvgRenderer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +77,36 @@ void set_foreground(QLabel& label, const QColor& color) {
 }
 
 QString text_of(const char* text) { return QString::fromUtf8(text == nullptr ? "" : text); }
+
+// The navigation view's menu marks its section headers with index -1 here.
+constexpr int kMenuIndexRole = Qt::UserRole + 1;
+
+// A 24-unit symbol path drawn at 16 pixels in the menu's text colour.
+QIcon symbol_icon(const QString& path, const QColor& color) {
+    const QString svg = QStringLiteral(
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+                            "<path fill-rule=\"evenodd\" fill=\"%1\" d=\"%2\"/></svg>")
+                            .arg(color.name(), path.toHtmlEscaped());
+    QSvgRenderer renderer(svg.toUtf8());
+    if (!renderer.isValid()) return {};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return QIcon(pixmap);
+}
+
+// Items that already show an icon keep it; headers get none.
+void apply_symbols(QListWidget& menu, const QStringList& symbols) {
+    for (int i = 0; i < menu.count() && i < symbols.size(); ++i) {
+        if (symbols[i].isEmpty()) continue;
+        QListWidgetItem* item = menu.item(i);
+        if (item->data(kMenuIndexRole).toInt() < 0 || !item->icon().isNull()) continue;
+        const QIcon icon = symbol_icon(symbols[i], menu.palette().color(QPalette::Text));
+        if (icon.isNull()) return;
+        item->setIcon(icon);
+    }
+}
 
 // The title, the subtitle under it and the trailing glyph; it never takes clicks.
 class CardTextBlock final : public QWidget {
@@ -252,11 +285,20 @@ void vuro_settings_xaml_card_set_text(VuroXamlHandle handle, const char* title, 
     });
 }
 
-void vuro_settings_xaml_sidebar_symbols(VuroXamlHandle, const char* symbols) {
-    // The settings sidebar is not a native navigation view on this platform,
-    // so there are no menu items to give icons to.
-    (void)symbols;
-    (void)kSymbolSeparator;
+void vuro_settings_xaml_sidebar_symbols(VuroXamlHandle element, const char* symbols) {
+    vuro::contain_void(kTarget, "vuro_settings_xaml_sidebar_symbols", [&] {
+        QWidget* widget = vuro_xaml_handle_widget(element);
+        auto* menu = widget != nullptr ? widget->findChild<QListWidget*>("vuro_nav_menu") : nullptr;
+        if (menu == nullptr) return;
+        const QStringList pieces = text_of(symbols).split(QChar(kSymbolSeparator));
+        apply_symbols(*menu, pieces);
+        const QPointer<QListWidget> watched(menu);
+        const auto again = [watched, pieces] {
+            if (watched) apply_symbols(*watched, pieces);
+        };
+        QObject::connect(menu->model(), &QAbstractItemModel::rowsInserted, menu, again);
+        QObject::connect(menu->model(), &QAbstractItemModel::modelReset, menu, again);
+    });
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
+#include <QListWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
+#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/navigation.h"
 #include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -39,6 +42,8 @@ struct Seen {
     std::optional<QColor> card_pixel;
     std::optional<QColor> page_pixel;
     std::string toggle_name;
+    std::vector<bool> icons_first;  // per menu item, after the symbols were given
+    std::vector<bool> icons_after;  // after the items were set again
     bool timed_out = false;
 };
 
@@ -80,6 +85,27 @@ void look_at_window(Seen& seen) {
         if (QWidget* widget = widget_of(toggle)) seen.toggle_name = widget->accessibleName().toStdString();
 }
 
+std::vector<bool> menu_icons(VuroXamlHandle nav) {
+    std::vector<bool> icons;
+    const auto* menu = vuro_xaml_handle_widget(nav)->findChild<QListWidget*>("vuro_nav_menu");
+    for (int i = 0; menu != nullptr && i < menu->count(); ++i) icons.push_back(!menu->item(i)->icon().isNull());
+    return icons;
+}
+
+// Items get their section's symbol; an empty entry leaves its item alone, and
+// items that arrive later get theirs from the change handler.
+void give_a_navigation_view_symbols(Seen& seen) {
+    const VuroXamlHandle nav = vuro_xaml_nav_new(0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, "", nullptr);
+    const std::string square = "M4 4h16v16H4z";
+    const std::string symbols = square + "\x1F\x1F" + square + "\x1F" + square;
+    vuro_xaml_nav_set_items(nav, "A\nB\nC", "", "", "", "", "", "", "");
+    vuro_settings_xaml_sidebar_symbols(nav, symbols.c_str());
+    seen.icons_first = menu_icons(nav);
+    vuro_xaml_nav_set_items(nav, "A\nB\nC\nD", "", "", "", "", "", "", "");
+    seen.icons_after = menu_icons(nav);
+    vuro_xaml_destroy(nav);
+}
+
 TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
     setenv("VURO_APP_ID", ("org.pellix.test.Settings" + std::to_string(getpid())).c_str(), 1);
     setenv("VURO_THEME", "light", 1);
@@ -106,6 +132,7 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
         });
         tk_post([&] {
             look_at_window(seen);
+            give_a_navigation_view_symbols(seen);
             vuro_xaml_quit();
         });
         tk_post_delayed(20000, [&] {
@@ -121,6 +148,8 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
         << "a plain card carries no name of its own; a clickable one is named by its title";
     EXPECT_EQ(seen.toggle_name, "Block pop-ups");
     ASSERT_TRUE(seen.card_pixel && seen.page_pixel);
+    EXPECT_EQ(seen.icons_first, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(seen.icons_after, (std::vector<bool>{true, false, true, true}));
     // The light card's translucent white fill lightens the page under it.
     EXPECT_GT(seen.card_pixel->red(), seen.page_pixel->red() + 3);
     EXPECT_EQ(seen.card_pixel->red(), seen.card_pixel->blue());
