@@ -9,6 +9,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/settings/settings_cards.h"
+#include "vuro/settings/surface_handlers.hpp"
 #include "vuro/toolkit/native_element.hpp"
 
 namespace vuro::settings {
@@ -107,7 +108,7 @@ NodeId CardRow::build(NodeId parent) && {
     if (action) {
         tree_enable_event(node);
         tree_attach_event_handler(node, [action = std::move(*action)](const PieceEvent& event) {
-            if (std::holds_alternative<PieceEvent::Tap>(event.value)) action();
+            if (std::holds_alternative<PieceEvent::Tap>(event.value)) bind_settings_card_tap(action);
         });
         tree_settle();
     }

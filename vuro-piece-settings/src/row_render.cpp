@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "row_controls.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/link_open.hpp"
 #include "vuro/core/main_tasks.hpp"
@@ -11,11 +10,16 @@
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/input/picker.hpp"
+#include "vuro/pieces/input/slider.hpp"
+#include "vuro/pieces/input/text_field.hpp"
+#include "vuro/pieces/input/toggle.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/prefs/late_effect.hpp"
 #include "vuro/settings/card_row.hpp"
 #include "vuro/settings/settings_ids.hpp"
-#include "vuro/toolkit/window_services.hpp"
+#include "vuro/settings/surface_handlers.hpp"
 
 namespace vuro::settings {
 
@@ -31,18 +35,31 @@ SharedFn<bool()> enabled_fn(const SettingsRow& row) {
     return [source = *row.enabled] { return bool_source_read(source); };
 }
 
-// The row's title as the accessibility label, then the row's id, on the control.
-template <class P>
-BoxedPiece labelled_control(const SettingsRow& row, P control) {
-    auto builder = decorate(std::move(control)).accessibility_label(struct_piece_text_clone(row.title));
-    if (row.element_id) return box_piece(std::move(builder).id(*row.element_id));
-    return box_piece(std::move(builder));
+pieces::PieceFlag enabled_flag(const SettingsRow& row) { return pieces::FlagFn(enabled_fn(row)); }
+
+// The picker holds the chosen option's value; the row holds its index. The
+// options' values are their indexes, so each side follows the other's
+// later changes as they are.
+Signal<std::optional<std::uint64_t>> picker_selection(const Signal<std::size_t>& selected) {
+    const auto selection = signal_new(std::optional<std::uint64_t>(selected.get_untracked()));
+    vuro::detail::late_effect_new([selected] { return selected.get(); },
+                                  [selection](std::size_t index) { selection.set_if_changed(index); });
+    vuro::detail::late_effect_new([selection] { return selection.get(); },
+                                  [selected](std::optional<std::uint64_t> value) {
+                                      if (value) selected.set_if_changed(static_cast<std::size_t>(*value));
+                                  });
+    return selection;
 }
 
 template <class P>
 BoxedPiece with_row_id(const std::optional<ElementId>& id, P piece) {
-    if (id) return box_piece(decorate(std::move(piece)).id(*id));
-    return box_piece(std::move(piece));
+    return row_control_element_id(id, box_piece(std::move(piece)));
+}
+
+// The row's title as the accessibility label, then the row's id, on the control.
+template <class P>
+BoxedPiece labelled_control(const SettingsRow& row, P control) {
+    return row_control_element_id(row.element_id, row_accessibility_label(row, box_piece(std::move(control))));
 }
 
 pieces::LabelPiece secondary_label(PieceText text, std::uint8_t style) {
@@ -94,10 +111,10 @@ BoxedPiece action_accessory(const SettingsRow& row, const SettingsAction& kind) 
 }
 
 BoxedPiece slider_accessory(const SettingsRow& row, const SettingsSlider& kind) {
-    detail::SliderControl slider{kind.value, kind.minimum, kind.maximum, kind.step, enabled_fn(row)};
+    pieces::SliderPiece slider{kind.step, kind.value, kind.minimum, kind.maximum, enabled_flag(row)};
     auto sized = decorate(std::move(slider)).fill(pieces::FillAxis::Horizontal).min_width(140);
-    BoxedPiece control = row.element_id ? box_piece(std::move(sized).id(*row.element_id)) : box_piece(std::move(sized));
-    control = box_piece(decorate(std::move(control)).accessibility_label(struct_piece_text_clone(row.title)));
+    if (row.element_id) sized = std::move(sized).id(*row.element_id);  // on the slider's own node
+    BoxedPiece control = row_accessibility_label(row, box_piece(std::move(sized)));
     if (!kind.format) return control;
     pieces::BoxedPieces children;
     children.push_back(std::move(control));
@@ -122,14 +139,21 @@ BoxedPiece stepper_accessory(const SettingsRow& row, const SettingsStepper& kind
 BoxedPiece value_accessory(const SettingsRow& row, const SettingsValue& kind) {
     pieces::LabelPiece label = secondary_label(struct_piece_text_clone(kind.value), 6);
     if (!kind.copyable) return with_row_id(row.element_id, std::move(label));
-    auto copying = decorate(std::move(label)).on_tap([text = struct_piece_text_clone(kind.value)] {
-        (void)tk_clipboard_set_text(struct_piece_text_resolve(text));
-    });
-    if (row.element_id) return box_piece(std::move(copying).id(*row.element_id));
-    return box_piece(std::move(copying));
+    auto copying = decorate(std::move(label)).on_tap(
+        [text = struct_piece_text_clone(kind.value)] { bind_settings_copy_value(text); });
+    return with_row_id(row.element_id, std::move(copying));
 }
 
 }  // namespace
+
+BoxedPiece row_accessibility_label(const SettingsRow& row, BoxedPiece control) {
+    return box_piece(decorate(std::move(control)).accessibility_label(struct_piece_text_clone(row.title)));
+}
+
+BoxedPiece row_control_element_id(const std::optional<ElementId>& id, BoxedPiece control) {
+    if (!id) return control;
+    return box_piece(decorate(std::move(control)).id(*id));
+}
 
 std::string stepper_value_text(double value) {
     if (std::isnan(value)) return "0";
@@ -171,20 +195,17 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
     const bool built = std::visit(
         Overloaded{
             [&](const SettingsToggle& kind) {
-                card.accessory = labelled_control(row, detail::ToggleControl{kind.value, enabled_fn(row)});
+                card.accessory = labelled_control(row, pieces::TogglePiece{kind.value, enabled_flag(row)});
                 return true;
             },
             [&](const SettingsChoice& kind) {
-                std::vector<PieceText> labels;
-                for (const PieceText& label : kind.labels) labels.push_back(struct_piece_text_clone(label));
-                detail::PickerControl picker{
-                    [labels = std::move(labels)] {
-                        std::vector<std::string> texts;
-                        for (const PieceText& label : labels)
-                            texts.push_back(label.callable() ? (*label.callable())() : *label.owned());
-                        return texts;
-                    },
-                    kind.selected, static_cast<std::uint8_t>(kind.segmented ? 1 : 0), enabled_fn(row)};
+                std::vector<pieces::PickerOption> options;
+                for (std::size_t i = 0; i < kind.labels.size(); ++i)
+                    options.push_back({i, struct_piece_text_clone(kind.labels[i])});
+                pieces::PickerPiece picker{.options = std::move(options),
+                                           .selection = picker_selection(kind.selected),
+                                           .enabled = enabled_flag(row),
+                                           .style = static_cast<std::uint8_t>(kind.segmented ? 1 : 0)};
                 card.accessory = labelled_control(row, std::move(picker));
                 return true;
             },
@@ -197,15 +218,15 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
                 return true;
             },
             [&](const SettingsTextField& kind) {
-                const std::optional<PieceText> placeholder = kind.placeholder;
-                detail::TextFieldControl field{
-                    kind.value, [placeholder] { return placeholder ? pieces::struct_piece_text_resolve(*placeholder) : ""; },
-                    kind.secure, enabled_fn(row)};
+                pieces::TextFieldPiece field{.text = kind.value, .enabled = enabled_flag(row)};
+                if (kind.placeholder) field.placeholder = struct_piece_text_clone(*kind.placeholder);
+                if (kind.secure) {
+                    field.secure = true;
+                    field.keyboard = 8;
+                }
                 auto sized = decorate(std::move(field)).fill(pieces::FillAxis::Horizontal).min_width(160);
-                BoxedPiece control =
-                    row.element_id ? box_piece(std::move(sized).id(*row.element_id)) : box_piece(std::move(sized));
-                card.accessory =
-                    box_piece(decorate(std::move(control)).accessibility_label(struct_piece_text_clone(row.title)));
+                if (row.element_id) sized = std::move(sized).id(*row.element_id);  // on the field's own node
+                card.accessory = row_accessibility_label(row, box_piece(std::move(sized)));
                 return true;
             },
             [&](const SettingsAction& kind) {
@@ -228,7 +249,7 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
                 card.props.glyph = kGlyphOpenPage;
                 card.props.clickable = true;
                 card.action = SharedFn<void()>([state, title = struct_piece_text_clone(row.title), page = kind.page] {
-                    open_page(state, struct_piece_text_resolve(title), page);
+                    bind_settings_page_open(state, title, page);
                 });
                 id_on_card = true;
                 return true;
@@ -242,7 +263,7 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
         },
         row.kind);
     if (!built) return std::nullopt;
-    if (id_on_card && row.element_id) return box_piece(decorate(std::move(card)).id(*row.element_id));
+    if (id_on_card) return with_row_id(row.element_id, std::move(card));
     return box_piece(std::move(card));
 }
 

@@ -1,9 +1,12 @@
 #include "vuro/settings/section_list.hpp"
 
+#include <algorithm>
+
 #include "vuro/core/windows.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/settings/settings_ids.hpp"
+#include "vuro/settings/surface_handlers.hpp"
 #include "vuro/spec/symbols.hpp"
 
 namespace vuro::settings {
@@ -34,6 +37,31 @@ void close_window(std::string_view id) {
 
 }  // namespace
 
+void render_settings_providers_retain(std::vector<const SettingsProvider*>& providers,
+                                      const std::vector<std::string>& hidden_ids) {
+    std::erase_if(providers, [&](const SettingsProvider* provider) {
+        return std::ranges::find(hidden_ids, provider->id) != hidden_ids.end() || !provider->available();
+    });
+}
+
+std::vector<const SettingsRow*> render_settings_visible_entries(const std::vector<SettingsRow>& rows) {
+    std::vector<const SettingsRow*> visible;
+    for (const SettingsRow& row : rows)
+        if (row_is_visible(row)) visible.push_back(&row);
+    return visible;
+}
+
+pieces::BoxedPieces render_settings_entry_pieces(const std::vector<SettingsRow>& rows,
+                                                 const SharedFn<std::optional<BoxedPiece>(const SettingsRow&)>& build) {
+    pieces::BoxedPieces built;
+    for (const SettingsRow* row : render_settings_visible_entries(rows)) {
+        std::optional<BoxedPiece> piece = build(*row);
+        if (!piece) break;
+        built.push_back(std::move(*piece));
+    }
+    return built;
+}
+
 pieces::BoxedPieces render_settings_section_rows(const std::vector<const SettingsSection*>& sections,
                                                  Signal<NavigationPath> path) {
     pieces::BoxedPieces rows;
@@ -44,9 +72,7 @@ pieces::BoxedPieces render_settings_section_rows(const std::vector<const Setting
         parts.push_back(box_piece(pieces::LabelPiece{.text = "\u203A"}));
         auto row = decorate(pieces::HorizontalStack<>{.children = std::move(parts), .spacing = 12})
                        .fill(pieces::FillAxis::Horizontal)
-                       .on_tap([path, id = section->id] {
-                           path.update([&](NavigationPath& entries) { entries.push_back(id); });
-                       })
+                       .on_tap([path, id = section->id] { bind_settings_section_open(path, id); })
                        .id(tree_element_id_keyed_str(kIdPrefsGroup, section->id));
         rows.push_back(box_piece(std::move(row)));
     }

@@ -14,6 +14,7 @@
 #include "vuro/reactive/scope.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/build_utilities.hpp"
+#include "vuro/settings/section_list.hpp"
 #include "vuro/settings/settings_window.hpp"
 #include "vuro/spec/app_description.hpp"
 
@@ -61,11 +62,7 @@ std::vector<const SettingsProvider*> collect_providers(const Preferences& model)
     }
     for (const SettingsProvider* provider : model.extra_providers)
         if (!listed(providers, provider)) providers.push_back(provider);
-    // An excluded provider is dropped before it is asked whether it is available.
-    std::erase_if(providers, [&](const SettingsProvider* provider) {
-        return std::ranges::find(model.excluded_provider_ids, provider->id) != model.excluded_provider_ids.end() ||
-               !provider->available();
-    });
+    render_settings_providers_retain(providers, model.excluded_provider_ids);
     return providers;
 }
 

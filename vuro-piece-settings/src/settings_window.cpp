@@ -12,6 +12,7 @@
 #include "vuro/settings/section_list.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/sidebar_symbols.hpp"
+#include "vuro/settings/surface_handlers.hpp"
 
 namespace vuro::settings {
 
@@ -45,9 +46,7 @@ BoxedPiece about_entry(const SharedPreferencesState& state) {
     parts.push_back(box_piece(pieces::LabelPiece{.text = "\u203A"}));
     return box_piece(decorate(pieces::HorizontalStack<>{.children = std::move(parts), .spacing = 12})
                          .fill(pieces::FillAxis::Horizontal)
-                         .on_tap([path = state->navigation_path] {
-                             path.update([](NavigationPath& entries) { entries.push_back(std::nullopt); });
-                         })
+                         .on_tap([path = state->navigation_path] { bind_settings_about_open(path); })
                          .id(settings_id(kIdSettingsAbout)));
 }
 
@@ -92,9 +91,8 @@ BoxedPiece stack_bar(const SharedPreferencesState& state, const NavigationPath& 
 }  // namespace
 
 std::optional<BoxedPiece> group_card(const SharedPreferencesState& state, const SettingsGroup& group) {
-    BoxedPieces rows;
-    for (const SettingsRow& row : group.rows)
-        if (row_is_visible(row)) rows.push_back(row_render(state, row));
+    BoxedPieces rows = render_settings_entry_pieces(
+        group.rows, [state](const SettingsRow& row) { return std::optional<BoxedPiece>(row_render(state, row)); });
     if (rows.empty()) return std::nullopt;
     GroupPiece card{std::move(rows)};
     if (group.header) card.header = pieces::struct_piece_text_clone(*group.header);

@@ -22,6 +22,11 @@ std::pair<BoxedPiece, BoxedPiece> row_stepper_buttons(Signal<double> value, doub
                                                       double maximum, SharedFn<bool()> enabled,
                                                       const std::optional<ElementId>& row_id);
 
+// The control with the row's title as its accessibility label.
+BoxedPiece row_accessibility_label(const SettingsRow& row, BoxedPiece control);
+// The control carrying the row's id; unchanged when the row has none.
+BoxedPiece row_control_element_id(const std::optional<ElementId>& id, BoxedPiece control);
+
 // A stepper's value as shown: toward zero, NaN as 0, saturating.
 std::string stepper_value_text(double value);
 

@@ -14,6 +14,16 @@
 
 namespace vuro::settings {
 
+// Removes, keeping order, each provider whose id is hidden (its check is
+// not called) or that answers it is unavailable.
+void render_settings_providers_retain(std::vector<const SettingsProvider*>& providers,
+                                      const std::vector<std::string>& hidden_ids);
+// The rows whose visibility check is absent or answers true, in order.
+std::vector<const SettingsRow*> render_settings_visible_entries(const std::vector<SettingsRow>& rows);
+// The pieces of the visible rows, ending at the first row that gives none.
+pieces::BoxedPieces render_settings_entry_pieces(const std::vector<SettingsRow>& rows,
+                                                 const SharedFn<std::optional<BoxedPiece>(const SettingsRow&)>& build);
+
 // One tappable entry per section, in order: icon, title (and subtitle) and
 // "›"; a tap pushes the section's id onto `path`.
 pieces::BoxedPieces render_settings_section_rows(const std::vector<const SettingsSection*>& sections,
