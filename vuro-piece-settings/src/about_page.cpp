@@ -94,10 +94,17 @@ BoxedPiece about_page(const SharedPreferencesState& state) {
     return box_piece(pieces::ScrollView<BoxedPiece>{box_piece(std::move(page))});
 }
 
-BoxedPiece about_window_content(std::string window_title, const SharedPreferencesState& state, bool with_done) {
+std::string about_window_title(const AboutInfo& about) {
+    const std::string name = about.name ? struct_piece_text_resolve(*about.name) : "Pellix";
+    return l10n_resolve_text(l10n_message_arg_string(piece_l10n_message_new("vuro_about_app"), "app", name));
+}
+
+BoxedPiece about_window_content(PieceText window_title, const SharedPreferencesState& state, bool with_done) {
     if (!with_done) return about_page(state);
+    pieces::LabelPiece title{.text = std::move(window_title)};
+    title.style.style = 6;
     BoxedPieces bar;
-    bar.push_back(box_piece(decorate(about_label(std::move(window_title), 6)).fill(pieces::FillAxis::Horizontal)));
+    bar.push_back(box_piece(decorate(std::move(title)).fill(pieces::FillAxis::Horizontal)));
     bar.push_back(box_piece(decorate(pieces::ButtonPiece{
                                          .label = localized_text(piece_l10n_message_new("vuro_settings_done")),
                                          .action = SharedFn<void()>([] { render_close_about_window(); })})

@@ -25,7 +25,6 @@ namespace {
 constexpr std::uint8_t kCapabilityWindows = 41;
 constexpr std::uint8_t kCapabilityWindowedAbout = 52;
 constexpr std::uint8_t kUnsupported = 2;
-constexpr std::string_view kDefaultName = "Pellix";
 
 struct ThreadSettings {
     RefCell<std::vector<const SettingsProvider*>> thread_providers;
@@ -83,11 +82,6 @@ WindowSpec default_window(std::string title) {
     return spec;
 }
 
-std::string about_window_title(const AboutInfo& about) {
-    const std::string name = about.name ? pieces::struct_piece_text_resolve(*about.name) : std::string(kDefaultName);
-    return l10n_resolve_text(l10n_message_arg_string(piece_l10n_message_new("vuro_about_app"), "app", name));
-}
-
 void open_about_window(const SharedPreferencesState& state) {
     if (!state->about) return;
     WindowSpec spec = default_window(about_window_title(*state->about));
@@ -96,9 +90,9 @@ void open_about_window(const SharedPreferencesState& state) {
     spec.height = 480.0;
     spec.fit_to_content = true;
     const bool with_done = unsupported(kCapabilityWindowedAbout);
-    const std::string title = spec.title;
-    app_open_window(std::move(spec), window_content([state, with_done, title] {
-                        return about_window_content(title, state, with_done);
+    app_open_window(std::move(spec), window_content([state, with_done] {
+                        PieceText title = PieceText::computed([state] { return about_window_title(*state->about); });
+                        return about_window_content(std::move(title), state, with_done);
                     }));
 }
 

@@ -72,6 +72,21 @@ TEST_F(AboutTest, StackRootLeadsToAboutAndSectionsAndDoneClosesTheWindow) {
     EXPECT_EQ(fake->calls_of("tk_close_window").size(), 1u);
 }
 
+TEST_F(AboutTest, TheSheetTitleNamesTheApplicationAndFollowsTheLocale) {
+    AboutInfo unnamed;
+    EXPECT_EQ(l10n_strip_isolation_marks(about_window_title(unnamed)), "About Pellix");
+    const SharedPreferencesState state = owned([&] { return install(Preferences{}.about(std::move(unnamed))); });
+    mount(about_window_content(PieceText::computed([state] { return about_window_title(*state->about); }), state, true));
+    EXPECT_TRUE(tree_find_element("about_done").has_value());
+    l10n_set_locale("fr");
+    reactive_drain();
+    bool retitled = false;
+    for (const LabelUpdate& update : updates_of<LabelUpdate>())
+        if (const auto* text = std::get_if<LabelUpdate::Text>(&update.value))
+            retitled = retitled || l10n_strip_isolation_marks(text->text) == "À propos de Pellix";
+    EXPECT_TRUE(retitled);
+}
+
 TEST_F(AboutTest, StoredPathsNameTheAboutPage) {
     const NavigationPath path{std::nullopt, std::string("general"), std::string("About")};
     const std::vector<std::string> texts = render_collect_ids_or_about(path);
