@@ -150,26 +150,27 @@ TEST_F(SidebarTest, RowsFollowTheirSourceAndTheMenuHearsWhatChanged) {
     EXPECT_EQ(pages(nav), Strings{"page a"});
 }
 
-TEST_F(SidebarTest, RowValuesFollowTheirSignal) {
-    const auto unread = signal(std::optional<double>(3));
+TEST_F(SidebarTest, RowIndicatorsFollowTheirSignalWithinZeroAndOne) {
+    using Values = std::vector<std::pair<std::uint64_t, std::optional<double>>>;
+    const auto unread = signal(std::optional<double>(0.5));
     auto piece = sidebar({"a", "b"});
     piece.row_values = SharedFn<std::vector<std::pair<std::string, std::optional<double>>>()>([unread] {
-        return std::vector<std::pair<std::string, std::optional<double>>>{{"b", unread.get()}, {"gone", 1.0}};
+        return std::vector<std::pair<std::string, std::optional<double>>>{
+            {"b", unread.get()}, {"gone", 1.0}, {"a", 1.5}, {"a", std::nan("")}, {"a", -0.2}};
     });
     mount(std::move(piece));
     const auto sent = [&] {
-        std::vector<std::optional<double>> out;
+        std::vector<Values> out;
         for (const auto& u : updates_of<NavMenuUpdate>())
-            if (const auto* values = std::get_if<NavMenuUpdate::RowValues>(&u.value)) {
-                EXPECT_EQ(values->values.size(), 1u);
-                out.push_back(values->values.front().second);
-            }
+            if (const auto* values = std::get_if<NavMenuUpdate::RowValues>(&u.value)) out.push_back(values->values);
         return out;
     };
-    EXPECT_EQ(sent(), (std::vector<std::optional<double>>{3.0}));
-    set(unread, std::optional<double>(4));
-    set(unread, std::optional<double>(4));
-    EXPECT_EQ(sent(), (std::vector<std::optional<double>>{3.0, 4.0}));
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent().back(), (Values{{1, 0.5}, {0, 1.0}, {0, std::nullopt}, {0, 0.0}}));
+    set(unread, std::optional<double>(0.7));
+    set(unread, std::optional<double>(0.7));
+    ASSERT_EQ(sent().size(), 2u);
+    EXPECT_EQ(sent().back().front(), (std::pair<std::uint64_t, std::optional<double>>{1, 0.7}));
 }
 
 TEST_F(SidebarTest, TheSelectionIsSavedRestoredAndOpenedByDeepLinks) {

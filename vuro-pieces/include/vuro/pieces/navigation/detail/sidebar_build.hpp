@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
+#include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
@@ -70,6 +72,12 @@ using SharedSidebarState = std::shared_ptr<SidebarState<Id>>;
 inline bool selection_empty(const OptRoute& selection) { return !selection || selection->empty(); }
 
 using NavMenuRowValues = std::vector<std::pair<std::uint64_t, std::optional<double>>>;
+
+// A row's indicator lies in 0..1; a value that is not finite shows none.
+inline std::optional<double> sidebar_indicator(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return std::clamp(*value, 0.0, 1.0);
+}
 
 template <class Id>
 void sidebar_fill_rows(SidebarState<Id>& state, const SidebarRowTable<Id>& table) {
@@ -316,7 +324,7 @@ void sidebar_effects(const SharedSidebarState<Id>& state, const SidebarPiece<Id>
                     for (const auto& [id, value] : source)
                         for (std::size_t i = 0; i < ids->size(); ++i)
                             if ((*ids)[i] == id) {
-                                values.emplace_back(i, value);
+                                values.emplace_back(i, sidebar_indicator(value));
                                 break;
                             }
                 }
@@ -522,7 +530,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
             [filter = *gate_filter](const Id& id) { return filter(nav_id_selection(id)); });
     menu.gate_in_compact = stack.gate_in_compact;
     const bool has_moves = !std::holds_alternative<std::monostate>(move_policy.policy);
-    const char* menu_id = has_moves ? "nav_reorder_list" : "nav_menu";
+    const std::string_view menu_id = has_moves ? kNavReorderListId.id : kNavMenuId.id;
     const std::shared_ptr<RefCell<NodeId>> menu_cell = menu.node_cell;
     nav_build_with_context(stack.page_context, [&] {
         BoxedPieces body;
@@ -535,7 +543,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
                                           column);
         const NodeId menu_node = *menu_cell->borrow();
         *stack.list_node->borrow_mut() = menu_node;
-        tree_set_element_id(menu_node, menu_id);
+        tree_set_element_id(menu_node, std::string(menu_id));
         return built;
     });
 
