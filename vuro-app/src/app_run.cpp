@@ -11,6 +11,7 @@
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/script/server.hpp"
+#include "vuro/settings/card_renderer.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/value_controls.hpp"
@@ -70,6 +71,7 @@ std::span<const RendererRegistration> app_renderer_registrations() {
     static const std::vector<RendererRegistration> registrations = [] {
         std::vector<RendererRegistration> list(tk_value_control_registrations().begin(),
                                                tk_value_control_registrations().end());
+        list.push_back(&settings::settings_register_card_renderer);
         list.push_back(&webview::webview_register_renderer);
         return list;
     }();
