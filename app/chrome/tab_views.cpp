@@ -14,7 +14,9 @@
 #include "chrome/page_view.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
+#include "views/tab_cards.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -27,21 +29,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-bool compact_width() {
-    const auto size = vuro::app_window_size_class();
-    return size && size->width == vuro::WidthClass::Compact;
-}
-
-// Keys cut, in order, into rows of `columns`.
-std::vector<std::vector<std::string>> grid_rows(const std::vector<std::string>& keys, std::size_t columns) {
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t at = 0; at < keys.size(); at += columns) {
-        rows.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(at),
-                          keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + columns)));
-    }
-    return rows;
-}
-
 struct GridInput {
     std::vector<std::string> keys;
     std::size_t columns = 4;
@@ -50,10 +37,8 @@ struct GridInput {
 
 }  // namespace
 
-std::size_t browser_tab_grid_columns() { return compact_width() ? 2 : 4; }
-
 bool browser_tab_strip_shown(const Browser& browser) {
-    return !compact_width() && browser.tab_keys.get().size() >= 2;
+    return !view_compact_width() && browser.tab_keys.get().size() >= 2;
 }
 
 vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
@@ -88,11 +73,11 @@ vp::BoxedPiece browser_tab_strip(const Browser& browser) {
 vp::BoxedPiece browser_tab_grid(const Browser& browser) {
     auto grid = vp::optional_content(
         [keys = browser.tab_keys]() -> std::optional<GridInput> {
-            return GridInput{keys.get(), browser_tab_grid_columns()};
+            return GridInput{keys.get(), view_tab_grid_columns()};
         },
         [browser](const GridInput& input) {
             vp::BoxedPieces rows;
-            for (const auto& row : grid_rows(input.keys, input.columns)) {
+            for (const auto& row : view_tab_grid_rows(input.keys, input.columns)) {
                 vp::BoxedPieces cells;
                 for (const auto& key : row) {
                     cells.push_back(vp::box_piece(vp::decorate(browser_tab_card(browser, key)).fill(vp::FillAxis::Horizontal)));

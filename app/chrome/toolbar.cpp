@@ -10,6 +10,7 @@
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "views/address_bar_views.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -36,6 +37,13 @@ vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vur
                                                     std::move(enabled)))
                              .fill(vp::FillAxis::Horizontal)
                              .id(id));
+}
+
+// Shown while the address field is (or is not) being edited.
+template <class F>
+vp::BoxedPiece editing_only(const Browser& browser, bool editing, F content) {
+    return vp::box_piece(vp::dynamic_container(
+        [bar = browser.address, editing] { return bar.editing.get() == editing; }, std::move(content)));
 }
 
 // The field row with the progress line laid over it.
@@ -98,15 +106,20 @@ vp::BoxedPiece browser_progress_line(const Browser& browser) {
 }
 
 vp::BoxedPiece browser_top_bar(const Browser& browser) {
-    // The leading indicator, the address field and the clear button of the
-    // browser views fill this row.
-    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center))
+    const AddressBar bar = browser.address;
+    // The leading lock or search glyph and the address field join this row
+    // once the image and text field pieces are available.
+    auto clear = vp::dynamic_container(
+        [bar] { return bar.editing.get() && !bar.text.get().empty(); },
+        [bar, browser] { return view_address_trailing_button(AddressTrailingState{true, true, false, false}, bar, browser); });
+    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, std::move(clear)))
                    .fixed_height(40)
                    .padding(0, 14, 0, 10)
                    .background(chrome_theme_color(4))
                    .corner_radius(20);
     vp::BoxedPieces items;
     items.push_back(address_piece(browser, std::move(row), 18));
+    items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 4, vuro::StackAlignment::Center})
                              .fixed_height(56)
                              .padding(0, 4, 0, 4)
@@ -114,7 +127,20 @@ vp::BoxedPiece browser_top_bar(const Browser& browser) {
 }
 
 vp::BoxedPiece browser_compact_bar(const Browser& browser) {
-    auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center))
+    const AddressBar bar = browser.address;
+    auto trailing = vp::optional_content(
+        [browser]() -> std::optional<AddressTrailingState> {
+            return view_trailing_state_of(view_compact_address_state(browser));
+        },
+        [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
+    // The address field goes under the resting view once the text field
+    // piece is available.
+    auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center,
+                                         editing_only(browser, false, [browser] { return view_page_menu_button(browser); }),
+                                         vp::decorate(editing_only(browser, false, [browser] {
+                                             return view_address_resting(browser);
+                                         })).fill(vp::FillAxis::Horizontal),
+                                         std::move(trailing)))
                      .fixed_height(44)
                      .padding(0, 6, 0, 10)
                      .background(chrome_light_dark(kCompactFieldLight, kCompactFieldDark))
@@ -122,6 +148,7 @@ vp::BoxedPiece browser_compact_bar(const Browser& browser) {
                      .fill(vp::FillAxis::Horizontal);
     vp::BoxedPieces items;
     items.push_back(address_piece(browser, std::move(group), 14));
+    items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 10, vuro::StackAlignment::Center})
                              .padding(8, 20, 6, 20)
                              .background(chrome_light_dark(kBottomBarLight, kBottomBarDark)));

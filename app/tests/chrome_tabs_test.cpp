@@ -21,7 +21,6 @@ TEST_F(ChromeTabsTest, TheStripShowsFromTwoTabs) {
         EXPECT_FALSE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
         browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
         EXPECT_TRUE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
-        EXPECT_EQ(browser_tab_grid_columns(), 4u);  // no window yet: not compact
     });
 }
 
