@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browser/tab_set.hpp"
+#include "chrome/chrome_handlers.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
@@ -15,6 +16,7 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -80,8 +82,17 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
                                   has_matches);
     auto next = chrome_button(chrome_piece_text("find_next"), view_command_find_next(tab), 5, "arrow_down", has_matches);
     auto done = chrome_button(chrome_piece_text("done"), view_command_find_done(tab));
-    // The search field joins the row once the text field piece is available.
-    auto row = vp::hstack(6, vuro::StackAlignment::Center, vp::decorate(std::move(count)).id(kFindCountId),
+    vp::TextFieldPiece field;
+    field.text = tab.find_query;
+    field.placeholder = chrome_piece_text("find_placeholder");
+    field.on_submit = vuro::SharedFn<void()>([tab] { browser_find_next(tab); });
+    auto search = vp::decorate(std::move(field))
+                      .focused(vuro::signal_new(true))
+                      .on_key([tab](std::string_view key) { bind_find_key(tab, key); })
+                      .fill(vp::FillAxis::Horizontal)
+                      .id(kFindFieldId);
+    auto row = vp::hstack(6, vuro::StackAlignment::Center, std::move(search),
+                          vp::decorate(std::move(count)).id(kFindCountId),
                           vp::decorate(std::move(previous)).id(kFindPreviousId),
                           vp::decorate(std::move(next)).id(kFindNextId),
                           vp::decorate(std::move(done)).id(kFindDoneId));

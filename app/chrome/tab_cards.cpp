@@ -7,6 +7,7 @@
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_handlers.hpp"
 #include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_menus.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/toolbar.hpp"
@@ -80,6 +81,7 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
                              .corner_radius(7)
                              .on_hover(bind_chrome_hover_flag(hover))
                              .on_tap([browser, id] { bind_select_tab_tap(browser, id); })
+                             .context_menu_fn([browser, id] { return browser_tab_context_menu(browser, browser_tab_key(id)); })
                              .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
                              .id(vuro::tree_element_id_keyed_u64(kTabId, id)));
 }
@@ -105,6 +107,7 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
     auto caption = vp::hstack(5, vuro::StackAlignment::Center, title_label(tab));
     return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))
                              .on_tap([browser, id] { bind_tab_row_tap(browser, id); })
+                             .context_menu_fn([browser, key] { return browser_tab_context_menu(browser, key); })
                              .id(vuro::tree_element_id_keyed_str(kTabCardId, key)));
 }
 

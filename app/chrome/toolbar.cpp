@@ -2,11 +2,17 @@
 
 #include <utility>
 
+#include "browser/address_field.hpp"
 #include "browser/navigation.hpp"
+#include "browser/window_effects.hpp"
+#include "chrome/chrome_handlers.hpp"
+#include "views/chrome_labels.hpp"
+#include "vuro/pieces/input/text_field.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_menus.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
@@ -31,12 +37,12 @@ constexpr vuro::Color kCompactFieldDark{58.0 / 255, 58.0 / 255, 60.0 / 255, 1};
 // Runs `act` on the selected tab, read untracked; nothing without one.
 
 
-vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
-                          vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
-    return vp::box_piece(vp::decorate(chrome_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol),
-                                                    std::move(enabled)))
-                             .fill(vp::FillAxis::Horizontal)
-                             .id(id));
+auto bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
+                vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
+    return vp::decorate(
+               chrome_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol), std::move(enabled)))
+        .fill(vp::FillAxis::Horizontal)
+        .id(id);
 }
 
 // Shown while the address field is (or is not) being edited.
@@ -64,19 +70,42 @@ std::string browser_resting_address_text(const Browser& browser) {
     return addr_display_address(browser_tab_public_url(*tab), false);
 }
 
+vp::BoxedPiece browser_address_field(const Browser& browser) {
+    address_text_effect(browser);
+    address_editing_effect(browser);
+    const AddressBar bar = browser.address;
+    vp::TextFieldPiece field;
+    field.text = bar.text;
+    field.on_text = vuro::SharedFn<void(const std::string&)>(
+        [bar, browser](const std::string& text) { browser_address_query_changed(bar, browser, text); });
+    field.placeholder = vp::PieceText::computed([] { return view_address_placeholder_text(); });
+    field.on_submit = view_command_address_submit(bar, browser);
+    field.selection = vp::TextSelectionRequest{
+        bar.selection_changed, vuro::SharedFn<std::pair<std::uint64_t, std::uint64_t>()>([bar] {
+            const auto [start, end] = view_address_position_pair(bar);
+            return std::pair<std::uint64_t, std::uint64_t>(start, end);
+        })};
+    return vp::box_piece(vp::decorate(std::move(field))
+                             .focused(bar.editing)
+                             .on_key([browser](std::string_view key) { bind_address_key(browser, key); })
+                             .fill(vp::FillAxis::Horizontal)
+                             .id(kAddressId));
+}
+
 vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
-    // The share, library and tabs buttons' context menus come with the
-    // context-menu modifier.
     vp::BoxedPieces buttons;
-    buttons.push_back(bar_button("back", 15, kBackId, view_command_back(browser),
-                                 vp::FlagFn([browser] { return view_back_available(browser); })));
-    buttons.push_back(bar_button("forward", 16, kForwardId, view_command_forward(browser),
-                                 vp::FlagFn([browser] { return view_forward_available(browser); })));
+    buttons.push_back(vp::box_piece(bar_button("back", 15, kBackId, view_command_back(browser),
+                                 vp::FlagFn([browser] { return view_back_available(browser); }))));
+    buttons.push_back(vp::box_piece(bar_button("forward", 16, kForwardId, view_command_forward(browser),
+                                 vp::FlagFn([browser] { return view_forward_available(browser); }))));
     // Share opens the library's page-actions sheet once that is there.
-    buttons.push_back(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
-                                 vp::FlagFn([browser] { return view_page_actions_available(browser); })));
-    buttons.push_back(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
-    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true));
+    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
+                                               vp::FlagFn([browser] { return view_page_actions_available(browser); }))
+                                        .context_menu_fn([browser] { return browser_more_menu(browser); })));
+    // The library button's menu is the browser views'.
+    buttons.push_back(vp::box_piece(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true)));
+    buttons.push_back(vp::box_piece(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true)
+                                        .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
                              .fixed_height(44)
                              .padding(0, 8, 2, 8)
@@ -107,12 +136,12 @@ vp::BoxedPiece browser_progress_line(const Browser& browser) {
 
 vp::BoxedPiece browser_top_bar(const Browser& browser) {
     const AddressBar bar = browser.address;
-    // The leading lock or search glyph and the address field join this row
-    // once the image and text field pieces are available.
+    // The leading lock or search glyph joins this row once the image piece
+    // is available.
     auto clear = vp::dynamic_container(
         [bar] { return bar.editing.get() && !bar.text.get().empty(); },
         [bar, browser] { return view_address_trailing_button(AddressTrailingState{true, true, false, false}, bar, browser); });
-    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, std::move(clear)))
+    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, browser_address_field(browser), std::move(clear)))
                    .fixed_height(40)
                    .padding(0, 14, 0, 10)
                    .background(chrome_theme_color(4))
@@ -133,14 +162,15 @@ vp::BoxedPiece browser_compact_bar(const Browser& browser) {
             return view_trailing_state_of(view_compact_address_state(browser));
         },
         [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
-    // The address field goes under the resting view once the text field
-    // piece is available.
+    // The resting address covers the field until editing starts.
+    auto field = vp::decorate(browser_address_field(browser))
+                     .overlay(vp::decorate(editing_only(browser, false, [browser] { return view_address_resting(browser); }))
+                                  .fill(vp::FillAxis::Horizontal),
+                              4)
+                     .fill(vp::FillAxis::Horizontal);
     auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center,
                                          editing_only(browser, false, [browser] { return view_page_menu_button(browser); }),
-                                         vp::decorate(editing_only(browser, false, [browser] {
-                                             return view_address_resting(browser);
-                                         })).fill(vp::FillAxis::Horizontal),
-                                         std::move(trailing)))
+                                         std::move(field), std::move(trailing)))
                      .fixed_height(44)
                      .padding(0, 6, 0, 10)
                      .background(chrome_light_dark(kCompactFieldLight, kCompactFieldDark))

@@ -8,6 +8,7 @@
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/error_page.hpp"
+#include "chrome/tab_views.hpp"
 #include "chrome/toolbar.hpp"
 #include "view_fixture.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -107,6 +108,52 @@ TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) 
         settle();
         EXPECT_TRUE(tree.has("error_visit_anyway:" + key));
         EXPECT_EQ(tree.text_of("error_title:" + key), chrome_text("error_certificate_title"));
+    });
+}
+
+}  // namespace
+}  // namespace pellix
+
+namespace pellix {
+namespace {
+
+TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
+        tree.mount(browser_tab_list(b));
+        settle();
+        ASSERT_TRUE(tree.has("tabs"));
+        const BrowserTab first = selected(b);  // its page built the record
+        EXPECT_FALSE(tree.has("tab_strip"));
+
+        browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
+        settle();
+        EXPECT_TRUE(tree.has("tab_strip"));
+        EXPECT_TRUE(tree.has("tab:" + std::to_string(first.id)));
+
+        EXPECT_FALSE(tree.has("find_field"));
+        first.find_shown.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("find_field"));
+        EXPECT_TRUE(tree.has("find_bar"));
+
+        b.overview_shown.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("overview"));
+        EXPECT_TRUE(tree.has("tab_card:" + std::to_string(first.id)));
+        b.overview_shown.set(false);
+        settle();
+        EXPECT_FALSE(tree.has("overview"));
+
+        b.sheet.set(1);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_user"));
+        EXPECT_TRUE(tree.has("sign_in_password"));
+        b.sheet.set(0);
+        settle();
+        EXPECT_FALSE(tree.has("sign_in_page"));
     });
 }
 
