@@ -7,7 +7,9 @@
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
+#include "chrome/chrome_ids.hpp"
 #include "chrome/error_page.hpp"
+#include "chrome/library_rows.hpp"
 #include "chrome/tab_views.hpp"
 #include "chrome/toolbar.hpp"
 #include "view_fixture.hpp"
@@ -154,6 +156,34 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         b.sheet.set(0);
         settle();
         EXPECT_FALSE(tree.has("sign_in_page"));
+    });
+}
+
+}  // namespace
+}  // namespace pellix
+
+namespace pellix {
+namespace {
+
+TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOpenTheirSite) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        const auto row = vuro::signal_new(LibraryMatch{"https://www.site.example/path", "  ", 0, 1, 0, false});
+        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_library_row(row)).id(kTabsId)));
+        settle();
+        EXPECT_EQ(tree.texts_under("tabs"),
+                  (std::vector<std::string>{"site.example", "https://www.site.example/path"}));
+        row.set(LibraryMatch{"https://www.site.example/path", "Site", 0, 1, 0, false});
+        settle();
+        EXPECT_EQ(tree.texts_under("tabs").front(), "Site");
+
+        const auto opened = vuro::signal_new(false);
+        const auto tile = vuro::signal_new(LibraryMatch{"https://b.example/", "", 0, 1, 0, false});
+        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_site_tile(tile, t, opened)).id(kOverviewId)));
+        settle();
+        EXPECT_EQ(tree.texts_under("overview"), (std::vector<std::string>{"b.example"}));
     });
 }
 
