@@ -132,9 +132,14 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
     // Until the browser views' layout and the cover and sheet presentations
     // are there: the bars for the window's width, the strip, the find bar
     // and the pages, with the overview and the sign-in sheet shown in place
-    // of the pages while they are asked for.
-    auto top = vp::dynamic_container([] { return !view_compact_width(); }, [browser] { return browser_top_bar(browser); },
-                                     [browser] { return browser_compact_bar(browser); });
+    // of the pages while they are asked for. Hidden bars leave the mini bar.
+    auto top = vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
+                                     [browser] { return browser_mini_bar(browser); },
+                                     [browser] {
+                                         return vp::dynamic_container([] { return !view_compact_width(); },
+                                                                      [browser] { return browser_top_bar(browser); },
+                                                                      [browser] { return browser_compact_bar(browser); });
+                                     });
     auto strip = vp::dynamic_container([browser] { return browser_tab_strip_shown(browser); },
                                        [browser] { return browser_tab_strip(browser); });
     auto find = vp::dynamic_container([browser] { return view_find_bar_shown(browser); },
@@ -147,7 +152,7 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
                      .fill(vp::FillAxis::Both)
                      .overlay(vp::decorate(std::move(overview)).fill(vp::FillAxis::Both), 4)
                      .overlay(std::move(sign_in), 1);
-    auto bottom = vp::dynamic_container([browser] { return view_compact_bottom_bar_shown(browser); },
+    auto bottom = vp::dynamic_container([browser] { return view_compact_bottom_bar_shown(browser) && !browser.bars_hidden.get(); },
                                         [browser] { return browser_bottom_bar(browser); });
     return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(top), std::move(strip),
                                                  std::move(find), vp::decorate(std::move(pages)).fill(vp::FillAxis::Both),

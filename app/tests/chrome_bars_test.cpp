@@ -149,6 +149,15 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         settle();
         EXPECT_FALSE(tree.has("overview"));
 
+        EXPECT_FALSE(tree.has("mini_bar"));
+        b.bars_hidden.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("mini_bar"));
+        EXPECT_FALSE(tree.has("address_bar"));
+        b.bars_hidden.set(false);
+        settle();
+        EXPECT_TRUE(tree.has("address_bar"));
+
         b.sheet.set(1);
         settle();
         EXPECT_TRUE(tree.has("sign_in_user"));
