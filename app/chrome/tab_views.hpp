@@ -12,8 +12,6 @@
 
 namespace pellix {
 
-// 2 in a window of compact width, else 4 (also before the window has a size).
-std::size_t browser_tab_grid_columns();
 // The strip shows with two tabs or more, unless the window is of compact width.
 bool browser_tab_strip_shown(const Browser& browser);
 
@@ -22,5 +20,7 @@ vuro::pieces::BoxedPiece browser_tab_strip(const Browser& browser);
 vuro::pieces::BoxedPiece browser_tab_grid(const Browser& browser);
 // The window's tab list; the root view mounts it.
 vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser);
+// Places the bars, the strip and the find bar around the tab pages.
+vuro::pieces::BoxedPiece browser_chrome_layout(const Browser& browser, vuro::pieces::BoxedPiece pages);
 
 }  // namespace pellix
