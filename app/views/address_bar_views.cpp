@@ -1,6 +1,6 @@
 #include "views/address_bar_views.hpp"
 
-#include "browser/address_field.hpp"
+#include "chrome/toolbar.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_text.hpp"
 #include "browser/navigation.hpp"
@@ -39,7 +39,7 @@ bool view_when_editing(const AddressBar& bar) { return bar.editing.get(); }
 bool view_when_not_editing(const AddressBar& bar) { return !bar.editing.get(); }
 
 std::string view_address_resting_text(const Browser& browser) {
-    std::string shown = browser_address_text(browser);
+    std::string shown = browser_resting_address_text(browser);
     if (!shown.empty()) return shown;
     return view_address_placeholder_text();
 }
