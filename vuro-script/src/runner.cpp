@@ -5,6 +5,7 @@
 
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_host.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/reactive/effect.hpp"
 
@@ -56,6 +57,22 @@ std::optional<Rect> runner_node_frame(NodeId node) { return tree_node_frame(node
 NodeId runner_root_node() { return tree_root_node(); }
 
 void runner_set_focus(NodeId node, bool focused) { tree_set_focused(node, focused); }
+
+bool runner_scroll_into_view(NodeId node) {
+    return with_tree([&](TreeHost& tree) { return tree.scroll_reveal(node, false); });
+}
+
+std::optional<bool> runner_native_visible(NodeId node) {
+    const std::optional<NativeState> state = with_tree([&](TreeHost& tree) { return tree.native_state_of(node); });
+    if (!state) return std::nullopt;
+    for (const auto& [name, value] : state->properties) {
+        if (name != "visible") continue;
+        if (value == "true") return true;
+        if (value == "false") return false;
+        return std::nullopt;  // "unknown"
+    }
+    return std::nullopt;
+}
 
 bool runner_scroll_container(NodeId node, ScrollTarget target) { return tree_scroll(node, std::move(target)); }
 

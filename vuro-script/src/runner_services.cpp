@@ -5,6 +5,9 @@
 
 #include "vuro/base/json_write.hpp"
 #include "vuro/reactive/effect.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_host.hpp"
+#include "vuro/script/runner.hpp"
 
 namespace vuro::script {
 namespace {
@@ -62,6 +65,33 @@ std::optional<StepReply> runner_host_frame_ready() {
     StepReply reply = StepReply::failure("waiting for a host's pending frame", true);
     reply.quick_retry = true;
     return reply;
+}
+
+std::expected<NodeState, StepReply> runner_node_state(std::string_view element_id) {
+    const std::optional<NodeId> node = runner_find_element(element_id);
+    if (!node) return std::unexpected(runner_no_element(element_id));
+    const std::optional<NodeStateSnapshot> mirrored =
+        with_tree([&](TreeHost& tree) { return tree.node_state_of(*node); });
+    if (!mirrored) return std::unexpected(StepReply::failure("element vanished", true));
+    NodeState state;
+    state.text = mirrored->text;
+    // `value` follows the index of pickers too, so it serves every kind.
+    state.number = mirrored->value;
+    state.flag = mirrored->checked != 0;
+    state.enabled = mirrored->enabled != 0;
+    state.focused = mirrored->focused != 0;
+    state.options = mirrored->options.size();
+    return state;
+}
+
+bool runner_transitions_settled() {
+    const SharedFn<bool()> settled = thread_services().transitions_settled;
+    return !settled || settled();
+}
+
+bool runner_fast_animations() {
+    const SharedFn<bool()> fast = thread_services().fast_animations;
+    return fast && fast();
 }
 
 }  // namespace vuro::script

@@ -42,6 +42,10 @@ std::optional<std::string> runner_node_kind(NodeId node);
 std::optional<Rect> runner_node_frame(NodeId node);
 NodeId runner_root_node();
 void runner_set_focus(NodeId node, bool focused);
+// False when no scroll container encloses the node.
+bool runner_scroll_into_view(NodeId node);
+// What the native control says of its visibility; none when it says nothing.
+std::optional<bool> runner_native_visible(NodeId node);
 // Whether the scroll container took the target.
 bool runner_scroll_container(NodeId node, ScrollTarget target);
 std::expected<PngBytes, std::string> runner_capture_main_window();

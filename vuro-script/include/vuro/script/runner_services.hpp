@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,12 +25,27 @@ struct LocalizedArgument {
     friend bool operator==(const LocalizedArgument&, const LocalizedArgument&) = default;
 };
 
+// An element's values as the tree mirrors them.
+struct NodeState {
+    std::string text;
+    double number = 0;
+    bool flag = false;  // on/off of toggles and the like
+    bool enabled = true;
+    bool focused = false;
+    std::uint64_t options = 0;  // entries of a picker's list
+    friend bool operator==(const NodeState&, const NodeState&) = default;
+};
+
 struct RunnerServices {
     // The catalog text for a key and its arguments in the current locale.
     SharedFn<std::string(std::string_view, std::span<const LocalizedArgument>)> localize;
     // 0 undo, 1 redo; false when no undo stack is installed.
     SharedFn<bool(std::uint8_t)> undo_stack_step;
     SharedFn<bool()> host_frame_pending;
+    // Whether interface transitions have settled; empty answers yes.
+    SharedFn<bool()> transitions_settled;
+    // Whether animations run shortened; empty answers no.
+    SharedFn<bool()> fast_animations;
 };
 
 // Replaces this thread's services.
@@ -47,5 +63,9 @@ std::vector<LocalizedArgument> runner_localized_arguments(const JsonValue& argum
 StepReply runner_undo_redo(std::uint8_t direction);
 // A quick-retry failure while the host still has a frame pending.
 std::optional<StepReply> runner_host_frame_ready();
+// "no element {}" or "element vanished" when there is no state to read.
+std::expected<NodeState, StepReply> runner_node_state(std::string_view element_id);
+bool runner_transitions_settled();
+bool runner_fast_animations();
 
 }  // namespace vuro::script

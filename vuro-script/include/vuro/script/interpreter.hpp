@@ -1,0 +1,26 @@
+// The step interpreter: runs one step against the live interface on the
+// user-interface thread and answers its reply. It never waits: a condition
+// that may still come true is a retryable failure, and the hand-off runs the
+// step again until its deadline.
+#pragma once
+
+#include <cstdint>
+
+#include "vuro/script/hand_off.hpp"
+#include "vuro/script_protocol/step.hpp"
+#include "vuro/script_protocol/step_reply.hpp"
+
+namespace vuro::script {
+
+// The capture revision is the request's sequence number; the capture steps
+// echo it.
+StepReply run_step(Step step, std::uint32_t capture_revision);
+
+// `run_step`, then the element-id evidence of a successful step and the
+// animation-speed flag. What the server and the conformance runner call.
+StepReply script_resolve_and_run(Step step, std::uint32_t sequence);
+
+// The hand-off that reaches `script_resolve_and_run`, for `script_install`.
+MainHandOff script_main_hand_off();
+
+}  // namespace vuro::script

@@ -1,0 +1,458 @@
+#include "vuro/script/interpreter.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "vuro/base/json_write.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
+#include "vuro/core/windows.hpp"
+#include "vuro/core/tree_host.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/script/conformance_run.hpp"
+#include "vuro/script/memory.hpp"
+#include "vuro/script/png.hpp"
+#include "vuro/script/runner.hpp"
+#include "vuro/script/runner_services.hpp"
+#include "vuro/script/support.hpp"
+#include "id_catalog_report.hpp"
+
+namespace vuro::script {
+namespace {
+
+using Reply = StepReply;
+using step::Point;
+
+constexpr std::string_view kUnsettled = "ui transitions still settling";
+constexpr std::uint8_t kPixelCapability = 33;
+
+Reply fail(std::string message) { return Reply::failure(std::move(message), false); }
+Reply retry(std::string message) { return Reply::failure(std::move(message), true); }
+
+std::string number_text(double value) { return fmt::format("{}", value); }
+
+// Localisation puts these around placeables; scripts name the bare text.
+std::string strip_isolation_marks(std::string_view text) {
+    static constexpr std::string_view kFirstStrong = "\u2068";
+    static constexpr std::string_view kPop = "\u2069";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with(kFirstStrong) || rest.starts_with(kPop)) {
+            i += kPop.size();
+            continue;
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+std::optional<Reply> settled_gate() {
+    reactive_drain();
+    if (!runner_transitions_settled()) return retry(std::string(kUnsettled));
+    return std::nullopt;
+}
+
+Point centre_of(NodeId node) {
+    const std::optional<Rect> frame = runner_node_frame(node);
+    return frame ? Point{frame->width / 2, frame->height / 2} : Point{};
+}
+
+void post(NodeId node, PieceEvent event) { tree_post_node_event(node.pack(), std::move(event)); }
+
+void post_drained(NodeId node, PieceEvent event) {
+    post(node, std::move(event));
+    reactive_drain();
+}
+
+Reply done(std::optional<Reply> failure) { return failure ? *std::move(failure) : Reply::success(); }
+
+std::uint32_t gesture_steps(std::optional<std::uint32_t> steps) { return steps ? std::max<std::uint32_t>(*steps, 1) : 4; }
+
+std::uint8_t key_modifier_byte(std::span<const std::string> names) {
+    const ModifierSet set = runner_parse_modifiers(names);
+    const bool control = std::ranges::any_of(names, [](const std::string& name) {
+        if (name.size() != 7) return false;
+        std::string lower(name);
+        std::ranges::transform(lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+        return lower == "control";
+    });
+    return static_cast<std::uint8_t>((set.shift ? 1 : 0) | (set.primary ? 2 : 0) | (set.alternate ? 4 : 0) |
+                                     (control ? 8 : 0));
+}
+
+// --- catalog, wait and memory ---------------------------------------------
+
+Reply op(const step::IdCatalog&) { return detail::id_catalog_reply(); }
+
+Reply op(const step::IdMounted&) {
+    return fail("id_mounted: this tree cannot list its mounted elements");
+}
+
+Reply visible(const std::string& id) { return done(runner_require_visible_frame(id)); }
+
+Reply op(const step::WaitFor& s) { return visible(s.id); }
+Reply op(const step::AssertVisible& s) { return visible(s.id); }
+
+Reply op(const step::WaitIdle&) { return done(settled_gate()); }
+
+Reply op(const step::MemoryUsage& s) { return memory_usage_reply(s.fail_if_above); }
+
+Reply op(const step::MemoryWatch&) { return fail("memory_watch requires a transport connection"); }
+
+// --- pointer and gestures -------------------------------------------------
+
+Reply op(const step::ScrollTo& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    ScrollTarget target;
+    if (s.edge) {
+        if (*s.edge == "top") {
+            target.value = ScrollTarget::Top{};
+        } else if (*s.edge == "bottom") {
+            target.value = ScrollTarget::Bottom{};
+        } else if (*s.edge == "leading") {
+            target.value = ScrollTarget::Leading{};
+        } else if (*s.edge == "trailing") {
+            target.value = ScrollTarget::Trailing{};
+        } else {
+            return fail(fmt::format("scroll_to: unknown edge {} (top|bottom|leading|trailing)", *s.edge));
+        }
+    } else if (s.x || s.y) {
+        target.value = ScrollTarget::Offset{s.x.value_or(0), s.y.value_or(0)};
+    } else {
+        if (!runner_scroll_into_view(*node)) return retry(fmt::format("scroll_to: {} has no enclosing scroll", s.id));
+        reactive_drain();
+        return Reply::success();
+    }
+    if (!runner_scroll_container(*node, std::move(target))) {
+        return retry(fmt::format("scroll_to: {} does not support this scroll target", s.id));
+    }
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::Tap& s) {
+    if (std::optional<Reply> unsettled = settled_gate()) return *unsettled;
+    if (s.if_present && !runner_find_element(s.id)) return Reply::success();
+    if (std::optional<Reply> hidden = runner_require_visible_frame(s.id)) return *hidden;
+    const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+    if (!state) return state.error();
+    if (!state->enabled) return retry(fmt::format("{} is disabled", s.id));
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const Point point = s.at ? Point{s.at->x, s.at->y} : centre_of(*node);
+    const std::uint32_t repeat = s.repeat ? std::max<std::uint32_t>(*s.repeat, 1) : 1;
+    for (std::uint32_t i = 0; i < repeat; ++i) {
+        post(*node, PieceEvent::Pressed{});
+        post(*node, PieceEvent::Tap{point.x, point.y});
+    }
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::Drag& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const auto drag = [&](double x, double y, std::uint8_t phase) {
+        post_drained(*node, PieceEvent::Drag{x, y, x - s.from.x, y - s.from.y, phase});
+    };
+    drag(s.from.x, s.from.y, 0);
+    const std::uint32_t n = gesture_steps(s.steps);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        const double t = double(i) / n;
+        drag(s.from.x + (s.to.x - s.from.x) * t, s.from.y + (s.to.y - s.from.y) * t, 1);
+    }
+    drag(s.to.x, s.to.y, 2);
+    return Reply::success();
+}
+
+Reply op(const step::Hover& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const Point point = s.at ? Point{s.at->x, s.at->y} : centre_of(*node);
+    post_drained(*node, PieceEvent::Hover{point.x, point.y, static_cast<std::uint8_t>(s.leave ? 2 : 0)});
+    return Reply::success();
+}
+
+Reply op(const step::Pan& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const Point at = centre_of(*node);
+    const std::uint32_t n = gesture_steps(s.steps);
+    post_drained(*node, PieceEvent::Pan{at.x, at.y, 0, 0, 0});
+    // Each change carries its increment, not the running total.
+    for (std::uint32_t i = 1; i <= n; ++i) post_drained(*node, PieceEvent::Pan{at.x, at.y, s.by.x / n, s.by.y / n, 1});
+    post_drained(*node, PieceEvent::Pan{at.x, at.y, 0, 0, 2});
+    return Reply::success();
+}
+
+template <typename Event>
+Reply ramp(const std::string& id, double start, double end, std::optional<std::uint32_t> steps) {
+    const std::expected<NodeId, Reply> node = runner_require_element(id);
+    if (!node) return node.error();
+    const Point at = centre_of(*node);
+    const std::uint32_t n = gesture_steps(steps);
+    post_drained(*node, Event{start, at.x, at.y, 0});
+    for (std::uint32_t i = 1; i <= n; ++i) post_drained(*node, Event{start + i * (end - start) / n, at.x, at.y, 1});
+    post_drained(*node, Event{end, at.x, at.y, 2});
+    return Reply::success();
+}
+
+Reply op(const step::Pinch& s) { return ramp<PieceEvent::Pinch>(s.id, 1.0, s.scale, s.steps); }
+Reply op(const step::Rotate& s) { return ramp<PieceEvent::Rotate>(s.id, 0.0, s.rotation, s.steps); }
+
+// --- keyboard, text and controls ------------------------------------------
+
+Reply op(const step::Key& s) {
+    std::optional<NodeId> target;
+    if (s.id) {
+        const std::expected<NodeId, Reply> node = runner_require_element(*s.id);
+        if (!node) return node.error();
+        target = *node;
+    } else {
+        target = tree_focused_node();
+        if (!target) return retry("nothing has focus — name an `id`, or `focus:` a piece first");
+    }
+    post_drained(*target, PieceEvent::Key{s.key, std::nullopt, key_modifier_byte(s.modifiers)});
+    return Reply::success();
+}
+
+Reply op(const step::Submit& s) { return done(runner_post_node_event(s.id, PieceEvent::Submitted{})); }
+
+Reply op(const step::Input& s) {
+    const std::string text = s.key ? runner_localized_text(*s.key, s.args ? JsonValue(*s.args) : JsonValue())
+                                   : s.text.value_or("");
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    // The control shows the text first, as it would after typing, then hears of it.
+    with_tree([&](TreeHost& tree) { tree.update_props(*node, AnyBox(TextUpdate{TextUpdate::Text{text}}), false); });
+    post_drained(*node, PieceEvent::TextChanged{text});
+    return Reply::success();
+}
+
+Reply op(const step::SetValue& s) {
+    if (std::optional<Reply> failure = runner_post_node_event(s.id, PieceEvent::SliderChanged{s.value})) return *failure;
+    return done(runner_post_node_event(s.id, PieceEvent::SliderFinal{s.value}));
+}
+
+Reply op(const step::Toggle& s) {
+    bool on = false;
+    if (s.value) {
+        on = *s.value;
+    } else {
+        const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+        if (!state) return state.error();
+        on = !state->flag;
+    }
+    return done(runner_post_node_event(s.id, PieceEvent::ToggleChanged{static_cast<std::uint8_t>(on)}));
+}
+
+Reply op(const step::Activate& s) { return done(runner_post_node_event(s.id, PieceEvent::RowActivated{s.index})); }
+
+Reply op(const step::Select& s) {
+    if (s.if_present) {
+        if (std::optional<Reply> unsettled = settled_gate()) return *unsettled;
+        if (!runner_find_element(s.id)) return Reply::success();
+    }
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+    if (!state) return state.error();
+    if (runner_node_kind(*node) == "vuro.picker" &&
+        (s.index < 0 || static_cast<std::uint64_t>(s.index) >= state->options)) {
+        return fail(fmt::format("select {}: index {} is out of range for {} options", s.id, s.index, state->options));
+    }
+    return done(runner_post_node_event(s.id, PieceEvent::ItemSelected{static_cast<std::uint64_t>(s.index)}));
+}
+
+Reply op(const step::Undo&) { return runner_undo_redo(0); }
+Reply op(const step::Redo&) { return runner_undo_redo(1); }
+
+// --- presence and content -------------------------------------------------
+
+Reply op(const step::AssertMissing& s) {
+    if (runner_find_element(s.id)) return retry(fmt::format("element {} is present", s.id));
+    return Reply::success();
+}
+
+Reply op(const step::AssertHidden& s) {
+    const std::optional<NodeId> node = runner_find_element(s.id);
+    if (!node) return Reply::success();
+    const std::optional<Rect> frame = runner_node_frame(*node);
+    if (!frame || frame->width <= 0 || frame->height <= 0) return Reply::success();
+    if (runner_native_visible(*node) == false) return Reply::success();
+    return retry(fmt::format("element {} is shown", s.id));
+}
+
+Reply op(const step::AssertText& s) {
+    const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+    if (!state) return state.error();
+    const std::string found = strip_isolation_marks(state->text);
+    const std::string expected = strip_isolation_marks(
+        s.key ? runner_localized_text(*s.key, s.args ? JsonValue(*s.args) : JsonValue()) : s.text.value_or(""));
+    if (found == expected) return Reply::success();
+    return retry(fmt::format("{}: expected {}, found {}", s.id, expected, found));
+}
+
+Reply op(const step::AssertValue& s) {
+    const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+    if (!state) return state.error();
+    bool matches = false;
+    if (s.value.is_string()) {
+        matches = strip_isolation_marks(state->text) == strip_isolation_marks(s.value.as_string());
+    } else if (s.value.is_number()) {
+        matches = std::abs(state->number - s.value.as_f64()) < 0.5;
+    } else if (s.value.is_bool()) {
+        matches = s.value.as_bool() == state->flag;
+    }
+    if (matches) return Reply::success();
+    return retry(fmt::format("{}: expected {}, probe text={} value={} flag={}", s.id, json_write(s.value), state->text,
+                             number_text(state->number), state->flag ? "true" : "false"));
+}
+
+// --- pixels and screenshots -----------------------------------------------
+
+std::optional<Reply> capture_gates() {
+    if (std::optional<Reply> unsettled = settled_gate()) return unsettled;
+    if (std::optional<Reply> pending = runner_host_frame_ready()) return pending;
+    return std::nullopt;
+}
+
+Reply unread_pixel() {
+    Reply reply = Reply::success();
+    JsonValue data = JsonValue::object();
+    data.set("unread", JsonValue(JsonArray{JsonValue("pixel")}));
+    reply.data = std::move(data);
+    return reply;
+}
+
+std::uint64_t pixel_index(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(std::floor(value));
+}
+
+Reply op(const step::SamplePixel& s) {
+    const std::optional<RgbColor> colour = runner_parse_color(s.color);
+    if (!colour) return fail(fmt::format("sample_pixel: {} is not #rrggbb", s.color));
+    if (tree_capability_level(kPixelCapability) == 2) return unread_pixel();
+    if (std::optional<Reply> gate = capture_gates()) return *gate;
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const std::optional<Rect> element = runner_node_frame(*node);
+    if (!element) return retry(fmt::format("{} has no frame", s.id));
+    // The main window's content is the root's frame; its origin is the window's.
+    const std::optional<Rect> window = tree_root_node_frame();
+    if (!window) return retry("the window has no frame");
+    const std::expected<PngBytes, std::string> png = runner_capture_main_window();
+    if (!png) return retry(fmt::format("sample_pixel capture: {}", png.error()));
+    const std::expected<RgbaImage, std::string> image = png_decode_rgba(*png);
+    if (!image) return unread_pixel();
+    const double scale = double(image->width) / std::max(window->width, 1.0);
+    // Whatever the image has above the content counts as title bar.
+    const double top = std::max(double(image->height) / scale - window->height, 0.0);
+    const std::uint64_t px = pixel_index((s.x * element->width + element->x - window->x) * scale);
+    const std::uint64_t py = pixel_index((s.y * element->height + element->y + top - window->y) * scale);
+    if (px >= image->width || py >= image->height) {
+        return fail(fmt::format("{}: ({}, {}) is outside the capture", s.id, px, py));
+    }
+    const std::optional<std::array<std::uint8_t, 4>> pixel = runner_pixel_at(*image, px, py);
+    if (!pixel) return fail(fmt::format("{}: ({}, {}) is outside the capture", s.id, px, py));
+    const int tolerance = s.tolerance.value_or(64);
+    const std::array<std::uint8_t, 3> wanted{colour->red, colour->green, colour->blue};
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        if (std::abs(int((*pixel)[channel]) - int(wanted[channel])) > tolerance) {
+            return retry(fmt::format("{} at ({}, {}): #{:02x}{:02x}{:02x} ≠ {}", s.id, number_text(s.x),
+                                     number_text(s.y), (*pixel)[0], (*pixel)[1], (*pixel)[2], s.color));
+        }
+    }
+    return Reply::success();
+}
+
+// Process-wide, like the captures they count: once nothing could ever be
+// captured, later failures give up at once.
+std::atomic<std::uint32_t> g_screenshot_failures{0};
+std::atomic<bool> g_ever_captured{false};
+std::atomic<bool> g_screenshot_unsupported{false};
+
+Reply op(const step::Screenshot& s, std::uint32_t revision) {
+    if (std::optional<Reply> gate = capture_gates()) return *gate;
+    std::optional<NodeId> window;
+    if (s.window) {
+        window = app_window_find_by_id(*s.window);
+        if (!window) return retry(fmt::format("no window {}", *s.window));
+    }
+    // This backend tracks no render checkpoints, so the revision is never
+    // claimed for a capture the client takes itself.
+    if (!s.in_process) return Reply::success();
+    const std::expected<PngBytes, std::string> png =
+        window ? runner_capture_window(*window) : runner_capture_main_window();
+    if (png) {
+        g_screenshot_failures = 0;
+        g_ever_captured = true;
+        Reply reply = Reply::success();
+        reply.png_base64 = runner_base64_encode(*png);
+        reply.capture_revision = revision;
+        return reply;
+    }
+    const bool give_up = (!g_ever_captured && g_screenshot_unsupported) || g_screenshot_failures.fetch_add(1) > 29;
+    if (!give_up) return retry("the window has nothing to capture yet");
+    g_screenshot_failures = 0;
+    if (!g_ever_captured) g_screenshot_unsupported = true;
+    Reply reply = Reply::success();
+    reply.screenshot_unsupported = true;
+    return reply;
+}
+
+// --- conformance and the rest ----------------------------------------------
+
+Reply op(const step::Pause&) { return Reply::success(); }
+Reply op(const step::ExpectExit&) { return Reply::success(); }
+
+Reply op(const step::Tests&) {
+    std::expected<JsonValue, std::string> tests = conformance_list_tests();
+    if (!tests) return fail(tests.error());
+    Reply reply = Reply::success();
+    reply.data = *std::move(tests);
+    return reply;
+}
+
+Reply op(const step::RunTests& s) { return conformance_run_tests(s.filter, s.shots, s.case_timeout_secs); }
+
+template <typename T>
+Reply op(const T&) {
+    return fail(fmt::format("{} is not available in this build", ser_step_op_name(Step(T{}))));
+}
+
+}  // namespace
+
+StepReply run_step(Step step, std::uint32_t capture_revision) {
+    return std::visit(
+        [&](const auto& s) -> Reply {
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, step::Screenshot>) {
+                return op(s, capture_revision);
+            } else {
+                return op(s);
+            }
+        },
+        step);
+}
+
+MainHandOff script_main_hand_off() {
+    return MainHandOff{StepInterpreter([](Step step, std::uint32_t sequence) {
+                           return script_resolve_and_run(std::move(step), sequence);
+                       }),
+                       {}};
+}
+
+}  // namespace vuro::script

@@ -1,0 +1,191 @@
+// The step interpreter over an installed tree on the recording backend: the
+// events each input step delivers, the assertions' replies, and the evidence
+// the runner attaches around a step.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vuro/core/container_layouts.hpp"
+#include "vuro/core/element_ids.hpp"
+#include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/node_event_handler.hpp"
+#include "vuro/core/piece_props.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
+#include "vuro/core_fake/fake_backend.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/script/interpreter.hpp"
+
+namespace {
+
+namespace script = vuro::script;
+namespace step = vuro::step;
+using vuro::NodeId;
+using vuro::PieceEvent;
+using vuro::StepReply;
+
+// Registered before anything builds the process's catalog.
+const bool g_declared = [] {
+    static const vuro::ElementIdDeclaration declarations[] = {
+        {.id = "target", .package = "tests", .version = "1"},
+        {.id = "row", .package = "tests", .version = "1", .keyed = true},
+    };
+    vuro::tree_register_element_id_declarations(declarations);
+    return true;
+}();
+
+class Interpreter : public ::testing::Test {
+protected:
+    Interpreter() {
+        auto backend = std::make_unique<vuro::FakeBackend>();
+        auto handle = backend->make_handle();
+        vuro::tree_install(std::make_unique<vuro::NativeTreeHost>(std::move(backend), handle, 800, 600));
+    }
+    ~Interpreter() override { vuro::tree_install(nullptr); }
+
+    // Fills the root, so its centre is (400, 300); records what it hears.
+    NodeId mount(std::string id, std::string_view kind = "vuro.text", vuro::AnyBox props = {}) {
+        const NodeId node = vuro::tree_create_node(kind, props, std::make_shared<vuro::FillAllLayout>(), {}, true, 0,
+                                                   vuro::reactive_root_owner());
+        vuro::tree_append_child(vuro::tree_root_node(), node);
+        vuro::tree_set_element_id(node, std::move(id));
+        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);
+        vuro::with_owner(vuro::reactive_root_owner(), [&] {
+            vuro::tree_attach_event_handler(node, [this](const PieceEvent& event) { events.push_back(event); });
+        });
+        return node;
+    }
+
+    std::vector<PieceEvent> events;
+};
+
+void expect_failure(const StepReply& reply, const std::string& error, bool retryable) {
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, error);
+    EXPECT_EQ(reply.retryable, retryable);
+}
+
+TEST_F(Interpreter, TapPostsAPressAndATapAtTheCentrePerRepetition) {
+    mount("target");
+    ASSERT_TRUE(script::run_step(step::Tap{.id = "target", .repeat = 2}, 1).ok);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_TRUE(events[0].get<PieceEvent::Pressed>());
+    const auto* at = events[1].get<PieceEvent::Tap>();
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->x, 400);
+    EXPECT_EQ(at->y, 300);
+    EXPECT_TRUE(events[2].get<PieceEvent::Pressed>());
+
+    events.clear();
+    ASSERT_TRUE(script::run_step(step::Tap{.id = "target", .repeat = 0, .at = step::Point{3, 4}}, 1).ok);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].get<PieceEvent::Tap>()->x, 3);
+}
+
+TEST_F(Interpreter, AMissingTargetIsRetryableUnlessTheStepAsksOnlyIfPresent) {
+    mount("target");
+    expect_failure(script::run_step(step::Tap{.id = "gone"}, 1), "no element gone", true);
+    expect_failure(script::run_step(step::Submit{.id = "gone"}, 1), "no element gone", true);
+    expect_failure(script::run_step(step::AssertText{.id = "gone"}, 1), "no element gone", true);
+    expect_failure(script::run_step(step::WaitFor{.id = "gone"}, 1), "no element gone", true);
+    EXPECT_TRUE(script::run_step(step::Tap{.id = "gone", .if_present = true}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::Select{.id = "gone", .index = 1, .if_present = true}, 1).ok);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Interpreter, GesturesRampFromStartToEnd) {
+    mount("target");
+    ASSERT_TRUE(script::run_step(step::Drag{.id = "target", .from = {0, 0}, .to = {8, 4}}, 1).ok);
+    std::vector<std::pair<double, std::uint8_t>> drags;
+    for (const PieceEvent& event : events) drags.emplace_back(event.get<PieceEvent::Drag>()->translation_x,
+                                                              event.get<PieceEvent::Drag>()->phase);
+    EXPECT_EQ(drags, (std::vector<std::pair<double, std::uint8_t>>{{0, 0}, {2, 1}, {4, 1}, {6, 1}, {8, 1}, {8, 2}}));
+
+    events.clear();
+    ASSERT_TRUE(script::run_step(step::Pinch{.id = "target", .scale = 2, .steps = 2}, 1).ok);
+    std::vector<double> scales;
+    for (const PieceEvent& event : events) scales.push_back(event.get<PieceEvent::Pinch>()->value);
+    EXPECT_EQ(scales, (std::vector<double>{1.0, 1.5, 2.0, 2.0}));
+
+    events.clear();
+    ASSERT_TRUE(script::run_step(step::Pan{.id = "target", .by = {100, 0}}, 1).ok);
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[1].get<PieceEvent::Pan>()->translation_x, 25);
+    EXPECT_EQ(events[4].get<PieceEvent::Pan>()->translation_x, 25);
+}
+
+TEST_F(Interpreter, ControlStepsDeliverTheirEvents) {
+    mount("target");
+    ASSERT_TRUE(script::run_step(step::SetValue{.id = "target", .value = 0.25}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toggle{.id = "target"}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Key{.key = "Enter", .id = "target", .modifiers = {"Shift", "CONTROL"}}, 1).ok);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].get<PieceEvent::SliderChanged>()->value, 0.25);
+    EXPECT_EQ(events[1].get<PieceEvent::SliderFinal>()->value, 0.25);
+    // Off before, so a toggle without a value turns it on.
+    EXPECT_EQ(events[2].get<PieceEvent::ToggleChanged>()->on, 1);
+    EXPECT_EQ(events[3].get<PieceEvent::Key>()->modifiers, 0b1001);
+    expect_failure(script::run_step(step::Key{.key = "a"}, 1),
+                   "nothing has focus — name an `id`, or `focus:` a piece first", true);
+    expect_failure(script::run_step(step::ScrollTo{.id = "target", .edge = "Top"}, 1),
+                   "scroll_to: unknown edge Top (top|bottom|leading|trailing)", false);
+}
+
+TEST_F(Interpreter, TextAssertionsCompareWithoutIsolationMarks) {
+    mount("target", "vuro.label", vuro::AnyBox(vuro::LabelProps{"Hello \u2068Ann\u2069"}));
+    EXPECT_TRUE(script::run_step(step::AssertText{.id = "target", .text = "Hello Ann"}, 1).ok);
+    expect_failure(script::run_step(step::AssertText{.id = "target", .text = "Bye"}, 1),
+                   "target: expected Bye, found Hello Ann", true);
+    EXPECT_TRUE(script::run_step(step::AssertValue{.id = "target", .value = "Hello Ann"}, 1).ok);
+    expect_failure(script::run_step(step::AssertValue{.id = "target", .value = nullptr}, 1),
+                   "target: expected null, probe text=Hello \u2068Ann\u2069 value=0 flag=false", true);
+}
+
+TEST_F(Interpreter, PresenceAssertions) {
+    mount("target");
+    EXPECT_TRUE(script::run_step(step::AssertVisible{.id = "target"}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::AssertMissing{.id = "gone"}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::AssertHidden{.id = "gone"}, 1).ok);
+    expect_failure(script::run_step(step::AssertMissing{.id = "target"}, 1), "element target is present", true);
+    expect_failure(script::run_step(step::AssertHidden{.id = "target"}, 1), "element target is shown", true);
+    vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 0);
+    EXPECT_TRUE(script::run_step(step::AssertHidden{.id = "target"}, 1).ok);
+    expect_failure(script::run_step(step::WaitFor{.id = "target"}, 1), "target has no visible frame", true);
+}
+
+TEST_F(Interpreter, FixedAnswers) {
+    EXPECT_TRUE(script::run_step(step::Pause{.secs = 3}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::ExpectExit{}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::WaitIdle{}, 1).ok);
+    expect_failure(script::run_step(step::MemoryWatch{}, 1), "memory_watch requires a transport connection", false);
+}
+
+TEST_F(Interpreter, EvidenceNamesTheDeclaredFamilyOfASuccessfulStep) {
+    ASSERT_TRUE(g_declared);
+    mount("row:a%20b");
+    const StepReply tapped = script::script_resolve_and_run(step::Tap{.id = "row:a%20b"}, 1);
+    ASSERT_TRUE(tapped.ok);
+    ASSERT_EQ(tapped.id_evidence.size(), 1u);
+    EXPECT_EQ(tapped.id_evidence[0].family, "row");
+    EXPECT_EQ(tapped.id_evidence[0].evidence_class, vuro::EvidenceClass::interaction);
+    EXPECT_EQ(tapped.fast_animations, false);
+
+    const StepReply failed = script::script_resolve_and_run(step::Tap{.id = "target"}, 1);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.id_evidence.empty());
+    EXPECT_EQ(failed.fast_animations, false);
+
+    const StepReply absent = script::script_resolve_and_run(step::Tap{.id = "target", .if_present = true}, 1);
+    EXPECT_TRUE(absent.ok);
+    EXPECT_TRUE(absent.id_evidence.empty());
+    // Activation never claims evidence.
+    EXPECT_TRUE(script::script_resolve_and_run(step::Activate{.id = "row:a%20b"}, 1).id_evidence.empty());
+}
+
+}  // namespace
