@@ -16,6 +16,7 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
@@ -224,15 +225,8 @@ template <class Id>
 void sidebar_effects(const SharedSidebarState<Id>& state, const SidebarPiece<Id>& piece, bool content_list_possible,
                      const NavModeLevels& levels, NodeId root) {
     const SharedNavStackState stack = state->stack;
-    auto passed = std::make_shared<RefCell<std::optional<OptRoute>>>();
-    reactive_effect_new(
-        [stack, passed] {
-            OptRoute selection = stack->selection.get();
-            if (*passed->borrow() == selection) return;
-            untrack([&] { nav_switch_route(*stack, selection.value_or(std::string())); });
-            *passed->borrow_mut() = std::move(selection);
-        },
-        0);
+    bind_on_change<OptRoute>([stack] { return stack->selection.get(); },
+                             [stack](const OptRoute& route) { nav_switch_route(*stack, route.value_or(std::string())); });
     if (stack->gate) {
         auto last = std::make_shared<RefCell<std::optional<bool>>>();
         reactive_effect_new(
@@ -570,17 +564,11 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     sidebar_effects(state, *this, list_possible, levels, root);
     nav_sidebar_events_install(nav, stack.page_context.back_actions, state->pending, gate);
     if (deep_links) nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
-    if (state_key) {
-        auto saved = std::make_shared<RefCell<std::optional<OptRoute>>>();
-        reactive_effect_new(
-            [key = *state_key, selection = selection, saved] {
-                OptRoute value = selection.get();
-                if (*saved->borrow() == value) return;
-                untrack([&] { app_nav_state_save(key, value.value_or(std::string())); });
-                *saved->borrow_mut() = std::move(value);
-            },
-            0);
-    }
+    if (state_key)
+        bind_on_change<OptRoute>([selection = selection] { return selection.get(); },
+                                 [key = *state_key](const OptRoute& value) {
+                                     app_nav_state_save(key, value.value_or(std::string()));
+                                 });
     return nav;
 }
 
