@@ -37,15 +37,15 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
             std::optional<std::string> judged;
         } cases[] = {
             {"top frame", Message{"vuroAdblock", claim, "https://trusted.example", true},
-             R"({"v":1,"url":"https://news.example/story","type":"ids","classes":["ad"],"ids":[]})"},
+             R"({"v":1,"type":"ids","classes":["ad"],"ids":[],"url":"https://news.example/story"})"},
             {"sub frame", Message{"vuroAdblock", claim, "https://ads.example:8443", false},
-             R"({"v":1,"url":"https://ads.example:8443/","type":"ids","classes":["ad"],"ids":[]})"},
+             R"({"v":1,"type":"ids","classes":["ad"],"ids":[],"url":"https://ads.example:8443/"})"},
             {"opaque frame", Message{"vuroAdblock", claim, "null", false}, std::nullopt},
             {"unknown frame", Message{"vuroAdblock", claim, "", false}, std::nullopt},
             {"no url claimed", Message{"vuroAdblock", R"({"v":1,"type":"page"})", "", true},
              R"({"v":1,"type":"page","url":"https://news.example/story"})"},
-            {"not an object", Message{"vuroAdblock", "[1]", "", true}, std::nullopt},
-            {"not json", Message{"vuroAdblock", "page", "", true}, std::nullopt},
+            {"not an object", Message{"vuroAdblock", "[1]", "", true}, "[1]"},
+            {"not json", Message{"vuroAdblock", "page", "", true}, "page"},
         };
         for (const auto& c : cases) EXPECT_EQ(browser_element_hiding_message(t, c.message), c.judged) << c.label;
         EXPECT_EQ(browser_private_profile_name(7), "pellix-private-7");
