@@ -1,5 +1,6 @@
 #include "chrome/page_view.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -15,6 +16,8 @@
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/page_hooks.hpp"
+#include "vuro/base/json_parse.hpp"
+#include "vuro/base/json_write.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -82,7 +85,16 @@ std::string browser_private_profile_name(TabId id) { return "pellix-private-" + 
 std::optional<std::string> browser_element_hiding_message(const BrowserTab& tab, const wv::WebScriptMessage& message) {
     const auto url = sender_url(tab, message);
     if (!url || url->empty()) return std::nullopt;
-    return view_element_hiding_body(message.payload, *url);
+    auto body = vuro::json_parse(message.payload);
+    if (!body || !body->is_object()) return message.payload;  // the blocker finds nothing to read in it
+    vuro::JsonObject& members = body->as_object();
+    auto claimed = std::ranges::find(members, std::string_view("url"), &vuro::JsonMember::key);
+    if (claimed != members.end()) {
+        claimed->value = vuro::JsonValue(*url);
+    } else {
+        members.push_back(vuro::JsonMember{"url", vuro::JsonValue(*url), {}});
+    }
+    return vuro::json_write(*body);
 }
 
 std::optional<std::string> browser_element_hiding_reply(const BrowserTab& tab, const wv::WebScriptMessage& message) {

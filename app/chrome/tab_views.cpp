@@ -41,6 +41,8 @@ struct GridInput {
 
 }  // namespace
 
+std::size_t browser_tab_grid_columns() { return view_compact_width() ? 2 : 4; }
+
 bool browser_tab_strip_shown(const Browser& browser) {
     return !view_compact_width() && browser.tab_keys.get().size() >= 2;
 }
@@ -77,7 +79,7 @@ vp::BoxedPiece browser_tab_strip(const Browser& browser) {
 vp::BoxedPiece browser_tab_grid(const Browser& browser) {
     auto grid = vp::optional_content(
         [keys = browser.tab_keys]() -> std::optional<GridInput> {
-            return GridInput{keys.get(), view_tab_grid_columns()};
+            return GridInput{keys.get(), browser_tab_grid_columns()};
         },
         [browser](const GridInput& input) {
             vp::BoxedPieces rows;

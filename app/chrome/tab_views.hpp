@@ -12,6 +12,8 @@
 
 namespace pellix {
 
+// 2 in a window of compact width, else 4 (also before the window has a size).
+std::size_t browser_tab_grid_columns();
 // The strip shows with two tabs or more, unless the window is of compact width.
 bool browser_tab_strip_shown(const Browser& browser);
 

@@ -37,9 +37,9 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
             std::optional<std::string> judged;
         } cases[] = {
             {"top frame", Message{"vuroAdblock", claim, "https://trusted.example", true},
-             R"({"v":1,"type":"ids","classes":["ad"],"ids":[],"url":"https://news.example/story"})"},
+             R"({"v":1,"url":"https://news.example/story","type":"ids","classes":["ad"],"ids":[]})"},
             {"sub frame", Message{"vuroAdblock", claim, "https://ads.example:8443", false},
-             R"({"v":1,"type":"ids","classes":["ad"],"ids":[],"url":"https://ads.example:8443/"})"},
+             R"({"v":1,"url":"https://ads.example:8443/","type":"ids","classes":["ad"],"ids":[]})"},
             {"opaque frame", Message{"vuroAdblock", claim, "null", false}, std::nullopt},
             {"unknown frame", Message{"vuroAdblock", claim, "", false}, std::nullopt},
             {"no url claimed", Message{"vuroAdblock", R"({"v":1,"type":"page"})", "", true},
