@@ -16,6 +16,7 @@
 #include "browser/tab_closing.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "views/chrome_labels.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
 #include "views/tab_cards.hpp"
@@ -95,9 +96,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
     auto header = vp::hstack(
         0, vuro::StackAlignment::Center,
         vp::decorate(chrome_button(chrome_piece_text("new_tab"), open, 5, chrome_symbol(0))).id(kOverviewNewId),
-        vp::decorate(chrome_label(vp::PieceText::computed([keys = browser.tab_keys] {
-            return chrome_text_numbers("tab_count", {{"n", static_cast<std::int64_t>(keys.get().size())}});
-        })))
+        vp::decorate(chrome_label(vp::PieceText::computed([keys = browser.tab_keys] { return view_tab_count_text(keys); })))
             .fill(vp::FillAxis::Horizontal)
             .id(kTabCountId),
         vp::decorate(chrome_button(chrome_piece_text("done"),

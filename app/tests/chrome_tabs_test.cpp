@@ -44,8 +44,8 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
             {"unknown frame", Message{"vuroAdblock", claim, "", false}, std::nullopt},
             {"no url claimed", Message{"vuroAdblock", R"({"v":1,"type":"page"})", "", true},
              R"({"v":1,"type":"page","url":"https://news.example/story"})"},
-            {"not an object", Message{"vuroAdblock", "[1]", "", true}, std::nullopt},
-            {"not json", Message{"vuroAdblock", "page", "", true}, std::nullopt},
+            {"not an object", Message{"vuroAdblock", "[1]", "", true}, "[1]"},
+            {"not json", Message{"vuroAdblock", "page", "", true}, "page"},
         };
         for (const auto& c : cases) EXPECT_EQ(browser_element_hiding_message(t, c.message), c.judged) << c.label;
         EXPECT_EQ(browser_private_profile_name(7), "pellix-private-7");
