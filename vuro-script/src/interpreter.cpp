@@ -10,11 +10,13 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "vuro/base/json_write.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/windows.hpp"
+#include "vuro/core/node_records.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
@@ -95,7 +97,12 @@ std::uint8_t key_modifier_byte(std::span<const std::string> names) {
 Reply op(const step::IdCatalog&) { return detail::id_catalog_reply(); }
 
 Reply op(const step::IdMounted&) {
-    return fail("id_mounted: this tree cannot list its mounted elements");
+    const std::vector<ElementSnapshot> elements = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
+    JsonArray ids;
+    for (const ElementSnapshot& element : elements) ids.emplace_back(element.element_id);
+    Reply reply = Reply::success();
+    reply.data = JsonValue(std::move(ids));
+    return reply;
 }
 
 Reply visible(const std::string& id) { return done(runner_require_visible_frame(id)); }
@@ -290,7 +297,8 @@ Reply op(const step::AssertHidden& s) {
     if (!node) return Reply::success();
     const std::optional<Rect> frame = runner_node_frame(*node);
     if (!frame || frame->width <= 0 || frame->height <= 0) return Reply::success();
-    if (runner_native_visible(*node) == false) return Reply::success();
+    const std::optional<NativeProbe> probe = runner_native_probe(*node);
+    if (probe && probe->present && probe->visible == false) return Reply::success();
     return retry(fmt::format("element {} is shown", s.id));
 }
 
@@ -412,6 +420,72 @@ Reply op(const step::Screenshot& s, std::uint32_t revision) {
     Reply reply = Reply::success();
     reply.screenshot_unsupported = true;
     return reply;
+}
+
+// --- accessibility audit ----------------------------------------------------
+
+std::string role_name(std::uint8_t role, std::uint8_t level) {
+    static constexpr std::array<std::string_view, 13> kNames{"None",  "Button", "Toggle", "Slider",   "TextInput",
+                                                             "Heading", "Image", "Meter", "Group", "Tree",
+                                                             "TreeItem", "Tab", "TabList"};
+    if (role == 5) return fmt::format("Heading({})", level);
+    return role < kNames.size() ? std::string(kNames[role]) : fmt::format("Role({})", role);
+}
+
+std::string optional_text(const std::optional<std::string>& text) {
+    if (!text) return "None";
+    std::string out = "Some(\"";
+    for (const char c : *text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += fmt::format("\\u{{{:x}}}", byte);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\")";
+}
+
+Reply op(const step::A11yAudit& s) {
+    std::vector<ElementSnapshot> records = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
+    if (s.id) {
+        std::erase_if(records, [&](const ElementSnapshot& record) { return record.element_id != *s.id; });
+        if (records.empty()) return retry(fmt::format("a11y_audit: no element {}", *s.id));
+    }
+    std::vector<std::string> findings;
+    for (const ElementSnapshot& record : records) {
+        const NativeProbe probe = runner_native_probe_of(record.native_state);
+        if (!probe.present || probe.visible == false) continue;
+        const std::string& id = record.element_id;
+        const Semantics& declared = record.semantics;
+        if (probe.identifier != id) {
+            findings.push_back(fmt::format("{}: native identifier {} ≠ {}", id, optional_text(probe.identifier), id));
+        }
+        // Heading levels are the platform's business; only the role must agree.
+        if (declared.role != 0 && probe.role != 0 && declared.role != probe.role) {
+            findings.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_name(probe.role, probe.heading_level),
+                                           role_name(declared.role, declared.role_detail)));
+        }
+        if (declared.label && probe.label != declared.label) {
+            findings.push_back(
+                fmt::format("{}: label {} ≠ expected {}", id, optional_text(probe.label), *declared.label));
+        }
+        if (declared.value && probe.value != declared.value) {
+            findings.push_back(
+                fmt::format("{}: value {} ≠ expected {}", id, optional_text(probe.value), *declared.value));
+        }
+    }
+    if (!findings.empty()) return fail(fmt::format("a11y_audit: {}", fmt::join(findings, "; ")));
+    return Reply::success();
 }
 
 // --- conformance and the rest ----------------------------------------------

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -91,6 +92,13 @@ void prepare_demo() {
     vuro::tree_set_element_id(nodes.button, "demo_button");
     vuro::tree_set_element_id(nodes.field, "demo_field");
     vuro::tree_set_element_id(nodes.list, "demo_list");
+    vuro::Semantics named;
+    named.label = "Press counter";
+    vuro::tree_set_semantics(nodes.button, named);
+    named.label = "Typing field";
+    vuro::tree_set_semantics(nodes.field, named);
+    named.label = "Rows";
+    vuro::tree_set_semantics(nodes.list, named);
     const auto show = [](std::string text) {
         vuro::with_tree([&](vuro::TreeHost& tree) {
             tree.update_props(vuro::demo::demo_nodes().label,
@@ -144,6 +152,8 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
         R"({"op":"assert_visible","id":"demo_list"})",
         R"({"op":"assert_missing","id":"nowhere"})",
         R"({"op":"screenshot","name":"demo","in_process":true})",
+        R"({"op":"a11y_audit"})",
+        R"({"op":"id_mounted"})",
         // A wrong expectation is retried until the deadline, then reported.
         R"({"op":"assert_text","id":"demo_label","text":"Never","timeout_secs":0.3})",
     };
@@ -185,17 +195,28 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
     for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
         EXPECT_TRUE(ok(seen[i])) << seen[i].step << " -> " << error_of(seen[i]);
     }
+    const auto reply_to = [&](std::string_view op) -> const Exchange& {
+        return *std::ranges::find_if(seen, [&](const Exchange& e) { return e.step.find(op) != std::string::npos; });
+    };
     // The pixels were read, not reported unread.
-    EXPECT_EQ(member(seen[2].reply, "data"), nullptr);
-    EXPECT_EQ(member(seen[5].reply, "data"), nullptr);
+    for (const Exchange& e : seen) {
+        if (e.step.find("sample_pixel") != std::string::npos) {
+            EXPECT_EQ(member(e.reply, "data"), nullptr);
+        }
+    }
+    // The declared names reached the native controls.
+    EXPECT_TRUE(ok(reply_to("a11y_audit")));
+    const vuro::JsonValue* mounted = member(reply_to("id_mounted").reply, "data");
+    ASSERT_NE(mounted, nullptr);
+    EXPECT_EQ(mounted->as_array().size(), 5u);
     // The screenshot carries the PNG and the request's number.
-    const Exchange& shot = seen[steps.size() - 2];
+    const Exchange& shot = reply_to("screenshot");
     const vuro::JsonValue* png = member(shot.reply, "png_base64");
     ASSERT_NE(png, nullptr);
     EXPECT_TRUE(png->as_string().starts_with("iVBORw0KGgo"));
     EXPECT_NE(member(shot.reply, "capture_revision"), nullptr);
     // Evidence is left out for ids no module declared.
-    EXPECT_EQ(member(seen[3].reply, "id_evidence"), nullptr);
+    EXPECT_EQ(member(reply_to(R"("op":"tap")").reply, "id_evidence"), nullptr);
 
     const Exchange& wrong = seen.back();
     EXPECT_FALSE(ok(wrong));
