@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/core/automation_support.hpp"
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/element_ids.hpp"
 #include "vuro/core/native_tree_host.hpp"
@@ -198,6 +199,47 @@ TEST_F(Interpreter, TheAuditReportsEveryDeclarationTheNativeSideLost) {
     EXPECT_TRUE(script::run_step(step::A11yAudit{.id = "title"}, 1).ok);
     EXPECT_TRUE(script::run_step(step::A11yAudit{.id = "absent"}, 1).ok);
     expect_failure(script::run_step(step::A11yAudit{.id = "gone"}, 1), "a11y_audit: no element gone", true);
+}
+
+TEST_F(Interpreter, AFocusTheToolkitNeverConfirmsEndsInAFailure) {
+    mount("target");
+    const auto focus = [] { return script::run_step(step::Focus{.id = "target"}, 1); };
+    // The recording backend never reports focus back.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        expect_failure(focus(), "target: waiting for the toolkit to report focused=true", true);
+    }
+    expect_failure(focus(), "target: the toolkit never reported focused=true", false);
+    // The count starts again for the next step.
+    expect_failure(focus(), "target: waiting for the toolkit to report focused=true", true);
+    expect_failure(script::run_step(step::AssertFocused{.id = "target"}, 1),
+                   "target: expected focused=true, found focused=false", true);
+    EXPECT_TRUE(script::run_step(step::AssertFocused{.id = "target", .focused = false}, 1).ok);
+}
+
+TEST_F(Interpreter, WindowAndNavigationStepsThatNothingTookAreFailures) {
+    expect_failure(script::run_step(step::CloseWindow{.window = "nope"}, 1), "no window nope", true);
+    expect_failure(script::run_step(step::NavBack{}, 1), "nothing to pop", true);
+    expect_failure(script::run_step(step::Navigate{.route = "/history"}, 1), "no route /history", true);
+    expect_failure(script::run_step(step::AssertRoute{.route = "/history"}, 1),
+                   "expected route /history, current None", true);
+    EXPECT_TRUE(script::run_step(step::OpenUrl{.url = "not a url"}, 1).ok);
+    expect_failure(script::run_step(step::SizeClass{.width = "Compact"}, 1),
+                   "size_class: unknown width Compact (auto|compact|medium|expanded|large|extra-large)", false);
+}
+
+TEST_F(Interpreter, RecordedEffectsAreMatchedExactly) {
+    vuro::app_capture_set_opened_urls(true);
+    vuro::app_capture_set_announcements(true);
+    vuro::app_capture_opened_url("https://a.example/");
+    vuro::app_capture_announcement("Saved \u2068notes\u2069");
+    EXPECT_TRUE(script::run_step(step::AssertOpenedUrl{.url = "https://a.example/"}, 1).ok);
+    expect_failure(script::run_step(step::AssertOpenedUrl{.url = "https://a.example"}, 1),
+                   "https://a.example was not opened (opened: [\"https://a.example/\"])", true);
+    EXPECT_TRUE(script::run_step(step::AssertAnnounced{.text = "Saved notes"}, 1).ok);
+    expect_failure(script::run_step(step::AssertAnnounced{.text = "Gone"}, 1),
+                   "Gone was not announced (announced: [\"Saved \u2068notes\u2069\"])", true);
+    vuro::app_capture_set_opened_urls(false);
+    vuro::app_capture_set_announcements(false);
 }
 
 TEST_F(Interpreter, FixedAnswers) {
