@@ -10,11 +10,19 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "vuro/base/json_write.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/windows.hpp"
+#include "vuro/core/ambient.hpp"
+#include "vuro/core/automation_support.hpp"
+#include "vuro/core/navigation.hpp"
+#include "vuro/core/routes.hpp"
+#include "vuro/core/open_url.hpp"
+#include "vuro/core/size_class.hpp"
+#include "vuro/core/node_records.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
@@ -95,7 +103,12 @@ std::uint8_t key_modifier_byte(std::span<const std::string> names) {
 Reply op(const step::IdCatalog&) { return detail::id_catalog_reply(); }
 
 Reply op(const step::IdMounted&) {
-    return fail("id_mounted: this tree cannot list its mounted elements");
+    const std::vector<ElementSnapshot> elements = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
+    JsonArray ids;
+    for (const ElementSnapshot& element : elements) ids.emplace_back(element.element_id);
+    Reply reply = Reply::success();
+    reply.data = JsonValue(std::move(ids));
+    return reply;
 }
 
 Reply visible(const std::string& id) { return done(runner_require_visible_frame(id)); }
@@ -290,7 +303,8 @@ Reply op(const step::AssertHidden& s) {
     if (!node) return Reply::success();
     const std::optional<Rect> frame = runner_node_frame(*node);
     if (!frame || frame->width <= 0 || frame->height <= 0) return Reply::success();
-    if (runner_native_visible(*node) == false) return Reply::success();
+    const std::optional<NativeProbe> probe = runner_native_probe(*node);
+    if (probe && probe->present && probe->visible == false) return Reply::success();
     return retry(fmt::format("element {} is shown", s.id));
 }
 
@@ -412,6 +426,220 @@ Reply op(const step::Screenshot& s, std::uint32_t revision) {
     Reply reply = Reply::success();
     reply.screenshot_unsupported = true;
     return reply;
+}
+
+// --- accessibility audit ----------------------------------------------------
+
+std::string role_name(std::uint8_t role, std::uint8_t level) {
+    static constexpr std::array<std::string_view, 13> kNames{"None",  "Button", "Toggle", "Slider",   "TextInput",
+                                                             "Heading", "Image", "Meter", "Group", "Tree",
+                                                             "TreeItem", "Tab", "TabList"};
+    if (role == 5) return fmt::format("Heading({})", level);
+    return role < kNames.size() ? std::string(kNames[role]) : fmt::format("Role({})", role);
+}
+
+// A text in double quotes, its quotes, backslashes and controls escaped.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += fmt::format("\\u{{{:x}}}", byte);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string optional_text(const std::optional<std::string>& text) {
+    return text ? "Some(" + quoted(*text) + ")" : "None";
+}
+
+std::string list_text(const std::vector<std::string>& items) {
+    std::vector<std::string> shown;
+    for (const std::string& item : items) shown.push_back(quoted(item));
+    return fmt::format("[{}]", fmt::join(shown, ", "));
+}
+
+Reply op(const step::A11yAudit& s) {
+    std::vector<ElementSnapshot> records = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
+    if (s.id) {
+        std::erase_if(records, [&](const ElementSnapshot& record) { return record.element_id != *s.id; });
+        if (records.empty()) return retry(fmt::format("a11y_audit: no element {}", *s.id));
+    }
+    std::vector<std::string> findings;
+    for (const ElementSnapshot& record : records) {
+        const NativeProbe probe = runner_native_probe_of(record.native_state);
+        if (!probe.present || probe.visible == false) continue;
+        const std::string& id = record.element_id;
+        const Semantics& declared = record.semantics;
+        if (probe.identifier != id) {
+            findings.push_back(fmt::format("{}: native identifier {} ≠ {}", id, optional_text(probe.identifier), id));
+        }
+        // Heading levels are the platform's business; only the role must agree.
+        if (declared.role != 0 && probe.role != 0 && declared.role != probe.role) {
+            findings.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_name(probe.role, probe.heading_level),
+                                           role_name(declared.role, declared.role_detail)));
+        }
+        if (declared.label && probe.label != declared.label) {
+            findings.push_back(
+                fmt::format("{}: label {} ≠ expected {}", id, optional_text(probe.label), *declared.label));
+        }
+        if (declared.value && probe.value != declared.value) {
+            findings.push_back(
+                fmt::format("{}: value {} ≠ expected {}", id, optional_text(probe.value), *declared.value));
+        }
+    }
+    if (!findings.empty()) return fail(fmt::format("a11y_audit: {}", fmt::join(findings, "; ")));
+    return Reply::success();
+}
+
+// --- recorded effects ------------------------------------------------------
+
+Reply op(const step::AssertOpenedUrl& s) {
+    const std::vector<std::string> opened = app_captured_opened_urls().value_or(std::vector<std::string>{});
+    if (std::ranges::find(opened, s.url) != opened.end()) return Reply::success();
+    return retry(fmt::format("{} was not opened (opened: {})", s.url, list_text(opened)));
+}
+
+Reply op(const step::AssertAnnounced& s) {
+    const std::vector<std::string> announced = app_captured_announcements().value_or(std::vector<std::string>{});
+    const std::string wanted = strip_isolation_marks(s.text);
+    for (const std::string& entry : announced) {
+        if (strip_isolation_marks(entry) == wanted) return Reply::success();
+    }
+    return retry(fmt::format("{} was not announced (announced: {})", s.text, list_text(announced)));
+}
+
+// --- windows and navigation -------------------------------------------------
+
+// Closing nothing is reported, so a script that expected a window learns it had none.
+Reply op(const step::CloseWindow& s) {
+    const std::optional<NodeId> window = s.window ? app_window_find_by_id(*s.window) : app_window_context_root();
+    if (!window) return retry(s.window ? fmt::format("no window {}", *s.window) : std::string("no window to close"));
+    app_window_request_close(*window);
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply open_route(std::string_view path, std::string message) {
+    reactive_drain();
+    if (!app_nav_open_path(path)) return retry(std::move(message));
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::DeepLink& s) { return open_route(s.url, fmt::format("no route for {}", s.url)); }
+Reply op(const step::Navigate& s) { return open_route(s.route, fmt::format("no route {}", s.route)); }
+
+Reply op(const step::OpenUrl& s) {
+    tree_post_open_request(s.url);
+    return Reply::success();
+}
+
+// A back step that nothing took is reported whatever the window's width, so
+// a script never believes it went back when it did not.
+Reply op(const step::NavBack& s) {
+    if (s.native) {
+        if (!runner_transitions_settled()) return retry(std::string(kUnsettled));
+        if (app_nav_dispatch_system_back()) {
+            reactive_drain();
+            return Reply::success();
+        }
+    } else if (app_nav_back()) {
+        reactive_drain();
+        return Reply::success();
+    }
+    return retry("nothing to pop");
+}
+
+Reply op(const step::AssertRoute& s) {
+    const std::optional<std::string> current = app_nav_current_path();
+    if (current == s.route) return Reply::success();
+    return retry(fmt::format("expected route {}, current {}", s.route, optional_text(current)));
+}
+
+// --- focus and window size ---------------------------------------------------
+
+constexpr std::uint32_t kFocusPatience = 10;
+std::atomic<std::uint32_t> g_focus_disagreements{0};
+
+std::string_view flag_text(bool flag) { return flag ? "true" : "false"; }
+
+Reply op(const step::Focus& s) {
+    const bool wanted = s.focused.value_or(true);
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    runner_set_focus(*node, wanted);
+    reactive_drain();
+    const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+    if (!state) return state.error();
+    if (state->focused == wanted) {
+        g_focus_disagreements = 0;
+        return Reply::success();
+    }
+    // A toolkit that never agrees is a failure, not a success after patience runs out.
+    if (g_focus_disagreements.fetch_add(1) >= kFocusPatience) {
+        g_focus_disagreements = 0;
+        return fail(fmt::format("{}: the toolkit never reported focused={}", s.id, flag_text(wanted)));
+    }
+    return retry(fmt::format("{}: waiting for the toolkit to report focused={}", s.id, flag_text(wanted)));
+}
+
+Reply op(const step::AssertFocused& s) {
+    const bool wanted = s.focused.value_or(true);
+    const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+    if (!state) return state.error();
+    if (state->focused == wanted) return Reply::success();
+    return retry(fmt::format("{}: expected focused={}, found focused={}", s.id, flag_text(wanted),
+                             flag_text(state->focused)));
+}
+
+Reply op(const step::SizeClass& s) {
+    if (s.width == "auto") {
+        app_ambient_clear_size_class_override();
+        reactive_drain();
+        return Reply::success();
+    }
+    const std::optional<std::uint8_t> width = runner_size_class_width(s.width);
+    if (!width) {
+        return fail(fmt::format("size_class: unknown width {} (auto|compact|medium|expanded|large|extra-large)",
+                                s.width));
+    }
+    std::uint8_t height = 2;
+    if (s.height) {
+        const std::optional<std::uint8_t> named = runner_size_class_height(*s.height);
+        if (!named) return fail(fmt::format("size_class: unknown height {} (compact|medium|expanded)", *s.height));
+        height = *named;
+    }
+    app_ambient_override_size_class({static_cast<WidthClass>(*width), static_cast<HeightClass>(height)});
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::Resize& s) {
+    if (!runner_transitions_settled()) return retry(std::string(kUnsettled));
+    app_ambient_clear_size_class_override();
+    reactive_drain();
+    if (!s.width || !s.height) return Reply::success();
+    const WidthClass wanted = size_class_width(*s.width);
+    const std::optional<vuro::SizeClass> reported = app_window_size_class();
+    if (reported && reported->width == wanted) return Reply::success();
+    return retry(fmt::format(
+        "resize to {}x{} wants width {}, window reports {} (a width within a few points of a breakpoint can fall "
+        "the other side of it once safe-area insets come out — aim for mid-bucket)",
+        number_text(*s.width), number_text(*s.height), width_class_name(wanted),
+        reported ? "Some(" + size_class_debug(*reported) + ")" : std::string("None")));
 }
 
 // --- conformance and the rest ----------------------------------------------

@@ -1,5 +1,8 @@
 #include "vuro/script/runner.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include <fmt/format.h>
 #include <utility>
 
@@ -62,16 +65,42 @@ bool runner_scroll_into_view(NodeId node) {
     return with_tree([&](TreeHost& tree) { return tree.scroll_reveal(node, false); });
 }
 
-std::optional<bool> runner_native_visible(NodeId node) {
+NativeProbe runner_native_probe_of(const NativeState& state) {
+    NativeProbe probe;
+    const auto text = [](const std::string& value) {
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    };
+    const auto small = [](const std::string& value) {
+        unsigned number = 0;
+        std::from_chars(value.data(), value.data() + value.size(), number);
+        return static_cast<std::uint8_t>(std::min(number, 255u));
+    };
+    for (const auto& [name, value] : state.properties) {
+        if (name == "present") {
+            probe.present = value == "true";
+        } else if (name == "visible") {
+            if (value == "true" || value == "false") probe.visible = value == "true";
+        } else if (name == "automation_id") {
+            probe.identifier = text(value);
+        } else if (name == "role") {
+            probe.role = small(value);
+        } else if (name == "heading_level") {
+            probe.heading_level = small(value);
+        } else if (name == "name") {
+            probe.label = text(value);
+        } else if (name == "value") {
+            probe.value = text(value);
+        } else if (name == "text") {
+            probe.text = text(value);
+        }
+    }
+    return probe;
+}
+
+std::optional<NativeProbe> runner_native_probe(NodeId node) {
     const std::optional<NativeState> state = with_tree([&](TreeHost& tree) { return tree.native_state_of(node); });
     if (!state) return std::nullopt;
-    for (const auto& [name, value] : state->properties) {
-        if (name != "visible") continue;
-        if (value == "true") return true;
-        if (value == "false") return false;
-        return std::nullopt;  // "unknown"
-    }
-    return std::nullopt;
+    return runner_native_probe_of(*state);
 }
 
 bool runner_scroll_container(NodeId node, ScrollTarget target) { return tree_scroll(node, std::move(target)); }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/core/automation_support.hpp"
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/element_ids.hpp"
 #include "vuro/core/native_tree_host.hpp"
@@ -18,6 +19,7 @@
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/core/tree_host.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/script/interpreter.hpp"
@@ -44,6 +46,7 @@ class Interpreter : public ::testing::Test {
 protected:
     Interpreter() {
         auto backend = std::make_unique<vuro::FakeBackend>();
+        fake = backend.get();
         auto handle = backend->make_handle();
         vuro::tree_install(std::make_unique<vuro::NativeTreeHost>(std::move(backend), handle, 800, 600));
     }
@@ -62,6 +65,15 @@ protected:
         return node;
     }
 
+    // What the native control of a mounted node reports of itself.
+    void native(NodeId node, std::vector<std::pair<std::string, std::string>> properties) {
+        const auto handle = vuro::with_tree([&](vuro::TreeHost& tree) {
+            return dynamic_cast<vuro::NativeTreeHost&>(tree).node(node)->native_handle;
+        });
+        fake->native_props[reinterpret_cast<std::uintptr_t>(handle)] = vuro::NativeState{std::move(properties)};
+    }
+
+    vuro::FakeBackend* fake = nullptr;
     std::vector<PieceEvent> events;
 };
 
@@ -157,6 +169,77 @@ TEST_F(Interpreter, PresenceAssertions) {
     vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 0);
     EXPECT_TRUE(script::run_step(step::AssertHidden{.id = "target"}, 1).ok);
     expect_failure(script::run_step(step::WaitFor{.id = "target"}, 1), "target has no visible frame", true);
+}
+
+TEST_F(Interpreter, TheAuditReportsEveryDeclarationTheNativeSideLost) {
+    const auto declare = [&](std::string id, std::optional<std::string> label, std::uint8_t role,
+                             std::uint8_t level = 0) {
+        const NodeId node = mount(id);
+        vuro::Semantics semantics;
+        semantics.label = std::move(label);
+        semantics.role = role;
+        semantics.role_detail = level;
+        vuro::tree_set_semantics(node, semantics);
+        return node;
+    };
+    // A button whose name never reached the native control, shown as a toggle.
+    native(declare("save", "Save", 1), {{"present", "true"}, {"automation_id", "save"}, {"role", "2"}, {"name", ""}});
+    // Heading levels may differ.
+    native(declare("title", "Title", 5, 1),
+           {{"present", "true"}, {"automation_id", "title"}, {"role", "5"}, {"heading_level", "3"}, {"name", "Title"}});
+    // Hidden controls are not audited, nor controls without a native probe.
+    native(declare("hidden", "Hidden", 1), {{"present", "true"}, {"visible", "false"}, {"role", "2"}});
+    native(declare("absent", "Absent", 1), {{"present", "false"}});
+    native(declare("named", std::nullopt, 0), {{"present", "true"}, {"automation_id", "o\"ther"}, {"name", "x"}});
+
+    expect_failure(script::run_step(step::A11yAudit{}, 1),
+                   "a11y_audit: save: role Toggle ≠ expected Button; save: label None ≠ expected Save; "
+                   "named: native identifier Some(\"o\\\"ther\") ≠ named",
+                   false);
+    EXPECT_TRUE(script::run_step(step::A11yAudit{.id = "title"}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::A11yAudit{.id = "absent"}, 1).ok);
+    expect_failure(script::run_step(step::A11yAudit{.id = "gone"}, 1), "a11y_audit: no element gone", true);
+}
+
+TEST_F(Interpreter, AFocusTheToolkitNeverConfirmsEndsInAFailure) {
+    mount("target");
+    const auto focus = [] { return script::run_step(step::Focus{.id = "target"}, 1); };
+    // The recording backend never reports focus back.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        expect_failure(focus(), "target: waiting for the toolkit to report focused=true", true);
+    }
+    expect_failure(focus(), "target: the toolkit never reported focused=true", false);
+    // The count starts again for the next step.
+    expect_failure(focus(), "target: waiting for the toolkit to report focused=true", true);
+    expect_failure(script::run_step(step::AssertFocused{.id = "target"}, 1),
+                   "target: expected focused=true, found focused=false", true);
+    EXPECT_TRUE(script::run_step(step::AssertFocused{.id = "target", .focused = false}, 1).ok);
+}
+
+TEST_F(Interpreter, WindowAndNavigationStepsThatNothingTookAreFailures) {
+    expect_failure(script::run_step(step::CloseWindow{.window = "nope"}, 1), "no window nope", true);
+    expect_failure(script::run_step(step::NavBack{}, 1), "nothing to pop", true);
+    expect_failure(script::run_step(step::Navigate{.route = "/history"}, 1), "no route /history", true);
+    expect_failure(script::run_step(step::AssertRoute{.route = "/history"}, 1),
+                   "expected route /history, current None", true);
+    EXPECT_TRUE(script::run_step(step::OpenUrl{.url = "not a url"}, 1).ok);
+    expect_failure(script::run_step(step::SizeClass{.width = "Compact"}, 1),
+                   "size_class: unknown width Compact (auto|compact|medium|expanded|large|extra-large)", false);
+}
+
+TEST_F(Interpreter, RecordedEffectsAreMatchedExactly) {
+    vuro::app_capture_set_opened_urls(true);
+    vuro::app_capture_set_announcements(true);
+    vuro::app_capture_opened_url("https://a.example/");
+    vuro::app_capture_announcement("Saved \u2068notes\u2069");
+    EXPECT_TRUE(script::run_step(step::AssertOpenedUrl{.url = "https://a.example/"}, 1).ok);
+    expect_failure(script::run_step(step::AssertOpenedUrl{.url = "https://a.example"}, 1),
+                   "https://a.example was not opened (opened: [\"https://a.example/\"])", true);
+    EXPECT_TRUE(script::run_step(step::AssertAnnounced{.text = "Saved notes"}, 1).ok);
+    expect_failure(script::run_step(step::AssertAnnounced{.text = "Gone"}, 1),
+                   "Gone was not announced (announced: [\"Saved \u2068notes\u2069\"])", true);
+    vuro::app_capture_set_opened_urls(false);
+    vuro::app_capture_set_announcements(false);
 }
 
 TEST_F(Interpreter, FixedAnswers) {

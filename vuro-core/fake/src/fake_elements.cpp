@@ -83,6 +83,9 @@ void FakeElements::tk_set_native_visible(VuroXamlHandle element, std::uint8_t vi
 
 NativeState FakeElements::tk_read_native_props(VuroXamlHandle element) {
     record(fmt::format("tk_read_native_props({})", handle_name(element)));
+    if (const auto set = native_props.find(reinterpret_cast<std::uintptr_t>(element)); set != native_props.end()) {
+        return set->second;
+    }
     return NativeState{{{"handle", handle_name(element)}}};
 }
 

@@ -15,12 +15,29 @@
 #include "vuro/core/geometry.hpp"
 #include "vuro/core/node_appearance.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/core/node_records.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/host/windows.hpp"
 #include "vuro/script_protocol/step_reply.hpp"
 #include "vuro/spec/semantics.hpp"
 
 namespace vuro::script {
+
+// What a native control reports of itself through the toolkit's probe.
+struct NativeProbe {
+    bool present = false;  // a native accessibility element answered
+    std::optional<bool> visible;
+    std::optional<std::string> identifier;
+    std::uint8_t role = 0;  // the framework's role numbers
+    std::uint8_t heading_level = 0;
+    std::optional<std::string> label;
+    std::optional<std::string> value;
+    std::optional<std::string> text;
+};
+
+// Empty texts count as absent: the probe cannot tell them apart.
+NativeProbe runner_native_probe_of(const NativeState& state);
+std::optional<NativeProbe> runner_native_probe(NodeId node);
 
 // "no element {}", retryable.
 StepReply runner_no_element(std::string_view element_id);
@@ -44,8 +61,6 @@ NodeId runner_root_node();
 void runner_set_focus(NodeId node, bool focused);
 // False when no scroll container encloses the node.
 bool runner_scroll_into_view(NodeId node);
-// What the native control says of its visibility; none when it says nothing.
-std::optional<bool> runner_native_visible(NodeId node);
 // Whether the scroll container took the target.
 bool runner_scroll_container(NodeId node, ScrollTarget target);
 std::expected<PngBytes, std::string> runner_capture_main_window();

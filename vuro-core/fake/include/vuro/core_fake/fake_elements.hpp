@@ -23,6 +23,8 @@ public:
     std::map<std::string, Size, std::less<>> kind_sizes;
     std::map<std::uintptr_t, Size> handle_sizes;  // by handle number
     std::map<std::string, double, std::less<>> kind_baselines;
+    // What tk_read_native_props answers for a handle; others name their handle.
+    std::map<std::uintptr_t, NativeState> native_props;  // by handle number
     // The props values handed to tk_update_props, in call order.
     std::vector<AnyBox> updates;
     // Sees the creation props of every element (they are only lent).
