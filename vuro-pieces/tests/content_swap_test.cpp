@@ -1,3 +1,4 @@
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +118,24 @@ TEST_F(ContentSwapTest, OptionalContentPresentAtBuildShowsAtOnce) {
     EXPECT_EQ(children(container).size(), 1u);
     reactive_drain();
     EXPECT_EQ(children(container).size(), 1u);
+}
+
+TEST_F(ContentSwapTest, SharedTextContentRebuildsOnANewTextOfTheSameCharacters) {
+    using SharedText = std::shared_ptr<const std::string>;
+    auto value = with_owner(owner, [] { return signal_new(std::optional<SharedText>{}); });
+    const auto first = std::make_shared<const std::string>("a");
+    value.set(first);
+    int built = 0;
+    mount(optional_content([value] { return value.get(); }, [&built](const SharedText& text) {
+        ++built;
+        return Leaf{*text};
+    }));
+    value.set(first);
+    reactive_drain();
+    EXPECT_EQ(built, 1) << "the same shared text";
+    value.set(std::make_shared<const std::string>("a"));
+    reactive_drain();
+    EXPECT_EQ(built, 2) << "shared texts compare by identity";
 }
 
 }  // namespace

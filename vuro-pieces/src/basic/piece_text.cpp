@@ -11,6 +11,11 @@ std::string struct_piece_text_resolve(const PieceText& text) {
     return *text.owned();
 }
 
+bool piece_flag_read(const PieceFlag& flag) {
+    if (const auto* fn = std::get_if<FlagFn>(&flag)) return (*fn)();
+    return std::get<bool>(flag);
+}
+
 bool piece_flag_read_untracked(const PieceFlag& flag) {
     return std::visit(Overloaded{[](bool fixed) { return fixed; }, [](const FlagFn& fn) { return read_untracked(fn); }},
                       flag);

@@ -31,11 +31,6 @@ void send_position(NodeId node, std::size_t position, bool menu) {
 
 }  // namespace
 
-bool piece_flag_read(const PieceFlag& flag) {
-    if (const auto* fn = std::get_if<FlagFn>(&flag)) return (*fn)();
-    return std::get<bool>(flag);
-}
-
 void bind_toggle_enabled(NodeId node, PieceFlag enabled) {
     bind_enabled(node, std::move(enabled), [](bool on) { return AnyBox(FlagUpdate{true, on}); });
 }

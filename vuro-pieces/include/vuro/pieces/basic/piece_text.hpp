@@ -55,6 +55,8 @@ inline std::string struct_piece_text_resolve_tracked(const PieceText& text) {
 using FlagFn = SharedFn<bool()>;
 using PieceFlag = std::variant<bool, FlagFn>;
 bool piece_flag_read_untracked(const PieceFlag& flag);
+// A computed flag read tracked, as bindings read it.
+bool piece_flag_read(const PieceFlag& flag);
 
 using ColorFn = SharedFn<Color()>;
 // None, a fixed colour, or a computed one.

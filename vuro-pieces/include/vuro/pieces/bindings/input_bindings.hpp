@@ -23,9 +23,6 @@
 
 namespace vuro::pieces {
 
-// The flag, read tracked when computed.
-bool piece_flag_read(const PieceFlag& flag);
-
 // Enabled states, unseeded: the creation run sends the flag, and a fixed
 // flag is sent that once.
 void bind_toggle_enabled(NodeId node, PieceFlag enabled);
