@@ -6,6 +6,7 @@
 
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/list_records.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
@@ -218,6 +219,17 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
     case 7: tk_picker_update(handle, update); return;
     case 10: update_image(handle, update); return;
     case 11: update_progress(handle, update); return;
+    case 13:  // nav: the header text and the back property; the rest is the tree's
+        when<NavNodeUpdate>(update, [&](const NavNodeUpdate& nav) {
+            if (const auto* header = std::get_if<NavNodeUpdate::Header>(&nav.value)) {
+                vuro_xaml_nav_set_header(handle, header->title.c_str());
+            } else if (const auto* title = std::get_if<NavNodeUpdate::Title>(&nav.value)) {
+                vuro_xaml_nav_set_header(handle, title->text.c_str());
+            } else if (const auto* gate = std::get_if<NavNodeUpdate::GateShown>(&nav.value)) {
+                vuro_xaml_nav_set_back_enabled(handle, gate->shown ? 1 : 0);
+            }
+        });
+        return;
     case 15:  // nav menu: a new item list, or a selection alone
         when<NavMenuItemsProps>(update, [&](const NavMenuItemsProps& items) { tk_nav_menu_set_items(handle, items); });
         when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/pieces/navigation/navigation_handlers.hpp"
@@ -63,49 +64,6 @@ struct NavPageProps {
     std::string title;
     std::uint8_t style = 2;  // 2 for stacks, menus and route switching; a sidebar passes 0 or 1
     friend bool operator==(const NavPageProps&, const NavPageProps&) = default;
-};
-
-struct NavNodeUpdate {
-    struct Header {
-        std::string title;
-        bool flag = false;
-        friend bool operator==(const Header&, const Header&) = default;
-    };
-    struct PagePopped {
-        friend bool operator==(const PagePopped&, const PagePopped&) = default;
-    };
-    struct Title {
-        std::string text;
-        friend bool operator==(const Title&, const Title&) = default;
-    };
-    struct PendingFlag {
-        bool pending = false;
-        friend bool operator==(const PendingFlag&, const PendingFlag&) = default;
-    };
-    struct DisplayMode {
-        std::uint8_t mode = 0;
-        friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
-    };
-    struct ShowPage {
-        std::uint64_t index = 0;
-        friend bool operator==(const ShowPage&, const ShowPage&) = default;
-    };
-    struct PageOrder {
-        std::vector<std::uint64_t> indexes;
-        friend bool operator==(const PageOrder&, const PageOrder&) = default;
-    };
-    struct GatedDestination {
-        std::uint8_t value = 0;
-        friend bool operator==(const GatedDestination&, const GatedDestination&) = default;
-    };
-    struct GateShown {
-        bool shown = false;
-        friend bool operator==(const GateShown&, const GateShown&) = default;
-    };
-    // Alternatives after the first in the order of the toolkit's numbers 0..7.
-    std::variant<Header, PagePopped, Title, PendingFlag, DisplayMode, ShowPage, PageOrder, GatedDestination, GateShown>
-        value;
-    friend bool operator==(const NavNodeUpdate&, const NavNodeUpdate&) = default;
 };
 
 // One live page of a navigation: its route, the owner its content was built
