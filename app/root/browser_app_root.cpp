@@ -7,6 +7,7 @@
 #include "chrome/tab_views.hpp"
 #include "root/open_requests.hpp"
 #include "vuro/core/open_url.hpp"
+#include "vuro/pieces/menus/menu_bar.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -23,6 +24,10 @@ vuro::NodeId build_browser_root_view(vuro::NodeId parent) {
     Browser browser = browser_startup_restore();
     vuro::provide_context(view_owner, browser);
     browser_menu_bar_install(browser);
+    // The bar's effect outlives the view; it must not read this browser's
+    // signals once the window's content is gone (closing the window would
+    // stop inside the effect and the application would never quit).
+    vuro::on_cleanup(view_owner, [] { vuro::pieces::piece_menu_bar_uninstall(); });
     vuro::tree_on_open_url(
         [browser](std::string_view address) { return browser_open_requested_url(browser, address); });
     return vuro::pieces::build_boxed(browser_tab_list(browser), parent);

@@ -3,7 +3,8 @@
 automation server on loopback, opens a page served by this script and waits
 until the page reports that it has loaded; then checks through the
 automation server that the tab list is mounted (and that a wrong token is
-refused), and that SIGTERM ends the program cleanly.
+refused), and that SIGTERM ends the program cleanly. A second start outside
+fixture mode (library and session on disk) must end as cleanly.
 
 usage: pellix_smoke.py PATH_TO_PELLIX
 """
@@ -57,7 +58,17 @@ def ask(port, token, step):
 
 
 def main():
-    program = sys.argv[1]
+    # Fixture mode with the automation checks; then a plain start, which keeps
+    # a library and a session on disk and must quit as cleanly.
+    for fixtures in (True, False):
+        code = run(sys.argv[1], fixtures)
+        if code != 0:
+            return code
+    return 0
+
+
+def run(program, fixtures):
+    Site.loaded.clear()
     site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
     threading.Thread(target=site.serve_forever, daemon=True).start()
     home = tempfile.mkdtemp(prefix="pellix-smoke-")
@@ -66,9 +77,11 @@ def main():
     port, token = free_port(), secrets.token_hex(16)
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"), PELLIX_FIXTURES="1",
+               XDG_CACHE_HOME=os.path.join(home, "cache"),
                PELLIX_START_URL=f"http://127.0.0.1:{site.server_address[1]}/page.html",
                VUROSCRIPT_PORT=str(port), VUROSCRIPT_TOKEN=token)
+    if fixtures:
+        env["PELLIX_FIXTURES"] = "1"
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses root otherwise
     browser = subprocess.Popen([program], env=env)
@@ -80,14 +93,7 @@ def main():
             print(f"pellix ended early with {browser.returncode}", file=sys.stderr)
             return 1
 
-        refused = ask(port, "not-the-token", {"op": "wait_idle"})
-        if refused.get("ok") is not False or "bad token" not in refused.get("error", ""):
-            print(f"a wrong token was not refused: {refused}", file=sys.stderr)
-            return 1
-        # The window's tab list is mounted under its element id.
-        answered = ask(port, token, {"op": "wait_for", "id": "tabs", "timeout_secs": DEADLINE_SECS})
-        if answered.get("ok") is not True:
-            print(f"the tab list was not found: {answered}", file=sys.stderr)
+        if fixtures and not automation_answers(port, token):
             return 1
 
         browser.send_signal(signal.SIGTERM)
@@ -102,6 +108,19 @@ def main():
             browser.wait()
         site.shutdown()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def automation_answers(port, token):
+    refused = ask(port, "not-the-token", {"op": "wait_idle"})
+    if refused.get("ok") is not False or "bad token" not in refused.get("error", ""):
+        print(f"a wrong token was not refused: {refused}", file=sys.stderr)
+        return False
+    # The window's tab list is mounted under its element id.
+    answered = ask(port, token, {"op": "wait_for", "id": "tabs", "timeout_secs": DEADLINE_SECS})
+    if answered.get("ok") is not True:
+        print(f"the tab list was not found: {answered}", file=sys.stderr)
+        return False
+    return True
 
 
 if __name__ == "__main__":

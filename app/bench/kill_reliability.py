@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Reliability under SIGKILL: starts pellix (outside fixture mode, with one
+private home), lets it browse a chain of loopback pages so that it keeps
+writing history, kills it and everything it started with SIGKILL, and checks
+that the library still opens (SQLite integrity check) and still holds every
+history row that an earlier check had seen committed. Repeats KILLS times,
+then starts the browser once more and waits for a page to load.
+
+    QT_QPA_PLATFORM=offscreen app/bench/kill_reliability.py build/app/pellix [KILLS]
+"""
+
+import http.server
+import os
+import random
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+
+DEADLINE_SECS = 60
+
+
+class Chain(http.server.BaseHTTPRequestHandler):
+    visits = 0
+    changed = threading.Condition()
+
+    def do_GET(self):
+        parts = self.path.strip("/").split("/")
+        if len(parts) == 2 and parts[0] == "seen":
+            with Chain.changed:
+                Chain.visits += 1
+                Chain.changed.notify_all()
+            body = b""
+        elif len(parts) == 2 and parts[0] == "visit" and parts[1].isdigit():
+            n = int(parts[1])
+            body = (f"<!doctype html><title>Visit {n}</title><body onload=\"fetch('/seen/{n}');"
+                    f"setTimeout(() => location = '/visit/{n + 1}', 50)\">Visit {n}</body>").encode()
+        else:
+            self.send_response(404)
+            self.end_headers()
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def wait_for_visits(count):
+    with Chain.changed:
+        target = Chain.visits + count
+        return Chain.changed.wait_for(lambda: Chain.visits >= target, DEADLINE_SECS)
+
+
+def library_rows(home):
+    found = [os.path.join(d, "library.db") for d, _, files in os.walk(home) if "library.db" in files]
+    if not found:
+        return None
+    with sqlite3.connect(found[0]) as db:
+        if db.execute("PRAGMA integrity_check").fetchone()[0] != "ok":
+            raise RuntimeError("the library failed its integrity check")
+        rows = set()
+        for (table,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'"):
+            columns = [c[1] for c in db.execute(f'PRAGMA table_info("{table}")')]
+            if "url" in columns and "history" in table.lower():
+                rows |= {r[0] for r in db.execute(f'SELECT url FROM "{table}"')}
+        return rows
+
+
+def main():
+    program = sys.argv[1]
+    kills = int(sys.argv[2]) if len(sys.argv) > 2 else 50
+    site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Chain)
+    threading.Thread(target=site.serve_forever, daemon=True).start()
+    home = tempfile.mkdtemp(prefix="pellix-kill-")
+    runtime = os.path.join(home, "runtime")
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"))
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    seen = set()
+    page = 0
+    try:
+        for round_number in range(kills + 1):
+            env["PELLIX_START_URL"] = f"http://127.0.0.1:{site.server_address[1]}/visit/{page}"
+            page += 1000
+            browser = subprocess.Popen([program], env=env, start_new_session=True,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            loaded = wait_for_visits(1 if round_number == kills else random.randint(1, 6))
+            os.killpg(browser.pid, signal.SIGKILL)
+            browser.wait()
+            if not loaded:
+                print(f"round {round_number}: no page loaded", file=sys.stderr)
+                return 1
+            rows = library_rows(home)
+            if rows is None:
+                continue
+            lost = seen - rows
+            if lost:
+                print(f"round {round_number}: {len(lost)} committed rows lost", file=sys.stderr)
+                return 1
+            seen = rows
+        print(f"{kills} kills: the library opened every time and kept all {len(seen)} committed rows")
+        return 0
+    finally:
+        site.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
