@@ -41,7 +41,11 @@ std::string browser_find_count_text(std::string_view query, FindMatches matches)
 }
 
 namespace {
+// A tab whose page is not built has nothing to search or clear.
+bool has_page(const BrowserTab& tab) { return tab.web_view.node.get_untracked() != vuro::NodeId{}; }
+
 void find_run(const BrowserTab& tab, std::string command) {
+    if (!has_page(tab)) return;
     vuro::app_spawn_local(browser_find_run_task(tab.web_view, tab.find_matches, std::move(command)));
 }
 vuro::Task<void> find_clear_task(vuro::webview::WebViewHandle web_view) {
@@ -55,7 +59,7 @@ void browser_find_previous(const BrowserTab& tab) { find_run(tab, library_find_c
 void browser_find_done(const BrowserTab& tab) {
     tab.find_shown.set(false);
     tab.find_query.set(std::string());
-    vuro::app_spawn_local(find_clear_task(tab.web_view));
+    if (has_page(tab)) vuro::app_spawn_local(find_clear_task(tab.web_view));
 }
 
 void browser_find_search_effect(const BrowserTab& tab) {

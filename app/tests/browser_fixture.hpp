@@ -57,6 +57,9 @@ protected:
                 vuro::SharedFn<void()>([] { vuro::post_main([] { vuro::reactive_drain(); }); }));
             root_ = vuro::reactive_owner_new_detached();
             vuro::with_owner(root_, [&] { body(); });
+            // Work the body posted (focus and selection requests to its
+            // tree) runs here, on its own thread, not in the next test.
+            settle();
             views_.clear();
             vuro::reactive_owner_dispose(root_);
             vuro::app_executor_shutdown();
