@@ -4,6 +4,7 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
+#include "view_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/commands.hpp"
 #include "views/site_settings.hpp"
@@ -157,6 +158,7 @@ TEST_F(ViewCommandsTest, MenuBarReloadAndStopEachActOnlyInTheirStateWhileTheButt
 
 TEST_F(ViewCommandsTest, FindOnPageOpensTheBarOnlyOverAPageAndDoneClosesIt) {
     on_browser_thread([&] {
+        testing::ViewTree tree;  // the page script goes through the tree
         Browser start = browser_on("");
         view_command_find_on_page(start)();
         EXPECT_FALSE(selected(start).find_shown.get_untracked());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.hpp"
+#include "view_fixture.hpp"
 #include "views/dialogs.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/presentation.hpp"
@@ -44,6 +45,7 @@ TEST_F(DialogsTest, AConfirmationStartsWithTheFrameworkLabelsAndTheLastDetailWin
 
 TEST_F(DialogsTest, TheClearHistoryQuestionAnswersThePeriodOfTheChosenButton) {
     on_browser_thread([&] {
+        testing::ViewTree tree;  // questions are presented through the tree
         const ChoiceDialog dialog = view_clear_history_dialog();
         ASSERT_EQ(dialog.choices.size(), 5u);
         EXPECT_EQ(dialog.choices[3].role, kChoiceRoleDestructive);
