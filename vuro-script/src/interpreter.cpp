@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
@@ -23,6 +24,7 @@
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/size_class.hpp"
 #include "vuro/core/node_records.hpp"
+#include "vuro/core/piece_ops.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
@@ -31,6 +33,7 @@
 #include "vuro/script/runner.hpp"
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/support.hpp"
+#include "vuro/script/web_eval.hpp"
 #include "id_catalog_report.hpp"
 
 namespace vuro::script {
@@ -428,6 +431,54 @@ Reply op(const step::Screenshot& s, std::uint32_t revision) {
     return reply;
 }
 
+// --- web evaluation ------------------------------------------------------------
+
+constexpr std::string_view kWebEvalOperation = "vuro.webview.eval";
+
+Reply op(const step::WebEval& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const WebEvalKey key{s.id, s.script};
+    const std::string awaiting = fmt::format("web_eval {}: awaiting the engine", s.id);
+    const WebEvalSlot slot = runner_web_eval_lookup(key);
+    if (!slot) {
+        WebEvalSlot fresh = runner_web_eval_slot_new();
+        const bool taken = piece_op_invoke(*node, kWebEvalOperation, s.script, [fresh](AnyBox answer) {
+            const auto* outcome = answer.get<std::expected<std::string, std::string>>();
+            if (outcome == nullptr) {
+                runner_result_slot_put(fresh, WebEvalFailed{"the web view answered in an unknown form"});
+            } else if (*outcome) {
+                runner_result_slot_put(fresh, WebEvalSucceeded{**outcome});
+            } else {
+                runner_result_slot_put(fresh, WebEvalFailed{outcome->error()});
+            }
+        });
+        if (!taken) return fail(fmt::format("web_eval {}: not a web view (or no webview piece registered an evaluator)", s.id));
+        runner_web_eval_insert(key, std::move(fresh));
+        return retry(awaiting);
+    }
+    if (std::holds_alternative<WebEvalPending>(*slot->borrow())) {
+        if (runner_web_eval_poll(key).value_or(false)) runner_web_eval_remove(key);
+        return retry(awaiting);
+    }
+    const std::optional<WebEvalEntry> entry = runner_web_eval_remove(key);
+    const WebEvalState outcome = *entry->slot->borrow();
+    if (const auto* failed = std::get_if<WebEvalFailed>(&outcome)) {
+        return retry(fmt::format("web_eval {}: {}", s.id, failed->error));
+    }
+    const std::string& result = std::get<WebEvalSucceeded>(outcome).result;
+    // A string result compares by its content, anything else by its JSON text.
+    std::string value = result;
+    if (const auto parsed = json_parse(result); parsed && parsed->is_string()) value = parsed->as_string();
+    if (s.contains && value.find(*s.contains) == std::string::npos) {
+        return retry(fmt::format("web_eval {}: result {} does not contain {}", s.id, value, *s.contains));
+    }
+    if (!s.contains && s.text && value != *s.text) {
+        return retry(fmt::format("web_eval {}: result {}, expected {}", s.id, value, *s.text));
+    }
+    return Reply::success();
+}
+
 // --- accessibility audit ----------------------------------------------------
 
 std::string role_name(std::uint8_t role, std::uint8_t level) {
@@ -676,11 +727,17 @@ StepReply run_step(Step step, std::uint32_t capture_revision) {
         step);
 }
 
+void script_step_ended(const Step& step) {
+    // An evaluation whose step gave up must not answer a later, identical step.
+    if (const auto* eval = std::get_if<step::WebEval>(&step)) runner_web_eval_remove(WebEvalKey{eval->id, eval->script});
+}
+
 MainHandOff script_main_hand_off() {
     return MainHandOff{StepInterpreter([](Step step, std::uint32_t sequence) {
                            return script_resolve_and_run(std::move(step), sequence);
                        }),
-                       {}};
+                       {},
+                       SharedFn<void(const Step&)>(script_step_ended)};
 }
 
 }  // namespace vuro::script

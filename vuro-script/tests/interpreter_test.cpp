@@ -16,6 +16,7 @@
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
+#include "vuro/core/piece_ops.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
@@ -23,6 +24,7 @@
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/script/interpreter.hpp"
+#include "vuro/script/web_eval.hpp"
 
 namespace {
 
@@ -240,6 +242,33 @@ TEST_F(Interpreter, RecordedEffectsAreMatchedExactly) {
                    "Gone was not announced (announced: [\"Saved \u2068notes\u2069\"])", true);
     vuro::app_capture_set_opened_urls(false);
     vuro::app_capture_set_announcements(false);
+}
+
+TEST_F(Interpreter, WebEvalStartsOncePollsAndConsumesTheAnswer) {
+    std::vector<vuro::PieceOpReply> asked;
+    vuro::piece_op_register("test.web", "vuro.webview.eval",
+                            [&](NodeId, std::string_view, vuro::PieceOpReply reply) { asked.push_back(std::move(reply)); });
+    mount("page", "test.web");
+    mount("plain");
+    const step::WebEval eval{.id = "page", .script = "document.title", .contains = "world"};
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    ASSERT_EQ(asked.size(), 1u);
+    std::move(asked[0])(vuro::AnyBox(std::expected<std::string, std::string>(R"("hello world")")));
+    EXPECT_TRUE(script::run_step(eval, 1).ok);
+
+    // A step that ended while its evaluation was pending leaves nothing behind.
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    script::script_step_ended(eval);
+    EXPECT_EQ(script::runner_web_eval_lookup({"page", "document.title"}), nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    std::move(asked[1])(vuro::AnyBox(std::expected<std::string, std::string>("42")));  // late, dropped
+
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    std::move(asked[2])(vuro::AnyBox(std::expected<std::string, std::string>("42")));
+    expect_failure(script::run_step(eval, 1), "web_eval page: result 42 does not contain world", true);
+    expect_failure(script::run_step(step::WebEval{.id = "plain", .script = "1"}, 1),
+                   "web_eval plain: not a web view (or no webview piece registered an evaluator)", false);
 }
 
 TEST_F(Interpreter, FixedAnswers) {
