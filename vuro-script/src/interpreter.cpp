@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -20,6 +21,7 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/automation_support.hpp"
 #include "vuro/core/navigation.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/size_class.hpp"
@@ -490,7 +492,7 @@ std::string role_name(std::uint8_t role, std::uint8_t level) {
 }
 
 // A text in double quotes, its quotes, backslashes and controls escaped.
-std::string quoted(std::string_view text) {
+std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -513,12 +515,12 @@ std::string quoted(std::string_view text) {
 }
 
 std::string optional_text(const std::optional<std::string>& text) {
-    return text ? "Some(" + quoted(*text) + ")" : "None";
+    return text ? "Some(" + debug_quoted(*text) + ")" : "None";
 }
 
 std::string list_text(const std::vector<std::string>& items) {
     std::vector<std::string> shown;
-    for (const std::string& item : items) shown.push_back(quoted(item));
+    for (const std::string& item : items) shown.push_back(debug_quoted(item));
     return fmt::format("[{}]", fmt::join(shown, ", "));
 }
 
@@ -691,6 +693,59 @@ Reply op(const step::Resize& s) {
         "the other side of it once safe-area insets come out — aim for mid-bucket)",
         number_text(*s.width), number_text(*s.height), width_class_name(wanted),
         reported ? "Some(" + size_class_debug(*reported) + ")" : std::string("None")));
+}
+
+// --- dialogs -----------------------------------------------------------------
+
+std::string presentation_title(const PresentSpec& spec) {
+    return std::visit([](const auto& kind) { return kind.title; }, spec.value);
+}
+
+Reply op(const step::DialogMode& s) {
+    const DialogMode mode = s.mode == ModalMode::scripted ? DialogMode::Scripted : DialogMode::Native;
+    if (std::optional<std::string> refused = app_set_dialog_mode(mode)) return fail(*std::move(refused));
+    return Reply::success();
+}
+
+Reply op(const step::AssertNotPresented&) {
+    const auto front = app_present_oldest_pending();
+    if (!front) return Reply::success();
+    return retry(fmt::format("unanswered presentation: {}", presentation_title(front->second)));
+}
+
+Reply op(const step::AssertPresented& s) {
+    const auto front = app_present_oldest_pending();
+    if (!front) return retry("no modal presented");
+    const std::string title = strip_isolation_marks(presentation_title(front->second));
+    if (s.title && title != strip_isolation_marks(*s.title)) {
+        return retry(fmt::format("modal title {} != expected {}", title, *s.title));
+    }
+    return Reply::success();
+}
+
+Reply op(const step::Respond& s) {
+    const auto front = app_present_oldest_pending();
+    if (!front) return retry("no modal to respond to");
+    PresentAnswer answer{PresentAnswer::Dismissed{}};
+    if (s.dismiss) {
+        answer.value = PresentAnswer::Dismissed{};
+    } else if (s.text) {
+        answer.value = PresentAnswer::Text{*s.text};
+    } else if (s.path) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(*s.path, error);
+        if (error) return fail(fmt::format("respond: cannot make {} absolute: {}", *s.path, error.message()));
+        // A path that is not Unicode would reach the program changed; refuse it.
+        std::string text = absolute.string();
+        if (!runner_valid_utf8(text)) return fail(fmt::format("respond: the path {} is not valid Unicode", *s.path));
+        answer.value = PresentAnswer::Paths{{std::move(text)}};
+    } else if (s.button) {
+        if (*s.button < 0) return fail(fmt::format("respond: button {} is not an index", *s.button));
+        answer.value = PresentAnswer::Button{static_cast<std::uint64_t>(*s.button)};
+    }
+    app_present_respond(front->first, std::move(answer));
+    reactive_drain();
+    return Reply::success();
 }
 
 // --- conformance and the rest ----------------------------------------------

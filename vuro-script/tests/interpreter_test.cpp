@@ -18,6 +18,7 @@
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/piece_ops.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_host.hpp"
@@ -269,6 +270,39 @@ TEST_F(Interpreter, WebEvalStartsOncePollsAndConsumesTheAnswer) {
     expect_failure(script::run_step(eval, 1), "web_eval page: result 42 does not contain world", true);
     expect_failure(script::run_step(step::WebEval{.id = "plain", .script = "1"}, 1),
                    "web_eval plain: not a web view (or no webview piece registered an evaluator)", false);
+}
+
+struct NoWake {
+    void wake() {}
+};
+
+TEST_F(Interpreter, DialogStepsAnswerTheOldestPresentation) {
+    expect_failure(script::run_step(step::Respond{}, 1), "no modal to respond to", true);
+    expect_failure(script::run_step(step::AssertPresented{}, 1), "no modal presented", true);
+    ASSERT_TRUE(script::run_step(step::DialogMode{.mode = vuro::ModalMode::scripted}, 1).ok);
+
+    vuro::PresentRequest request = vuro::app_present_request_new(
+        {vuro::PresentSpec::Dialog{"Clear \u2068history\u2069?", {{"Cancel", 1}, {"OK", 0}}, std::nullopt}});
+    const vuro::Waker waker = vuro::Waker::from_shared(std::make_shared<NoWake>());
+    vuro::Context cx(waker);
+    ASSERT_TRUE(request.poll(cx).is_pending());
+    EXPECT_TRUE(script::run_step(step::AssertPresented{.title = "Clear history?"}, 1).ok);
+    expect_failure(script::run_step(step::AssertPresented{.title = "Quit?"}, 1),
+                   "modal title Clear history? != expected Quit?", true);
+    expect_failure(script::run_step(step::AssertNotPresented{}, 1),
+                   "unanswered presentation: Clear \u2068history\u2069?", true);
+    expect_failure(script::run_step(step::DialogMode{.mode = vuro::ModalMode::native}, 1),
+                   "answer pending dialogs with respond before changing dialog_mode", false);
+    // A path that is not Unicode is refused, not changed on its way.
+    expect_failure(script::run_step(step::Respond{.path = "bad\xFF.txt"}, 1),
+                   "respond: the path bad\xFF.txt is not valid Unicode", false);
+
+    ASSERT_TRUE(script::run_step(step::Respond{.button = 1}, 1).ok);
+    vuro::Poll<vuro::PresentAnswer> answered = request.poll(cx);
+    ASSERT_FALSE(answered.is_pending());
+    EXPECT_EQ(std::get<vuro::PresentAnswer::Button>(answered.take().value).index, 1u);
+    EXPECT_TRUE(script::run_step(step::AssertNotPresented{}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::DialogMode{.mode = vuro::ModalMode::native}, 1).ok);
 }
 
 TEST_F(Interpreter, FixedAnswers) {
