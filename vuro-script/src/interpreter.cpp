@@ -795,4 +795,12 @@ MainHandOff script_main_hand_off() {
                        SharedFn<void(const Step&)>(script_step_ended)};
 }
 
+void script_install_conformance_host() {
+    ConformanceHost host = conformance_core_host();
+    host.actions.run_step = StepInterpreter([](Step step, std::uint32_t sequence) {
+        return script_resolve_and_run(std::move(step), sequence);
+    });
+    conformance_set_host(std::move(host));
+}
+
 }  // namespace vuro::script

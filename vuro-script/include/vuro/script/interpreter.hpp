@@ -26,4 +26,9 @@ void script_step_ended(const Step& step);
 // The hand-off that reaches `script_resolve_and_run`, for `script_install`.
 MainHandOff script_main_hand_off();
 
+// Makes this thread's conformance runs use the core's host, with their
+// steps run by `script_resolve_and_run`. Start-up calls it beside
+// `script_install`.
+void script_install_conformance_host();
+
 }  // namespace vuro::script
