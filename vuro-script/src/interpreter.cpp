@@ -21,6 +21,8 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/automation_support.hpp"
 #include "vuro/core/navigation.hpp"
+#include "vuro/core/context_menu.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/open_url.hpp"
@@ -31,6 +33,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
 #include "vuro/script/memory.hpp"
+#include "vuro/script/menu_match.hpp"
 #include "vuro/script/png.hpp"
 #include "vuro/script/runner.hpp"
 #include "vuro/script/runner_services.hpp"
@@ -554,6 +557,89 @@ Reply op(const step::A11yAudit& s) {
         }
     }
     if (!findings.empty()) return fail(fmt::format("a11y_audit: {}", fmt::join(findings, "; ")));
+    return Reply::success();
+}
+
+// --- menus -----------------------------------------------------------------------
+
+struct MenuSelector {
+    MenuCriteria criteria;
+    std::string shown;  // how messages name the item
+};
+
+MenuSelector menu_selector(const std::optional<std::string>& id, const std::optional<std::string>& item,
+                           const std::optional<std::string>& key, const std::optional<std::vector<std::string>>& path) {
+    MenuSelector selector;
+    selector.criteria.path = path.value_or(std::vector<std::string>{});
+    if (id) {
+        selector.criteria.item_id = *id;
+        selector.shown = fmt::format("id {}", *id);
+        return selector;
+    }
+    selector.criteria.title = item ? *item : runner_localized_text(*key, JsonValue());
+    if (key) selector.criteria.command_id = *key;
+    selector.shown = *selector.criteria.title;
+    return selector;
+}
+
+std::vector<MenuItem> menu_items_of(const MenuSource& source) {
+    return std::visit(
+        [](const auto& held) -> std::vector<MenuItem> {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, SharedMenuProvider>) {
+                return held ? held->menu_items() : std::vector<MenuItem>{};
+            } else if constexpr (std::is_same_v<T, MenuBuilder>) {
+                return held ? held() : std::vector<MenuItem>{};
+            } else {
+                return held ? *held : std::vector<MenuItem>{};
+            }
+        },
+        source.value);
+}
+
+Reply op(const step::ContextMenu& s) {
+    if (s.if_present) {
+        if (std::optional<Reply> unsettled = settled_gate()) return *unsettled;
+        if (!runner_find_element(s.id)) return Reply::success();
+    }
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const std::optional<MenuSource> source = runner_node_context_menu(*node);
+    if (!source) return retry(fmt::format("context_menu {}: the element has no menu", s.id));
+    const std::vector<MenuItem> items = menu_items_of(*source);
+    if (!s.item_id && !s.item && !s.key) return fail("context_menu: needs `item_id:`, `item:` or `key:`");
+    const MenuSelector selector = menu_selector(s.item_id, s.item, s.key, s.path);
+    const std::vector<MenuMatch> matches = menu_collect_matches(items, selector.criteria);
+    if (matches.empty()) return retry(fmt::format("context_menu {}: no item {}", s.id, selector.shown));
+    if (matches.size() > 1) return fail(fmt::format("context_menu {}: {} is ambiguous; add a path", s.id, selector.shown));
+    const MenuMatch& match = matches.front();
+    if (!match.action) {
+        return fail(fmt::format("context_menu {}: {} runs a native command (no vuro action)", s.id, selector.shown));
+    }
+    if (!match.enabled) return retry(fmt::format("context_menu {}: {} is disabled", s.id, selector.shown));
+    app_menu_action_invoke(*match.action);
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::Menu& s) {
+    if (!s.id && !s.item && !s.key) return fail("menu: needs `id:`, `item:` or `key:`");
+    const MenuSelector selector = menu_selector(s.id, s.item, s.key, s.path);
+    const std::vector<MenuMatch> matches = menu_collect_matches(app_menu_bar_snapshot(), selector.criteria);
+    if (matches.empty()) return retry(fmt::format("menu: no item {}", selector.shown));
+    if (matches.size() > 1) {
+        std::vector<std::string> paths;
+        for (const MenuMatch& match : matches) paths.push_back(fmt::format("{}", fmt::join(match.titles, " ▸ ")));
+        return fail(fmt::format("menu: {} is ambiguous — disambiguate with path: {}", selector.shown, list_text(paths)));
+    }
+    const MenuMatch& match = matches.front();
+    if (!match.action) {
+        return fail(fmt::format("menu: {} runs a native selector (no vuro action) — not invokable from vuroscript",
+                                selector.shown));
+    }
+    if (!match.enabled) return retry(fmt::format("menu: {} is disabled", selector.shown));
+    app_menu_action_invoke(*match.action);
+    reactive_drain();
     return Reply::success();
 }
 

@@ -14,6 +14,7 @@
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/element_ids.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/piece_ops.hpp"
@@ -303,6 +304,32 @@ TEST_F(Interpreter, DialogStepsAnswerTheOldestPresentation) {
     EXPECT_EQ(std::get<vuro::PresentAnswer::Button>(answered.take().value).index, 1u);
     EXPECT_TRUE(script::run_step(step::AssertNotPresented{}, 1).ok);
     ASSERT_TRUE(script::run_step(step::DialogMode{.mode = vuro::ModalMode::native}, 1).ok);
+}
+
+TEST_F(Interpreter, ContextMenuInvokesTheOneEnabledMatch) {
+    const NodeId node = mount("target");
+    int opened = 0;
+    vuro::app_menu_action_insert(901, vuro::MenuAction([&] { ++opened; }));
+    const auto command = [](std::string title, std::uint64_t action, bool enabled) {
+        return vuro::MenuItem{vuro::MenuItem::Command{.title = std::move(title), .action = action, .enabled = enabled}};
+    };
+    vuro::with_tree([&](vuro::TreeHost& tree) {
+        tree.context_menu(node, {command("Open", 901, true), command("Copy", 0, true), command("Pin", 902, false),
+                                 command("Twice", 903, true), command("Twice", 904, true)});
+    });
+    ASSERT_TRUE(script::run_step(step::ContextMenu{.id = "target", .item = "Open"}, 1).ok);
+    EXPECT_EQ(opened, 1);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Nope"}, 1),
+                   "context_menu target: no item Nope", true);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Pin"}, 1),
+                   "context_menu target: Pin is disabled", true);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Copy"}, 1),
+                   "context_menu target: Copy runs a native command (no vuro action)", false);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Twice"}, 1),
+                   "context_menu target: Twice is ambiguous; add a path", false);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target"}, 1),
+                   "context_menu: needs `item_id:`, `item:` or `key:`", false);
+    vuro::app_menu_action_remove(901);
 }
 
 TEST_F(Interpreter, FixedAnswers) {
