@@ -12,8 +12,6 @@
 
 namespace pellix {
 
-// The button tag of "cancel": no period.
-inline constexpr std::uint8_t kNoPeriod = 255;
 
 // Seconds the local time is ahead of UTC now.
 std::int64_t browser_local_offset_seconds();

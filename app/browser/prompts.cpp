@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "browser/navigation.hpp"
+#include "views/dialogs.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "vuro/core/link_open.hpp"
 #include "vuro/core/main_tasks.hpp"
@@ -14,12 +15,6 @@
 
 namespace pellix {
 namespace {
-
-constexpr std::uint8_t kRoleDefault = 0;
-constexpr std::uint8_t kRoleCancel = 1;
-constexpr std::uint8_t kRoleDestructive = 2;
-
-std::string text(std::string_view key) { return vuro::l10n_resolve_text(vuro::piece_l10n_message_new(key)); }
 
 // The origin of an http or https address with a host; none otherwise.
 std::optional<std::string> origin_of(std::string_view url) {
@@ -50,9 +45,9 @@ vuro::Task<bool> browser_confirm(ConfirmDialog dialog) {
     vuro::PresentSpec::Dialog spec;
     spec.title = std::move(dialog.message);
     spec.message = std::move(dialog.detail);
-    spec.buttons.push_back(vuro::PresentButton{std::move(dialog.cancel_label), kRoleCancel});
+    spec.buttons.push_back(vuro::PresentButton{std::move(dialog.cancel_label), kChoiceRoleCancel});
     spec.buttons.push_back(
-        vuro::PresentButton{std::move(dialog.confirm_label), dialog.destructive ? kRoleDestructive : kRoleDefault});
+        vuro::PresentButton{std::move(dialog.confirm_label), dialog.destructive ? kChoiceRoleDestructive : kChoiceRoleDefault});
     vuro::PresentSpec present{std::move(spec)};
     auto request = vuro::app_present_request_new(std::move(present));
     const vuro::PresentAnswer answer = co_await request;
@@ -83,10 +78,11 @@ void browser_visit_anyway(const BrowserTab& tab) {
 vuro::Task<void> browser_visit_anyway_task(BrowserTab tab, std::string failed_url) {
     const auto parsed = vuro::url::Url::parse(failed_url);
     const std::string host = parsed ? std::string(parsed->hostname()) : std::string();
-    ConfirmDialog dialog = view_confirm_dialog_new(text("visit_anyway_title"));
-    dialog.detail = vuro::l10n_resolve_text(
+    ConfirmDialog dialog = view_confirm_dialog_new(vuro::piece_l10n_message_new("visit_anyway_title"));
+    dialog = view_confirm_dialog_detail_localized(
+        std::move(dialog),
         vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("visit_anyway_message"), "host", host));
-    dialog.confirm_label = text("visit_anyway");
+    dialog = view_confirm_dialog_action_label(std::move(dialog), vuro::piece_l10n_message_new("visit_anyway"));
     dialog.destructive = true;
     auto asked = browser_confirm(std::move(dialog));
     const bool confirmed = co_await asked;
@@ -98,10 +94,11 @@ vuro::Task<void> browser_visit_anyway_task(BrowserTab tab, std::string failed_ur
 }
 
 vuro::Task<void> browser_open_app_task(BrowserTab, std::string url) {
-    ConfirmDialog dialog = view_confirm_dialog_new(text("open_app_title"));
-    dialog.detail = vuro::l10n_resolve_text(vuro::l10n_message_arg_string(
-        vuro::piece_l10n_message_new("open_app_message"), "url", addr_display_address(url, true)));
-    dialog.confirm_label = text("open");
+    ConfirmDialog dialog = view_confirm_dialog_new(vuro::piece_l10n_message_new("open_app_title"));
+    dialog = view_confirm_dialog_detail_localized(
+        std::move(dialog), vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("open_app_message"), "url",
+                                                         addr_display_address(url, true)));
+    dialog = view_confirm_dialog_action_label(std::move(dialog), vuro::piece_l10n_message_new("open"));
     auto asked = browser_confirm(std::move(dialog));
     const bool confirmed = co_await asked;
     if (!confirmed || url.empty()) co_return;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browser/tab_set.hpp"
+#include "chrome/chrome_handlers.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
@@ -15,6 +16,7 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -32,6 +34,30 @@ vuro::Task<void> browser_find_run_task(vuro::webview::WebViewHandle web_view, vu
     matches.set(FindMatches{counts.current, counts.total});
 }
 
+std::string browser_find_count_text(std::string_view query, FindMatches matches) {
+    if (query.empty()) return {};
+    if (matches.total == 0) return chrome_text("find_none");
+    return chrome_text_numbers("find_count", {{"current", matches.current}, {"total", matches.total}});
+}
+
+namespace {
+void find_run(const BrowserTab& tab, std::string command) {
+    vuro::app_spawn_local(browser_find_run_task(tab.web_view, tab.find_matches, std::move(command)));
+}
+vuro::Task<void> find_clear_task(vuro::webview::WebViewHandle web_view) {
+    (void)co_await vuro::webview::webview_eval(web_view, library_find_call("clear"));
+}
+}  // namespace
+
+void browser_find_next(const BrowserTab& tab) { find_run(tab, library_find_call("next")); }
+void browser_find_previous(const BrowserTab& tab) { find_run(tab, library_find_call("previous")); }
+
+void browser_find_done(const BrowserTab& tab) {
+    tab.find_shown.set(false);
+    tab.find_query.set(std::string());
+    vuro::app_spawn_local(find_clear_task(tab.web_view));
+}
+
 void browser_find_search_effect(const BrowserTab& tab) {
     auto seen = std::make_shared<vuro::RefCell<std::optional<std::string>>>();
     vuro::reactive_effect_new(
@@ -39,10 +65,7 @@ void browser_find_search_effect(const BrowserTab& tab) {
             std::string query = tab.find_query.get();
             const bool first = !seen->replace(query).has_value();
             if (first) return;
-            vuro::untrack([&] {
-                vuro::app_spawn_local(
-                    browser_find_run_task(tab.web_view, tab.find_matches, library_find_search_call(query)));
-            });
+            vuro::untrack([&] { find_run(tab, library_find_search_call(query)); });
         },
         1);
 }
@@ -59,8 +82,17 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
                                   has_matches);
     auto next = chrome_button(chrome_piece_text("find_next"), view_command_find_next(tab), 5, "arrow_down", has_matches);
     auto done = chrome_button(chrome_piece_text("done"), view_command_find_done(tab));
-    // The search field joins the row once the text field piece is available.
-    auto row = vp::hstack(6, vuro::StackAlignment::Center, vp::decorate(std::move(count)).id(kFindCountId),
+    vp::TextFieldPiece field;
+    field.text = tab.find_query;
+    field.placeholder = chrome_piece_text("find_placeholder");
+    field.on_submit = vuro::SharedFn<void()>([tab] { browser_find_next(tab); });
+    auto search = vp::decorate(std::move(field))
+                      .focused(vuro::signal_new(true))
+                      .on_key([tab](std::string_view key) { bind_find_key(tab, key); })
+                      .fill(vp::FillAxis::Horizontal)
+                      .id(kFindFieldId);
+    auto row = vp::hstack(6, vuro::StackAlignment::Center, std::move(search),
+                          vp::decorate(std::move(count)).id(kFindCountId),
                           vp::decorate(std::move(previous)).id(kFindPreviousId),
                           vp::decorate(std::move(next)).id(kFindNextId),
                           vp::decorate(std::move(done)).id(kFindDoneId));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "browser/browser_state.hpp"
 #include "vuro/base/futures.hpp"
@@ -15,9 +16,17 @@
 
 namespace pellix {
 
+// Empty for an empty query, else "find_count" or "find_none".
+std::string browser_find_count_text(std::string_view query, FindMatches matches);
+
 // Runs `command` and writes its answer into `matches`.
 vuro::Task<void> browser_find_run_task(vuro::webview::WebViewHandle web_view, vuro::Signal<FindMatches> matches,
                                        std::string command);
+
+void browser_find_next(const BrowserTab& tab);
+void browser_find_previous(const BrowserTab& tab);
+// Hides the bar, empties the field and takes the highlights away.
+void browser_find_done(const BrowserTab& tab);
 
 // Searches again after every change of the tab's query (not on its first run).
 void browser_find_search_effect(const BrowserTab& tab);

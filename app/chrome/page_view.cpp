@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "browser/navigation.hpp"
-#include "browser/prompts.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_text.hpp"
@@ -16,10 +15,9 @@
 #include "pellix/adblock/element_hiding.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "views/page_hooks.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
-#include "vuro/base/log.hpp"
-#include "vuro/core/main_tasks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -31,8 +29,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 namespace wv = vuro::webview;
-
-constexpr std::string_view kChromeLogTarget = "vuroapp::chrome";
 
 // A value of the tab the web view reads and writes through.
 template <class T, class Get, class Set>
@@ -87,10 +83,10 @@ struct TabWebView {
 std::string browser_private_profile_name(TabId id) { return "pellix-private-" + std::to_string(id); }
 
 std::optional<std::string> browser_element_hiding_message(const BrowserTab& tab, const wv::WebScriptMessage& message) {
-    auto body = vuro::json_parse(message.payload);
-    if (!body || !body->is_object()) return std::nullopt;
     const auto url = sender_url(tab, message);
     if (!url || url->empty()) return std::nullopt;
+    auto body = vuro::json_parse(message.payload);
+    if (!body || !body->is_object()) return message.payload;  // the blocker finds nothing to read in it
     vuro::JsonObject& members = body->as_object();
     auto claimed = std::ranges::find(members, std::string_view("url"), &vuro::JsonMember::key);
     if (claimed != members.end()) {
@@ -172,16 +168,12 @@ vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTa
     });
     piece.events.prompts.on_renderer_gone =
         vuro::SharedFn<void(bool)>([browser, tab](bool) { browser_tab_process_gone(browser, tab); });
-    piece.events.on_external_link =
-        vuro::SharedFn<wv::LinkAction(std::string_view)>([tab](std::string_view url) {
-            if (addr_is_app_link_scheme(url)) return wv::LinkAction::OpenExternally;
-            vuro::app_spawn_local(browser_open_app_task(tab, std::string(url)));
-            return wv::LinkAction::Handled;
-        });
+    piece.events.on_external_link = vuro::SharedFn<wv::LinkAction(std::string_view)>(
+        [tab](std::string_view url) { return view_external_address(tab, url); });
     piece.events.on_content_rules_error = vuro::SharedFn<void(wv::ContentRulesError)>(
-        [](const wv::ContentRulesError& error) {
-            vuro::log_warn(kChromeLogTarget, "content rules rejected: {}", error.message);
-        });
+        [](const wv::ContentRulesError& error) { view_content_rules_rejected(error.message); });
+    piece.on_blocked_loads = wv::BlockedLoadHandler(
+        [tab](const std::vector<wv::BlockedLoad>& loads) { view_blocked_requests(tab, loads.size()); });
     piece.events.new_window = wv::NewWindowOption{
         chrome_text("open_in_new_tab"), chrome_text("open_in_background_tab"),
         vuro::SharedFn<void(wv::NewTabRequest)>([browser, tab](wv::NewTabRequest request) {

@@ -7,6 +7,7 @@
 #include "chrome/chrome_text.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -115,8 +116,16 @@ vp::BoxedPiece browser_sign_in_dialog(const Browser& browser) {
         rows.push_back(
             vp::box_piece(vp::decorate(chrome_label(chrome_piece_text("sign_in_failed"))).id(kSignInFailedId)));
     }
-    // The user-name and password fields join here once the text field
-    // piece is available.
+    vp::TextFieldPiece user_field;
+    user_field.text = user;
+    user_field.placeholder = chrome_piece_text("user_name");
+    rows.push_back(vp::box_piece(vp::decorate(std::move(user_field)).id(kSignInUserId)));
+    vp::TextFieldPiece password_field;
+    password_field.text = password;
+    password_field.placeholder = chrome_piece_text("password");
+    password_field.secure = true;
+    password_field.on_submit = submit;
+    rows.push_back(vp::box_piece(vp::decorate(std::move(password_field)).id(kSignInPasswordId)));
     auto buttons = vp::hstack(12, vuro::StackAlignment::Center,
                               vp::decorate(chrome_button(chrome_piece_text("cancel"), cancel)).id(kSignInCancelId),
                               vp::decorate(chrome_button(chrome_piece_text("sign_in"), submit, 2)).id(kSignInSubmitId));

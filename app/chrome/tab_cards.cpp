@@ -7,9 +7,11 @@
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_handlers.hpp"
 #include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_menus.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/toolbar.hpp"
+#include "views/tab_cards.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -21,7 +23,6 @@ namespace {
 namespace vp = vuro::pieces;
 
 constexpr vuro::Color kClear{0, 0, 0, 0};
-constexpr vuro::Color kCloseGlyph{142.0 / 255, 142.0 / 255, 147.0 / 255, 1};
 constexpr vuro::Color kMiniBarLight{242.0 / 255, 242.0 / 255, 247.0 / 255, 1};
 constexpr vuro::Color kMiniBarDark{28.0 / 255, 28.0 / 255, 30.0 / 255, 1};
 
@@ -53,17 +54,9 @@ vp::LabelPiece title_label(const BrowserTab& tab) {
 vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
     const TabId id = tab.id;
     const auto hover = vuro::signal_new(false);
-    auto close = vp::dynamic_container(
-        [hover] { return hover.get(); },
-        [browser, id] {
-            // The glyph view itself is the browser views'; a plain label marks the spot.
-            return vp::decorate(chrome_label(vp::PieceText("\u00d7")))
-                .padding_all(3)
-                .fixed_size(20, 20)
-                .on_tap([browser, id] { bind_close_tab_tap(browser, id); })
-                .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id));
-        },
-        [] { return vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fixed_size(20, 20); });
+    auto close = vp::dynamic_container([hover] { return hover.get(); },
+                                       [browser, id] { return view_tab_close_button(true, browser, id); },
+                                       [browser, id] { return view_tab_close_button(false, browser, id); });
     auto content = vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, title_label(tab)))
                        .align(4)
                        .fill(vp::FillAxis::Horizontal);
@@ -72,12 +65,12 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
                            vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fixed_size(20, 20));
     auto inner = vp::ColorFn([browser, id, hover] {
         const bool dark = vuro::app_is_dark();
-        if (chrome_tab_is_selected(browser, id)) return dark ? vuro::Color{1, 1, 1, 0.1} : kClear;
+        if (view_tab_is_selected(browser.selected_key, id)) return dark ? vuro::Color{1, 1, 1, 0.1} : kClear;
         if (hover.get()) return dark ? vuro::Color{1, 1, 1, 0.05} : vuro::Color{0, 0, 0, 0.05};
         return kClear;
     });
     auto outer = vp::ColorFn([browser, id] {
-        return chrome_tab_is_selected(browser, id) && !vuro::app_is_dark() ? vuro::Color{1, 1, 1, 1} : kClear;
+        return view_tab_is_selected(browser.selected_key, id) && !vuro::app_is_dark() ? vuro::Color{1, 1, 1, 1} : kClear;
     });
     return vp::box_piece(vp::decorate(std::move(item))
                              .padding(4, 6, 4, 6)
@@ -88,6 +81,7 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
                              .corner_radius(7)
                              .on_hover(bind_chrome_hover_flag(hover))
                              .on_tap([browser, id] { bind_select_tab_tap(browser, id); })
+                             .context_menu_fn([browser, id] { return browser_tab_context_menu(browser, browser_tab_key(id)); })
                              .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
                              .id(vuro::tree_element_id_keyed_u64(kTabId, id)));
 }
@@ -113,17 +107,13 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
     auto caption = vp::hstack(5, vuro::StackAlignment::Center, title_label(tab));
     return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))
                              .on_tap([browser, id] { bind_tab_row_tap(browser, id); })
+                             .context_menu_fn([browser, key] { return browser_tab_context_menu(browser, key); })
                              .id(vuro::tree_element_id_keyed_str(kTabCardId, key)));
 }
 
 }  // namespace
 
 TabId chrome_tab_id(std::string_view key) { return browser_parse_tab_key(key).value_or(0); }
-
-bool chrome_tab_is_selected(const Browser& browser, TabId id) {
-    const auto selected = browser.selected_key.get();
-    return selected && chrome_tab_id(*selected) == id && id != 0;
-}
 
 vp::BoxedPiece chrome_empty() { return vp::box_piece(vp::hstack(0, vuro::StackAlignment::Start)); }
 

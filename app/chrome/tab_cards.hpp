@@ -14,8 +14,6 @@ namespace pellix {
 
 // The key's tab id; 0 (which names no tab) for a key that is not one.
 TabId chrome_tab_id(std::string_view key);
-// True when `id` is the selected tab; tracked.
-bool chrome_tab_is_selected(const Browser& browser, TabId id);
 
 vuro::pieces::BoxedPiece browser_strip_tab(const Browser& browser, std::string_view key);
 vuro::pieces::BoxedPiece browser_tab_card(const Browser& browser, std::string_view key);

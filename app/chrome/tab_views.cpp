@@ -12,13 +12,19 @@
 #include "chrome/error_page.hpp"
 #include "chrome/find_in_page.hpp"
 #include "chrome/page_view.hpp"
+#include "chrome/sign_in.hpp"
+#include "browser/tab_closing.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "views/chrome_labels.hpp"
+#include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
+#include "views/tab_cards.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
+#include "vuro/pieces/tabs/document_tabs_view.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/reactive/scope.hpp"
 
@@ -26,21 +32,6 @@ namespace pellix {
 namespace {
 
 namespace vp = vuro::pieces;
-
-bool compact_width() {
-    const auto size = vuro::app_window_size_class();
-    return size && size->width == vuro::WidthClass::Compact;
-}
-
-// Keys cut, in order, into rows of `columns`.
-std::vector<std::vector<std::string>> grid_rows(const std::vector<std::string>& keys, std::size_t columns) {
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t at = 0; at < keys.size(); at += columns) {
-        rows.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(at),
-                          keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + columns)));
-    }
-    return rows;
-}
 
 struct GridInput {
     std::vector<std::string> keys;
@@ -50,10 +41,10 @@ struct GridInput {
 
 }  // namespace
 
-std::size_t browser_tab_grid_columns() { return compact_width() ? 2 : 4; }
+std::size_t browser_tab_grid_columns() { return view_compact_width() ? 2 : 4; }
 
 bool browser_tab_strip_shown(const Browser& browser) {
-    return !compact_width() && browser.tab_keys.get().size() >= 2;
+    return !view_compact_width() && browser.tab_keys.get().size() >= 2;
 }
 
 vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
@@ -92,7 +83,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
         },
         [browser](const GridInput& input) {
             vp::BoxedPieces rows;
-            for (const auto& row : grid_rows(input.keys, input.columns)) {
+            for (const auto& row : view_tab_grid_rows(input.keys, input.columns)) {
                 vp::BoxedPieces cells;
                 for (const auto& key : row) {
                     cells.push_back(vp::box_piece(vp::decorate(browser_tab_card(browser, key)).fill(vp::FillAxis::Horizontal)));
@@ -105,9 +96,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
     auto header = vp::hstack(
         0, vuro::StackAlignment::Center,
         vp::decorate(chrome_button(chrome_piece_text("new_tab"), open, 5, chrome_symbol(0))).id(kOverviewNewId),
-        vp::decorate(chrome_label(vp::PieceText::computed([keys = browser.tab_keys] {
-            return chrome_text_numbers("tab_count", {{"n", static_cast<std::int64_t>(keys.get().size())}});
-        })))
+        vp::decorate(chrome_label(vp::PieceText::computed([keys = browser.tab_keys] { return view_tab_count_text(keys); })))
             .fill(vp::FillAxis::Horizontal)
             .id(kTabCountId),
         vp::decorate(chrome_button(chrome_piece_text("done"),
@@ -122,25 +111,54 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
 }
 
 vp::BoxedPiece browser_tab_list(const Browser& browser) {
-    // Until the document tabs view is there, the list shows the strip, the
-    // find bar and the selected tab's page; a page is rebuilt when its tab
-    // is selected again.
+    vp::DocumentTabsPiece tabs = vp::document_tabs_piece(
+        chrome_piece_text("new_tab"), chrome_piece_text("close_tab"),
+        vp::DocumentTabs{browser.tab_keys, browser.selected_key},
+        vp::DocumentTitle([browser](const std::string& key) {
+            const auto id = browser_parse_tab_key(key);
+            const auto tab = id ? signal_get_tab_map(browser, *id) : std::nullopt;
+            return tab ? browser_tab_title(*tab) : std::string();
+        }),
+        vp::DocumentContent([browser](std::string key) { return browser_tab_page(browser, key); }));
+    tabs.element_id = vuro::ElementId{std::string(kTabsId.id), &kTabsId};
+    tabs.on_new = view_command_new_tab(browser);
+    tabs.on_close = vp::DocumentClose([browser](const std::string& key) { browser_close_tab(browser, key); });
+    // The window's own strip stands in for the piece's.
+    tabs.show_list = [] { return false; };
+    tabs.wrapper = [browser](vp::BoxedPiece detail, vp::BoxedPiece) { return browser_chrome_layout(browser, std::move(detail)); };
+    return vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both));
+}
+
+vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail) {
+    // Until the browser views' layout and the cover and sheet presentations
+    // are there: the bars for the window's width, the strip, the find bar
+    // and the pages, with the overview and the sign-in sheet shown in place
+    // of the pages while they are asked for. Hidden bars leave the mini bar.
+    auto top = vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
+                                     [browser] { return browser_mini_bar(browser); },
+                                     [browser] {
+                                         return vp::dynamic_container([] { return !view_compact_width(); },
+                                                                      [browser] { return browser_top_bar(browser); },
+                                                                      [browser] { return browser_compact_bar(browser); });
+                                     });
     auto strip = vp::dynamic_container([browser] { return browser_tab_strip_shown(browser); },
                                        [browser] { return browser_tab_strip(browser); });
-    auto find = vp::dynamic_container(
-        [browser] {
-            const auto tab = browser_selected_tab(browser);
-            return tab && tab->find_shown.get();
-        },
-        [browser] { return browser_find_bar(browser); });
-    auto page = vp::optional_content([selected = browser.selected_key] { return selected.get(); },
-                                     [browser](const std::string& key) {
-                                         return vp::decorate(browser_tab_page(browser, key)).fill(vp::FillAxis::Both);
-                                     });
-    return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(strip), std::move(find),
-                                                 vp::decorate(std::move(page)).fill(vp::FillAxis::Both)))
-                             .fill(vp::FillAxis::Both)
-                             .id(kTabsId));
+    auto find = vp::dynamic_container([browser] { return view_find_bar_shown(browser); },
+                                      [browser] { return browser_find_bar(browser); });
+    auto overview = vp::dynamic_container([shown = browser.overview_shown] { return shown.get(); },
+                                          [browser] { return browser_tab_grid(browser); });
+    auto sign_in = vp::dynamic_container([sheet = browser.sheet] { return sheet.get() == 1; },
+                                         [browser] { return browser_sign_in_dialog(browser); });
+    auto pages = vp::decorate(std::move(detail))
+                     .fill(vp::FillAxis::Both)
+                     .overlay(vp::decorate(std::move(overview)).fill(vp::FillAxis::Both), 4)
+                     .overlay(std::move(sign_in), 1);
+    auto bottom = vp::dynamic_container([browser] { return view_compact_bottom_bar_shown(browser) && !browser.bars_hidden.get(); },
+                                        [browser] { return browser_bottom_bar(browser); });
+    return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(top), std::move(strip),
+                                                 std::move(find), vp::decorate(std::move(pages)).fill(vp::FillAxis::Both),
+                                                 std::move(bottom)))
+                             .fill(vp::FillAxis::Both));
 }
 
 }  // namespace pellix

@@ -22,5 +22,7 @@ vuro::pieces::BoxedPiece browser_tab_strip(const Browser& browser);
 vuro::pieces::BoxedPiece browser_tab_grid(const Browser& browser);
 // The window's tab list; the root view mounts it.
 vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser);
+// Places the bars, the strip and the find bar around the tab pages.
+vuro::pieces::BoxedPiece browser_chrome_layout(const Browser& browser, vuro::pieces::BoxedPiece pages);
 
 }  // namespace pellix

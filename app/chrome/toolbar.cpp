@@ -2,14 +2,21 @@
 
 #include <utility>
 
+#include "browser/address_field.hpp"
 #include "browser/navigation.hpp"
+#include "browser/window_effects.hpp"
+#include "chrome/chrome_handlers.hpp"
+#include "views/chrome_labels.hpp"
+#include "vuro/pieces/input/text_field.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_menus.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "views/address_bar_views.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -30,12 +37,19 @@ constexpr vuro::Color kCompactFieldDark{58.0 / 255, 58.0 / 255, 60.0 / 255, 1};
 // Runs `act` on the selected tab, read untracked; nothing without one.
 
 
-vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
-                          vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
-    return vp::box_piece(vp::decorate(chrome_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol),
-                                                    std::move(enabled)))
-                             .fill(vp::FillAxis::Horizontal)
-                             .id(id));
+auto bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
+                vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
+    return vp::decorate(
+               chrome_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol), std::move(enabled)))
+        .fill(vp::FillAxis::Horizontal)
+        .id(id);
+}
+
+// Shown while the address field is (or is not) being edited.
+template <class F>
+vp::BoxedPiece editing_only(const Browser& browser, bool editing, F content) {
+    return vp::box_piece(vp::dynamic_container(
+        [bar = browser.address, editing] { return bar.editing.get() == editing; }, std::move(content)));
 }
 
 // The field row with the progress line laid over it.
@@ -56,19 +70,42 @@ std::string browser_resting_address_text(const Browser& browser) {
     return addr_display_address(browser_tab_public_url(*tab), false);
 }
 
+vp::BoxedPiece browser_address_field(const Browser& browser) {
+    address_text_effect(browser);
+    address_editing_effect(browser);
+    const AddressBar bar = browser.address;
+    vp::TextFieldPiece field;
+    field.text = bar.text;
+    field.on_text = vuro::SharedFn<void(const std::string&)>(
+        [bar, browser](const std::string& text) { browser_address_query_changed(bar, browser, text); });
+    field.placeholder = vp::PieceText::computed([] { return view_address_placeholder_text(); });
+    field.on_submit = view_command_address_submit(bar, browser);
+    field.selection = vp::TextSelectionRequest{
+        bar.selection_changed, vuro::SharedFn<std::pair<std::uint64_t, std::uint64_t>()>([bar] {
+            const auto [start, end] = view_address_position_pair(bar);
+            return std::pair<std::uint64_t, std::uint64_t>(start, end);
+        })};
+    return vp::box_piece(vp::decorate(std::move(field))
+                             .focused(bar.editing)
+                             .on_key([browser](std::string_view key) { bind_address_key(browser, key); })
+                             .fill(vp::FillAxis::Horizontal)
+                             .id(kAddressId));
+}
+
 vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
-    // The share, library and tabs buttons' context menus come with the
-    // context-menu modifier.
     vp::BoxedPieces buttons;
-    buttons.push_back(bar_button("back", 15, kBackId, view_command_back(browser),
-                                 vp::FlagFn([browser] { return view_back_available(browser); })));
-    buttons.push_back(bar_button("forward", 16, kForwardId, view_command_forward(browser),
-                                 vp::FlagFn([browser] { return view_forward_available(browser); })));
+    buttons.push_back(vp::box_piece(bar_button("back", 15, kBackId, view_command_back(browser),
+                                 vp::FlagFn([browser] { return view_back_available(browser); }))));
+    buttons.push_back(vp::box_piece(bar_button("forward", 16, kForwardId, view_command_forward(browser),
+                                 vp::FlagFn([browser] { return view_forward_available(browser); }))));
     // Share opens the library's page-actions sheet once that is there.
-    buttons.push_back(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
-                                 vp::FlagFn([browser] { return view_page_actions_available(browser); })));
-    buttons.push_back(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
-    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true));
+    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
+                                               vp::FlagFn([browser] { return view_page_actions_available(browser); }))
+                                        .context_menu_fn([browser] { return browser_more_menu(browser); })));
+    // The library button's menu is the browser views'.
+    buttons.push_back(vp::box_piece(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true)));
+    buttons.push_back(vp::box_piece(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true)
+                                        .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
                              .fixed_height(44)
                              .padding(0, 8, 2, 8)
@@ -98,15 +135,20 @@ vp::BoxedPiece browser_progress_line(const Browser& browser) {
 }
 
 vp::BoxedPiece browser_top_bar(const Browser& browser) {
-    // The leading indicator, the address field and the clear button of the
-    // browser views fill this row.
-    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center))
+    const AddressBar bar = browser.address;
+    // The leading lock or search glyph joins this row once the image piece
+    // is available.
+    auto clear = vp::dynamic_container(
+        [bar] { return bar.editing.get() && !bar.text.get().empty(); },
+        [bar, browser] { return view_address_trailing_button(AddressTrailingState{true, true, false, false}, bar, browser); });
+    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, browser_address_field(browser), std::move(clear)))
                    .fixed_height(40)
                    .padding(0, 14, 0, 10)
                    .background(chrome_theme_color(4))
                    .corner_radius(20);
     vp::BoxedPieces items;
     items.push_back(address_piece(browser, std::move(row), 18));
+    items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 4, vuro::StackAlignment::Center})
                              .fixed_height(56)
                              .padding(0, 4, 0, 4)
@@ -114,7 +156,21 @@ vp::BoxedPiece browser_top_bar(const Browser& browser) {
 }
 
 vp::BoxedPiece browser_compact_bar(const Browser& browser) {
-    auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center))
+    const AddressBar bar = browser.address;
+    auto trailing = vp::optional_content(
+        [browser]() -> std::optional<AddressTrailingState> {
+            return view_trailing_state_of(view_compact_address_state(browser));
+        },
+        [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
+    // The resting address covers the field until editing starts.
+    auto field = vp::decorate(browser_address_field(browser))
+                     .overlay(vp::decorate(editing_only(browser, false, [browser] { return view_address_resting(browser); }))
+                                  .fill(vp::FillAxis::Horizontal),
+                              4)
+                     .fill(vp::FillAxis::Horizontal);
+    auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center,
+                                         editing_only(browser, false, [browser] { return view_page_menu_button(browser); }),
+                                         std::move(field), std::move(trailing)))
                      .fixed_height(44)
                      .padding(0, 6, 0, 10)
                      .background(chrome_light_dark(kCompactFieldLight, kCompactFieldDark))
@@ -122,6 +178,7 @@ vp::BoxedPiece browser_compact_bar(const Browser& browser) {
                      .fill(vp::FillAxis::Horizontal);
     vp::BoxedPieces items;
     items.push_back(address_piece(browser, std::move(group), 14));
+    items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 10, vuro::StackAlignment::Center})
                              .padding(8, 20, 6, 20)
                              .background(chrome_light_dark(kBottomBarLight, kBottomBarDark)));

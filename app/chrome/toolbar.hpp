@@ -16,6 +16,8 @@ namespace pellix {
 // without a selected tab. Tracked.
 std::string browser_resting_address_text(const Browser& browser);
 
+// The address text field of both bars (and the library's navigation pane).
+vuro::pieces::BoxedPiece browser_address_field(const Browser& browser);
 vuro::pieces::BoxedPiece browser_bottom_bar(const Browser& browser);
 vuro::pieces::BoxedPiece browser_progress_line(const Browser& browser);
 vuro::pieces::BoxedPiece browser_top_bar(const Browser& browser);

@@ -1,5 +1,6 @@
 #include "root/app_description.hpp"
 
+#include "catalog/browser_catalog.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
@@ -9,7 +10,8 @@ vuro::AppDescription app_description_build() {
     description.min_size = vuro::WindowSize{360, 420};
     description.window_size = vuro::WindowSize{1280, 840};
     description.version = "2.0.0";
-    description.default_locale = "en";
+    description.default_locale = kBrowserDefaultLocale;
+    description.catalogs = browser_app_catalogs();
     description.title_callback = vuro::SharedFn<void(std::string&)>(&app_title_text);
     return description;
 }

@@ -10,6 +10,7 @@
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/error_page.hpp"
+#include "chrome/find_in_page.hpp"
 #include "chrome/sign_in.hpp"
 
 namespace pellix {
@@ -17,7 +18,27 @@ namespace {
 
 using testing::BrowserTest;
 
+TEST(FindInPage, TheCountShowsNothingForAnEmptyQueryAndNotFoundWithoutMatches) {
+    EXPECT_EQ(browser_find_count_text("", {1, 3}), "");
+    EXPECT_EQ(browser_find_count_text("word", {0, 0}), chrome_text("find_none"));
+    EXPECT_EQ(browser_find_count_text("word", {2, 3}),
+              chrome_text_numbers("find_count", {{"current", 2}, {"total", 3}}));
+}
+
 class ChromePageTest : public BrowserTest {};
+
+TEST_F(ChromePageTest, DoneHidesTheBarAndEmptiesTheQuery) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        t.find_shown.set(true);
+        t.find_query.set(std::string("needle"));
+        browser_find_done(t);
+        settle();
+        EXPECT_FALSE(t.find_shown.get_untracked());
+        EXPECT_EQ(t.find_query.get_untracked(), "");
+    });
+}
 
 TEST_F(ChromePageTest, ErrorTextsFollowTheKind) {
     on_browser_thread([&] {

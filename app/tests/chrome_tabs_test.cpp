@@ -5,6 +5,7 @@
 
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
+#include "chrome/chrome_handlers.hpp"
 #include "chrome/page_view.hpp"
 #include "chrome/tab_views.hpp"
 
@@ -21,7 +22,6 @@ TEST_F(ChromeTabsTest, TheStripShowsFromTwoTabs) {
         EXPECT_FALSE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
         browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
         EXPECT_TRUE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
-        EXPECT_EQ(browser_tab_grid_columns(), 4u);  // no window yet: not compact
     });
 }
 
@@ -44,11 +44,50 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
             {"unknown frame", Message{"vuroAdblock", claim, "", false}, std::nullopt},
             {"no url claimed", Message{"vuroAdblock", R"({"v":1,"type":"page"})", "", true},
              R"({"v":1,"type":"page","url":"https://news.example/story"})"},
-            {"not an object", Message{"vuroAdblock", "[1]", "", true}, std::nullopt},
-            {"not json", Message{"vuroAdblock", "page", "", true}, std::nullopt},
+            {"not an object", Message{"vuroAdblock", "[1]", "", true}, "[1]"},
+            {"not json", Message{"vuroAdblock", "page", "", true}, "page"},
         };
         for (const auto& c : cases) EXPECT_EQ(browser_element_hiding_message(t, c.message), c.judged) << c.label;
         EXPECT_EQ(browser_private_profile_name(7), "pellix-private-7");
+    });
+}
+
+}  // namespace
+}  // namespace pellix
+
+namespace pellix {
+namespace {
+
+TEST_F(ChromeTabsTest, HandlersActOnTheirOwnEventsOnly) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://a.example/");
+        browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
+        sync_views(b);
+        b.overview_shown.set(true);
+        bind_tab_row_tap(b, 99);  // a tab closed meanwhile: only the overview goes
+        EXPECT_EQ(b.selected_key.get_untracked(), "1");
+        EXPECT_FALSE(b.overview_shown.get_untracked());
+        b.overview_shown.set(true);
+        bind_tab_row_tap(b, 2);
+        EXPECT_EQ(b.selected_key.get_untracked(), "2");
+        EXPECT_FALSE(b.overview_shown.get_untracked());
+
+        const auto hovered = vuro::signal_new(false);
+        const auto hover = bind_chrome_hover_flag(hovered);
+        for (const auto& [phase, expected] : {std::pair{0, true}, {1, true}, {2, false}, {3, true}}) {
+            hover(vuro::PieceEvent::Hover{0, 0, static_cast<std::uint8_t>(phase)});
+            EXPECT_EQ(hovered.get_untracked(), expected) << phase;
+        }
+
+        b.address.editing.set(true);
+        b.address.text.set(std::string("typed"));
+        bind_address_key(b, "Enter");
+        bind_address_key(b, "escape");  // names compare whole and exactly
+        EXPECT_TRUE(b.address.editing.get_untracked());
+        EXPECT_EQ(b.address.text.get_untracked(), "typed");
+        bind_address_key(b, "Escape");
+        settle();
+        EXPECT_FALSE(b.address.editing.get_untracked());
     });
 }
 

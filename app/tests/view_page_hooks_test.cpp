@@ -3,7 +3,6 @@
 #include "browser_fixture.hpp"
 #include "views/menu_providers.hpp"
 #include "views/page_hooks.hpp"
-#include "vuro/base/json_parse.hpp"
 #include "vuro/core/main_tasks.hpp"
 
 namespace pellix {
@@ -13,22 +12,6 @@ using testing::BrowserTest;
 using vuro::webview::LinkAction;
 
 class PageHooksTest : public BrowserTest {};
-
-TEST(ElementHidingBodyTest, TheViewsAddressReplacesWhatTheMessageClaims) {
-    const std::string view = "https://real.example/page";
-    struct Case {
-        const char* payload;
-        const char* sent;
-    };
-    const Case cases[] = {
-        {R"({"type":"page","url":"https://other.example/"})", R"({"type":"page","url":"https://real.example/page"})"},
-        {R"({"type":"ids","classes":["a"]})", R"({"type":"ids","classes":["a"],"url":"https://real.example/page"})"},
-        {R"({"url":7})", R"({"url":"https://real.example/page"})"},
-        {"not json", "not json"},
-        {R"(["url","https://other.example/"])", R"(["url","https://other.example/"])"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(view_element_hiding_body(c.payload, view), c.sent) << c.payload;
-}
 
 TEST_F(PageHooksTest, BlockedRequestReportsAccumulate) {
     on_browser_thread([&] {

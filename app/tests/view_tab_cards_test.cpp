@@ -4,6 +4,7 @@
 #include "browser_fixture.hpp"
 #include "view_fixture.hpp"
 #include "views/chrome_colors.hpp"
+#include "chrome/tab_views.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
@@ -23,9 +24,9 @@ TEST_F(TabCardsTest, GridRowsFollowTheWidthAndARowsKeyNamesItsTabs) {
         testing::ViewTree tree;
         const Keys keys = {"1", "2", "3", "4", "5"};
         vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
-        EXPECT_EQ(view_tab_grid_rows(keys, view_tab_grid_columns()), (Rows{{"1", "2"}, {"3", "4"}, {"5"}}));
+        EXPECT_EQ(view_tab_grid_rows(keys, browser_tab_grid_columns()), (Rows{{"1", "2"}, {"3", "4"}, {"5"}}));
         vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Expanded, vuro::HeightClass::Medium});
-        const Rows wide = view_tab_grid_rows(keys, view_tab_grid_columns());
+        const Rows wide = view_tab_grid_rows(keys, browser_tab_grid_columns());
         EXPECT_EQ(wide, (Rows{{"1", "2", "3", "4"}, {"5"}}));
         EXPECT_EQ(view_tab_grid_row_key(wide[0]), "1,2,3,4");
         // Closing a tab of a full row changes that row's key and the next row's.

@@ -1,6 +1,7 @@
 #include "views/address_bar_views.hpp"
 
-#include "browser/address_field.hpp"
+#include "chrome/chrome_menus.hpp"
+#include "chrome/toolbar.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_text.hpp"
 #include "browser/navigation.hpp"
@@ -12,6 +13,7 @@
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace pellix {
@@ -39,7 +41,7 @@ bool view_when_editing(const AddressBar& bar) { return bar.editing.get(); }
 bool view_when_not_editing(const AddressBar& bar) { return !bar.editing.get(); }
 
 std::string view_address_resting_text(const Browser& browser) {
-    std::string shown = browser_address_text(browser);
+    std::string shown = browser_resting_address_text(browser);
     if (!shown.empty()) return shown;
     return view_address_placeholder_text();
 }
@@ -114,11 +116,13 @@ vp::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser) {
 }
 
 vp::BoxedPiece view_page_menu_button(Browser browser) {
-    // Its menu is the more menu (`browser_more_menu`), which comes with the menu pieces.
-    vp::ButtonPiece button = plain_button("page_menu", kSymbolMore, Command());
-    button.action.reset();
-    button.enabled = vp::FlagFn([browser] { return view_page_actions_available(browser); });
-    return vp::box_piece(vp::decorate(std::move(button)).id(kPageMenuId));
+    vp::MenuButtonPiece menu;
+    menu.button = plain_button("page_menu", kSymbolMore, Command());
+    menu.button.action.reset();
+    menu.enabled = vp::FlagFn([browser] { return view_page_actions_available(browser); });
+    menu.button.enabled = menu.enabled;
+    menu.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_more_menu(browser); });
+    return vp::box_piece(vp::decorate(std::move(menu)).id(kPageMenuId));
 }
 
 }  // namespace pellix

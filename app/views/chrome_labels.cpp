@@ -11,7 +11,6 @@
 #include "vuro/base/text.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/error_page.hpp"
-#include "chrome/find_in_page.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
@@ -48,7 +47,9 @@ std::string view_zoom_percent_text(const Browser& browser) {
 
 std::string view_find_count_text(const BrowserTab& tab) {
     const FindMatches matches = tab.find_matches.get();
-    return browser_find_count_text(tab.find_query.get(), matches);
+    if (tab.find_query.with([](const std::string& query) { return query.empty(); })) return {};
+    if (matches.total == 0) return chrome_text("find_none");
+    return chrome_text_numbers("find_count", {{"current", matches.current}, {"total", matches.total}});
 }
 
 std::string view_desktop_site_text(const Browser& browser) {

@@ -11,6 +11,7 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/find_in_page.hpp"
+#include "library/page_records.hpp"
 #include "chrome/sign_in.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
@@ -271,15 +272,26 @@ AddressBar::Selection view_address_position_pair(const AddressBar& bar) {
 }
 
 Command view_command_find_next(BrowserTab tab) {
-    return Command([tab = std::move(tab)] { browser_find_next(tab); });
+    return Command([tab = std::move(tab)] {
+        vuro::app_spawn_local(browser_find_run_task(tab.web_view, tab.find_matches, library_find_call("next")));
+    });
 }
 
 Command view_command_find_previous(BrowserTab tab) {
-    return Command([tab = std::move(tab)] { browser_find_previous(tab); });
+    return Command([tab = std::move(tab)] {
+        vuro::app_spawn_local(browser_find_run_task(tab.web_view, tab.find_matches, library_find_call("previous")));
+    });
 }
 
 Command view_command_find_done(BrowserTab tab) {
-    return Command([tab = std::move(tab)] { browser_find_done(tab); });
+    return Command([tab = std::move(tab)] {
+        vuro::reactive_batch([&] {
+            tab.find_shown.set(false);
+            tab.find_query.set(std::string());
+        });
+        // The page's highlights go; it answers no matches.
+        vuro::app_spawn_local(browser_find_run_task(tab.web_view, tab.find_matches, library_find_call("clear")));
+    });
 }
 
 Command view_command_sign_in_submit(Browser browser, std::uint64_t prompt_id, vuro::Signal<std::string> user,

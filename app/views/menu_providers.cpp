@@ -1,5 +1,6 @@
 #include "views/menu_providers.hpp"
 
+#include "chrome/chrome_menus.hpp"
 #include "chrome/chrome_text.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
@@ -28,6 +29,10 @@ vp::PieceMenuItems view_tab_overview_menu_items(const Browser& browser) {
     reopen.enabled = vp::FlagFn([browser] { return view_reopen_available(browser); });
     items.push_back(std::move(reopen));
     return items;
+}
+
+vp::PieceMenuItems view_tab_context_menu_for_id(const Browser& browser, TabId id) {
+    return browser_tab_context_menu(browser, browser_tab_key(id));
 }
 
 }  // namespace pellix

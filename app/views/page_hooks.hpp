@@ -1,13 +1,10 @@
 // What the browser hands the web view that shows a tab's page, beyond its
-// zoom and scripting switch (site_settings.hpp): the answer to the
-// element-hiding script's messages, the blocked-request report, the log
-// line for rejected content rules, and the decision for addresses a page
-// wants opened by another application.
-//
-// A page speaks for itself only through what it sends: the address an
-// element-hiding message claims is replaced by the view's own, and only
-// mailto addresses leave the browser from a page without a question
-// (http and https are asked about first); every other scheme is refused.
+// zoom and scripting switch (site_settings.hpp) and the element-hiding
+// answer (the chrome's page view): the blocked-request report, the log line
+// for rejected content rules, and the decision for addresses a page wants
+// opened by another application. Only mailto addresses leave the browser
+// from a page without a question (http and https are asked about first);
+// every other scheme is refused.
 #pragma once
 
 #include <cstddef>
@@ -16,20 +13,11 @@
 #include <string_view>
 
 #include "browser/browser_state.hpp"
-#include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/page_events.hpp"
 
 namespace pellix {
 
 inline constexpr std::string_view kChromeLogTarget = "vuroapp::chrome";
-
-// The message body with its "url" member set to the view's public address;
-// a body that is not a JSON object passes unchanged.
-std::string view_element_hiding_body(std::string_view payload, std::string_view page_url);
-// The blocker's answer for a message of the tab's page; none while the
-// blocking service is not available.
-std::optional<std::string> view_element_hiding_message(const BrowserTab& tab,
-                                                       const vuro::webview::WebScriptMessage& message);
 
 void view_content_rules_rejected(std::string_view reason);
 // Adds the newly blocked requests to the tab's count.

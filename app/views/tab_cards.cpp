@@ -7,7 +7,6 @@
 #include "library/favicons.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/chrome_predicates.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/controls.hpp"
@@ -19,8 +18,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-constexpr std::size_t kCompactColumns = 2;
-constexpr std::size_t kWideColumns = 4;
 constexpr double kCloseSide = 14;
 constexpr double kClosePadding = 3;
 constexpr double kClosePlace = 20;
@@ -28,8 +25,6 @@ constexpr std::uint8_t kCentre = 4;
 constexpr std::uint8_t kSizedTextStyle = 11;
 
 }  // namespace
-
-std::size_t view_tab_grid_columns() { return view_compact_width() ? kCompactColumns : kWideColumns; }
 
 std::vector<std::vector<std::string>> view_tab_grid_rows(const std::vector<std::string>& keys, std::size_t columns) {
     std::vector<std::vector<std::string>> rows;

@@ -22,9 +22,7 @@ namespace pellix {
 
 using SelectedKey = vuro::Signal<std::optional<std::string>>;
 
-// The grid's columns: 2 in a Compact window, else 4.
-std::size_t view_tab_grid_columns();
-// The key list cut into rows of at most `columns` keys, in order.
+// The key list cut into rows of at most `columns` keys (`browser_tab_grid_columns`), in order.
 std::vector<std::vector<std::string>> view_tab_grid_rows(const std::vector<std::string>& keys, std::size_t columns);
 std::string view_tab_grid_row_key(const std::vector<std::string>& row);
 

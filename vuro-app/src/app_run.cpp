@@ -10,7 +10,9 @@
 #include "vuro/core/direction.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
+#include "vuro/script/interpreter.hpp"
 #include "vuro/script/server.hpp"
+#include "vuro/settings/card_renderer.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/value_controls.hpp"
@@ -29,13 +31,6 @@ public:
     std::optional<std::string> load(std::string_view key) override { return tk_nav_state_load(key); }
     void save(std::string_view key, std::string_view value) override { (void)tk_nav_state_save(key, value); }
 };
-
-// Interim: the step interpreter is not in the automation library yet, so
-// every step is answered as unknown; the server, its token check and
-// memory watching already work.
-StepReply unknown_step(Step step, std::uint32_t) {
-    return StepReply::failure("unknown step: " + std::string(ser_step_op_name(step)), false);
-}
 
 void install_localization(const AppDescription& description) {
     l10n_add_preferred_locales({});
@@ -70,6 +65,7 @@ std::span<const RendererRegistration> app_renderer_registrations() {
     static const std::vector<RendererRegistration> registrations = [] {
         std::vector<RendererRegistration> list(tk_value_control_registrations().begin(),
                                                tk_value_control_registrations().end());
+        list.push_back(&settings::settings_register_card_renderer);
         list.push_back(&webview::webview_register_renderer);
         return list;
     }();
@@ -86,7 +82,7 @@ void app_apply_title(AppDescription& description) {
 int app_run(AppDescription description, AppRoot root) {
     // The web engine takes its schemes only before the native application exists.
     vuro_webview_register_url_schemes();
-    script::script_install(script::MainHandOff{.interpret = unknown_step, .ready = {}});
+    script::script_install(script::script_main_hand_off());
     tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
     install_localization(description);
     if (!app_nav_state_store_installed()) app_nav_state_store_install(std::make_shared<ToolkitNavStateStore>());

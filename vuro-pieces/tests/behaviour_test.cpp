@@ -153,6 +153,13 @@ TEST_F(BehaviourTest, DragAndDropCallablesRunOnlyWhileTheOwnerLives) {
     EXPECT_FALSE(fake->last_drop_target.drop(TransferPayload{}));
     EXPECT_EQ(drags, 1);
     EXPECT_EQ(drops, 1);
+
+    // A target without a drag-over answer keeps it absent for the toolkit to decide.
+    DropTargetSpec drop_only;
+    drop_only.drop = [](const TransferPayload&) { return true; };
+    mount(decorate(Leaf{}).drop_target(drop_only));
+    EXPECT_FALSE(fake->last_drop_target.drag_over);
+    EXPECT_TRUE(fake->last_drop_target.drop(TransferPayload{}));
 }
 
 TEST_F(BehaviourTest, ALinkActsOnTheLabelAndAnswersIt) {

@@ -1,5 +1,6 @@
 // The sidebar's back interception, row taps, item views and the visible-row walk.
 #include "nav_fixture.hpp"
+#include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_item_views.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
 
@@ -69,6 +70,18 @@ TEST_F(NavViewHandlersTest, ATapOnAHeaderCellPublishesTheEmptyPathWithItsTitle) 
     post(cell, PieceEvent::Tap{});
     EXPECT_EQ(published.back(), (std::pair<std::string, std::string>{"b", "B"}));
     EXPECT_EQ(selection.get_untracked(), "b");
+}
+
+TEST_F(NavViewHandlersTest, ARowsElementIdFollowsItsKey) {
+    ListRow<std::string> item;
+    item.key = "item:a b";
+    const auto row = signal(std::optional<ListRow<std::string>>(item));
+    const NodeId cell = mount(testing::Leaf{});
+    with_owner(owner, [&] { nav_row_keyed_id_bind<std::string>(cell, row); });
+    EXPECT_EQ(node(cell).element_id, "sidebar:item%3Aa%20b");
+    item.key = "item:c";
+    set(row, std::optional<ListRow<std::string>>(item));
+    EXPECT_EQ(node(cell).element_id, "sidebar:item%3Ac");
 }
 
 TEST_F(NavViewHandlersTest, ADestinationsTitleIsItsOwnThenItsDeclaredOneThenItsRoute) {

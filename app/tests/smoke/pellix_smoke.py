@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Starts the real pellix program offscreen in fixture mode, with the
 automation server on loopback, opens a page served by this script and waits
-until the page reports that it has loaded; then checks that the automation
-server answers and that SIGTERM ends the program cleanly.
+until the page reports that it has loaded; then checks through the
+automation server that the tab list is mounted (and that a wrong token is
+refused), and that SIGTERM ends the program cleanly.
 
 usage: pellix_smoke.py PATH_TO_PELLIX
 """
@@ -83,9 +84,10 @@ def main():
         if refused.get("ok") is not False or "bad token" not in refused.get("error", ""):
             print(f"a wrong token was not refused: {refused}", file=sys.stderr)
             return 1
-        answered = ask(port, token, {"op": "wait_idle"})
-        if "ok" not in answered:
-            print(f"no step reply: {answered}", file=sys.stderr)
+        # The window's tab list is mounted under its element id.
+        answered = ask(port, token, {"op": "wait_for", "id": "tabs", "timeout_secs": DEADLINE_SECS})
+        if answered.get("ok") is not True:
+            print(f"the tab list was not found: {answered}", file=sys.stderr)
             return 1
 
         browser.send_signal(signal.SIGTERM)

@@ -22,12 +22,20 @@ struct IndexEntries {
     std::vector<std::uint32_t> fallback;
 };
 
+// A token and the start of the next one, by its key.
+struct PairKey {
+    std::uint64_t key;
+    bool common;  // both parts are common in URLs
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
+};
+
 // A rule waiting for its token, which depends on every other rule's tokens.
 struct Pending {
     std::uint32_t rule;
     IndexId index;
     std::vector<std::string> tokens;
-    TokenPairs pairs;
+    std::vector<PairKey> pairs;
     std::vector<std::uint64_t> includes;
 };
 
@@ -148,14 +156,20 @@ private:
             return;
         }
         Pending p{id, index, {}, {}, {}};
-        if (mask & bits::kRegex) regex_tokens(pattern, p.tokens);
-        else pattern_tokens(pattern, mask, p.tokens, takes_pairs(index) ? &p.pairs : nullptr);
+        if (mask & bits::kRegex) {
+            regex_tokens(pattern, p.tokens);
+        } else {
+            pattern_tokens(pattern, mask, p.tokens, takes_pairs(index) ? &pairs_ : nullptr);
+            for (const auto& [first, second] : pairs_)
+                p.pairs.push_back({token_pair_key(token_key(first), token_key(second)),
+                                   is_common_url_token(first) && is_common_url_token(second)});
+        }
         std::sort(p.tokens.begin(), p.tokens.end());
         p.tokens.erase(std::unique(p.tokens.begin(), p.tokens.end()), p.tokens.end());
         for (const auto& t : p.tokens) ++token_counts_[t];
         std::sort(p.pairs.begin(), p.pairs.end());
         p.pairs.erase(std::unique(p.pairs.begin(), p.pairs.end()), p.pairs.end());
-        for (const auto& pair : p.pairs) ++pair_counts_[pair];
+        for (const auto& pair : p.pairs) ++pair_counts_[pair.key];
         p.includes = r.include;
         pending_.push_back(std::move(p));
     }
@@ -186,10 +200,8 @@ private:
 
     // A pair is as rare as the rules that have it, and common in URLs only
     // when both its parts are.
-    std::size_t pair_score(const std::pair<std::string, std::string>& pair) const {
-        std::size_t score = pair_counts_.at(pair);
-        if (is_common_url_token(pair.first) && is_common_url_token(pair.second)) score += kCommonPenalty;
-        return score;
+    std::size_t pair_score(const PairKey& pair) const {
+        return pair_counts_.at(pair.key) + (pair.common ? kCommonPenalty : 0);
     }
 
     void file_pending_rules() {
@@ -203,7 +215,7 @@ private:
                 std::size_t a = token_score(t), b = token_score(*best);
                 if (a < b || (a == b && t.size() > best->size())) best = &t;
             }
-            const std::pair<std::string, std::string>* best_pair = nullptr;
+            const PairKey* best_pair = nullptr;
             for (const auto& pair : p.pairs)
                 if (!best_pair || pair_score(pair) < pair_score(*best_pair)) best_pair = &pair;
             IndexEntries& ix = index_[p.index];
@@ -211,8 +223,7 @@ private:
             // with it would test them all; two tokens in a row narrow that.
             std::size_t single = best ? token_score(*best) : kCommonPenalty;
             if (best_pair && pair_score(*best_pair) < single) {
-                std::uint64_t key = token_pair_key(token_key(best_pair->first), token_key(best_pair->second));
-                ix.pairs.emplace_back(key, p.rule);
+                ix.pairs.emplace_back(best_pair->key, p.rule);
                 continue;
             }
             // A rule for named sites is better looked at on those sites than
@@ -305,7 +316,8 @@ private:
     std::map<std::tuple<std::uint32_t, std::string, std::uint32_t>, std::uint32_t> rules_;
     std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> cosmetic_ids_;
     std::unordered_map<std::string, std::size_t> token_counts_;
-    std::map<std::pair<std::string, std::string>, std::size_t> pair_counts_;
+    std::unordered_map<std::uint64_t, std::size_t> pair_counts_;
+    TokenPairs pairs_;  // scratch for one pattern
     std::vector<Pending> pending_;
     std::array<IndexEntries, kIndexCount> index_;
     std::uint32_t regex_count_ = 0;

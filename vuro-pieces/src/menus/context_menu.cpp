@@ -16,27 +16,6 @@ NodeId mount_first_child_node(NodeId parent) {
 
 }  // namespace
 
-Size FirstChildLayout::measure(LayoutContext& context, const std::vector<NodeId>& children,
-                               ProposedSize proposal) const {
-    if (children.empty()) return {};
-    return context.measure(children.front(), proposal);
-}
-
-void FirstChildLayout::place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const {
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i == 0) {
-            context.measure(children[i], {bounds.width, bounds.height});
-            context.place(children[i], {0, 0, bounds.width, bounds.height});
-        } else {
-            context.place(children[i], {0, 0, 0, 0});
-        }
-    }
-}
-
-std::optional<double> FirstChildLayout::baseline(LayoutContext&, const std::vector<NodeId>&, double, double) const {
-    return std::nullopt;
-}
-
 NodeId wrapper_build(ContextMenuModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId outer = mount_first_child_node(parent);
     const NodeId node = build_boxed(std::move(inner), outer);

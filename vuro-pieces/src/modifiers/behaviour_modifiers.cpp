@@ -120,20 +120,30 @@ NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
 NodeId wrapper_build(DragSourceModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = mod_decorator_container_node(parent);
     build_boxed(std::move(inner), node);
-    tree_set_drag_source(node, DragDataProvider(mod_guard_callable<std::optional<TransferPayload>>(
-                                   std::move(payload.provider), std::optional<TransferPayload>())));
+    tree_set_drag_source(node, guard_drag_provider(std::move(payload.provider)));
     return node;
 }
 
 NodeId wrapper_build(DropTargetModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = mod_decorator_container_node(parent);
     build_boxed(std::move(inner), node);
-    DropTargetSpec guarded;
-    guarded.accepted_types = std::move(payload.spec.accepted_types);
-    guarded.drag_over = mod_guard_callable<std::uint32_t>(std::move(payload.spec.drag_over), std::uint32_t{0});
-    guarded.drop = mod_guard_callable<bool>(std::move(payload.spec.drop), false);
-    tree_set_drop_target(node, std::move(guarded));
+    tree_set_drop_target(node, guard_drop_handlers(std::move(payload.spec)));
     return node;
+}
+
+DragDataProvider guard_drag_provider(DragDataProvider provider) {
+    if (!provider) return provider;
+    return mod_guard_callable<std::optional<TransferPayload>>(std::move(provider), std::optional<TransferPayload>());
+}
+
+DropTargetSpec guard_drop_handlers(DropTargetSpec spec) {
+    DropTargetSpec guarded;
+    guarded.accepted_types = std::move(spec.accepted_types);
+    // An absent callable stays absent: the toolkit gives it its own meaning.
+    if (spec.drag_over)
+        guarded.drag_over = mod_guard_callable<std::uint32_t>(std::move(spec.drag_over), std::uint32_t{0});
+    if (spec.drop) guarded.drop = mod_guard_callable<bool>(std::move(spec.drop), false);
+    return guarded;
 }
 
 namespace detail {

@@ -6,6 +6,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -29,7 +30,6 @@ struct ContainerState {
     RefCell<std::optional<GatePageEntry>> gate_page;
     RefCell<std::uint64_t> native_pops{0};
     RefCell<std::optional<bool>> last_gate;
-    RefCell<std::string> last_title;
     BackAction gate_back_action;
 };
 using SharedContainerState = std::shared_ptr<ContainerState>;
@@ -114,13 +114,6 @@ void gate_run(const SharedContainerState& state) {
     *state->last_gate.borrow_mut() = active;
 }
 
-void title_run(const SharedContainerState& state) {
-    std::string title = container_title(state->item, gate_active(state->item.gate));
-    if (*state->last_title.borrow() == title) return;
-    untrack([&] { nav_node_send(state->context.nav_node, {NavNodeUpdate::Title{title}}); });
-    *state->last_title.borrow_mut() = std::move(title);
-}
-
 void tear_down(const SharedContainerState& state) {
     if (tree_contains_node(state->context.nav_node)) {
         drop_gate_page(*state, false);
@@ -151,9 +144,11 @@ void nav_part_run(NavItemContext item, NavContext context) {
     });
     state->item = std::move(item);
     reactive_effect_new([state] { gate_run(state); }, 0);
-    *state->last_title.borrow_mut() =
-        untrack([&] { return container_title(state->item, gate_active(state->item.gate)); });
-    reactive_effect_new([state] { title_run(state); }, 0);
+    std::string built_title = untrack([&] { return container_title(state->item, gate_active(state->item.gate)); });
+    bind_on_change<std::string>(
+        [state] { return container_title(state->item, gate_active(state->item.gate)); },
+        [nav = state->context.nav_node](const std::string& title) { nav_node_send(nav, {NavNodeUpdate::Title{title}}); },
+        std::move(built_title));
     nav_route_handler_register(gate_route_ops(state->item.gate), nav_group_lookup());
     on_cleanup(state->owner, [state] { tear_down(state); });
 }

@@ -8,6 +8,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -155,28 +156,20 @@ void install_header_effect(const SharedStackState& state) {
 }
 
 void install_title_effect(const SharedStackState& state, PieceText title, std::string built_with) {
-    auto memo = std::make_shared<RefCell<std::pair<std::string, bool>>>(std::pair<std::string, bool>(std::move(built_with), true));
-    reactive_effect_new(
-        [state, title = std::move(title), memo] {
-            std::string text = (*title.callable())();
-            const bool at_root = state->routes.get().empty();
-            if (memo->borrow()->first == text && memo->borrow()->second == at_root) return;
-            if (at_root) untrack([&] { nav_node_send(state->context.nav_node, {NavNodeUpdate::Title{text}}); });
-            *memo->borrow_mut() = {std::move(text), at_root};
+    // Seeded with the build's title at the root: an unchanged root sends nothing.
+    bind_on_change<std::pair<std::string, bool>>(
+        [state, title = std::move(title)] {
+            return std::pair<std::string, bool>((*title.callable())(), state->routes.get().empty());
         },
-        0);
+        [state](const std::pair<std::string, bool>& now) {
+            if (now.second) nav_node_send(state->context.nav_node, {NavNodeUpdate::Title{now.first}});
+        },
+        std::pair<std::string, bool>(std::move(built_with), true));
 }
 
 void install_save_effect(const SharedStackState& state, std::string key) {
-    auto saved = std::make_shared<RefCell<std::optional<std::string>>>();
-    reactive_effect_new(
-        [state, key = std::move(key), saved] {
-            std::string text = app_nav_build_path(state->routes.get());
-            if (*saved->borrow() == text) return;
-            untrack([&] { app_nav_state_save(key, text); });
-            *saved->borrow_mut() = std::move(text);
-        },
-        0);
+    bind_on_change<std::string>([state] { return app_nav_build_path(state->routes.get()); },
+                                [key = std::move(key)](const std::string& text) { app_nav_state_save(key, text); });
 }
 
 // A pending launch link wins over the saved state; a saved state with a

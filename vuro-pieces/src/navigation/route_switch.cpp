@@ -5,6 +5,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/reactive/effect.hpp"
@@ -98,16 +99,13 @@ ScopeHandle page_active(const NavStackState& state, std::string route) {
 void bind_page_title(const NavStackState& state, PieceText title, OwnerKey page_owner) {
     if (!title.is_dynamic()) return;
     with_owner(page_owner, [&] {
-        auto last = std::make_shared<RefCell<std::optional<std::string>>>();
-        reactive_effect_new(
-            [nav = state.page_context.nav_node, title = std::move(title), last] {
-                std::string text = struct_piece_text_resolve_tracked(title);
-                if (*last->borrow() == text) return;
-                const bool first = !last->borrow()->has_value();
-                if (!first) untrack([&] { nav_node_send(nav, {NavNodeUpdate::Title{text}}); });
-                *last->borrow_mut() = std::move(text);
+        std::string shown = struct_piece_text_resolve(title);
+        bind_on_change<std::string>(
+            [title = std::move(title)] { return struct_piece_text_resolve_tracked(title); },
+            [nav = state.page_context.nav_node](const std::string& text) {
+                nav_node_send(nav, {NavNodeUpdate::Title{text}});
             },
-            0);
+            std::move(shown));
     });
 }
 

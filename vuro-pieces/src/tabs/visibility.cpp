@@ -5,25 +5,20 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/menus/first_child_layout.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace vuro::pieces {
 
 Size ShownLayout::measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const {
-    if (!*shown_ || children.empty()) return {};
-    return context.measure(children.front(), proposal);
+    if (*shown_) return FirstChildLayout().measure(context, children, proposal);
+    return {};
 }
 
 void ShownLayout::place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const {
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (*shown_ && i == 0) {
-            context.measure(children[i], {bounds.width, bounds.height});
-            context.place(children[i], {0, 0, bounds.width, bounds.height});
-        } else {
-            context.place(children[i], {0, 0, 0, 0});
-        }
-    }
+    if (*shown_) return FirstChildLayout().place(context, children, bounds);
+    for (NodeId child : children) context.place(child, {0, 0, 0, 0});
 }
 
 std::optional<double> ShownLayout::baseline(LayoutContext&, const std::vector<NodeId>&, double, double) const {

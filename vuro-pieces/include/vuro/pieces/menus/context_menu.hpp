@@ -19,23 +19,13 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/ref_cell.hpp"
-#include "vuro/core/layout.hpp"
 #include "vuro/core/menu_item.hpp"
+#include "vuro/pieces/menus/first_child_layout.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/keys.hpp"
 
 namespace vuro::pieces {
-
-// The first child takes the node's whole rectangle; every other child is
-// placed at the origin with no size.
-class FirstChildLayout final : public LayoutAlgorithm {
-public:
-    Size measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const override;
-    void place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const override;
-    std::optional<double> baseline(LayoutContext& context, const std::vector<NodeId>& children, double width,
-                                   double height) const override;
-};
 
 using MenuFunction = SharedFn<PieceMenuItems(double, double)>;
 // The owner of the most recently built menu.

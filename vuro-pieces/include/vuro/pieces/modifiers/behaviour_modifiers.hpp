@@ -136,6 +136,12 @@ struct DropTargetModifier {
     DropTargetSpec spec;
 };
 
+// The provider guarded by the current owner: no payload once it is gone.
+DragDataProvider guard_drag_provider(DragDataProvider provider);
+// Both callables guarded by the current owner: once it is gone a drag-over
+// answers 0 and a drop is refused.
+DropTargetSpec guard_drop_handlers(DropTargetSpec spec);
+
 NodeId wrapper_build(SemanticsModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(ElementIdWrapModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(TapLinkModifier payload, BoxedPiece inner, NodeId parent);

@@ -47,6 +47,7 @@ struct RowContentSnapshot {
     std::vector<std::optional<std::string>> texts_b;
     std::vector<std::optional<std::string>> texts_c;
     std::vector<std::optional<Color>> colors_b;
+    friend bool operator==(const RowContentSnapshot&, const RowContentSnapshot&) = default;
 };
 
 namespace detail {

@@ -15,8 +15,8 @@
 
 namespace vuro::pieces {
 
-// Lays out its first child like a pass-through node while shown; measures
-// (0, 0) and places every child at the origin with no size while hidden.
+// Lays out like `FirstChildLayout` while shown; measures (0, 0) and places
+// every child at the origin with no size while hidden.
 class ShownLayout final : public LayoutAlgorithm {
 public:
     explicit ShownLayout(std::shared_ptr<bool> shown) : shown_(std::move(shown)) {}

@@ -87,7 +87,7 @@ private:
     // [pairs_begin_, key_count_) each two tokens in a row. Kept inline while
     // they fit, so that making a request allocates little.
     static constexpr std::size_t kInlineKeys = 64;
-    std::array<std::uint64_t, kInlineKeys> inline_keys_{};
+    std::array<std::uint64_t, kInlineKeys> inline_keys_;  // only the first key_count_ are set
     std::vector<std::uint64_t> more_keys_;
     std::uint32_t key_count_ = 0;
     std::uint32_t source_begin_ = 0, entity_begin_ = 0, tokens_begin_ = 0, pairs_begin_ = 0;

@@ -1,0 +1,200 @@
+// The bars on a recording tree: what the bottom bar enables and what the
+// compact bar shows while a page loads, on a start page and in a private tab.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/tab_set.hpp"
+#include "browser_fixture.hpp"
+#include "chrome/chrome_text.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/error_page.hpp"
+#include "chrome/library_rows.hpp"
+#include "chrome/tab_views.hpp"
+#include "chrome/toolbar.hpp"
+#include "view_fixture.hpp"
+#include "vuro/core/tree_access.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+using testing::ViewTree;
+
+class ChromeBarsTest : public BrowserTest {
+protected:
+    static bool enabled(const ViewTree& tree, std::string_view id) {
+        const auto node = vuro::tree_find_element(id);
+        EXPECT_TRUE(node) << id;
+        return node && tree.host->node(*node)->enabled != 0;
+    }
+    // Whether the progress line holds a progress bar.
+    static bool progress_shown(const ViewTree& tree) {
+        const auto line = vuro::tree_find_element("progress");
+        EXPECT_TRUE(line);
+        bool found = false;
+        const auto walk = [&](auto&& self, vuro::NodeId node) -> void {
+            const auto& record = *tree.host->node(node);
+            if (record.kind == "vuro.progress") found = true;
+            for (const auto child : record.children) self(self, child);
+        };
+        if (line) walk(walk, *line);
+        return found;
+    }
+};
+
+TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "", "", true, std::nullopt, false);  // a start page
+        sync_views(b);
+        tree.mount(browser_bottom_bar(b));
+        tree.mount(browser_compact_bar(b));
+        settle();
+
+        const struct {
+            const char* name;
+            bool loading;
+            bool page;
+        } steps[] = {{"start page", false, false}, {"loading", true, true}, {"loaded", false, true}};
+        for (const auto& step : steps) {
+            if (step.page) {
+                const BrowserTab t = selected(b);
+                t.url.set(std::string("https://a.example/"));
+                t.on_start_page.set(false);
+                t.loaded.set(true);
+                t.progress.set(step.loading ? std::optional<double>(0.4) : std::nullopt);
+            }
+            settle();
+            EXPECT_EQ(enabled(tree, "share"), step.page) << step.name;
+            EXPECT_FALSE(enabled(tree, "back")) << step.name;
+            EXPECT_TRUE(enabled(tree, "library")) << step.name;
+            EXPECT_EQ(progress_shown(tree), step.loading) << step.name;
+            EXPECT_EQ(tree.has("reload"), step.page) << step.name;
+            EXPECT_EQ(tree.text_of("reload").value_or(""),
+                      step.page ? chrome_text(step.loading ? "stop_loading" : "reload") : "")
+                << step.name;
+        }
+        EXPECT_EQ(vuro::untrack([&] { return browser_resting_address_text(b); }), "a.example");
+    });
+}
+
+TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab(b, TabSpec{std::nullopt, "https://secret.example/", "", true, false}, true, std::nullopt);
+        sync_views(b);
+        tree.mount(browser_bottom_bar(b));
+        tree.mount(browser_compact_bar(b));
+        settle();
+        EXPECT_TRUE(selected(b).is_private);
+        EXPECT_TRUE(enabled(tree, "share"));
+        EXPECT_EQ(vuro::untrack([&] { return browser_resting_address_text(b); }), "secret.example");
+    });
+}
+
+TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        t.load_error.set(LoadError{"https://a.example/", LoadErrorKind::Secure});
+        tree.mount(browser_load_error_view(t));
+        settle();
+        const std::string key = std::to_string(t.id);
+        EXPECT_TRUE(tree.has("error_retry:" + key));
+        EXPECT_FALSE(tree.has("error_visit_anyway:" + key));
+        t.load_error.set(LoadError{"https://a.example/", LoadErrorKind::Certificate});
+        settle();
+        EXPECT_TRUE(tree.has("error_visit_anyway:" + key));
+        EXPECT_EQ(tree.text_of("error_title:" + key), chrome_text("error_certificate_title"));
+    });
+}
+
+}  // namespace
+}  // namespace pellix
+
+namespace pellix {
+namespace {
+
+TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
+        tree.mount(browser_tab_list(b));
+        settle();
+        ASSERT_TRUE(tree.has("tabs"));
+        const BrowserTab first = selected(b);  // its page built the record
+        EXPECT_FALSE(tree.has("tab_strip"));
+
+        browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
+        settle();
+        EXPECT_TRUE(tree.has("tab_strip"));
+        EXPECT_TRUE(tree.has("tab:" + std::to_string(first.id)));
+
+        EXPECT_FALSE(tree.has("find_field"));
+        first.find_shown.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("find_field"));
+        EXPECT_TRUE(tree.has("find_bar"));
+
+        b.overview_shown.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("overview"));
+        EXPECT_TRUE(tree.has("tab_card:" + std::to_string(first.id)));
+        b.overview_shown.set(false);
+        settle();
+        EXPECT_FALSE(tree.has("overview"));
+
+        EXPECT_FALSE(tree.has("mini_bar"));
+        b.bars_hidden.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("mini_bar"));
+        EXPECT_FALSE(tree.has("address_bar"));
+        b.bars_hidden.set(false);
+        settle();
+        EXPECT_TRUE(tree.has("address_bar"));
+
+        b.sheet.set(1);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_user"));
+        EXPECT_TRUE(tree.has("sign_in_password"));
+        b.sheet.set(0);
+        settle();
+        EXPECT_FALSE(tree.has("sign_in_page"));
+    });
+}
+
+}  // namespace
+}  // namespace pellix
+
+namespace pellix {
+namespace {
+
+TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOpenTheirSite) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        const auto row = vuro::signal_new(LibraryMatch{"https://www.site.example/path", "  ", 0, 1, 0, false});
+        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_library_row(row)).id(kTabsId)));
+        settle();
+        EXPECT_EQ(tree.texts_under("tabs"),
+                  (std::vector<std::string>{"site.example", "https://www.site.example/path"}));
+        row.set(LibraryMatch{"https://www.site.example/path", "Site", 0, 1, 0, false});
+        settle();
+        EXPECT_EQ(tree.texts_under("tabs").front(), "Site");
+
+        const auto opened = vuro::signal_new(false);
+        const auto tile = vuro::signal_new(LibraryMatch{"https://b.example/", "", 0, 1, 0, false});
+        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_site_tile(tile, t, opened)).id(kOverviewId)));
+        settle();
+        EXPECT_EQ(tree.texts_under("overview"), (std::vector<std::string>{"b.example"}));
+    });
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,38 @@
+// The element ids the navigation pieces declare, and the row id binding that
+// keeps a sidebar row's keyed id on the row's key.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "vuro/core/element_id.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/pieces/navigation/list_row.hpp"
+#include "vuro/reactive/signal.hpp"
+
+namespace vuro::pieces {
+
+extern const ElementIdDeclaration kSidebarRowId;      // keyed by the row key
+extern const ElementIdDeclaration kNavSectionsId;
+extern const ElementIdDeclaration kNavMenuId;
+extern const ElementIdDeclaration kNavReorderListId;
+
+// For the program's catalog.
+std::span<const ElementIdDeclaration> nav_element_id_declarations();
+
+// "sidebar:" and the escaped key of the row the signal holds, set again only
+// when it changes.
+template <class Id>
+void nav_row_keyed_id_bind(NodeId node, Signal<std::optional<ListRow<Id>>> row) {
+    bind_on_change<std::string>(
+        [row] {
+            const std::optional<ListRow<Id>> shown = row.get();
+            return tree_element_id_keyed_str(kSidebarRowId, shown ? std::string_view(shown->key) : "").text;
+        },
+        [node](const std::string& id) { tree_set_element_id_resolved(node, id); });
+}
+
+}  // namespace vuro::pieces

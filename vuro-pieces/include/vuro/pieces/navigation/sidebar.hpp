@@ -1,0 +1,73 @@
+// The sidebar: the framework's column navigation. The sidebar column lists
+// the destinations (rows in sections) in the platform's navigation menu, an
+// optional content list column sits beside it, and the rest of the nav node
+// shows the page of the selected destination. Split, stack or tabs, as the
+// platform, the declared style and the window's width class decide.
+//
+// One selection signal drives everything: effects switch the page when it
+// changes, keep the rows and pages reconciled with the declared entries,
+// follow the gate and the window's size, and save it under a state key. The
+// sidebar answers deep links for its rows and the back step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/core/piece_event.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
+#include "vuro/pieces/navigation/route_switch.hpp"
+#include "vuro/pieces/navigation/sidebar_rows.hpp"
+#include "vuro/reactive/signal.hpp"
+#include "vuro/spec/toolbar_item.hpp"
+
+namespace vuro::pieces {
+
+template <class Id>
+struct SidebarPiece {
+    NavMenuMoves<Id> move_policy;  // none: rows cannot be moved
+    std::vector<SidebarEntry<Id>> entries;
+    std::vector<std::vector<ToolbarItem>> toolbar;  // of the sidebar column
+    std::optional<NavNodeTexts> node_texts;
+    PieceText title;
+    std::optional<std::string> state_key;  // where the selection is saved
+    std::optional<NavSearchProps> search;
+    Signal<std::optional<std::string>> selection;  // none or empty: nothing selected
+    std::optional<SharedFn<void(const PieceEvent&)>> on_event;
+    PieceFlag busy = false;
+    std::optional<SharedFn<void()>> on_request;
+    std::optional<SharedFn<BoxedPiece()>> top_view;
+    std::optional<SharedFn<BoxedPiece()>> bottom_view;
+    std::optional<SharedFn<BoxedPiece(const Id&)>> fallback_page;
+    // Values shown beside rows, by row id.
+    std::optional<SharedFn<std::vector<std::pair<Id, std::optional<double>>>()>> row_values;
+    std::optional<SharedFn<BoxedPiece()>> content_list;
+    double column_width = 300.0;
+    std::optional<SharedFn<bool(const OptRoute&)>> gate_filter;  // whether a destination is gated
+    std::optional<Signal<SharedNavGate>> gate;
+    std::optional<PieceText> gated_title;
+    bool deep_links = false;
+    std::uint8_t collapsible = 0;
+    std::uint8_t layout_preference = 0;  // 0 automatic, 1 tabs, 2 and above sidebar
+    std::uint8_t display_style = 255;    // 0 split, 1 stack, 2 tabs, 3 adaptive tabs, 255 automatic
+
+    // The "vuro.nav" node.
+    NodeId build(NodeId parent) &&;
+};
+
+template <class Id>
+NodeId nav_sidebar_render(SidebarPiece<Id> piece, NodeId parent) {
+    return std::move(piece).build(parent);
+}
+
+}  // namespace vuro::pieces
+
+#include "vuro/pieces/navigation/detail/sidebar_build.hpp"

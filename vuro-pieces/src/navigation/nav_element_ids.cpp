@@ -1,0 +1,16 @@
+#include "vuro/pieces/navigation/nav_element_ids.hpp"
+
+namespace vuro::pieces {
+
+const ElementIdDeclaration kSidebarRowId{"sidebar", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+const ElementIdDeclaration kNavSectionsId{"nav_sections", "vuro-pieces", "0.7.8", __FILE__, __LINE__, false};
+const ElementIdDeclaration kNavMenuId{"nav_menu", "vuro-pieces", "0.7.8", __FILE__, __LINE__, false};
+const ElementIdDeclaration kNavReorderListId{"nav_reorder_list", "vuro-pieces", "0.7.8", __FILE__, __LINE__, false};
+
+std::span<const ElementIdDeclaration> nav_element_id_declarations() {
+    static const std::array<ElementIdDeclaration, 4> declarations{kSidebarRowId, kNavSectionsId, kNavMenuId,
+                                                                  kNavReorderListId};
+    return declarations;
+}
+
+}  // namespace vuro::pieces

@@ -1,0 +1,7 @@
+#include "vuro/pieces/navigation/sidebar.hpp"
+
+// The sidebars of the framework (text ids) and of the browser (optional ids).
+namespace vuro::pieces {
+template struct SidebarPiece<std::string>;
+template struct SidebarPiece<std::optional<std::string>>;
+}  // namespace vuro::pieces
