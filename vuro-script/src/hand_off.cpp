@@ -143,8 +143,12 @@ StepReply script_run_on_main(const Step& step, const MainHandOff& hand_off) {
                 false);
             reply->main_thread_stalled = true;
         }
-        if (reply->ok || !reply->retryable) return std::move(*reply);
-        if (std::chrono::steady_clock::now() > deadline) return std::move(*reply);
+        if (reply->ok || !reply->retryable || std::chrono::steady_clock::now() > deadline) {
+            if (hand_off.step_ended) {
+                post_main([ended = hand_off.step_ended, step] { ended(step); });
+            }
+            return std::move(*reply);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(reply->quick_retry ? 16 : 100));
     }
 }

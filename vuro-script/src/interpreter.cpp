@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
@@ -19,18 +21,24 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/automation_support.hpp"
 #include "vuro/core/navigation.hpp"
+#include "vuro/core/context_menu.hpp"
+#include "vuro/core/menu_actions.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/size_class.hpp"
 #include "vuro/core/node_records.hpp"
+#include "vuro/core/piece_ops.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
 #include "vuro/script/memory.hpp"
+#include "vuro/script/menu_match.hpp"
 #include "vuro/script/png.hpp"
 #include "vuro/script/runner.hpp"
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/support.hpp"
+#include "vuro/script/web_eval.hpp"
 #include "id_catalog_report.hpp"
 
 namespace vuro::script {
@@ -428,6 +436,54 @@ Reply op(const step::Screenshot& s, std::uint32_t revision) {
     return reply;
 }
 
+// --- web evaluation ------------------------------------------------------------
+
+constexpr std::string_view kWebEvalOperation = "vuro.webview.eval";
+
+Reply op(const step::WebEval& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const WebEvalKey key{s.id, s.script};
+    const std::string awaiting = fmt::format("web_eval {}: awaiting the engine", s.id);
+    const WebEvalSlot slot = runner_web_eval_lookup(key);
+    if (!slot) {
+        WebEvalSlot fresh = runner_web_eval_slot_new();
+        const bool taken = piece_op_invoke(*node, kWebEvalOperation, s.script, [fresh](AnyBox answer) {
+            const auto* outcome = answer.get<std::expected<std::string, std::string>>();
+            if (outcome == nullptr) {
+                runner_result_slot_put(fresh, WebEvalFailed{"the web view answered in an unknown form"});
+            } else if (*outcome) {
+                runner_result_slot_put(fresh, WebEvalSucceeded{**outcome});
+            } else {
+                runner_result_slot_put(fresh, WebEvalFailed{outcome->error()});
+            }
+        });
+        if (!taken) return fail(fmt::format("web_eval {}: not a web view (or no webview piece registered an evaluator)", s.id));
+        runner_web_eval_insert(key, std::move(fresh));
+        return retry(awaiting);
+    }
+    if (std::holds_alternative<WebEvalPending>(*slot->borrow())) {
+        if (runner_web_eval_poll(key).value_or(false)) runner_web_eval_remove(key);
+        return retry(awaiting);
+    }
+    const std::optional<WebEvalEntry> entry = runner_web_eval_remove(key);
+    const WebEvalState outcome = *entry->slot->borrow();
+    if (const auto* failed = std::get_if<WebEvalFailed>(&outcome)) {
+        return retry(fmt::format("web_eval {}: {}", s.id, failed->error));
+    }
+    const std::string& result = std::get<WebEvalSucceeded>(outcome).result;
+    // A string result compares by its content, anything else by its JSON text.
+    std::string value = result;
+    if (const auto parsed = json_parse(result); parsed && parsed->is_string()) value = parsed->as_string();
+    if (s.contains && value.find(*s.contains) == std::string::npos) {
+        return retry(fmt::format("web_eval {}: result {} does not contain {}", s.id, value, *s.contains));
+    }
+    if (!s.contains && s.text && value != *s.text) {
+        return retry(fmt::format("web_eval {}: result {}, expected {}", s.id, value, *s.text));
+    }
+    return Reply::success();
+}
+
 // --- accessibility audit ----------------------------------------------------
 
 std::string role_name(std::uint8_t role, std::uint8_t level) {
@@ -439,7 +495,7 @@ std::string role_name(std::uint8_t role, std::uint8_t level) {
 }
 
 // A text in double quotes, its quotes, backslashes and controls escaped.
-std::string quoted(std::string_view text) {
+std::string debug_quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -462,12 +518,12 @@ std::string quoted(std::string_view text) {
 }
 
 std::string optional_text(const std::optional<std::string>& text) {
-    return text ? "Some(" + quoted(*text) + ")" : "None";
+    return text ? "Some(" + debug_quoted(*text) + ")" : "None";
 }
 
 std::string list_text(const std::vector<std::string>& items) {
     std::vector<std::string> shown;
-    for (const std::string& item : items) shown.push_back(quoted(item));
+    for (const std::string& item : items) shown.push_back(debug_quoted(item));
     return fmt::format("[{}]", fmt::join(shown, ", "));
 }
 
@@ -501,6 +557,89 @@ Reply op(const step::A11yAudit& s) {
         }
     }
     if (!findings.empty()) return fail(fmt::format("a11y_audit: {}", fmt::join(findings, "; ")));
+    return Reply::success();
+}
+
+// --- menus -----------------------------------------------------------------------
+
+struct MenuSelector {
+    MenuCriteria criteria;
+    std::string shown;  // how messages name the item
+};
+
+MenuSelector menu_selector(const std::optional<std::string>& id, const std::optional<std::string>& item,
+                           const std::optional<std::string>& key, const std::optional<std::vector<std::string>>& path) {
+    MenuSelector selector;
+    selector.criteria.path = path.value_or(std::vector<std::string>{});
+    if (id) {
+        selector.criteria.item_id = *id;
+        selector.shown = fmt::format("id {}", *id);
+        return selector;
+    }
+    selector.criteria.title = item ? *item : runner_localized_text(*key, JsonValue());
+    if (key) selector.criteria.command_id = *key;
+    selector.shown = *selector.criteria.title;
+    return selector;
+}
+
+std::vector<MenuItem> menu_items_of(const MenuSource& source) {
+    return std::visit(
+        [](const auto& held) -> std::vector<MenuItem> {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, SharedMenuProvider>) {
+                return held ? held->menu_items() : std::vector<MenuItem>{};
+            } else if constexpr (std::is_same_v<T, MenuBuilder>) {
+                return held ? held() : std::vector<MenuItem>{};
+            } else {
+                return held ? *held : std::vector<MenuItem>{};
+            }
+        },
+        source.value);
+}
+
+Reply op(const step::ContextMenu& s) {
+    if (s.if_present) {
+        if (std::optional<Reply> unsettled = settled_gate()) return *unsettled;
+        if (!runner_find_element(s.id)) return Reply::success();
+    }
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const std::optional<MenuSource> source = runner_node_context_menu(*node);
+    if (!source) return retry(fmt::format("context_menu {}: the element has no menu", s.id));
+    const std::vector<MenuItem> items = menu_items_of(*source);
+    if (!s.item_id && !s.item && !s.key) return fail("context_menu: needs `item_id:`, `item:` or `key:`");
+    const MenuSelector selector = menu_selector(s.item_id, s.item, s.key, s.path);
+    const std::vector<MenuMatch> matches = menu_collect_matches(items, selector.criteria);
+    if (matches.empty()) return retry(fmt::format("context_menu {}: no item {}", s.id, selector.shown));
+    if (matches.size() > 1) return fail(fmt::format("context_menu {}: {} is ambiguous; add a path", s.id, selector.shown));
+    const MenuMatch& match = matches.front();
+    if (!match.action) {
+        return fail(fmt::format("context_menu {}: {} runs a native command (no vuro action)", s.id, selector.shown));
+    }
+    if (!match.enabled) return retry(fmt::format("context_menu {}: {} is disabled", s.id, selector.shown));
+    app_menu_action_invoke(*match.action);
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::Menu& s) {
+    if (!s.id && !s.item && !s.key) return fail("menu: needs `id:`, `item:` or `key:`");
+    const MenuSelector selector = menu_selector(s.id, s.item, s.key, s.path);
+    const std::vector<MenuMatch> matches = menu_collect_matches(app_menu_bar_snapshot(), selector.criteria);
+    if (matches.empty()) return retry(fmt::format("menu: no item {}", selector.shown));
+    if (matches.size() > 1) {
+        std::vector<std::string> paths;
+        for (const MenuMatch& match : matches) paths.push_back(fmt::format("{}", fmt::join(match.titles, " ▸ ")));
+        return fail(fmt::format("menu: {} is ambiguous — disambiguate with path: {}", selector.shown, list_text(paths)));
+    }
+    const MenuMatch& match = matches.front();
+    if (!match.action) {
+        return fail(fmt::format("menu: {} runs a native selector (no vuro action) — not invokable from vuroscript",
+                                selector.shown));
+    }
+    if (!match.enabled) return retry(fmt::format("menu: {} is disabled", selector.shown));
+    app_menu_action_invoke(*match.action);
+    reactive_drain();
     return Reply::success();
 }
 
@@ -642,6 +781,59 @@ Reply op(const step::Resize& s) {
         reported ? "Some(" + size_class_debug(*reported) + ")" : std::string("None")));
 }
 
+// --- dialogs -----------------------------------------------------------------
+
+std::string presentation_title(const PresentSpec& spec) {
+    return std::visit([](const auto& kind) { return kind.title; }, spec.value);
+}
+
+Reply op(const step::DialogMode& s) {
+    const DialogMode mode = s.mode == ModalMode::scripted ? DialogMode::Scripted : DialogMode::Native;
+    if (std::optional<std::string> refused = app_set_dialog_mode(mode)) return fail(*std::move(refused));
+    return Reply::success();
+}
+
+Reply op(const step::AssertNotPresented&) {
+    const auto front = app_present_oldest_pending();
+    if (!front) return Reply::success();
+    return retry(fmt::format("unanswered presentation: {}", presentation_title(front->second)));
+}
+
+Reply op(const step::AssertPresented& s) {
+    const auto front = app_present_oldest_pending();
+    if (!front) return retry("no modal presented");
+    const std::string title = strip_isolation_marks(presentation_title(front->second));
+    if (s.title && title != strip_isolation_marks(*s.title)) {
+        return retry(fmt::format("modal title {} != expected {}", title, *s.title));
+    }
+    return Reply::success();
+}
+
+Reply op(const step::Respond& s) {
+    const auto front = app_present_oldest_pending();
+    if (!front) return retry("no modal to respond to");
+    PresentAnswer answer{PresentAnswer::Dismissed{}};
+    if (s.dismiss) {
+        answer.value = PresentAnswer::Dismissed{};
+    } else if (s.text) {
+        answer.value = PresentAnswer::Text{*s.text};
+    } else if (s.path) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(*s.path, error);
+        if (error) return fail(fmt::format("respond: cannot make {} absolute: {}", *s.path, error.message()));
+        // A path that is not Unicode would reach the program changed; refuse it.
+        std::string text = absolute.string();
+        if (!runner_valid_utf8(text)) return fail(fmt::format("respond: the path {} is not valid Unicode", *s.path));
+        answer.value = PresentAnswer::Paths{{std::move(text)}};
+    } else if (s.button) {
+        if (*s.button < 0) return fail(fmt::format("respond: button {} is not an index", *s.button));
+        answer.value = PresentAnswer::Button{static_cast<std::uint64_t>(*s.button)};
+    }
+    app_present_respond(front->first, std::move(answer));
+    reactive_drain();
+    return Reply::success();
+}
+
 // --- conformance and the rest ----------------------------------------------
 
 Reply op(const step::Pause&) { return Reply::success(); }
@@ -676,11 +868,25 @@ StepReply run_step(Step step, std::uint32_t capture_revision) {
         step);
 }
 
+void script_step_ended(const Step& step) {
+    // An evaluation whose step gave up must not answer a later, identical step.
+    if (const auto* eval = std::get_if<step::WebEval>(&step)) runner_web_eval_remove(WebEvalKey{eval->id, eval->script});
+}
+
 MainHandOff script_main_hand_off() {
     return MainHandOff{StepInterpreter([](Step step, std::uint32_t sequence) {
                            return script_resolve_and_run(std::move(step), sequence);
                        }),
-                       {}};
+                       {},
+                       SharedFn<void(const Step&)>(script_step_ended)};
+}
+
+void script_install_conformance_host() {
+    ConformanceHost host = conformance_core_host();
+    host.actions.run_step = StepInterpreter([](Step step, std::uint32_t sequence) {
+        return script_resolve_and_run(std::move(step), sequence);
+    });
+    conformance_set_host(std::move(host));
 }
 
 }  // namespace vuro::script

@@ -14,15 +14,19 @@
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/element_ids.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
+#include "vuro/core/piece_ops.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/script/interpreter.hpp"
+#include "vuro/script/web_eval.hpp"
 
 namespace {
 
@@ -240,6 +244,92 @@ TEST_F(Interpreter, RecordedEffectsAreMatchedExactly) {
                    "Gone was not announced (announced: [\"Saved \u2068notes\u2069\"])", true);
     vuro::app_capture_set_opened_urls(false);
     vuro::app_capture_set_announcements(false);
+}
+
+TEST_F(Interpreter, WebEvalStartsOncePollsAndConsumesTheAnswer) {
+    std::vector<vuro::PieceOpReply> asked;
+    vuro::piece_op_register("test.web", "vuro.webview.eval",
+                            [&](NodeId, std::string_view, vuro::PieceOpReply reply) { asked.push_back(std::move(reply)); });
+    mount("page", "test.web");
+    mount("plain");
+    const step::WebEval eval{.id = "page", .script = "document.title", .contains = "world"};
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    ASSERT_EQ(asked.size(), 1u);
+    std::move(asked[0])(vuro::AnyBox(std::expected<std::string, std::string>(R"("hello world")")));
+    EXPECT_TRUE(script::run_step(eval, 1).ok);
+
+    // A step that ended while its evaluation was pending leaves nothing behind.
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    script::script_step_ended(eval);
+    EXPECT_EQ(script::runner_web_eval_lookup({"page", "document.title"}), nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    std::move(asked[1])(vuro::AnyBox(std::expected<std::string, std::string>("42")));  // late, dropped
+
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+    std::move(asked[2])(vuro::AnyBox(std::expected<std::string, std::string>("42")));
+    expect_failure(script::run_step(eval, 1), "web_eval page: result 42 does not contain world", true);
+    expect_failure(script::run_step(step::WebEval{.id = "plain", .script = "1"}, 1),
+                   "web_eval plain: not a web view (or no webview piece registered an evaluator)", false);
+}
+
+struct NoWake {
+    void wake() {}
+};
+
+TEST_F(Interpreter, DialogStepsAnswerTheOldestPresentation) {
+    expect_failure(script::run_step(step::Respond{}, 1), "no modal to respond to", true);
+    expect_failure(script::run_step(step::AssertPresented{}, 1), "no modal presented", true);
+    ASSERT_TRUE(script::run_step(step::DialogMode{.mode = vuro::ModalMode::scripted}, 1).ok);
+
+    vuro::PresentRequest request = vuro::app_present_request_new(
+        {vuro::PresentSpec::Dialog{"Clear \u2068history\u2069?", {{"Cancel", 1}, {"OK", 0}}, std::nullopt}});
+    const vuro::Waker waker = vuro::Waker::from_shared(std::make_shared<NoWake>());
+    vuro::Context cx(waker);
+    ASSERT_TRUE(request.poll(cx).is_pending());
+    EXPECT_TRUE(script::run_step(step::AssertPresented{.title = "Clear history?"}, 1).ok);
+    expect_failure(script::run_step(step::AssertPresented{.title = "Quit?"}, 1),
+                   "modal title Clear history? != expected Quit?", true);
+    expect_failure(script::run_step(step::AssertNotPresented{}, 1),
+                   "unanswered presentation: Clear \u2068history\u2069?", true);
+    expect_failure(script::run_step(step::DialogMode{.mode = vuro::ModalMode::native}, 1),
+                   "answer pending dialogs with respond before changing dialog_mode", false);
+    // A path that is not Unicode is refused, not changed on its way.
+    expect_failure(script::run_step(step::Respond{.path = "bad\xFF.txt"}, 1),
+                   "respond: the path bad\xFF.txt is not valid Unicode", false);
+
+    ASSERT_TRUE(script::run_step(step::Respond{.button = 1}, 1).ok);
+    vuro::Poll<vuro::PresentAnswer> answered = request.poll(cx);
+    ASSERT_FALSE(answered.is_pending());
+    EXPECT_EQ(std::get<vuro::PresentAnswer::Button>(answered.take().value).index, 1u);
+    EXPECT_TRUE(script::run_step(step::AssertNotPresented{}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::DialogMode{.mode = vuro::ModalMode::native}, 1).ok);
+}
+
+TEST_F(Interpreter, ContextMenuInvokesTheOneEnabledMatch) {
+    const NodeId node = mount("target");
+    int opened = 0;
+    vuro::app_menu_action_insert(901, vuro::MenuAction([&] { ++opened; }));
+    const auto command = [](std::string title, std::uint64_t action, bool enabled) {
+        return vuro::MenuItem{vuro::MenuItem::Command{.title = std::move(title), .action = action, .enabled = enabled}};
+    };
+    vuro::with_tree([&](vuro::TreeHost& tree) {
+        tree.context_menu(node, {command("Open", 901, true), command("Copy", 0, true), command("Pin", 902, false),
+                                 command("Twice", 903, true), command("Twice", 904, true)});
+    });
+    ASSERT_TRUE(script::run_step(step::ContextMenu{.id = "target", .item = "Open"}, 1).ok);
+    EXPECT_EQ(opened, 1);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Nope"}, 1),
+                   "context_menu target: no item Nope", true);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Pin"}, 1),
+                   "context_menu target: Pin is disabled", true);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Copy"}, 1),
+                   "context_menu target: Copy runs a native command (no vuro action)", false);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target", .item = "Twice"}, 1),
+                   "context_menu target: Twice is ambiguous; add a path", false);
+    expect_failure(script::run_step(step::ContextMenu{.id = "target"}, 1),
+                   "context_menu: needs `item_id:`, `item:` or `key:`", false);
+    vuro::app_menu_action_remove(901);
 }
 
 TEST_F(Interpreter, FixedAnswers) {

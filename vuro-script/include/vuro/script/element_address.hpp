@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "vuro/core/element_ids.hpp"
-#include "vuro/core/menu_item.hpp"
+#include "vuro/script/menu_match.hpp"
 #include "vuro/script_protocol/step.hpp"
 #include "vuro/script_protocol/step_reply.hpp"
 
@@ -32,24 +32,5 @@ std::expected<const vuro::ElementIdCatalogEntry*, std::string> element_id_resolv
 
 // The process's catalog outcome, built on first use.
 const vuro::ElementIdCatalog& element_id_catalog();
-
-// "vuro_cut" ... for a standard menu role.
-std::string_view menu_role_command_id(MenuRole role);
-
-struct MenuMatch {
-    std::optional<std::uint64_t> action;  // none: the item runs a native command
-    bool enabled = true;
-    std::vector<std::string> titles;   // enclosing submenu titles, outermost first
-};
-
-struct MenuCriteria {
-    std::optional<std::string> item_id;
-    std::optional<std::string> title;
-    std::optional<std::string> command_id;
-    std::vector<std::string> path;
-};
-
-// Depth first, in item order.
-std::vector<MenuMatch> menu_collect_matches(std::span<const MenuItem> items, const MenuCriteria& criteria);
 
 }  // namespace vuro::script

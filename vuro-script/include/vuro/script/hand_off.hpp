@@ -25,6 +25,9 @@ struct MainHandOff {
     // Whether the application is ready to run steps on this (user-interface)
     // thread; empty means "a tree is installed".
     SharedFn<bool()> ready;
+    // Runs on the user-interface thread once the step has its final reply,
+    // to drop what its attempts left behind; empty: nothing to drop.
+    SharedFn<void(const Step&)> step_ended;
 };
 
 // The process-wide step counter; the first number handed out is 1.

@@ -20,7 +20,15 @@ StepReply run_step(Step step, std::uint32_t capture_revision);
 // animation-speed flag. What the server and the conformance runner call.
 StepReply script_resolve_and_run(Step step, std::uint32_t sequence);
 
+// Drops what a finished step's attempts left behind (a pending evaluation).
+void script_step_ended(const Step& step);
+
 // The hand-off that reaches `script_resolve_and_run`, for `script_install`.
 MainHandOff script_main_hand_off();
+
+// Makes this thread's conformance runs use the core's host, with their
+// steps run by `script_resolve_and_run`. Start-up calls it beside
+// `script_install`.
+void script_install_conformance_host();
 
 }  // namespace vuro::script

@@ -54,4 +54,7 @@ std::optional<std::array<std::uint8_t, 4>> runner_pixel_at(const RgbaImage& imag
 // The texts that do not occur in `allowed`, in their order.
 std::vector<std::string> runner_texts_outside(std::span<const std::string> texts, std::span<const std::string> allowed);
 
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool runner_valid_utf8(std::string_view bytes);
+
 }  // namespace vuro::script
