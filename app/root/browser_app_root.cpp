@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "browser/startup.hpp"
+#include "chrome/chrome_ids.hpp"
 #include "chrome/menu_bar.hpp"
 #include "chrome/tab_views.hpp"
 #include "root/open_requests.hpp"
@@ -16,6 +17,7 @@ namespace pellix {
 
 vuro::MountCallback browser_app_root() {
     browser_app_prepare();
+    chrome_register_element_ids();
     return [](vuro::NodeId parent) { build_browser_root_view(parent); };
 }
 

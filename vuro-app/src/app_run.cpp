@@ -8,11 +8,13 @@
 
 #include "vuro/app/termination.hpp"
 #include "vuro/core/direction.hpp"
+#include "vuro/core/element_ids.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/script/interpreter.hpp"
 #include "vuro/script/server.hpp"
 #include "vuro/settings/card_renderer.hpp"
+#include "vuro/settings/settings_ids.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/value_controls.hpp"
@@ -83,6 +85,8 @@ int app_run(AppDescription description, AppRoot root) {
     // The web engine takes its schemes only before the native application exists.
     vuro_webview_register_url_schemes();
     script::script_install(script::script_main_hand_off());
+    script::script_install_conformance_host();
+    tree_register_element_id_declarations(settings::settings_element_id_declarations());
     tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
     install_localization(description);
     if (!app_nav_state_store_installed()) app_nav_state_store_install(std::make_shared<ToolkitNavStateStore>());
