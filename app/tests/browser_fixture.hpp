@@ -117,6 +117,17 @@ protected:
         return b;
     }
 
+    // A browser with `count` tabs on plain pages, the first selected.
+    Browser browser_with_pages(int count) {
+        Browser b = browser_state_new();
+        for (int i = 0; i < count; ++i) {
+            browser_open_tab_with(b, "https://page" + std::to_string(i + 1) + ".example/", "", i == 0, std::nullopt,
+                                  false);
+        }
+        sync_views(b);
+        return b;
+    }
+
     BrowserTab tab(const Browser& browser, const std::string& key) {
         auto found = vuro::untrack([&] { return browser_tab_for_key(browser, key); });
         EXPECT_TRUE(found) << "no record for tab " << key;

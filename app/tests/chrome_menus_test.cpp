@@ -38,15 +38,6 @@ bool enabled(const vp::PieceMenuItem& entry) { return vp::piece_flag_read_untrac
 
 class ChromeMenusTest : public BrowserTest {
 protected:
-    Browser browser_with_pages(int count) {
-        Browser b = browser_state_new();
-        for (int i = 0; i < count; ++i) {
-            browser_open_tab_with(b, "https://page" + std::to_string(i + 1) + ".example/", "", i == 0, std::nullopt,
-                                  false);
-        }
-        sync_views(b);
-        return b;
-    }
     // Runs the menu bar's entry with this id, as its accelerator would.
     void press(const Browser& b, std::string_view id) {
         const auto bar = vuro::untrack([&] { return browser_commands_and_menus(b); });

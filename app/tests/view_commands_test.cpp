@@ -16,18 +16,7 @@ namespace {
 using testing::BrowserTest;
 using Keys = std::vector<std::string>;
 
-class ViewCommandsTest : public BrowserTest {
-protected:
-    Browser browser_with_pages(int count) {
-        Browser b = browser_state_new();
-        for (int i = 0; i < count; ++i) {
-            browser_open_tab_with(b, "https://page" + std::to_string(i + 1) + ".example/", "", i == 0, std::nullopt,
-                                  false);
-        }
-        sync_views(b);
-        return b;
-    }
-};
+class ViewCommandsTest : public BrowserTest {};
 
 TEST(ViewZoomTest, StepsThroughTheLevelsAndStopsAtTheEnds) {
     struct Case {
