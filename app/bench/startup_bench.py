@@ -9,7 +9,6 @@ Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [RUNS]
 """
 
-import http.server
 import os
 import shutil
 import signal
@@ -17,8 +16,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "smoke"))
+from page_site import PageSite  # noqa: E402
 
 PAGE = b"""<!doctype html><html><head><title>Bench page</title>
 <style>body{font:14px sans-serif;margin:2em}</style></head>
@@ -28,21 +29,6 @@ SETTLE_SECS = 2.0  # lets the engine's processes finish starting before PSS is r
 DEADLINE_SECS = 60
 
 
-class Site(http.server.BaseHTTPRequestHandler):
-    loaded = threading.Event()
-
-    def do_GET(self):
-        if self.path == "/loaded":
-            Site.loaded.set()
-        body = PAGE if self.path == "/page.html" else b""
-        self.send_response(200 if body or self.path == "/loaded" else 404)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
 
 
 def descendants(pid):
@@ -77,12 +63,12 @@ def pss_kib(pid):
     return total
 
 
-def measure(command, env):
-    Site.loaded.clear()
+def measure(site, command, env):
+    site.loaded.clear()
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        if not Site.loaded.wait(DEADLINE_SECS):
+        if not site.loaded.wait(DEADLINE_SECS):
             raise RuntimeError(f"{command[0]}: the page did not load")
         seconds = time.monotonic() - start
         time.sleep(SETTLE_SECS)
@@ -99,9 +85,8 @@ def measure(command, env):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
-    threading.Thread(target=site.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{site.server_address[1]}/page.html"
+    site = PageSite(PAGE)
+    url = site.url
     home = tempfile.mkdtemp(prefix="pellix-bench-")
     runtime = os.path.join(home, "runtime")
     os.mkdir(runtime, 0o700)
@@ -119,11 +104,11 @@ def main():
     try:
         for _ in range(runs):
             for name, command in programs.items():
-                seconds, mib = measure(command, env)
+                seconds, mib = measure(site, command, env)
                 results[name][0].append(seconds)
                 results[name][1].append(mib)
     finally:
-        site.shutdown()
+        site.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
     medians = {name: (statistics.median(t), statistics.median(m)) for name, (t, m) in results.items()}
     for name, (seconds, mib) in medians.items():

@@ -9,7 +9,6 @@ fixture mode (library and session on disk) must end as cleanly.
 usage: pellix_smoke.py PATH_TO_PELLIX
 """
 
-import http.server
 import json
 import os
 import secrets
@@ -19,7 +18,8 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
+
+from page_site import PageSite
 
 DEADLINE_SECS = 60
 
@@ -27,21 +27,6 @@ PAGE = b"""<!doctype html><html><head><title>Smoke page</title></head>
 <body onload="fetch('/loaded')"><h1>Smoke page</h1></body></html>"""
 
 
-class Site(http.server.BaseHTTPRequestHandler):
-    loaded = threading.Event()
-
-    def do_GET(self):
-        if self.path == "/loaded":
-            Site.loaded.set()
-        body = PAGE if self.path == "/page.html" else b""
-        self.send_response(200 if body or self.path == "/loaded" else 404)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
 
 
 def free_port():
@@ -68,9 +53,7 @@ def main():
 
 
 def run(program, fixtures):
-    Site.loaded.clear()
-    site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
-    threading.Thread(target=site.serve_forever, daemon=True).start()
+    site = PageSite(PAGE)
     home = tempfile.mkdtemp(prefix="pellix-smoke-")
     runtime = os.path.join(home, "runtime")
     os.mkdir(runtime, 0o700)
@@ -78,7 +61,7 @@ def run(program, fixtures):
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_CACHE_HOME=os.path.join(home, "cache"),
-               PELLIX_START_URL=f"http://127.0.0.1:{site.server_address[1]}/page.html",
+               PELLIX_START_URL=site.url,
                VUROSCRIPT_PORT=str(port), VUROSCRIPT_TOKEN=token)
     if fixtures:
         env["PELLIX_FIXTURES"] = "1"
@@ -86,7 +69,7 @@ def run(program, fixtures):
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses root otherwise
     browser = subprocess.Popen([program], env=env)
     try:
-        if not Site.loaded.wait(DEADLINE_SECS):
+        if not site.loaded.wait(DEADLINE_SECS):
             print("the page did not load in time", file=sys.stderr)
             return 1
         if browser.poll() is not None:
@@ -106,7 +89,7 @@ def run(program, fixtures):
         if browser.poll() is None:
             browser.kill()
             browser.wait()
-        site.shutdown()
+        site.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 
 
