@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vuro/localization/localized_message.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
 
 namespace vuro::pieces {
 
@@ -53,11 +54,6 @@ std::uint64_t role_action(MenuRole role) {
     }
 }
 
-bool read_flag(const PieceFlag& flag) {
-    if (const auto* fixed = std::get_if<bool>(&flag)) return *fixed;
-    return std::get<FlagFn>(flag)();
-}
-
 std::string resolve_title(const PieceText& title) {
     if (const auto* owned = title.owned()) return *owned;
     return (*title.callable())();
@@ -66,7 +62,7 @@ std::string resolve_title(const PieceText& title) {
 MenuItem convert_command(PieceMenuItem entry, const MenuActionRegistrar& registrar) {
     MenuItem::Command command;
     if (entry.action) command.action = registrar(std::move(*entry.action));
-    command.enabled = read_flag(entry.enabled);
+    command.enabled = piece_flag_read(entry.enabled);
     command.shortcut = std::move(entry.shortcut);
     if (!entry.action && entry.role) {
         const MenuRole role = *entry.role;
@@ -84,7 +80,7 @@ MenuItem convert_command(PieceMenuItem entry, const MenuActionRegistrar& registr
     }
     command.title = resolve_title(entry.title);
     if (command.title.empty() && entry.role) command.title = l10n_framework_text(role_defaults(*entry.role).catalog_key);
-    if (entry.checked) command.checked = read_flag(*entry.checked);
+    if (entry.checked) command.checked = piece_flag_read(*entry.checked);
     command.element_id = std::move(entry.element_id);
     command.icon = std::move(entry.symbol);
     command.role = entry.role;
