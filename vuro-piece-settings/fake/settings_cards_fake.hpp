@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/settings_cards.h"
 
 namespace vuro::settings::testing {
 

@@ -5,7 +5,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/settings/card_row.hpp"
-#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/toolkit/native_events.hpp"
 
 namespace vuro::settings {

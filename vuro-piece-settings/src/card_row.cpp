@@ -8,7 +8,7 @@
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/effect.hpp"
-#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/settings/surface_handlers.hpp"
 #include "vuro/toolkit/native_element.hpp"
 

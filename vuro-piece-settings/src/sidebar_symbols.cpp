@@ -2,7 +2,7 @@
 
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/section_list.hpp"
-#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/toolkit/native_element.hpp"
 
 namespace vuro::settings {

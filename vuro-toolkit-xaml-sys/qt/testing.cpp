@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QListWidget>
 #include <QPixmap>
 
 #include "accessibility.hpp"
@@ -22,6 +23,7 @@
 #include "presentations.hpp"
 #include "single_instance.hpp"
 #include "top_level.hpp"
+#include "vuro/xaml/qt_widgets.hpp"
 #include "tray.hpp"
 
 namespace vuro::xaml::qt {
@@ -67,6 +69,34 @@ std::optional<std::uint32_t> window_pixel_for_tests(VuroXamlWindow* window, int 
     const QImage image = root->grab().toImage();
     if (!image.valid(x, y)) return std::nullopt;
     return static_cast<std::uint32_t>(image.pixel(x, y));
+}
+
+std::optional<std::uint32_t> element_pixel_for_tests(VuroXamlHandle content, VuroXamlHandle element, int x) {
+    QWidget* root = vuro_xaml_handle_widget(content);
+    QWidget* widget = vuro_xaml_handle_widget(element);
+    if (root == nullptr || widget == nullptr) return std::nullopt;
+    pump_until_presented();
+    const QImage image = root->grab().toImage();
+    const QPoint point = widget->mapTo(root, QPoint(x, widget->height() / 2));
+    if (!image.valid(point)) return std::nullopt;
+    return static_cast<std::uint32_t>(image.pixel(point));
+}
+
+std::string accessible_name_for_tests(VuroXamlHandle handle) {
+    QWidget* widget = vuro_xaml_handle_widget(handle);
+    return widget != nullptr ? widget->accessibleName().toStdString() : std::string();
+}
+
+bool is_button_for_tests(VuroXamlHandle handle) {
+    return dynamic_cast<QAbstractButton*>(vuro_xaml_handle_widget(handle)) != nullptr;
+}
+
+std::vector<bool> nav_menu_icons_for_tests(VuroXamlHandle nav) {
+    std::vector<bool> icons;
+    QWidget* widget = vuro_xaml_handle_widget(nav);
+    const auto* menu = widget != nullptr ? widget->findChild<QListWidget*>("vuro_nav_menu") : nullptr;
+    for (int i = 0; menu != nullptr && i < menu->count(); ++i) icons.push_back(!menu->item(i)->icon().isNull());
+    return icons;
 }
 
 }  // namespace vuro::xaml::qt

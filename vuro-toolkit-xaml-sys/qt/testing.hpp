@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "vuro/xaml/types.h"
 
@@ -24,5 +26,18 @@ bool click_for_tests(VuroXamlHandle handle);
 // One pixel (0xAARRGGBB) of the window's content as it is drawn now; none
 // outside it or without content.
 std::optional<std::uint32_t> window_pixel_for_tests(VuroXamlWindow* window, int x, int y);
+
+// One pixel (0xAARRGGBB) of `content` as it is drawn now, `x` points right of
+// `element`'s left edge (left of it when negative), at its vertical middle.
+std::optional<std::uint32_t> element_pixel_for_tests(VuroXamlHandle content, VuroXamlHandle element, int x);
+
+// The accessible name the element's widget carries.
+std::string accessible_name_for_tests(VuroXamlHandle handle);
+
+// Whether the handle is a button.
+bool is_button_for_tests(VuroXamlHandle handle);
+
+// Per item of a navigation view's menu: whether it shows an icon.
+std::vector<bool> nav_menu_icons_for_tests(VuroXamlHandle nav);
 
 }  // namespace vuro::xaml::qt

@@ -22,7 +22,7 @@
 #include <QWidget>
 
 #include "vuro/base/panic.hpp"
-#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/shell.h"
 

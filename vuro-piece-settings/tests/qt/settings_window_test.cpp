@@ -8,12 +8,9 @@
 #include <optional>
 #include <string>
 
-#include <QAbstractButton>
-#include <QColor>
-#include <QImage>
-#include <QListWidget>
-#include <QWidget>
 #include <gtest/gtest.h>
+
+#include "testing.hpp"
 
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -28,9 +25,8 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
-#include "vuro/settings/settings_cards.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/navigation.h"
-#include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::settings {
@@ -39,17 +35,17 @@ namespace {
 struct Seen {
     bool opened = false;
     std::vector<std::string> card_names;
-    std::optional<QColor> card_pixel;
-    std::optional<QColor> page_pixel;
+    std::optional<std::uint32_t> card_pixel;  // 0xAARRGGBB
+    std::optional<std::uint32_t> page_pixel;
     std::string toggle_name;
     std::vector<bool> icons_first;  // per menu item, after the symbols were given
     std::vector<bool> icons_after;  // after the items were set again
     bool timed_out = false;
 };
 
-QWidget* widget_of(NodeId node) {
+VuroXamlHandle handle_of(NodeId node) {
     const std::optional<NativeElement> native = tk_native_element(node);
-    return native ? vuro_xaml_handle_widget(native->object) : nullptr;
+    return native ? native->object : nullptr;
 }
 
 std::vector<NodeId> nodes_of_kind(NodeId from, std::string_view kind) {
@@ -67,29 +63,19 @@ void look_at_window(Seen& seen) {
     seen.opened = root.has_value();
     if (!root) return;
     tree_relayout_now();
-    QWidget* content = widget_of(*root);
+    const VuroXamlHandle content = handle_of(*root);
     if (content == nullptr) return;
-    const QImage image = content->grab().toImage();
     for (NodeId card : nodes_of_kind(*root, kCardKind)) {
-        QWidget* widget = widget_of(card);
-        if (widget == nullptr) continue;
-        seen.card_names.push_back(widget->accessibleName().toStdString());
-        if (!seen.card_pixel && dynamic_cast<QAbstractButton*>(widget) == nullptr) {
-            const QPoint inside = widget->mapTo(content, QPoint(12, widget->height() / 2));
-            if (image.valid(inside)) seen.card_pixel = image.pixelColor(inside);
-            const QPoint outside = widget->mapTo(content, QPoint(-6, widget->height() / 2));
-            if (image.valid(outside)) seen.page_pixel = image.pixelColor(outside);
+        const VuroXamlHandle handle = handle_of(card);
+        if (handle == nullptr) continue;
+        seen.card_names.push_back(xaml::qt::accessible_name_for_tests(handle));
+        if (!seen.card_pixel && !xaml::qt::is_button_for_tests(handle)) {
+            seen.card_pixel = xaml::qt::element_pixel_for_tests(content, handle, 12);
+            seen.page_pixel = xaml::qt::element_pixel_for_tests(content, handle, -6);
         }
     }
     for (NodeId toggle : nodes_of_kind(*root, "vuro.toggle"))
-        if (QWidget* widget = widget_of(toggle)) seen.toggle_name = widget->accessibleName().toStdString();
-}
-
-std::vector<bool> menu_icons(VuroXamlHandle nav) {
-    std::vector<bool> icons;
-    const auto* menu = vuro_xaml_handle_widget(nav)->findChild<QListWidget*>("vuro_nav_menu");
-    for (int i = 0; menu != nullptr && i < menu->count(); ++i) icons.push_back(!menu->item(i)->icon().isNull());
-    return icons;
+        if (const VuroXamlHandle handle = handle_of(toggle)) seen.toggle_name = xaml::qt::accessible_name_for_tests(handle);
 }
 
 // Items get their section's symbol; an empty entry leaves its item alone, and
@@ -100,9 +86,9 @@ void give_a_navigation_view_symbols(Seen& seen) {
     const std::string symbols = square + "\x1F\x1F" + square + "\x1F" + square;
     vuro_xaml_nav_set_items(nav, "A\nB\nC", "", "", "", "", "", "", "");
     vuro_settings_xaml_sidebar_symbols(nav, symbols.c_str());
-    seen.icons_first = menu_icons(nav);
+    seen.icons_first = xaml::qt::nav_menu_icons_for_tests(nav);
     vuro_xaml_nav_set_items(nav, "A\nB\nC\nD", "", "", "", "", "", "", "");
-    seen.icons_after = menu_icons(nav);
+    seen.icons_after = xaml::qt::nav_menu_icons_for_tests(nav);
     vuro_xaml_destroy(nav);
 }
 
@@ -151,9 +137,10 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
     EXPECT_EQ(seen.icons_first, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(seen.icons_after, (std::vector<bool>{true, false, true, true}));
     // The light card's translucent white fill lightens the page under it.
-    EXPECT_GT(seen.card_pixel->red(), seen.page_pixel->red() + 3);
-    EXPECT_EQ(seen.card_pixel->red(), seen.card_pixel->blue());
-    EXPECT_EQ(seen.card_pixel->red(), seen.card_pixel->green());
+    const auto channel = [](std::uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); };
+    EXPECT_GT(channel(*seen.card_pixel, 16), channel(*seen.page_pixel, 16) + 3);
+    EXPECT_EQ(channel(*seen.card_pixel, 16), channel(*seen.card_pixel, 0));
+    EXPECT_EQ(channel(*seen.card_pixel, 16), channel(*seen.card_pixel, 8));
 }
 
 }  // namespace
