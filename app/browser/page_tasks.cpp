@@ -107,7 +107,6 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
                                 })};
         library_favicon_page_loaded(target, url, *icons);
     }
-    if (tab.find_shown.get_untracked()) tab.find_shown.set(false);
 
     co_await vuro::app_sleep_new(kPictureDelayMs);
     const auto loaded = vuro::untrack([&] { return tab.loaded.try_get(); });
