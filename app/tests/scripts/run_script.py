@@ -12,6 +12,7 @@ A document is YAML:
 
     # The user flow, in comment lines at the top.
     fixtures: true          # optional, default true
+    env: {NAME: value}      # optional: more environment for the program
     skip: "reason"          # optional: the run is reported as skipped
     pages:                  # optional: loopback pages, as {path: html}
       /a.html: "<title>A</title>"
@@ -86,10 +87,11 @@ class Pages:
 class Browser:
     """One pellix process; its folders outlive it, so a restart finds its state."""
 
-    def __init__(self, program, home, fixtures):
+    def __init__(self, program, home, fixtures, extra_env):
         self.program = program
         self.home = home
         self.fixtures = fixtures
+        self.extra_env = extra_env
         self.process = None
         self.log_path = os.path.join(home, "pellix.log")
 
@@ -104,8 +106,10 @@ class Browser:
                    VUROSCRIPT_PORT=str(self.port), VUROSCRIPT_TOKEN=self.token)
         env.pop("PELLIX_START_URL", None)
         env.pop("PELLIX_FIXTURES", None)
+        env.pop("PELLIX_BLOCKING", None)
         if self.fixtures:
             env["PELLIX_FIXTURES"] = "1"
+        env.update(self.extra_env)
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses root otherwise
         log = open(self.log_path, "a")
@@ -217,7 +221,8 @@ def run(program, script_path, failures):
 
     pages = Pages(document.get("pages") or {})
     home = tempfile.mkdtemp(prefix=f"pellix-script-{name}-")
-    browser = Browser(program, home, document.get("fixtures", True))
+    extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
+    browser = Browser(program, home, document.get("fixtures", True), extra_env)
     number = 0
     try:
         browser.start()
