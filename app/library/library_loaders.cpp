@@ -1,5 +1,6 @@
 #include "library/library_loaders.hpp"
 
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -96,6 +97,20 @@ LibraryResource<HistoryEntry> library_history_resource(vuro::Signal<std::vector<
         [](const std::tuple<std::uint64_t, std::uint64_t, std::string>& key) {
             return query_of<HistoryEntry>([filter = std::get<2>(key)](ModelContainer& c) {
                 return library_history_page(c, filter, kLibraryHistoryPageLimit);
+            });
+        });
+    return resource;
+}
+
+LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::vector<HistoryIndex>> holder) {
+    auto resource = resource_new(holder);
+    loader_effect(
+        resource, [version = resource.version] { return std::pair(library_revision().get(), version.get()); },
+        [](const auto&) {
+            return query_of<HistoryIndex>([](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
+                auto rows = library_history_page(c, "", std::numeric_limits<std::int64_t>::max());
+                if (!rows) return std::unexpected(std::move(rows.error()));
+                return std::vector<HistoryIndex>{library_history_index(std::move(*rows))};
             });
         });
     return resource;

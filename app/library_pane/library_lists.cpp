@@ -12,6 +12,7 @@
 #include "library/library_loaders.hpp"
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_ids.hpp"
+#include "library_pane/history_search.hpp"
 #include "library_pane/library_search.hpp"
 #include "views/list_rows.hpp"
 #include "views/tab_cards.hpp"
@@ -94,11 +95,6 @@ vp::BoxedPiece section_header(const HistoryCell& cell) {
     return vp::box_piece(vp::decorate(std::move(label)).padding(8, 4, 2, 4));
 }
 
-template <class Record>
-void open_record(const Browser& browser, const std::vector<Record>& records, std::uint64_t key) {
-    const auto found = std::ranges::find(records, key, &Record::id);
-    if (found != records.end()) browser_navigate_current(browser, found->url, true);
-}
 
 }  // namespace
 
@@ -121,8 +117,8 @@ vp::BoxedPiece library_list_with_empty_state(vp::BoxedPiece list, vuro::SharedFn
                                       kCentre));
 }
 
-std::vector<HistoryRow> view_history_items(const vuro::Signal<std::vector<HistoryEntry>>& entries) {
-    return render_collect_history_date_groups(entries.get(), browser_now_ms(), view_local_utc_offsets());
+std::vector<HistoryRow> view_history_items(std::vector<HistoryEntry> entries) {
+    return render_collect_history_date_groups(std::move(entries), browser_now_ms(), view_local_utc_offsets());
 }
 
 std::vector<Bookmark> view_bookmark_items(const vuro::Signal<std::string>& query,
@@ -131,12 +127,14 @@ std::vector<Bookmark> view_bookmark_items(const vuro::Signal<std::string>& query
     return render_filter_by_lowercase_query(bookmarks.get(), folded);
 }
 
-void view_history_open(const Browser& browser, const std::vector<HistoryEntry>& entries, std::uint64_t key) {
-    open_record(browser, entries, key);
+void view_history_open(const Browser& browser, const std::vector<HistoryRow>& rows, std::uint64_t key) {
+    const auto found = std::ranges::find_if(rows, [key](const HistoryRow& row) { return row.entry.id == key; });
+    if (found != rows.end()) browser_navigate_current(browser, found->entry.url, true);
 }
 
 void view_bookmark_open(const Browser& browser, const std::vector<Bookmark>& bookmarks, std::uint64_t key) {
-    open_record(browser, bookmarks, key);
+    const auto found = std::ranges::find(bookmarks, key, &Bookmark::id);
+    if (found != bookmarks.end()) browser_navigate_current(browser, found->url, true);
 }
 
 std::vector<vp::RowAction> view_history_row_actions(const std::vector<HistoryRow>& rows, std::size_t index) {
@@ -161,15 +159,24 @@ std::string view_bookmarks_empty_text(std::string_view query) {
 }
 
 vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> query) {
-    const auto entries = vuro::signal_new(std::vector<HistoryEntry>{});
-    (void)library_history_resource(entries, query);
-    // What the list last read, for its section ids and row actions.
+    const auto index = vuro::signal_new(std::vector<HistoryIndex>{});
+    (void)library_history_index_resource(index);
+    auto search = std::make_shared<vuro::RefCell<HistorySearch>>();
+    // The entries for the current query, read with tracking.
+    const auto entries = [index, query, search] {
+        const std::string typed = query.get();
+        return index.with([&](const std::vector<HistoryIndex>& held) {
+            return search->borrow_mut()->search(held.empty() ? HistoryIndex() : held.front(), typed,
+                                                kLibraryHistoryPageLimit);
+        });
+    };
+    // What the list last read, for its section ids, activation and row actions.
     auto shown = std::make_shared<vuro::RefCell<std::vector<HistoryRow>>>();
 
     vp::ListPiece<HistoryRow, std::uint64_t> list;
     list.items = vp::keyed_items(
         [entries, shown] {
-            std::vector<HistoryRow> rows = view_history_items(entries);
+            std::vector<HistoryRow> rows = view_history_items(entries());
             shown->replace(rows);
             return rows;
         },
@@ -181,14 +188,14 @@ vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> q
             return view_history_section_key_of(position < rows->size() ? (*rows)[position].group : HistoryDateGroup{});
         }),
         vp::RowBuilder<HistoryRow, std::uint64_t>([](const HistoryCell& cell) { return section_header(cell); })};
-    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>(
-        [browser, entries](const std::uint64_t& key) { view_history_open(browser, entries.get_untracked(), key); });
+    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>([browser, shown](const std::uint64_t& key) {
+        view_history_open(browser, *shown->borrow(), key);
+    });
     list.trailing_actions = vp::RowActionsFn([shown](std::size_t index) {
         return view_history_row_actions(*shown->borrow(), index);
     });
     return library_list_with_empty_state(
-        vp::box_piece(std::move(list)),
-        vuro::SharedFn<bool()>([entries] { return entries.with([](const auto& e) { return e.empty(); }); }),
+        vp::box_piece(std::move(list)), vuro::SharedFn<bool()>([entries] { return entries().empty(); }),
         vp::PieceText::computed([query] { return view_history_empty_text(query.get()); }), kHistoryListId,
         kHistoryEmptyId);
 }

@@ -23,14 +23,14 @@
 namespace pellix {
 
 // The history rows with their date groups, by the clock and the local zone.
-std::vector<HistoryRow> view_history_items(const vuro::Signal<std::vector<HistoryEntry>>& entries);
+std::vector<HistoryRow> view_history_items(std::vector<HistoryEntry> entries);
 // The bookmarks whose title, or else address, contains the lower-cased (not trimmed) query.
 std::vector<Bookmark> view_bookmark_items(const vuro::Signal<std::string>& query,
                                           const vuro::Signal<std::vector<Bookmark>>& bookmarks);
 
 // Navigates the current tab to the record with `key` (counted as typed),
 // which closes the library; nothing when the record is gone.
-void view_history_open(const Browser& browser, const std::vector<HistoryEntry>& entries, std::uint64_t key);
+void view_history_open(const Browser& browser, const std::vector<HistoryRow>& rows, std::uint64_t key);
 void view_bookmark_open(const Browser& browser, const std::vector<Bookmark>& bookmarks, std::uint64_t key);
 
 // One "delete" action for the row at `index`; it does nothing for a row outside `rows`.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "library_pane/history_groups.hpp"
+#include "library_pane/history_search.hpp"
 #include "library_pane/library_search.hpp"
 
 namespace pellix {
@@ -56,6 +57,50 @@ TEST(LibrarySearch, DownloadsMatchByNameOnlyWithTheQueryTrimmed) {
     EXPECT_EQ(names("  REPORT "), std::vector<std::string>{"Report.PDF"});
     EXPECT_EQ(names("   "), (std::vector<std::string>{"Report.PDF", "photo.png"}));
     EXPECT_EQ(names("files.example"), std::vector<std::string>{});
+}
+
+std::vector<std::uint64_t> ids(const std::vector<HistoryEntry>& rows) {
+    std::vector<std::uint64_t> out;
+    for (const auto& row : rows) out.push_back(row.id);
+    return out;
+}
+
+HistoryEntry page(std::uint64_t id, std::string url, std::string title) {
+    HistoryEntry e;
+    e.id = id;
+    e.url = std::move(url);
+    e.title = std::move(title);
+    return e;
+}
+
+TEST(HistorySearchTest, TypingNarrowsTheWholeHistoryByAddressOrTitle) {
+    const HistoryIndex index = library_history_index({page(1, "https://abc.example/", "Déjà Vu"),
+                                                      page(2, "https://def.example/", "ABC notes"),
+                                                      page(3, "https://ghi.example/", "other")});
+    HistorySearch search;
+    struct Step {
+        std::string typed;
+        std::vector<std::uint64_t> shown;
+    };
+    const Step steps[] = {
+        {"", {1, 2, 3}},
+        {" AB", {1, 2}},         // trimmed, lower-cased; address or title
+        {"abc", {1, 2}},
+        {"abc.", {1}},           // narrows the earlier matches
+        {"a", {1, 2, 3}},        // shorter again: the whole history
+        {"DÉJÀ", {1}},
+        {"example/déjà", {}},    // never across the address and the title
+        {"x", {1, 2, 3}},
+        {std::string("a\0b", 3), {}},
+    };
+    for (const Step& step : steps) EXPECT_EQ(ids(search.search(index, step.typed, 10)), step.shown) << step.typed;
+    EXPECT_EQ(ids(search.search(index, "", 2)), (std::vector<std::uint64_t>{1, 2})) << "at most the limit";
+
+    // A new read of the history is searched afresh, not through the old matches.
+    EXPECT_EQ(ids(search.search(index, "abc", 10)), (std::vector<std::uint64_t>{1, 2}));
+    const HistoryIndex reread = library_history_index({page(4, "https://abcd.example/", "")});
+    EXPECT_EQ(ids(search.search(reread, "abcd", 10)), (std::vector<std::uint64_t>{4}));
+    EXPECT_TRUE(search.search(nullptr, "", 10).empty());
 }
 
 constexpr std::int64_t kDay = 86'400'000;
