@@ -4,6 +4,14 @@
 #include <variant>
 
 #include "browser/history_clearing.hpp"
+#include "browser/navigation.hpp"
+#include "browser/page_tasks.hpp"
+#include "library/favicons.hpp"
+#include "pellix/adblock/blocker_slot.hpp"
+#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/adblock/blocking_tasks.hpp"
+#include "pellix/preferences/keys.hpp"
+#include "vuro/prefs/typed.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_text.hpp"
 #include "library/library_store.hpp"
@@ -107,6 +115,31 @@ vp::PieceMenuItems view_favorite_menu(const Browser& browser, const Bookmark& bo
 
 Command view_command_clear_history_prompt(Browser browser) {
     return Command([browser = std::move(browser)] { vuro::app_spawn_local(browser_clear_history_task(browser)); });
+}
+
+Command view_choose_blocking_level(std::string level) {
+    return Command([level = std::move(level)] { vuro::prefs_string_set(kPrefBlockingLevel, level); });
+}
+
+Command view_update_filter_lists() {
+    return Command([] {
+        if (const auto& blocker = library_blocker()) adblock_app_update_task(*blocker);
+    });
+}
+
+Command view_reload_for_blocking(Browser browser) {
+    return Command([browser = std::move(browser)] {
+        blocking_signals().reload_offer.set(false);
+        if (const auto tab = signal_untrack_selected_tab(browser)) browser_stop_or_reload(*tab);
+    });
+}
+
+Command view_clear_website_data(Browser browser) {
+    return Command([browser = std::move(browser)] {
+        library_favicon_clear_all();
+        if (const auto tab = signal_untrack_selected_tab(browser))
+            vuro::app_spawn_local(browser_clear_site_data_task(tab->web_view));
+    });
 }
 
 }  // namespace pellix

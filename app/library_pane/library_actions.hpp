@@ -40,4 +40,15 @@ vuro::pieces::PieceMenuItems view_favorite_menu(const Browser& browser, const Bo
 
 Command view_command_clear_history_prompt(Browser browser);
 
+// Settings page actions.
+// Stores the level's id ("off", "light", "strong", "aggressive") when it differs.
+Command view_choose_blocking_level(std::string level);
+// Refreshes every list in use; nothing without a blocker.
+Command view_update_filter_lists();
+// Drops the reload offer and reloads the selected tab.
+Command view_reload_for_blocking(Browser browser);
+// Forgets the favicons, then asks the selected tab's web view to clear the
+// sites' data (cookies, cache, storage).
+Command view_clear_website_data(Browser browser);
+
 }  // namespace pellix

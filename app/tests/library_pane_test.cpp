@@ -21,6 +21,11 @@
 #include "chrome/chrome_text.hpp"
 #include "library/library_tasks.hpp"
 #include "vuro/localization/localized_message.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
+#include "vuro/prefs/typed.hpp"
+#include "vuro/xaml/fake_services.hpp"
+#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/preferences/keys.hpp"
 
 namespace pellix {
 namespace {
@@ -209,6 +214,49 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
         query.set("nothing-like-it");
         vuro::reactive_drain();
         EXPECT_EQ(tree.text_of("bookmarks_empty"), chrome_text("no_matches"));
+    });
+}
+
+TEST_F(LibraryPaneTest, RowMenusOpenCopyAndRemove) {
+    on_browser_thread([&] {
+        install_catalog();
+        Browser b = browser_on("https://page.example/");
+        b.library_pane.set(0);
+        const Bookmark mark{42, "https://menu.example/", "Menu", 0, 0};
+        const auto menu = view_bookmark_row_menu(b, mark);
+        std::vector<std::string> titles;
+        for (const auto& item : menu)
+            titles.push_back(item.separator ? "-" : vuro::l10n_strip_isolation_marks(vuro::pieces::struct_piece_text_resolve(item.title)));
+        EXPECT_EQ(titles, (std::vector<std::string>{"Open in New Tab", "Copy Link", "-", "Remove Bookmark"}));
+
+        const std::size_t tabs = b.tab_keys.get_untracked().size();
+        (*menu[1].action)();
+        EXPECT_EQ(vuro::xaml::fake::clipboard_text(), "https://menu.example/");
+        (*menu[0].action)();
+        sync_views(b);
+        EXPECT_EQ(b.tab_keys.get_untracked().size(), tabs + 1);
+        EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed) << "opening from the library closes it";
+        EXPECT_EQ(selected(b).url.get_untracked(), "https://menu.example/");
+
+        // A favourite opened from a private page opens privately and leaves the library value alone.
+        b.library_pane.set(1);
+        (*view_favorite_menu(b, mark, true)[0].action)();
+        sync_views(b);
+        EXPECT_TRUE(selected(b).is_private);
+        EXPECT_EQ(b.library_pane.get_untracked(), 1);
+    });
+}
+
+TEST_F(LibraryPaneTest, SettingsActionsStoreTheLevelAndDropTheReloadOffer) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://page.example/");
+        view_choose_blocking_level("strong")();
+        EXPECT_EQ(vuro::prefs_string_signal(kPrefBlockingLevel).get_untracked(), "strong");
+        blocking_signals().reload_offer.set(true);
+        view_reload_for_blocking(b)();
+        EXPECT_FALSE(blocking_signals().reload_offer.get_untracked());
+        view_reload_for_blocking(browser_state_new())();  // no tab: nothing to reload
+        view_update_filter_lists()();                      // no blocker in tests: nothing
     });
 }
 
