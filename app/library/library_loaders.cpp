@@ -8,6 +8,7 @@
 #include "library/library_tasks.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/watch.hpp"
@@ -142,8 +143,11 @@ void library_section_effect(vuro::Signal<std::size_t> section, vuro::Signal<std:
                             vuro::Signal<bool> editing) {
     vuro::effect_watch_new([section] { return section.get(); },
                            [search, editing](std::size_t, std::size_t) {
-                               search.set(std::string());
-                               editing.set(false);
+                               // One batch, so views that read both update once.
+                               vuro::reactive_batch([&] {
+                                   search.set(std::string());
+                                   editing.set(false);
+                               });
                            });
 }
 
