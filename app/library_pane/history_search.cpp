@@ -61,6 +61,8 @@ std::vector<HistoryEntry> HistorySearch::search(const HistoryIndex& index, std::
         source_.reset();
         return {};
     }
+    // The list and its empty state ask for the same query one after the other.
+    if (source_ == index && query == last_query_ && last_limit_ == limit) return last_rows_;
     const bool narrowing = source_ == index && query.find(last_query_) != std::string::npos;
     std::vector<std::uint32_t> found =
         narrowing ? scan_rows(*index, last_matches_, query) : scan_all(*index, query);
@@ -73,6 +75,8 @@ std::vector<HistoryEntry> HistorySearch::search(const HistoryIndex& index, std::
     source_ = index;
     last_query_ = std::move(query);
     last_matches_ = std::move(found);
+    last_limit_ = limit;
+    last_rows_ = rows;
     return rows;
 }
 

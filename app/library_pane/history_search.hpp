@@ -40,6 +40,8 @@ private:
     HistoryIndex source_;  // held, so a new index is never taken for this one
     std::string last_query_;
     std::vector<std::uint32_t> last_matches_;  // every match, not only the first `limit`
+    std::size_t last_limit_ = 0;
+    std::vector<HistoryEntry> last_rows_;
 };
 
 }  // namespace pellix
