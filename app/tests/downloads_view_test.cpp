@@ -142,6 +142,14 @@ TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
         tree.mount(library_downloads_list(query));
         EXPECT_EQ(vuro::tree_list_state_of(*vuro::tree_find_element("downloads_list"))->row_count(), 1u);
         EXPECT_FALSE(tree.has("downloads_empty"));
+        tree.realise_rows("downloads_list");
+        EXPECT_EQ(tree.texts_under("download_row:1"), (std::vector<std::string>{"Report.PDF", "5 bytes of 10 bytes", "Cancel"}));
+        // The row follows its record through the states.
+        download_report_handler(1, DownloadFinished{"/home/u/Downloads/Report (2).PDF"});
+        vuro::reactive_drain();
+        tree.rebind_rows("downloads_list");
+        EXPECT_EQ(tree.texts_under("download_row:1"),
+                  (std::vector<std::string>{"Report (2).PDF", "5 bytes", "Remove from List"}));
         query.set("report.example");  // part of no name
         vuro::reactive_drain();
         EXPECT_EQ(tree.text_of("downloads_empty"), chrome_text("no_matches"));

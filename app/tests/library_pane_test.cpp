@@ -45,21 +45,6 @@ protected:
     static std::shared_ptr<const vuro::ListSpec> list(std::string_view id) { return vuro::tree_list_state_of(node(id)); }
     static std::size_t rows(std::string_view id) { return list(id)->row_count(); }
 
-    // Builds every row of the list into a cell, as the native list does for visible rows.
-    static void realise(std::string_view id) {
-        const auto spec = list(id);
-        for (std::size_t i = 0; i < spec->row_count(); ++i) {
-            const vuro::NodeId cell =
-                vuro::app_mount_layout_node(vuro::tree_root_node(), std::make_shared<vuro::PassThroughLayout>(), {}, 0);
-            (void)spec->row_cell(i, cell);
-            if (spec->sections) {
-                const vuro::NodeId header = vuro::app_mount_layout_node(
-                    vuro::tree_root_node(), std::make_shared<vuro::PassThroughLayout>(), {}, 0);
-                (void)spec->sections->header_cell(i, header);
-            }
-        }
-        vuro::reactive_drain();
-    }
     static void press(std::string_view id) {
         vuro::tree_post_node_event(node(id).pack(), vuro::PieceEvent::Pressed{});
         vuro::reactive_drain();
@@ -84,6 +69,10 @@ TEST_F(LibraryPaneTest, LabelsFollowTheSection) {
         for (const auto& [section, placeholder] : cases)
             EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_library_search_placeholder(section)), placeholder) << section;
         EXPECT_EQ(view_library_pane_title(2), view_library_pane_title(7));
+        using Kind = HistoryDateGroup::Kind;
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Today, 0})), "Today");
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Weekday, 6})), "Sunday");
+        EXPECT_NE(library_date_section_label({Kind::Older, 20'000}), library_date_section_label({Kind::Older, 20'001}));
         EXPECT_TRUE(view_library_search_is_blank(" \t"));
         EXPECT_EQ(view_history_empty_text(" x "), view_bookmarks_empty_text("x"));
         EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_bookmarks_empty_text(" ")),
@@ -134,7 +123,7 @@ TEST_F(LibraryPaneTest, HistoryRowsSearchOpenAndDelete) {
         const auto query = vuro::signal_new(std::string("hist-"));
         tree.mount(library_history_list(b, query));
         until_rows("history_list", 2);
-        realise("history_list");
+        tree.realise_rows("history_list");
         const std::string one = std::to_string(history_id("https://hist-one.example/"));
         const std::string two = std::to_string(history_id("https://www.hist-two.example/page"));
         EXPECT_EQ(tree.texts_under("history_row:" + two),
