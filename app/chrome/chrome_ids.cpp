@@ -1,5 +1,6 @@
 #include "chrome/chrome_ids.hpp"
 
+#include "library_pane/library_ids.hpp"
 #include "vuro/core/element_ids.hpp"
 
 namespace pellix {
@@ -26,6 +27,9 @@ const vuro::ElementIdDeclaration kAll[] = {
 
 std::span<const vuro::ElementIdDeclaration> chrome_element_ids() { return kAll; }
 
-void chrome_register_element_ids() { vuro::tree_register_element_id_declarations(kAll); }
+void chrome_register_element_ids() {
+    vuro::tree_register_element_id_declarations(kAll);
+    vuro::tree_register_element_id_declarations(library_element_ids());
+}
 
 }  // namespace pellix

@@ -282,6 +282,18 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
     return false;
 }
 
+DbStatus library_history_delete(ModelContainer& container, const std::vector<std::uint64_t>& ids) {
+    for (std::uint64_t id : ids) {
+        if (auto deleted = vp::persist_history_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+    }
+    return vp::persist_container_flush(container);
+}
+
+DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id) {
+    if (auto deleted = vp::persist_bookmarks_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+    return vp::persist_container_flush(container);
+}
+
 std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows) {
     std::vector<LibraryMatch> out;
     out.reserve(rows.size());

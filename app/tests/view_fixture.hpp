@@ -3,12 +3,15 @@
 // root, and finding what it built by element id.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vuro/core/layout.hpp"
+#include "vuro/core/lists.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -47,10 +50,35 @@ public:
         return out;
     }
 
+    // Builds every row (and section header) of the list with that element id
+    // into a cell of its own, as the native list does for the rows it shows.
+    void realise_rows(std::string_view list_id) {
+        const auto list = vuro::tree_find_element(list_id);
+        if (!list) return;
+        const auto spec = vuro::tree_list_state_of(*list);
+        const auto cell = [] {
+            return vuro::app_mount_layout_node(vuro::tree_root_node(), std::make_shared<vuro::PassThroughLayout>(), {}, 0);
+        };
+        std::vector<vuro::BuiltCell>& built = rows_[std::string(list_id)];
+        for (std::size_t i = 0; i < spec->row_count(); ++i) {
+            built.push_back(spec->row_cell(i, cell()));
+            if (spec->sections) (void)spec->sections->header_cell(i, cell());
+        }
+        vuro::reactive_drain();
+    }
+    // Hands each realised row the record now at its position, as a reload of the native list does.
+    void rebind_rows(std::string_view list_id) {
+        const std::vector<vuro::BuiltCell>& built = rows_[std::string(list_id)];
+        for (std::size_t i = 0; i < built.size(); ++i) built[i].rebind(i);
+        vuro::reactive_drain();
+    }
+
     vuro::FakeBackend* fake = nullptr;
     vuro::NativeTreeHost* host = nullptr;
 
 private:
+    std::map<std::string, std::vector<vuro::BuiltCell>, std::less<>> rows_;
+
     void collect(vuro::NodeId node, std::vector<std::string>& out) const {
         const vuro::TreeNode& found = *host->node(node);
         if (!found.text.empty()) out.push_back(vuro::l10n_strip_isolation_marks(found.text));
