@@ -190,7 +190,9 @@ TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOp
 
         const auto opened = vuro::signal_new(false);
         const auto tile = vuro::signal_new(LibraryMatch{"https://b.example/", "", 0, 1, 0, false});
-        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_site_tile(tile, t, opened)).id(kOverviewId)));
+        auto icon = vuro::pieces::box_piece(vuro::pieces::SpacerPiece{});
+        tree.mount(vuro::pieces::box_piece(
+            vuro::pieces::decorate(build_site_tile(tile, t, opened, std::move(icon))).id(kOverviewId)));
         settle();
         EXPECT_EQ(tree.texts_under("overview"), (std::vector<std::string>{"b.example"}));
     });
