@@ -73,6 +73,7 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
                                        std::int64_t now);
 // Deleting an id that is gone changes nothing.
 DbStatus library_delete_bookmark(ModelContainer& container, std::uint64_t id);
+DbStatus library_clear_bookmarks(ModelContainer& container);
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target);
 // Every entry visited at or after `cutoff` (all without one); answers how many.
 DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, std::optional<std::int64_t> cutoff);

@@ -9,7 +9,6 @@
 #include "chrome/chrome_text.hpp"
 #include "chrome/library_rows.hpp"
 #include "library/library_loaders.hpp"
-#include "library/library_store.hpp"
 #include "library/library_tasks.hpp"
 #include "start_page/new_tab_page.hpp"
 #include "start_page/site_tiles.hpp"
@@ -34,11 +33,7 @@ constexpr std::uint8_t kCentre = 4;
 constexpr std::uint8_t kBackgroundRole = 3;
 
 void delete_favorite(std::uint64_t id) {
-    auto reply = library_store().submit_edit<std::monostate>(
-        false, [id](ModelContainer& c) -> DbResult<std::monostate> {
-            if (auto deleted = library_delete_bookmark(c, id); !deleted) return std::unexpected(std::move(deleted.error()));
-            return std::monostate{};
-        });
+    auto reply = library_edit_submit([id](ModelContainer& c) { return library_delete_bookmark(c, id); });
     vuro::app_spawn_local(library_edit_task(std::move(reply)));
 }
 

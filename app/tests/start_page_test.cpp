@@ -37,17 +37,7 @@ protected:
 
     // The library is the process's: other tests leave bookmarks behind.
     static void remove_all_bookmarks() {
-        (void)library_store()
-            .submit_edit<std::monostate>(false, [](ModelContainer& c) -> DbResult<std::monostate> {
-                auto all = library_bookmarks_by_position(c);
-                if (!all) return std::unexpected(std::move(all.error()));
-                for (const Bookmark& b : *all) {
-                    if (auto gone = library_delete_bookmark(c, b.id); !gone) return std::unexpected(gone.error());
-                }
-                return std::monostate{};
-            })
-            .wait()
-            .value();
+        (void)library_edit_submit([](ModelContainer& c) { return library_clear_bookmarks(c); }).wait().value();
     }
     static std::uint64_t add_bookmark(const std::string& url, const std::string& title) {
         const auto id = library_store()
