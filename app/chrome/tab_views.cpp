@@ -17,6 +17,7 @@
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
 #include "start_page/start_page.hpp"
+#include "views/page_actions.hpp"
 #include "views/chrome_labels.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
@@ -141,7 +142,7 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
                                      [browser] { return browser_mini_bar(browser); },
                                      [browser] {
                                          return vp::dynamic_container([] { return !view_compact_width(); },
-                                                                      [browser] { return browser_top_bar(browser); },
+                                                                      [browser] { return library_navigation_pane(browser); },
                                                                       [browser] { return browser_compact_bar(browser); });
                                      });
     auto strip = vp::dynamic_container([browser] { return browser_tab_strip_shown(browser); },
