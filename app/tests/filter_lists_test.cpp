@@ -15,9 +15,8 @@
 #include "pellix/adblock/catalog.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "settings/settings_browser.hpp"
 #include "view_fixture.hpp"
-#include "vuro/core/piece_event.hpp"
-#include "vuro/core/tree_driver.hpp"
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
@@ -34,11 +33,6 @@ protected:
         options.settings = prefs_blocking_settings_read();
         options.client = servers.client();
         return adblock_blocker_new(std::move(options)).value();
-    }
-    static void post(std::string_view id, vuro::PieceEvent::Value event) {
-        const auto node = vuro::tree_find_element(id);
-        ASSERT_TRUE(node) << id;
-        vuro::tree_post_node_event(node->pack(), vuro::PieceEvent(std::move(event)));
     }
     // Every file the blocker wrote, relative to the scratch root.
     std::vector<std::string> files_outside_the_blocking_folder() const {
@@ -63,9 +57,9 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         const Blocker b = blocker();
         tree.mount(library_blocking_settings(b));
 
-        post("add_list_url", vuro::PieceEvent::TextChanged{"  " + address + " "});
+        tree.post("add_list_url", vuro::PieceEvent::TextChanged{"  " + address + " "});
         settle();
-        post("add_list", vuro::PieceEvent::Pressed{});
+        tree.post("add_list", vuro::PieceEvent::Pressed{});
         settle_until([] {
             return std::holds_alternative<AddListAdded>(blocking_signals().add_list_status.get_untracked());
         });
@@ -79,7 +73,7 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         EXPECT_EQ(std::get<AddListAdded>(blocking_signals().add_list_status.get_untracked()).title, "Mine");
         EXPECT_TRUE(files_outside_the_blocking_folder().empty());
 
-        post(remove, vuro::PieceEvent::Pressed{});
+        tree.post(remove, vuro::PieceEvent::Pressed{});
         settle();
         EXPECT_FALSE(tree.has(row));
         EXPECT_TRUE(prefs_custom_lists_peek().added.empty());
@@ -110,6 +104,26 @@ TEST_F(FilterListsTest, AListIdFromTheStoredPreferenceNeverNamesAFileOutsideTheB
             stored += entry.path().extension() == ".txt";
         }
         EXPECT_GE(stored, 1u);  // the lists were fetched and stored, inside
+    });
+}
+
+TEST_F(FilterListsTest, TheReloadOfferReloadsTheSelectedTabAndGoes) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        t.on_start_page.set(false);
+        t.progress.set(std::nullopt);
+        settings_browser_set(b);
+        tree.mount(library_blocking_settings(std::nullopt));
+        EXPECT_FALSE(tree.has("filter_lists_reload"));
+        blocking_signals().reload_offer.set(true);
+        settle();
+        tree.post("filter_lists_reload", vuro::PieceEvent::Pressed{});
+        settle();
+        EXPECT_FALSE(tree.has("filter_lists_reload"));
+        EXPECT_TRUE(t.progress.get_untracked().has_value());  // a reload started
+        settings_browser_set(std::nullopt);
     });
 }
 

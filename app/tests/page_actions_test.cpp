@@ -20,11 +20,6 @@ using testing::ViewTree;
 
 class PageActionsTest : public BrowserTest {
 protected:
-    static bool enabled(const ViewTree& tree, std::string_view id) {
-        const auto node = vuro::tree_find_element(id);
-        EXPECT_TRUE(node) << id;
-        return node && tree.host->node(*node)->enabled != 0;
-    }
     static std::vector<std::string> titles(const vuro::pieces::PieceMenuItems& items) {
         std::vector<std::string> out;
         for (const auto& item : items) out.push_back(vuro::pieces::struct_piece_text_resolve(item.title));
@@ -54,10 +49,10 @@ TEST_F(PageActionsTest, PageButtonsNeedASelectedTabThatShowsAPage) {
             }
             if (step.page) show_page(selected(b), "https://a.example/");
             settle();
-            for (const char* id : {"back", "forward"}) EXPECT_FALSE(enabled(tree, id)) << id << " " << step.name;
-            for (const char* id : {"bookmark", "share"}) EXPECT_EQ(enabled(tree, id), step.page) << id << " " << step.name;
+            for (const char* id : {"back", "forward"}) EXPECT_FALSE(tree.enabled(id)) << id << " " << step.name;
+            for (const char* id : {"bookmark", "share"}) EXPECT_EQ(tree.enabled(id), step.page) << id << " " << step.name;
             for (const char* id : {"home", "library", "tab_new", "tabs_button", "more"}) {
-                EXPECT_TRUE(enabled(tree, id)) << id << " " << step.name;
+                EXPECT_TRUE(tree.enabled(id)) << id << " " << step.name;
             }
         }
         EXPECT_TRUE(tree.has("address_bar"));

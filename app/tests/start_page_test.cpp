@@ -10,9 +10,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "start_page/start_page.hpp"
 #include "view_fixture.hpp"
-#include "vuro/core/piece_event.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/core/tree_driver.hpp"
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
@@ -102,7 +100,7 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
         EXPECT_FALSE(tree.has("favorites_empty"));
         EXPECT_EQ(b.tab_keys.get_untracked().size(), 1u);
 
-        vuro::tree_post_node_event(vuro::tree_find_element(favorite(id))->pack(), vuro::PieceEvent::Tap{});
+        tree.post(favorite(id), vuro::PieceEvent::Tap{});
         settle();
         EXPECT_TRUE(t.typed_navigation.get_untracked());
         EXPECT_EQ(t.url.get_untracked(), "https://fav.start.example/page");
