@@ -157,9 +157,17 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         settle();
         EXPECT_TRUE(tree.has("sign_in_user"));
         EXPECT_TRUE(tree.has("sign_in_password"));
+        EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
         b.sheet.set(0);
         settle();
         EXPECT_FALSE(tree.has("sign_in_page"));
+        // Asked again after a rejected attempt, the sheet says so from the start.
+        b.sign_in_request.set(vuro::webview::AuthRequest{"a.example", "realm", 1, false});
+        b.sheet.set(1);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_failed"));
+        b.sheet.set(0);
+        settle();
     });
 }
 
