@@ -6,7 +6,9 @@
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "chrome/chrome_ids.hpp"
+#include "library/favicons.hpp"
 #include "library/library_tasks.hpp"
+#include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "start_page/start_page.hpp"
 #include "view_fixture.hpp"
@@ -111,6 +113,34 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
         library_revision_bump();
         settle_until([&] { return tree.has("favorites_empty"); });
         EXPECT_FALSE(tree.has(favorite(id)));
+    });
+}
+
+TEST_F(StartPageTest, AFaviconThatArrivesLaterSwapsOnlyItsTile) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        visit_sites(1);
+        Browser b = browser_on("");
+        tree.mount(library_start_page(selected(b), b));
+        settle_until([&] { return tree.has(frequent(0)); });
+        // The icon's place is 0.7 of the 60-point tile.
+        const auto has_icon_place = [&] {
+            vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);
+            bool found = false;
+            const auto walk = [&](auto&& self, vuro::NodeId node) -> void {
+                const auto& record = *tree.host->node(node);
+                if (record.frame && record.frame->width == 42 && record.frame->height == 42) found = true;
+                for (const auto child : record.children) self(self, child);
+            };
+            walk(walk, *vuro::tree_find_element(frequent(0)));
+            return found;
+        };
+        const auto tile = vuro::tree_find_element(frequent(0));
+        EXPECT_FALSE(has_icon_place());
+        library_favicons().remember(*addr_site_key(site(0)), std::make_shared<const std::string>("PNG"));
+        settle();
+        EXPECT_TRUE(has_icon_place());
+        EXPECT_EQ(vuro::tree_find_element(frequent(0)), tile);
     });
 }
 
