@@ -17,6 +17,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "settings/settings_browser.hpp"
 #include "view_fixture.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
@@ -59,6 +60,7 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
 
         tree.post("add_list_url", vuro::PieceEvent::TextChanged{"  " + address + " "});
         settle();
+        EXPECT_EQ(tree.text_of("add_list_url"), "  " + address + " ");
         tree.post("add_list", vuro::PieceEvent::Pressed{});
         settle_until([] {
             return std::holds_alternative<AddListAdded>(blocking_signals().add_list_status.get_untracked());
@@ -72,6 +74,7 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         EXPECT_TRUE(vuro::untrack([&] { return prefs_blocking_list_enabled(added.id); }));
         EXPECT_EQ(std::get<AddListAdded>(blocking_signals().add_list_status.get_untracked()).title, "Mine");
         EXPECT_TRUE(files_outside_the_blocking_folder().empty());
+        EXPECT_EQ(tree.text_of("add_list_url"), "");  // emptied once added
 
         tree.post(remove, vuro::PieceEvent::Pressed{});
         settle();
@@ -178,6 +181,14 @@ TEST_F(FilterListsTest, ThePreparingStatusWinsOverTheKeptListsAndTheBlocker) {
         EXPECT_TRUE(library_add_list_enabled(address));
         signals.add_list_status.set(AddListAdding{});
         EXPECT_FALSE(library_add_list_enabled(address));
+
+        signals.add_list_status.set(AddListAdded{"Mine", 3, 1});
+        auto done = vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("blocking_add_done"), "title", "Mine");
+        done = vuro::l10n_message_arg_number(std::move(done), "rules", 3);
+        EXPECT_EQ(library_add_list_status_text(),
+                  vuro::l10n_resolve_text(done) + " " + chrome_text_numbers("blocking_add_unsupported", {{"n", 1}}));
+        signals.add_list_status.set(AddListAdded{"Mine", 3, 0});
+        EXPECT_EQ(library_add_list_status_text(), vuro::l10n_resolve_text(done));
     });
 }
 
