@@ -1,7 +1,6 @@
 #include "start_page/start_page.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
