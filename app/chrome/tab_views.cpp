@@ -16,6 +16,8 @@
 #include "browser/tab_closing.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "start_page/start_page.hpp"
+#include "views/page_actions.hpp"
 #include "views/chrome_labels.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
@@ -54,10 +56,12 @@ vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
     auto error = vp::dynamic_container(
         [tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); },
         [tab] { return browser_load_error_view(tab); });
-    // The start page is the library's and is laid over these once it is there.
+    auto start = vp::dynamic_container([on_start = tab.on_start_page] { return on_start.get(); },
+                                       [browser, tab] { return library_start_page(tab, browser); });
     return vp::box_piece(vp::decorate(std::move(page))
                              .fill(vp::FillAxis::Both)
-                             .overlay(vp::decorate(std::move(error)).fill(vp::FillAxis::Both), 4));
+                             .overlay(vp::decorate(std::move(error)).fill(vp::FillAxis::Both), 4)
+                             .overlay(vp::decorate(std::move(start)).fill(vp::FillAxis::Both), 4));
 }
 
 vp::BoxedPiece browser_tab_strip(const Browser& browser) {
@@ -138,7 +142,7 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
                                      [browser] { return browser_mini_bar(browser); },
                                      [browser] {
                                          return vp::dynamic_container([] { return !view_compact_width(); },
-                                                                      [browser] { return browser_top_bar(browser); },
+                                                                      [browser] { return library_navigation_pane(browser); },
                                                                       [browser] { return browser_compact_bar(browser); });
                                      });
     auto strip = vp::dynamic_container([browser] { return browser_tab_strip_shown(browser); },

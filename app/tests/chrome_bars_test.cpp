@@ -23,11 +23,6 @@ using testing::ViewTree;
 
 class ChromeBarsTest : public BrowserTest {
 protected:
-    static bool enabled(const ViewTree& tree, std::string_view id) {
-        const auto node = vuro::tree_find_element(id);
-        EXPECT_TRUE(node) << id;
-        return node && tree.host->node(*node)->enabled != 0;
-    }
     // Whether the progress line holds a progress bar.
     static bool progress_shown(const ViewTree& tree) {
         const auto line = vuro::tree_find_element("progress");
@@ -67,9 +62,9 @@ TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
                 t.progress.set(step.loading ? std::optional<double>(0.4) : std::nullopt);
             }
             settle();
-            EXPECT_EQ(enabled(tree, "share"), step.page) << step.name;
-            EXPECT_FALSE(enabled(tree, "back")) << step.name;
-            EXPECT_TRUE(enabled(tree, "library")) << step.name;
+            EXPECT_EQ(tree.enabled("share"), step.page) << step.name;
+            EXPECT_FALSE(tree.enabled("back")) << step.name;
+            EXPECT_TRUE(tree.enabled("library")) << step.name;
             EXPECT_EQ(progress_shown(tree), step.loading) << step.name;
             EXPECT_EQ(tree.has("reload"), step.page) << step.name;
             EXPECT_EQ(tree.text_of("reload").value_or(""),
@@ -90,7 +85,7 @@ TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
         tree.mount(browser_compact_bar(b));
         settle();
         EXPECT_TRUE(selected(b).is_private);
-        EXPECT_TRUE(enabled(tree, "share"));
+        EXPECT_TRUE(tree.enabled("share"));
         EXPECT_EQ(vuro::untrack([&] { return browser_resting_address_text(b); }), "secret.example");
     });
 }
@@ -162,9 +157,17 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         settle();
         EXPECT_TRUE(tree.has("sign_in_user"));
         EXPECT_TRUE(tree.has("sign_in_password"));
+        EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
         b.sheet.set(0);
         settle();
         EXPECT_FALSE(tree.has("sign_in_page"));
+        // Asked again after a rejected attempt, the sheet says so from the start.
+        b.sign_in_request.set(vuro::webview::AuthRequest{"a.example", "realm", 1, false});
+        b.sheet.set(1);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_failed"));
+        b.sheet.set(0);
+        settle();
     });
 }
 
@@ -190,7 +193,9 @@ TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOp
 
         const auto opened = vuro::signal_new(false);
         const auto tile = vuro::signal_new(LibraryMatch{"https://b.example/", "", 0, 1, 0, false});
-        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_site_tile(tile, t, opened)).id(kOverviewId)));
+        auto icon = vuro::pieces::box_piece(vuro::pieces::SpacerPiece{});
+        tree.mount(vuro::pieces::box_piece(
+            vuro::pieces::decorate(build_site_tile(tile, t, opened, std::move(icon))).id(kOverviewId)));
         settle();
         EXPECT_EQ(tree.texts_under("overview"), (std::vector<std::string>{"b.example"}));
     });
