@@ -29,7 +29,7 @@ pieces::LabelPiece about_label(std::string text, std::uint8_t style, bool second
 
 BoxedPiece header(const AboutInfo& about) {
     BoxedPieces lines;
-    if (about.icon) lines.push_back(box_piece(decorate(pieces::VerticalStack<>{}).fixed_size(96, 96).corner_radius(20)));
+    if (about.icon) lines.push_back(render_about_icon(*about.icon, 96, 20));
     pieces::LabelPiece name = about_label(about.name ? struct_piece_text_resolve(*about.name) : "Pellix", 2);
     name.weight = 6;
     lines.push_back(box_piece(decorate(std::move(name)).id(settings_id(kIdAboutName))));

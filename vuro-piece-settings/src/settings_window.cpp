@@ -41,7 +41,7 @@ BoxedPiece about_entry(const SharedPreferencesState& state) {
     if (std::optional<std::string> version = about_version_line(about))
         lines.push_back(box_piece(styled_label(std::move(*version), 8, true)));
     BoxedPieces parts;
-    if (about.icon) parts.push_back(box_piece(decorate(pieces::VerticalStack<>{}).fixed_size(48, 48).corner_radius(10)));
+    if (about.icon) parts.push_back(render_about_icon(*about.icon, 48, 10));
     parts.push_back(box_piece(pieces::VerticalStack<>{.children = std::move(lines), .spacing = 2}));
     parts.push_back(box_piece(pieces::LabelPiece{.text = "\u203A"}));
     return box_piece(decorate(pieces::HorizontalStack<>{.children = std::move(parts), .spacing = 12})

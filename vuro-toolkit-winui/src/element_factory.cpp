@@ -17,6 +17,7 @@
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
@@ -63,6 +64,7 @@ std::optional<VuroXamlHandle> make_button(const AnyBox& props, PackedNode node) 
     vuro_xaml_enable_focus(handle, node, &tk_on_focus);
     vuro_xaml_set_enabled(handle, button->enabled);
     vuro_xaml_button_set_highlight(handle, button->checked);
+    if (button->icon) tk_apply_button_content(handle, button->title, button->icon, button->icon_only != 0);
     return handle;
 }
 
@@ -82,16 +84,22 @@ std::optional<VuroXamlHandle> make_text_field(const AnyBox& props, PackedNode no
 
 VuroXamlHandle make_image(const ImageProps& image) {
     const std::int32_t fit = image.fit;
+    const std::int32_t paint_mode = image_paint_mode(image);
     return std::visit(
         Overloaded{
             [&](const ImageSource::Named& named) {
                 if (auto vector = tk_vector_markup(named.name)) {
                     return vuro_xaml_vector_icon_new(vector->c_str(), fit, tk_pack_optional_color(image.tint),
-                                                     image.paint_mode);
+                                                     paint_mode);
                 }
-                if (image.paint_mode != 0) {
+                // Symbols without a vector file of their own are drawn from the icon font.
+                if (const std::string_view glyph = tk_icon_glyph(named.name); image.symbol != 0 && !glyph.empty()) {
+                    return vuro_xaml_glyph_image_new(std::string(glyph).c_str(), fit,
+                                                     tk_pack_optional_color(image.tint), paint_mode);
+                }
+                if (paint_mode != 0) {
                     return vuro_xaml_icon_new(tk_c_text(named.name).c_str(), fit, tk_pack_optional_color(image.tint),
-                                              image.paint_mode);
+                                              paint_mode);
                 }
                 auto path = spec_image_path_resolve(named.name);
                 return vuro_xaml_image_new_from_uri(path ? path->string().c_str() : "", fit);

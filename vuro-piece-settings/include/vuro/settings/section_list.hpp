@@ -30,6 +30,12 @@ pieces::BoxedPieces render_settings_section_rows(const std::vector<const Setting
                                                  Signal<NavigationPath> path);
 // The path data of each section's built-in symbol; empty for any other icon.
 std::vector<std::string> render_settings_section_symbols(const std::vector<const SettingsSection*>& sections);
+
+// A section's icon, `side` points square: a built-in symbol drawn from its
+// path data, a named symbol, or an empty place of that size.
+BoxedPiece render_settings_section_icon(const SectionIcon& icon, double side);
+// The application's icon from its image name, with rounded corners.
+BoxedPiece render_about_icon(const std::string& name, double side, double radius);
 // One link label per About link, keyed from `first` on.
 pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText, std::string>>& links,
                                            std::uint64_t first);
