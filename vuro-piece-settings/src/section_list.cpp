@@ -101,6 +101,12 @@ pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText
     return rows;
 }
 
+pieces::NavItem render_settings_done_item(std::string element_id, LocalizedMessage title) {
+    pieces::NavItem item = pieces::piece_toolbar_item_new(std::move(element_id), {pieces::NavItemControl::Plain{}});
+    item.title = localized_text(std::move(title));
+    return item;
+}
+
 void render_close_about_window() { close_window(kAboutWindowId); }
 void render_close_preferences_window() { close_window(kPreferencesWindowId); }
 

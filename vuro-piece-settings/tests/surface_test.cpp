@@ -99,5 +99,17 @@ TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
         << "only the visible note is shown; its group of hidden rows is left out";
 }
 
+TEST_F(SurfaceTest, OpeningASectionFromOutsideShowsItsPageInTheWindow) {
+    const SharedPreferencesState state = owned(
+        [&] { return install(Preferences{}.section(section("first")).section(section("second")).section(section("third"))); });
+    mount(settings_sidebar_view(state));
+    EXPECT_TRUE(tree_find_element("prefs_group:first").has_value());
+    EXPECT_TRUE(owned([] { return open_section("third"); }));
+    reactive_drain();
+    EXPECT_EQ(state->selected_section.get_untracked(), "third");
+    EXPECT_TRUE(tree_find_element("prefs_group:third").has_value());
+    EXPECT_FALSE(tree_find_element("prefs_group:first").has_value()) << "one section's page at a time";
+}
+
 }  // namespace
 }  // namespace vuro::settings::testing

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/menus/toolbar.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
 namespace vuro::settings {
@@ -34,6 +36,9 @@ std::vector<std::string> render_settings_section_symbols(const std::vector<const
 pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText, std::string>>& links,
                                            std::uint64_t first);
 
+// A toolbar button with the element id whose title follows the locale; the
+// caller gives it one of the two close actions below.
+pieces::NavItem render_settings_done_item(std::string element_id, LocalizedMessage title);
 // Close the About or the settings window when it is open.
 void render_close_about_window();
 void render_close_preferences_window();
