@@ -25,6 +25,14 @@ using testing::ViewTree;
 
 class ChromeBarsTest : public BrowserTest {
 protected:
+    // A browser with one tab on a.example, its tab list mounted and settled.
+    Browser mount_tab_list(ViewTree& tree) {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
+        tree.mount(browser_tab_list(b));
+        settle();
+        return b;
+    }
     static bool enabled(const ViewTree& tree, std::string_view id) {
         const auto node = vuro::tree_find_element(id);
         EXPECT_TRUE(node) << id;
@@ -124,10 +132,7 @@ namespace {
 TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
     on_browser_thread([&] {
         ViewTree tree;
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
-        tree.mount(browser_tab_list(b));
-        settle();
+        Browser b = mount_tab_list(tree);
         ASSERT_TRUE(tree.has("tabs"));
         const BrowserTab first = selected(b);  // its page built the record
         EXPECT_FALSE(tree.has("tab_strip"));
@@ -191,10 +196,7 @@ std::vector<vuro::NodeId> covers_under(const ViewTree& tree, vuro::NodeId from) 
 TEST_F(ChromeBarsTest, DismissingTheOverviewAndTheSheetsFromThePlatformClearsTheirFields) {
     on_browser_thread([&] {
         ViewTree tree;
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
-        tree.mount(browser_tab_list(b));
-        settle();
+        Browser b = mount_tab_list(tree);
         const auto dismiss = [&](vuro::NodeId cover) {
             vuro::tree_post_node_event(cover.pack(), vuro::PieceEvent::DismissRequest{0});
             settle();
@@ -237,10 +239,7 @@ TEST_F(ChromeBarsTest, DismissingTheOverviewAndTheSheetsFromThePlatformClearsThe
 TEST_F(ChromeBarsTest, TheSystemBackGoesBackInTheSelectedTabWhileItCan) {
     on_browser_thread([&] {
         ViewTree tree;
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
-        tree.mount(browser_tab_list(b));
-        settle();
+        Browser b = mount_tab_list(tree);
         const BrowserTab tab = selected(b);
         EXPECT_FALSE(vuro::app_nav_dispatch_system_back());
         tab.can_go_back.set(true);

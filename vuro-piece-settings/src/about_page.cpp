@@ -2,7 +2,6 @@
 
 #include "vuro/core/windows.hpp"
 #include "vuro/pieces/basic/controls.hpp"
-#include "vuro/pieces/menus/toolbar.hpp"
 #include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
@@ -75,12 +74,7 @@ struct AboutSheet {
     SharedPreferencesState state;
 
     NodeId build(NodeId parent) && {
-        pieces::NavItem done =
-            render_settings_done_item(std::string(kIdAboutDone.id), piece_l10n_message_new("vuro_settings_done"));
-        done.action = SharedFn<void()>([] { render_close_about_window(); });
-        std::vector<pieces::NavItem> items;
-        items.push_back(std::move(done));
-        pieces::piece_toolbar_install(std::nullopt, std::move(items));
+        settings_done_item_install(kIdAboutDone, &render_close_about_window);
         pieces::NavStackPiece stack;
         stack.title = std::move(title);
         stack.routes = signal_new(std::vector<std::string>());

@@ -5,7 +5,6 @@
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
-#include "vuro/pieces/menus/toolbar.hpp"
 #include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -98,14 +97,7 @@ struct SettingsStack {
         mirror_path(state->navigation_path, routes);
         // Installed before the stack builds, so the button belongs to the
         // bar of the window (or enclosing page) and stays on every page.
-        if (with_done) {
-            pieces::NavItem done =
-                render_settings_done_item(std::string(kIdSettingsDone.id), piece_l10n_message_new("vuro_settings_done"));
-            done.action = SharedFn<void()>([] { render_close_preferences_window(); });
-            std::vector<pieces::NavItem> items;
-            items.push_back(std::move(done));
-            pieces::piece_toolbar_install(std::nullopt, std::move(items));
-        }
+        if (with_done) settings_done_item_install(kIdSettingsDone, &render_close_preferences_window);
         pieces::NavStackPiece stack;
         stack.title = pieces::struct_piece_text_clone(state->title);
         stack.routes = routes;
