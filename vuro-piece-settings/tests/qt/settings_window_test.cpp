@@ -1,7 +1,7 @@
 // The settings window on the real native layer, offscreen: opening it shows
-// a sidebar of its sections and the selected section's cards with the card
-// colours over the page, and the cards and controls carry the rows' titles
-// as their accessible names.
+// the settings stack, whose root page holds the only section's cards with the
+// card colours over the page, and the cards and controls carry the rows'
+// titles as their accessible names.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,16 +108,14 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
 
         with_owner(reactive_root_owner(), [] {
             const Signal<bool> pop_ups = signal_new(true);
-            SettingsSection browsing{.title = "Browsing", .icon = std::uint8_t{1}, .id = "browsing"};
+            SettingsSection browsing{.title = "Browsing", .id = "browsing"};
             browsing = std::move(browsing)
                            .row(SettingsRow{.kind = SettingsToggle{pop_ups}, .title = "Block pop-ups"})
                            .row(SettingsRow{.kind = SettingsLink{"https://example.org/help"}, .title = "Help"});
-            SettingsSection privacy{.title = "Privacy", .id = "privacy"};
-            privacy = std::move(privacy).row(SettingsRow{.kind = SettingsLink{"https://example.org/privacy"}, .title = "Policy"});
-            Preferences model = Preferences{}.section(std::move(browsing)).section(std::move(privacy));
+            Preferences model = Preferences{}.section(std::move(browsing));
             model.mode = SettingsMode::Window;
             install(std::move(model));
-            open();
+            settings_open_window();
         });
         tk_post([&] {
             look_at_window(seen);
@@ -134,8 +132,7 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
     EXPECT_FALSE(seen.timed_out);
     EXPECT_TRUE(seen.opened);
     EXPECT_EQ(seen.card_names, (std::vector<std::string>{"", "Help"}))
-        << "a plain card carries no name of its own; a clickable one is named by its title; only the selected "
-           "section's page is built";
+        << "a plain card carries no name of its own; a clickable one is named by its title";
     EXPECT_EQ(seen.toggle_name, "Block pop-ups");
     ASSERT_TRUE(seen.card_pixel && seen.page_pixel);
     EXPECT_EQ(seen.icons_first, (std::vector<bool>{true, false, true}));
