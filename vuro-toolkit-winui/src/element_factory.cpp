@@ -6,6 +6,7 @@
 
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/direction.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
@@ -145,8 +146,21 @@ VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
     return handle;
 }
 
+// The navigation pieces' record: a stack (or a container, which starts as
+// one) is the view's stacked form without a pane. Their other arrangements
+// are not shown yet.
+std::optional<NavProps> nav_props_of_pieces(const NavNodeProps& pieces) {
+    if (pieces.effective_mode != 1) return std::nullopt;
+    NavProps props;
+    props.style = 1;
+    props.stacked = 1;
+    return props;
+}
+
 std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
-    const auto* nav = props.get<NavProps>();
+    std::optional<NavProps> converted;
+    if (const auto* pieces = props.get<NavNodeProps>()) converted = nav_props_of_pieces(*pieces);
+    const NavProps* nav = converted ? &*converted : props.get<NavProps>();
     if (!nav) return std::nullopt;
     VuroXamlHandle content = nullptr;
     const std::string add_label = nav->tabs ? tk_c_text(nav->tabs->add_label) : std::string();
