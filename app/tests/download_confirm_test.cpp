@@ -40,20 +40,12 @@ protected:
         fs::remove_all(folder.parent_path());
     }
 
-    static void answer(std::optional<std::uint64_t> index) {
-        const auto pending = vuro::app_present_newest_pending();
-        ASSERT_TRUE(pending);
-        vuro::PresentAnswer reply{vuro::PresentAnswer::Dismissed{}};
-        if (index) reply.value = vuro::PresentAnswer::Button{*index};
-        vuro::app_present_respond(pending->first, reply);
-    }
-
     // Offers `name` from a page and answers the confirmation.
     void offer(Browser& b, std::uint64_t id, const std::string& name, std::optional<std::uint64_t> size, bool confirm) {
         vuro::app_spawn_local(browser_download_confirm_task(size, "https://files.example/" + name, name, b.library_pane,
                                                             id, answers.responder(id)));
         settle();
-        answer(confirm ? 1 : 0);
+        answer_dialog(confirm ? 1 : 0);
         settle();
     }
 
@@ -73,7 +65,7 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
         const auto shown = vuro::app_present_newest_pending();
         ASSERT_TRUE(shown);
         EXPECT_EQ(std::get<vuro::PresentSpec::Dialog>(shown->second.value).message, "2.0 KB");
-        answer(1);
+        answer_dialog(1);
         settle();
         offer(b, 42, "report.pdf", std::nullopt, true);
 
