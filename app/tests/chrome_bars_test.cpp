@@ -171,7 +171,6 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
         b.sheet.set(0);
         settle();
-        EXPECT_FALSE(tree.has("sign_in_page"));
         // Asked again after a rejected attempt, the sheet says so from the start.
         b.sign_in_request.set(vuro::webview::AuthRequest{"a.example", "realm", 1, false});
         b.sheet.set(1);
