@@ -22,7 +22,4 @@ vuro::pieces::BoxedPiece library_navigation_pane(Browser browser);
 // `bookmarks`; none when no selected tab shows a page.
 vuro::pieces::PieceMenuItems library_page_actions_menu(const Browser& browser, const BookmarkList& bookmarks);
 
-// "Today", "Yesterday", a weekday's name, or the date in the current locale.
-std::string library_date_section_label(const HistoryDateGroup& group);
-
 }  // namespace pellix
