@@ -169,6 +169,8 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         EXPECT_TRUE(tree.has("sign_in_user"));
         EXPECT_TRUE(tree.has("sign_in_password"));
         EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
+        // Its content stays until the native dismissal ends; asked again
+        // before that, the sheet is rebuilt.
         b.sheet.set(0);
         settle();
         // Asked again after a rejected attempt, the sheet says so from the start.
