@@ -6,7 +6,6 @@
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
-#include "library_pane/history_groups.hpp"
 #include "view_fixture.hpp"
 #include "views/page_actions.hpp"
 #include "vuro/core/tree_access.hpp"
