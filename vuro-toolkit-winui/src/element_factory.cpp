@@ -12,6 +12,7 @@
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/spec/placeholder.hpp"
+#include "vuro/toolkit/button_content.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
@@ -65,6 +66,8 @@ std::optional<VuroXamlHandle> make_button(const AnyBox& props, PackedNode node) 
     vuro_xaml_enable_focus(handle, node, &tk_on_focus);
     vuro_xaml_set_enabled(handle, button->enabled);
     vuro_xaml_button_set_highlight(handle, button->checked);
+    if (button->style != 0) tk_apply_button_kind(handle, button->style, button->tint);
+    if (button->icon) tk_apply_button_content(handle, button->title, button->icon, button->icon_only != 0);
     return handle;
 }
 

@@ -11,6 +11,7 @@
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
+#include "vuro/toolkit/button_content.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/list_native.hpp"
@@ -58,7 +59,7 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
                        },
                        [&](const ButtonUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
                        [&](const ButtonUpdate::Checked& c) { vuro_xaml_button_set_highlight(handle, c.checked); },
-                       [&](const ButtonUpdate::Style&) {},  // the native button keeps the look it was made with
+                       [&](const ButtonUpdate::Style& s) { tk_apply_button_kind(handle, s.style, s.tint); },
                    },
                    button.value);
     });

@@ -11,6 +11,7 @@
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/testing/support.hpp"
+#include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/list_binding.hpp"
@@ -87,6 +88,12 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
          box(ButtonUpdate{ButtonUpdate::Enabled{0}}), {}, {"vuro_xaml_set_enabled(#, 0)"}},
         {"button highlighted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
          box(ButtonUpdate{ButtonUpdate::Checked{1}}), {}, {"vuro_xaml_button_set_highlight(#, 1)"}},
+        {"button tinted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Style{3, Color{1, 1, 0, 1}}}), {},
+         {"vuro_xaml_button_set_kind(#, 3, 0xFFFFFF00, 0xFF000000)"}},
+        {"button link style", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Style{5, Color{1, 1, 0, 1}}}), {},
+         {"vuro_xaml_button_set_kind(#, 4, 0x00000000, 0xFFFFFFFF)"}},
         {"toggle on", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{false, 1}), {},
          {"vuro_xaml_toggle_set_on(#, 1)"}},
         {"toggle enabled", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{true, 0}), {},
@@ -182,6 +189,29 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         EXPECT_EQ(hooked, c.loaded);
         tk_release_element(element);
     }
+}
+
+TEST_F(Backend, ButtonsShowTheirSymbolOrImageAndTheirKind) {
+    ButtonProps symbol{"Close", 1, 0};
+    symbol.icon = "44";
+    symbol.icon_only = 1;
+    VuroXamlHandle close = tk_create_element("vuro.button", AnyBox(symbol), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(close, "icon"), "glyph:" + std::string(tk_symbol_glyph(44)));
+    EXPECT_EQ(xaml::fake::control_prop(close, "icon_only"), "1");
+    EXPECT_EQ(xaml::fake::control_prop(close, "tooltip"), "Close");
+
+    ButtonProps named{"Open", 1, 0, 2};
+    named.icon = "folder-missing";  // a name, not a code: no file is needed for the image form
+    VuroXamlHandle open = tk_create_element("vuro.button", AnyBox(named), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(open, "icon"), "image:folder-missing");
+    EXPECT_EQ(xaml::fake::control_prop(open, "icon_only"), "0");
+    EXPECT_EQ(xaml::fake::control_prop(open, "kind"), "2");
+
+    ButtonProps code_like{"Big", 1, 0};
+    code_like.icon = "256";  // past the symbol codes: an image name
+    VuroXamlHandle big = tk_create_element("vuro.button", AnyBox(code_like), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(big, "icon"), "image:256");
+    for (VuroXamlHandle h : {close, open, big}) tk_release_element(h);
 }
 
 TEST_F(Backend, UnknownKindIsABracketedPlaceholderWarnedOnce) {
