@@ -14,6 +14,7 @@
 #include "vuro/spec/placeholder.hpp"
 #include "vuro/toolkit/button_content.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/label_runs.hpp"
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
@@ -56,6 +57,7 @@ std::optional<VuroXamlHandle> make_label(const AnyBox& props, PackedNode node) {
     VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), 1);
     tk_apply_label_style(handle, label->style);
     tk_label_insert(handle, node);
+    if (label->runs) tk_label_set_runs(handle, node, label->text, label->runs);
     return handle;
 }
 
@@ -376,7 +378,7 @@ double tk_slider_step(std::optional<double> step, double minimum, double maximum
 }
 
 void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style) {
-    const LabelFont font = tk_label_font(style);
+    const NativeLabelFont font = tk_label_font(style);
     vuro_xaml_label_set_font(label, font.size, font.weight, style.italic, style.second_style);
     if (style.text_style == 12 && !style.font_family.empty()) {
         vuro_xaml_label_set_font_family(label, tk_c_text(tk_native_font_family(style.font_family)).c_str());
