@@ -11,6 +11,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
@@ -94,29 +95,30 @@ std::string view_tab_tile_letter(const BrowserTab& tab) { return addr_site_initi
 vuro::Color view_tab_tile_color(const BrowserTab& tab) { return view_site_tile_color(browser_tab_public_url(tab)); }
 
 vp::BoxedPiece view_letter_tile(BrowserTab tab, double side, double letter_share, double radius_share) {
+    return view_letter_tile_for(vuro::SharedFn<std::string()>([tab] { return browser_tab_public_url(tab); }), side,
+                                letter_share, radius_share);
+}
+
+vp::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> address, double side, double letter_share,
+                                    double radius_share) {
     vp::LabelPiece letter;
     letter.color = vuro::Color{1, 1, 1, 1};
     letter.style = vuro::LabelFont{kSizedTextStyle, letter_share * side, {}};
-    letter.text = vp::PieceText::computed([tab] { return view_tab_tile_letter(tab); });
+    letter.text = vp::PieceText::computed([address] { return addr_site_initial(address()); });
     return vp::box_piece(vp::decorate(std::move(letter))
                              .align(kCentre)
                              .fixed_size(side, side)
-                             .background_fn([tab] { return view_tab_tile_color(tab); })
+                             .background_fn([address] { return view_site_tile_color(address()); })
                              .corner_radius(radius_share * side));
 }
 
 vp::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id) {
     if (!shown) return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_size(kClosePlace, kClosePlace));
-    // The grey close glyph stands as an icon-only button until the image piece exists.
-    vp::ButtonPiece close;
-    close.tint = kGlyphGrey;
-    close.label = chrome_piece_text("close_tab");
-    close.icon = vp::ButtonIcon(std::string("close"));
-    close.icon_only = true;
-    close.action = vuro::SharedFn<void()>([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); });
-    return vp::box_piece(vp::decorate(std::move(close))
+    return vp::box_piece(vp::decorate(vp::symbol_image("close", kGlyphGrey))
                              .fixed_size(kCloseSide, kCloseSide)
                              .padding_all(kClosePadding)
+                             .on_tap([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); })
+                             .accessibility_label(chrome_piece_text("close_tab"))
                              .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id)));
 }
 

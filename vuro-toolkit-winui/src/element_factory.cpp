@@ -6,13 +6,13 @@
 
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/direction.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
-#include "vuro/pieces/navigation/nav_page.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/spec/placeholder.hpp"
-#include "vuro/toolkit/button_content.hpp"
+#include "vuro/toolkit/button_kind.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/label_runs.hpp"
 #include "vuro/toolkit/list_native.hpp"
@@ -21,6 +21,7 @@
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
@@ -89,16 +90,22 @@ std::optional<VuroXamlHandle> make_text_field(const AnyBox& props, PackedNode no
 
 VuroXamlHandle make_image(const ImageProps& image) {
     const std::int32_t fit = image.fit;
+    const std::int32_t paint_mode = image_paint_mode(image);
     return std::visit(
         Overloaded{
             [&](const ImageSource::Named& named) {
                 if (auto vector = tk_vector_markup(named.name)) {
                     return vuro_xaml_vector_icon_new(vector->c_str(), fit, tk_pack_optional_color(image.tint),
-                                                     image.paint_mode);
+                                                     paint_mode);
                 }
-                if (image.paint_mode != 0) {
+                // Symbols without a vector file of their own are drawn from the icon font.
+                if (const std::string_view glyph = tk_icon_glyph(named.name); image.symbol != 0 && !glyph.empty()) {
+                    return vuro_xaml_glyph_image_new(std::string(glyph).c_str(), fit,
+                                                     tk_pack_optional_color(image.tint), paint_mode);
+                }
+                if (paint_mode != 0) {
                     return vuro_xaml_icon_new(tk_c_text(named.name).c_str(), fit, tk_pack_optional_color(image.tint),
-                                              image.paint_mode);
+                                              paint_mode);
                 }
                 auto path = spec_image_path_resolve(named.name);
                 return vuro_xaml_image_new_from_uri(path ? path->string().c_str() : "", fit);
@@ -148,7 +155,7 @@ std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
     NavProps given;
     if (const auto* own = props.get<NavProps>()) {
         given = *own;
-    } else if (const auto* piece = props.get<pieces::NavProps>()) {
+    } else if (const auto* piece = props.get<NavNodeProps>()) {
         // A split or tab arrangement places its columns with the pieces' own
         // layout; a stack is the native view showing its top page.
         if (piece->effective_mode != 1) return vuro_xaml_container_new();

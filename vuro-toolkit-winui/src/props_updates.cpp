@@ -11,7 +11,7 @@
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
-#include "vuro/toolkit/button_content.hpp"
+#include "vuro/toolkit/button_kind.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/label_runs.hpp"
@@ -20,6 +20,7 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_native.hpp"
@@ -52,7 +53,8 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
     when<ButtonUpdate>(update, [&](const ButtonUpdate& button) {
         std::visit(Overloaded{
                        [&](const ButtonUpdate::Title& t) {
-                           vuro_xaml_button_set_label(handle, tk_c_text(t.title).c_str());
+                           // The update does not carry the icon-only flag: the label shows beside the icon.
+                           tk_apply_button_content(handle, t.title, t.second, false);
                        },
                        [&](const ButtonUpdate::Label& l) {
                            vuro_xaml_button_set_label(handle, tk_c_text(l.title).c_str());
@@ -119,6 +121,12 @@ void update_image(VuroXamlHandle handle, const AnyBox& update) {
                                            return;
                                        }
                                        auto path = spec_image_path_resolve(named.name);
+                                       // The update does not say whether the name is a symbol's: a file wins.
+                                       const std::string_view glyph = tk_icon_glyph(named.name);
+                                       if (!path && !glyph.empty()) {
+                                           vuro_xaml_image_set_glyph(handle, std::string(glyph).c_str());
+                                           return;
+                                       }
                                        vuro_xaml_image_set_uri(handle, path ? path->string().c_str() : "");
                                    },
                                    [&](const ImageSource::Shared& shared) {

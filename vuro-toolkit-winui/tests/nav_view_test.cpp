@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit_fixture.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -65,6 +66,22 @@ TEST_F(NavView, StackedPagesShowTheTopWithBackAndTitle) {
     EXPECT_EQ(prop(nav, "back_enabled"), "0");
     EXPECT_EQ(prop(nav, "header"), "First");
     EXPECT_EQ(xaml::fake::element(pages[2]).parent, 0);
+}
+
+TEST_F(NavView, ThePiecesStackRecordMakesAStackedViewWithoutAPane) {
+    VuroXamlHandle nav = tk_create_element("vuro.nav", AnyBox(NavNodeProps{}), kNav);
+    VuroXamlHandle pages[2] = {make_page(21), make_page(22)};
+    tk_attach_child(nav, pages[0], 0);
+    tk_attach_child(nav, pages[1], 1);
+    EXPECT_FALSE(visible(pages[0]));
+    EXPECT_TRUE(visible(pages[1]));
+    EXPECT_EQ(prop(nav, "back_enabled"), "1");
+    EXPECT_EQ(tk_nav_page_nodes(nav, 0), (std::vector<PackedNode>{21, 22}));
+
+    NavNodeProps split;
+    split.effective_mode = 0;
+    EXPECT_EQ(prop(tk_create_element("vuro.nav", AnyBox(split), kNav + 1), "content_host"), "")
+        << "a sidebar's record is not shown as a stack";
 }
 
 TEST_F(NavView, AppendedPageLearnsTheHostSizeOnALaterTurn) {
