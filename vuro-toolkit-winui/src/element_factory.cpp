@@ -12,7 +12,9 @@
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/spec/placeholder.hpp"
+#include "vuro/toolkit/button_kind.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/label_runs.hpp"
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
@@ -56,6 +58,7 @@ std::optional<VuroXamlHandle> make_label(const AnyBox& props, PackedNode node) {
     VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), 1);
     tk_apply_label_style(handle, label->style);
     tk_label_insert(handle, node);
+    if (label->runs) tk_label_set_runs(handle, node, label->text, label->runs);
     return handle;
 }
 
@@ -66,6 +69,7 @@ std::optional<VuroXamlHandle> make_button(const AnyBox& props, PackedNode node) 
     vuro_xaml_enable_focus(handle, node, &tk_on_focus);
     vuro_xaml_set_enabled(handle, button->enabled);
     vuro_xaml_button_set_highlight(handle, button->checked);
+    if (button->style != 0) tk_apply_button_kind(handle, button->style, button->tint);
     if (button->icon) tk_apply_button_content(handle, button->title, button->icon, button->icon_only != 0);
     return handle;
 }
@@ -381,7 +385,7 @@ double tk_slider_step(std::optional<double> step, double minimum, double maximum
 }
 
 void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style) {
-    const LabelFont font = tk_label_font(style);
+    const NativeLabelFont font = tk_label_font(style);
     vuro_xaml_label_set_font(label, font.size, font.weight, style.italic, style.second_style);
     if (style.text_style == 12 && !style.font_family.empty()) {
         vuro_xaml_label_set_font_family(label, tk_c_text(tk_native_font_family(style.font_family)).c_str());

@@ -53,8 +53,8 @@ std::string tk_c_text(std::string_view text) {
     return out;
 }
 
-LabelFont tk_label_font(const LabelStyle& style) {
-    LabelFont font;
+NativeLabelFont tk_label_font(const LabelStyle& style) {
+    NativeLabelFont font;
     if (style.text_style < kStyleFonts.size()) {
         font = {kStyleFonts[style.text_style].size, kStyleFonts[style.text_style].weight};
     } else {

@@ -11,8 +11,10 @@
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
+#include "vuro/toolkit/button_kind.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/element_factory.hpp"
+#include "vuro/toolkit/label_runs.hpp"
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
@@ -39,9 +41,8 @@ void update_label(VuroXamlHandle handle, const AnyBox& update) {
                        [&](const LabelUpdate::Text& t) { vuro_xaml_label_set_text(handle, tk_c_text(t.text).c_str()); },
                        [&](const LabelUpdate::Tint& t) { vuro_xaml_label_set_color(handle, tk_pack_color(t.color)); },
                        [&](const LabelUpdate::Style& s) { tk_apply_label_style(handle, s.style); },
-                       // Runs are drawn when the native label learns them; the text is current meanwhile.
                        [&](const LabelUpdate::TextWithRuns& t) {
-                           vuro_xaml_label_set_text(handle, tk_c_text(t.text).c_str());
+                           tk_label_set_runs(handle, tk_label_node(handle).value_or(0), t.text, t.runs);
                        },
                    },
                    label.value);
@@ -60,7 +61,7 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
                        },
                        [&](const ButtonUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
                        [&](const ButtonUpdate::Checked& c) { vuro_xaml_button_set_highlight(handle, c.checked); },
-                       [&](const ButtonUpdate::Style&) {},  // the native button keeps the look it was made with
+                       [&](const ButtonUpdate::Style& s) { tk_apply_button_kind(handle, s.style, s.tint); },
                    },
                    button.value);
     });

@@ -10,7 +10,9 @@
 #include "vuro/base/log.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/spec/label_run.hpp"
 #include "vuro/testing/support.hpp"
+#include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/list_binding.hpp"
@@ -87,6 +89,12 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
          box(ButtonUpdate{ButtonUpdate::Enabled{0}}), {}, {"vuro_xaml_set_enabled(#, 0)"}},
         {"button highlighted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
          box(ButtonUpdate{ButtonUpdate::Checked{1}}), {}, {"vuro_xaml_button_set_highlight(#, 1)"}},
+        {"button tinted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Style{3, Color{1, 1, 0, 1}}}), {},
+         {"vuro_xaml_button_set_kind(#, 3, 0xFFFFFF00, 0xFF000000)"}},
+        {"button link style", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Style{5, Color{1, 1, 0, 1}}}), {},
+         {"vuro_xaml_button_set_kind(#, 4, 0x00000000, 0xFFFFFFFF)"}},
         {"toggle on", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{false, 1}), {},
          {"vuro_xaml_toggle_set_on(#, 1)"}},
         {"toggle enabled", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{true, 0}), {},
@@ -202,6 +210,73 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         EXPECT_EQ(hooked, c.loaded);
         tk_release_element(element);
     }
+}
+
+TEST_F(Backend, LabelRunsDrawTheWholeTextAndPassOverBrokenRanges) {
+    auto run = [](std::uint64_t start, std::uint64_t end) {
+        LabelRun r;
+        r.start = start;
+        r.end = end;
+        return r;
+    };
+    LabelRun bold = run(0, 5);
+    bold.weight = FontWeight::Bold;
+    LabelRun styled = run(6, 11);
+    styled.italic = true;
+    styled.color = Color{1, 0, 0, 1};
+    struct Case {
+        std::string text;
+        std::vector<LabelRun> runs;
+        std::string drawn;
+    };
+    const std::vector<Case> cases = {
+        {"Hello world", {bold}, "[Hello:1] [ world:0]"},
+        {"Hello world", {bold, styled}, "[Hello:1] [ :0] [world:18] [:0]"},
+        {"Ã©!", {run(1, 2)}, "[Ã©!:0]"},   // cuts a character
+        {"short", {run(2, 9)}, "[short:0]"},            // past the end
+        {"abc", {run(2, 1), run(0, 1)}, "[a:0] [bc:0]"},  // reversed, then fine
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LabelProps props{c.text, {}};
+        props.runs = std::make_shared<const std::vector<LabelRun>>(c.runs);
+        VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(props), kNode);
+        EXPECT_EQ(xaml::fake::control_prop(label, "runs"), c.drawn);
+        EXPECT_EQ(xaml::fake::control_prop(label, "text"), c.text);
+        tk_release_element(label);
+    }
+
+    // An update with runs redraws them.
+    VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(LabelProps{"plain", {}}), kNode);
+    tk_update_props(label, "vuro.label",
+                    AnyBox(LabelUpdate{LabelUpdate::TextWithRuns{
+                        "Hello", std::make_shared<const std::vector<LabelRun>>(std::vector<LabelRun>{bold})}}),
+                    std::nullopt);
+    EXPECT_EQ(xaml::fake::control_prop(label, "runs"), "[Hello:1] [:0]");
+    tk_release_element(label);
+}
+
+TEST_F(Backend, ButtonsShowTheirSymbolOrImageAndTheirKind) {
+    ButtonProps symbol{"Close", 1, 0};
+    symbol.icon = "44";
+    symbol.icon_only = 1;
+    VuroXamlHandle close = tk_create_element("vuro.button", AnyBox(symbol), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(close, "icon"), "glyph:" + std::string(tk_symbol_glyph(44)));
+    EXPECT_EQ(xaml::fake::control_prop(close, "icon_only"), "1");
+    EXPECT_EQ(xaml::fake::control_prop(close, "tooltip"), "Close");
+
+    ButtonProps named{"Open", 1, 0, 2};
+    named.icon = "folder-missing";  // a name, not a code: no file is needed for the image form
+    VuroXamlHandle open = tk_create_element("vuro.button", AnyBox(named), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(open, "icon"), "image:folder-missing");
+    EXPECT_EQ(xaml::fake::control_prop(open, "icon_only"), "0");
+    EXPECT_EQ(xaml::fake::control_prop(open, "kind"), "2");
+
+    ButtonProps code_like{"Big", 1, 0};
+    code_like.icon = "256";  // past the symbol codes: an image name
+    VuroXamlHandle big = tk_create_element("vuro.button", AnyBox(code_like), kNode);
+    EXPECT_EQ(xaml::fake::control_prop(big, "icon"), "image:256");
+    for (VuroXamlHandle h : {close, open, big}) tk_release_element(h);
 }
 
 TEST_F(Backend, UnknownKindIsABracketedPlaceholderWarnedOnce) {
@@ -388,8 +463,8 @@ TEST(Conversions, PackingRoundingAndFonts) {
     EXPECT_EQ(tk_clamp_i32(1e12), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(tk_clamp_i32(std::nan("")), 0);
     EXPECT_EQ(tk_c_text(std::string("a\0b", 3)), "ab");
-    EXPECT_EQ(tk_label_font(LabelStyle{11, 15, "", 0, 0, 255}), (LabelFont{15, 400}));
-    EXPECT_EQ(tk_label_font(LabelStyle{0, 0, "", 0, 0, 1}), (LabelFont{28, 100}));
+    EXPECT_EQ(tk_label_font(LabelStyle{11, 15, "", 0, 0, 255}), (NativeLabelFont{15, 400}));
+    EXPECT_EQ(tk_label_font(LabelStyle{0, 0, "", 0, 0, 1}), (NativeLabelFont{28, 100}));
     EXPECT_EQ(tk_slider_step(std::nullopt, 0, 1), 0.001);
     EXPECT_EQ(tk_slider_step(std::nullopt, 3, 3), 1e-9);
 }

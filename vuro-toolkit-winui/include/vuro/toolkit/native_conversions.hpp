@@ -28,12 +28,12 @@ std::string tk_c_text(std::string_view text);
 
 // Font size and weight of a label style: the style's own size and default
 // weight, the weight code (0-8) overriding the weight.
-struct LabelFont {
+struct NativeLabelFont {
     double size = 14;
     std::int32_t weight = 400;
-    friend bool operator==(const LabelFont&, const LabelFont&) = default;
+    friend bool operator==(const NativeLabelFont&, const NativeLabelFont&) = default;
 };
-LabelFont tk_label_font(const LabelStyle& style);
+NativeLabelFont tk_label_font(const LabelStyle& style);
 
 // The native (duration ms, easing kind) of an animation; (0, 0) for none.
 std::pair<std::int32_t, std::int32_t> tk_transition(const std::optional<AnimationSpec>& animation);
