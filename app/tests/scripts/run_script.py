@@ -13,6 +13,7 @@ A document is YAML:
     # The user flow, in comment lines at the top.
     fixtures: true          # optional, default true
     env: {NAME: value}      # optional: more environment for the program
+    preferences: {key: text}  # optional: stored preferences it starts with
     skip: "reason"          # optional: the run is reported as skipped
     pages:                  # optional: loopback pages, as {path: html}
       /a.html: "<title>A</title>"
@@ -47,6 +48,7 @@ import time
 import yaml
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
 START_DEADLINE_SECS = 60
 STEP_DEADLINE_SECS = 90  # beyond any step's own time-out; the server answers first
 EXIT_DEADLINE_SECS = 30
@@ -158,6 +160,17 @@ class Browser:
             self.process.wait()
 
 
+def write_preferences(home, preferences):
+    def escaped(text):
+        return (str(text).replace("\\", "\\\\").replace("=", "\\e")
+                .replace("\n", "\\n").replace("\r", "\\r"))
+    folder = os.path.join(home, "config", APP_ID)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "preferences.store"), "w", encoding="utf-8") as store:
+        for key, value in preferences.items():
+            store.write(f"{escaped(key)}={escaped(value)}\n")
+
+
 def substitute(value, site):
     if isinstance(value, str):
         return value.replace("{site}", site)
@@ -225,6 +238,8 @@ def run(program, script_path, failures):
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
     number = 0
     try:
+        if document.get("preferences"):
+            write_preferences(home, document["preferences"])
         browser.start()
         for number, entry in enumerate(document["flow"], 1):
             op, fields = step_of(entry)
