@@ -23,6 +23,10 @@ A document is YAML:
                             # with the same folders
       - expect_file: {name: report.pdf, size: 1495}   # the runner's own step:
                             # a file in the fixture downloads folder
+      - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
+                            # the runner's own step: once rows whose url holds
+                            # each "has" text are in the library file, none
+                            # holds a "lacks" text
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
@@ -39,6 +43,7 @@ import secrets
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -210,6 +215,35 @@ def expect_file(home, fields):
         watcher.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+def library_urls(home, table):
+    path = os.path.join(home, "data", APP_ID, "library.db")
+    if not os.path.isfile(path):
+        return []
+    try:
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5) as library:
+            return [row[0] for row in library.execute(f'SELECT url FROM "{table}"')]
+    except sqlite3.Error:
+        return []  # not created yet
+
+
+def expect_library(home, fields):
+    table = fields["table"]
+    if table not in ("history", "bookmarks"):
+        raise Failure(f"expect_library: no table {table}")
+    deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
+    pause = threading.Event()
+    while True:
+        urls = library_urls(home, table)
+        if all(any(text in url for url in urls) for text in fields.get("has", [])):
+            break
+        if time.monotonic() > deadline:
+            raise Failure(f"expect_library: {table} holds {urls}, not every one of {fields.get('has')}")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+    unwanted = [url for url in urls for text in fields.get("lacks", []) if text in url]
+    if unwanted:
+        raise Failure(f"expect_library: {table} holds {unwanted}")
+
+
 def screenshot(browser, failures, name):
     try:
         reply = browser.ask({"op": "screenshot", "name": name})
@@ -250,6 +284,9 @@ def run(program, script_path, failures):
                 continue
             if op == "expect_file":
                 expect_file(home, fields)
+                continue
+            if op == "expect_library":
+                expect_library(home, fields)
                 continue
             reply = browser.ask(dict(fields, op=op))
             if reply.get("ok") is not True:
