@@ -193,26 +193,16 @@ def step_of(entry):
     return op, dict(fields or {})
 
 
-def fixture_downloads(home):
-    return os.path.join(home, "cache", "pellix", "fixture-downloads")
-
-
 def expect_file(home, fields):
-    folder_candidates = [os.path.join(root, "fixture-downloads") for root, dirs, _ in os.walk(os.path.join(home, "cache"))
-                         if "fixture-downloads" in dirs]
+    folder = os.path.join(home, "cache", APP_ID, "fixture-downloads")
+    path = os.path.join(folder, fields["name"])
     deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
-    watcher = threading.Event()
-    while True:
-        for folder in folder_candidates or [fixture_downloads(home)]:
-            path = os.path.join(folder, fields["name"])
-            if os.path.isfile(path) and ("size" not in fields or os.path.getsize(path) == fields["size"]):
-                return
+    pause = threading.Event()
+    while not (os.path.isfile(path) and ("size" not in fields or os.path.getsize(path) == fields["size"])):
         if time.monotonic() > deadline:
-            found = {folder: sorted(os.listdir(folder)) for folder in folder_candidates if os.path.isdir(folder)}
-            raise Failure(f"no downloaded file {fields['name']} of the expected size; found {found}")
-        folder_candidates = [os.path.join(root, "fixture-downloads")
-                             for root, dirs, _ in os.walk(os.path.join(home, "cache")) if "fixture-downloads" in dirs]
-        watcher.wait(0.05)  # a poll interval, bounded by the deadline above
+            found = sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder"
+            raise Failure(f"expect_file: no {fields['name']} of the expected size in {folder}; found {found}")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
 def library_urls(home, table):
