@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reliability under SIGKILL: starts pellix (outside fixture mode, with one
 private home), lets it browse a chain of loopback pages so that it keeps
-writing history, kills it and everything it started with SIGKILL, and checks
-that the library still opens (SQLite integrity check) and still holds every
-history row that an earlier check had seen committed. Repeats KILLS times,
+writing history, bookmarks a page through the automation server now and
+then, kills it and everything it started with SIGKILL, and checks that the
+library still opens (SQLite integrity check) and still holds every history
+and bookmark row that an earlier check had seen committed. Repeats KILLS times,
 then starts the browser once more and waits for a page to load.
 
     QT_QPA_PLATFORM=offscreen app/bench/kill_reliability.py build/app/pellix [KILLS]
@@ -11,7 +12,10 @@ then starts the browser once more and waits for a page to load.
 
 import http.server
 import os
+import json
 import random
+import secrets
+import socket
 import shutil
 import signal
 import sqlite3
@@ -58,6 +62,24 @@ def wait_for_visits(count):
         return Chain.changed.wait_for(lambda: Chain.visits >= target, DEADLINE_SECS)
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def bookmark_current_page(port, token):
+    """Asks for the Bookmarks menu's add entry; a refusal or a closed
+    connection only means this round adds no bookmark."""
+    request = json.dumps({"token": token, "step": {"op": "menu", "id": "menu_add_bookmark"}})
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=DEADLINE_SECS) as conn:
+            conn.sendall(request.encode() + b"\n")
+            conn.makefile("r", encoding="utf-8").readline()
+    except OSError:
+        pass
+
+
 def library_rows(home):
     found = [os.path.join(d, "library.db") for d, _, files in os.walk(home) if "library.db" in files]
     if not found:
@@ -68,8 +90,8 @@ def library_rows(home):
         rows = set()
         for (table,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'"):
             columns = [c[1] for c in db.execute(f'PRAGMA table_info("{table}")')]
-            if "url" in columns and "history" in table.lower():
-                rows |= {r[0] for r in db.execute(f'SELECT url FROM "{table}"')}
+            if "url" in columns and table.lower() in ("history", "bookmarks"):
+                rows |= {(table, r[0]) for r in db.execute(f'SELECT url FROM "{table}"')}
         return rows
 
 
@@ -92,9 +114,14 @@ def main():
         for round_number in range(kills + 1):
             env["PELLIX_START_URL"] = f"http://127.0.0.1:{site.server_address[1]}/visit/{page}"
             page += 1000
+            port, token = free_port(), secrets.token_hex(16)
+            env.update(VUROSCRIPT_PORT=str(port), VUROSCRIPT_TOKEN=token)
             browser = subprocess.Popen([program], env=env, start_new_session=True,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             loaded = wait_for_visits(1 if round_number == kills else random.randint(1, 6))
+            if loaded and round_number < kills and random.random() < 0.5:
+                bookmark_current_page(port, token)
+                loaded = wait_for_visits(1)
             os.killpg(browser.pid, signal.SIGKILL)
             browser.wait()
             if not loaded:
@@ -108,7 +135,9 @@ def main():
                 print(f"round {round_number}: {len(lost)} committed rows lost", file=sys.stderr)
                 return 1
             seen = rows
-        print(f"{kills} kills: the library opened every time and kept all {len(seen)} committed rows")
+        bookmarks = sum(1 for table, _ in seen if table == "bookmarks")
+        print(f"{kills} kills: the library opened every time and kept all {len(seen)} committed rows "
+              f"({len(seen) - bookmarks} history, {bookmarks} bookmarks)")
         return 0
     finally:
         site.shutdown()
