@@ -75,8 +75,7 @@ vp::BoxedPiece search_field(const LibraryPane& pane) {
 
 LibraryPane library_pane_state(std::uint8_t initial) {
     LibraryPane pane{vuro::signal_new(std::optional<std::uint64_t>(initial)), vuro::signal_new(std::size_t{initial}),
-                     vuro::signal_new(std::string()), vuro::signal_new(false),
-                     vuro::signal_new(std::vector<std::string>{})};
+                     vuro::signal_new(std::string()), vuro::signal_new(false)};
     // The picker holds an option's value; the views read the section.
     vuro::reactive_effect_new([choice = pane.choice, section = pane.section] {
         const std::size_t chosen = static_cast<std::size_t>(choice.get().value_or(0));
