@@ -6,18 +6,18 @@
 #include "browser/history_clearing.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_text.hpp"
 #include "library/favicons.hpp"
+#include "library/library_store.hpp"
+#include "library/library_tasks.hpp"
 #include "pellix/adblock/blocker_slot.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
 #include "pellix/adblock/blocking_tasks.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "vuro/prefs/typed.hpp"
-#include "browser/tab_set.hpp"
-#include "chrome/chrome_text.hpp"
-#include "library/library_store.hpp"
-#include "library/library_tasks.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/prefs/typed.hpp"
 #include "vuro/toolkit/window_services.hpp"
 
 namespace pellix {
@@ -96,15 +96,18 @@ void view_delete_bookmark_at(const std::vector<Bookmark>& shown, std::size_t ind
 
 void view_move_bookmark(const std::vector<Bookmark>& shown, std::size_t index, std::size_t target) {
     if (index >= shown.size()) return;
-    submit_library_edit([id = shown[index].id, target](ModelContainer& c) { return library_move_bookmark(c, id, target); });
+    submit_library_edit(
+        [id = shown[index].id, target](ModelContainer& c) { return library_move_bookmark(c, id, target); });
 }
 
 vp::PieceMenuItems view_history_row_menu(const Browser& browser, const HistoryEntry& entry) {
-    return row_menu(browser, entry.url, "delete_history_item", Command([id = entry.id] { view_delete_history_entry(id); }));
+    return row_menu(browser, entry.url, "delete_history_item",
+                    Command([id = entry.id] { view_delete_history_entry(id); }));
 }
 
 vp::PieceMenuItems view_bookmark_row_menu(const Browser& browser, const Bookmark& bookmark) {
-    return row_menu(browser, bookmark.url, "remove_bookmark", Command([id = bookmark.id] { view_delete_bookmark(id); }));
+    return row_menu(browser, bookmark.url, "remove_bookmark",
+                    Command([id = bookmark.id] { view_delete_bookmark(id); }));
 }
 
 vp::PieceMenuItems view_favorite_menu(const Browser& browser, const Bookmark& bookmark, bool is_private) {

@@ -1,3 +1,5 @@
+#include "library_pane/library_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "library_pane/history_groups.hpp"
 #include "library_pane/history_search.hpp"
-#include "library_pane/library_search.hpp"
 
 namespace pellix {
 namespace {
@@ -30,10 +31,10 @@ TEST(LibrarySearch, BookmarksMatchTitleOrElseAddressAfterLowerCasing) {
     };
     const Case cases[] = {
         {"", {"Soupe À L'OIGNON", "Plain", "Morning Paper", "ΟΔΟΣ"}},
-        {"SOUPE À", {"Soupe À L'OIGNON"}},          // capital accented letters
-        {"news.example", {"Morning Paper"}},        // only the address matches
+        {"SOUPE À", {"Soupe À L'OIGNON"}},                      // capital accented letters
+        {"news.example", {"Morning Paper"}},                    // only the address matches
         {" ", {"Soupe À L'OIGNON", "Plain", "Morning Paper"}},  // a space is not trimmed
-        {"οδος", {"ΟΔΟΣ"}},                         // final sigma
+        {"οδος", {"ΟΔΟΣ"}},                                     // final sigma
         {"nothing", {}},
     };
     for (const Case& c : cases) {
@@ -74,24 +75,20 @@ HistoryEntry page(std::uint64_t id, std::string url, std::string title) {
 }
 
 TEST(HistorySearchTest, TypingNarrowsTheWholeHistoryByAddressOrTitle) {
-    const HistoryIndex index = library_history_index({page(1, "https://abc.example/", "Déjà Vu"),
-                                                      page(2, "https://def.example/", "ABC notes"),
-                                                      page(3, "https://ghi.example/", "other")});
+    const HistoryIndex index =
+        library_history_index({page(1, "https://abc.example/", "Déjà Vu"), page(2, "https://def.example/", "ABC notes"),
+                               page(3, "https://ghi.example/", "other")});
     HistorySearch search;
     struct Step {
         std::string typed;
         std::vector<std::uint64_t> shown;
     };
     const Step steps[] = {
-        {"", {1, 2, 3}},
-        {" AB", {1, 2}},         // trimmed, lower-cased; address or title
-        {"abc", {1, 2}},
-        {"abc.", {1}},           // narrows the earlier matches
-        {"a", {1, 2, 3}},        // shorter again: the whole history
-        {"DÉJÀ", {1}},
-        {"example/déjà", {}},    // never across the address and the title
-        {"x", {1, 2, 3}},
-        {std::string("a\0b", 3), {}},
+        {"", {1, 2, 3}},  {" AB", {1, 2}},       // trimmed, lower-cased; address or title
+        {"abc", {1, 2}},  {"abc.", {1}},         // narrows the earlier matches
+        {"a", {1, 2, 3}},                        // shorter again: the whole history
+        {"DÉJÀ", {1}},    {"example/déjà", {}},  // never across the address and the title
+        {"x", {1, 2, 3}}, {std::string("a\0b", 3), {}},
     };
     for (const Step& step : steps) EXPECT_EQ(ids(search.search(index, step.typed, 10)), step.shown) << step.typed;
     EXPECT_EQ(ids(search.search(index, "", 2)), (std::vector<std::uint64_t>{1, 2})) << "at most the limit";
