@@ -1,5 +1,6 @@
 #include "library_pane/library_actions.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -95,9 +96,16 @@ void view_delete_bookmark_at(const std::vector<Bookmark>& shown, std::size_t ind
 }
 
 void view_move_bookmark(const std::vector<Bookmark>& shown, std::size_t index, std::size_t target) {
-    if (index >= shown.size()) return;
-    submit_library_edit(
-        [id = shown[index].id, target](ModelContainer& c) { return library_move_bookmark(c, id, target); });
+    if (index >= shown.size() || shown.empty()) return;
+    // The target counts in the shown rows, which a search may narrow: the
+    // bookmark takes the stored place of the one shown there.
+    const std::uint64_t place_of = shown[std::min(target, shown.size() - 1)].id;
+    submit_library_edit([id = shown[index].id, place_of](ModelContainer& c) -> DbStatus {
+        auto all = library_bookmarks_by_position(c);
+        if (!all) return std::unexpected(std::move(all.error()));
+        const auto place = std::ranges::find(*all, place_of, &Bookmark::id);
+        return library_move_bookmark(c, id, static_cast<std::uint64_t>(place - all->begin()));
+    });
 }
 
 vp::PieceMenuItems view_history_row_menu(const Browser& browser, const HistoryEntry& entry) {

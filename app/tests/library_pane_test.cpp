@@ -178,7 +178,8 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
         tree.mount(library_bookmarks_list(b, query, editing));
         until_rows("bookmarks_list", before);
         for (const auto& [url, title] :
-             {std::pair{"https://zq-a.example/", "Zq Alpha"}, std::pair{"https://zq-b.example/", "Beta"},
+             {std::pair{"https://other-x.example/", "Other"}, std::pair{"https://zq-a.example/", "Zq Alpha"},
+              std::pair{"https://zq-b.example/", "Beta"},
               std::pair{"https://zq-c.example/", "Gamma zq"}}) {
             (void)library_store()
                 .submit_edit<std::uint64_t>(
@@ -186,7 +187,7 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
                 .wait();
         }
         library_revision_bump();
-        until_rows("bookmarks_list", before + 3);
+        until_rows("bookmarks_list", before + 4);
 
         query.set("zq alpha ");  // not trimmed, so "Zq Alpha" does not hold it
         vuro::reactive_drain();
@@ -197,6 +198,17 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
         query.set("zq");
         vuro::reactive_drain();
         ASSERT_EQ(rows("bookmarks_list"), 3u) << "two titles and one address";
+
+        // Moving the first shown row onto the third puts it after that bookmark, whatever lies between.
+        const auto shown_titles = [&] {
+            std::vector<std::string> titles;
+            for (const Bookmark& mark : all.get_untracked())
+                if (mark.url.starts_with("https://zq-")) titles.push_back(mark.title);
+            return titles;
+        };
+        list("bookmarks_list")->reorder->move(0, 2);
+        vuro::reactive_drain();
+        settle_until([&] { return shown_titles() == std::vector<std::string>{"Beta", "Gamma zq", "Zq Alpha"}; });
 
         // A delete at a shown position removes that bookmark; one past the rows does nothing.
         const auto spec = list("bookmarks_list");
