@@ -80,6 +80,16 @@ TEST_F(DownloadsViewTest, OnlyTheFirstTwoHundredFinishedDownloadsAreKeptAndComeB
     });
 }
 
+TEST_F(DownloadsViewTest, AStoredRecordLoadsWithItsDefaultsUnderANewId) {
+    on_browser_thread([&] {
+        ASSERT_TRUE(vuro::prefs_store_write(
+            kDownloadsKey, std::string(R"([{"id":7,"name":"a.txt","url":"https://files.example/a","state":"Done"}])")));
+        const DownloadList loaded = library_downloads().get_untracked();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0], (Download{-1, "a.txt", "https://files.example/a", "", 0, std::nullopt, DownloadDone{}}));
+    });
+}
+
 TEST_F(DownloadsViewTest, ClearKeepsRunningDownloadsAndRemoveLeavesARunningOne) {
     on_browser_thread([&] {
         const auto list = library_downloads();

@@ -179,8 +179,7 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
         until_rows("bookmarks_list", before);
         for (const auto& [url, title] :
              {std::pair{"https://other-x.example/", "Other"}, std::pair{"https://zq-a.example/", "Zq Alpha"},
-              std::pair{"https://zq-b.example/", "Beta"},
-              std::pair{"https://zq-c.example/", "Gamma zq"}}) {
+              std::pair{"https://zq-b.example/", "Beta"}, std::pair{"https://zq-c.example/", "Gamma zq"}}) {
             (void)library_store()
                 .submit_edit<std::uint64_t>(
                     false, [url, title](ModelContainer& c) { return library_add_bookmark(c, url, title, 1); })
