@@ -23,11 +23,11 @@ namespace pellix {
 // The title, or the short display address when the title is blank.
 std::string library_row_title(std::string_view title, std::string_view url);
 
-// A tile: the caption (wrapping, centred, 76 wide) in an 80-wide column. A tap
-// sets `opened` and loads the site in `tab`. The site icon goes above the
-// caption once the image piece is available.
+// A tile: the site icon over the caption (wrapping, centred, 76 wide) in an
+// 80-wide column. A tap sets `opened` and loads the site in `tab`.
 template <class Row>
-auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> opened) {
+auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> opened,
+                     vuro::pieces::BoxedPiece icon) {
     namespace vp = vuro::pieces;
     vp::LabelPiece caption = chrome_label(vp::PieceText::computed([item] {
         return item.with([](const Row& row) { return library_row_title(row.title, row.url); });
@@ -35,7 +35,8 @@ auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> 
     caption.wrap = true;
     caption.alignment = 1;
     caption.field = 2;
-    return vp::decorate(vp::vstack(6, vuro::StackAlignment::Center, vp::decorate(std::move(caption)).fixed_width(76)))
+    return vp::decorate(vp::vstack(6, vuro::StackAlignment::Center, std::move(icon),
+                                  vp::decorate(std::move(caption)).fixed_width(76)))
         .fixed_width(80)
         .on_tap([item, tab, opened] {
             const std::string url = item.with([](const Row& row) { return row.url; });

@@ -11,7 +11,9 @@
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/toolbar.hpp"
+#include "views/chrome_colors.hpp"
 #include "views/tab_cards.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -47,6 +49,14 @@ vp::BoxedPiece once_built(const Browser& browser, TabId id, F content) {
                                               }));
 }
 
+// What the site icon shows; the bytes compare by identity, as the image node does.
+struct SiteIcon {
+    std::optional<FaviconBytes> favicon;
+    bool shows_page = false;
+    bool is_private = false;
+    friend bool operator==(const SiteIcon&, const SiteIcon&) = default;
+};
+
 vp::LabelPiece title_label(const BrowserTab& tab) {
     return chrome_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }));
 }
@@ -57,7 +67,8 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
     auto close = vp::dynamic_container([hover] { return hover.get(); },
                                        [browser, id] { return view_tab_close_button(true, browser, id); },
                                        [browser, id] { return view_tab_close_button(false, browser, id); });
-    auto content = vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, title_label(tab)))
+    auto content = vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 16),
+                                           title_label(tab)))
                        .align(4)
                        .fill(vp::FillAxis::Horizontal);
     auto item = vp::hstack(4, vuro::StackAlignment::Center, vp::decorate(std::move(close)).fixed_size(20, 20),
@@ -104,7 +115,7 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
                        .background(chrome_theme_color(3))
                        .corner_radius(12)
                        .overlay(std::move(close), 2);
-    auto caption = vp::hstack(5, vuro::StackAlignment::Center, title_label(tab));
+    auto caption = vp::hstack(5, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 14), title_label(tab));
     return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))
                              .on_tap([browser, id] { bind_tab_row_tap(browser, id); })
                              .context_menu_fn([browser, key] { return browser_tab_context_menu(browser, key); })
@@ -114,6 +125,22 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
 }  // namespace
 
 TabId chrome_tab_id(std::string_view key) { return browser_parse_tab_key(key).value_or(0); }
+
+vp::BoxedPiece browser_tab_site_icon_view(const BrowserTab& tab, double side) {
+    auto icon = [tab] {
+        return std::optional<SiteIcon>(SiteIcon{tab.favicon.get(), browser_tab_shows_page(tab), tab.is_private});
+    };
+    return vp::box_piece(vp::optional_content(std::move(icon), [tab, side](const SiteIcon& icon) -> vp::BoxedPiece {
+        if (icon.shows_page && icon.favicon) {
+            vp::ImagePiece image;
+            image.source = {vuro::ImageSource::Shared{*icon.favicon}};
+            return vp::box_piece(vp::decorate(std::move(image)).fixed_size(side, side));
+        }
+        if (icon.shows_page) return view_letter_tile(tab, side, 0.6, 0.22);
+        const std::string symbol = icon.is_private ? "incognito" : "globe";
+        return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey)).fixed_size(side, side));
+    }));
+}
 
 vp::BoxedPiece chrome_empty() { return vp::box_piece(vp::hstack(0, vuro::StackAlignment::Start)); }
 

@@ -18,6 +18,9 @@ TabId chrome_tab_id(std::string_view key);
 vuro::pieces::BoxedPiece browser_strip_tab(const Browser& browser, std::string_view key);
 vuro::pieces::BoxedPiece browser_tab_card(const Browser& browser, std::string_view key);
 vuro::pieces::BoxedPiece browser_mini_bar(const Browser& browser);
+// The tab's site icon, `side` points square: its favicon, else the site's
+// letter tile while it shows a page, else the grey globe (or the private glyph).
+vuro::pieces::BoxedPiece browser_tab_site_icon_view(const BrowserTab& tab, double side);
 
 // A piece that shows nothing.
 vuro::pieces::BoxedPiece chrome_empty();

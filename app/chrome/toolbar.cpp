@@ -136,12 +136,14 @@ vp::BoxedPiece browser_progress_line(const Browser& browser) {
 
 vp::BoxedPiece browser_top_bar(const Browser& browser) {
     const AddressBar bar = browser.address;
-    // The leading lock or search glyph joins this row once the image piece
-    // is available.
+    auto leading = vp::optional_content(
+        [bar, browser] { return std::optional<AddressIconState>(view_address_icon_state(bar, browser)); },
+        [](const AddressIconState& state) { return view_address_leading_icon(state); });
     auto clear = vp::dynamic_container(
         [bar] { return bar.editing.get() && !bar.text.get().empty(); },
         [bar, browser] { return view_address_trailing_button(AddressTrailingState{true, true, false, false}, bar, browser); });
-    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, browser_address_field(browser), std::move(clear)))
+    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, std::move(leading), browser_address_field(browser),
+                                       std::move(clear)))
                    .fixed_height(40)
                    .padding(0, 14, 0, 10)
                    .background(chrome_theme_color(4))

@@ -3,6 +3,8 @@
 // root, and finding what it built by element id.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/batch.hpp"
@@ -43,6 +46,18 @@ public:
         return host->node(*node)->text;
     }
     bool has(std::string_view element_id) const { return vuro::tree_find_element(element_id).has_value(); }
+    // Hands the event to the element as the native layer would; a missing element fails the test.
+    void post(std::string_view element_id, vuro::PieceEvent event) const {
+        const auto node = vuro::tree_find_element(element_id);
+        EXPECT_TRUE(node) << element_id;
+        if (node) vuro::tree_post_node_event(node->pack(), std::move(event));
+    }
+    // Whether the element is enabled; a missing element fails the test.
+    bool enabled(std::string_view element_id) const {
+        const auto node = vuro::tree_find_element(element_id);
+        EXPECT_TRUE(node) << element_id;
+        return node && host->node(*node)->enabled != 0;
+    }
     // The non-empty texts under the element, in tree order, without isolation marks.
     std::vector<std::string> texts_under(std::string_view element_id) const {
         std::vector<std::string> out;

@@ -105,7 +105,7 @@ TEST_F(TabCardsTest, TheCloseButtonClosesItsTabAndItsPlaceStaysWhenHidden) {
         tree.mount(view_tab_close_button(true, b, 2));
         ASSERT_TRUE(tree.has("tab_close:2"));
         EXPECT_FALSE(tree.has("tab_close:1"));
-        vuro::tree_post_node_event(vuro::tree_find_element("tab_close:2")->pack(), vuro::PieceEvent::Pressed{});
+        vuro::tree_post_node_event(vuro::tree_find_element("tab_close:2")->pack(), vuro::PieceEvent::Tap{});
         vuro::reactive_drain();
         EXPECT_EQ(b.tab_keys.get_untracked(), Keys{"1"});
     });

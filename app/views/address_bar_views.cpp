@@ -11,10 +11,12 @@
 #include "views/chrome_labels.hpp"
 #include "views/commands.hpp"
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 
 namespace pellix {
 namespace {
@@ -82,7 +84,8 @@ vp::BoxedPiece view_address_resting(Browser browser) {
     label.text = vp::PieceText::computed([browser] { return view_address_resting_text(browser); });
     vp::BoxedPieces children;
     children.push_back(vp::box_piece(vp::SpacerPiece{}));
-    // The lock before the address on a secure page waits for the image piece.
+    children.push_back(vp::box_piece(
+        vp::dynamic_container([browser] { return view_address_secure_page(browser); }, [] { return view_address_resting_lock(); })));
     children.push_back(vp::box_piece(std::move(label)));
     children.push_back(vp::box_piece(vp::SpacerPiece{}));
     const vuro::Signal<bool> editing = browser.address.editing;
@@ -91,6 +94,26 @@ vp::BoxedPiece view_address_resting(Browser browser) {
             .background_fn([] { return view_raised_surface(); })
             .on_tap([editing] { editing.set(true); })
             .id(kAddressRestingId));
+}
+
+vp::BoxedPiece view_address_resting_lock() {
+    return vp::box_piece(vp::decorate(vp::symbol_image("lock", kGlyphGrey))
+                             .fixed_size(12, 12)
+                             .accessibility_label(chrome_piece_text("secure_connection")));
+}
+
+vp::BoxedPiece view_address_leading_icon(const AddressIconState& state) {
+    const AddressGlyph glyph = view_address_leading_glyph(state);
+    auto image = vp::decorate(vp::symbol_image(std::string(glyph.symbol), kGlyphGrey)).fixed_size(glyph.side, glyph.side);
+    if (glyph.identified) {
+        return vp::box_piece(std::move(image).accessibility_label(chrome_piece_text("secure_connection")).id(kAddressLockId));
+    }
+    // The search glyph only decorates the field beside it.
+    return vp::box_piece(std::move(image).semantics([] {
+        vp::SemanticsSpec spec;
+        spec.patch.first_flag = true;
+        return spec;
+    }));
 }
 
 vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, AddressBar bar, Browser browser) {

@@ -53,6 +53,10 @@ CompactAddressState view_compact_address_state(const Browser& browser);
 AddressTrailingState view_trailing_state_of(const CompactAddressState& state);
 
 vuro::pieces::BoxedPiece view_address_resting(Browser browser);
+// The grey 12-point lock before the resting address of a secure page.
+vuro::pieces::BoxedPiece view_address_resting_lock();
+// The leading glyph of `view_address_leading_glyph`, in grey at its side.
+vuro::pieces::BoxedPiece view_address_leading_icon(const AddressIconState& state);
 // Clear while editing a text, stop or reload over a page, else a zero-width spacer.
 vuro::pieces::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, AddressBar bar,
                                                       Browser browser);

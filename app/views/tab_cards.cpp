@@ -11,6 +11,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
@@ -113,16 +114,11 @@ vp::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> address, doubl
 
 vp::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id) {
     if (!shown) return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_size(kClosePlace, kClosePlace));
-    // The grey close glyph stands as an icon-only button until the image piece exists.
-    vp::ButtonPiece close;
-    close.tint = kGlyphGrey;
-    close.label = chrome_piece_text("close_tab");
-    close.icon = vp::ButtonIcon(std::string("close"));
-    close.icon_only = true;
-    close.action = vuro::SharedFn<void()>([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); });
-    return vp::box_piece(vp::decorate(std::move(close))
+    return vp::box_piece(vp::decorate(vp::symbol_image("close", kGlyphGrey))
                              .fixed_size(kCloseSide, kCloseSide)
                              .padding_all(kClosePadding)
+                             .on_tap([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); })
+                             .accessibility_label(chrome_piece_text("close_tab"))
                              .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id)));
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "vuro/core/windows.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/surface_handlers.hpp"
+#include "vuro/spec/image_source.hpp"
 #include "vuro/spec/symbols.hpp"
 
 namespace vuro::settings {
@@ -67,7 +69,7 @@ pieces::BoxedPieces render_settings_section_rows(const std::vector<const Setting
     pieces::BoxedPieces rows;
     for (const SettingsSection* section : sections) {
         pieces::BoxedPieces parts;
-        parts.push_back(box_piece(decorate(pieces::VerticalStack<>{}).fixed_size(24, 24)));
+        parts.push_back(render_settings_section_icon(section->icon, 24));
         parts.push_back(title_block(*section));
         parts.push_back(box_piece(pieces::LabelPiece{.text = "\u203A"}));
         auto row = decorate(pieces::HorizontalStack<>{.children = std::move(parts), .spacing = 12})
@@ -90,6 +92,25 @@ std::vector<std::string> render_settings_section_symbols(const std::vector<const
     return symbols;
 }
 
+BoxedPiece render_settings_section_icon(const SectionIcon& icon, double side) {
+    if (const auto* code = std::get_if<std::uint8_t>(&icon)) {
+        if (std::optional<std::string> svg = spec_symbol_svg(*code)) {
+            pieces::ImagePiece image;
+            image.source = spec_image_source_shared(std::move(*svg));
+            return box_piece(decorate(std::move(image)).fixed_size(side, side));
+        }
+    }
+    if (const auto* name = std::get_if<std::string>(&icon))
+        return box_piece(decorate(pieces::symbol_image(*name)).fixed_size(side, side));
+    return box_piece(decorate(pieces::VerticalStack<>{}).fixed_size(side, side));
+}
+
+BoxedPiece render_about_icon(const std::string& name, double side, double radius) {
+    pieces::ImagePiece image;
+    image.source = {ImageSource::Named{name}};
+    return box_piece(decorate(std::move(image)).fixed_size(side, side).corner_radius(radius));
+}
+
 pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText, std::string>>& links,
                                            std::uint64_t first) {
     pieces::BoxedPieces rows;
@@ -99,6 +120,20 @@ pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText
         rows.push_back(box_piece(decorate(std::move(link)).id(tree_element_id_keyed_u64(kIdAboutLink, position++))));
     }
     return rows;
+}
+
+pieces::NavItem render_settings_done_item(std::string element_id, LocalizedMessage title) {
+    pieces::NavItem item = pieces::piece_toolbar_item_new(std::move(element_id), {pieces::NavItemControl::Plain{}});
+    item.title = localized_text(std::move(title));
+    return item;
+}
+
+void settings_done_item_install(const ElementIdDeclaration& id, void (*close)()) {
+    pieces::NavItem done = render_settings_done_item(std::string(id.id), piece_l10n_message_new("vuro_settings_done"));
+    done.action = SharedFn<void()>([close] { close(); });
+    std::vector<pieces::NavItem> items;
+    items.push_back(std::move(done));
+    pieces::piece_toolbar_install(std::nullopt, std::move(items));
 }
 
 void render_close_about_window() { close_window(kAboutWindowId); }

@@ -8,6 +8,7 @@
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
@@ -17,6 +18,7 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/tree_native.hpp"
@@ -50,7 +52,8 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
     when<ButtonUpdate>(update, [&](const ButtonUpdate& button) {
         std::visit(Overloaded{
                        [&](const ButtonUpdate::Title& t) {
-                           vuro_xaml_button_set_label(handle, tk_c_text(t.title).c_str());
+                           // The update does not carry the icon-only flag: the label shows beside the icon.
+                           tk_apply_button_content(handle, t.title, t.second, false);
                        },
                        [&](const ButtonUpdate::Label& l) {
                            vuro_xaml_button_set_label(handle, tk_c_text(l.title).c_str());
@@ -117,6 +120,12 @@ void update_image(VuroXamlHandle handle, const AnyBox& update) {
                                            return;
                                        }
                                        auto path = spec_image_path_resolve(named.name);
+                                       // The update does not say whether the name is a symbol's: a file wins.
+                                       const std::string_view glyph = tk_icon_glyph(named.name);
+                                       if (!path && !glyph.empty()) {
+                                           vuro_xaml_image_set_glyph(handle, std::string(glyph).c_str());
+                                           return;
+                                       }
                                        vuro_xaml_image_set_uri(handle, path ? path->string().c_str() : "");
                                    },
                                    [&](const ImageSource::Shared& shared) {
@@ -232,6 +241,9 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
         return;
     case 15:  // nav menu: a new item list, or a selection alone
         when<NavMenuItemsProps>(update, [&](const NavMenuItemsProps& items) { tk_nav_menu_set_items(handle, items); });
+        when<pieces::NavMenuItemsUpdate>(update, [&](const pieces::NavMenuItemsUpdate& items) {
+            tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
+        });
         when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {
             if (const auto* select = std::get_if<NavMenuUpdate::Select>(&menu.value)) {
                 tk_nav_menu_select(handle, select->index);

@@ -111,6 +111,17 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
          {}, {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 0, 0)"}},
         {"list reload", "vuro.list", box(ListBindingProps{}), box(ListCommand{ListCommand::Reload{}}), {},
          {}},
+        {"button icon by symbol code", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Title{"Back", "15"}}), {},
+         {"vuro_xaml_button_set_content(#, \"Back\", \"E72B\", \"\", \"\", 0)"}},
+        {"button icon removed", "vuro.button", box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Title{"Back", std::nullopt}}), {}, {"vuro_xaml_button_set_label(#, \"Back\")"}},
+        {"image becomes a symbol glyph", "vuro.image", box(ImageProps{}),
+         box(ImageUpdate{ImageUpdate::Source{{ImageSource::Named{"lock__bold"}}}}), {},
+         {"vuro_xaml_image_set_glyph(#, \"E72E\")"}},
+        {"image name found nowhere", "vuro.image", box(ImageProps{}),
+         box(ImageUpdate{ImageUpdate::Source{{ImageSource::Named{"no-such-picture"}}}}), {},
+         {"vuro_xaml_image_set_uri(#, \"\")"}},
     };
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +171,13 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
     ListBindingProps list;
     list.row_height = ListRowHeight::Fixed;
     list.fixed_height = 0.5;
+    ImageProps symbol;
+    symbol.source = {ImageSource::Named{"search"}};
+    symbol.symbol = 1;
+    symbol.tint = Color{0, 0, 1, 1};
+    ImageProps unknown_symbol = symbol;
+    unknown_symbol.source = {ImageSource::Named{"no-such-symbol"}};
+    unknown_symbol.tint.reset();
     const std::vector<Case> cases = {
         {"vuro.label", box(LabelProps{"a", {}}), "vuro_xaml_label_new(\"a\", 1)", true},
         {"vuro.button", box(ButtonProps{"OK", 1, 0}), "vuro_xaml_button_new(\"OK\", 7)", true},
@@ -168,6 +186,8 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         {"vuro.divider", box(DividerProps{1}), "vuro_xaml_divider_new(1)", true},
         {"vuro.list", box(list), "vuro_winui_list_new(1, 0, 0, 0)", true},
         {"vuro.progress", box(ProgressProps{}), "vuro_xaml_progress_ring_new(0, 1)", false},
+        {"vuro.image", box(symbol), "vuro_xaml_glyph_image_new(\"E721\", 0, 0xFF0000FF, 3)", true},
+        {"vuro.image", box(unknown_symbol), "vuro_xaml_icon_new(\"no-such-symbol\", 0, 0x00000000, 2)", true},
         {"vuro.label", box(ButtonProps{}), "vuro_xaml_label_new(\"\u27E8vuro.label\u27E9\", 1)", false},
     };
     for (const Case& c : cases) {

@@ -155,6 +155,26 @@ void vuro_xaml_image_set_tint(VuroXamlHandle handle, uint32_t tint, int32_t has_
     });
 }
 
+VuroXamlHandle vuro_xaml_glyph_image_new(const char* glyph, int32_t fit, uint32_t tint, int32_t paint_mode) {
+    record("vuro_xaml_glyph_image_new", "\"{}\", {}, 0x{:08X}, {}", glyph == nullptr ? "" : glyph, fit, tint, paint_mode);
+    if (glyph == nullptr || *glyph == '\0') return nullptr;
+    return image_element("vuro_xaml_glyph_image_new", {{"source", fmt::format("glyph:{}", glyph)},
+                                                        {"fit", std::to_string(fit)},
+                                                        {"tint", fmt::format("0x{:08X}", tint)},
+                                                        {"paint_mode", std::to_string(paint_mode)},
+                                                        {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
+}
+
+void vuro_xaml_image_set_glyph(VuroXamlHandle handle, const char* glyph) {
+    record("vuro_xaml_image_set_glyph", "{}, \"{}\"", ref(handle), glyph == nullptr ? "" : glyph);
+    entry_void("vuro_xaml_image_set_glyph", [&] {
+        ControlRecord* image = image_record(handle);
+        if (image == nullptr || glyph == nullptr || *glyph == '\0') return;
+        image->props["source"] = fmt::format("glyph:{}", glyph);
+        image->props["vector"].clear();
+    });
+}
+
 VuroXamlHandle vuro_xaml_vector_icon_new(const char* vector_text, int32_t fit, uint32_t tint, int32_t paint_mode) {
     record("vuro_xaml_vector_icon_new", "{}, 0x{:08X}, {}", fit, tint, paint_mode);
     if (vector_text == nullptr || !has_vector_content(vector_text)) return nullptr;

@@ -34,6 +34,16 @@ QByteArray cached_bytes(std::uint64_t id) {
 
 }  // namespace
 
+QSize encoded_size(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    return image_size_allowed(size.width(), size.height()) ? size : QSize();
+}
+
 QImage decode_capped(const QByteArray& bytes, int max_width, int max_height) {
     QBuffer buffer;
     buffer.setData(bytes);

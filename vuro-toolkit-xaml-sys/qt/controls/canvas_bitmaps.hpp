@@ -14,6 +14,10 @@ namespace vuro::xaml::qt {
 // fit both maxima when both are above 0, never enlarged. Null on failure.
 QImage decode_capped(const QByteArray& bytes, int max_width = 0, int max_height = 0);
 
+// The size the bytes' header declares, read without decoding; empty when
+// unreadable or outside the caps.
+QSize encoded_size(const QByteArray& bytes);
+
 // The decoded bitmap of a cached image id; null without an entry.
 QImage canvas_bitmap(std::uint64_t image_id);
 

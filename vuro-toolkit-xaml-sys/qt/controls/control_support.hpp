@@ -76,6 +76,8 @@ std::size_t nav_left_view_count();
 
 // Entries in the image element registry.
 std::size_t image_view_count();
+// Pictures asked for (decodes and remote fetches) whose answer has not been shown or dropped.
+std::size_t image_decodes_pending();
 // An image element's own size, whatever the space offered: a picture's
 // pixels, a vector image's declared size, 0 while it has no picture. None
 // for any other element.

@@ -47,15 +47,21 @@ constexpr GlyphMapping glyph_table[] = {
     {0xE72B, 0xE5C4},  // back -> arrow_back
     {0xE72C, 0xE5D5},  // refresh
     {0xE72D, 0xE80D},  // share
+    {0xE72E, 0xE897},  // lock
+    {0xE727, 0xE8F5},  // private browsing -> visibility_off
     {0xE734, 0xE83A},  // favourite star -> star_border
+    {0xE735, 0xE838},  // filled star -> star
     {0xE738, 0xE15B},  // remove
     {0xE739, 0xE835},  // checkbox -> check_box_outline_blank
     {0xE73E, 0xE5CA},  // check mark -> check
     {0xE749, 0xE8AD},  // print
+    {0xE74A, 0xE5D8},  // up -> arrow_upward
     {0xE74D, 0xE872},  // delete
     {0xE74E, 0xE161},  // save
     {0xE768, 0xE037},  // play -> play_arrow
     {0xE769, 0xE034},  // pause
+    {0xE76B, 0xE5CB},  // chevron left -> chevron_left
+    {0xE774, 0xE80B},  // globe -> public
     {0xE77F, 0xE14F},  // paste -> content_paste
     {0xE793, 0xE24E},  // emoji -> insert_emoticon
     {0xE7A6, 0xE166},  // undo
@@ -66,8 +72,9 @@ constexpr GlyphMapping glyph_table[] = {
     {0xE80F, 0xE88A},  // home
     {0xE81C, 0xE889},  // history
     {0xE81D, 0xE55F},  // location -> place
+    {0xE896, 0xE2C4},  // download -> file_download
     {0xE8A3, 0xE8FF},  // zoom in
-    {0xE8A4, 0xE413},  // photos -> photo_library
+    {0xE8A4, 0xE867},  // bookmarks -> bookmark_border
     {0xE8A5, 0xE24D},  // document -> insert_drive_file
     {0xE8A7, 0xE89E},  // open in new window -> open_in_new
     {0xE8B7, 0xE2C7},  // folder

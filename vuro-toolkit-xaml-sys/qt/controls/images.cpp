@@ -1,9 +1,10 @@
 // Image elements: one widget that shows a picture, a single-colour packaged
-// picture or a vector image, laid out by its fit mode on every paint. Each
+// picture, an icon font glyph or a vector image, laid out by its fit mode on
+// every paint. Each
 // element's settings are an ImageView shared by the registry (keyed by
 // handle) and the widget. Remote pictures go through the toolkit's fetcher
-// and are decoded on a pool thread; only the newest request of an element
-// may set its picture.
+// and, like pictures handed over as bytes, are decoded on a pool thread;
+// only the newest request of an element may set its picture.
 
 #include <atomic>
 #include <map>
@@ -19,6 +20,7 @@
 #include "common/contain.hpp"
 #include "common/image_cache.hpp"
 #include "control_support.hpp"
+#include "icons.hpp"
 #include "text.hpp"
 #include "vector_shapes.hpp"
 #include "vuro/base/confined_name.hpp"
@@ -53,7 +55,14 @@ struct Monochrome {
     QImage picture;
 };
 
-using ImageContent = std::variant<std::monostate, QImage, Monochrome, VectorContent>;
+struct Glyph {
+    std::shared_ptr<const IconElement> icon;
+};
+
+// A glyph has no picture size of its own; it measures as a small icon.
+constexpr double glyph_natural_side = 16;
+
+using ImageContent = std::variant<std::monostate, QImage, Monochrome, VectorContent, Glyph>;
 
 class ImageElement final : public QWidget {
 public:
@@ -68,6 +77,7 @@ public:
     ImageView& view() { return *view_; }
 
     std::uint64_t pending_request = 0;
+    QSize expected_size;  // declared by the bytes being decoded, so layout need not wait for them
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -82,6 +92,11 @@ protected:
             paint_monochrome(painter, box, *icon);
         } else if (const auto* vector = std::get_if<VectorContent>(&content_)) {
             vector->paint(painter, view_->fit == 2 ? box : fitted(box, QSizeF(vector->width, vector->height)));
+        } else if (const auto* glyph = std::get_if<Glyph>(&content_)) {
+            const bool tinted = view_->paint_mode == 1 || view_->paint_mode == 3;
+            // A glyph has no colours of its own: untinted it takes the theme's text colour.
+            glyph->icon->paint(painter, fitted(box, QSizeF(glyph_natural_side, glyph_natural_side)),
+                               tinted ? packed_color(view_->tint) : palette().color(QPalette::WindowText));
         }
     }
 
@@ -121,17 +136,22 @@ QString& images_folder_override() {
     return folder;
 }
 
-QImage load_file(const QString& path) {
+QByteArray file_bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
+    return file.readAll();
+}
+
+// Packaged icons are small and drawn at once; pictures go through decode_for.
+QImage load_file(const QString& path) {
+    const QByteArray bytes = file_bytes(path);
     if (bytes.isEmpty()) return {};
     return decode_capped(bytes);
 }
 
-QImage load_bytes(const void* data, std::int64_t length) {
+QByteArray bytes_of(const void* data, std::int64_t length) {
     if (data == nullptr || length < 1) return {};
-    return decode_capped(QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(length)));
+    return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(length));
 }
 
 bool is_remote(const char* text) {
@@ -156,8 +176,35 @@ void fetch_remote(ImageElement* element, const char* address) {
     if (fetches.fetcher == nullptr) return;
     const std::uint64_t request = fetches.next_request++;
     element->pending_request = request;
+    element->expected_size = QSize();
     fetches.pending[request] = element;
     run_callback("image fetcher", [&] { fetches.fetcher(request, address); });
+}
+
+void finish_remote(std::uint64_t request, QImage picture);
+
+// The answer to the request is decoded on a pool thread and handed back to the user-interface thread.
+void decode_off_thread(std::uint64_t request, QByteArray bytes) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    QThreadPool::globalInstance()->start([request, bytes = std::move(bytes), app] {
+        QImage picture = bytes.isEmpty() ? QImage() : decode_capped(bytes);
+        QMetaObject::invokeMethod(
+            app, [request, picture = std::move(picture)]() mutable { finish_remote(request, std::move(picture)); },
+            Qt::QueuedConnection);
+    });
+}
+
+// The element shows the picture when the request is still its newest.
+void decode_for(ImageElement* element, QByteArray bytes) {
+    const QSize size = encoded_size(bytes);
+    if (size.isEmpty()) return;  // unreadable or over the caps: the old picture stays
+    element->expected_size = size;
+    auto& fetches = remote();
+    const std::uint64_t request = fetches.next_request++;
+    element->pending_request = request;
+    fetches.pending[request] = element;
+    decode_off_thread(request, std::move(bytes));
 }
 
 void finish_remote(std::uint64_t request, QImage picture) {
@@ -166,8 +213,9 @@ void finish_remote(std::uint64_t request, QImage picture) {
     if (it == pending.end()) return;
     QPointer<ImageElement> element = it->second;
     pending.erase(it);
-    if (element == nullptr || element->pending_request != request || picture.isNull()) return;
+    if (element == nullptr || element->pending_request != request) return;
     element->pending_request = 0;
+    if (picture.isNull()) return;
     element->set_content(std::move(picture));
     element->view().vector_text.clear();
 }
@@ -188,14 +236,6 @@ VuroXamlHandle image_view(ImageContent content, std::int32_t fit, std::string ve
 
 VuroXamlHandle picture_element(QImage picture, std::int32_t fit) {
     return image_view(picture.isNull() ? ImageContent() : ImageContent(std::move(picture)), fit, {}, 0, 0);
-}
-
-void replace_picture(VuroXamlHandle handle, QImage picture) {
-    ImageElement* element = image_of(handle);
-    if (element == nullptr || picture.isNull()) return;
-    element->pending_request = 0;
-    element->set_content(std::move(picture));
-    element->view().vector_text.clear();
 }
 
 }  // namespace
@@ -229,13 +269,17 @@ std::shared_ptr<const IconElement> image_icon_from_name(const char* name) {
 
 std::size_t image_view_count() { return image_views().size(); }
 
+std::size_t image_decodes_pending() { return remote().pending.size(); }
+
 std::optional<QSizeF> image_view_natural_size(VuroXamlHandle handle) {
     ImageElement* element = image_of(handle);
     if (element == nullptr) return std::nullopt;
+    if (element->pending_request != 0 && !element->expected_size.isEmpty()) return QSizeF(element->expected_size);
     const ImageContent& content = element->content();
     if (const auto* picture = std::get_if<QImage>(&content)) return QSizeF(picture->size());
     if (const auto* icon = std::get_if<Monochrome>(&content)) return QSizeF(icon->picture.size());
     if (const auto* vector = std::get_if<VectorContent>(&content)) return QSizeF(vector->width, vector->height);
+    if (std::holds_alternative<Glyph>(content)) return QSizeF(glyph_natural_side, glyph_natural_side);
     return QSizeF(0, 0);
 }
 
@@ -251,15 +295,22 @@ using namespace vuro::xaml::qt;
 extern "C" {
 
 VuroXamlHandle vuro_xaml_image_new_from_bytes(const void* data, int32_t length, int32_t fit) {
-    return entry<VuroXamlHandle>("vuro_xaml_image_new_from_bytes", nullptr,
-                                 [&] { return picture_element(load_bytes(data, length), fit); });
+    return entry<VuroXamlHandle>("vuro_xaml_image_new_from_bytes", nullptr, [&] {
+        VuroXamlHandle handle = picture_element({}, fit);
+        if (QByteArray bytes = bytes_of(data, length); !bytes.isEmpty()) decode_for(image_of(handle), std::move(bytes));
+        return handle;
+    });
 }
 
 VuroXamlHandle vuro_xaml_image_new_from_uri(const char* text, int32_t fit) {
     return entry<VuroXamlHandle>("vuro_xaml_image_new_from_uri", nullptr, [&] {
         if (text == nullptr || *text == '\0') return picture_element({}, fit);
-        if (!is_remote(text)) return picture_element(load_file(QString::fromUtf8(text)), fit);
         VuroXamlHandle handle = picture_element({}, fit);
+        if (!is_remote(text)) {
+            if (QByteArray bytes = file_bytes(QString::fromUtf8(text)); !bytes.isEmpty())
+                decode_for(image_of(handle), std::move(bytes));
+            return handle;
+        }
         fetch_remote(image_of(handle), text);
         return handle;
     });
@@ -268,8 +319,9 @@ VuroXamlHandle vuro_xaml_image_new_from_uri(const char* text, int32_t fit) {
 VuroXamlHandle vuro_xaml_image_new_from_data(uint64_t image_id, int32_t fit) {
     return entry<VuroXamlHandle>("vuro_xaml_image_new_from_data", nullptr, [&] {
         const ImageBytes bytes = image_cache().find(image_id);
-        return picture_element(bytes ? load_bytes(bytes->data(), static_cast<std::int64_t>(bytes->size())) : QImage(),
-                               fit);
+        VuroXamlHandle handle = picture_element({}, fit);
+        if (bytes && !bytes->empty()) decode_for(image_of(handle), bytes_of(bytes->data(), std::int64_t(bytes->size())));
+        return handle;
     });
 }
 
@@ -285,7 +337,11 @@ void vuro_xaml_image_cache_drop(uint64_t image_id) {
 }
 
 void vuro_xaml_image_set_bytes(VuroXamlHandle handle, const void* data, int32_t length) {
-    entry_void("vuro_xaml_image_set_bytes", [&] { replace_picture(handle, load_bytes(data, length)); });
+    entry_void("vuro_xaml_image_set_bytes", [&] {
+        ImageElement* element = image_of(handle);
+        if (QByteArray bytes = bytes_of(data, length); element != nullptr && !bytes.isEmpty())
+            decode_for(element, std::move(bytes));
+    });
 }
 
 void vuro_xaml_image_set_uri(VuroXamlHandle handle, const char* text) {
@@ -293,14 +349,16 @@ void vuro_xaml_image_set_uri(VuroXamlHandle handle, const char* text) {
         ImageElement* element = image_of(handle);
         if (element == nullptr || text == nullptr || *text == '\0') return;
         if (is_remote(text)) return fetch_remote(element, text);
-        replace_picture(handle, load_file(QString::fromUtf8(text)));
+        if (QByteArray bytes = file_bytes(QString::fromUtf8(text)); !bytes.isEmpty()) decode_for(element, std::move(bytes));
     });
 }
 
 void vuro_xaml_image_set_data(VuroXamlHandle handle, uint64_t image_id) {
     entry_void("vuro_xaml_image_set_data", [&] {
+        ImageElement* element = image_of(handle);
         const ImageBytes bytes = image_cache().find(image_id);
-        if (bytes) replace_picture(handle, load_bytes(bytes->data(), static_cast<std::int64_t>(bytes->size())));
+        if (element != nullptr && bytes && !bytes->empty())
+            decode_for(element, bytes_of(bytes->data(), static_cast<std::int64_t>(bytes->size())));
     });
 }
 
@@ -325,6 +383,24 @@ void vuro_xaml_image_set_tint(VuroXamlHandle handle, uint32_t tint, int32_t has_
             return;
         }
         element->update();
+    });
+}
+
+VuroXamlHandle vuro_xaml_glyph_image_new(const char* glyph, int32_t fit, uint32_t tint, int32_t paint_mode) {
+    return entry<VuroXamlHandle>("vuro_xaml_glyph_image_new", nullptr, [&]() -> VuroXamlHandle {
+        auto icon = make_icon_element(glyph, nullptr, nullptr);
+        if (glyph_code_of(glyph) == 0 || icon == nullptr) return nullptr;
+        return image_view(Glyph{std::move(icon)}, fit, {}, tint, paint_mode);
+    });
+}
+
+void vuro_xaml_image_set_glyph(VuroXamlHandle handle, const char* glyph) {
+    entry_void("vuro_xaml_image_set_glyph", [&] {
+        ImageElement* element = image_of(handle);
+        if (element == nullptr || glyph_code_of(glyph) == 0) return;
+        element->pending_request = 0;
+        element->set_content(Glyph{make_icon_element(glyph, nullptr, nullptr)});
+        element->view().vector_text.clear();
     });
 }
 
@@ -361,16 +437,8 @@ void vuro_xaml_set_image_fetcher(VuroXamlImageFetcher fetcher) { remote().fetche
 
 void vuro_xaml_image_fetch_done(uint64_t request, const void* data, int64_t length) {
     entry_void("vuro_xaml_image_fetch_done", [&] {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app == nullptr) return;
-        const bool usable = data != nullptr && length > 0 && length <= max_remote_image_bytes;
-        QByteArray body = usable ? QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(length)) : QByteArray();
-        QThreadPool::globalInstance()->start([request, body = std::move(body), app] {
-            QImage picture = body.isEmpty() ? QImage() : decode_capped(body);
-            QMetaObject::invokeMethod(app, [request, picture = std::move(picture)]() mutable {
-                finish_remote(request, std::move(picture));
-            }, Qt::QueuedConnection);
-        });
+        const bool usable = length <= max_remote_image_bytes;
+        decode_off_thread(request, usable ? bytes_of(data, length) : QByteArray());
     });
 }
 

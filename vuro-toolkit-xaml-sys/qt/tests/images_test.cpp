@@ -169,7 +169,7 @@ TEST_F(Images, CacheRefusesEmptyInputAndCanvasBitmapsFollowIt) {
     EXPECT_EQ(render().pixel(5, 5), 0xFF0000FFu);  // the new bytes, decoded again
 
     VuroXamlHandle picture = vuro_xaml_image_new_from_data(70, 2);
-    EXPECT_EQ(shown(picture, 4, 4).pixel(2, 2), 0xFF0000FFu);
+    EXPECT_TRUE(pump_until([&] { return shown(picture, 4, 4).pixel(2, 2) == 0xFF0000FFu; }));
     vuro_xaml_image_cache_drop(70);
     EXPECT_EQ(qAlpha(render().pixel(5, 5)), 0);
     VuroXamlHandle dropped = vuro_xaml_image_new_from_data(70, 2);
@@ -181,6 +181,41 @@ TEST_F(Images, CacheRefusesEmptyInputAndCanvasBitmapsFollowIt) {
     VuroXamlHandle refused = vuro_xaml_image_new_from_bytes(huge.constData(), static_cast<int32_t>(huge.size()), 2);
     EXPECT_EQ(qAlpha(shown(refused, 4, 4).pixel(2, 2)), 0);
     for (auto handle : {picture, dropped, refused}) vuro_xaml_destroy(handle);
+}
+
+int ink_of(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(Images, GlyphsAndPicturesFromBytesPaintPixels) {
+    VuroXamlHandle lock = vuro_xaml_glyph_image_new("E72E", 0, 0xFFFF0000, 1);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_GT(ink_of(shown(lock, 32, 32), 0xFFFF0000u), 20);
+    vuro_xaml_image_set_tint(lock, 0xFF0000FF, 1);
+    EXPECT_GT(ink_of(shown(lock, 32, 32), 0xFF0000FFu), 20);
+    EXPECT_EQ(vuro_xaml_glyph_image_new("", 0, 0, 0), nullptr);
+
+    const QByteArray green = png_of(8, 6, Qt::green);
+    VuroXamlHandle picture = vuro_xaml_image_new_from_bytes(green.constData(), static_cast<int32_t>(green.size()), 2);
+    double width = 0, height = 0;
+    vuro_xaml_measure(picture, 100, 100, &width, &height);  // from the header, before the picture is decoded
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 6);
+    EXPECT_TRUE(pump_until([&] { return shown(picture, 8, 6).pixel(4, 3) == 0xFF00FF00u; }));
+
+    vuro_xaml_image_set_glyph(picture, "E721");  // the picture gives way to the glyph, in the theme's text colour
+    const QImage searched = shown(picture, 24, 24);
+    int opaque = 0;
+    for (int y = 0; y < searched.height(); ++y) {
+        for (int x = 0; x < searched.width(); ++x) opaque += qAlpha(searched.pixel(x, y)) > 128 ? 1 : 0;
+    }
+    EXPECT_GT(opaque, 10);
+    EXPECT_EQ(ink_of(searched, 0xFF00FF00u), 0);
+    for (auto handle : {lock, picture}) vuro_xaml_destroy(handle);
 }
 
 std::vector<std::pair<std::uint64_t, std::string>> g_fetches;

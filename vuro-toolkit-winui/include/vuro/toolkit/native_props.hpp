@@ -1,5 +1,5 @@
 // Creation props and updates of the native kinds whose records the core does
-// not define: containers, dividers, scroll views, images, inspectors
+// not define: containers, dividers, scroll views, inspectors
 // and trees. The factory and the props updates recognise them by exact type,
 // like the core's records; any other type gets the kind's defaults.
 #pragma once
@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "vuro/core/image_props.hpp"  // ImageProps and ImageUpdate are the pieces' own
 #include "vuro/core/window_records.hpp"
 #include "vuro/spec/color.hpp"
 #include "vuro/spec/image_source.hpp"
@@ -31,19 +32,6 @@ struct DividerProps {  // "vuro.divider"
 
 struct ScrollProps {  // "vuro.scroll"
     std::uint8_t axis = 0;  // 1: horizontal
-};
-
-struct ImageProps {  // "vuro.image"
-    std::optional<Color> tint;
-    ImageSource source;
-    std::uint8_t paint_mode = 0;  // non-zero: a monochrome icon
-    std::uint8_t fit = 0;
-};
-struct ImageUpdate {
-    struct NoTint {};
-    struct Tint { Color color; };
-    struct Source { ImageSource source; };
-    std::variant<NoTint, Tint, Source> value;
 };
 
 // CoverProps and CoverUpdate ("vuro.cover") come with the window records of the core.

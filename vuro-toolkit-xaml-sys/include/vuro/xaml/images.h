@@ -5,6 +5,10 @@
  * covered, aspect kept, overflow clipped), 2 stretch; others fit. Paint
  * modes: 0 own colours, 1 tinted, 2 themed, 3 themed and tinted (as tinted).
  *
+ * Pictures from bytes, files, the image cache and remote addresses are
+ * decoded off the user-interface thread; the element measures at the size
+ * the picture's header declares while it decodes.
+ *
  * Image and icon names are confined to the program's images folder:
  * absolute names, ".." components, backslashes and encoded separators find
  * nothing. A picture from an http or https address is never fetched here:
@@ -37,6 +41,12 @@ void vuro_xaml_image_set_data(VuroXamlHandle handle, uint64_t image_id);
 /* Null for an empty name or paint mode 0. */
 VuroXamlHandle vuro_xaml_icon_new(const char* image_name, int32_t fit, uint32_t tint, int32_t paint_mode);
 void vuro_xaml_image_set_tint(VuroXamlHandle handle, uint32_t tint, int32_t has_tint);
+
+/* A platform icon glyph (hexadecimal code point) drawn in the icon font,
+ * coloured by the paint mode as a single-colour icon is (no tint: the
+ * theme's text colour). Null when the text names no code point. */
+VuroXamlHandle vuro_xaml_glyph_image_new(const char* glyph, int32_t fit, uint32_t tint, int32_t paint_mode);
+void vuro_xaml_image_set_glyph(VuroXamlHandle handle, const char* glyph);
 
 /* Null when the text gives no drawable path. */
 VuroXamlHandle vuro_xaml_vector_icon_new(const char* vector_text, int32_t fit, uint32_t tint, int32_t paint_mode);
