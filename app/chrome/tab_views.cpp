@@ -19,6 +19,7 @@
 #include "chrome/sign_in.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "library_pane/library_pane.hpp"
 #include "start_page/start_page.hpp"
 #include "views/bars.hpp"
 #include "views/page_actions.hpp"
@@ -207,7 +208,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             .id(kOverviewId));
 }
 
-vp::BoxedPiece browser_library_pane(const Browser&, std::uint8_t) { return vp::box_piece(vp::VerticalStack<>{}); }
+vp::BoxedPiece browser_library_pane(const Browser& browser, std::uint8_t pane) { return library_pane(browser, pane); }
 
 vp::BoxedPiece browser_tab_list(const Browser& browser) {
     vp::DocumentTabsPiece tabs = vp::document_tabs_piece(

@@ -169,9 +169,10 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         EXPECT_TRUE(tree.has("sign_in_user"));
         EXPECT_TRUE(tree.has("sign_in_password"));
         EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
+        // Closing only asks the platform to hide the sheet; its content goes once
+        // the platform reports it hidden (the dismissal test below).
         b.sheet.set(0);
         settle();
-        EXPECT_FALSE(tree.has("sign_in_page"));
         // Asked again after a rejected attempt, the sheet says so from the start.
         b.sign_in_request.set(vuro::webview::AuthRequest{"a.example", "realm", 1, false});
         b.sheet.set(1);
@@ -233,6 +234,7 @@ TEST_F(ChromeBarsTest, DismissingTheOverviewAndTheSheetsFromThePlatformClearsThe
         b.library_pane.set(1);
         settle();
         EXPECT_GT(tree.host->node(covers[1])->children.size(), before) << "the pane's sheet holds its content";
+        EXPECT_TRUE(tree.has("history_list")) << "opened on history";
         dismiss(covers[1]);
         EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
 

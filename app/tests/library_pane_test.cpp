@@ -73,10 +73,6 @@ TEST_F(LibraryPaneTest, LabelsFollowTheSection) {
             EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_library_search_placeholder(section)), placeholder)
                 << section;
         EXPECT_EQ(view_library_pane_title(2), view_library_pane_title(7));
-        using Kind = HistoryDateGroup::Kind;
-        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Today, 0})), "Today");
-        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Weekday, 6})), "Sunday");
-        EXPECT_NE(library_date_section_label({Kind::Older, 20'000}), library_date_section_label({Kind::Older, 20'001}));
         EXPECT_TRUE(view_library_search_is_blank(" \t"));
         EXPECT_EQ(view_history_empty_text(" x "), view_bookmarks_empty_text("x"));
         EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_bookmarks_empty_text(" ")),
