@@ -1,6 +1,7 @@
 #include "library_pane/history_groups.hpp"
 
 #include <ctime>
+#include <memory>
 
 #include "vuro/base/civil_date.hpp"
 
@@ -14,7 +15,23 @@ std::int64_t view_local_utc_offset_at(std::int64_t time_ms) {
 }
 
 UtcOffsetAt view_local_utc_offsets() {
-    return UtcOffsetAt([](std::int64_t ms) { return view_local_utc_offset_at(ms); });
+    // Asking the zone costs a lock and a table walk, and history rows come
+    // newest first, so neighbours share an hour: an hour whose first and last
+    // moments have one offset is taken to have it throughout.
+    struct Hour {
+        std::int64_t start = 1;
+        std::int64_t offset = 0;
+    };
+    constexpr std::int64_t kHourMs = 3'600'000;
+    auto last = std::make_shared<Hour>();
+    return UtcOffsetAt([last](std::int64_t ms) {
+        const std::int64_t start = vuro::floor_div<std::int64_t>(ms, kHourMs) * kHourMs;
+        if (start == last->start) return last->offset;
+        const std::int64_t first = view_local_utc_offset_at(start);
+        if (first != view_local_utc_offset_at(start + kHourMs - 1)) return view_local_utc_offset_at(ms);
+        *last = Hour{start, first};
+        return first;
+    });
 }
 
 std::vector<HistoryRow> render_collect_history_date_groups(std::vector<HistoryEntry> entries, std::int64_t now_ms,
