@@ -3,6 +3,7 @@
 // page limit) and puts them under their date sections. Reported per
 // keystroke; `p99_ms` is the 99th percentile over every keystroke timed.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +12,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
@@ -34,36 +33,37 @@ const char* const kWords[] = {"news", "recipes", "weather", "forum", "docs", "sh
 void fill_library() {
     ::setenv("PELLIX_MEMORY_LIBRARY", "1", 1);
     auto filled = library_store()
-                      .submit_edit<std::monostate>(false, [](ModelContainer& c) -> DbResult<std::monostate> {
-                          auto store = vuro::persist::persist_container_model_store<HistoryEntry>(c);
-                          for (std::uint64_t id = 1; id <= kVisits; ++id) {
-                              const char* word = kWords[id % std::size(kWords)];
-                              HistoryEntry entry{id,
-                                                 fmt::format("https://{}{}.example/page/{}", word, id % 997, id),
-                                                 fmt::format("{} page {} of Example Site", word, id),
-                                                 1,
-                                                 0,
-                                                 kNow - static_cast<std::int64_t>(id) * 60'000,
-                                                 kNow - static_cast<std::int64_t>(id) * 60'000};
-                              vuro::store_insert(store, "create", vuro::ChangeKind::Insert, id, std::move(entry));
-                          }
-                          if (auto flushed = vuro::persist::persist_container_flush(c); !flushed)
-                              return std::unexpected(std::move(flushed.error()));
-                          return std::monostate{};
-                      })
+                      .submit_edit<std::monostate>(
+                          false,
+                          [](ModelContainer& c) -> DbResult<std::monostate> {
+                              auto store = vuro::persist::persist_container_model_store<HistoryEntry>(c);
+                              for (std::uint64_t id = 1; id <= kVisits; ++id) {
+                                  const char* word = kWords[id % std::size(kWords)];
+                                  HistoryEntry entry{id,
+                                                     fmt::format("https://{}{}.example/page/{}", word, id % 997, id),
+                                                     fmt::format("{} page {} of Example Site", word, id),
+                                                     1,
+                                                     0,
+                                                     kNow - static_cast<std::int64_t>(id) * 60'000,
+                                                     kNow - static_cast<std::int64_t>(id) * 60'000};
+                                  vuro::store_insert(store, "create", vuro::ChangeKind::Insert, id, std::move(entry));
+                              }
+                              if (auto flushed = vuro::persist::persist_container_flush(c); !flushed)
+                                  return std::unexpected(std::move(flushed.error()));
+                              return std::monostate{};
+                          })
                       .wait();
     if (!filled) std::abort();
 }
 
 // What the history list reads once, and again after library changes.
 HistoryIndex read_index() {
-    auto rows = library_store()
-                    .submit_read<std::vector<HistoryEntry>>(false,
-                                                            [](ModelContainer& c) {
-                                                                return library_history_page(
-                                                                    c, "", std::numeric_limits<std::int64_t>::max());
-                                                            })
-                    .wait();
+    auto rows =
+        library_store()
+            .submit_read<std::vector<HistoryEntry>>(
+                false,
+                [](ModelContainer& c) { return library_history_page(c, "", std::numeric_limits<std::int64_t>::max()); })
+            .wait();
     if (!rows) std::abort();
     return library_history_index(std::move(*rows));
 }

@@ -33,9 +33,9 @@ constexpr std::uint8_t kCloseSymbol = 44;
 
 // Lower-case extensions the desktop would run, install or interpret.
 constexpr std::array<std::string_view, 31> kExecutableExtensions = {
-    ".exe", ".msi", ".msix", ".appx", ".bat", ".cmd", ".com", ".scr", ".pif", ".cpl", ".hta",
-    ".lnk", ".reg", ".ps1", ".vbs", ".vbe", ".js",  ".jse", ".wsf", ".jar", ".sh",  ".bash",
-    ".run", ".bin", ".appimage", ".desktop", ".deb", ".rpm", ".py", ".pl", ".command"};
+    ".exe", ".msi", ".msix",     ".appx",    ".bat", ".cmd", ".com", ".scr", ".pif",    ".cpl", ".hta",
+    ".lnk", ".reg", ".ps1",      ".vbs",     ".vbe", ".js",  ".jse", ".wsf", ".jar",    ".sh",  ".bash",
+    ".run", ".bin", ".appimage", ".desktop", ".deb", ".rpm", ".py",  ".pl",  ".command"};
 
 std::string id_text(std::int64_t id) { return std::to_string(id); }
 
@@ -59,9 +59,11 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell
     const std::string key = id_text(item.get_untracked().id);
 
     vp::BoxedPieces info;
-    info.push_back(vp::box_piece(
-        vp::decorate(row_label(vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); }), 6))
-            .id(vuro::tree_element_id_keyed_str(kDownloadNameId, key))));
+    info.push_back(vp::box_piece(vp::decorate(row_label(vp::PieceText::computed([item] {
+                                                            return item.with([](const Download& d) { return d.name; });
+                                                        }),
+                                                        6))
+                                     .id(vuro::tree_element_id_keyed_str(kDownloadNameId, key))));
     info.push_back(vp::box_piece(
         vp::decorate(row_label(vp::PieceText::computed([item] { return item.with(download_status_text); }), 9))
             .id(vuro::tree_element_id_keyed_str(kDownloadStatusId, key))));
@@ -69,7 +71,8 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell
         [item] { return item.with(download_is_running_with_total); },
         [item] {
             vp::ProgressPiece bar;
-            bar.value = vp::PieceNumber(vuro::SharedFn<double()>([item] { return item.with(download_progress_fraction); }));
+            bar.value =
+                vp::PieceNumber(vuro::SharedFn<double()>([item] { return item.with(download_progress_fraction); }));
             return vp::decorate(std::move(bar)).fill(vp::FillAxis::Horizontal);
         })));
 
@@ -78,10 +81,11 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell
         vuro::SharedFn<void()>([item] { downloads_remove(item.get_untracked().id); }), 0, chrome_symbol(kCloseSymbol));
 
     vp::BoxedPieces row;
-    row.push_back(vp::box_piece(
-        vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(info), 2, vuro::StackAlignment::Start})
-            .fill(vp::FillAxis::Horizontal)));
-    row.push_back(vp::box_piece(vp::decorate(std::move(dismiss)).id(vuro::tree_element_id_keyed_str(kDownloadDismissId, key))));
+    row.push_back(
+        vp::box_piece(vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(info), 2, vuro::StackAlignment::Start})
+                          .fill(vp::FillAxis::Horizontal)));
+    row.push_back(
+        vp::box_piece(vp::decorate(std::move(dismiss)).id(vuro::tree_element_id_keyed_str(kDownloadDismissId, key))));
     return vp::box_piece(
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(row), {}, 8, vuro::StackAlignment::Center})
             .padding(6, 4, 6, 4)

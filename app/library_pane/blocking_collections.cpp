@@ -57,7 +57,8 @@ std::optional<LoadedRuleList> library_load_content_rule_list(const ContentRuleLi
 std::vector<LoadedRuleList> render_read_content_rule_lists(const ContentRules& manifest, const fs::path& cache_folder) {
     std::vector<LoadedRuleList> loaded;
     for (const ContentRuleList& list : manifest.lists)
-        if (auto one = library_load_content_rule_list(list, manifest.version, cache_folder)) loaded.push_back(std::move(*one));
+        if (auto one = library_load_content_rule_list(list, manifest.version, cache_folder))
+            loaded.push_back(std::move(*one));
     return loaded;
 }
 

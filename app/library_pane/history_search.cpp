@@ -64,8 +64,7 @@ std::vector<HistoryEntry> HistorySearch::search(const HistoryIndex& index, std::
     // The list and its empty state ask for the same query one after the other.
     if (source_ == index && query == last_query_ && last_limit_ == limit) return last_rows_;
     const bool narrowing = source_ == index && query.find(last_query_) != std::string::npos;
-    std::vector<std::uint32_t> found =
-        narrowing ? scan_rows(*index, last_matches_, query) : scan_all(*index, query);
+    std::vector<std::uint32_t> found = narrowing ? scan_rows(*index, last_matches_, query) : scan_all(*index, query);
     std::vector<HistoryEntry> rows;
     rows.reserve(std::min(limit, found.size()));
     for (std::uint32_t i : found) {

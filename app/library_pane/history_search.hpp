@@ -23,7 +23,7 @@ namespace pellix {
 
 struct HistoryIndexData {
     std::vector<HistoryEntry> entries;
-    std::string folded;                // address NUL title NUL, row after row
+    std::string folded;                 // address NUL title NUL, row after row
     std::vector<std::uint32_t> starts;  // where each row's text starts; one more at the end
 };
 // One read of the whole history, newest first; never changed once made.

@@ -1,23 +1,24 @@
 #include "library_pane/library_actions.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
 #include "browser/history_clearing.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_text.hpp"
 #include "library/favicons.hpp"
+#include "library/library_store.hpp"
+#include "library/library_tasks.hpp"
 #include "pellix/adblock/blocker_slot.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
 #include "pellix/adblock/blocking_tasks.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "vuro/prefs/typed.hpp"
-#include "browser/tab_set.hpp"
-#include "chrome/chrome_text.hpp"
-#include "library/library_store.hpp"
-#include "library/library_tasks.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/prefs/typed.hpp"
 #include "vuro/toolkit/window_services.hpp"
 
 namespace pellix {
@@ -95,16 +96,26 @@ void view_delete_bookmark_at(const std::vector<Bookmark>& shown, std::size_t ind
 }
 
 void view_move_bookmark(const std::vector<Bookmark>& shown, std::size_t index, std::size_t target) {
-    if (index >= shown.size()) return;
-    submit_library_edit([id = shown[index].id, target](ModelContainer& c) { return library_move_bookmark(c, id, target); });
+    if (index >= shown.size() || shown.empty()) return;
+    // The target counts in the shown rows, which a search may narrow: the
+    // bookmark takes the stored place of the one shown there.
+    const std::uint64_t place_of = shown[std::min(target, shown.size() - 1)].id;
+    submit_library_edit([id = shown[index].id, place_of](ModelContainer& c) -> DbStatus {
+        auto all = library_bookmarks_by_position(c);
+        if (!all) return std::unexpected(std::move(all.error()));
+        const auto place = std::ranges::find(*all, place_of, &Bookmark::id);
+        return library_move_bookmark(c, id, static_cast<std::uint64_t>(place - all->begin()));
+    });
 }
 
 vp::PieceMenuItems view_history_row_menu(const Browser& browser, const HistoryEntry& entry) {
-    return row_menu(browser, entry.url, "delete_history_item", Command([id = entry.id] { view_delete_history_entry(id); }));
+    return row_menu(browser, entry.url, "delete_history_item",
+                    Command([id = entry.id] { view_delete_history_entry(id); }));
 }
 
 vp::PieceMenuItems view_bookmark_row_menu(const Browser& browser, const Bookmark& bookmark) {
-    return row_menu(browser, bookmark.url, "remove_bookmark", Command([id = bookmark.id] { view_delete_bookmark(id); }));
+    return row_menu(browser, bookmark.url, "remove_bookmark",
+                    Command([id = bookmark.id] { view_delete_bookmark(id); }));
 }
 
 vp::PieceMenuItems view_favorite_menu(const Browser& browser, const Bookmark& bookmark, bool is_private) {

@@ -31,6 +31,7 @@ Command view_copy_text(std::string text);
 void view_delete_bookmark(std::uint64_t id);
 void view_delete_history_entry(std::uint64_t id);
 // Positions count in the shown (filtered) rows; one outside them does nothing.
+// A moved bookmark takes the stored place of the one shown at the target.
 void view_delete_bookmark_at(const std::vector<Bookmark>& shown, std::size_t index);
 void view_move_bookmark(const std::vector<Bookmark>& shown, std::size_t index, std::size_t target);
 

@@ -4,10 +4,10 @@ namespace pellix {
 namespace {
 
 const vuro::ElementIdDeclaration kAll[] = {
-    kLibraryPageId,    kLibraryPaneId,     kLibrarySearchId,   kLibraryDoneId,     kLibraryEditId,
-    kClearHistoryId,   kClearDownloadsId,  kHistoryListId,     kBookmarksListId,   kDownloadsListId,
-    kHistoryEmptyId,   kBookmarksEmptyId,  kDownloadsEmptyId,  kHistoryRowId,      kBookmarkRowId,
-    kHistoryRemoveId,  kDownloadRowId,     kDownloadNameId,    kDownloadStatusId,  kDownloadDismissId,
+    kLibraryPageId,   kLibraryPaneId,    kLibrarySearchId,  kLibraryDoneId,    kLibraryEditId,
+    kClearHistoryId,  kClearDownloadsId, kHistoryListId,    kBookmarksListId,  kDownloadsListId,
+    kHistoryEmptyId,  kBookmarksEmptyId, kDownloadsEmptyId, kHistoryRowId,     kBookmarkRowId,
+    kHistoryRemoveId, kDownloadRowId,    kDownloadNameId,   kDownloadStatusId, kDownloadDismissId,
 };
 
 }  // namespace

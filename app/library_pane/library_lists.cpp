@@ -10,11 +10,12 @@
 #include "chrome/chrome_text.hpp"
 #include "chrome/library_rows.hpp"
 #include "library/library_loaders.hpp"
+#include "library_pane/history_search.hpp"
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_ids.hpp"
-#include "library_pane/history_search.hpp"
 #include "library_pane/library_search.hpp"
 #include "views/list_rows.hpp"
+#include "views/page_actions.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -46,17 +47,19 @@ const HistoryEntry& entry_of(const HistoryRow& row) { return row.entry; }
 
 template <class Row, class Record>
 vp::BoxedPiece row_tile(vuro::Signal<Row> item, Record record) {
-    return view_letter_tile_for(
-        vuro::SharedFn<std::string()>([item, record] { return item.with([&](const Row& row) { return record(row).url; }); }),
-        kRowTileSide, kTileLetterShare, kTileRadiusShare);
+    return view_letter_tile_for(vuro::SharedFn<std::string()>([item, record] {
+                                    return item.with([&](const Row& row) { return record(row).url; });
+                                }),
+                                kRowTileSide, kTileLetterShare, kTileRadiusShare);
 }
 
 bool swipe_actions_full() { return vuro::tree_capability_level(kSwipeActionsCapability) == kFullSwipeActions; }
 
 vp::BoxedPiece history_remove_button(vuro::Signal<std::uint64_t> key) {
-    vp::ButtonPiece button = chrome_button(chrome_piece_text("delete_history_item"),
-                                           vuro::SharedFn<void()>([key] { view_delete_history_entry(key.get_untracked()); }),
-                                           0, chrome_symbol(kCloseSymbol));
+    vp::ButtonPiece button =
+        chrome_button(chrome_piece_text("delete_history_item"),
+                      vuro::SharedFn<void()>([key] { view_delete_history_entry(key.get_untracked()); }), 0,
+                      chrome_symbol(kCloseSymbol));
     button.icon_only = true;
     return vp::box_piece(vp::decorate(std::move(button)).keyed_id(key, kHistoryRemoveId));
 }
@@ -86,15 +89,14 @@ vp::BoxedPiece bookmark_row(const Browser& browser, const BookmarkCell& cell) {
 }
 
 vp::BoxedPiece section_header(const HistoryCell& cell) {
-    vp::LabelPiece label = chrome_label(
-        vp::PieceText::computed([item = cell.item] {
-            return library_date_section_label(item.with([](const HistoryRow& row) { return row.group; }));
-        }),
-        8);
+    vp::LabelPiece label =
+        chrome_label(vp::PieceText::computed([item = cell.item] {
+                         return library_date_section_label(item.with([](const HistoryRow& row) { return row.group; }));
+                     }),
+                     8);
     label.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
     return vp::box_piece(vp::decorate(std::move(label)).padding(8, 4, 2, 4));
 }
-
 
 }  // namespace
 
@@ -102,19 +104,18 @@ vp::BoxedPiece library_list_with_empty_state(vp::BoxedPiece list, vuro::SharedFn
                                              const vuro::ElementIdDeclaration& list_id,
                                              const vuro::ElementIdDeclaration& empty_id) {
     auto label = std::make_shared<vp::PieceText>(std::move(text));
-    return vp::box_piece(vp::decorate(std::move(list))
-                             .id(list_id)
-                             .fill(vp::FillAxis::Both)
-                             .overlay(vp::dynamic_container(std::move(empty),
-                                                            [label, &empty_id] {
-                                                                vp::LabelPiece shown = chrome_label(*label);
-                                                                shown.alignment = 1;
-                                                                return vp::decorate(std::move(shown))
-                                                                    .align(kCentre)
-                                                                    .fill(vp::FillAxis::Both)
-                                                                    .id(empty_id);
-                                                            }),
-                                      kCentre));
+    return vp::box_piece(
+        vp::decorate(std::move(list))
+            .id(list_id)
+            .fill(vp::FillAxis::Both)
+            .overlay(vp::dynamic_container(
+                         std::move(empty),
+                         [label, &empty_id] {
+                             vp::LabelPiece shown = chrome_label(*label);
+                             shown.alignment = 1;
+                             return vp::decorate(std::move(shown)).align(kCentre).fill(vp::FillAxis::Both).id(empty_id);
+                         }),
+                     kCentre));
 }
 
 std::vector<HistoryRow> view_history_items(std::vector<HistoryEntry> entries) {
@@ -181,19 +182,18 @@ vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> q
             return rows;
         },
         [](const HistoryRow& row) { return row.entry.id; });
-    list.row = vp::RowBuilder<HistoryRow, std::uint64_t>([browser](const HistoryCell& cell) { return history_row(browser, cell); });
+    list.row = vp::RowBuilder<HistoryRow, std::uint64_t>(
+        [browser](const HistoryCell& cell) { return history_row(browser, cell); });
     list.sections = vp::RowSections<HistoryRow, std::uint64_t>{
         vuro::SharedFn<std::uint64_t(std::size_t)>([shown](std::size_t position) {
             const auto rows = shown->borrow();
             return view_history_section_key_of(position < rows->size() ? (*rows)[position].group : HistoryDateGroup{});
         }),
         vp::RowBuilder<HistoryRow, std::uint64_t>([](const HistoryCell& cell) { return section_header(cell); })};
-    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>([browser, shown](const std::uint64_t& key) {
-        view_history_open(browser, *shown->borrow(), key);
-    });
-    list.trailing_actions = vp::RowActionsFn([shown](std::size_t index) {
-        return view_history_row_actions(*shown->borrow(), index);
-    });
+    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>(
+        [browser, shown](const std::uint64_t& key) { view_history_open(browser, *shown->borrow(), key); });
+    list.trailing_actions =
+        vp::RowActionsFn([shown](std::size_t index) { return view_history_row_actions(*shown->borrow(), index); });
     return library_list_with_empty_state(
         vp::box_piece(std::move(list)), vuro::SharedFn<bool()>([entries] { return entries().empty(); }),
         vp::PieceText::computed([query] { return view_history_empty_text(query.get()); }), kHistoryListId,
@@ -203,23 +203,26 @@ vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> q
 vp::BoxedPiece library_bookmarks_list(Browser browser, vuro::Signal<std::string> query, vuro::Signal<bool> editing) {
     const auto bookmarks = vuro::signal_new(std::vector<Bookmark>{});
     (void)library_bookmarks_resource(bookmarks);
-    const auto shown = [query, bookmarks] { return vuro::untrack([&] { return view_bookmark_items(query, bookmarks); }); };
+    const auto shown = [query, bookmarks] {
+        return vuro::untrack([&] { return view_bookmark_items(query, bookmarks); });
+    };
 
     vp::ListPiece<Bookmark, std::uint64_t> list;
     list.items = vp::keyed_items([query, bookmarks] { return view_bookmark_items(query, bookmarks); },
                                  [](const Bookmark& b) { return b.id; });
-    list.row = vp::RowBuilder<Bookmark, std::uint64_t>([browser](const BookmarkCell& cell) { return bookmark_row(browser, cell); });
-    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>(
-        [browser, bookmarks](const std::uint64_t& key) { view_bookmark_open(browser, bookmarks.get_untracked(), key); });
-    list.deletion = vp::RowDeletion{std::nullopt,
-                                    vuro::SharedFn<void(std::size_t)>([shown](std::size_t index) {
+    list.row = vp::RowBuilder<Bookmark, std::uint64_t>(
+        [browser](const BookmarkCell& cell) { return bookmark_row(browser, cell); });
+    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>([browser, bookmarks](const std::uint64_t& key) {
+        view_bookmark_open(browser, bookmarks.get_untracked(), key);
+    });
+    list.deletion = vp::RowDeletion{std::nullopt, vuro::SharedFn<void(std::size_t)>([shown](std::size_t index) {
                                         view_delete_bookmark_at(shown(), index);
                                     }),
                                     std::nullopt, true};
-    list.reorder = vp::RowReorder{vuro::SharedFn<void(std::size_t, std::size_t)>([shown](std::size_t from, std::size_t to) {
-                                      view_move_bookmark(shown(), from, to);
-                                  }),
-                                  std::nullopt, true};
+    list.reorder =
+        vp::RowReorder{vuro::SharedFn<void(std::size_t, std::size_t)>(
+                           [shown](std::size_t from, std::size_t to) { view_move_bookmark(shown(), from, to); }),
+                       std::nullopt, true};
     list.editing = vp::PieceFlag(vuro::SharedFn<bool()>([editing] { return editing.get(); }));
     return library_list_with_empty_state(
         vp::box_piece(std::move(list)),

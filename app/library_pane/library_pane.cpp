@@ -25,9 +25,8 @@ namespace vp = vuro::pieces;
 
 vp::PickerPiece section_picker(const LibraryPane& pane) {
     vp::PickerPiece picker;
-    picker.options = std::vector<vp::PickerOption>{{0, chrome_piece_text("bookmarks")},
-                                                   {1, chrome_piece_text("history")},
-                                                   {2, chrome_piece_text("downloads")}};
+    picker.options = std::vector<vp::PickerOption>{
+        {0, chrome_piece_text("bookmarks")}, {1, chrome_piece_text("history")}, {2, chrome_piece_text("downloads")}};
     picker.selection = pane.choice;
     return picker;
 }
@@ -40,25 +39,22 @@ vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
     vp::BoxedPieces items;
     items.push_back(vp::box_piece(
         vp::decorate(section_picker(pane)).fill(vp::FillAxis::Horizontal).padding(8, 12, 0, 12).id(kLibraryPaneId)));
-    items.push_back(shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }),
-                                vp::content_fn([browser] {
-                                    return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),
-                                                                      view_command_clear_history_prompt(browser)))
-                                        .id(kClearHistoryId);
-                                })));
-    items.push_back(shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_downloads(pane); }),
-                                vp::content_fn([] {
-                                    return vp::decorate(chrome_button(
-                                                            chrome_piece_text("clear_downloads"),
-                                                            vuro::SharedFn<void()>([] { downloads_clear(); }), 0,
-                                                            std::nullopt,
-                                                            vp::FlagFn([] { return downloads_any_finished(); })))
-                                        .id(kClearDownloadsId);
-                                })));
+    items.push_back(
+        shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }), vp::content_fn([browser] {
+                        return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),
+                                                          view_command_clear_history_prompt(browser)))
+                            .id(kClearHistoryId);
+                    })));
+    items.push_back(shown_while(
+        vuro::SharedFn<bool()>([pane] { return view_pane_shows_downloads(pane); }), vp::content_fn([] {
+            return vp::decorate(chrome_button(chrome_piece_text("clear_downloads"),
+                                              vuro::SharedFn<void()>([] { downloads_clear(); }), 0, std::nullopt,
+                                              vp::FlagFn([] { return downloads_any_finished(); })))
+                .id(kClearDownloadsId);
+        })));
     items.push_back(vp::box_piece(
-        vp::decorate(chrome_button(chrome_piece_text("done"), vuro::SharedFn<void()>([browser] {
-                                       browser.library_pane.set(kLibraryPaneClosed);
-                                   })))
+        vp::decorate(chrome_button(chrome_piece_text("done"),
+                                   vuro::SharedFn<void()>([browser] { browser.library_pane.set(kLibraryPaneClosed); })))
             .id(kLibraryDoneId)));
     return vp::box_piece(vp::HorizontalStack<vp::BoxedPieces>{std::move(items), {}, 8, vuro::StackAlignment::Center});
 }
@@ -66,8 +62,8 @@ vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
 vp::BoxedPiece search_field(const LibraryPane& pane) {
     vp::TextFieldPiece field;
     field.text = pane.query;
-    field.placeholder = vp::PieceText::computed(
-        [section = pane.section] { return view_library_search_placeholder(section.get()); });
+    field.placeholder =
+        vp::PieceText::computed([section = pane.section] { return view_library_search_placeholder(section.get()); });
     return vp::box_piece(vp::decorate(std::move(field)).padding(0, 12, 0, 12).id(kLibrarySearchId));
 }
 
@@ -75,13 +71,14 @@ vp::BoxedPiece search_field(const LibraryPane& pane) {
 
 LibraryPane library_pane_state(std::uint8_t initial) {
     LibraryPane pane{vuro::signal_new(std::optional<std::uint64_t>(initial)), vuro::signal_new(std::size_t{initial}),
-                     vuro::signal_new(std::string()), vuro::signal_new(false),
-                     vuro::signal_new(std::vector<std::string>{})};
+                     vuro::signal_new(std::string()), vuro::signal_new(false)};
     // The picker holds an option's value; the views read the section.
-    vuro::reactive_effect_new([choice = pane.choice, section = pane.section] {
-        const std::size_t chosen = static_cast<std::size_t>(choice.get().value_or(0));
-        if (vuro::untrack([&] { return section.get(); }) != chosen) section.set(chosen);
-    }, 0);
+    vuro::reactive_effect_new(
+        [choice = pane.choice, section = pane.section] {
+            const std::size_t chosen = static_cast<std::size_t>(choice.get().value_or(0));
+            if (vuro::untrack([&] { return section.get(); }) != chosen) section.set(chosen);
+        },
+        0);
     library_section_effect(pane.section, pane.query, pane.editing);
     return pane;
 }
@@ -107,13 +104,15 @@ vp::BoxedPiece library_pane_view(Browser browser, LibraryPane pane) {
     parts.push_back(header_row(browser, pane));
     parts.push_back(search_field(pane));
     parts.push_back(vp::box_piece(
-        vp::decorate(vp::optional_content(
-                         [pane] { return std::optional<std::size_t>(view_library_pane_section(pane)); },
-                         [browser, pane](std::size_t section) { return view_library_pane_content(browser, pane, section); }))
+        vp::decorate(
+            vp::optional_content(
+                [pane] { return std::optional<std::size_t>(view_library_pane_section(pane)); },
+                [browser, pane](std::size_t section) { return view_library_pane_content(browser, pane, section); }))
             .fill(vp::FillAxis::Both)));
-    return vp::box_piece(vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(parts), 8, vuro::StackAlignment::Start})
-                             .fill(vp::FillAxis::Both)
-                             .id(kLibraryPageId));
+    return vp::box_piece(
+        vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(parts), 8, vuro::StackAlignment::Start})
+            .fill(vp::FillAxis::Both)
+            .id(kLibraryPageId));
 }
 
 }  // namespace pellix

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "browser/browser_state.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
@@ -22,7 +21,6 @@ struct LibraryPane {
     vuro::Signal<std::size_t> section;                  // 0 bookmarks, 1 history, else downloads
     vuro::Signal<std::string> query;
     vuro::Signal<bool> editing;
-    vuro::Signal<std::vector<std::string>> page_state;  // the navigation page's own
 };
 
 // The state under the current owner, opened on `initial`.

@@ -1,3 +1,5 @@
+#include "library_pane/blocking_collections.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "library_pane/blocking_collections.hpp"
 #include "pellix/adblock/catalog.hpp"
 #include "pellix/adblock/list_text.hpp"
 
@@ -37,18 +38,17 @@ protected:
 TEST_F(BlockingCollectionsTest, OnlyListsInsideTheCacheFolderAreRead) {
     const fs::path secret = write(root_ / "outside" / "secret.json", "[\"secret\"]");
     fs::create_symlink(secret, cache_ / "webkit" / "link.json");
-    const ContentRules manifest{
-        "00ff00ff00ff00ff",
-        {
-            {"first", write(cache_ / "webkit" / "rules-0.json", "[1]"), 1},
-            {"missing", cache_ / "webkit" / "rules-1.json", 1},
-            {"third", write(cache_ / "webkit" / "rules-2.json", "[3]"), 1},
-            {"climbs", cache_ / "webkit" / ".." / ".." / "outside" / "secret.json", 1},
-            {"absolute", secret, 1},
-            {"linked", cache_ / "webkit" / "link.json", 1},
-            {"relative", "webkit/rules-0.json", 1},
-            {"not utf-8", write(cache_ / "webkit" / "rules-3.json", "\xff\xfe"), 1},
-        }};
+    const ContentRules manifest{"00ff00ff00ff00ff",
+                                {
+                                    {"first", write(cache_ / "webkit" / "rules-0.json", "[1]"), 1},
+                                    {"missing", cache_ / "webkit" / "rules-1.json", 1},
+                                    {"third", write(cache_ / "webkit" / "rules-2.json", "[3]"), 1},
+                                    {"climbs", cache_ / "webkit" / ".." / ".." / "outside" / "secret.json", 1},
+                                    {"absolute", secret, 1},
+                                    {"linked", cache_ / "webkit" / "link.json", 1},
+                                    {"relative", "webkit/rules-0.json", 1},
+                                    {"not utf-8", write(cache_ / "webkit" / "rules-3.json", "\xff\xfe"), 1},
+                                }};
     const std::vector<LoadedRuleList> loaded = render_read_content_rule_lists(manifest, cache_);
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0].identifier, "first");

@@ -234,6 +234,7 @@ TEST_F(ChromeBarsTest, DismissingTheOverviewAndTheSheetsFromThePlatformClearsThe
         b.library_pane.set(1);
         settle();
         EXPECT_GT(tree.host->node(covers[1])->children.size(), before) << "the pane's sheet holds its content";
+        EXPECT_TRUE(tree.has("history_list")) << "opened on history";
         dismiss(covers[1]);
         EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
 

@@ -1,3 +1,5 @@
+#include "downloads/downloads_view.hpp"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -8,15 +10,14 @@
 
 #include "browser_fixture.hpp"
 #include "catalog/browser_catalog.hpp"
-#include "downloads/downloads_view.hpp"
+#include "chrome/chrome_text.hpp"
 #include "view_fixture.hpp"
+#include "vuro/core/lists.hpp"
+#include "vuro/core/tree_access.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/prefs/typed.hpp"
-#include "chrome/chrome_text.hpp"
-#include "vuro/core/lists.hpp"
-#include "vuro/core/tree_access.hpp"
 
 namespace pellix {
 namespace {
@@ -26,8 +27,9 @@ using testing::ViewTree;
 
 Download download(std::int64_t id, std::string name, DownloadState state, std::uint64_t received = 0,
                   std::optional<std::uint64_t> total = std::nullopt, std::string location = "") {
-    return Download{id, std::move(name), "https://files.example/" + std::to_string(id), std::move(location), received,
-                    total, std::move(state)};
+    return Download{
+        id,    std::move(name), "https://files.example/" + std::to_string(id), std::move(location), received,
+        total, std::move(state)};
 }
 
 class DownloadsViewTest : public BrowserTest {
@@ -75,6 +77,16 @@ TEST_F(DownloadsViewTest, OnlyTheFirstTwoHundredFinishedDownloadsAreKeptAndComeB
         ASSERT_EQ(loaded.size(), 200u);
         EXPECT_EQ(loaded[0].id, -1);
         EXPECT_EQ(loaded[199].id, -200);
+    });
+}
+
+TEST_F(DownloadsViewTest, AStoredRecordLoadsWithItsDefaultsUnderANewId) {
+    on_browser_thread([&] {
+        ASSERT_TRUE(vuro::prefs_store_write(
+            kDownloadsKey, std::string(R"([{"id":7,"name":"a.txt","url":"https://files.example/a","state":"Done"}])")));
+        const DownloadList loaded = library_downloads().get_untracked();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0], (Download{-1, "a.txt", "https://files.example/a", "", 0, std::nullopt, DownloadDone{}}));
     });
 }
 
@@ -128,7 +140,8 @@ TEST_F(DownloadsViewTest, OpeningAFinishedExecutableShowsItsFolderInstead) {
         const DownloadList list = {download(5, "setup.exe", DownloadDone{}, 1, 1, (folder / "setup.exe").string())};
         view_download_open(list, 5);
         view_download_open(list, 6);
-        EXPECT_EQ(tree.fake->calls_of("tk_open_url"), std::vector<std::string>{fmt::format("tk_open_url({})", folder_url)});
+        EXPECT_EQ(tree.fake->calls_of("tk_open_url"),
+                  std::vector<std::string>{fmt::format("tk_open_url({})", folder_url)});
     });
 }
 
@@ -136,14 +149,15 @@ TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
     on_browser_thread([&] {
         install_catalog();
         ViewTree tree;
-        library_downloads().set({download(1, "Report.PDF", DownloadRunning{}, 5, 10),
-                                 download(2, "photo.png", DownloadDone{}, 7, 7)});
+        library_downloads().set(
+            {download(1, "Report.PDF", DownloadRunning{}, 5, 10), download(2, "photo.png", DownloadDone{}, 7, 7)});
         const auto query = vuro::signal_new(std::string("  REPORT "));
         tree.mount(library_downloads_list(query));
         EXPECT_EQ(vuro::tree_list_state_of(*vuro::tree_find_element("downloads_list"))->row_count(), 1u);
         EXPECT_FALSE(tree.has("downloads_empty"));
         tree.realise_rows("downloads_list");
-        EXPECT_EQ(tree.texts_under("download_row:1"), (std::vector<std::string>{"Report.PDF", "5 bytes of 10 bytes", "Cancel"}));
+        EXPECT_EQ(tree.texts_under("download_row:1"),
+                  (std::vector<std::string>{"Report.PDF", "5 bytes of 10 bytes", "Cancel"}));
         // The row follows its record through the states.
         download_report_handler(1, DownloadFinished{"/home/u/Downloads/Report (2).PDF"});
         vuro::reactive_drain();

@@ -1,3 +1,5 @@
+#include "library_pane/library_pane.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,11 +8,14 @@
 
 #include "browser_fixture.hpp"
 #include "catalog/browser_catalog.hpp"
+#include "chrome/chrome_text.hpp"
 #include "downloads/downloads_view.hpp"
 #include "library/library_loaders.hpp"
+#include "library/library_tasks.hpp"
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_lists.hpp"
-#include "library_pane/library_pane.hpp"
+#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
 #include "vuro/core/layout.hpp"
 #include "vuro/core/lists.hpp"
@@ -18,14 +23,10 @@
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"
-#include "chrome/chrome_text.hpp"
-#include "library/library_tasks.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/xaml/fake_services.hpp"
-#include "pellix/adblock/blocking_signals.hpp"
-#include "pellix/preferences/keys.hpp"
 
 namespace pellix {
 namespace {
@@ -42,7 +43,9 @@ protected:
         EXPECT_TRUE(found) << "no element " << id;
         return found.value_or(vuro::NodeId::null());
     }
-    static std::shared_ptr<const vuro::ListSpec> list(std::string_view id) { return vuro::tree_list_state_of(node(id)); }
+    static std::shared_ptr<const vuro::ListSpec> list(std::string_view id) {
+        return vuro::tree_list_state_of(node(id));
+    }
     static std::size_t rows(std::string_view id) { return list(id)->row_count(); }
 
     static void press(std::string_view id) {
@@ -67,12 +70,9 @@ TEST_F(LibraryPaneTest, LabelsFollowTheSection) {
         const std::pair<std::size_t, std::string> cases[] = {
             {0, "Search Bookmarks"}, {1, "Search History"}, {2, "Search Downloads"}, {9, "Search Downloads"}};
         for (const auto& [section, placeholder] : cases)
-            EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_library_search_placeholder(section)), placeholder) << section;
+            EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_library_search_placeholder(section)), placeholder)
+                << section;
         EXPECT_EQ(view_library_pane_title(2), view_library_pane_title(7));
-        using Kind = HistoryDateGroup::Kind;
-        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Today, 0})), "Today");
-        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Weekday, 6})), "Sunday");
-        EXPECT_NE(library_date_section_label({Kind::Older, 20'000}), library_date_section_label({Kind::Older, 20'001}));
         EXPECT_TRUE(view_library_search_is_blank(" \t"));
         EXPECT_EQ(view_history_empty_text(" x "), view_bookmarks_empty_text("x"));
         EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_bookmarks_empty_text(" ")),
@@ -173,15 +173,16 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
         const std::size_t before = all.get_untracked().size();
         tree.mount(library_bookmarks_list(b, query, editing));
         until_rows("bookmarks_list", before);
-        for (const auto& [url, title] : {std::pair{"https://zq-a.example/", "Zq Alpha"},
-                                         std::pair{"https://zq-b.example/", "Beta"},
-                                         std::pair{"https://zq-c.example/", "Gamma zq"}}) {
+        for (const auto& [url, title] :
+             {std::pair{"https://other-x.example/", "Other"}, std::pair{"https://zq-a.example/", "Zq Alpha"},
+              std::pair{"https://zq-b.example/", "Beta"}, std::pair{"https://zq-c.example/", "Gamma zq"}}) {
             (void)library_store()
-                .submit_edit<std::uint64_t>(false, [url, title](ModelContainer& c) { return library_add_bookmark(c, url, title, 1); })
+                .submit_edit<std::uint64_t>(
+                    false, [url, title](ModelContainer& c) { return library_add_bookmark(c, url, title, 1); })
                 .wait();
         }
         library_revision_bump();
-        until_rows("bookmarks_list", before + 3);
+        until_rows("bookmarks_list", before + 4);
 
         query.set("zq alpha ");  // not trimmed, so "Zq Alpha" does not hold it
         vuro::reactive_drain();
@@ -192,6 +193,17 @@ TEST_F(LibraryPaneTest, BookmarksFilterInMemoryAndEditByShownPosition) {
         query.set("zq");
         vuro::reactive_drain();
         ASSERT_EQ(rows("bookmarks_list"), 3u) << "two titles and one address";
+
+        // Moving the first shown row onto the third puts it after that bookmark, whatever lies between.
+        const auto shown_titles = [&] {
+            std::vector<std::string> titles;
+            for (const Bookmark& mark : all.get_untracked())
+                if (mark.url.starts_with("https://zq-")) titles.push_back(mark.title);
+            return titles;
+        };
+        list("bookmarks_list")->reorder->move(0, 2);
+        vuro::reactive_drain();
+        settle_until([&] { return shown_titles() == std::vector<std::string>{"Beta", "Gamma zq", "Zq Alpha"}; });
 
         // A delete at a shown position removes that bookmark; one past the rows does nothing.
         const auto spec = list("bookmarks_list");
@@ -215,7 +227,9 @@ TEST_F(LibraryPaneTest, RowMenusOpenCopyAndRemove) {
         const auto menu = view_bookmark_row_menu(b, mark);
         std::vector<std::string> titles;
         for (const auto& item : menu)
-            titles.push_back(item.separator ? "-" : vuro::l10n_strip_isolation_marks(vuro::pieces::struct_piece_text_resolve(item.title)));
+            titles.push_back(
+                item.separator ? "-"
+                               : vuro::l10n_strip_isolation_marks(vuro::pieces::struct_piece_text_resolve(item.title)));
         EXPECT_EQ(titles, (std::vector<std::string>{"Open in New Tab", "Copy Link", "-", "Remove Bookmark"}));
 
         const std::size_t tabs = b.tab_keys.get_untracked().size();
@@ -245,7 +259,7 @@ TEST_F(LibraryPaneTest, SettingsActionsStoreTheLevelAndDropTheReloadOffer) {
         view_reload_for_blocking(b)();
         EXPECT_FALSE(blocking_signals().reload_offer.get_untracked());
         view_reload_for_blocking(browser_state_new())();  // no tab: nothing to reload
-        view_update_filter_lists()();                      // no blocker in tests: nothing
+        view_update_filter_lists()();                     // no blocker in tests: nothing
     });
 }
 

@@ -1,11 +1,14 @@
+#include "library_pane/library_search.hpp"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "library_pane/history_groups.hpp"
 #include "library_pane/history_search.hpp"
-#include "library_pane/library_search.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace pellix {
 namespace {
@@ -30,10 +33,10 @@ TEST(LibrarySearch, BookmarksMatchTitleOrElseAddressAfterLowerCasing) {
     };
     const Case cases[] = {
         {"", {"Soupe À L'OIGNON", "Plain", "Morning Paper", "ΟΔΟΣ"}},
-        {"SOUPE À", {"Soupe À L'OIGNON"}},          // capital accented letters
-        {"news.example", {"Morning Paper"}},        // only the address matches
+        {"SOUPE À", {"Soupe À L'OIGNON"}},                      // capital accented letters
+        {"news.example", {"Morning Paper"}},                    // only the address matches
         {" ", {"Soupe À L'OIGNON", "Plain", "Morning Paper"}},  // a space is not trimmed
-        {"οδος", {"ΟΔΟΣ"}},                         // final sigma
+        {"οδος", {"ΟΔΟΣ"}},                                     // final sigma
         {"nothing", {}},
     };
     for (const Case& c : cases) {
@@ -74,24 +77,20 @@ HistoryEntry page(std::uint64_t id, std::string url, std::string title) {
 }
 
 TEST(HistorySearchTest, TypingNarrowsTheWholeHistoryByAddressOrTitle) {
-    const HistoryIndex index = library_history_index({page(1, "https://abc.example/", "Déjà Vu"),
-                                                      page(2, "https://def.example/", "ABC notes"),
-                                                      page(3, "https://ghi.example/", "other")});
+    const HistoryIndex index =
+        library_history_index({page(1, "https://abc.example/", "Déjà Vu"), page(2, "https://def.example/", "ABC notes"),
+                               page(3, "https://ghi.example/", "other")});
     HistorySearch search;
     struct Step {
         std::string typed;
         std::vector<std::uint64_t> shown;
     };
     const Step steps[] = {
-        {"", {1, 2, 3}},
-        {" AB", {1, 2}},         // trimmed, lower-cased; address or title
-        {"abc", {1, 2}},
-        {"abc.", {1}},           // narrows the earlier matches
-        {"a", {1, 2, 3}},        // shorter again: the whole history
-        {"DÉJÀ", {1}},
-        {"example/déjà", {}},    // never across the address and the title
-        {"x", {1, 2, 3}},
-        {std::string("a\0b", 3), {}},
+        {"", {1, 2, 3}},  {" AB", {1, 2}},       // trimmed, lower-cased; address or title
+        {"abc", {1, 2}},  {"abc.", {1}},         // narrows the earlier matches
+        {"a", {1, 2, 3}},                        // shorter again: the whole history
+        {"DÉJÀ", {1}},    {"example/déjà", {}},  // never across the address and the title
+        {"x", {1, 2, 3}}, {std::string("a\0b", 3), {}},
     };
     for (const Step& step : steps) EXPECT_EQ(ids(search.search(index, step.typed, 10)), step.shown) << step.typed;
     EXPECT_EQ(ids(search.search(index, "", 2)), (std::vector<std::uint64_t>{1, 2})) << "at most the limit";
@@ -149,6 +148,33 @@ TEST(HistoryGroups, EachVisitKeepsItsDateAcrossADaylightSavingChange) {
     // And back: winter time now, a summer visit at 22:30 UTC is 00:30 the next local date.
     const UtcOffsetAt autumn([change](std::int64_t at) { return std::int64_t{at < change ? 7200 : 3600}; });
     EXPECT_EQ(group_of(20'538 * kDay + 22 * kHour + 30 * 60'000, now, autumn), (HistoryDateGroup{Kind::Weekday, 4}));
+}
+
+TEST(HistoryGroups, TheSystemZoneIsReadRightAcrossItsChanges) {
+    {
+        vuro::testing::ScopedEnv env;
+        env.set("TZ", "Europe/Berlin");
+        ::tzset();
+        // Summer time begins at 01:00 UTC on 2026-03-29 and ends at 01:00 UTC on 2026-10-25.
+        for (const std::int64_t day : {std::int64_t{1'774'742'400'000}, std::int64_t{1'792'886'400'000}}) {
+            const UtcOffsetAt offsets = view_local_utc_offsets();
+            for (std::int64_t at = day + 3 * kHour; at >= day; at -= 7 * 60'000)  // newest first, as rows come
+                EXPECT_EQ(offsets(at), view_local_utc_offset_at(at)) << at;
+        }
+        EXPECT_EQ(view_local_utc_offset_at(1'774'742'400'000 + kHour - 1), 3600);
+        EXPECT_EQ(view_local_utc_offset_at(1'774'742'400'000 + kHour), 7200);
+
+        // Lord Howe Island moves by half an hour, at 15:30 UTC on 2026-10-03: mid-hour.
+        env.set("TZ", "Australia/Lord_Howe");
+        ::tzset();
+        const std::int64_t change = 1'791'036'000'000 + 90 * 60'000;
+        const UtcOffsetAt offsets = view_local_utc_offsets();
+        for (const std::int64_t at : {change + kHour / 4, change, change - 1, change - kHour / 4})
+            EXPECT_EQ(offsets(at), view_local_utc_offset_at(at)) << at;
+        EXPECT_EQ(offsets(change - 1), 37'800);
+        EXPECT_EQ(offsets(change), 39'600);
+    }
+    ::tzset();
 }
 
 }  // namespace
