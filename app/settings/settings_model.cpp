@@ -24,6 +24,8 @@
 #include "settings/settings_browser.hpp"
 #include "settings/settings_effects.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/settings/general_section.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/settings_surface.hpp"
@@ -289,6 +291,9 @@ vs::Preferences library_settings_model_build() {
     return model;
 }
 
-void library_settings_model() { (void)vs::install(library_settings_model_build()); }
+void library_settings_model() {
+    // The pickers' bindings live as long as the model, which outlives any window.
+    vuro::with_owner(vuro::reactive_root_owner(), [] { (void)vs::install(library_settings_model_build()); });
+}
 
 }  // namespace pellix
