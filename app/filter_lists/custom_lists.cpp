@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "browser/navigation.hpp"
-#include "browser/tab_set.hpp"
+#include "library_pane/library_actions.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
 #include "pellix/adblock/blocking_tasks.hpp"
 #include "pellix/preferences/blocking.hpp"
@@ -34,10 +33,11 @@ void library_blocking_update_action(const std::optional<Blocker>& blocker) {
 }
 
 void library_reload_offer_accept() {
+    if (const auto browser = settings_browser()) {
+        view_reload_for_blocking(*browser)();
+        return;
+    }
     blocking_signals().reload_offer.set(false);
-    const auto browser = settings_browser();
-    if (!browser) return;
-    if (const auto tab = signal_untrack_selected_tab(*browser)) browser_stop_or_reload(*tab);
 }
 
 }  // namespace pellix

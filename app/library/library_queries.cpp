@@ -230,11 +230,6 @@ DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::str
     return *id;
 }
 
-DbStatus library_delete_bookmark(ModelContainer& container, std::uint64_t id) {
-    if (auto deleted = vp::persist_bookmarks_delete(container, id); !deleted) return deleted;
-    return vp::persist_container_flush(container);
-}
-
 DbStatus library_clear_bookmarks(ModelContainer& container) {
     auto bookmarks = library_bookmarks_by_position(container);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));

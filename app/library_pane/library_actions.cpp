@@ -35,12 +35,7 @@ std::string_view section_key(std::size_t section, std::string_view bookmarks, st
 
 template <class Edit>
 void submit_library_edit(Edit edit) {
-    auto reply = library_store().submit_edit<std::monostate>(
-        false, [edit = std::move(edit)](ModelContainer& c) -> DbResult<std::monostate> {
-            if (auto done = edit(c); !done) return std::unexpected(std::move(done.error()));
-            return std::monostate{};
-        });
-    vuro::app_spawn_local(library_edit_task(std::move(reply)));
+    vuro::app_spawn_local(library_edit_task(library_edit_submit(std::move(edit))));
 }
 
 vp::PieceMenuItem menu_entry(std::string_view key, Command action) {

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "browser/history_clearing.hpp"
-#include "browser/page_tasks.hpp"
-#include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_text.hpp"
 #include "filter_lists/custom_lists.hpp"
 #include "filter_lists/filter_list_page.hpp"
 #include "filter_lists/filter_list_texts.hpp"
 #include "library/library_queries.hpp"
+#include "library_pane/library_actions.hpp"
 #include "library/library_tasks.hpp"
 #include "pellix/adblock/blocker_slot.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
@@ -24,6 +23,8 @@
 #include "settings/settings_browser.hpp"
 #include "settings/settings_effects.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/settings/general_section.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/settings_surface.hpp"
@@ -209,9 +210,7 @@ void clear_history_everything() {
 }
 
 void clear_website_data() {
-    const auto browser = settings_browser();
-    const auto tab = browser ? signal_untrack_selected_tab(*browser) : std::nullopt;
-    if (tab) vuro::app_spawn_local(browser_clear_site_data_task(tab->web_view));
+    if (const auto browser = settings_browser()) view_clear_website_data(*browser)();
 }
 
 void clear_bookmarks() {
@@ -245,7 +244,7 @@ vs::SettingsSection privacy_section() {
                                           "blocking_reload_offer")
                                  .with_visible(vuro::SharedFn<bool()>([] { return blocking_signals().reload_offer.get(); }));
     vs::SettingsRow update = action("blocking_update",
-                                    vuro::SharedFn<void()>([] { library_blocking_update_action(library_blocker()); }),
+                                    view_update_filter_lists(),
                                     kBlockingUpdateId);
     made.groups.push_back(group("blocking", {std::move(level), std::move(lists), std::move(status), std::move(reload),
                                              std::move(update)}));
@@ -289,6 +288,9 @@ vs::Preferences library_settings_model_build() {
     return model;
 }
 
-void library_settings_model() { (void)vs::install(library_settings_model_build()); }
+void library_settings_model() {
+    // The pickers' bindings live as long as the model, which outlives any window.
+    vuro::with_owner(vuro::reactive_root_owner(), [] { (void)vs::install(library_settings_model_build()); });
+}
 
 }  // namespace pellix

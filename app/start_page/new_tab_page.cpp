@@ -9,6 +9,7 @@
 #include "pellix/model/frequent_sites.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "start_page/site_tiles.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
@@ -28,13 +29,7 @@ constexpr double kTileSpacing = 16;
 }  // namespace
 
 vp::BoxedPiece view_private_explainer() {
-    // A tinted icon-only button stands for the symbol image until the image
-    // piece exists; it has no action.
-    vp::ButtonPiece symbol;
-    symbol.tint = kExplainerGrey;
-    symbol.label = chrome_piece_text("private_explainer");
-    symbol.icon = vp::ButtonIcon(std::string("incognito"));
-    symbol.icon_only = true;
+    vp::SymbolImagePiece symbol = vp::symbol_image("incognito", kExplainerGrey);
     vp::LabelPiece text = chrome_label(chrome_piece_text("private_explainer"), 6);
     text.wrap = true;
     return vp::box_piece(

@@ -4,6 +4,7 @@
 
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/spec/font_weight.hpp"
@@ -25,9 +26,9 @@ std::string address_of(const vuro::Signal<Row>& row) {
 }
 
 template <class Initial>
-vp::LabelPiece initial_label(Initial initial, double side, vp::PieceColor color) {
+vp::LabelPiece initial_label(Initial initial, double side) {
     vp::LabelPiece letter;
-    letter.color = std::move(color);
+    letter.color = vuro::Color{1, 1, 1, 1};
     letter.style = vuro::LabelFont{kSizedTextStyle, kInitialShare * side, {}};
     letter.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
     letter.text = vp::PieceText::computed(std::move(initial));
@@ -35,21 +36,18 @@ vp::LabelPiece initial_label(Initial initial, double side, vp::PieceColor color)
 }
 
 template <class Row, class Initial>
-vp::BoxedPiece site_tile(vuro::Signal<Row> row, double side, bool has_favicon, Initial initial) {
-    if (has_favicon) {
-        // The image piece is not there yet: the icon's place holds the
-        // initial, on the favicon tile's own background.
-        vp::BoxedPiece icon = vp::box_piece(
-            vp::decorate(initial_label(std::move(initial), kIconShare * side, vp::PieceColor{}))
-                .align(kCentre)
-                .fixed_size(kIconShare * side, kIconShare * side));
-        return vp::box_piece(vp::decorate(std::move(icon))
+vp::BoxedPiece site_tile(vuro::Signal<Row> row, double side, const std::optional<FaviconBytes>& favicon,
+                         Initial initial) {
+    if (favicon) {
+        vp::ImagePiece image;
+        image.source = {vuro::ImageSource::Shared{*favicon}};
+        return vp::box_piece(vp::decorate(vp::decorate(std::move(image)).fixed_size(kIconShare * side, kIconShare * side))
                                  .align(kCentre)
                                  .fixed_size(side, side)
                                  .background_fn([] { return view_favicon_tile_background(); })
                                  .corner_radius(kRadiusShare * side));
     }
-    return vp::box_piece(vp::decorate(initial_label(std::move(initial), side, vuro::Color{1, 1, 1, 1}))
+    return vp::box_piece(vp::decorate(initial_label(std::move(initial), side))
                              .align(kCentre)
                              .fixed_size(side, side)
                              .background_fn([row] { return view_site_tile_color(address_of(row)); })
@@ -76,12 +74,12 @@ std::string view_site_initial_bookmark(const vuro::Signal<Bookmark>& row) {
 
 vp::BoxedPiece view_site_tile_frequent(vuro::Signal<LibraryMatch> row, double side,
                                        const std::optional<FaviconBytes>& favicon) {
-    return site_tile(row, side, favicon.has_value(), [row] { return view_site_initial_frequent(row); });
+    return site_tile(row, side, favicon, [row] { return view_site_initial_frequent(row); });
 }
 
 vp::BoxedPiece view_site_tile_favorite(vuro::Signal<Bookmark> row, double side,
                                        const std::optional<FaviconBytes>& favicon) {
-    return site_tile(row, side, favicon.has_value(), [row] { return view_site_initial_bookmark(row); });
+    return site_tile(row, side, favicon, [row] { return view_site_initial_bookmark(row); });
 }
 
 }  // namespace pellix

@@ -2,18 +2,15 @@
 
 #include <utility>
 
-#include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/library_rows.hpp"
 #include "library/library_loaders.hpp"
-#include "library/library_tasks.hpp"
+#include "library_pane/library_actions.hpp"
 #include "start_page/new_tab_page.hpp"
 #include "start_page/site_tiles.hpp"
-#include "vuro/core/main_tasks.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -31,25 +28,6 @@ constexpr double kTileSpacing = 16;
 constexpr std::uint8_t kCentre = 4;
 constexpr std::uint8_t kBackgroundRole = 3;
 
-void delete_favorite(std::uint64_t id) {
-    auto reply = library_edit_submit([id](ModelContainer& c) { return library_delete_bookmark(c, id); });
-    vuro::app_spawn_local(library_edit_task(std::move(reply)));
-}
-
-vp::PieceMenuItems favorite_menu(const Browser& browser, const BrowserTab& tab, const vuro::Signal<Bookmark>& item) {
-    auto open = vp::piece_menu_item(
-        chrome_piece_text("open_in_new_tab"),
-        vuro::MenuAction([browser, item, is_private = tab.is_private] {
-            TabSpec spec;
-            spec.url = item.get_untracked().url;
-            spec.is_private = is_private;
-            browser_open_tab(browser, std::move(spec), true, std::nullopt);
-        }));
-    auto remove = vp::piece_menu_item(chrome_piece_text("remove_bookmark"),
-                                      vuro::MenuAction([item] { delete_favorite(item.get_untracked().id); }));
-    return {std::move(open), vp::piece_menu_separator(), std::move(remove)};
-}
-
 vp::BoxedPiece favorites_grid(const Browser& browser, const BrowserTab& tab, const FavoriteRows& rows) {
     auto tiles = vp::keyed_for_each(
         [rows] { return view_favorite_items(rows); }, [](const Bookmark& bookmark) { return bookmark.id; },
@@ -61,7 +39,9 @@ vp::BoxedPiece favorites_grid(const Browser& browser, const BrowserTab& tab, con
                     return view_site_tile_favorite(item, kStartTileSide, favicon);
                 });
             auto tile = build_site_tile(item, tab, tab.typed_navigation, vp::box_piece(std::move(icon)))
-                            .context_menu(favorite_menu(browser, tab, item))
+                            .context_menu_fn([browser, item, is_private = tab.is_private] {
+                                return view_favorite_menu(browser, item.get_untracked(), is_private);
+                            })
                             .id(vuro::tree_element_id_keyed_u64(kFavoriteId, cell.key.get_untracked()));
             return vp::render_piece(vp::box_piece(std::move(tile)), parent);
         });

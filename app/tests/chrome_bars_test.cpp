@@ -33,11 +33,6 @@ protected:
         settle();
         return b;
     }
-    static bool enabled(const ViewTree& tree, std::string_view id) {
-        const auto node = vuro::tree_find_element(id);
-        EXPECT_TRUE(node) << id;
-        return node && tree.host->node(*node)->enabled != 0;
-    }
     // Whether the progress line holds a progress bar.
     static bool progress_shown(const ViewTree& tree) {
         const auto line = vuro::tree_find_element("progress");

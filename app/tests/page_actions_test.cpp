@@ -53,6 +53,7 @@ TEST_F(PageActionsTest, PageButtonsNeedASelectedTabThatShowsAPage) {
             for (const char* id : {"home", "library", "tab_new", "tabs_button", "more"}) {
                 EXPECT_TRUE(tree.enabled(id)) << id << " " << step.name;
             }
+            EXPECT_EQ(tree.has("address_lock"), step.page) << step.name;  // a secure page, not edited
         }
         EXPECT_TRUE(tree.has("address_bar"));
         EXPECT_TRUE(tree.has("toolbar"));

@@ -6,6 +6,7 @@
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "settings/settings_model.hpp"
+#include "vuro/settings/settings_surface.hpp"
 #include "view_fixture.hpp"
 #include "vuro/prefs/typed.hpp"
 
@@ -60,6 +61,12 @@ TEST_F(SettingsModelTest, SectionsComeInOrderWithTheirRows) {
         EXPECT_EQ(model.about_info->version, "2.0.0");
         EXPECT_EQ(model.about_info->build, "244");
         EXPECT_EQ(library_settings_languages().size(), 13u);
+
+        library_settings_model();
+        const auto installed = vs::settings_installed_state();
+        ASSERT_TRUE(installed);
+        EXPECT_EQ(installed->sections.size(), 4u);
+        vs::settings_forget_thread_state();
     });
 }
 

@@ -57,7 +57,14 @@ vp::BoxedPiece address_capsule(const Browser& browser) {
     auto end_button = vp::optional_content(
         [browser]() -> std::optional<AddressTrailingState> { return view_address_trailing_state(browser); },
         [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
-    auto row = vp::hstack(6, vuro::StackAlignment::Center,
+    auto lock = vp::optional_content(
+        [bar, browser]() -> std::optional<AddressIconState> {
+            const AddressIconState state = view_address_icon_state(bar, browser);
+            if (!view_address_leading_glyph(state).identified) return std::nullopt;
+            return state;
+        },
+        [](const AddressIconState& state) { return view_address_leading_icon(state); });
+    auto row = vp::hstack(6, vuro::StackAlignment::Center, std::move(lock),
                           vp::decorate(browser_address_field(browser)).fill(vp::FillAxis::Horizontal),
                           std::move(end_button));
     // The progress line is the other bars' own, id and semantics included.
