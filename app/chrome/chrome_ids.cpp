@@ -12,7 +12,7 @@ const vuro::ElementIdDeclaration kAll[] = {
     kSignInSubmitId,
     kPageId, kTabsId, kTabStripId, kTabGridId, kOverviewId, kOverviewNewId, kTabCountId, kOverviewDoneId, kTabId,
     kTabCloseId, kTabCardId, kCardCloseId, kMiniBarId,
-    kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kAddressBarId, kAddressId, kProgressId,
+    kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kHomeId, kNewTabButtonId, kMoreId, kAddressBarId, kAddressId, kProgressId,
     kAddressRestingId, kAddressClearId, kAddressCancelId, kAddressLockId, kReloadId, kPageMenuId, kSuggestionsId,
     kSuggestionId, kTopBarId, kBottomBarId, kRemoveListId,
     kMenuNewTabId, kMenuNewPrivateTabId, kMenuOpenLocationId, kMenuCloseTabId, kMenuReopenTabId, kMenuFindId,
