@@ -1,6 +1,5 @@
 #include "browser/history_clearing.hpp"
 
-#include <ctime>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -9,20 +8,15 @@
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
 #include "library/library_tasks.hpp"
+#include "library_pane/history_groups.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "views/dialogs.hpp"
 
 namespace pellix {
 
-std::int64_t browser_local_offset_seconds() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return 0;
-    return local.tm_gmtoff;
-}
-
 void view_clear_history_since(const Browser& browser, HistoryClearPeriod period) {
-    const auto cutoff = addr_history_cutoff(period, browser_now_ms(), browser_local_offset_seconds());
+    const std::int64_t now = browser_now_ms();
+    const auto cutoff = addr_history_cutoff(period, now, view_local_utc_offset_at(now));
     auto reply = library_store().submit_edit<std::uint64_t>(
         false, [cutoff](ModelContainer& c) { return library_history_delete_since(c, cutoff); });
     vuro::app_spawn_local(settings_clear_history_task(std::move(reply)));

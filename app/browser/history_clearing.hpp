@@ -12,9 +12,6 @@
 
 namespace pellix {
 
-
-// Seconds the local time is ahead of UTC now.
-std::int64_t browser_local_offset_seconds();
 void view_clear_history_since(const Browser& browser, HistoryClearPeriod period);
 vuro::Task<void> browser_clear_history_task(Browser browser);
 

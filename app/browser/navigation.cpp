@@ -216,6 +216,9 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
     tab.typed_navigation.set(false);
     tab.navigation_generation.bump();
     if (tab.load_error.get_untracked()) return;
+    // Closed here, not after the task's waits: a bar the user opens while the
+    // visit is recorded belongs to this page and stays.
+    if (tab.find_shown.get_untracked()) tab.find_shown.set(false);
     const double offset = tab.restore_scroll.get_untracked();
     if (offset > 1) {
         tab.restore_scroll.set(0.0);

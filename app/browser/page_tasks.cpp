@@ -107,7 +107,6 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
                                 })};
         library_favicon_page_loaded(target, url, *icons);
     }
-    if (tab.find_shown.get_untracked()) tab.find_shown.set(false);
 
     co_await vuro::app_sleep_new(kPictureDelayMs);
     const auto loaded = vuro::untrack([&] { return tab.loaded.try_get(); });
@@ -155,13 +154,8 @@ vuro::Task<void> browser_toggle_bookmark_task(std::string title, std::string url
         const auto live = library_json_string_from_str(*answer);
         if (live && !vuro::trim_white_space(*live).empty()) title = *live;
     }
-    auto reply = library_store().submit_edit<std::monostate>(
-        false, [url = std::move(url), title = std::move(title), now = browser_now_ms()](
-                   ModelContainer& c) -> DbResult<std::monostate> {
-            auto toggled = library_toggle_bookmark(c, url, title, now);
-            if (!toggled) return std::unexpected(std::move(toggled.error()));
-            return std::monostate{};
-        });
+    auto reply = library_edit_submit([url = std::move(url), title = std::move(title), now = browser_now_ms()](
+                                         ModelContainer& c) { return library_toggle_bookmark(c, url, title, now); });
     vuro::app_spawn_local(library_bookmark_edit_task(std::move(reply)));
 }
 

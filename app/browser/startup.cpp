@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "browser/prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
@@ -19,6 +20,7 @@
 #include "vuro/core/core_registries.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/webview/browsing.hpp"
 
 namespace pellix {
 namespace {
@@ -66,6 +68,9 @@ void browser_app_prepare() {
     const bool fixtures = library_fixture_mode().has_value();
     library_blocking_start(fixtures);
     std::thread(library_store_warm_up).detach();
+    // Pages whose certificate failed load only where the user said so.
+    vuro::webview::webview_set_certificate_check(
+        [](std::string_view url) { return browser_certificate_exception_allowed(url); });
 }
 
 Browser browser_startup_restore() {

@@ -1,5 +1,6 @@
 #include "chrome/chrome_ids.hpp"
 
+#include "library_pane/library_ids.hpp"
 #include "vuro/core/element_ids.hpp"
 
 namespace pellix {
@@ -15,6 +16,12 @@ const vuro::ElementIdDeclaration kAll[] = {
     kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kHomeId, kNewTabButtonId, kMoreId, kAddressBarId, kAddressId, kProgressId,
     kAddressRestingId, kAddressClearId, kAddressCancelId, kAddressLockId, kReloadId, kPageMenuId, kSuggestionsId,
     kSuggestionId, kTopBarId, kBottomBarId, kRemoveListId,
+    kStartPageId, kFavoriteId, kFrequentId, kPrivateExplainerId, kFavoritesEmptyId,
+    kFilterListsStatusId, kFilterListsReloadId, kFilterListsUpdateId, kFilterListsRestoreId, kRestorePresetId,
+    kFilterListId, kAddListUrlId, kAddListId, kAddListStatusId, kDocumentBlockingId, kSameSiteBlockingId,
+    kFilterListsRowId, kBlockingStatusId, kBlockingReloadId, kBlockingUpdateId, kClearHistoryAllId,
+    kClearWebsiteDataId, kClearBookmarksId,
+    kToolbarId, kHomeId, kBookmarkId, kTabNewId, kMoreId,
     kMenuNewTabId, kMenuNewPrivateTabId, kMenuOpenLocationId, kMenuCloseTabId, kMenuReopenTabId, kMenuFindId,
     kMenuReloadId, kMenuZoomInId, kMenuZoomOutId, kMenuZoomResetId, kMenuBackId, kMenuForwardId, kMenuHomeId,
     kMenuHistoryId, kMenuAddBookmarkId, kMenuBookmarksId, kMenuShowTabsId, kMenuNextTabId, kMenuPreviousTabId,
@@ -26,6 +33,9 @@ const vuro::ElementIdDeclaration kAll[] = {
 
 std::span<const vuro::ElementIdDeclaration> chrome_element_ids() { return kAll; }
 
-void chrome_register_element_ids() { vuro::tree_register_element_id_declarations(kAll); }
+void chrome_register_element_ids() {
+    vuro::tree_register_element_id_declarations(kAll);
+    vuro::tree_register_element_id_declarations(library_element_ids());
+}
 
 }  // namespace pellix

@@ -80,6 +80,42 @@ inline constexpr vuro::ElementIdDeclaration kTopBarId = detail::chrome_id("top_b
 inline constexpr vuro::ElementIdDeclaration kBottomBarId = detail::chrome_id("bottom_bar");
 inline constexpr vuro::ElementIdDeclaration kRemoveListId = detail::chrome_keyed_id("remove_list");
 
+// Start page, per tab.
+inline constexpr vuro::ElementIdDeclaration kStartPageId = detail::chrome_keyed_id("start_page");
+inline constexpr vuro::ElementIdDeclaration kFavoriteId = detail::chrome_keyed_id("favorite");
+inline constexpr vuro::ElementIdDeclaration kFrequentId = detail::chrome_keyed_id("frequent");
+inline constexpr vuro::ElementIdDeclaration kPrivateExplainerId = detail::chrome_id("private_explainer");
+inline constexpr vuro::ElementIdDeclaration kFavoritesEmptyId = detail::chrome_id("favorites_empty");
+
+// Filter-list page.
+inline constexpr vuro::ElementIdDeclaration kFilterListsStatusId = detail::chrome_id("filter_lists_status");
+inline constexpr vuro::ElementIdDeclaration kFilterListsReloadId = detail::chrome_id("filter_lists_reload");
+inline constexpr vuro::ElementIdDeclaration kFilterListsUpdateId = detail::chrome_id("filter_lists_update");
+inline constexpr vuro::ElementIdDeclaration kFilterListsRestoreId = detail::chrome_id("filter_lists_restore");
+inline constexpr vuro::ElementIdDeclaration kRestorePresetId = detail::chrome_keyed_id("restore_preset");
+inline constexpr vuro::ElementIdDeclaration kFilterListId = detail::chrome_keyed_id("filter_list");
+inline constexpr vuro::ElementIdDeclaration kAddListUrlId = detail::chrome_id("add_list_url");
+inline constexpr vuro::ElementIdDeclaration kAddListId = detail::chrome_id("add_list");
+inline constexpr vuro::ElementIdDeclaration kAddListStatusId = detail::chrome_id("add_list_status");
+inline constexpr vuro::ElementIdDeclaration kDocumentBlockingId = detail::chrome_id("document_blocking");
+inline constexpr vuro::ElementIdDeclaration kSameSiteBlockingId = detail::chrome_id("same_site_blocking");
+
+// Settings rows without a preference.
+inline constexpr vuro::ElementIdDeclaration kFilterListsRowId = detail::chrome_id("filter_lists");
+inline constexpr vuro::ElementIdDeclaration kBlockingStatusId = detail::chrome_id("blocking_status");
+inline constexpr vuro::ElementIdDeclaration kBlockingReloadId = detail::chrome_id("blocking_reload");
+inline constexpr vuro::ElementIdDeclaration kBlockingUpdateId = detail::chrome_id("blocking_update");
+inline constexpr vuro::ElementIdDeclaration kClearHistoryAllId = detail::chrome_id("clear_history_all");
+inline constexpr vuro::ElementIdDeclaration kClearWebsiteDataId = detail::chrome_id("clear_website_data");
+inline constexpr vuro::ElementIdDeclaration kClearBookmarksId = detail::chrome_id("clear_bookmarks");
+
+// Navigation bar.
+inline constexpr vuro::ElementIdDeclaration kToolbarId = detail::chrome_id("toolbar");
+inline constexpr vuro::ElementIdDeclaration kHomeId = detail::chrome_id("home");
+inline constexpr vuro::ElementIdDeclaration kBookmarkId = detail::chrome_id("bookmark");
+inline constexpr vuro::ElementIdDeclaration kTabNewId = detail::chrome_id("tab_new");
+inline constexpr vuro::ElementIdDeclaration kMoreId = detail::chrome_id("more");
+
 // Menu entries.
 inline constexpr vuro::ElementIdDeclaration kMenuNewTabId = detail::chrome_id("menu_new_tab");
 inline constexpr vuro::ElementIdDeclaration kMenuNewPrivateTabId = detail::chrome_id("menu_new_private_tab");

@@ -15,6 +15,7 @@
 #include "views/commands.hpp"
 #include "views/site_settings.hpp"
 #include "vuro/core/windows.hpp"
+#include "vuro/settings/settings_surface.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 
@@ -48,7 +49,7 @@ vp::FlagFn page_shown(const Browser& browser) {
 
 // The settings surface when one is installed, else the preferences window.
 vuro::MenuAction show_settings() {
-    return vuro::MenuAction([] { (void)vuro::open_preferences(); });
+    return vuro::MenuAction([] { (void)vuro::settings::settings_show(); });
 }
 
 // The bookmarks the bookmark entry's title looks the page up in, loaded

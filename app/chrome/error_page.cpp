@@ -7,6 +7,7 @@
 #include "chrome/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/commands.hpp"
+#include "views/error_notices.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -60,12 +61,8 @@ vp::BoxedPiece browser_load_error_view(const BrowserTab& tab) {
     auto title = chrome_label(vp::PieceText::computed([error] { return browser_error_page(error).title; }));
     auto message = chrome_label(vp::PieceText::computed([error] { return browser_error_page(error).message; }));
     auto retry = chrome_button(chrome_piece_text("try_again"), view_command_retry_load(tab), 2);
-    auto visit_anyway = vp::dynamic_container(
-        [error] { return error.get().has_value() && error.get()->kind == LoadErrorKind::Certificate; },
-        [tab] {
-            return vp::decorate(chrome_button(chrome_piece_text("visit_anyway"), view_command_visit_anyway(tab)))
-                .id(vuro::tree_element_id_keyed_u64(kErrorVisitAnywayId, tab.id));
-        });
+    auto visit_anyway = vp::dynamic_container([error] { return view_visit_anyway_visible(error); },
+                                              [tab] { return view_visit_anyway_button(tab); });
     auto stack = vp::vstack(12, vuro::StackAlignment::Start,
                             vp::decorate(std::move(title)).id(vuro::tree_element_id_keyed_u64(kErrorTitleId, tab.id)),
                             vp::decorate(std::move(message)).id(vuro::tree_element_id_keyed_u64(kErrorMessageId, tab.id)),

@@ -9,6 +9,7 @@
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_text.hpp"
 #include "chrome/sign_in.hpp"
+#include "downloads/download_tasks.hpp"
 #include "fixtures/fixture_mode.hpp"
 #include "library/request_filter.hpp"
 #include "pellix/adblock/blocker_slot.hpp"
@@ -161,8 +162,10 @@ vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTa
         [browser](wv::AuthRequest request, wv::PromptResponder responder) {
             browser_sign_in_prompt_handler(browser, std::move(request), std::move(responder));
         });
-    // Downloads keep the piece's own handling until the download
-    // confirmation task is there.
+    piece.events.prompts.on_download = vuro::SharedFn<void(wv::DownloadRequest, wv::PromptResponder)>(
+        [pane = browser.library_pane](wv::DownloadRequest request, wv::PromptResponder responder) {
+            browser_download_prompt_handler(pane, std::move(request), std::move(responder));
+        });
     piece.events.prompts.on_load_error = vuro::SharedFn<void(wv::LoadError)>([tab](wv::LoadError error) {
         browser_tab_load_failed(tab, LoadFailure{error.url, load_error_kind(error.error), error.code, error.text});
     });

@@ -5,6 +5,7 @@
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
+#include "views/error_notices.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/input/text_field.hpp"
@@ -110,12 +111,7 @@ vp::BoxedPiece browser_sign_in_dialog(const Browser& browser) {
         vp::decorate(chrome_label(vp::PieceText::computed(
                          [host] { return chrome_text_string("sign_in_message", "host", host); })))
             .id(kSignInMessageId)));
-    if (show_failure) {
-        // The failure line is the browser views'; until it is there the
-        // plain label stands in.
-        rows.push_back(
-            vp::box_piece(vp::decorate(chrome_label(chrome_piece_text("sign_in_failed"))).id(kSignInFailedId)));
-    }
+    if (show_failure) rows.push_back(view_sign_in_failed_label());
     vp::TextFieldPiece user_field;
     user_field.text = user;
     user_field.placeholder = chrome_piece_text("user_name");

@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "browser/navigation.hpp"
+#include "browser/page_tasks.hpp"
+#include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
+#include "browser/window_effects.hpp"
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_pieces.hpp"
 #include "chrome/chrome_text.hpp"
@@ -13,19 +17,28 @@
 #include "chrome/find_in_page.hpp"
 #include "chrome/page_view.hpp"
 #include "chrome/sign_in.hpp"
-#include "browser/tab_closing.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "start_page/start_page.hpp"
+#include "views/bars.hpp"
+#include "views/page_actions.hpp"
 #include "views/chrome_labels.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
+#include "views/suggestion_list.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/core/ambient.hpp"
+#include "vuro/core/appearance.hpp"
+#include "vuro/core/navigation.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/cover_piece.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
-#include "vuro/pieces/tabs/document_tabs_view.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/pieces/tabs/document_tabs_view.hpp"
+#include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
@@ -37,6 +50,88 @@ struct GridInput {
     std::vector<std::string> keys;
     std::size_t columns = 4;
     friend bool operator==(const GridInput&, const GridInput&) = default;
+};
+
+inline constexpr std::uint8_t kSheetNone = 0;
+inline constexpr std::uint8_t kSheetSignIn = 1;
+
+// The library pane and the sign-in sheet keep "none" as a value of their
+// field; their sheets take it as no presentation.
+std::optional<std::uint8_t> pane_presented(std::uint8_t pane) {
+    return pane == kLibraryPaneClosed ? std::nullopt : std::optional<std::uint8_t>(pane);
+}
+
+// Mirrors `field` into a presentation signal both ways: the field's changes
+// present or dismiss, and a dismissal from the platform side writes `none`
+// back into the field.
+template <class Field, class Presented, class ToPresented, class ToField>
+vuro::Signal<Presented> presentation_mirror(vuro::Signal<Field> field, ToPresented to_presented, ToField to_field) {
+    const vuro::Signal<Presented> presented = vuro::signal_new(to_presented(field.get_untracked()));
+    vp::bind_on_change<Presented>([field, to_presented] { return to_presented(field.get()); },
+                                  [presented](const Presented& now) { presented.set_if_changed(now); });
+    vp::bind_on_change<Presented>([presented] { return presented.get(); },
+                                  [field, to_field, to_presented](const Presented& now) {
+                                      if (to_presented(field.get_untracked()) != now) field.set(to_field(now));
+                                  });
+    return presented;
+}
+
+// The tab list with what it presents over itself (the overview as a cover,
+// the library pane and the sign-in prompt as sheets) and its back step. The
+// presentations take no room, so they sit beside the tabs in one stack.
+struct TabListPresentations {
+    Browser browser;
+    vp::BoxedPiece tabs;
+
+    vuro::NodeId build(vuro::NodeId parent) && {
+        const vuro::Signal<bool> overview = vuro::signal_new(browser.overview_shown.get_untracked());
+        tab_overview_shown_effect(browser, overview);
+        vp::bind_on_change<bool>([overview] { return overview.get(); },
+                                 [shown = browser.overview_shown](bool now) {
+                                     if (!now) shown.set_if_changed(false);
+                                 });
+        vp::CoverPiece<bool> overview_cover;
+        overview_cover.presented = overview;
+        overview_cover.background = vuro::SharedFn<vuro::Color(const bool&)>([](const bool&) { return vuro::app_theme_color(3); });
+        overview_cover.content = [browser = browser](const bool&) { return browser_tab_grid(browser); };
+
+        vp::CoverPiece<std::optional<std::uint8_t>> library_sheet;
+        library_sheet.presented = presentation_mirror<std::uint8_t, std::optional<std::uint8_t>>(
+            browser.library_pane, pane_presented,
+            [](const std::optional<std::uint8_t>& pane) { return pane.value_or(kLibraryPaneClosed); });
+        library_sheet.sheet = true;
+        library_sheet.content = [browser = browser](const std::uint8_t& pane) { return browser_library_pane(browser, pane); };
+
+        vp::CoverPiece<bool> sign_in_sheet;
+        sign_in_sheet.presented = presentation_mirror<std::uint8_t, bool>(
+            browser.sheet, [](std::uint8_t sheet) { return sheet == kSheetSignIn; },
+            [](bool shown) { return shown ? kSheetSignIn : kSheetNone; });
+        sign_in_sheet.sheet = true;
+        sign_in_sheet.content = [browser = browser](const bool&) { return browser_sign_in_dialog(browser); };
+
+        const vuro::NodeId node =
+            vp::render_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(tabs),
+                                                     std::move(overview_cover), std::move(library_sheet),
+                                                     std::move(sign_in_sheet)))
+                                 .fill(vp::FillAxis::Both),
+                             parent);
+        install_back_step(node);
+        return node;
+    }
+
+    // The system back goes back in the selected tab while it can.
+    void install_back_step(vuro::NodeId node) const {
+        const auto selected_can_go_back = [browser = browser] {
+            const std::optional<BrowserTab> tab = browser_selected_tab(browser);
+            return tab && browser_tab_can_go_back(*tab);
+        };
+        const std::uint64_t id = vuro::app_nav_register_back_handler(vuro::BackHandler{
+            node, [] { return std::uint64_t{0}; }, [] { return true; }, selected_can_go_back,
+            [browser = browser] {
+                if (const std::optional<BrowserTab> tab = browser_selected_tab(browser)) browser_tab_go_back(*tab);
+            }});
+        vuro::on_cleanup(vuro::reactive_current_owner(), [id] { vuro::app_nav_unregister(id); });
+    }
 };
 
 }  // namespace
@@ -54,10 +149,12 @@ vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
     auto error = vp::dynamic_container(
         [tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); },
         [tab] { return browser_load_error_view(tab); });
-    // The start page is the library's and is laid over these once it is there.
+    auto start = vp::dynamic_container([on_start = tab.on_start_page] { return on_start.get(); },
+                                       [browser, tab] { return library_start_page(tab, browser); });
     return vp::box_piece(vp::decorate(std::move(page))
                              .fill(vp::FillAxis::Both)
-                             .overlay(vp::decorate(std::move(error)).fill(vp::FillAxis::Both), 4));
+                             .overlay(vp::decorate(std::move(error)).fill(vp::FillAxis::Both), 4)
+                             .overlay(vp::decorate(std::move(start)).fill(vp::FillAxis::Both), 4));
 }
 
 vp::BoxedPiece browser_tab_strip(const Browser& browser) {
@@ -110,6 +207,8 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             .id(kOverviewId));
 }
 
+vp::BoxedPiece browser_library_pane(const Browser&, std::uint8_t) { return vp::box_piece(vp::VerticalStack<>{}); }
+
 vp::BoxedPiece browser_tab_list(const Browser& browser) {
     vp::DocumentTabsPiece tabs = vp::document_tabs_piece(
         chrome_piece_text("new_tab"), chrome_piece_text("close_tab"),
@@ -126,37 +225,31 @@ vp::BoxedPiece browser_tab_list(const Browser& browser) {
     // The window's own strip stands in for the piece's.
     tabs.show_list = [] { return false; };
     tabs.wrapper = [browser](vp::BoxedPiece detail, vp::BoxedPiece) { return browser_chrome_layout(browser, std::move(detail)); };
-    return vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both));
+    return vp::box_piece(TabListPresentations{browser, vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both))});
 }
 
 vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail) {
-    // Until the browser views' layout and the cover and sheet presentations
-    // are there: the bars for the window's width, the strip, the find bar
-    // and the pages, with the overview and the sign-in sheet shown in place
-    // of the pages while they are asked for. Hidden bars leave the mini bar.
-    auto top = vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
-                                     [browser] { return browser_mini_bar(browser); },
-                                     [browser] {
-                                         return vp::dynamic_container([] { return !view_compact_width(); },
-                                                                      [browser] { return browser_top_bar(browser); },
-                                                                      [browser] { return browser_compact_bar(browser); });
-                                     });
+    // The wide layout shows the library's navigation bar; hidden bars leave
+    // the mini bar there.
+    auto wide = vp::dynamic_container([] { return view_wide_navigation_visible(); },
+                                      [browser] {
+                                          return vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
+                                                                       [browser] { return browser_mini_bar(browser); },
+                                                                       [browser] { return library_navigation_pane(browser); });
+                                      });
+    auto top = vp::dynamic_container([] { return view_top_bar_visible(); }, [browser] { return view_top_bar(browser); });
     auto strip = vp::dynamic_container([browser] { return browser_tab_strip_shown(browser); },
                                        [browser] { return browser_tab_strip(browser); });
     auto find = vp::dynamic_container([browser] { return view_find_bar_shown(browser); },
                                       [browser] { return browser_find_bar(browser); });
-    auto overview = vp::dynamic_container([shown = browser.overview_shown] { return shown.get(); },
-                                          [browser] { return browser_tab_grid(browser); });
-    auto sign_in = vp::dynamic_container([sheet = browser.sheet] { return sheet.get() == 1; },
-                                         [browser] { return browser_sign_in_dialog(browser); });
-    auto pages = vp::decorate(std::move(detail))
-                     .fill(vp::FillAxis::Both)
-                     .overlay(vp::decorate(std::move(overview)).fill(vp::FillAxis::Both), 4)
-                     .overlay(std::move(sign_in), 1);
-    auto bottom = vp::dynamic_container([browser] { return view_compact_bottom_bar_shown(browser) && !browser.bars_hidden.get(); },
-                                        [browser] { return browser_bottom_bar(browser); });
-    return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(top), std::move(strip),
-                                                 std::move(find), vp::decorate(std::move(pages)).fill(vp::FillAxis::Both),
+    auto suggestions = vp::dynamic_container([address = browser.address] { return view_suggestions_visible(address); },
+                                             [browser] { return view_suggestion_panel(browser); });
+    auto pages = vp::decorate(std::move(detail)).fill(vp::FillAxis::Both).overlay(std::move(suggestions), 1);
+    auto bottom = vp::dynamic_container([browser] { return view_compact_bottom_bar_shown(browser); },
+                                        [browser] { return view_bottom_bar(browser); });
+    return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(wide), std::move(top),
+                                                 std::move(strip), std::move(find),
+                                                 vp::decorate(std::move(pages)).fill(vp::FillAxis::Both),
                                                  std::move(bottom)))
                              .fill(vp::FillAxis::Both));
 }

@@ -17,7 +17,11 @@ DownloadList stored_downloads() {
     const auto text = vuro::prefs_store_read(kDownloadsKey);
     if (!text) return {};
     auto read = library_downloads_from_json(*text);
-    return read ? std::move(*read) : DownloadList{};
+    if (!read) return {};
+    // Ids name downloads of this run; kept ones get negative ids that no new download takes.
+    std::int64_t id = 0;
+    for (Download& d : *read) d.id = --id;
+    return std::move(*read);
 }
 
 bool is_drive_prefix(std::string_view part) {
@@ -60,10 +64,24 @@ vuro::Signal<DownloadList> library_downloads() {
     return *t_downloads;
 }
 
+std::vector<const Download*> render_collect_finished_downloads(const DownloadList& downloads) {
+    std::vector<const Download*> out;
+    for (const Download& d : downloads)
+        if (std::holds_alternative<DownloadDone>(d.state)) out.push_back(&d);
+    return out;
+}
+
 void library_downloads_save(const DownloadList& downloads) {
     if (library_fixture_mode()) return;
+    const std::vector<const Download*> finished = render_collect_finished_downloads(downloads);
+    DownloadList kept;
+    kept.reserve(std::min(finished.size(), kDownloadsKeptLimit));
+    for (const Download* d : finished) {
+        if (kept.size() == kDownloadsKeptLimit) break;
+        kept.push_back(*d);
+    }
     std::string text;
-    library_downloads_to_json(downloads, text);
+    library_downloads_to_json(kept, text);
     vuro::prefs_after_write(kDownloadsKey, vuro::prefs_store_write(kDownloadsKey, text));
 }
 

@@ -4,6 +4,7 @@
 // The reports of the web view about a download change its entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 namespace pellix {
 
 inline constexpr std::string_view kDownloadsKey = "pellix.downloads";
+// Finished downloads kept across runs, the first ones in list order.
+inline constexpr std::size_t kDownloadsKeptLimit = 200;
 
 using DownloadList = std::vector<Download>;
 
@@ -27,8 +30,10 @@ void download_finish(Download& download, std::string_view path);
 
 // The thread's list, read from the preference on first use (outside fixture mode).
 vuro::Signal<DownloadList> library_downloads();
-// Writes the list under its preference; nothing in fixture mode.
+// Writes the finished downloads (at most `kDownloadsKeptLimit`) under the
+// preference; running and failed ones are never kept. Nothing in fixture mode.
 void library_downloads_save(const DownloadList& downloads);
+std::vector<const Download*> render_collect_finished_downloads(const DownloadList& downloads);
 
 // Named edits used by the download tasks.
 void signal_update_download_by_id(vuro::Signal<DownloadList> list, std::int64_t id, std::string_view failure);

@@ -1,5 +1,6 @@
 #include "library/library_loaders.hpp"
 
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "library/library_tasks.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/watch.hpp"
@@ -101,6 +103,20 @@ LibraryResource<HistoryEntry> library_history_resource(vuro::Signal<std::vector<
     return resource;
 }
 
+LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::vector<HistoryIndex>> holder) {
+    auto resource = resource_new(holder);
+    loader_effect(
+        resource, [version = resource.version] { return std::pair(library_revision().get(), version.get()); },
+        [](const auto&) {
+            return query_of<HistoryIndex>([](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
+                auto rows = library_history_page(c, "", std::numeric_limits<std::int64_t>::max());
+                if (!rows) return std::unexpected(std::move(rows.error()));
+                return std::vector<HistoryIndex>{library_history_index(std::move(*rows))};
+            });
+        });
+    return resource;
+}
+
 LibraryResource<Bookmark> library_bookmarks_resource(vuro::Signal<std::vector<Bookmark>> list) {
     auto resource = resource_new(list);
     loader_effect(
@@ -127,8 +143,11 @@ void library_section_effect(vuro::Signal<std::size_t> section, vuro::Signal<std:
                             vuro::Signal<bool> editing) {
     vuro::effect_watch_new([section] { return section.get(); },
                            [search, editing](std::size_t, std::size_t) {
-                               search.set(std::string());
-                               editing.set(false);
+                               // One batch, so views that read both update once.
+                               vuro::reactive_batch([&] {
+                                   search.set(std::string());
+                                   editing.set(false);
+                               });
                            });
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/library_queries.hpp"
+#include "library_pane/history_search.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -43,6 +44,8 @@ struct LibraryResource {
 // starts the first load at once.
 LibraryResource<HistoryEntry> library_history_resource(vuro::Signal<std::vector<HistoryEntry>> list,
                                                        vuro::Signal<std::string> search);
+// The whole history read as one index for the history list's in-memory search.
+LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::vector<HistoryIndex>> holder);
 LibraryResource<Bookmark> library_bookmarks_resource(vuro::Signal<std::vector<Bookmark>> list);
 LibraryResource<LibraryMatch> library_favorites_resource(vuro::Signal<std::vector<LibraryMatch>> list);
 

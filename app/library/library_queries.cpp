@@ -230,6 +230,20 @@ DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::str
     return *id;
 }
 
+DbStatus library_delete_bookmark(ModelContainer& container, std::uint64_t id) {
+    if (auto deleted = vp::persist_bookmarks_delete(container, id); !deleted) return deleted;
+    return vp::persist_container_flush(container);
+}
+
+DbStatus library_clear_bookmarks(ModelContainer& container) {
+    auto bookmarks = library_bookmarks_by_position(container);
+    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    for (const Bookmark& bookmark : *bookmarks) {
+        if (auto deleted = vp::persist_bookmarks_delete(container, bookmark.id); !deleted) return deleted;
+    }
+    return vp::persist_container_flush(container);
+}
+
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target) {
     auto bookmarks = library_bookmarks_by_position(container);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
@@ -280,6 +294,18 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
     }
     if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
     return false;
+}
+
+DbStatus library_history_delete(ModelContainer& container, const std::vector<std::uint64_t>& ids) {
+    for (std::uint64_t id : ids) {
+        if (auto deleted = vp::persist_history_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+    }
+    return vp::persist_container_flush(container);
+}
+
+DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id) {
+    if (auto deleted = vp::persist_bookmarks_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+    return vp::persist_container_flush(container);
 }
 
 std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows) {

@@ -71,7 +71,12 @@ DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::str
 // when it added.
 DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
                                        std::int64_t now);
+// Deleting an id that is gone changes nothing.
+DbStatus library_delete_bookmark(ModelContainer& container, std::uint64_t id);
+DbStatus library_clear_bookmarks(ModelContainer& container);
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target);
+DbStatus library_history_delete(ModelContainer& container, const std::vector<std::uint64_t>& ids);
+DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id);
 // Every entry visited at or after `cutoff` (all without one); answers how many.
 DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, std::optional<std::int64_t> cutoff);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "library/library_store.hpp"
 #include "vuro/base/futures.hpp"
 #include "vuro/persistence/database_worker.hpp"
 #include "vuro/reactive/signal.hpp"
@@ -18,6 +19,16 @@ inline constexpr std::string_view kLibraryTasksLogTarget = "vuroapp::library";
 inline constexpr std::string_view kSettingsLogTarget = "vuroapp::settings";
 
 using EditReply = vuro::persist::JobHandle<std::monostate>;
+
+// Submits a write that answers only whether it succeeded, as an edit job.
+template <class F>
+EditReply library_edit_submit(F edit) {
+    return library_store().submit_edit<std::monostate>(
+        false, [edit = std::move(edit)](vuro::persist::ModelContainer& c) mutable -> vuro::persist::DbResult<std::monostate> {
+            if (auto done = edit(c); !done) return std::unexpected(std::move(done.error()));
+            return std::monostate{};
+        });
+}
 
 // The thread's library change counter, made under the root owner on first use.
 vuro::Signal<std::uint64_t> library_revision();

@@ -7,6 +7,8 @@
 #include "chrome/menu_bar.hpp"
 #include "chrome/tab_views.hpp"
 #include "root/open_requests.hpp"
+#include "settings/settings_browser.hpp"
+#include "settings/settings_model.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/pieces/menus/menu_bar.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
@@ -17,6 +19,7 @@ namespace pellix {
 
 vuro::MountCallback browser_app_root() {
     browser_app_prepare();
+    library_settings_model();
     chrome_register_element_ids();
     return [](vuro::NodeId parent) { build_browser_root_view(parent); };
 }
@@ -30,6 +33,8 @@ vuro::NodeId build_browser_root_view(vuro::NodeId parent) {
     // signals once the window's content is gone (closing the window would
     // stop inside the effect and the application would never quit).
     vuro::on_cleanup(view_owner, [] { vuro::pieces::piece_menu_bar_uninstall(); });
+    settings_browser_set(browser);
+    vuro::on_cleanup(view_owner, [] { settings_browser_set(std::nullopt); });
     vuro::tree_on_open_url(
         [browser](std::string_view address) { return browser_open_requested_url(browser, address); });
     return vuro::pieces::build_boxed(browser_tab_list(browser), parent);

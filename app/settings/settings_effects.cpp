@@ -12,10 +12,10 @@ namespace pellix {
 namespace {
 
 template <class T>
-vuro::Signal<std::size_t> choice_row(vuro::Signal<T> pref, std::vector<T> options) {
+vuro::Signal<std::size_t> choice_row(vuro::Signal<T> pref, std::vector<T> options, std::size_t unknown = 0) {
     const T current = pref.get_untracked();
     const auto found = std::find(options.begin(), options.end(), current);
-    auto selected = vuro::signal_new(found == options.end() ? std::size_t{0}
+    auto selected = vuro::signal_new(found == options.end() ? unknown
                                                             : static_cast<std::size_t>(found - options.begin()));
     vuro::effect_watch_new([selected] { return selected.get(); },
                            [pref, options](std::size_t index, std::size_t) {
@@ -34,8 +34,8 @@ vuro::Signal<std::size_t> choice_row(vuro::Signal<T> pref, std::vector<T> option
 }  // namespace
 
 vuro::Signal<std::size_t> settings_string_choice_row(const vuro::PrefKey<std::string>& key,
-                                                     std::vector<std::string> options) {
-    return choice_row(vuro::prefs_string_signal(key), std::move(options));
+                                                     std::vector<std::string> options, std::size_t unknown) {
+    return choice_row(vuro::prefs_string_signal(key), std::move(options), unknown);
 }
 
 vuro::Signal<std::size_t> settings_number_choice_row(const vuro::PrefKey<std::int64_t>& key,

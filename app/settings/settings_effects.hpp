@@ -18,10 +18,11 @@
 
 namespace pellix {
 
-// The row's selected index, starting at the current value's option (0 when
-// none matches), with its two effects.
+// The row's selected index, starting at the current value's option (at
+// `unknown` when none matches), with its two effects. A later value that
+// matches no option leaves the row where it is.
 vuro::Signal<std::size_t> settings_string_choice_row(const vuro::PrefKey<std::string>& key,
-                                                     std::vector<std::string> options);
+                                                     std::vector<std::string> options, std::size_t unknown = 0);
 vuro::Signal<std::size_t> settings_number_choice_row(const vuro::PrefKey<std::int64_t>& key,
                                                      std::vector<std::int64_t> options);
 

@@ -24,6 +24,7 @@
 #include "main_queue.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/prefs/testing/file_fixture.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -46,6 +47,15 @@ protected:
                 [](std::uint32_t, vuro::OnceFn<void()> fire) { vuro::post_main(std::move(fire)); });
         }();
         (void)timers;
+    }
+
+    // Answers the newest dialog with the button at `index`, or dismisses it.
+    static void answer_dialog(std::optional<std::uint64_t> index) {
+        const auto pending = vuro::app_present_newest_pending();
+        ASSERT_TRUE(pending);
+        vuro::PresentAnswer reply{vuro::PresentAnswer::Dismissed{}};
+        if (index) reply.value = vuro::PresentAnswer::Button{*index};
+        vuro::app_present_respond(pending->first, reply);
     }
 
     // Runs `body` on a fresh thread with the browser's services in place.

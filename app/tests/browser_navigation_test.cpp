@@ -214,5 +214,22 @@ TEST_F(NavigationTest, LoadedPagesAreRecordedExceptInPrivateTabs) {
     });
 }
 
+TEST_F(NavigationTest, ALoadedPageClosesTheFindBarButNotOneOpenedWhileTheVisitIsRecorded) {
+    on_browser_thread([&] {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://find.example/", "Find", true, std::nullopt, false);
+        sync_views(b);
+        const BrowserTab t = tab(b, "1");
+        const auto revision = library_revision().get_untracked();
+        t.find_shown.set(true);
+        browser_tab_page_loaded(t);
+        EXPECT_FALSE(t.find_shown.get_untracked());
+        t.find_shown.set(true);
+        settle_until([&] { return library_revision().get_untracked() > revision; });
+        settle();
+        EXPECT_TRUE(t.find_shown.get_untracked());
+    });
+}
+
 }  // namespace
 }  // namespace pellix

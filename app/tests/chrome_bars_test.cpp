@@ -13,6 +13,8 @@
 #include "chrome/tab_views.hpp"
 #include "chrome/toolbar.hpp"
 #include "view_fixture.hpp"
+#include "vuro/core/navigation.hpp"
+#include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_access.hpp"
 
 namespace pellix {
@@ -23,6 +25,14 @@ using testing::ViewTree;
 
 class ChromeBarsTest : public BrowserTest {
 protected:
+    // A browser with one tab on a.example, its tab list mounted and settled.
+    Browser mount_tab_list(ViewTree& tree) {
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
+        tree.mount(browser_tab_list(b));
+        settle();
+        return b;
+    }
     static bool enabled(const ViewTree& tree, std::string_view id) {
         const auto node = vuro::tree_find_element(id);
         EXPECT_TRUE(node) << id;
@@ -67,9 +77,9 @@ TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
                 t.progress.set(step.loading ? std::optional<double>(0.4) : std::nullopt);
             }
             settle();
-            EXPECT_EQ(enabled(tree, "share"), step.page) << step.name;
-            EXPECT_FALSE(enabled(tree, "back")) << step.name;
-            EXPECT_TRUE(enabled(tree, "library")) << step.name;
+            EXPECT_EQ(tree.enabled("share"), step.page) << step.name;
+            EXPECT_FALSE(tree.enabled("back")) << step.name;
+            EXPECT_TRUE(tree.enabled("library")) << step.name;
             EXPECT_EQ(progress_shown(tree), step.loading) << step.name;
             EXPECT_EQ(tree.has("reload"), step.page) << step.name;
             EXPECT_EQ(tree.text_of("reload").value_or(""),
@@ -116,7 +126,7 @@ TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
         tree.mount(browser_compact_bar(b));
         settle();
         EXPECT_TRUE(selected(b).is_private);
-        EXPECT_TRUE(enabled(tree, "share"));
+        EXPECT_TRUE(tree.enabled("share"));
         EXPECT_EQ(vuro::untrack([&] { return browser_resting_address_text(b); }), "secret.example");
     });
 }
@@ -148,10 +158,7 @@ namespace {
 TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
     on_browser_thread([&] {
         ViewTree tree;
-        Browser b = browser_state_new();
-        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
-        tree.mount(browser_tab_list(b));
-        settle();
+        Browser b = mount_tab_list(tree);
         ASSERT_TRUE(tree.has("tabs"));
         const BrowserTab first = selected(b);  // its page built the record
         EXPECT_FALSE(tree.has("tab_strip"));
@@ -173,7 +180,6 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         EXPECT_TRUE(tree.has("tab_card:" + std::to_string(first.id)));
         b.overview_shown.set(false);
         settle();
-        EXPECT_FALSE(tree.has("overview"));
 
         EXPECT_FALSE(tree.has("mini_bar"));
         b.bars_hidden.set(true);
@@ -188,9 +194,93 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         settle();
         EXPECT_TRUE(tree.has("sign_in_user"));
         EXPECT_TRUE(tree.has("sign_in_password"));
+        EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
         b.sheet.set(0);
         settle();
         EXPECT_FALSE(tree.has("sign_in_page"));
+        // Asked again after a rejected attempt, the sheet says so from the start.
+        b.sign_in_request.set(vuro::webview::AuthRequest{"a.example", "realm", 1, false});
+        b.sheet.set(1);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_failed"));
+        b.sheet.set(0);
+        settle();
+    });
+}
+
+// The cover holding the element, found by walking up from it.
+std::optional<vuro::NodeId> cover_of(const ViewTree& tree, std::string_view element_id) {
+    std::optional<vuro::NodeId> id = vuro::tree_find_element(element_id);
+    while (id) {
+        const vuro::TreeNode* node = tree.host->node(*id);
+        if (node == nullptr) return std::nullopt;
+        if (node->kind == "vuro.cover") return id;
+        id = node->parent;
+    }
+    return std::nullopt;
+}
+
+std::vector<vuro::NodeId> covers_under(const ViewTree& tree, vuro::NodeId from) {
+    std::vector<vuro::NodeId> found;
+    if (tree.host->node(from)->kind == "vuro.cover") found.push_back(from);
+    for (const vuro::NodeId child : tree.host->node(from)->children)
+        for (const vuro::NodeId below : covers_under(tree, child)) found.push_back(below);
+    return found;
+}
+
+TEST_F(ChromeBarsTest, DismissingTheOverviewAndTheSheetsFromThePlatformClearsTheirFields) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = mount_tab_list(tree);
+        const auto dismiss = [&](vuro::NodeId cover) {
+            vuro::tree_post_node_event(cover.pack(), vuro::PieceEvent::DismissRequest{0});
+            settle();
+            vuro::tree_post_node_event(cover.pack(), vuro::PieceEvent::CoverClosed{});
+            settle();
+        };
+
+        b.overview_shown.set(true);
+        settle();
+        const std::optional<vuro::NodeId> overview = cover_of(tree, "overview");
+        ASSERT_TRUE(overview.has_value()) << "the overview is presented as a cover";
+        dismiss(*overview);
+        EXPECT_FALSE(b.overview_shown.get_untracked());
+        EXPECT_FALSE(tree.has("overview"));
+        b.overview_shown.set(true);  // and it presents again after a dismissal
+        settle();
+        EXPECT_TRUE(tree.has("overview"));
+        b.overview_shown.set(false);
+        settle();
+
+        // Three presentations: the overview, the library pane, the sign-in prompt.
+        const std::vector<vuro::NodeId> covers = covers_under(tree, tree.host->node(*overview)->parent);
+        ASSERT_EQ(covers.size(), 3u);
+        const std::size_t before = tree.host->node(covers[1])->children.size();
+        b.library_pane.set(1);
+        settle();
+        EXPECT_GT(tree.host->node(covers[1])->children.size(), before) << "the pane's sheet holds its content";
+        dismiss(covers[1]);
+        EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
+
+        b.sheet.set(1);
+        settle();
+        EXPECT_TRUE(tree.has("sign_in_user"));
+        dismiss(covers[2]);
+        EXPECT_EQ(b.sheet.get_untracked(), 0);
+        EXPECT_FALSE(tree.has("sign_in_user"));
+    });
+}
+
+TEST_F(ChromeBarsTest, TheSystemBackGoesBackInTheSelectedTabWhileItCan) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = mount_tab_list(tree);
+        const BrowserTab tab = selected(b);
+        EXPECT_FALSE(vuro::app_nav_dispatch_system_back());
+        tab.can_go_back.set(true);
+        const std::uint64_t generation = tab.navigation_generation.get_untracked();
+        EXPECT_TRUE(vuro::app_nav_dispatch_system_back());
+        EXPECT_NE(tab.navigation_generation.get_untracked(), generation);
     });
 }
 
@@ -216,7 +306,9 @@ TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOp
 
         const auto opened = vuro::signal_new(false);
         const auto tile = vuro::signal_new(LibraryMatch{"https://b.example/", "", 0, 1, 0, false});
-        tree.mount(vuro::pieces::box_piece(vuro::pieces::decorate(build_site_tile(tile, t, opened)).id(kOverviewId)));
+        auto icon = vuro::pieces::box_piece(vuro::pieces::SpacerPiece{});
+        tree.mount(vuro::pieces::box_piece(
+            vuro::pieces::decorate(build_site_tile(tile, t, opened, std::move(icon))).id(kOverviewId)));
         settle();
         EXPECT_EQ(tree.texts_under("overview"), (std::vector<std::string>{"b.example"}));
     });

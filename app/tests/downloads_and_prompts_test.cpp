@@ -96,17 +96,7 @@ TEST_F(DownloadReportTest, ReportsChangeTheListAndAFinishedListIsSaved) {
     });
 }
 
-class PromptTest : public BrowserTest {
-protected:
-    // Answers the newest dialog with the button at `index`, or dismisses it.
-    static void answer(std::optional<std::uint64_t> index) {
-        const auto pending = vuro::app_present_newest_pending();
-        ASSERT_TRUE(pending);
-        vuro::PresentAnswer reply{vuro::PresentAnswer::Dismissed{}};
-        if (index) reply.value = vuro::PresentAnswer::Button{*index};
-        vuro::app_present_respond(pending->first, reply);
-    }
-};
+using PromptTest = BrowserTest;
 
 TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
     on_browser_thread([&] {
@@ -117,7 +107,7 @@ TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
 
         browser_visit_anyway(t);
         settle();
-        answer(0);  // cancel
+        answer_dialog(0);  // cancel
         settle();
         EXPECT_TRUE(t.load_error.get_untracked());
         EXPECT_FALSE(browser_certificate_exception_allowed("https://self-signed.example:8443/"));
@@ -128,7 +118,7 @@ TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
         ASSERT_TRUE(shown);
         const auto& dialog = std::get<vuro::PresentSpec::Dialog>(shown->second.value);
         EXPECT_EQ(dialog.buttons.at(1).role, 2);  // destructive
-        answer(1);
+        answer_dialog(1);
         settle();
         EXPECT_FALSE(t.load_error.get_untracked());
         EXPECT_EQ(t.url.get_untracked(), "https://Self-Signed.example:8443/login");
@@ -149,7 +139,7 @@ TEST_F(PromptTest, OpeningInAnotherAppAsksFirst) {
         const BrowserTab t = selected(b);
         vuro::app_spawn_local(browser_open_app_task(t, "zoommtg://join?id=1"));
         settle();
-        answer(std::nullopt);
+        answer_dialog(std::nullopt);
         settle();
         EXPECT_EQ(t.url.get_untracked(), "https://asks.example/");
         EXPECT_FALSE(vuro::app_present_newest_pending());
@@ -169,7 +159,7 @@ TEST_F(PromptTest, ClearingHistoryAsksForAPeriodAndEverythingEmptiesTheClosedTab
         for (const auto& reply : {std::optional<std::uint64_t>(4), std::optional<std::uint64_t>(9), std::optional<std::uint64_t>()}) {
             vuro::app_spawn_local(browser_clear_history_task(b));
             settle();
-            answer(reply);
+            answer_dialog(reply);
             settle();
         }
         EXPECT_TRUE(history_of("https://cleared.example/"));
@@ -178,7 +168,7 @@ TEST_F(PromptTest, ClearingHistoryAsksForAPeriodAndEverythingEmptiesTheClosedTab
         const auto revision = library_revision().get_untracked();
         vuro::app_spawn_local(browser_clear_history_task(b));
         settle();
-        answer(3);  // everything
+        answer_dialog(3);  // everything
         settle_until([&] { return library_revision().get_untracked() > revision; });
         EXPECT_FALSE(history_of("https://cleared.example/"));
         EXPECT_EQ(b.closed_count.get_untracked(), 0u);

@@ -97,18 +97,23 @@ TEST_F(ServerFixture, EveryFileIsServedWithItsTypeAndStatus) {
 }
 
 TEST_F(ServerFixture, FindsPagesByTheirCandidateNames) {
-    const std::pair<std::string, std::string_view> cases[] = {
-        {"https/example.com", "example.com/index.html"},
-        {"/https/www.example.com/", "example.com/index.html"},
-        {"http/EXAMPLE.com/news/", "example.com/news/index.html"},
-        {"https/example.com/about", "example.com/about.html"},
-        {"https/example.com/news", "example.com/news/index.html"},
+    struct Case {
+        std::string path;
+        std::string_view key, scheme, host;
     };
-    for (const auto& [path, key] : cases) {
+    const Case cases[] = {
+        {"https/example.com", "example.com/index.html", "https", "example.com"},
+        {"/https/www.example.com/", "example.com/index.html", "https", "www.example.com"},
+        {"http/EXAMPLE.com/news/", "example.com/news/index.html", "http", "example.com"},
+        {"https/example.com/about", "example.com/about.html", "https", "example.com"},
+        {"https/example.com/news", "example.com/news/index.html", "https", "example.com"},
+    };
+    for (const auto& [path, key, scheme, host] : cases) {
         const auto response = get(path);
         EXPECT_EQ(response.status, 200) << path;
         EXPECT_EQ(response.content_type, "text/html; charset=utf-8") << path;
-        EXPECT_EQ(response.body_view(), addr_fixture_rewrite_links(kBase, *library_fixture_file(key))) << path;
+        const std::string page = library_fixture_site_links(*library_fixture_file(key), scheme, host);
+        EXPECT_EQ(response.body_view(), addr_fixture_rewrite_links(kBase, page)) << path;
     }
 }
 
@@ -118,8 +123,28 @@ TEST_F(ServerFixture, RewritesLinksOnlyInsidePages) {
     EXPECT_EQ(page.body_view().find("\"https://ads.example"), std::string::npos);
     const auto frame_link = get("https/ads.example/adserver/frame.html");
     EXPECT_NE(frame_link.body_view().find(std::string(kBase) + "https/ads.example/adserver/click.html"), std::string::npos);
+    // The site's own root-relative links stay on the site.
+    EXPECT_NE(page.body_view().find("\"" + std::string(kBase) + "https/news.example/assets/app.js\""), std::string::npos);
+    EXPECT_NE(page.body_view().find("\"" + std::string(kBase) + "https/news.example/stories/council.html\""),
+              std::string::npos);
     const auto css = get("https/news.example/assets/site.css");
     EXPECT_EQ(css.body_view(), *library_fixture_file("news.example/assets/site.css"));
+}
+
+TEST(FixtureLinks, RootRelativeLinksStayOnTheirSite) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"(<a href="/a.html">)", R"(<a href="https://news.example/a.html">)"},
+        {"<img src='/i.png'>", "<img src='https://news.example/i.png'>"},
+        {"url(/bg.svg)", "url(https://news.example/bg.svg)"},
+        {R"(<a href="//cdn.example/x">)", R"(<a href="//cdn.example/x">)"},
+        {R"(<a href="b.html">)", R"(<a href="b.html">)"},
+        {R"(<a href="https://x.example/">)", R"(<a href="https://x.example/">)"},
+        {R"(x = "/")", R"(x = "https://news.example/")"},
+        {R"(ends with a quote ")", R"(ends with a quote ")"},
+    };
+    for (const auto& [page, expected] : cases) {
+        EXPECT_EQ(library_fixture_site_links(page, "https", "news.example"), expected) << page;
+    }
 }
 
 TEST_F(ServerFixture, DownloadsCarryAnAttachmentHeader) {

@@ -3,15 +3,21 @@
 // root, and finding what it built by element id.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vuro/core/layout.hpp"
+#include "vuro/core/lists.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/batch.hpp"
@@ -40,6 +46,18 @@ public:
         return host->node(*node)->text;
     }
     bool has(std::string_view element_id) const { return vuro::tree_find_element(element_id).has_value(); }
+    // Hands the event to the element as the native layer would; a missing element fails the test.
+    void post(std::string_view element_id, vuro::PieceEvent event) const {
+        const auto node = vuro::tree_find_element(element_id);
+        EXPECT_TRUE(node) << element_id;
+        if (node) vuro::tree_post_node_event(node->pack(), std::move(event));
+    }
+    // Whether the element is enabled; a missing element fails the test.
+    bool enabled(std::string_view element_id) const {
+        const auto node = vuro::tree_find_element(element_id);
+        EXPECT_TRUE(node) << element_id;
+        return node && host->node(*node)->enabled != 0;
+    }
     // The non-empty texts under the element, in tree order, without isolation marks.
     std::vector<std::string> texts_under(std::string_view element_id) const {
         std::vector<std::string> out;
@@ -47,10 +65,35 @@ public:
         return out;
     }
 
+    // Builds every row (and section header) of the list with that element id
+    // into a cell of its own, as the native list does for the rows it shows.
+    void realise_rows(std::string_view list_id) {
+        const auto list = vuro::tree_find_element(list_id);
+        if (!list) return;
+        const auto spec = vuro::tree_list_state_of(*list);
+        const auto cell = [] {
+            return vuro::app_mount_layout_node(vuro::tree_root_node(), std::make_shared<vuro::PassThroughLayout>(), {}, 0);
+        };
+        std::vector<vuro::BuiltCell>& built = rows_[std::string(list_id)];
+        for (std::size_t i = 0; i < spec->row_count(); ++i) {
+            built.push_back(spec->row_cell(i, cell()));
+            if (spec->sections) (void)spec->sections->header_cell(i, cell());
+        }
+        vuro::reactive_drain();
+    }
+    // Hands each realised row the record now at its position, as a reload of the native list does.
+    void rebind_rows(std::string_view list_id) {
+        const std::vector<vuro::BuiltCell>& built = rows_[std::string(list_id)];
+        for (std::size_t i = 0; i < built.size(); ++i) built[i].rebind(i);
+        vuro::reactive_drain();
+    }
+
     vuro::FakeBackend* fake = nullptr;
     vuro::NativeTreeHost* host = nullptr;
 
 private:
+    std::map<std::string, std::vector<vuro::BuiltCell>, std::less<>> rows_;
+
     void collect(vuro::NodeId node, std::vector<std::string>& out) const {
         const vuro::TreeNode& found = *host->node(node);
         if (!found.text.empty()) out.push_back(vuro::l10n_strip_isolation_marks(found.text));

@@ -21,6 +21,7 @@
 #include "vuro/core/open_url.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/settings/settings_surface.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/url/url.hpp"
 
@@ -221,6 +222,10 @@ Command view_command_site_blocking_default(Browser browser) {
 
 Command view_command_open_location(Browser browser) {
     return Command([browser = std::move(browser)] { browser.address.editing.set(true); });
+}
+
+Command view_command_open_settings() {
+    return Command([] { vuro::settings::settings_open_window(); });
 }
 
 Command view_command_show_library(Browser browser, std::uint8_t pane) {

@@ -76,6 +76,8 @@ std::int64_t view_zoom_out_percent(std::int64_t percent);
 
 // The window.
 Command view_command_open_location(Browser browser);
+// The settings window of the installed settings surface (a stop before install).
+Command view_command_open_settings();
 // 0 bookmarks, 1 history, 255 closes the library.
 Command view_command_show_library(Browser browser, std::uint8_t pane);
 Command view_command_hide_toolbar(Browser browser);

@@ -4,6 +4,7 @@
 #include "chrome/chrome_text.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
+#include "vuro/settings/settings_surface.hpp"
 
 namespace pellix {
 
@@ -14,9 +15,9 @@ vp::PieceMenuItems view_overflow_menu_items(const Browser& browser) {
     items.push_back(vp::piece_menu_item(chrome_piece_text("add_bookmark"), view_command_bookmark_page(browser)));
     items.push_back(vp::piece_menu_item(chrome_piece_text("history"), view_command_show_library(browser, 1)));
     items.push_back(vp::piece_menu_item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser)));
-    // Opening the settings window waits for the settings surface: until then the entry is shown disabled.
-    vp::PieceMenuItem settings = vp::piece_menu_item(chrome_piece_text("settings"), Command([] {}));
-    settings.enabled = false;
+    // The settings window exists only once the surface is installed.
+    vp::PieceMenuItem settings = vp::piece_menu_item(chrome_piece_text("settings"), view_command_open_settings());
+    settings.enabled = vp::FlagFn([] { return vuro::settings::settings_installed_state() != nullptr; });
     items.push_back(std::move(settings));
     return items;
 }

@@ -97,14 +97,20 @@ std::string view_tab_tile_letter(const BrowserTab& tab) { return addr_site_initi
 vuro::Color view_tab_tile_color(const BrowserTab& tab) { return view_site_tile_color(browser_tab_public_url(tab)); }
 
 vp::BoxedPiece view_letter_tile(BrowserTab tab, double side, double letter_share, double radius_share) {
+    return view_letter_tile_for(vuro::SharedFn<std::string()>([tab] { return browser_tab_public_url(tab); }), side,
+                                letter_share, radius_share);
+}
+
+vp::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> address, double side, double letter_share,
+                                    double radius_share) {
     vp::LabelPiece letter;
     letter.color = vuro::Color{1, 1, 1, 1};
     letter.style = vuro::LabelFont{kSizedTextStyle, letter_share * side, {}};
-    letter.text = vp::PieceText::computed([tab] { return view_tab_tile_letter(tab); });
+    letter.text = vp::PieceText::computed([address] { return addr_site_initial(address()); });
     return vp::box_piece(vp::decorate(std::move(letter))
                              .align(kCentre)
                              .fixed_size(side, side)
-                             .background_fn([tab] { return view_tab_tile_color(tab); })
+                             .background_fn([address] { return view_site_tile_color(address()); })
                              .corner_radius(radius_share * side));
 }
 

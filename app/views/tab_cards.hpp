@@ -60,6 +60,9 @@ vuro::Color view_tab_tile_color(const BrowserTab& tab);
 // The letter tile of side `side`: white letter on the site's colour; the
 // letter's size and the corner radius are the given shares of the side.
 vuro::pieces::BoxedPiece view_letter_tile(BrowserTab tab, double side, double letter_share, double radius_share);
+// The same tile for the address `address` answers (read with tracking).
+vuro::pieces::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> address, double side, double letter_share,
+                                              double radius_share);
 // Closes the tab when shown; else an empty 20 by 20 place that keeps titles still.
 vuro::pieces::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id);
 

@@ -54,9 +54,14 @@ std::int64_t addr_local_date_number(std::int64_t time_ms, std::int64_t offset_se
 }
 
 HistoryDateGroup addr_history_date_group(std::int64_t visit_ms, std::int64_t now_ms, std::int64_t offset_seconds) {
+    return addr_history_date_group_local(visit_ms, offset_seconds, now_ms, offset_seconds);
+}
+
+HistoryDateGroup addr_history_date_group_local(std::int64_t visit_ms, std::int64_t visit_offset_seconds,
+                                               std::int64_t now_ms, std::int64_t now_offset_seconds) {
     using Kind = HistoryDateGroup::Kind;
-    const __int128 visit_date = date_number(visit_ms, offset_seconds);
-    const __int128 d = date_number(now_ms, offset_seconds) - visit_date;
+    const __int128 visit_date = date_number(visit_ms, visit_offset_seconds);
+    const __int128 d = date_number(now_ms, now_offset_seconds) - visit_date;
     if (d <= 0) return {Kind::Today, 0};
     if (d == 1) return {Kind::Yesterday, 0};
     if (d >= 7) return {Kind::Older, clamp_to_i64(visit_date)};

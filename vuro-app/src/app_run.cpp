@@ -19,6 +19,7 @@
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/value_controls.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
+#include "vuro/webview/eval.hpp"
 #include "vuro/webview/host.h"
 #include "vuro/webview/web_view_piece.hpp"
 
@@ -88,6 +89,7 @@ int app_run(AppDescription description, AppRoot root) {
     script::script_install_conformance_host();
     tree_register_element_id_declarations(settings::settings_element_id_declarations());
     tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
+    webview::webview_register_eval_service();
     install_localization(description);
     if (!app_nav_state_store_installed()) app_nav_state_store_install(std::make_shared<ToolkitNavStateStore>());
     app_apply_title(description);

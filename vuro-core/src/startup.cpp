@@ -15,6 +15,7 @@
 #include "vuro/core/launch_record.hpp"
 #include "vuro/core/launcher.hpp"
 #include "vuro/core/lifecycle.hpp"
+#include "vuro/core/list_sections.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/native_requests.hpp"
 #include "vuro/core/native_tree_host.hpp"
@@ -22,6 +23,7 @@
 #include "vuro/core/presentation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/sleep.hpp"
+#include "vuro/core/status_items.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/windows.hpp"
@@ -147,8 +149,11 @@ void app_platform_run(AppDescription description, AppToolkit toolkit, AppRoot ro
 
 void app_backend_ready(std::unique_ptr<ToolkitBackend> backend, VuroXamlHandle root_view, double width, double height,
                        AppRoot root) {
-    backend->tk_set_event_sink(
-        [](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
+    // A sectioned list reports display positions; its pieces read rows.
+    backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) {
+        if (std::optional<PieceEvent> translated = app_list_translate_event(node, std::move(event)))
+            tree_post_node_event(node, std::move(*translated));
+    });
     tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root_view, width, height));
     const std::optional<NodeId> main_root = tree_try_root_node();
     if (!main_root) panic("vuro: the tree host has no main root");
@@ -157,6 +162,7 @@ void app_backend_ready(std::unique_ptr<ToolkitBackend> backend, VuroXamlHandle r
     app_toolbar_install_turn_service();
     tree_native_requests_install_turn_services();
     app_sync_reduce_motion();
+    app_status_sync_presence();
     // The first class has no height adjustment, unlike a resize.
     app_ambient_set_measured_size_class(*main_root, size_class_from_size(width, height));
     app_lifecycle_check_registered();
@@ -170,6 +176,7 @@ void app_backend_ready(std::unique_ptr<ToolkitBackend> backend, VuroXamlHandle r
     // A drain inside a tree call leaves the pass to the next drain.
     reactive_on_turn_end([] { try_with_tree([](TreeHost& tree) { tree.layout_pass(); }); });
     app_menu_bar_install(app_menu_bar_snapshot());
+    app_status_items_sync();
     app_launcher_menu_refresh();
 
     app_dispatch_arguments(app_launch_arguments());

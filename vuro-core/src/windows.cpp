@@ -12,6 +12,7 @@
 #include "vuro/core/frames.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/node_handler.hpp"
+#include "vuro/core/status_items.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
@@ -315,6 +316,7 @@ void app_window_teardown(NodeId root) {
         auto windows = tree_core_state().windows.borrow();
         if (std::ranges::any_of(*windows, [](const WindowEntry& other) { return !other.secondary; })) return;
     }
+    if (app_status_items_keep_running()) return;
     for (NodeId other : window_registry_roots()) app_window_teardown(other);
     app_lifecycle_emit(LifecyclePhase::WillTerminate);
     tree_quit_app();

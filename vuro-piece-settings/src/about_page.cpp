@@ -1,6 +1,8 @@
 #include "vuro/settings/about_page.hpp"
 
+#include "vuro/core/windows.hpp"
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -65,12 +67,31 @@ std::optional<BoxedPiece> pages_card(const SharedPreferencesState& state, const 
     return box_piece(GroupPiece{std::move(rows)});
 }
 
+// The About page at the root of a navigation stack of its own, with Done in
+// the bar; the stack's path lives as long as the content's owner.
+struct AboutSheet {
+    PieceText title;
+    SharedPreferencesState state;
+
+    NodeId build(NodeId parent) && {
+        settings_done_item_install(kIdAboutDone, &render_close_about_window);
+        pieces::NavStackPiece stack;
+        stack.title = std::move(title);
+        stack.routes = signal_new(std::vector<std::string>());
+        stack.root = about_page(state);
+        return pieces::render_piece(decorate(std::move(stack)).fill(pieces::FillAxis::Both), parent);
+    }
+};
+
 }  // namespace
 
 std::optional<std::string> about_version_line(const AboutInfo& about) {
-    if (!about.version) return std::nullopt;
+    std::optional<std::string> version = about.version;
+    if (!version)
+        if (const std::optional<AppDescription> running = app_description_get()) version = running->version;
+    if (!version) return std::nullopt;
     std::string line = l10n_resolve_text(
-        l10n_message_arg_string(piece_l10n_message_new("vuro_about_version"), "version", *about.version));
+        l10n_message_arg_string(piece_l10n_message_new("vuro_about_version"), "version", *version));
     if (about.build && !about.build->empty()) line += " (" + *about.build + ")";
     return line;
 }
@@ -101,18 +122,7 @@ std::string about_window_title(const AboutInfo& about) {
 
 BoxedPiece about_window_content(PieceText window_title, const SharedPreferencesState& state, bool with_done) {
     if (!with_done) return about_page(state);
-    pieces::LabelPiece title{.text = std::move(window_title)};
-    title.style.style = 6;
-    BoxedPieces bar;
-    bar.push_back(box_piece(decorate(std::move(title)).fill(pieces::FillAxis::Horizontal)));
-    bar.push_back(box_piece(decorate(pieces::ButtonPiece{
-                                         .label = localized_text(piece_l10n_message_new("vuro_settings_done")),
-                                         .action = SharedFn<void()>([] { render_close_about_window(); })})
-                                .id(settings_id(kIdAboutDone))));
-    BoxedPieces parts;
-    parts.push_back(box_piece(decorate(pieces::HorizontalStack<>{.children = std::move(bar), .spacing = 8}).padding_all(8)));
-    parts.push_back(about_page(state));
-    return box_piece(decorate(pieces::VerticalStack<>{.children = std::move(parts)}).fill(pieces::FillAxis::Both));
+    return box_piece(AboutSheet{std::move(window_title), state});
 }
 
 SettingsRow about_text_page_row(LocalizedMessage title, std::string text, bool selectable) {

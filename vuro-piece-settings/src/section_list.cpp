@@ -122,6 +122,20 @@ pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText
     return rows;
 }
 
+pieces::NavItem render_settings_done_item(std::string element_id, LocalizedMessage title) {
+    pieces::NavItem item = pieces::piece_toolbar_item_new(std::move(element_id), {pieces::NavItemControl::Plain{}});
+    item.title = localized_text(std::move(title));
+    return item;
+}
+
+void settings_done_item_install(const ElementIdDeclaration& id, void (*close)()) {
+    pieces::NavItem done = render_settings_done_item(std::string(id.id), piece_l10n_message_new("vuro_settings_done"));
+    done.action = SharedFn<void()>([close] { close(); });
+    std::vector<pieces::NavItem> items;
+    items.push_back(std::move(done));
+    pieces::piece_toolbar_install(std::nullopt, std::move(items));
+}
+
 void render_close_about_window() { close_window(kAboutWindowId); }
 void render_close_preferences_window() { close_window(kPreferencesWindowId); }
 

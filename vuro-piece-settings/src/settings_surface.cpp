@@ -4,6 +4,7 @@
 #include <map>
 
 #include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/startup.hpp"
@@ -296,6 +297,14 @@ void open_settings_window(const SharedPreferencesState& state) {
     spec.id = std::string(kPreferencesWindowId);
     app_open_window(std::move(spec), window_content([state] { return settings_stack_view(state, true); }));
 }
+
+void settings_open_window() {
+    const SharedPreferencesState state = settings_installed_state();
+    if (!state) panic("vuro-piece-settings: open() before Preferences::install()");
+    open_settings_window(state);
+}
+
+bool settings_show() { return settings_installed_state() ? open() : open_preferences(); }
 
 std::vector<const SettingsSection*> visible_sections(const PreferencesState& state) {
     std::vector<const SettingsSection*> visible;

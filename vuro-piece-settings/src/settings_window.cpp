@@ -4,7 +4,9 @@
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/build_utilities.hpp"
@@ -68,25 +70,47 @@ BoxedPiece root_list(const SharedPreferencesState& state) {
     return box_piece(pieces::ScrollView<BoxedPiece>{box_piece(std::move(list))});
 }
 
-// The stack's bar: back while a page is pushed, the shown page's title, Done.
-BoxedPiece stack_bar(const SharedPreferencesState& state, const NavigationPath& path, bool with_done) {
-    BoxedPieces parts;
-    if (!path.empty())
-        parts.push_back(box_piece(pieces::ButtonPiece{
-            .label = "\u2039", .action = SharedFn<void()>([signal = state->navigation_path] {
-                signal.update([](NavigationPath& entries) {
-                    if (!entries.empty()) entries.pop_back();
-                });
-            })}));
-    PieceText title = path.empty() ? pieces::struct_piece_text_clone(state->title) : PieceText(section_title(path.back()));
-    parts.push_back(box_piece(decorate(styled_label(std::move(title), 6)).fill(pieces::FillAxis::Horizontal)));
-    if (with_done)
-        parts.push_back(box_piece(decorate(pieces::ButtonPiece{
-                                               .label = localized_text(piece_l10n_message_new("vuro_settings_done")),
-                                               .action = SharedFn<void()>([] { render_close_preferences_window(); })})
-                                      .id(settings_id(kIdSettingsDone))));
-    return box_piece(decorate(pieces::HorizontalStack<>{.children = std::move(parts), .spacing = 8}).padding_all(8));
+PathEntry path_entry_of(const std::string& route) { return render_nav_path_from_texts({route}).front(); }
+
+// The state's path and the stack's text routes mirror each other, so that
+// opening a section or the About page from outside moves the stack and
+// going back in the stack shortens the state's path. Both sides write only
+// a changed value, so a change settles after one round trip.
+void mirror_path(const Signal<NavigationPath>& path, const Signal<std::vector<std::string>>& routes) {
+    pieces::bind_on_change<std::vector<std::string>>([path] { return render_collect_ids_or_about(path.get()); },
+                                                     [routes](const std::vector<std::string>& texts) {
+                                                         routes.set_if_changed(texts);
+                                                     });
+    pieces::bind_on_change<NavigationPath>([routes] { return render_nav_path_from_texts(routes.get()); },
+                                           [path](const NavigationPath& entries) { path.set_if_changed(entries); });
 }
+
+// The settings stack, built where its owner is known: the routes signal and
+// the mirror effects belong to the build's owner.
+struct SettingsStack {
+    SharedPreferencesState state;
+    bool with_done = false;
+
+    NodeId build(NodeId parent) && {
+        const Signal<std::vector<std::string>> routes =
+            signal_new(render_collect_ids_or_about(state->navigation_path.get_untracked()));
+        mirror_path(state->navigation_path, routes);
+        // Installed before the stack builds, so the button belongs to the
+        // bar of the window (or enclosing page) and stays on every page.
+        if (with_done) settings_done_item_install(kIdSettingsDone, &render_close_preferences_window);
+        pieces::NavStackPiece stack;
+        stack.title = pieces::struct_piece_text_clone(state->title);
+        stack.routes = routes;
+        stack.root = root_list(state);
+        stack.page_builder = [state = state](const std::string& route) {
+            return settings_page_for_entry(state, path_entry_of(route));
+        };
+        stack.route_title = SharedFn<std::string(const std::string&)>(
+            [](const std::string& route) { return section_title(path_entry_of(route)); });
+        return pieces::render_piece(decorate(std::move(stack)).fill(pieces::FillAxis::Both).id(settings_id(kIdSettingsStack)),
+                                    parent);
+    }
+};
 
 }  // namespace
 
@@ -127,15 +151,7 @@ BoxedPiece settings_page_for_entry(const SharedPreferencesState& state, const Pa
 }
 
 BoxedPiece settings_stack_view(SharedPreferencesState state, bool with_done) {
-    pieces::OptionalContentPiece<NavigationPath> pages{
-        [path = state->navigation_path] { return std::optional<NavigationPath>(path.get()); },
-        [state, with_done](const NavigationPath& path) {
-            BoxedPieces parts;
-            parts.push_back(stack_bar(state, path, with_done));
-            parts.push_back(path.empty() ? root_list(state) : settings_page_for_entry(state, path.back()));
-            return box_piece(decorate(pieces::VerticalStack<>{.children = std::move(parts)}).fill(pieces::FillAxis::Both));
-        }};
-    return box_piece(decorate(std::move(pages)).fill(pieces::FillAxis::Both).id(settings_id(kIdSettingsStack)));
+    return box_piece(SettingsStack{std::move(state), with_done});
 }
 
 BoxedPiece settings_sidebar_view(SharedPreferencesState state) {

@@ -1,5 +1,7 @@
 // The About page and the settings stack that leads to it.
 #include "settings_fixture.hpp"
+#include "vuro/core/nav_records.hpp"
+#include "vuro/core/toolbar.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/card_row.hpp"
@@ -30,6 +32,17 @@ TEST_F(AboutTest, VersionLineFollowsVersionAndBuild) {
         const std::optional<std::string> line = about_version_line(about);
         EXPECT_EQ(line ? l10n_strip_isolation_marks(*line) : line, c.line) << c.version.value_or("none");
     }
+    // Without a version of its own the line takes the running application's.
+    AppDescription running = spec_app_default();
+    running.version = "3.1";
+    app_description_store(running);
+    AboutInfo about;
+    about.version.reset();
+    about.build.reset();
+    const std::optional<std::string> line = about_version_line(about);
+    EXPECT_EQ(line ? l10n_strip_isolation_marks(*line) : "none", "Version 3.1");
+    running.version.reset();  // the description outlives the test
+    app_description_store(std::move(running));
 }
 
 TEST_F(AboutTest, PageShowsOnlyTheCardsItHasContentFor) {
@@ -55,21 +68,29 @@ TEST_F(AboutTest, StackRootLeadsToAboutAndSectionsAndDoneClosesTheWindow) {
                            .section(SettingsSection{.title = "Two", .id = "two"}));
     });
     open_settings_window(state);
-    ASSERT_TRUE(app_window_find_by_id(kPreferencesWindowId).has_value());
+    const std::optional<NodeId> window = app_window_find_by_id(kPreferencesWindowId);
+    ASSERT_TRUE(window.has_value());
+    const NodeId stack = *tree_find_element("settings_stack");
+    EXPECT_EQ(kind(stack), "vuro.nav");
     send(*tree_find_element("prefs_group:two"), PieceEvent{PieceEvent::Tap{}});
     EXPECT_EQ(state->navigation_path.get_untracked(), (NavigationPath{std::string("two")}));
-    EXPECT_TRUE(tree_find_element("prefs_group:two").has_value()) << "the section's page body";
+    EXPECT_EQ(find_all(stack, "vuro.nav_page").size(), 2u) << "the root list and the section's page";
 
-    state->navigation_path.set({});
-    reactive_drain();
+    // The platform's back pops the stack and with it the state's path.
+    send(stack, PieceEvent{PieceEvent::DismissRequest{0}});
+    EXPECT_EQ(state->navigation_path.get_untracked(), NavigationPath{});
+    EXPECT_EQ(find_all(stack, "vuro.nav_page").size(), 1u);
+
     send(*tree_find_element("settings_about"), PieceEvent{PieceEvent::Tap{}});
     EXPECT_EQ(state->navigation_path.get_untracked(), (NavigationPath{std::nullopt}));
     EXPECT_TRUE(tree_find_element("about_name").has_value());
 
-    send(*tree_find_element("settings_done"), PieceEvent{PieceEvent::Pressed{}});
-    run_posted();
+    ASSERT_TRUE(press_toolbar_item("settings_done"));
     render_close_preferences_window();  // a close already asked for is not asked again
     EXPECT_EQ(fake->calls_of("tk_close_window").size(), 1u);
+    // A closing window is no longer found by id, so the fixture cannot end it.
+    app_toolbar_forget_host(*window);
+    app_window_teardown(*window);
 }
 
 TEST_F(AboutTest, TheSheetTitleNamesTheApplicationAndFollowsTheLocale) {
@@ -77,14 +98,15 @@ TEST_F(AboutTest, TheSheetTitleNamesTheApplicationAndFollowsTheLocale) {
     EXPECT_EQ(l10n_strip_isolation_marks(about_window_title(unnamed)), "About Pellix");
     const SharedPreferencesState state = owned([&] { return install(Preferences{}.about(std::move(unnamed))); });
     mount(about_window_content(PieceText::computed([state] { return about_window_title(*state->about); }), state, true));
-    EXPECT_TRUE(tree_find_element("about_done").has_value());
+    EXPECT_TRUE(tree_find_element("about_page").has_value());
     l10n_set_locale("fr");
     reactive_drain();
     bool retitled = false;
-    for (const LabelUpdate& update : updates_of<LabelUpdate>())
-        if (const auto* text = std::get_if<LabelUpdate::Text>(&update.value))
-            retitled = retitled || l10n_strip_isolation_marks(text->text) == "À propos de Pellix";
+    for (const NavNodeUpdate& update : updates_of<NavNodeUpdate>())
+        if (const auto* title = std::get_if<NavNodeUpdate::Title>(&update.value))
+            retitled = retitled || l10n_strip_isolation_marks(title->text) == "À propos de Pellix";
     EXPECT_TRUE(retitled);
+    EXPECT_TRUE(press_toolbar_item("about_done"));
 }
 
 TEST_F(AboutTest, StoredPathsNameTheAboutPage) {

@@ -15,6 +15,7 @@
 #include "settings_cards_fake.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/windows.hpp"
@@ -70,7 +71,10 @@ protected:
         settings_forget_thread_state();
         // The window registry outlives the tree; a later test opens these afresh.
         for (std::string_view id : {kPreferencesWindowId, kAboutWindowId})
-            if (const std::optional<NodeId> window = app_window_find_by_id(id)) app_window_teardown(*window);
+            if (const std::optional<NodeId> window = app_window_find_by_id(id)) {
+                app_toolbar_forget_host(*window);
+                app_window_teardown(*window);
+            }
         reactive_owner_dispose(owner);
         tree_install(nullptr);
         prefs_install_store(nullptr);
@@ -121,6 +125,18 @@ protected:
             job();
         }
         reactive_drain();
+    }
+    // Activates the toolbar item with the id, in whichever bar holds it; false
+    // when no bar does.
+    bool press_toolbar_item(std::string_view id) {
+        app_toolbar_rebuild();
+        for (const ToolbarItem& item : app_toolbar_snapshot_items())
+            if (item.id == id) {
+                app_toolbar_item_event(item.action, ToolbarEvent{ToolbarEvent::Activated{}});
+                run_posted();
+                return true;
+            }
+        return false;
     }
     void send(NodeId target, PieceEvent event) {
         tree_post_node_event(target.pack(), std::move(event));

@@ -99,5 +99,24 @@ TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
         << "only the visible note is shown; its group of hidden rows is left out";
 }
 
+TEST_F(SurfaceTest, TheSidebarAndOpeningASectionFromOutsideShowOneSectionsPage) {
+    const SharedPreferencesState state = owned(
+        [&] { return install(Preferences{}.section(section("first")).section(section("second")).section(section("third"))); });
+    mount(settings_sidebar_view(state));
+    EXPECT_TRUE(tree_find_element("prefs_group:first").has_value());
+    const std::vector<NodeId> items = find_all(*tree_find_element("prefs_nav"), "vuro.button");
+    ASSERT_EQ(items.size(), 3u);
+    send(items[1], PieceEvent{PieceEvent::Pressed{}});
+    EXPECT_EQ(state->selected_section.get_untracked(), "second");
+    EXPECT_TRUE(tree_find_element("prefs_group:second").has_value());
+    EXPECT_FALSE(tree_find_element("prefs_group:first").has_value());
+
+    EXPECT_TRUE(owned([] { return open_section("third"); }));
+    reactive_drain();
+    EXPECT_EQ(state->selected_section.get_untracked(), "third");
+    EXPECT_TRUE(tree_find_element("prefs_group:third").has_value());
+    EXPECT_FALSE(tree_find_element("prefs_group:second").has_value()) << "one section's page at a time";
+}
+
 }  // namespace
 }  // namespace vuro::settings::testing

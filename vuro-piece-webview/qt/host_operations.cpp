@@ -183,6 +183,8 @@ void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, Vur
     host_callbacks().notice = on_notice;
 }
 
+void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook) { host_callbacks().certificate = hook; }
+
 void vuro_webview_xaml_eval(VuroXamlHandle handle, uint64_t request_id, const char* script) {
     WebViewCtx* view = find_view(handle);
     if (view == nullptr) {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -174,6 +175,14 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
             [own](const QUrl& url, QAuthenticator* auth) { on_auth(own, url, auth, false, {}); });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [own](const QUrl& url, QAuthenticator* auth, const QString& host) { on_auth(own, url, auth, true, host); });
+    // The application keeps the exceptions the user granted; the engine's
+    // own default (refuse) holds for everything else.
+    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
+        const VuroWebCertificateHook hook = host_callbacks().certificate;
+        const std::string url = to_utf8(error.url().toString(QUrl::FullyEncoded));
+        if (error.isOverridable() && hook != nullptr && hook(url.c_str()) == 1) error.acceptCertificate();
+        else error.rejectCertificate();
+    });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [own](RenderProcessTerminationStatus status, int) {
                 if (WebViewCtx* view = find_view(own)) {

@@ -50,6 +50,38 @@ void send_notice(WebViewCtx& view, const std::string& notice) {
     }
 }
 
+namespace {
+
+// Progress and the end of an accepted download, as notices of the view that
+// asked for it; a view gone meanwhile hears nothing.
+void report_download_progress(QWebEngineDownloadRequest* download, VuroXamlHandle own, std::uint64_t id) {
+    auto send = [download, own, id] {
+        WebViewCtx* view = find_view(own);
+        if (view == nullptr) return;
+        QJsonObject notice{{"kind", "download"},
+                           {"id", static_cast<qint64>(id)},
+                           {"received", download->receivedBytes()},
+                           {"total", download->totalBytes()}};
+        switch (download->state()) {
+            case QWebEngineDownloadRequest::DownloadCompleted:
+                notice.insert("state", "done");
+                notice.insert("path", QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+                break;
+            case QWebEngineDownloadRequest::DownloadCancelled:
+            case QWebEngineDownloadRequest::DownloadInterrupted:
+                notice.insert("state", "failed");
+                notice.insert("text", download->interruptReasonString());
+                break;
+            default: notice.insert("state", "running"); break;
+        }
+        send_notice(*view, QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString());
+    };
+    QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, send);
+    QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
+}
+
+}  // namespace
+
 void watch_downloads(QWebEngineProfile* profile) {
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) {
         WebViewCtx* view = find_view_of_page(download->page());
@@ -76,6 +108,7 @@ void watch_downloads(QWebEngineProfile* profile) {
         }
         download->setDownloadDirectory(target.absolutePath());
         download->setDownloadFileName(target.fileName());
+        report_download_progress(download, view->own_handle, id);
         download->accept();
     });
 }

@@ -96,6 +96,7 @@ struct HostCallbacks {
     VuroWebStateCallback state = nullptr;
     VuroWebReportCallback prompt = nullptr;
     VuroWebReportCallback notice = nullptr;
+    VuroWebCertificateHook certificate = nullptr;
 };
 HostCallbacks& host_callbacks();
 

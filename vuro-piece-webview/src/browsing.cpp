@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ PoisonMutex<std::vector<std::string>>& allowed_hosts() {
     static PoisonMutex<std::vector<std::string>> hosts;
     return hosts;
 }
+
+std::atomic<CertificateCheck> certificate_check{nullptr};
 
 constexpr std::array<std::string_view, 11> kInViewSchemes = {
     "http", "https", "blob", "data", "file", "about", "chrome", "vuro-tab", "javascript", "view-source", "vuro-resource",
@@ -63,6 +66,13 @@ bool webview_host_allowed(std::string_view host) {
     auto guard = allowed_hosts().lock_ignoring_poison();
     if (allowed_hosts().poisoned()) return false;
     return std::ranges::find(*guard, lowered) != guard->end();
+}
+
+void webview_set_certificate_check(CertificateCheck check) { certificate_check.store(check); }
+
+bool webview_certificate_allowed(std::string_view url) {
+    const CertificateCheck check = certificate_check.load();
+    return check != nullptr && check(url);
 }
 
 bool webview_scheme_stays_in_view(std::string_view address) {

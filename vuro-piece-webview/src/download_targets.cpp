@@ -60,8 +60,13 @@ Claim claim(const std::filesystem::path& path) {
     return errno == EEXIST ? Claim::Exists : Claim::Failed;
 }
 
-std::unordered_map<std::uint64_t, std::uint64_t>& registered_downloads() {
-    thread_local std::unordered_map<std::uint64_t, std::uint64_t> table;
+struct RegisteredDownload {
+    std::uint64_t download_id = 0;
+    DownloadReportHandler on_report;
+};
+
+std::unordered_map<std::uint64_t, RegisteredDownload>& registered_downloads() {
+    thread_local std::unordered_map<std::uint64_t, RegisteredDownload> table;
     return table;
 }
 
@@ -112,10 +117,18 @@ std::optional<std::filesystem::path> webview_unique_download_path(const std::fil
     return std::nullopt;
 }
 
-void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id) {
-    registered_downloads().insert_or_assign(prompt_id, download_id);
+void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id, DownloadReportHandler on_report) {
+    registered_downloads().insert_or_assign(prompt_id, RegisteredDownload{download_id, std::move(on_report)});
 }
 
 bool webview_download_registered(std::uint64_t prompt_id) { return registered_downloads().contains(prompt_id); }
+
+void webview_download_report(const DownloadNotice& notice) {
+    const auto found = registered_downloads().find(notice.id);
+    if (found == registered_downloads().end() || !found->second.on_report) return;
+    // Copied out: the handler may register further downloads.
+    const RegisteredDownload entry = found->second;
+    entry.on_report(entry.download_id, notice);
+}
 
 }  // namespace vuro::webview

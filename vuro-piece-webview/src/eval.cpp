@@ -6,6 +6,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/kind_services.hpp"
+#include "vuro/core/piece_ops.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/webview/command_channel.hpp"
 #include "vuro/webview/script_text.hpp"
@@ -170,6 +171,12 @@ void webview_register_eval_service() {
         std::make_shared<EvalService>([](NodeId node, std::string_view script, EvalCallback callback) {
             webview_eval_with_callback(node, script, std::move(callback));
         }));
+    // Automation holds only a node and reaches the view through its piece operation.
+    piece_op_register("vuro.piece.webview", kEvalServiceKey, [](NodeId node, std::string_view script, PieceOpReply reply) {
+        webview_eval_with_callback(node, script, [reply = std::move(reply)](std::expected<std::string, std::string> result) mutable {
+            std::move(reply)(AnyBox(std::move(result)));
+        });
+    });
     core_register_kind_service("vuro.canvas", kEvalServiceKey,
                                std::make_shared<EvalService>([](NodeId, std::string_view, EvalCallback callback) {
                                    callback(std::unexpected(std::string(kUnsupportedText)));

@@ -6,6 +6,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/webview/bridge_formats.hpp"
+#include "vuro/webview/browsing.hpp"
 #include "vuro/webview/content_filter.hpp"
 #include "vuro/webview/page_bridge.hpp"
 
@@ -78,6 +79,12 @@ void webview_page_message_hook(VuroCtx ctx, const char* message, const char* vie
     if (report) emit(ctx, "webview:message", -8, std::move(*report));
 }
 
+int32_t webview_certificate_hook(const char* url) {
+    bool allowed = false;
+    guarded([&] { allowed = webview_certificate_allowed(read_text(url)); });
+    return allowed ? 1 : 0;
+}
+
 int32_t webview_request_filter_hook(uint64_t filter_token, const char* url, const char* /*source*/,
                                     uint32_t resource_kind, uint8_t is_main_document, const char* method) {
     int32_t answer = 0;
@@ -94,6 +101,7 @@ void webview_install_host_callbacks() {
     vuro_webview_xaml_set_eval_callback(&webview_eval_callback);
     vuro_webview_xaml_set_state_callback(&webview_state_callback);
     vuro_webview_xaml_set_report_callbacks(&webview_prompt_callback, &webview_notice_callback);
+    vuro_webview_xaml_set_certificate_hook(&webview_certificate_hook);
 }
 
 }  // namespace vuro::webview

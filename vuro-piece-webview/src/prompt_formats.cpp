@@ -14,7 +14,8 @@ using detail::read_into;
 using detail::read_record;
 
 constexpr std::array<std::string_view, 4> kPromptTags = {"dialog", "auth", "files", "download"};
-constexpr std::array<std::string_view, 2> kNoticeTags = {"load-error", "renderer-gone"};
+constexpr std::array<std::string_view, 3> kNoticeTags = {"load-error", "renderer-gone", "download"};
+constexpr std::array<std::string_view, 3> kDownloadPhases = {"running", "done", "failed"};
 constexpr std::array<std::string_view, 3> kDialogKinds = {"alert", "confirm", "prompt"};
 constexpr std::array<std::string_view, 8> kLoadErrorKinds = {
     "offline", "host-not-found", "timeout", "connection", "certificate", "secure", "unsupported", "other",
@@ -27,6 +28,8 @@ constexpr JsonField kFilesFields[] = {{"id", true}, {"accept", false}, {"multipl
 constexpr JsonField kDownloadFields[] = {{"id", true}, {"url", false}, {"name", false}, {"mime", false}, {"size", false}};
 constexpr JsonField kLoadErrorFields[] = {{"url", false}, {"error", true}, {"code", false}, {"text", false}};
 constexpr JsonField kRendererGoneFields[] = {{"crashed", false}};
+constexpr JsonField kDownloadNoticeFields[] = {
+    {"id", true}, {"state", true}, {"received", false}, {"total", false}, {"path", false}, {"text", false}};
 
 template <class Enum, std::size_t N>
 std::optional<JsonError> read_choice(Enum& out, const JsonValue& value, const std::array<std::string_view, N>& names) {
@@ -106,6 +109,23 @@ JsonResult<Notice> read_notice_variant(std::size_t tag, const JsonValue& body, s
                     case 0: return read_into(out.url, v);
                     case 1: return read_choice(out.error, v, kLoadErrorKinds);
                     case 2: return read_into(out.code, v);
+                    default: return read_into(out.text, v);
+                }
+            },
+            {}, leading);
+        if (!read) return std::unexpected(std::move(read.error()));
+        return Notice(std::move(*read));
+    }
+    if (tag == 2) {
+        auto read = read_record<DownloadNotice>(
+            body, {"struct variant Notice::Download", kDownloadNoticeFields},
+            [](DownloadNotice& out, std::size_t i, const JsonValue& v) -> std::optional<JsonError> {
+                switch (i) {
+                    case 0: return read_into(out.id, v);
+                    case 1: return read_choice(out.phase, v, kDownloadPhases);
+                    case 2: return read_into(out.received, v);
+                    case 3: return read_into(out.total, v);
+                    case 4: return read_into(out.path, v);
                     default: return read_into(out.text, v);
                 }
             },

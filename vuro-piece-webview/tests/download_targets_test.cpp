@@ -7,6 +7,7 @@
 #include "vuro/testing/support.hpp"
 #include "vuro/webview/browsing.hpp"
 #include "vuro/webview/download_targets.hpp"
+#include "vuro/webview/host_callbacks.hpp"
 
 namespace {
 
@@ -103,6 +104,33 @@ TEST(DownloadTargets, RegistrationsAreRemembered) {
         EXPECT_TRUE(webview_download_registered(4));
         EXPECT_FALSE(webview_download_registered(5));
     });
+}
+
+TEST(DownloadTargets, NoticesReachTheHandlerOfTheirDownloadOnly) {
+    vuro::testing::on_fresh_thread([] {
+        std::vector<std::pair<std::uint64_t, DownloadPhase>> heard;
+        webview_register_download(4, 10, DownloadReportHandler([&](std::uint64_t id, const DownloadNotice& notice) {
+                                      heard.emplace_back(id, notice.phase);
+                                  }));
+        webview_register_download(5, 11);
+        webview_download_report(DownloadNotice{4, DownloadPhase::Running, 1, -1, "", ""});
+        webview_download_report(DownloadNotice{5, DownloadPhase::Done, 1, 1, "/d/x", ""});
+        webview_download_report(DownloadNotice{6, DownloadPhase::Done, 1, 1, "/d/y", ""});
+        webview_download_report(DownloadNotice{4, DownloadPhase::Failed, 1, -1, "", "network"});
+        const std::vector<std::pair<std::uint64_t, DownloadPhase>> expected = {{10, DownloadPhase::Running},
+                                                                                {10, DownloadPhase::Failed}};
+        EXPECT_EQ(heard, expected);
+    });
+}
+
+TEST(Browsing, CertificateFailuresPassOnlyWhereTheApplicationSays) {
+    EXPECT_FALSE(webview_certificate_allowed("https://self-signed.test/"));
+    webview_set_certificate_check([](std::string_view url) { return url.starts_with("https://granted.test"); });
+    EXPECT_EQ(webview_certificate_hook("https://granted.test:443/a"), 1);
+    EXPECT_EQ(webview_certificate_hook("https://other.test/"), 0);
+    EXPECT_EQ(webview_certificate_hook(nullptr), 0);
+    webview_set_certificate_check(nullptr);
+    EXPECT_EQ(webview_certificate_hook("https://granted.test/"), 0);
 }
 
 TEST(Browsing, AllowedHostsIgnoreAsciiCase) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vuro/core/kind_services.hpp"
+#include "vuro/core/piece_ops.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/webview/eval.hpp"
 #include "vuro/webview/page_data.hpp"
@@ -149,6 +150,21 @@ TEST_F(EvalFixture, TheServiceAnswersPerKind) {
     EXPECT_EQ(answers[0], std::unexpected(std::string("javascript evaluation is unsupported here")));
     EXPECT_EQ(answers[1], answers[0]);
     EXPECT_EQ(answers[2], std::string("[1,2]"));
+}
+
+TEST_F(EvalFixture, AutomationReachesTheViewThroughItsPieceOperation) {
+    webview_register_eval_service();
+    std::vector<std::expected<std::string, std::string>> answers;
+    ASSERT_TRUE(piece_op_invoke(view, kEvalServiceKey, "document.title", [&](AnyBox answer) {
+        const auto* result = answer.get<std::expected<std::string, std::string>>();
+        ASSERT_NE(result, nullptr);
+        answers.push_back(*result);
+    }));
+    ASSERT_EQ(sent().size(), 1U);
+    EXPECT_EQ(sent()[0].script, eval_wrap_script("document.title"));
+    webview_eval_reply(sent()[0].request_id, "1\x1f\"Home\"");
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0], std::string("\"Home\""));
 }
 
 TEST_F(EvalFixture, PageDataRequestsAreSentAsTheyAreWithTheirOwnId) {

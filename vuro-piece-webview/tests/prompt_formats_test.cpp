@@ -66,6 +66,12 @@ TEST(PromptFormats, Notices) {
     EXPECT_FALSE(read_notice(R"({"kind":"load-error","url":"u"})"));
     EXPECT_FALSE(read_notice(R"(["load-error"])"));
     EXPECT_FALSE(read_notice(R"({"kind":"load-error","error":"Offline"})"));
+    EXPECT_EQ(*read_notice(R"({"kind":"download","id":3,"state":"running","received":5,"total":-1})"),
+              Notice(DownloadNotice{3, DownloadPhase::Running, 5, -1, "", ""}));
+    EXPECT_EQ(*read_notice(R"(["download",3,"done",7,7,"/d/a.bin"])"),
+              Notice(DownloadNotice{3, DownloadPhase::Done, 7, 7, "/d/a.bin", ""}));
+    EXPECT_FALSE(read_notice(R"({"kind":"download","id":3})"));
+    EXPECT_FALSE(read_notice(R"({"kind":"download","id":3,"state":"paused"})"));
 }
 
 }  // namespace

@@ -371,7 +371,7 @@ Reply op(const step::SamplePixel& s) {
     if (std::optional<Reply> gate = capture_gates()) return *gate;
     const std::expected<NodeId, Reply> node = runner_require_element(s.id);
     if (!node) return node.error();
-    const std::optional<Rect> element = runner_node_frame(*node);
+    const std::optional<Rect> element = runner_node_window_frame(*node);
     if (!element) return retry(fmt::format("{} has no frame", s.id));
     // The main window's content is the root's frame; its origin is the window's.
     const std::optional<Rect> window = tree_root_node_frame();

@@ -57,6 +57,23 @@ std::optional<std::string> runner_node_kind(NodeId node) {
 
 std::optional<Rect> runner_node_frame(NodeId node) { return tree_node_frame(node); }
 
+std::optional<Rect> runner_node_window_frame(NodeId node) {
+    return with_tree([&](TreeHost& tree) -> std::optional<Rect> {
+        std::optional<Rect> frame = tree.frame_of(node);
+        if (!frame) return std::nullopt;
+        // Layout places a node inside its nearest native ancestor; only those
+        // move the origin.
+        for (std::optional<NodeId> up = tree.parent_of(node); up; up = tree.parent_of(*up)) {
+            if (!tree.native_handle_of(*up)) continue;
+            if (const std::optional<Rect> outer = tree.frame_of(*up)) {
+                frame->x += outer->x;
+                frame->y += outer->y;
+            }
+        }
+        return frame;
+    });
+}
+
 NodeId runner_root_node() { return tree_root_node(); }
 
 void runner_set_focus(NodeId node, bool focused) { tree_set_focused(node, focused); }

@@ -81,6 +81,34 @@ TEST_F(RunnerTree, AnElementWithoutAPositiveFrameHasNoVisibleFrame) {
     expect_failure(*script::runner_require_visible_frame("save"), "save has no visible frame", true);
 }
 
+TEST_F(RunnerTree, AWindowFrameAddsTheOffsetsOfEveryEnclosingNode) {
+    // Layout-only, native, layout-only: the leaf sits 10 + 5 across and 20 + 7
+    // down in the native padding, which sits 3 across and 4 down in the root.
+    const auto padded = [](vuro::NodeId parent, double left, double top, bool native) {
+        const NodeId node = vuro::tree_create_node(
+            "vuro.padding", vuro::AnyBox(), std::make_shared<vuro::PaddingLayout>(vuro::Insets{top, left, 0, 0}), {},
+            native, 0, vuro::reactive_root_owner());
+        vuro::tree_append_child(parent, node);
+        return node;
+    };
+    const NodeId first = padded(vuro::tree_root_node(), 3, 4, false);
+    const NodeId outer = padded(first, 10, 20, true);
+    const NodeId inner = padded(outer, 5, 7, false);
+    const NodeId leaf = vuro::tree_create_node("vuro.text", vuro::AnyBox(), std::make_shared<vuro::FillAllLayout>(),
+                                               {}, true, 0, vuro::reactive_root_owner());
+    vuro::tree_append_child(inner, leaf);
+    vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);
+
+    const std::optional<vuro::Rect> own = script::runner_node_frame(leaf);
+    const std::optional<vuro::Rect> window = script::runner_node_window_frame(leaf);
+    ASSERT_TRUE(own && window);
+    EXPECT_EQ(window->x, 18);
+    EXPECT_EQ(window->y, 31);
+    EXPECT_EQ(window->width, own->width);
+    EXPECT_EQ(window->height, own->height);
+    EXPECT_FALSE(script::runner_node_window_frame(NodeId{}).has_value());
+}
+
 TEST_F(RunnerTree, PassesTheHostsMenuAndWindowAnswersThrough) {
     const NodeId plain = mount("plain");
     const NodeId with_menu = mount("with_menu");

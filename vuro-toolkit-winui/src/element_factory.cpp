@@ -6,7 +6,9 @@
 
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/direction.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/spec/placeholder.hpp"
@@ -146,8 +148,19 @@ VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
 }
 
 std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
-    const auto* nav = props.get<NavProps>();
-    if (!nav) return std::nullopt;
+    NavProps given;
+    if (const auto* own = props.get<NavProps>()) {
+        given = *own;
+    } else if (const auto* piece = props.get<NavNodeProps>()) {
+        // A split or tab arrangement places its columns with the pieces' own
+        // layout; a stack is the native view showing its top page.
+        if (piece->effective_mode != 1) return vuro_xaml_container_new();
+        given.style = 1;
+        given.stacked = 1;
+    } else {
+        return std::nullopt;
+    }
+    const NavProps* nav = &given;
     VuroXamlHandle content = nullptr;
     const std::string add_label = nav->tabs ? tk_c_text(nav->tabs->add_label) : std::string();
     VuroXamlHandle handle = vuro_xaml_nav_new(node, &tk_on_nav_selection, &tk_on_nav_content_size, &tk_on_nav_back,
@@ -184,7 +197,10 @@ std::string nav_column(const NavMenuItemsProps& menu, auto field) {
 }
 
 std::optional<VuroXamlHandle> make_nav_menu(const AnyBox& props, PackedNode node) {
-    const auto* menu = props.get<NavMenuItemsProps>();
+    std::optional<NavMenuItemsProps> converted;
+    if (const auto* piece = props.get<pieces::NavMenuItemsProps>())
+        converted = tk_nav_menu_items(piece->columns, piece->ids, piece->selected_index);
+    const NavMenuItemsProps* menu = converted ? &*converted : props.get<NavMenuItemsProps>();
     if (!menu) return std::nullopt;
     if (auto host = tk_pending_host_nav_take()) {
         VuroXamlHandle placeholder = vuro_xaml_container_new();
@@ -302,6 +318,21 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
 }
 
 }  // namespace
+
+NavMenuItemsProps tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
+                                    std::optional<std::uint32_t> selected_index) {
+    NavMenuItemsProps menu;
+    menu.selected_index = selected_index;
+    for (std::size_t i = 0; i < columns.titles.size(); ++i) {
+        NavMenuItemsProps::Item item;
+        item.title = columns.titles[i];
+        if (i < ids.size()) item.id = ids[i];
+        if (i < columns.section_titles.size() && columns.section_titles[i]) item.header = *columns.section_titles[i];
+        if (i < columns.symbols.size()) item.image = columns.symbols[i];
+        menu.items.push_back(std::move(item));
+    }
+    return menu;
+}
 
 void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items) {
     const std::int32_t selected = items.selected_index ? tk_clamp_i32(*items.selected_index) : -1;

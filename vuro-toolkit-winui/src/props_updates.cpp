@@ -8,6 +8,7 @@
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
@@ -240,6 +241,9 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
         return;
     case 15:  // nav menu: a new item list, or a selection alone
         when<NavMenuItemsProps>(update, [&](const NavMenuItemsProps& items) { tk_nav_menu_set_items(handle, items); });
+        when<pieces::NavMenuItemsUpdate>(update, [&](const pieces::NavMenuItemsUpdate& items) {
+            tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
+        });
         when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {
             if (const auto* select = std::get_if<NavMenuUpdate::Select>(&menu.value)) {
                 tk_nav_menu_select(handle, select->index);

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "toolkit_fixture.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
+#include "vuro/pieces/navigation/nav_page.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/list_binding.hpp"
@@ -63,6 +66,22 @@ TEST_F(NavView, StackedPagesShowTheTopWithBackAndTitle) {
     EXPECT_EQ(prop(nav, "back_enabled"), "0");
     EXPECT_EQ(prop(nav, "header"), "First");
     EXPECT_EQ(xaml::fake::element(pages[2]).parent, 0);
+}
+
+TEST_F(NavView, ThePiecesStackRecordMakesAStackedViewWithoutAPane) {
+    VuroXamlHandle nav = tk_create_element("vuro.nav", AnyBox(NavNodeProps{}), kNav);
+    VuroXamlHandle pages[2] = {make_page(21), make_page(22)};
+    tk_attach_child(nav, pages[0], 0);
+    tk_attach_child(nav, pages[1], 1);
+    EXPECT_FALSE(visible(pages[0]));
+    EXPECT_TRUE(visible(pages[1]));
+    EXPECT_EQ(prop(nav, "back_enabled"), "1");
+    EXPECT_EQ(tk_nav_page_nodes(nav, 0), (std::vector<PackedNode>{21, 22}));
+
+    NavNodeProps split;
+    split.effective_mode = 0;
+    EXPECT_EQ(prop(tk_create_element("vuro.nav", AnyBox(split), kNav + 1), "content_host"), "")
+        << "a sidebar's record is not shown as a stack";
 }
 
 TEST_F(NavView, AppendedPageLearnsTheHostSizeOnALaterTurn) {
@@ -124,6 +143,40 @@ TEST_F(NavView, PagedViewShowsThePageAtTheSelection) {
     tk_detach_child(nav, pages[0]);  // the selection now lies past the end: the last page shows
     EXPECT_FALSE(visible(pages[1]));
     EXPECT_TRUE(visible(pages[2]));
+}
+
+TEST_F(NavView, TheNavigationPiecesRecordsBuildNativeElements) {
+    // A stack is a native view showing its top page.
+    VuroXamlHandle stack = tk_create_element("vuro.nav", AnyBox(pieces::nav_stack_props("Settings")), kNav);
+    VuroXamlHandle pages[2] = {make_page(21), make_page(22)};
+    tk_attach_child(stack, pages[0], 0);
+    tk_attach_child(stack, pages[1], 1);
+    EXPECT_FALSE(visible(pages[0]));
+    EXPECT_TRUE(visible(pages[1]));
+    EXPECT_EQ(prop(stack, "back_enabled"), "1");
+
+    // A split arrangement is a plain container whose columns the pieces place.
+    pieces::NavProps split = pieces::nav_stack_props("Split");
+    split.effective_mode = 0;
+    VuroXamlHandle columns_view = tk_create_element("vuro.nav", AnyBox(split), 13);
+    VuroXamlHandle columns[2] = {make_page(31), make_page(32)};
+    tk_attach_child(columns_view, columns[0], 0);
+    tk_attach_child(columns_view, columns[1], 1);
+    EXPECT_EQ(xaml::fake::element(columns_view).children.size(), 2U);
+    EXPECT_TRUE(visible(columns[0]) && visible(columns[1]));
+
+    // Menu columns become the items, at creation and by update.
+    pieces::NavMenuColumns items;
+    items.titles = {"General", "Privacy"};
+    items.section_titles = {std::nullopt, "More"};
+    VuroXamlHandle list = tk_create_element(
+        "vuro.nav_menu", AnyBox(pieces::NavMenuItemsProps{1, {"general", "privacy"}, items, 0}), 12);
+    EXPECT_EQ(xaml::fake::navlist_entries(list), (std::vector<std::string>{"General", "[More]", "Privacy"}));
+    items.titles.push_back("About");
+    pieces::NavMenuItemsUpdate update;
+    update.columns = items;
+    tk_update_props(list, "vuro.nav_menu", AnyBox(update), std::nullopt);
+    EXPECT_EQ(xaml::fake::navlist_entries(list).size(), 4U);
 }
 
 TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {

@@ -74,7 +74,8 @@ std::optional<std::uint32_t> window_pixel_for_tests(VuroXamlWindow* window, int 
 std::optional<std::uint32_t> element_pixel_for_tests(VuroXamlHandle content, VuroXamlHandle element, int x) {
     QWidget* root = vuro_xaml_handle_widget(content);
     QWidget* widget = vuro_xaml_handle_widget(element);
-    if (root == nullptr || widget == nullptr) return std::nullopt;
+    // Mapping between widgets of different trees is undefined in Qt.
+    if (root == nullptr || widget == nullptr || !root->isAncestorOf(widget)) return std::nullopt;
     pump_until_presented();
     const QImage image = root->grab().toImage();
     const QPoint point = widget->mapTo(root, QPoint(x, widget->height() / 2));

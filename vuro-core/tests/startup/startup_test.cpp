@@ -17,6 +17,7 @@
 #include "vuro/core/launch_record.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/open_url.hpp"
+#include "vuro/core/status_items.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -104,9 +105,14 @@ TEST(StartupTest, ThePlatformRunStartsTheApplicationInOrder) {
             content = app_mount_leaf_node(parent, "vuro.label", AnyBox(LabelProps{"hello", {}}), {}, 0);
         };
     };
+    // A status item keeps the application running: the shell window is asked for.
+    app_status_items_set({StatusIcon{"E700", "Pellix", {}}});
     app_platform_run(std::move(description), std::move(toolkit), std::move(root));
+    app_status_items_set({});
 
     EXPECT_EQ(app_toolkit_name(), "mock");
+    EXPECT_THAT(fake->calls_of("xaml_ensure_shell_window"),
+                ElementsAre("xaml_ensure_shell_window(true)", "xaml_ensure_shell_window(true)"));
     EXPECT_EQ(opened, (WindowSize{1024, 768}));
     EXPECT_THAT(seen, ElementsAre("WillLaunch", "window Pellix", "DidLaunch",
                                   "ready SizeClass { width: Large, height: Medium }", "open pellix://start",

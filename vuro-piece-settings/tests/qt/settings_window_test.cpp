@@ -1,6 +1,7 @@
 // The settings window on the real native layer, offscreen: opening it shows
-// its cards with the card colours over the page, and the cards and controls
-// carry the rows' titles as their accessible names.
+// the settings stack, whose root page holds the only section's cards with the
+// card colours over the page, and the cards and controls carry the rows'
+// titles as their accessible names.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -114,7 +115,7 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
             Preferences model = Preferences{}.section(std::move(browsing));
             model.mode = SettingsMode::Window;
             install(std::move(model));
-            open();
+            settings_open_window();
         });
         tk_post([&] {
             look_at_window(seen);

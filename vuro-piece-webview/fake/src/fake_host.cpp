@@ -19,6 +19,7 @@ struct FakeState {
     VuroWebStateCallback state = nullptr;
     VuroWebReportCallback prompt = nullptr;
     VuroWebReportCallback notice = nullptr;
+    VuroWebCertificateHook certificate = nullptr;
 };
 
 FakeState& fake() {
@@ -63,6 +64,8 @@ void fake_web_report_prompt(VuroXamlHandle view, const char* document) {
 void fake_web_report_notice(VuroXamlHandle view, const char* document) {
     if (auto* v = live_view(view); v && fake().notice) fake().notice(v->ctx, document);
 }
+
+std::int32_t fake_web_ask_certificate(const char* url) { return fake().certificate ? fake().certificate(url) : 0; }
 
 void fake_web_report_url(VuroXamlHandle view, const char* url) {
     if (auto* v = live_view(view); v && v->on_url) v->on_url(v->ctx, url);
@@ -175,6 +178,10 @@ void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, Vur
 }
 void vuro_webview_xaml_answer_prompt(VuroXamlHandle view, uint64_t prompt_id, const char* answer_json) {
     record("answer_prompt({},{},{})", number_of(view), prompt_id, quoted(answer_json));
+}
+void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook) {
+    record("set_certificate_hook()");
+    fake().certificate = hook;
 }
 void vuro_webview_register_url_schemes(void) {}
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Reports {
     std::map<std::uint64_t, std::string> replies;
     std::vector<std::string> filtered;
     std::vector<std::string> prompts;
+    std::vector<std::string> notices;
     struct Message {
         std::string text;
         std::string url;
@@ -64,7 +66,7 @@ void on_prompt(VuroCtx, const char* document) {
     reports->prompts.emplace_back(document);
     if (reports->on_prompt) reports->on_prompt(document);
 }
-void on_notice(VuroCtx, const char*) {}
+void on_notice(VuroCtx, const char* document) { reports->notices.emplace_back(document); }
 int32_t on_filter(uint64_t token, const char* url, const char* source, uint32_t kind, uint8_t main, const char* method) {
     reports->filtered.emplace_back(url);
     return webview_request_filter_hook(token, url, source, kind, main, method);
@@ -272,10 +274,12 @@ TEST_F(WebEngineTest, AViewDestroyedWhileADialogWaitsEndsTheWaitSafely) {
     EXPECT_EQ(seen.prompts.size(), 1U);
 }
 
-TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
+TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-downloads-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path target = folder / "saved.bin";
+    // The application claims its target by creating it empty; the engine must fill that file, not pick another.
+    std::ofstream(target).close();
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
     seen.on_prompt = [&](const std::string& document) {
@@ -294,6 +298,20 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSays) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_TRUE(wait_until([&] { return content() == "payload"; }));
+    auto finished = [&]() -> std::optional<DownloadNotice> {
+        for (const std::string& text : seen.notices) {
+            auto notice = read_notice(text);
+            if (!notice) continue;
+            const auto* download = std::get_if<DownloadNotice>(&*notice);
+            if (download != nullptr && download->phase != DownloadPhase::Running) return *download;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait_until([&] { return finished().has_value(); }));
+    EXPECT_EQ(finished()->phase, DownloadPhase::Done);
+    EXPECT_EQ(finished()->path, target.string());
+    EXPECT_EQ(finished()->received, 7U);
+    EXPECT_EQ(fs::directory_iterator(folder)->path(), target) << "no second file beside the claimed one";
     fs::remove_all(folder);
 }
 

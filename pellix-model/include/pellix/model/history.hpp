@@ -44,6 +44,11 @@ struct HistoryVisit {
 std::optional<std::int64_t> addr_history_cutoff(HistoryClearPeriod period, std::int64_t now_ms,
                                                 std::int64_t offset_seconds);
 HistoryDateGroup addr_history_date_group(std::int64_t visit_ms, std::int64_t now_ms, std::int64_t offset_seconds);
+// Each time on its own local calendar: the visit's date under the offset in
+// force at the visit, today's under the offset in force now, so a visit keeps
+// its date across a daylight-saving change.
+HistoryDateGroup addr_history_date_group_local(std::int64_t visit_ms, std::int64_t visit_offset_seconds,
+                                               std::int64_t now_ms, std::int64_t now_offset_seconds);
 // The local date number of a time (floor division, so earlier than 1970 is negative).
 std::int64_t addr_local_date_number(std::int64_t time_ms, std::int64_t offset_seconds);
 

@@ -1,13 +1,47 @@
-// The updates of a "vuro.nav" node: the navigation pieces send them, the
-// toolkit applies what its platform shows.
+// The creation props and the updates of a "vuro.nav" node: the navigation
+// pieces send them, the toolkit applies what its platform shows.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace vuro {
+
+struct NavSearchProps {
+    std::string text_a;
+    std::string text_b;
+    std::vector<std::string> list_a;
+    std::vector<std::string> list_b;
+    std::uint8_t option_a = 0;
+    std::uint8_t option_b = 0;
+    std::uint8_t option_c = 0;
+    friend bool operator==(const NavSearchProps&, const NavSearchProps&) = default;
+};
+
+struct NavNodeTexts {
+    std::string first;
+    std::string second;
+    std::uint8_t value = 0;
+    friend bool operator==(const NavNodeTexts&, const NavNodeTexts&) = default;
+};
+
+// Creation props of a "vuro.nav" node made by the navigation pieces. A stack
+// or a container always starts gated in mode 1 with nothing else set.
+struct NavNodeProps {
+    std::optional<double> content_list_width;
+    std::string title;
+    // Present: the menu's item updates carry the ids column too.
+    std::optional<NavNodeTexts> node_texts;
+    std::optional<NavSearchProps> search;
+    std::uint8_t automatic = 0;
+    std::uint8_t collapsible = 0;
+    std::uint8_t gated = 1;
+    std::uint8_t effective_mode = 1;  // 0 split, 1 stack, 2 tabs, 3 adaptive tabs
+    friend bool operator==(const NavNodeProps&, const NavNodeProps&) = default;
+};
 
 struct NavNodeUpdate {
     struct Header {  // a page was shown: its title, and its route's flag

@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "vuro/core/element_id.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/menus/toolbar.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
 namespace vuro::settings {
@@ -40,6 +43,12 @@ BoxedPiece render_about_icon(const std::string& name, double side, double radius
 pieces::BoxedPieces render_about_link_rows(const std::vector<std::pair<PieceText, std::string>>& links,
                                            std::uint64_t first);
 
+// A toolbar button with the element id whose title follows the locale; the
+// caller gives it one of the two close actions below.
+pieces::NavItem render_settings_done_item(std::string element_id, LocalizedMessage title);
+// Installs a "vuro_settings_done" item with the id and the close action into
+// the innermost toolbar scope, for as long as the current owner lives.
+void settings_done_item_install(const ElementIdDeclaration& id, void (*close)());
 // Close the About or the settings window when it is open.
 void render_close_about_window();
 void render_close_preferences_window();

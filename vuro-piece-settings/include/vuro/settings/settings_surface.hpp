@@ -62,6 +62,11 @@ void open_page(const SharedPreferencesState& state, std::string title, PageBuild
 std::optional<PageBuilder> settings_page_builder(std::string_view title);
 std::string section_title(const PathEntry& entry);
 void open_settings_window(const SharedPreferencesState& state);
+// The program's entry points: the installed surface's settings window (a
+// stop before install), and the settings wherever they show, falling back
+// to the windows service's preferences command before install.
+void settings_open_window();
+bool settings_show();
 
 // The visible sections in state order, asked now.
 std::vector<const SettingsSection*> visible_sections(const PreferencesState& state);

@@ -11,6 +11,13 @@ namespace vuro::webview {
 void webview_allow_host(std::string_view host);
 bool webview_host_allowed(std::string_view host);
 
+// The application's answer to a failed certificate check: true lets the
+// page at `url` load anyway. Process-wide; without one every failure is
+// refused.
+using CertificateCheck = bool (*)(std::string_view url);
+void webview_set_certificate_check(CertificateCheck check);
+bool webview_certificate_allowed(std::string_view url);
+
 // True for the web and internal schemes, and for text with no scheme; a
 // link whose scheme does not stay is a candidate for opening outside.
 bool webview_scheme_stays_in_view(std::string_view address);

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "vuro/base/callables.hpp"
+#include "vuro/webview/prompt_formats.hpp"
+
 namespace vuro::webview {
 
 // $XDG_DOWNLOAD_DIR when it is an absolute path, else "Downloads" in the home
@@ -34,8 +37,13 @@ std::optional<std::filesystem::path> webview_unique_download_path(const std::fil
                                                                   std::string_view name);
 
 // Downloads started through download prompts in this run, on this thread:
-// prompt id -> the application's id for the download.
-void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id);
+// prompt id -> the application's id for the download and what hears of its
+// progress. The host's notices about the download go to that handler.
+using DownloadReportHandler = SharedFn<void(std::uint64_t download_id, const DownloadNotice& notice)>;
+void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id,
+                               DownloadReportHandler on_report = {});
 bool webview_download_registered(std::uint64_t prompt_id);
+// Hands a notice to the handler of its download; nothing for an unknown one.
+void webview_download_report(const DownloadNotice& notice);
 
 }  // namespace vuro::webview

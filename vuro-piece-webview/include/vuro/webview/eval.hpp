@@ -73,8 +73,10 @@ EvalFuture webview_eval(const WebViewHandle& handle, std::string_view script);
 EvalFuture webview_eval_raw(const WebViewHandle& handle, std::string text);
 
 void webview_eval_with_callback(NodeId node, std::string_view script, EvalCallback callback);
-// The service for "vuro.piece.webview", and one for "vuro.canvas" that
-// answers every call as unsupported; a later call replaces both.
+// The service for "vuro.piece.webview" (also as its piece operation of the
+// same name, answering an AnyBox of the callback's result), and one for
+// "vuro.canvas" that answers every call as unsupported; a later call
+// replaces them all.
 void webview_register_eval_service();
 
 // The reply handler, for every "webview:eval" event.

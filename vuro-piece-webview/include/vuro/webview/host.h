@@ -30,6 +30,9 @@ typedef int32_t (*VuroWebRequestFilterHook)(uint64_t filter_token, const char* u
 typedef void (*VuroWebPageMessageHook)(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame);
 /* A prompt report or a notice, as the JSON documents the piece reads. */
 typedef void (*VuroWebReportCallback)(VuroCtx ctx, const char* document);
+/* 1 lets a page load past a failed certificate check of `url`; any other
+ * answer refuses it. */
+typedef int32_t (*VuroWebCertificateHook)(const char* url);
 
 /* Registers the URL schemes the host serves; a host that needs them must be
  * given this before the application object exists. Safe to call twice. */
@@ -64,6 +67,9 @@ void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char
  * raises neither ignores answers. */
 void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, VuroWebReportCallback on_notice);
 void vuro_webview_xaml_answer_prompt(VuroXamlHandle view, uint64_t prompt_id, const char* answer_json);
+/* Asked before an overridable certificate error is let through; without a
+ * hook every certificate error is refused. */
+void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook);
 
 #ifdef __cplusplus
 }

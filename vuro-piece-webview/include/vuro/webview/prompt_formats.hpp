@@ -79,7 +79,19 @@ struct RendererGone {
     friend bool operator==(const RendererGone&, const RendererGone&) = default;
 };
 
-using Notice = std::variant<LoadError, RendererGone>;
+// How far an accepted download got; `id` is its prompt's id.
+enum class DownloadPhase : std::uint8_t { Running, Done, Failed };
+struct DownloadNotice {
+    std::uint64_t id = 0;
+    DownloadPhase phase = DownloadPhase::Running;
+    std::uint64_t received = 0;
+    std::int64_t total = -1;  // negative: unknown
+    std::string path;         // where a finished download is
+    std::string text;         // why a download failed
+    friend bool operator==(const DownloadNotice&, const DownloadNotice&) = default;
+};
+
+using Notice = std::variant<LoadError, RendererGone, DownloadNotice>;
 
 JsonResult<PromptReport> read_prompt_report(std::string_view text);
 JsonResult<Notice> read_notice(std::string_view text);

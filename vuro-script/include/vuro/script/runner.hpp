@@ -57,6 +57,10 @@ std::optional<StepReply> runner_require_visible_frame(std::string_view element_i
 std::optional<NodeId> runner_find_element(std::string_view element_id);
 std::optional<std::string> runner_node_kind(NodeId node);
 std::optional<Rect> runner_node_frame(NodeId node);
+// The node's frame with its origin moved into the root's coordinates: placed
+// frames are relative to the nearest native ancestor, a capture is of the
+// whole window.
+std::optional<Rect> runner_node_window_frame(NodeId node);
 NodeId runner_root_node();
 void runner_set_focus(NodeId node, bool focused);
 // False when no scroll container encloses the node.

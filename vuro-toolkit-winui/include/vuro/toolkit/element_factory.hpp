@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "vuro/base/type_key.hpp"
 #include "vuro/toolkit/toolkit_state.hpp"
@@ -25,6 +27,13 @@ void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style);
 // A nav menu's items and selection, on the navigation view hosting it or on its own nav list.
 struct NavMenuItemsProps;
 void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items);
+// The navigation pieces' item columns as a menu's items; ids past the end
+// of `ids` stay empty.
+namespace pieces {
+struct NavMenuColumns;
+}
+NavMenuItemsProps tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
+                                    std::optional<std::uint32_t> selected_index);
 void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index);
 
 // Slider step: the given step, else a thousandth of the range, never below 1e-9.

@@ -21,38 +21,10 @@ namespace vuro::pieces {
 // Arrangement of a nav node: 0 split, 1 stack, 2 tabs, 3 adaptive tabs.
 using SidebarMode = std::uint8_t;
 
-struct NavSearchProps {
-    std::string text_a;
-    std::string text_b;
-    std::vector<std::string> list_a;
-    std::vector<std::string> list_b;
-    std::uint8_t option_a = 0;
-    std::uint8_t option_b = 0;
-    std::uint8_t option_c = 0;
-    friend bool operator==(const NavSearchProps&, const NavSearchProps&) = default;
-};
-
-struct NavNodeTexts {
-    std::string first;
-    std::string second;
-    std::uint8_t value = 0;
-    friend bool operator==(const NavNodeTexts&, const NavNodeTexts&) = default;
-};
-
-// Props of a "vuro.nav" node. A stack or a container always starts gated in
-// mode 1 with nothing else set (`nav_stack_props`).
-struct NavProps {
-    std::optional<double> content_list_width;
-    std::string title;
-    // Present: the menu's item updates carry the ids column too.
-    std::optional<NavNodeTexts> node_texts;
-    std::optional<NavSearchProps> search;
-    std::uint8_t automatic = 0;
-    std::uint8_t collapsible = 0;
-    std::uint8_t gated = 1;
-    SidebarMode effective_mode = 1;
-    friend bool operator==(const NavProps&, const NavProps&) = default;
-};
+// The nav node's creation record is the core's, so the toolkit can read it.
+using NavSearchProps = vuro::NavSearchProps;
+using NavNodeTexts = vuro::NavNodeTexts;
+using NavProps = vuro::NavNodeProps;
 
 inline NavProps nav_stack_props(std::string title) {
     NavProps props;

@@ -1,0 +1,85 @@
+#include "downloads/download_tasks.hpp"
+
+#include <system_error>
+
+#include "browser/prompts.hpp"
+#include "downloads/download_list.hpp"
+#include "fixtures/fixture_mode.hpp"
+#include "pellix/model/tab_helpers.hpp"
+#include "views/dialogs.hpp"
+#include "vuro/core/main_tasks.hpp"
+#include "vuro/webview/download_targets.hpp"
+
+namespace pellix {
+namespace {
+
+namespace wv = vuro::webview;
+
+DownloadReport report_of(const wv::DownloadNotice& notice) {
+    switch (notice.phase) {
+        case wv::DownloadPhase::Done: return DownloadFinished{notice.path};
+        case wv::DownloadPhase::Failed: return DownloadFailedReport{notice.text};
+        case wv::DownloadPhase::Running: break;
+    }
+    std::optional<std::uint64_t> total;
+    if (notice.total >= 0) total = static_cast<std::uint64_t>(notice.total);
+    return DownloadProgress{notice.received, total};
+}
+
+void fail(wv::PromptResponder responder, std::uint64_t id) {
+    signal_update_download_by_id(library_downloads(), static_cast<std::int64_t>(id), kNoDownloadsFolder);
+    std::move(responder).dismiss();
+}
+
+}  // namespace
+
+vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> total, std::string url, std::string name,
+                                               vuro::Signal<std::uint8_t> library_pane, std::uint64_t id,
+                                               wv::PromptResponder responder) {
+    ConfirmDialog dialog = view_confirm_dialog_new(
+        vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("download_confirm"), "name", name));
+    dialog = view_confirm_dialog_action_label(std::move(dialog), vuro::piece_l10n_message_new("download"));
+    if (total) dialog.detail = addr_format_byte_size(*total);
+    auto asked = browser_confirm(std::move(dialog));
+    if (!co_await asked) {
+        std::move(responder).dismiss();
+        co_return;
+    }
+    signal_update_downloads_prepend(library_downloads(), static_cast<std::int64_t>(id), name, std::move(url), total);
+    if (library_fixture_mode()) download_save_to_folder(std::move(responder), library_fixture_downloads(), name, id);
+    else download_save_to_downloads_folder(std::move(responder), name, id);
+    // The window may have closed while the dialog was open.
+    if (vuro::untrack([&] { return library_pane.try_get(); })) library_pane.set(kLibraryPaneDownloads);
+}
+
+void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_pane, wv::DownloadRequest request,
+                                     wv::PromptResponder responder) {
+    vuro::app_spawn_local(browser_download_confirm_task(request.size, std::move(request.url), std::move(request.name),
+                                                        library_pane, request.id, std::move(responder)));
+}
+
+void download_save_to_folder(wv::PromptResponder responder, const std::optional<std::filesystem::path>& folder,
+                             std::string_view name, std::uint64_t id) {
+    std::error_code error;
+    if (!folder || (std::filesystem::create_directories(*folder, error), error)) return fail(std::move(responder), id);
+    const auto path = wv::webview_unique_download_path(*folder, wv::webview_clean_file_name(name, "download"));
+    if (!path) return fail(std::move(responder), id);
+    download_accept_to_path(std::move(responder), *path, id);
+}
+
+void download_save_to_downloads_folder(wv::PromptResponder responder, std::string_view name, std::uint64_t id) {
+    download_save_to_folder(std::move(responder), wv::webview_downloads_folder(), name, id);
+}
+
+void download_accept_to_path(wv::PromptResponder responder, const std::filesystem::path& path, std::uint64_t id) {
+    wv::webview_register_download(responder.id(), id,
+                                  wv::DownloadReportHandler([](std::uint64_t download, const wv::DownloadNotice& notice) {
+                                      download_report_handler(static_cast<std::int64_t>(download), report_of(notice));
+                                  }));
+    wv::PromptAnswer answer;
+    answer.ok = true;
+    answer.paths.push_back(path.string());
+    std::move(responder).respond(std::move(answer));
+}
+
+}  // namespace pellix

@@ -1,0 +1,294 @@
+#include "settings/settings_model.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "browser/history_clearing.hpp"
+#include "browser/page_tasks.hpp"
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_text.hpp"
+#include "filter_lists/custom_lists.hpp"
+#include "filter_lists/filter_list_page.hpp"
+#include "filter_lists/filter_list_texts.hpp"
+#include "library/library_queries.hpp"
+#include "library/library_tasks.hpp"
+#include "pellix/adblock/blocker_slot.hpp"
+#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/model/search_engine.hpp"
+#include "pellix/model/user_agent.hpp"
+#include "pellix/preferences/keys.hpp"
+#include "settings/settings_browser.hpp"
+#include "settings/settings_effects.hpp"
+#include "vuro/core/main_tasks.hpp"
+#include "vuro/settings/general_section.hpp"
+#include "vuro/settings/settings_ids.hpp"
+#include "vuro/settings/settings_surface.hpp"
+
+namespace pellix {
+namespace {
+
+namespace vs = vuro::settings;
+using vuro::pieces::PieceText;
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kLanguages = {{
+    {"ar", "العربية"},
+    {"de", "Deutsch"},
+    {"en", "English"},
+    {"es", "Español"},
+    {"fr", "Français"},
+    {"hi", "हिन्दी"},
+    {"id", "Bahasa Indonesia"},
+    {"it", "Italiano"},
+    {"ja", "日本語"},
+    {"ko", "한국어"},
+    {"pt-BR", "Português (Brasil)"},
+    {"ru", "Русский"},
+    {"zh-CN", "简体中文"},
+}};
+
+constexpr std::array<std::int64_t, 11> kZoomSteps = {50, 75, 85, 100, 115, 125, 150, 175, 200, 250, 300};
+
+vuro::LocalizedMessage message(std::string_view key) { return vuro::piece_l10n_message_new(key); }
+PieceText live(std::string_view key) { return vs::localized_text(message(key)); }
+
+vuro::ElementId pref_id(std::string_view key) { return vuro::tree_element_id_keyed_str(vs::kIdPref, key); }
+
+struct Choice {
+    std::string value;
+    std::string label;
+};
+
+vs::SettingsRow text_picker(const vuro::PrefKey<std::string>& key, std::string_view title, std::vector<Choice> choices,
+                            std::size_t unknown = 0) {
+    std::vector<std::string> values;
+    std::vector<PieceText> labels;
+    for (Choice& choice : choices) {
+        values.push_back(std::move(choice.value));
+        labels.emplace_back(std::move(choice.label));
+    }
+    vs::SettingsRow row;
+    row.kind = vs::SettingsChoice{std::move(labels), settings_string_choice_row(key, std::move(values), unknown), false};
+    row.title = live(title);
+    row.element_id = pref_id(key.key);
+    return row;
+}
+
+vs::SettingsRow number_picker(const vuro::PrefKey<std::int64_t>& key, std::string_view title,
+                              std::vector<std::pair<std::int64_t, std::string>> choices) {
+    std::vector<std::int64_t> values;
+    std::vector<PieceText> labels;
+    for (auto& [value, label] : choices) {
+        values.push_back(value);
+        labels.emplace_back(std::move(label));
+    }
+    vs::SettingsRow row;
+    row.kind = vs::SettingsChoice{std::move(labels), settings_number_choice_row(key, std::move(values)), false};
+    row.title = live(title);
+    row.element_id = pref_id(key.key);
+    return row;
+}
+
+vs::SettingsRow text_field(const vuro::PrefKey<std::string>& key, std::string_view title, PieceText placeholder) {
+    vs::SettingsRow row = vs::pref_text_row(key, message(title));
+    std::get<vs::SettingsTextField>(row.kind).placeholder = std::move(placeholder);
+    return row;
+}
+
+vs::SettingsRow toggle(const vuro::PrefKey<bool>& key, std::string_view title) {
+    return vs::pref_toggle_row(key, message(title));
+}
+
+vs::SettingsRow with_caption(vs::SettingsRow row, std::string_view caption) {
+    return std::move(row).with_subtitle(live(caption));
+}
+
+vs::SettingsRow shown_while(vs::SettingsRow row, const vuro::PrefKey<std::string>& key, std::string_view value) {
+    return std::move(row).with_visible(
+        vuro::SharedFn<bool()>([&key, value] { return vuro::prefs_string_signal(key).get() == value; }));
+}
+
+vs::SettingsRow action(std::string_view title, vuro::SharedFn<void()> run, const vuro::ElementIdDeclaration& id) {
+    return vs::row_with_element_id(vs::action_row(message(title), std::move(run)), vuro::ElementId{std::string(id.id), &id});
+}
+
+vs::SettingsRow destructive(std::string_view title, vuro::SharedFn<void()> run, std::string_view confirm,
+                            std::string_view confirm_button, const vuro::ElementIdDeclaration& id) {
+    vs::SettingsRow row = action(title, std::move(run), id);
+    auto& act = std::get<vs::SettingsAction>(row.kind);
+    act.confirm_message = live(confirm);
+    act.confirm_label = live(confirm_button);
+    act.critical = true;
+    return row;
+}
+
+std::vector<Choice> engine_choices() {
+    std::vector<Choice> choices;
+    for (const EnginePreset& preset : addr_engine_presets()) {
+        choices.push_back({std::string(preset.id), std::string(preset.name)});
+    }
+    choices.push_back({"custom", chrome_text("search_custom")});
+    return choices;
+}
+
+std::vector<Choice> user_agent_choices() {
+    std::vector<Choice> choices{{"default", chrome_text("user_agent_default")}};
+    for (const UserAgentPreset& preset : addr_user_agent_preset_table()) {
+        choices.push_back({std::string(preset.id), std::string(preset.display_name)});
+    }
+    choices.push_back({"engine", chrome_text("user_agent_engine")});
+    choices.push_back({"custom", chrome_text("search_custom")});
+    return choices;
+}
+
+std::vector<std::pair<std::int64_t, std::string>> zoom_choices() {
+    std::vector<std::pair<std::int64_t, std::string>> choices;
+    for (const std::int64_t step : kZoomSteps) choices.emplace_back(step, std::to_string(step) + "%");
+    return choices;
+}
+
+vs::SettingsSection section(std::string id, std::string_view title, std::string symbol) {
+    vs::SettingsSection made;
+    made.id = std::move(id);
+    made.title = live(title);
+    made.icon = std::move(symbol);
+    return made;
+}
+
+vs::SettingsGroup group(std::optional<std::string_view> header, std::vector<vs::SettingsRow> rows) {
+    vs::SettingsGroup made;
+    if (header) made.header = live(*header);
+    made.rows = std::move(rows);
+    return made;
+}
+
+vs::SettingsSection search_section() {
+    vs::SettingsSection made = section("search", "settings_search", "search");
+    made.groups.push_back(group(
+        std::nullopt,
+        {text_picker(kPrefSearchEngine, "search_engine", engine_choices()),
+         shown_while(with_caption(text_field(kPrefSearchCustom, "search_custom_template", live("search_custom_placeholder")),
+                                  "search_custom_caption"),
+                     kPrefSearchEngine, "custom"),
+         with_caption(toggle(kPrefSearchSuggestions, "search_suggestions"), "search_suggestions_caption"),
+         with_caption(toggle(kPrefSearchLibrary, "library_suggestions"), "library_suggestions_caption")}));
+    return made;
+}
+
+vs::SettingsSection browsing_section() {
+    vs::SettingsSection made = section("browsing", "settings_browsing", "tab_group");
+    made.groups.push_back(group(std::nullopt, {text_field(kPrefHome, "home_page", live("home_page_placeholder")),
+                                               toggle(kPrefStartFrequent, "show_frequent")}));
+    made.groups.push_back(group(
+        "settings_tabs",
+        {toggle(kPrefTabsRestore, "restore_tabs"),
+         with_caption(toggle(kPrefAddressTop, "address_at_top"), "address_at_top_caption"),
+         toggle(kPrefLinksBackground, "open_links_background"),
+         number_picker(kPrefTabsCloseAfter, "close_tabs",
+                       {{0, chrome_text("close_tabs_manually")},
+                        {1, chrome_text("close_tabs_day")},
+                        {7, chrome_text("close_tabs_week")},
+                        {30, chrome_text("close_tabs_month")}})}));
+    made.groups.push_back(group("settings_address_bar",
+                                {toggle(kPrefAddressFull, "full_address"),
+                                 with_caption(toggle(kPrefHttpsUpgrade, "upgrade_https"), "upgrade_https_caption"),
+                                 number_picker(kPrefZoom, "page_zoom", zoom_choices())}));
+    made.groups.push_back(group(
+        "settings_websites",
+        {with_caption(text_picker(kPrefUserAgent, "user_agent", user_agent_choices()), "user_agent_caption"),
+         shown_while(text_field(kPrefUserAgentCustom, "user_agent_custom", PieceText(std::string("Mozilla/5.0 …"))),
+                     kPrefUserAgent, "custom")}));
+    return made;
+}
+
+void clear_history_everything() {
+    if (const auto browser = settings_browser()) view_clear_history_since(*browser, HistoryClearPeriod::Everything);
+}
+
+void clear_website_data() {
+    const auto browser = settings_browser();
+    const auto tab = browser ? signal_untrack_selected_tab(*browser) : std::nullopt;
+    if (tab) vuro::app_spawn_local(browser_clear_site_data_task(tab->web_view));
+}
+
+void clear_bookmarks() {
+    auto reply = library_edit_submit([](ModelContainer& c) { return library_clear_bookmarks(c); });
+    vuro::app_spawn_local(settings_clear_bookmarks_task(std::move(reply)));
+}
+
+vs::SettingsSection privacy_section() {
+    vs::SettingsSection made = section("privacy", "settings_privacy", "lock");
+    // Reading an unknown stored level, the blocker applies Light; the picker
+    // shows what is applied rather than its first choice.
+    constexpr std::size_t kLightChoice = 1;
+    vs::SettingsRow level = with_caption(text_picker(kPrefBlockingLevel, "blocking_level",
+                                                     {{"off", chrome_text("blocking_off")},
+                                                      {"light", chrome_text("blocking_light")},
+                                                      {"strong", chrome_text("blocking_strong")},
+                                                      {"aggressive", chrome_text("blocking_aggressive")},
+                                                      {"custom", chrome_text("blocking_custom")}},
+                                                     kLightChoice),
+                                         "blocking_caption");
+    vs::SettingsRow lists = vs::row_with_element_id(
+        vs::page_row(message("blocking_filter_lists"), vs::PageBuilder([] { return library_blocking_page_open(); })),
+        vuro::ElementId{std::string(kFilterListsRowId.id), &kFilterListsRowId});
+    vs::SettingsRow status;
+    status.kind = vs::SettingsNote{};
+    status.title = PieceText::computed([] { return library_blocking_status_text(library_blocker()); });
+    status.element_id = vuro::ElementId{std::string(kBlockingStatusId.id), &kBlockingStatusId};
+    vs::SettingsRow reload = with_caption(action("blocking_reload_page",
+                                                 vuro::SharedFn<void()>([] { library_reload_offer_accept(); }),
+                                                 kBlockingReloadId),
+                                          "blocking_reload_offer")
+                                 .with_visible(vuro::SharedFn<bool()>([] { return blocking_signals().reload_offer.get(); }));
+    vs::SettingsRow update = action("blocking_update",
+                                    vuro::SharedFn<void()>([] { library_blocking_update_action(library_blocker()); }),
+                                    kBlockingUpdateId);
+    made.groups.push_back(group("blocking", {std::move(level), std::move(lists), std::move(status), std::move(reload),
+                                             std::move(update)}));
+    made.groups.push_back(group(
+        std::nullopt,
+        {destructive("clear_history", vuro::SharedFn<void()>(clear_history_everything), "clear_history_confirm",
+                     "clear_history", kClearHistoryAllId),
+         with_caption(destructive("clear_website_data", vuro::SharedFn<void()>(clear_website_data),
+                                  "clear_website_data_confirm", "clear_website_data", kClearWebsiteDataId),
+                      "clear_website_data_caption"),
+         destructive("clear_bookmarks", vuro::SharedFn<void()>(clear_bookmarks), "clear_bookmarks_confirm",
+                     "clear_bookmarks", kClearBookmarksId)}));
+    return made;
+}
+
+vs::AboutInfo about_info() {
+    vs::AboutInfo info = vs::AboutInfo{}
+                             .link(message("vuro_about_website"), "https://pellix.org/")
+                             .link(message("vuro_about_source"), "https://git.pellix.org/pellix");
+    info.version = "2.0.0";
+    info.build = "244";
+    info.tagline = live("about_tagline");
+    info.copyright = PieceText(std::string("© 2026 The Pellix authors"));
+    info.privacy = "https://pellix.org/privacy";
+    return info;
+}
+
+}  // namespace
+
+std::span<const std::pair<std::string_view, std::string_view>> library_settings_languages() { return kLanguages; }
+
+vs::Preferences library_settings_model_build() {
+    vs::LanguageList languages;
+    for (const auto& [code, name] : kLanguages) languages.emplace_back(code, name);
+    vs::Preferences model;
+    model.about_info = about_info();
+    model.sections.push_back(vs::general_section(languages));
+    model.sections.push_back(search_section());
+    model.sections.push_back(browsing_section());
+    model.sections.push_back(privacy_section());
+    return model;
+}
+
+void library_settings_model() { (void)vs::install(library_settings_model_build()); }
+
+}  // namespace pellix

@@ -1,0 +1,118 @@
+#include "start_page/start_page.hpp"
+
+#include <utility>
+
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_pieces.hpp"
+#include "chrome/chrome_text.hpp"
+#include "chrome/library_rows.hpp"
+#include "library/library_loaders.hpp"
+#include "library/library_tasks.hpp"
+#include "start_page/new_tab_page.hpp"
+#include "start_page/site_tiles.hpp"
+#include "vuro/core/main_tasks.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/menus/piece_menu_item.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/keyed_for_each.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/spec/font_weight.hpp"
+
+namespace pellix {
+namespace {
+
+namespace vp = vuro::pieces;
+
+constexpr double kPageSpacing = 12;
+constexpr double kPageInset = 16;
+constexpr double kPageMaxWidth = 860;
+constexpr double kTileSpacing = 16;
+constexpr std::uint8_t kCentre = 4;
+constexpr std::uint8_t kBackgroundRole = 3;
+
+void delete_favorite(std::uint64_t id) {
+    auto reply = library_edit_submit([id](ModelContainer& c) { return library_delete_bookmark(c, id); });
+    vuro::app_spawn_local(library_edit_task(std::move(reply)));
+}
+
+vp::PieceMenuItems favorite_menu(const Browser& browser, const BrowserTab& tab, const vuro::Signal<Bookmark>& item) {
+    auto open = vp::piece_menu_item(
+        chrome_piece_text("open_in_new_tab"),
+        vuro::MenuAction([browser, item, is_private = tab.is_private] {
+            TabSpec spec;
+            spec.url = item.get_untracked().url;
+            spec.is_private = is_private;
+            browser_open_tab(browser, std::move(spec), true, std::nullopt);
+        }));
+    auto remove = vp::piece_menu_item(chrome_piece_text("remove_bookmark"),
+                                      vuro::MenuAction([item] { delete_favorite(item.get_untracked().id); }));
+    return {std::move(open), vp::piece_menu_separator(), std::move(remove)};
+}
+
+vp::BoxedPiece favorites_grid(const Browser& browser, const BrowserTab& tab, const FavoriteRows& rows) {
+    auto tiles = vp::keyed_for_each(
+        [rows] { return view_favorite_items(rows); }, [](const Bookmark& bookmark) { return bookmark.id; },
+        [browser, tab](const vp::CellSignals<Bookmark, std::uint64_t>& cell, vuro::NodeId parent) {
+            const vuro::Signal<Bookmark> item = cell.item;
+            auto icon = vp::optional_content(
+                [item] { return std::optional<std::optional<FaviconBytes>>(view_row_favicon_bookmark(item)); },
+                [item](const std::optional<FaviconBytes>& favicon) {
+                    return view_site_tile_favorite(item, kStartTileSide, favicon);
+                });
+            auto tile = build_site_tile(item, tab, tab.typed_navigation, vp::box_piece(std::move(icon)))
+                            .context_menu(favorite_menu(browser, tab, item))
+                            .id(vuro::tree_element_id_keyed_u64(kFavoriteId, cell.key.get_untracked()));
+            return vp::render_piece(vp::box_piece(std::move(tile)), parent);
+        });
+    return vp::box_piece(vp::HorizontalStack<vp::PieceTuple<decltype(tiles)>>{
+        vp::piece_tuple(std::move(tiles)), vp::RowOverflow{1, kTileSpacing}, kTileSpacing,
+        vuro::StackAlignment::Start});
+}
+
+// The page's rows are made when it is built, under the page's owner, so
+// leaving the start page ends their loads with it.
+struct StartPagePiece {
+    BrowserTab tab;
+    Browser browser;
+
+    vuro::NodeId build(vuro::NodeId parent) && {
+        const FavoriteRows favorites = vuro::signal_new(std::vector<Bookmark>{});
+        const FrequentHistoryRows history = vuro::signal_new(std::vector<LibraryMatch>{});
+        (void)library_bookmarks_resource(favorites);
+        (void)library_favorites_resource(history);
+
+        vp::LabelPiece heading = chrome_label(chrome_piece_text("favorites"), 3);
+        heading.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
+        const bool is_private = tab.is_private;
+        vp::BoxedPieces parts;
+        parts.push_back(vp::box_piece(vp::decorate(std::move(heading)).padding(0, 4, 8, 4)));
+        if (is_private) parts.push_back(view_private_explainer());
+        parts.push_back(vp::box_piece(vp::dynamic_container([favorites] { return view_favorites_is_empty(favorites); },
+                                                            [] { return view_favorites_empty_label(); })));
+        parts.push_back(favorites_grid(browser, tab, favorites));
+        parts.push_back(vp::box_piece(
+            vp::dynamic_container([history, is_private] { return view_frequent_visible(history, is_private); },
+                                  [tab = tab, history, is_private] {
+                                      return view_frequent_section(tab, history, is_private);
+                                  })));
+        auto column = vp::decorate(vp::VerticalStack<>{std::move(parts), kPageSpacing, vuro::StackAlignment::Start})
+                          .padding_all(kPageInset)
+                          .fill(vp::FillAxis::Horizontal)
+                          .max_width(kPageMaxWidth)
+                          .id(vuro::tree_element_id_keyed_u64(kStartPageId, tab.id));
+        return vp::render_piece(vp::decorate(std::move(column))
+                                    .align(kCentre)
+                                    .fill(vp::FillAxis::Both)
+                                    .background(chrome_theme_color(kBackgroundRole)),
+                                parent);
+    }
+};
+
+}  // namespace
+
+vp::BoxedPiece library_start_page(BrowserTab tab, Browser browser) {
+    return vp::box_piece(StartPagePiece{std::move(tab), std::move(browser)});
+}
+
+}  // namespace pellix

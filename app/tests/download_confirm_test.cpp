@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "browser_fixture.hpp"
+#include "downloads/download_list.hpp"
+#include "downloads/download_tasks.hpp"
+#include "vuro/core/presentation.hpp"
+#include "vuro/webview/download_targets.hpp"
+
+namespace pellix {
+namespace {
+
+namespace fs = std::filesystem;
+namespace wv = vuro::webview;
+
+// Every answer a prompt got, in order.
+struct Answers {
+    std::vector<wv::PromptAnswer> given;
+    wv::PromptResponder responder(std::uint64_t prompt) {
+        return wv::PromptResponder(prompt, [this](std::uint64_t, wv::PromptAnswer answer) { given.push_back(answer); });
+    }
+};
+
+// A scratch downloads folder named through the environment, restored after.
+class DownloadConfirmTest : public testing::BrowserTest {
+protected:
+    DownloadConfirmTest() {
+        for (const char* name : {"XDG_DOWNLOAD_DIR", "HOME"}) {
+            if (const char* value = std::getenv(name)) saved_env.emplace_back(name, value);
+        }
+        ::setenv("XDG_DOWNLOAD_DIR", folder.c_str(), 1);
+    }
+    ~DownloadConfirmTest() override {
+        ::unsetenv("XDG_DOWNLOAD_DIR");
+        for (const auto& [name, value] : saved_env) ::setenv(name.c_str(), value.c_str(), 1);
+        fs::remove_all(folder.parent_path());
+    }
+
+    // Offers `name` from a page and answers the confirmation.
+    void offer(Browser& b, std::uint64_t id, const std::string& name, std::optional<std::uint64_t> size, bool confirm) {
+        vuro::app_spawn_local(browser_download_confirm_task(size, "https://files.example/" + name, name, b.library_pane,
+                                                            id, answers.responder(id)));
+        settle();
+        answer_dialog(confirm ? 1 : 0);
+        settle();
+    }
+
+    fs::path folder = fs::path(::testing::TempDir()) / ("pellix-dl-" + std::to_string(::getpid())) / "Downloads";
+    std::vector<std::pair<std::string, std::string>> saved_env;
+    Answers answers;
+};
+
+TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsItsReports) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://files.example/");
+
+        vuro::app_spawn_local(browser_download_confirm_task(2048, "https://files.example/report.pdf", "report.pdf",
+                                                            b.library_pane, 41, answers.responder(41)));
+        settle();
+        const auto shown = vuro::app_present_newest_pending();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(std::get<vuro::PresentSpec::Dialog>(shown->second.value).message, "2.0 KB");
+        answer_dialog(1);
+        settle();
+        offer(b, 42, "report.pdf", std::nullopt, true);
+
+        ASSERT_EQ(answers.given.size(), 2U);
+        for (const auto& given : answers.given) EXPECT_TRUE(given.ok);
+        EXPECT_EQ(answers.given[0].paths, std::vector<std::string>{(folder / "report.pdf").string()});
+        EXPECT_EQ(answers.given[1].paths, std::vector<std::string>{(folder / "report (2).pdf").string()});
+        EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneDownloads);
+
+        const DownloadList listed = library_downloads().get_untracked();
+        ASSERT_GE(listed.size(), 2U);
+        EXPECT_EQ(listed[0].id, 42);
+        EXPECT_EQ(listed[1].id, 41);
+        EXPECT_EQ(listed[1].total, 2048U);
+        EXPECT_TRUE(download_is_running(listed[0]));
+
+        wv::webview_download_report(wv::DownloadNotice{42, wv::DownloadPhase::Running, 10, 40, "", ""});
+        EXPECT_EQ(library_downloads().get_untracked()[0].received, 10U);
+        wv::webview_download_report(
+            wv::DownloadNotice{42, wv::DownloadPhase::Done, 40, 40, (folder / "report (2).pdf").string(), ""});
+        wv::webview_download_report(wv::DownloadNotice{41, wv::DownloadPhase::Failed, 0, -1, "", "network"});
+        const DownloadList after = library_downloads().get_untracked();
+        EXPECT_EQ(after[0].state, DownloadState(DownloadDone{}));
+        EXPECT_EQ(after[0].name, "report (2).pdf");
+        EXPECT_EQ(after[1].state, DownloadState(DownloadFailed{"network"}));
+    });
+}
+
+TEST_F(DownloadConfirmTest, ADeclinedDownloadIsCancelledAndNotListed) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        Browser b = browser_on("https://files.example/");
+        const std::size_t before = library_downloads().get_untracked().size();
+        offer(b, 43, "kept-out.zip", 10, false);
+        ASSERT_EQ(answers.given.size(), 1U);
+        EXPECT_FALSE(answers.given[0].ok);
+        EXPECT_EQ(library_downloads().get_untracked().size(), before);
+        EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
+        EXPECT_FALSE(fs::exists(folder / "kept-out.zip"));
+    });
+}
+
+TEST_F(DownloadConfirmTest, WithoutADownloadsFolderTheEntryFailsThePromptIsDeclinedAndThePaneStillOpens) {
+    on_browser_thread([&] {
+        vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+        ::unsetenv("XDG_DOWNLOAD_DIR");
+        ::unsetenv("HOME");
+        Browser b = browser_on("https://files.example/");
+        offer(b, 44, "nowhere.bin", std::nullopt, true);
+        ASSERT_EQ(answers.given.size(), 1U);
+        EXPECT_FALSE(answers.given[0].ok);
+        const Download first = library_downloads().get_untracked().at(0);
+        EXPECT_EQ(first.id, 44);
+        EXPECT_EQ(first.state, DownloadState(DownloadFailed{std::string(kNoDownloadsFolder)}));
+        EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneDownloads);
+    });
+}
+
+TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
+    struct Case {
+        std::string name;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"../../escape.txt", "escape.txt"},
+        {"/etc/passwd", "passwd"},
+        {"..\\..\\win.ini", "win.ini"},
+        {"..", "download"},
+        {"", "download"},
+        {std::string("evil\0.sh", 8), "evil.sh"},
+        {"a/b\\c:d?.txt", "cd.txt"},
+        {" .hidden. ", "hidden"},
+    };
+    on_browser_thread([&] {
+        std::uint64_t id = 100;
+        for (const Case& c : cases) {
+            download_save_to_folder(answers.responder(id), folder, c.name, id);
+            ++id;
+            ASSERT_FALSE(answers.given.empty());
+            const wv::PromptAnswer given = answers.given.back();
+            ASSERT_TRUE(given.ok) << c.name;
+            EXPECT_EQ(given.paths, std::vector<std::string>{(folder / c.saved).string()}) << c.name;
+            fs::remove(folder / c.saved);
+        }
+        // Nothing was created outside the folder.
+        for (const auto& entry : fs::recursive_directory_iterator(folder.parent_path())) {
+            if (entry.path() == folder) continue;
+            EXPECT_EQ(entry.path().parent_path(), folder) << entry.path();
+        }
+    });
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,164 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "browser_fixture.hpp"
+#include "catalog/browser_catalog.hpp"
+#include "downloads/downloads_view.hpp"
+#include "view_fixture.hpp"
+#include "vuro/localization/catalog.hpp"
+#include "vuro/localization/locale.hpp"
+#include "vuro/localization/localized_message.hpp"
+#include "vuro/prefs/typed.hpp"
+#include "chrome/chrome_text.hpp"
+#include "vuro/core/lists.hpp"
+#include "vuro/core/tree_access.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+using testing::ViewTree;
+
+Download download(std::int64_t id, std::string name, DownloadState state, std::uint64_t received = 0,
+                  std::optional<std::uint64_t> total = std::nullopt, std::string location = "") {
+    return Download{id, std::move(name), "https://files.example/" + std::to_string(id), std::move(location), received,
+                    total, std::move(state)};
+}
+
+class DownloadsViewTest : public BrowserTest {
+protected:
+    static void install_catalog() { vuro::l10n_set_app_catalog(kBrowserDefaultLocale, browser_catalog()); }
+    static std::string status(const Download& d) { return vuro::l10n_strip_isolation_marks(download_status_text(d)); }
+};
+
+TEST_F(DownloadsViewTest, StatusTextFollowsTheState) {
+    on_browser_thread([&] {
+        install_catalog();
+        struct Case {
+            Download d;
+            std::string text;
+        };
+        const Case cases[] = {
+            {download(1, "a", DownloadRunning{}, 999, 9950), "999 bytes of 10 KB"},
+            {download(1, "a", DownloadRunning{}, 9949, 0), "9.9 KB"},  // a zero total is unknown
+            {download(1, "a", DownloadRunning{}, 9949), "9.9 KB"},
+            {download(1, "a", DownloadDone{}, 5, 9950), "10 KB"},
+            {download(1, "a", DownloadDone{}, 999), "999 bytes"},
+            {download(1, "a", DownloadFailed{"canceled"}, 5, 10), "Canceled"},
+            {download(1, "a", DownloadFailed{"network"}, 5, 10), "Download failed"},
+        };
+        for (const Case& c : cases) EXPECT_EQ(status(c.d), c.text) << c.d.received << " " << c.d.total.value_or(0);
+        EXPECT_EQ(view_download_action_label(cases[0].d), chrome_text("cancel"));
+        EXPECT_EQ(view_download_action_label(cases[5].d), view_download_action_label(cases[3].d));
+        EXPECT_EQ(download_progress_fraction(download(1, "a", DownloadRunning{}, 20, 10)), 1.0);
+    });
+}
+
+TEST_F(DownloadsViewTest, OnlyTheFirstTwoHundredFinishedDownloadsAreKeptAndComeBackWithNewIds) {
+    on_browser_thread([&] {
+        DownloadList list = {download(900, "running", DownloadRunning{}), download(901, "failed", DownloadFailed{"x"})};
+        for (int i = 0; i < 250; ++i) list.push_back(download(i, fmt::format("f{}", i), DownloadDone{}, 1, 1));
+        library_downloads_save(list);
+        const auto saved = library_downloads_from_json(*vuro::prefs_store_read(kDownloadsKey));
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 200u);
+        EXPECT_EQ(saved->front().name, "f0");
+        EXPECT_EQ(saved->back().name, "f199");
+    });
+    on_browser_thread([&] {
+        const DownloadList loaded = library_downloads().get_untracked();
+        ASSERT_EQ(loaded.size(), 200u);
+        EXPECT_EQ(loaded[0].id, -1);
+        EXPECT_EQ(loaded[199].id, -200);
+    });
+}
+
+TEST_F(DownloadsViewTest, ClearKeepsRunningDownloadsAndRemoveLeavesARunningOne) {
+    on_browser_thread([&] {
+        const auto list = library_downloads();
+        list.set({download(1, "run", DownloadRunning{}), download(2, "done", DownloadDone{}),
+                  download(3, "failed", DownloadFailed{"canceled"}), download(4, "run2", DownloadRunning{})});
+        EXPECT_TRUE(vuro::untrack(downloads_any_finished));
+        downloads_remove(1);
+        downloads_remove(3);
+        downloads_remove(99);
+        EXPECT_EQ(list.get_untracked().size(), 3u);
+        downloads_clear();
+        const DownloadList left = list.get_untracked();
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0].id, 1);
+        EXPECT_EQ(left[1].id, 4);
+        EXPECT_FALSE(vuro::untrack(downloads_any_finished));
+    });
+}
+
+TEST_F(DownloadsViewTest, OpeningAFinishedExecutableShowsItsFolderInstead) {
+    on_browser_thread([&] {
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "pellix-downloads-open";
+        std::filesystem::create_directories(folder);
+        const auto script = folder / "tool";  // no extension, but marked executable
+        std::ofstream(script) << "#!/bin/sh\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        struct Case {
+            std::string location;
+            DownloadState state;
+            std::optional<std::string> opened;
+        };
+        const std::string folder_url = fmt::format("file://{}", folder.string());
+        const Case cases[] = {
+            {(folder / "report.pdf").string(), DownloadDone{}, fmt::format("{}/report.pdf", folder_url)},
+            {(folder / "setup.EXE").string(), DownloadDone{}, folder_url},
+            {(folder / "install.sh").string(), DownloadDone{}, folder_url},
+            {(folder / "game.AppImage").string(), DownloadDone{}, folder_url},
+            {script.string(), DownloadDone{}, folder_url},
+            {(folder / "report.pdf").string(), DownloadRunning{}, std::nullopt},
+            {(folder / "report.pdf").string(), DownloadFailed{"x"}, std::nullopt},
+            {"relative/report.pdf", DownloadDone{}, std::nullopt},
+            {"", DownloadDone{}, std::nullopt},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(download_open_target(download(1, "x", c.state, 0, {}, c.location)), c.opened) << c.location;
+
+        ViewTree tree;
+        const DownloadList list = {download(5, "setup.exe", DownloadDone{}, 1, 1, (folder / "setup.exe").string())};
+        view_download_open(list, 5);
+        view_download_open(list, 6);
+        EXPECT_EQ(tree.fake->calls_of("tk_open_url"), std::vector<std::string>{fmt::format("tk_open_url({})", folder_url)});
+    });
+}
+
+TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
+    on_browser_thread([&] {
+        install_catalog();
+        ViewTree tree;
+        library_downloads().set({download(1, "Report.PDF", DownloadRunning{}, 5, 10),
+                                 download(2, "photo.png", DownloadDone{}, 7, 7)});
+        const auto query = vuro::signal_new(std::string("  REPORT "));
+        tree.mount(library_downloads_list(query));
+        EXPECT_EQ(vuro::tree_list_state_of(*vuro::tree_find_element("downloads_list"))->row_count(), 1u);
+        EXPECT_FALSE(tree.has("downloads_empty"));
+        tree.realise_rows("downloads_list");
+        EXPECT_EQ(tree.texts_under("download_row:1"), (std::vector<std::string>{"Report.PDF", "5 bytes of 10 bytes", "Cancel"}));
+        // The row follows its record through the states.
+        download_report_handler(1, DownloadFinished{"/home/u/Downloads/Report (2).PDF"});
+        vuro::reactive_drain();
+        tree.rebind_rows("downloads_list");
+        EXPECT_EQ(tree.texts_under("download_row:1"),
+                  (std::vector<std::string>{"Report (2).PDF", "5 bytes", "Remove from List"}));
+        query.set("report.example");  // part of no name
+        vuro::reactive_drain();
+        EXPECT_EQ(tree.text_of("downloads_empty"), chrome_text("no_matches"));
+        query.set("   ");
+        library_downloads().set({});
+        vuro::reactive_drain();
+        EXPECT_EQ(tree.text_of("downloads_empty"), chrome_text("downloads_empty"));
+    });
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browser/tab_set.hpp"
+#include "browser_fixture.hpp"
+#include "chrome/chrome_text.hpp"
+#include "view_fixture.hpp"
+#include "views/page_actions.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/localization/date_label.hpp"
+#include "vuro/pieces/basic/source_bindings.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+using testing::ViewTree;
+
+class PageActionsTest : public BrowserTest {
+protected:
+    static std::vector<std::string> titles(const vuro::pieces::PieceMenuItems& items) {
+        std::vector<std::string> out;
+        for (const auto& item : items) out.push_back(vuro::pieces::struct_piece_text_resolve(item.title));
+        return out;
+    }
+    static void show_page(const BrowserTab& t, const std::string& url) {
+        t.url.set(url);
+        t.on_start_page.set(false);
+        t.loaded.set(true);
+    }
+};
+
+TEST_F(PageActionsTest, PageButtonsNeedASelectedTabThatShowsAPage) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        tree.mount(library_navigation_pane(b));
+        settle();
+        const struct {
+            const char* name;
+            bool page;
+        } steps[] = {{"no tab", false}, {"start page", false}, {"page", true}};
+        for (const auto& step : steps) {
+            if (std::string_view(step.name) == "start page") {
+                browser_open_tab_with(b, "", "", true, std::nullopt, false);
+                sync_views(b);
+            }
+            if (step.page) show_page(selected(b), "https://a.example/");
+            settle();
+            for (const char* id : {"back", "forward"}) EXPECT_FALSE(tree.enabled(id)) << id << " " << step.name;
+            for (const char* id : {"bookmark", "share"}) EXPECT_EQ(tree.enabled(id), step.page) << id << " " << step.name;
+            for (const char* id : {"home", "library", "tab_new", "tabs_button", "more"}) {
+                EXPECT_TRUE(tree.enabled(id)) << id << " " << step.name;
+            }
+        }
+        EXPECT_TRUE(tree.has("address_bar"));
+        EXPECT_TRUE(tree.has("toolbar"));
+    });
+}
+
+TEST_F(PageActionsTest, TheMenuJudgesTheBookmarkByPageKeyOnTheBarsLoadedList) {
+    on_browser_thread([&] {
+        Browser b = browser_state_new();
+        const BookmarkList none = vuro::signal_new(std::vector<Bookmark>{});
+        EXPECT_TRUE(library_page_actions_menu(b, none).empty());  // no tab
+        browser_open_tab_with(b, "", "", true, std::nullopt, false);
+        sync_views(b);
+        EXPECT_TRUE(library_page_actions_menu(b, none).empty());  // its start page
+
+        const auto add = chrome_text("add_bookmark");
+        const auto remove = chrome_text("remove_bookmark");
+        const auto find = chrome_text("find_on_page");
+        const struct {
+            std::string page;
+            std::string bookmarked;
+            std::string first;
+        } cases[] = {
+            {"https://a.example/p#one", "https://a.example/p#two", remove},
+            {"https://a.example/p", "https://a.example/q", add},
+            {"ftp://a.example/p", "ftp://a.example/p", add},  // no page key, so never bookmarked
+        };
+        for (const auto& c : cases) {
+            show_page(selected(b), c.page);
+            const BookmarkList list = vuro::signal_new(std::vector<Bookmark>{Bookmark{1, c.bookmarked, "T", 0, 0}});
+            EXPECT_EQ(titles(library_page_actions_menu(b, list)), (std::vector<std::string>{c.first, find})) << c.page;
+        }
+    });
+}
+
+TEST_F(PageActionsTest, HistorySectionsAreNamedByDayWeekdayOrDate) {
+    on_browser_thread([&] {
+        using Kind = HistoryDateGroup::Kind;
+        EXPECT_EQ(library_date_section_label({Kind::Today, 0}), chrome_text("today"));
+        EXPECT_EQ(library_date_section_label({Kind::Yesterday, 0}), chrome_text("yesterday"));
+        EXPECT_EQ(library_date_section_label({Kind::Weekday, 0}), chrome_text("monday"));
+        EXPECT_EQ(library_date_section_label({Kind::Weekday, 6}), chrome_text("sunday"));
+        EXPECT_EQ(library_date_section_label({Kind::Older, 19'000}),
+                  vuro::l10n_date_label(19'000 * 86400.0, vuro::DateLabelStyle::YearMonthDay));
+    });
+}
+
+}  // namespace
+}  // namespace pellix

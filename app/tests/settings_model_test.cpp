@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browser_fixture.hpp"
+#include "pellix/preferences/keys.hpp"
+#include "settings/settings_model.hpp"
+#include "view_fixture.hpp"
+#include "vuro/prefs/typed.hpp"
+
+namespace pellix {
+namespace {
+
+using testing::BrowserTest;
+using testing::ViewTree;
+namespace vs = vuro::settings;
+
+class SettingsModelTest : public BrowserTest {
+protected:
+    static const vs::SettingsRow& row(const vs::Preferences& model, std::string_view id) {
+        for (const auto& section : model.sections) {
+            for (const auto& group : section.groups) {
+                for (const auto& r : group.rows) {
+                    if (r.element_id && r.element_id->text == id) return r;
+                }
+            }
+        }
+        ADD_FAILURE() << "no row " << id;
+        static const vs::SettingsRow none;
+        return none;
+    }
+    static std::string pref(std::string_view key) { return "pref:" + std::string(key); }
+    static const vs::SettingsChoice& choice(const vs::Preferences& model, std::string_view key) {
+        return std::get<vs::SettingsChoice>(row(model, pref(key)).kind);
+    }
+};
+
+TEST_F(SettingsModelTest, SectionsComeInOrderWithTheirRows) {
+    on_browser_thread([&] {
+        ViewTree tree;  // the General section asks the tree for the platform's capabilities
+        const vs::Preferences model = library_settings_model_build();
+        ASSERT_EQ(model.sections.size(), 4u);
+        std::vector<std::string> ids;
+        std::vector<std::size_t> rows;
+        for (const auto& section : model.sections) {
+            ids.push_back(section.id);
+            std::size_t count = 0;
+            for (const auto& group : section.groups) count += group.rows.size();
+            rows.push_back(count);
+        }
+        EXPECT_EQ(std::vector<std::string>(ids.begin() + 1, ids.end()),
+                  (std::vector<std::string>{"search", "browsing", "privacy"}));
+        EXPECT_EQ(std::vector<std::size_t>(rows.begin() + 1, rows.end()), (std::vector<std::size_t>{4, 11, 8}));
+        EXPECT_EQ(choice(model, kPrefSearchEngine.key).labels.size(), 15u);
+        EXPECT_EQ(choice(model, kPrefUserAgent.key).labels.size(), 9u);
+        EXPECT_EQ(choice(model, kPrefZoom.key).labels.size(), 11u);
+        EXPECT_EQ(std::get<vs::SettingsAction>(row(model, "clear_bookmarks").kind).critical, true);
+        ASSERT_TRUE(model.about_info);
+        EXPECT_EQ(model.about_info->version, "2.0.0");
+        EXPECT_EQ(model.about_info->build, "244");
+        EXPECT_EQ(library_settings_languages().size(), 13u);
+    });
+}
+
+TEST_F(SettingsModelTest, AStoredValueNoChoiceHoldsShowsTheFirstChoiceButTheLevelShowsLight) {
+    on_browser_thread([&] {
+        ViewTree tree;  // the General section asks the tree for the platform's capabilities
+        struct Case {
+            std::string_view key;
+            std::size_t expected;
+        };
+        vuro::prefs_string_set(kPrefSearchEngine, "removed-engine");
+        vuro::prefs_i64_signal(kPrefTabsCloseAfter).set(3);
+        vuro::prefs_i64_signal(kPrefZoom).set(60);
+        vuro::prefs_string_set(kPrefUserAgent, "gone");
+        for (const char* stored : {"Strong", " strong", "", "nonsense"}) {
+            vuro::prefs_string_set(kPrefBlockingLevel, stored);
+            const vs::Preferences model = library_settings_model_build();
+            for (const Case& c : {Case{kPrefSearchEngine.key, 0}, Case{kPrefTabsCloseAfter.key, 0},
+                                  Case{kPrefZoom.key, 0}, Case{kPrefUserAgent.key, 0},
+                                  Case{kPrefBlockingLevel.key, 1}}) {
+                EXPECT_EQ(choice(model, c.key).selected.get_untracked(), c.expected) << c.key << " with " << stored;
+            }
+        }
+        vuro::prefs_string_set(kPrefBlockingLevel, "aggressive");
+        EXPECT_EQ(choice(library_settings_model_build(), kPrefBlockingLevel.key).selected.get_untracked(), 3u);
+    });
+}
+
+TEST_F(SettingsModelTest, CustomRowsShowOnlyWhileTheirChoiceIsCustom) {
+    on_browser_thread([&] {
+        ViewTree tree;  // the General section asks the tree for the platform's capabilities
+        const vs::Preferences model = library_settings_model_build();
+        const auto& search = row(model, pref(kPrefSearchCustom.key));
+        const auto& agent = row(model, pref(kPrefUserAgentCustom.key));
+        EXPECT_FALSE(vs::row_is_visible(search));
+        EXPECT_FALSE(vs::row_is_visible(agent));
+        vuro::prefs_string_set(kPrefSearchEngine, "custom");
+        EXPECT_TRUE(vs::row_is_visible(search));
+        EXPECT_FALSE(vs::row_is_visible(agent));
+        vuro::prefs_string_set(kPrefUserAgent, "custom");
+        EXPECT_TRUE(vs::row_is_visible(agent));
+
+        // The picker writes the chosen value back.
+        choice(model, kPrefBlockingLevel.key).selected.set(2);
+        settle();
+        EXPECT_EQ(vuro::prefs_string_signal(kPrefBlockingLevel).get_untracked(), "strong");
+    });
+}
+
+}  // namespace
+}  // namespace pellix

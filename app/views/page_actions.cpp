@@ -1,0 +1,165 @@
+#include "views/page_actions.hpp"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "browser/navigation.hpp"
+#include "browser/tab_set.hpp"
+#include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_menus.hpp"
+#include "chrome/chrome_pieces.hpp"
+#include "chrome/chrome_text.hpp"
+#include "chrome/toolbar.hpp"
+#include "library/library_loaders.hpp"
+#include "views/address_bar_views.hpp"
+#include "views/chrome_predicates.hpp"
+#include "views/commands.hpp"
+#include "vuro/core/appearance.hpp"
+#include "vuro/localization/date_label.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/menus/menu_button.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace pellix {
+namespace {
+
+namespace vp = vuro::pieces;
+
+constexpr std::uint8_t kBarButtonStyle = 5;
+constexpr std::uint8_t kSymbolNewTab = 0;
+constexpr std::uint8_t kSymbolFind = 9;
+constexpr std::uint8_t kSymbolShare = 10;
+constexpr std::uint8_t kSymbolBack = 15;
+constexpr std::uint8_t kSymbolForward = 16;
+constexpr std::uint8_t kSymbolHome = 19;
+constexpr std::uint8_t kSymbolMore = 23;
+constexpr std::uint8_t kBarRole = 3;
+constexpr double kCapsuleMaxWidth = 820;
+constexpr std::uint8_t kCentre = 4;
+constexpr std::uint8_t kBottomCentre = 7;
+
+constexpr std::array<std::string_view, 7> kWeekdayKeys = {"monday", "tuesday",  "wednesday", "thursday",
+                                                          "friday", "saturday", "sunday"};
+
+bool selected_shows_page(const Browser& browser) {
+    const auto tab = browser_selected_tab(browser);
+    return tab && browser_tab_shows_page(*tab);
+}
+
+auto bar_button(vp::PieceText label, std::optional<std::string> icon, vuro::SharedFn<void()> action,
+                vp::PieceFlag enabled, const vuro::ElementIdDeclaration& id) {
+    return vp::box_piece(
+        vp::decorate(chrome_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon),
+                                   std::move(enabled)))
+            .id(id));
+}
+
+vp::BoxedPiece address_capsule(const Browser& browser) {
+    const AddressBar bar = browser.address;
+    auto end_button = vp::optional_content(
+        [browser]() -> std::optional<AddressTrailingState> { return view_address_trailing_state(browser); },
+        [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
+    auto row = vp::hstack(6, vuro::StackAlignment::Center,
+                          vp::decorate(browser_address_field(browser)).fill(vp::FillAxis::Horizontal),
+                          std::move(end_button));
+    // The progress line is the other bars' own, id and semantics included.
+    auto progress = vp::decorate(browser_progress_line(browser)).padding(0, 8, 0, 8);
+    auto capsule = vp::decorate(std::move(row))
+                       .padding(5, 10, 5, 8)
+                       .background_fn([] { return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.09} : vuro::Color{0, 0, 0, 0.06}; })
+                       .corner_radius(10)
+                       .overlay(std::move(progress), kBottomCentre)
+                       .id(kAddressBarId);
+    return vp::box_piece(
+        vp::decorate(std::move(capsule)).max_width(kCapsuleMaxWidth).fill(vp::FillAxis::Horizontal).align(kCentre));
+}
+
+}  // namespace
+
+vp::PieceMenuItems library_page_actions_menu(const Browser& browser, const BookmarkList& bookmarks) {
+    const auto tab = signal_untrack_selected_tab(browser);
+    if (!tab || !vuro::untrack([&] { return browser_tab_shows_page(*tab); })) return {};
+    const bool bookmarked = vuro::untrack([&] { return view_page_bookmarked(*tab, bookmarks); });
+    auto toggle = vp::piece_menu_item(chrome_piece_text(bookmarked ? "remove_bookmark" : "add_bookmark"),
+                                      view_command_bookmark_page(browser));
+    auto find = vp::piece_menu_item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser));
+    return {vp::piece_menu_item_set_symbol(std::move(toggle), kSymbolNotBookmarked),
+            vp::piece_menu_item_set_symbol(std::move(find), kSymbolFind)};
+}
+
+vp::BoxedPiece library_navigation_pane(Browser browser) {
+    const BookmarkList bookmarks = vuro::signal_new(std::vector<Bookmark>{});
+    (void)library_bookmarks_resource(bookmarks);
+
+    vp::BoxedPieces items;
+    items.push_back(bar_button(chrome_piece_text("back"), chrome_symbol(kSymbolBack), view_command_back(browser),
+                               vp::FlagFn([browser] {
+                                   const auto tab = browser_selected_tab(browser);
+                                   return tab && browser_tab_can_go_back(*tab);
+                               }),
+                               kBackId));
+    items.push_back(bar_button(chrome_piece_text("forward"), chrome_symbol(kSymbolForward),
+                               view_command_forward(browser), vp::FlagFn([browser] {
+                                   const auto tab = browser_selected_tab(browser);
+                                   return tab && browser_tab_can_go_forward(*tab);
+                               }),
+                               kForwardId));
+    items.push_back(
+        bar_button(chrome_piece_text("home"), chrome_symbol(kSymbolHome), view_command_home(browser), true, kHomeId));
+    items.push_back(address_capsule(browser));
+
+    vp::ButtonPiece bookmark = chrome_button(
+        vp::PieceText::computed([browser, bookmarks] { return view_bookmark_text(browser, bookmarks); }),
+        view_command_bookmark_page(browser), kBarButtonStyle, std::nullopt,
+        vp::FlagFn([browser] { return selected_shows_page(browser); }));
+    bookmark.icon = vuro::SharedFn<vp::ButtonIcon()>(
+        [browser, bookmarks] { return vp::ButtonIcon(chrome_symbol(view_bookmark_symbol(browser, bookmarks))); });
+    items.push_back(vp::box_piece(vp::decorate(std::move(bookmark)).id(kBookmarkId)));
+
+    // The share button opens its menu itself; the menu is built at each opening.
+    vp::MenuButtonPiece share;
+    share.button = chrome_button(chrome_piece_text("share"), vuro::SharedFn<void()>([] {}), kBarButtonStyle,
+                                 chrome_symbol(kSymbolShare));
+    share.button.action.reset();
+    share.enabled = vp::FlagFn([browser] { return selected_shows_page(browser); });
+    share.button.enabled = share.enabled;
+    share.menu = vuro::SharedFn<vp::PieceMenuItems()>(
+        [browser, bookmarks] { return library_page_actions_menu(browser, bookmarks); });
+    items.push_back(vp::box_piece(vp::decorate(std::move(share)).id(kShareId)));
+
+    items.push_back(bar_button(chrome_piece_text("show_library"), std::string("bookmarks"),
+                               view_command_show_library(browser, 0), true, kLibraryId));
+    items.push_back(bar_button(chrome_piece_text("new_tab"), chrome_symbol(kSymbolNewTab),
+                               view_command_new_tab(browser), true, kTabNewId));
+    items.push_back(bar_button(chrome_piece_text("show_all_tabs"), std::string("tabs"),
+                               view_command_show_tab_overview(browser), true, kTabsButtonId));
+
+    vp::MenuButtonPiece more;
+    more.button = chrome_button(chrome_piece_text("more"), vuro::SharedFn<void()>([] {}), kBarButtonStyle,
+                                chrome_symbol(kSymbolMore));
+    more.button.action.reset();
+    more.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_more_menu(browser); });
+    items.push_back(vp::box_piece(vp::decorate(std::move(more)).id(kMoreId)));
+
+    return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 8, vuro::StackAlignment::Center})
+                             .padding(6, 10, 6, 10)
+                             .background(chrome_theme_color(kBarRole))
+                             .id(kToolbarId));
+}
+
+std::string library_date_section_label(const HistoryDateGroup& group) {
+    switch (group.kind) {
+        case HistoryDateGroup::Kind::Today: return chrome_text("today");
+        case HistoryDateGroup::Kind::Yesterday: return chrome_text("yesterday");
+        case HistoryDateGroup::Kind::Weekday:
+            if (group.payload >= 0 && group.payload < 7) return chrome_text(kWeekdayKeys[group.payload]);
+            break;
+        case HistoryDateGroup::Kind::Older: break;
+    }
+    return vuro::l10n_date_label(static_cast<double>(group.payload) * 86400.0, vuro::DateLabelStyle::YearMonthDay);
+}
+
+}  // namespace pellix
