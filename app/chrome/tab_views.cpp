@@ -19,6 +19,7 @@
 #include "chrome/sign_in.hpp"
 #include "chrome/tab_cards.hpp"
 #include "chrome/toolbar.hpp"
+#include "library_pane/library_pane.hpp"
 #include "start_page/start_page.hpp"
 #include "views/bars.hpp"
 #include "views/page_actions.hpp"
@@ -100,7 +101,7 @@ struct TabListPresentations {
             browser.library_pane, pane_presented,
             [](const std::optional<std::uint8_t>& pane) { return pane.value_or(kLibraryPaneClosed); });
         library_sheet.sheet = true;
-        library_sheet.content = [browser = browser](const std::uint8_t& pane) { return browser_library_pane(browser, pane); };
+        library_sheet.content = [browser = browser](const std::uint8_t& pane) { return library_pane(browser, pane); };
 
         vp::CoverPiece<bool> sign_in_sheet;
         sign_in_sheet.presented = presentation_mirror<std::uint8_t, bool>(
@@ -206,8 +207,6 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             .fill(vp::FillAxis::Both)
             .id(kOverviewId));
 }
-
-vp::BoxedPiece browser_library_pane(const Browser&, std::uint8_t) { return vp::box_piece(vp::VerticalStack<>{}); }
 
 vp::BoxedPiece browser_tab_list(const Browser& browser) {
     vp::DocumentTabsPiece tabs = vp::document_tabs_piece(

@@ -24,9 +24,6 @@ vuro::pieces::BoxedPiece browser_tab_grid(const Browser& browser);
 // The window's tab list, presenting the tab overview as a cover and the
 // library pane and the sign-in prompt as sheets; the root view mounts it.
 vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser);
-// The library pane's content for one pane; empty until the library offers
-// its pane view.
-vuro::pieces::BoxedPiece browser_library_pane(const Browser& browser, std::uint8_t pane);
 // Places the bars of the window's width, the strip, the find bar and the
 // suggestions around the tab pages.
 vuro::pieces::BoxedPiece browser_chrome_layout(const Browser& browser, vuro::pieces::BoxedPiece pages);

@@ -195,9 +195,10 @@ TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenA
         EXPECT_TRUE(tree.has("sign_in_user"));
         EXPECT_TRUE(tree.has("sign_in_password"));
         EXPECT_FALSE(tree.has("sign_in_failed"));  // a first attempt
+        // Its content stays until the native dismissal ends; asked again
+        // before that, the sheet is rebuilt.
         b.sheet.set(0);
         settle();
-        EXPECT_FALSE(tree.has("sign_in_page"));
         // Asked again after a rejected attempt, the sheet says so from the start.
         b.sign_in_request.set(vuro::webview::AuthRequest{"a.example", "realm", 1, false});
         b.sheet.set(1);

@@ -6,10 +6,10 @@
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
+#include "library_pane/history_groups.hpp"
 #include "view_fixture.hpp"
 #include "views/page_actions.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/localization/date_label.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
 
 namespace pellix {
@@ -86,18 +86,6 @@ TEST_F(PageActionsTest, TheMenuJudgesTheBookmarkByPageKeyOnTheBarsLoadedList) {
             const BookmarkList list = vuro::signal_new(std::vector<Bookmark>{Bookmark{1, c.bookmarked, "T", 0, 0}});
             EXPECT_EQ(titles(library_page_actions_menu(b, list)), (std::vector<std::string>{c.first, find})) << c.page;
         }
-    });
-}
-
-TEST_F(PageActionsTest, HistorySectionsAreNamedByDayWeekdayOrDate) {
-    on_browser_thread([&] {
-        using Kind = HistoryDateGroup::Kind;
-        EXPECT_EQ(library_date_section_label({Kind::Today, 0}), chrome_text("today"));
-        EXPECT_EQ(library_date_section_label({Kind::Yesterday, 0}), chrome_text("yesterday"));
-        EXPECT_EQ(library_date_section_label({Kind::Weekday, 0}), chrome_text("monday"));
-        EXPECT_EQ(library_date_section_label({Kind::Weekday, 6}), chrome_text("sunday"));
-        EXPECT_EQ(library_date_section_label({Kind::Older, 19'000}),
-                  vuro::l10n_date_label(19'000 * 86400.0, vuro::DateLabelStyle::YearMonthDay));
     });
 }
 

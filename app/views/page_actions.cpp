@@ -1,6 +1,5 @@
 #include "views/page_actions.hpp"
 
-#include <array>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
 #include "vuro/core/appearance.hpp"
-#include "vuro/localization/date_label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -40,9 +38,6 @@ constexpr std::uint8_t kBarRole = 3;
 constexpr double kCapsuleMaxWidth = 820;
 constexpr std::uint8_t kCentre = 4;
 constexpr std::uint8_t kBottomCentre = 7;
-
-constexpr std::array<std::string_view, 7> kWeekdayKeys = {"monday", "tuesday",  "wednesday", "thursday",
-                                                          "friday", "saturday", "sunday"};
 
 bool selected_shows_page(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
@@ -148,18 +143,6 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
                              .padding(6, 10, 6, 10)
                              .background(chrome_theme_color(kBarRole))
                              .id(kToolbarId));
-}
-
-std::string library_date_section_label(const HistoryDateGroup& group) {
-    switch (group.kind) {
-        case HistoryDateGroup::Kind::Today: return chrome_text("today");
-        case HistoryDateGroup::Kind::Yesterday: return chrome_text("yesterday");
-        case HistoryDateGroup::Kind::Weekday:
-            if (group.payload >= 0 && group.payload < 7) return chrome_text(kWeekdayKeys[group.payload]);
-            break;
-        case HistoryDateGroup::Kind::Older: break;
-    }
-    return vuro::l10n_date_label(static_cast<double>(group.payload) * 86400.0, vuro::DateLabelStyle::YearMonthDay);
 }
 
 }  // namespace pellix

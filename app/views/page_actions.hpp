@@ -1,15 +1,11 @@
 // The wide window's navigation bar (back, forward, home, the address
 // capsule, bookmark, share, library, new tab, all tabs and the more menu),
-// the page-actions menu its share button opens, and the section labels of
-// the history list. The bar keeps one list of the library's bookmarks,
-// reloaded whenever the library changes, for its bookmark button and the
-// page-actions menu. User-interface thread only.
+// and the page-actions menu its share button opens. The bar keeps one list
+// of the library's bookmarks, reloaded whenever the library changes, for its
+// bookmark button and the page-actions menu. User-interface thread only.
 #pragma once
 
-#include <string>
-
 #include "browser/browser_state.hpp"
-#include "pellix/model/history.hpp"
 #include "views/chrome_labels.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
@@ -21,8 +17,5 @@ vuro::pieces::BoxedPiece library_navigation_pane(Browser browser);
 // The menu's two items (bookmark toggle, find on page), judged against
 // `bookmarks`; none when no selected tab shows a page.
 vuro::pieces::PieceMenuItems library_page_actions_menu(const Browser& browser, const BookmarkList& bookmarks);
-
-// "Today", "Yesterday", a weekday's name, or the date in the current locale.
-std::string library_date_section_label(const HistoryDateGroup& group);
 
 }  // namespace pellix
