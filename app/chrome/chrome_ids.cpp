@@ -13,7 +13,7 @@ const vuro::ElementIdDeclaration kAll[] = {
     kSignInSubmitId,
     kPageId, kTabsId, kTabStripId, kTabGridId, kOverviewId, kOverviewNewId, kTabCountId, kOverviewDoneId, kTabId,
     kTabCloseId, kTabCardId, kCardCloseId, kMiniBarId,
-    kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kAddressBarId, kAddressId, kProgressId,
+    kBackId, kForwardId, kShareId, kLibraryId, kTabsButtonId, kNewTabButtonId, kAddressBarId, kAddressId, kProgressId,
     kAddressRestingId, kAddressClearId, kAddressCancelId, kAddressLockId, kReloadId, kPageMenuId, kSuggestionsId,
     kSuggestionId, kTopBarId, kBottomBarId, kRemoveListId,
     kStartPageId, kFavoriteId, kFrequentId, kPrivateExplainerId, kFavoritesEmptyId,

@@ -60,6 +60,7 @@ inline constexpr vuro::ElementIdDeclaration kForwardId = detail::chrome_id("forw
 inline constexpr vuro::ElementIdDeclaration kShareId = detail::chrome_id("share");
 inline constexpr vuro::ElementIdDeclaration kLibraryId = detail::chrome_id("library");
 inline constexpr vuro::ElementIdDeclaration kTabsButtonId = detail::chrome_id("tabs_button");
+inline constexpr vuro::ElementIdDeclaration kNewTabButtonId = detail::chrome_id("new_tab_button");
 inline constexpr vuro::ElementIdDeclaration kAddressBarId = detail::chrome_id("address_bar");
 inline constexpr vuro::ElementIdDeclaration kAddressId = detail::chrome_id("address");
 inline constexpr vuro::ElementIdDeclaration kProgressId = detail::chrome_id("progress");

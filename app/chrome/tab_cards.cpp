@@ -14,6 +14,7 @@
 #include "views/chrome_colors.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/pieces/basic/image.hpp"
+#include "vuro/pieces/basic/shape.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -97,6 +98,15 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
                              .id(vuro::tree_element_id_keyed_u64(kTabId, id)));
 }
 
+// The hairline round the preview, in the appearance of the moment the card is built.
+vp::BoxedPiece card_outline() {
+    vp::ShapePiece outline;
+    outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, 12}};
+    outline.stroke = vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.15} : vuro::Color{0, 0, 0, 0.1};
+    outline.stroke_width = 0.5;
+    return vp::box_piece(std::move(outline));
+}
+
 vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string key) {
     const TabId id = tab.id;
     auto close = vp::decorate(chrome_button(chrome_piece_text("close_tab"),
@@ -107,13 +117,15 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
                      .background(vuro::Color{0, 0, 0, 0.45})
                      .corner_radius(13)
                      .id(vuro::tree_element_id_keyed_str(kCardCloseId, key));
-    // The preview picture and the selection mark are the browser views';
-    // the card keeps their frame.
-    auto preview = vp::decorate(vp::hstack(0, vuro::StackAlignment::Start))
+    auto selection = vp::dynamic_container([browser, id] { return view_tab_is_selected(browser.selected_key, id); },
+                                           [] { return view_selection_outline(); });
+    auto preview = vp::decorate(view_card_thumbnail(tab))
                        .aspect_ratio(0.78)
                        .fill(vp::FillAxis::Horizontal)
                        .background(chrome_theme_color(3))
                        .corner_radius(12)
+                       .overlay(std::move(selection), 4)
+                       .overlay(card_outline(), 4)
                        .overlay(std::move(close), 2);
     auto caption = vp::hstack(5, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 14), title_label(tab));
     return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))

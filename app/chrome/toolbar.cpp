@@ -20,6 +20,7 @@
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -50,6 +51,25 @@ template <class F>
 vp::BoxedPiece editing_only(const Browser& browser, bool editing, F content) {
     return vp::box_piece(vp::dynamic_container(
         [bar = browser.address, editing] { return bar.editing.get() == editing; }, std::move(content)));
+}
+
+// New tab, all tabs (with the tabs menu) and the overflow menu, beside the standard bar's field.
+vp::BoxedPiece standard_bar_buttons(const Browser& browser) {
+    auto new_tab = vp::decorate(chrome_button(chrome_piece_text("new_tab"), view_command_new_tab(browser), 5,
+                                              chrome_symbol(0)))
+                       .fixed_width(44)
+                       .id(kNewTabButtonId);
+    auto tabs = vp::decorate(chrome_button(chrome_piece_text("show_all_tabs"), view_command_show_tab_overview(browser), 5,
+                                           chrome_symbol(55)))
+                    .fixed_width(44)
+                    .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })
+                    .id(kTabsButtonId);
+    vp::MenuButtonPiece more;
+    more.button = chrome_button(chrome_piece_text("more"), vuro::SharedFn<void()>([] {}), 5, chrome_symbol(23));
+    more.button.action.reset();
+    more.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_toolbar_menu_items(browser); });
+    return vp::box_piece(vp::hstack(0, vuro::StackAlignment::Center, std::move(new_tab), std::move(tabs),
+                                    vp::decorate(std::move(more)).fixed_width(44).id(kMoreId)));
 }
 
 // The field row with the progress line laid over it.
@@ -149,7 +169,13 @@ vp::BoxedPiece browser_top_bar(const Browser& browser) {
                    .background(chrome_theme_color(4))
                    .corner_radius(20);
     vp::BoxedPieces items;
+    items.push_back(editing_only(browser, false, [browser] {
+        return vp::box_piece(vp::decorate(chrome_button(chrome_piece_text("home"), view_command_home(browser), 5,
+                                                        chrome_symbol(19)))
+                                 .id(kHomeId));
+    }));
     items.push_back(address_piece(browser, std::move(row), 18));
+    items.push_back(editing_only(browser, false, [browser] { return standard_bar_buttons(browser); }));
     items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 4, vuro::StackAlignment::Center})
                              .fixed_height(56)

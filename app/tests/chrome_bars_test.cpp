@@ -85,6 +85,32 @@ TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
     });
 }
 
+TEST_F(ChromeBarsTest, TheStandardBarShowsTheLockOnlyWhileRestingOnASecurePage) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "", "", true, std::nullopt, false);
+        sync_views(b);
+        tree.mount(browser_top_bar(b));
+        settle();
+        EXPECT_FALSE(tree.has("address_lock"));  // the search glyph, without an id
+        for (const char* id : {"home", "new_tab_button", "tabs_button", "more"}) EXPECT_TRUE(tree.has(id)) << id;
+
+        const BrowserTab t = selected(b);
+        t.url.set(std::string("https://a.example/"));
+        t.on_start_page.set(false);
+        t.loaded.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("address_lock"));
+
+        b.address.editing.set(true);
+        settle();
+        EXPECT_FALSE(tree.has("address_lock"));
+        EXPECT_FALSE(tree.has("home"));
+        EXPECT_TRUE(tree.has("address_cancel"));
+    });
+}
+
 TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
     on_browser_thread([&] {
         ViewTree tree;

@@ -13,6 +13,8 @@
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/shape.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace pellix {
@@ -110,6 +112,51 @@ vp::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> address, doubl
                              .fixed_size(side, side)
                              .background_fn([address] { return view_site_tile_color(address()); })
                              .corner_radius(radius_share * side));
+}
+
+vp::BoxedPiece view_favicon_tile(const std::optional<FaviconBytes>& favicon, BrowserTab tab, double side) {
+    if (!favicon) return view_letter_tile(std::move(tab), side, 0.45, 0.22);
+    vp::ImagePiece image;
+    image.source = {vuro::ImageSource::Shared{*favicon}};
+    return vp::box_piece(vp::decorate(std::move(image))
+                             .fixed_size(0.7 * side, 0.7 * side)
+                             .align(kCentre)
+                             .fixed_size(side, side)
+                             .background_fn([] { return view_favicon_tile_background(); })
+                             .corner_radius(0.22 * side));
+}
+
+vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
+    auto input = [tab] { return std::optional<ThumbnailInput>(view_card_thumbnail_input(tab)); };
+    return vp::box_piece(vp::optional_content(std::move(input), [tab](const ThumbnailInput& input) -> vp::BoxedPiece {
+        switch (view_thumbnail_kind(input)) {
+        case ThumbnailKind::Snapshot: {
+            vp::ImagePiece picture;
+            picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
+            picture.fit = 1;  // covers the area, the overflow clipped
+            return vp::box_piece(vp::decorate(std::move(picture)).fill(vp::FillAxis::Both));
+        }
+        case ThumbnailKind::SiteTile:
+            return vp::box_piece(vp::decorate(view_favicon_tile(view_tab_favicon(tab), tab, 56))
+                                     .align(kCentre)
+                                     .fill(vp::FillAxis::Both));
+        case ThumbnailKind::Placeholder:
+            break;
+        }
+        const std::string symbol(view_placeholder_symbol(input));
+        return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey))
+                                 .fixed_size(40, 40)
+                                 .align(kCentre)
+                                 .fill(vp::FillAxis::Both));
+    }));
+}
+
+vp::BoxedPiece view_selection_outline() {
+    vp::ShapePiece outline;
+    outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, 12}};
+    outline.stroke = vp::ColorFn([] { return vuro::app_theme_color(0); });
+    outline.stroke_width = 3.0;
+    return vp::box_piece(std::move(outline));
 }
 
 vp::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id) {

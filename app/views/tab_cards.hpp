@@ -66,4 +66,12 @@ vuro::pieces::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> addr
 // Closes the tab when shown; else an empty 20 by 20 place that keeps titles still.
 vuro::pieces::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id);
 
+// The card's thumbnail: the page's picture, a favicon tile of 56 or the grey
+// placeholder symbol, centred in the area it fills.
+vuro::pieces::BoxedPiece view_card_thumbnail(BrowserTab tab);
+// The favicon centred on its tile, or the letter tile without one.
+vuro::pieces::BoxedPiece view_favicon_tile(const std::optional<FaviconBytes>& favicon, BrowserTab tab, double side);
+// The selected card's outline: radius 12, 3 wide, in the theme's first colour.
+vuro::pieces::BoxedPiece view_selection_outline();
+
 }  // namespace pellix

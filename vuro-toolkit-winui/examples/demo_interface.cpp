@@ -71,7 +71,7 @@ void on_press() {
         tree.update_props(g_nodes.label,
                           AnyBox(LabelUpdate{LabelUpdate::Text{"Pressed " + std::to_string(presses) + " times"}}),
                           true);
-        tree.update_props(g_nodes.banner, AnyBox(ContainerUpdate{color_of(kBannerAfter)}), false);
+        tree.update_props(g_nodes.banner, AnyBox(ContainerBackground{1, color_of(kBannerAfter)}), false);
         tree.layout_pass();
     });
 }
@@ -90,7 +90,7 @@ DemoNodes demo_build(VuroXamlHandle root, double width, double height) {
         const NodeId column =
             make(tree, "vuro.container", AnyBox(ContainerProps{}),
                  std::make_shared<StackLayout>(8, StackAlignment::Start, StackAxis::Vertical));
-        g_nodes.banner = make(tree, "vuro.container", AnyBox(ContainerProps{color_of(kBannerBefore), 0, 255}),
+        g_nodes.banner = make(tree, "vuro.container", AnyBox(ContainerProps{1, color_of(kBannerBefore)}),
                               std::make_shared<FrameLayout>(width, kBannerHeight));
         g_nodes.label = make(tree, "vuro.label", AnyBox(LabelProps{"Not pressed yet", LabelStyle{3, 0, "", 0, 0, 255}}));
         g_nodes.button = make(tree, "vuro.button", AnyBox(ButtonProps{"Press me", 1, 0}));

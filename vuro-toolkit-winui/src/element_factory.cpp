@@ -42,11 +42,12 @@ VuroXamlHandle make_container(const AnyBox& props) {
     VuroXamlHandle handle = vuro_xaml_container_new();
     const auto* container = props.get<ContainerProps>();
     if (!container) return handle;
-    if (container->style == 0) vuro_xaml_container_set_card(handle, container->corner_radius);
-    if (container->style == 1) vuro_xaml_set_page_background(handle);
-    if (container->background) vuro_xaml_container_set_background(handle, tk_pack_color(*container->background));
+    if (container->style == ContainerStyle::Card) vuro_xaml_container_set_card(handle, container->corner_radius);
+    if (container->style == ContainerStyle::PageBackground) vuro_xaml_set_page_background(handle);
+    if (container->has_background != 0)
+        vuro_xaml_container_set_background(handle, tk_pack_color(container->background));
     // A card already rounds its corners.
-    if (container->corner_radius > 0 && container->style != 0) {
+    if (container->corner_radius > 0 && container->style != ContainerStyle::Card) {
         vuro_xaml_container_set_corner(handle, container->corner_radius);
     }
     return handle;

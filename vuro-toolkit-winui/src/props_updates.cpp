@@ -198,10 +198,10 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
                      const std::optional<AnimationSpec>& animation) {
     switch (spec_kind_index(kind)) {
     case 0:  // container
-        when<ContainerUpdate>(update, [&](const ContainerUpdate& container) {
+        when<ContainerBackground>(update, [&](const ContainerBackground& container) {
             const auto [duration, easing] = tk_transition(animation);
-            vuro_xaml_container_animate_background(handle, tk_pack_optional_color(container.background), duration,
-                                                   easing);
+            const std::uint32_t packed = container.present != 0 ? tk_pack_color(container.color) : 0;
+            vuro_xaml_container_animate_background(handle, packed, duration, easing);
         });
         return;
     case 1: update_label(handle, update); return;

@@ -113,9 +113,9 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
         {"progress below zero", "vuro.progress", box(ProgressProps{0.1}),
          box(ProgressUpdate{ProgressUpdate::Value{-0.2}}), {}, {"vuro_xaml_progress_set_value(#, 0)"}},
         {"container background animated", "vuro.container", box(ContainerProps{}),
-         box(ContainerUpdate{kRed}), AnimationSpec{.kind = 2, .duration_ms = 200},
+         box(ContainerBackground{1, kRed}), AnimationSpec{.kind = 2, .duration_ms = 200},
          {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 200, 2)"}},
-        {"container background at once", "vuro.container", box(ContainerProps{}), box(ContainerUpdate{kRed}),
+        {"container background at once", "vuro.container", box(ContainerProps{}), box(ContainerBackground{1, kRed}),
          {}, {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 0, 0)"}},
         {"list reload", "vuro.list", box(ListBindingProps{}), box(ListCommand{ListCommand::Reload{}}), {},
          {}},
@@ -277,6 +277,32 @@ TEST_F(Backend, ButtonsShowTheirSymbolOrImageAndTheirKind) {
     VuroXamlHandle big = tk_create_element("vuro.button", AnyBox(code_like), kNode);
     EXPECT_EQ(xaml::fake::control_prop(big, "icon"), "image:256");
     for (VuroXamlHandle h : {close, open, big}) tk_release_element(h);
+}
+
+TEST_F(Backend, ContainersReadThePiecesContainerRecord) {
+    struct Case {
+        std::string name;
+        ContainerProps props;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"card", {0, {}, 10, 1, ContainerStyle::Card}, {"vuro_xaml_container_set_card(#, 10)"}},
+        {"page", {0, {}, 0, 0, ContainerStyle::PageBackground}, {"vuro_xaml_set_page_background(#)"}},
+        {"background and corner", {1, kRed, 6, 1, ContainerStyle::None},
+         {"vuro_xaml_container_set_background(#, 0xFFFF0000)", "vuro_xaml_container_set_corner(#, 6)"}},
+        {"plain", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xaml::fake::clear_calls();
+        VuroXamlHandle element = tk_create_element("vuro.container", AnyBox(c.props), kNode);
+        std::vector<std::string> made = calls_since();
+        std::erase_if(made, [](const std::string& call) {
+            return call.starts_with("vuro_xaml_container_new") || call.starts_with("vuro_xaml_on_control_loaded");
+        });
+        EXPECT_EQ(made, c.expected);
+        tk_release_element(element);
+    }
 }
 
 TEST_F(Backend, UnknownKindIsABracketedPlaceholderWarnedOnce) {

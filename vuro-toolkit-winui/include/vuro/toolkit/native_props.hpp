@@ -1,5 +1,5 @@
 // Creation props and updates of the native kinds whose records the core does
-// not define: containers, dividers, scroll views, inspectors
+// not define: dividers, scroll views, inspectors
 // and trees. The factory and the props updates recognise them by exact type,
 // like the core's records; any other type gets the kind's defaults.
 #pragma once
@@ -10,21 +10,14 @@
 #include <variant>
 #include <vector>
 
-#include "vuro/core/image_props.hpp"  // ImageProps and ImageUpdate are the pieces' own
+// The pieces' own records: ContainerProps with ContainerBackground, ImageProps with ImageUpdate.
+#include "vuro/core/container_props.hpp"
+#include "vuro/core/image_props.hpp"
 #include "vuro/core/window_records.hpp"
 #include "vuro/spec/color.hpp"
 #include "vuro/spec/image_source.hpp"
 
 namespace vuro {
-
-struct ContainerProps {  // "vuro.container"
-    std::optional<Color> background;
-    double corner_radius = 0;
-    std::uint8_t style = 255;  // 255 none, 0 card, 1 page background
-};
-struct ContainerUpdate {
-    std::optional<Color> background;
-};
 
 struct DividerProps {  // "vuro.divider"
     std::uint8_t vertical = 0;
