@@ -15,7 +15,6 @@
 #include "library_pane/library_ids.hpp"
 #include "library_pane/library_search.hpp"
 #include "views/list_rows.hpp"
-#include "views/page_actions.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/tree_access.hpp"
