@@ -1,11 +1,22 @@
 #include "library_pane/history_groups.hpp"
 
+#include <array>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
+#include "chrome/chrome_text.hpp"
 #include "vuro/base/civil_date.hpp"
+#include "vuro/localization/date_label.hpp"
 
 namespace pellix {
+namespace {
+
+constexpr std::array<std::string_view, 7> kWeekdayKeys = {"monday", "tuesday",  "wednesday", "thursday",
+                                                          "friday", "saturday", "sunday"};
+constexpr std::int64_t kDaySeconds = 86'400;
+
+}  // namespace
 
 std::int64_t view_local_utc_offset_at(std::int64_t time_ms) {
     const std::time_t seconds = static_cast<std::time_t>(vuro::floor_div<std::int64_t>(time_ms, 1000));
@@ -45,6 +56,23 @@ std::vector<HistoryRow> render_collect_history_date_groups(std::vector<HistoryEn
         rows.push_back(HistoryRow{std::move(entry), group});
     }
     return rows;
+}
+
+std::string library_date_section_label(const HistoryDateGroup& group) {
+    using Kind = HistoryDateGroup::Kind;
+    switch (group.kind) {
+        case Kind::Today:
+            return chrome_text("today");
+        case Kind::Yesterday:
+            return chrome_text("yesterday");
+        case Kind::Weekday:
+            if (group.payload >= 0 && group.payload < 7)
+                return chrome_text(kWeekdayKeys[static_cast<std::size_t>(group.payload)]);
+            return chrome_text("today");
+        case Kind::Older:
+            break;
+    }
+    return vuro::l10n_date_label(static_cast<double>(group.payload) * kDaySeconds, vuro::DateLabelStyle::YearMonthDay);
 }
 
 }  // namespace pellix

@@ -2,11 +2,11 @@
 // dates before yesterday, else the date itself. Each visit is placed on the
 // local calendar of its own moment (its own UTC offset) and today on that of
 // now, so a daylight-saving change between them does not move a visit to
-// another date. The section headings are `library_date_section_label`
-// (views/page_actions.hpp).
+// another date.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "library/library_queries.hpp"
@@ -31,5 +31,8 @@ UtcOffsetAt view_local_utc_offsets();
 // Same length and order as `entries` (newest first, so a group's rows are adjacent).
 std::vector<HistoryRow> render_collect_history_date_groups(std::vector<HistoryEntry> entries, std::int64_t now_ms,
                                                            const UtcOffsetAt& offset_at);
+
+// The section's heading in the current locale (read with tracking).
+std::string library_date_section_label(const HistoryDateGroup& group);
 
 }  // namespace pellix
