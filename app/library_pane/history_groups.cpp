@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kWeekdayKeys = {"monday", "tuesday",  "wednesday", "thursday",
                                                           "friday", "saturday", "sunday"};
-constexpr double kDaySeconds = 86'400;
+constexpr std::int64_t kDaySeconds = 86'400;
 
 }  // namespace
 
@@ -66,8 +66,9 @@ std::string library_date_section_label(const HistoryDateGroup& group) {
         case Kind::Yesterday:
             return chrome_text("yesterday");
         case Kind::Weekday:
-            if (group.payload >= 0 && group.payload < 7) return chrome_text(kWeekdayKeys[group.payload]);
-            break;
+            if (group.payload >= 0 && group.payload < 7)
+                return chrome_text(kWeekdayKeys[static_cast<std::size_t>(group.payload)]);
+            return chrome_text("today");
         case Kind::Older:
             break;
     }

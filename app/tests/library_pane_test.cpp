@@ -12,6 +12,7 @@
 #include "downloads/downloads_view.hpp"
 #include "library/library_loaders.hpp"
 #include "library/library_tasks.hpp"
+#include "library_pane/history_groups.hpp"
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_lists.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
@@ -22,6 +23,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/localization/catalog.hpp"
+#include "vuro/localization/date_label.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
@@ -73,6 +75,11 @@ TEST_F(LibraryPaneTest, LabelsFollowTheSection) {
             EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_library_search_placeholder(section)), placeholder)
                 << section;
         EXPECT_EQ(view_library_pane_title(2), view_library_pane_title(7));
+        using Kind = HistoryDateGroup::Kind;
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Today, 0})), "Today");
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(library_date_section_label({Kind::Weekday, 6})), "Sunday");
+        EXPECT_EQ(library_date_section_label({Kind::Older, 19'000}),
+                  vuro::l10n_date_label(19'000 * 86400.0, vuro::DateLabelStyle::YearMonthDay));
         EXPECT_TRUE(view_library_search_is_blank(" \t"));
         EXPECT_EQ(view_history_empty_text(" x "), view_bookmarks_empty_text("x"));
         EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_bookmarks_empty_text(" ")),

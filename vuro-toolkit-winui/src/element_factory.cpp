@@ -398,7 +398,7 @@ VuroXamlHandle tk_create_element(std::string_view kind, const AnyBox& props, Pac
     // Indeterminate progress is a ring, which never reports Loaded.
     if (index == Progress) {
         const auto* progress = props.get<ProgressProps>();
-        if (progress && !progress->value) return vuro_xaml_progress_ring_new(0, 1);
+        if (progress && !progress->value) return vuro_xaml_progress_ring_new(progress->large, progress->active);
     }
     std::optional<VuroXamlHandle> handle = build(index, props, node);
     if (!handle) {

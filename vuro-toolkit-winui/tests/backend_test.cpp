@@ -194,6 +194,7 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         {"vuro.divider", box(DividerProps{1}), "vuro_xaml_divider_new(1)", true},
         {"vuro.list", box(list), "vuro_winui_list_new(1, 0, 0, 0)", true},
         {"vuro.progress", box(ProgressProps{}), "vuro_xaml_progress_ring_new(0, 1)", false},
+        {"vuro.progress", box(ProgressProps{std::nullopt, 0, 1}), "vuro_xaml_progress_ring_new(1, 0)", false},
         {"vuro.image", box(symbol), "vuro_xaml_glyph_image_new(\"E721\", 0, 0xFF0000FF, 3)", true},
         {"vuro.image", box(unknown_symbol), "vuro_xaml_icon_new(\"no-such-symbol\", 0, 0x00000000, 2)", true},
         {"vuro.label", box(ButtonProps{}), "vuro_xaml_label_new(\"\u27E8vuro.label\u27E9\", 1)", false},
