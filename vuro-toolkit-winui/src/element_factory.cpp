@@ -264,6 +264,8 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
     case TextArea: return tk_text_area_create(props, node);
     case Picker: return tk_picker_create(props, node);
     case Divider: {
+        // The divider piece sends its axis as a bare byte (1: vertical).
+        if (const auto* axis = props.get<std::uint8_t>()) return vuro_xaml_divider_new(*axis == 1 ? 1 : 0);
         const auto* divider = props.get<DividerProps>();
         if (!divider) spec_warn_missing_renderer("vuro.divider", "xaml");
         return vuro_xaml_divider_new(divider ? divider->vertical : 0);

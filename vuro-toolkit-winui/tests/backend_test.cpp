@@ -192,6 +192,8 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         {"vuro.slider", box(SliderProps{0.25, 1}), "vuro_xaml_slider_new(0.25, 0, 1, 0.001, 7)", true},
         {"vuro.slider", box(SliderProps{5, 1, 2.5, 0, 10}), "vuro_xaml_slider_new(5, 0, 10, 2.5, 7)", true},
         {"vuro.divider", box(DividerProps{1}), "vuro_xaml_divider_new(1)", true},
+        {"vuro.divider", box(std::uint8_t{1}), "vuro_xaml_divider_new(1)", true},  // the piece's axis
+        {"vuro.divider", box(std::uint8_t{0}), "vuro_xaml_divider_new(0)", true},
         {"vuro.list", box(list), "vuro_winui_list_new(1, 0, 0, 0)", true},
         {"vuro.progress", box(ProgressProps{}), "vuro_xaml_progress_ring_new(0, 1)", false},
         {"vuro.progress", box(ProgressProps{std::nullopt, 0, 1}), "vuro_xaml_progress_ring_new(1, 0)", false},
