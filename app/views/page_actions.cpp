@@ -44,12 +44,20 @@ bool selected_shows_page(const Browser& browser) {
     return tab && browser_tab_shows_page(*tab);
 }
 
+// Ten labelled buttons beside the capsule do not fit a window of ordinary
+// width; the label stays the button's name.
+vp::ButtonPiece icon_button(vp::PieceText label, vuro::SharedFn<void()> action, std::optional<std::string> icon,
+                            vp::PieceFlag enabled = true) {
+    vp::ButtonPiece button =
+        chrome_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon), std::move(enabled));
+    button.icon_only = true;
+    return button;
+}
+
 auto bar_button(vp::PieceText label, std::optional<std::string> icon, vuro::SharedFn<void()> action,
                 vp::PieceFlag enabled, const vuro::ElementIdDeclaration& id) {
     return vp::box_piece(
-        vp::decorate(chrome_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon),
-                                   std::move(enabled)))
-            .id(id));
+        vp::decorate(icon_button(std::move(label), std::move(action), std::move(icon), std::move(enabled))).id(id));
 }
 
 vp::BoxedPiece address_capsule(const Browser& browser) {
@@ -113,18 +121,16 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
         bar_button(chrome_piece_text("home"), chrome_symbol(kSymbolHome), view_command_home(browser), true, kHomeId));
     items.push_back(address_capsule(browser));
 
-    vp::ButtonPiece bookmark = chrome_button(
+    vp::ButtonPiece bookmark = icon_button(
         vp::PieceText::computed([browser, bookmarks] { return view_bookmark_text(browser, bookmarks); }),
-        view_command_bookmark_page(browser), kBarButtonStyle, std::nullopt,
-        vp::FlagFn([browser] { return selected_shows_page(browser); }));
+        view_command_bookmark_page(browser), std::nullopt, vp::FlagFn([browser] { return selected_shows_page(browser); }));
     bookmark.icon = vuro::SharedFn<vp::ButtonIcon()>(
         [browser, bookmarks] { return vp::ButtonIcon(chrome_symbol(view_bookmark_symbol(browser, bookmarks))); });
     items.push_back(vp::box_piece(vp::decorate(std::move(bookmark)).id(kBookmarkId)));
 
     // The share button opens its menu itself; the menu is built at each opening.
     vp::MenuButtonPiece share;
-    share.button = chrome_button(chrome_piece_text("share"), vuro::SharedFn<void()>([] {}), kBarButtonStyle,
-                                 chrome_symbol(kSymbolShare));
+    share.button = icon_button(chrome_piece_text("share"), vuro::SharedFn<void()>([] {}), chrome_symbol(kSymbolShare));
     share.button.action.reset();
     share.enabled = vp::FlagFn([browser] { return selected_shows_page(browser); });
     share.button.enabled = share.enabled;
@@ -140,8 +146,7 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
                                view_command_show_tab_overview(browser), true, kTabsButtonId));
 
     vp::MenuButtonPiece more;
-    more.button = chrome_button(chrome_piece_text("more"), vuro::SharedFn<void()>([] {}), kBarButtonStyle,
-                                chrome_symbol(kSymbolMore));
+    more.button = icon_button(chrome_piece_text("more"), vuro::SharedFn<void()>([] {}), chrome_symbol(kSymbolMore));
     more.button.action.reset();
     more.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_more_menu(browser); });
     items.push_back(vp::box_piece(vp::decorate(std::move(more)).id(kMoreId)));
