@@ -102,18 +102,28 @@ void give_a_navigation_view_symbols(Seen& seen) {
     vuro_xaml_destroy(nav);
 }
 
-TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
-    setenv("VURO_APP_ID", ("org.pellix.test.Settings" + std::to_string(getpid())).c_str(), 1);
+// A light-themed application of its own, so runs do not share saved state.
+AppDescription light_app(const std::string& name, double width, double height) {
+    setenv("VURO_APP_ID", ("org.pellix.test." + name + std::to_string(getpid())).c_str(), 1);
     setenv("VURO_THEME", "light", 1);
     AppDescription description = spec_app_default();
-    description.window_size = {480, 400};
+    description.window_size = {width, height};
+    return description;
+}
+
+void install_native_tree(VuroXamlHandle root, double width, double height) {
+    auto backend = std::make_unique<XamlBackend>();
+    backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
+    tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
+    const RendererRegistration registrations[] = {&settings_register_card_renderer};
+    tk_renderers_install(tk_renderers_build(registrations));
+}
+
+TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
+    AppDescription description = light_app("Settings", 480, 400);
     Seen seen;
     const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
-        auto backend = std::make_unique<XamlBackend>();
-        backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
-        const RendererRegistration registrations[] = {&settings_register_card_renderer};
-        tk_renderers_install(tk_renderers_build(registrations));
+        install_native_tree(root, width, height);
 
         with_owner(reactive_root_owner(), [] {
             const Signal<bool> pop_ups = signal_new(true);
@@ -172,10 +182,7 @@ std::optional<VuroXamlHandle> sidebar_menu() {
 }
 
 TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
-    setenv("VURO_APP_ID", ("org.pellix.test.SettingsSidebar" + std::to_string(getpid())).c_str(), 1);
-    setenv("VURO_THEME", "light", 1);
-    AppDescription description = spec_app_default();
-    description.window_size = {720, 480};
+    AppDescription description = light_app("SettingsSidebar", 720, 480);
     SidebarSeen seen;
     SharedPreferencesState state;
     // Polls through the event loop until the chosen section's page is up.
@@ -189,11 +196,7 @@ TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
         close_and_quit();
     };
     const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
-        auto backend = std::make_unique<XamlBackend>();
-        backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
-        const RendererRegistration registrations[] = {&settings_register_card_renderer};
-        tk_renderers_install(tk_renderers_build(registrations));
+        install_native_tree(root, width, height);
 
         with_owner(reactive_root_owner(), [&] {
             const Signal<bool> pop_ups = signal_new(true);
