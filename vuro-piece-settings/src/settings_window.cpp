@@ -136,6 +136,7 @@ struct SettingsSidebar {
             auto& row = std::get<pieces::SidebarRow<std::string>>(sidebar.entries.emplace_back().value);
             row.id = section->id;
             row.title = pieces::struct_piece_text_clone(section->title);
+            if (const auto* name = std::get_if<std::string>(&section->icon)) row.symbol = *name;
             row.page = pieces::PageBuilder([state = state, id = section->id] {
                 const SettingsSection* shown = find_visible_section(*state, id);
                 return shown ? section_page(state, *shown, true) : empty_piece();
@@ -145,10 +146,10 @@ struct SettingsSidebar {
         sidebar.selection = selection;
         sidebar.column_width = kSidebarWidth;
         sidebar.display_style = 0;
-        const NodeId nav = pieces::render_piece(
-            decorate(std::move(sidebar)).fill(pieces::FillAxis::Both).id(settings_id(kIdPrefsNav)), parent);
-        sidebar_symbols_apply(nav, visible);
-        return nav;
+        return pieces::build_boxed(
+            sidebar_with_symbols(
+                box_piece(decorate(std::move(sidebar)).fill(pieces::FillAxis::Both).id(settings_id(kIdPrefsNav))), visible),
+            parent);
     }
 };
 

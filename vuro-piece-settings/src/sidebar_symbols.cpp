@@ -10,13 +10,29 @@ namespace vuro::settings {
 
 namespace {
 
-// The sidebar's menu sits at the head of its column, so it is reached by
-// first children from the navigation node.
+// A sidebar split into columns keeps its menu at the head of its first
+// column, reached by first children from the navigation node.
 std::optional<NodeId> menu_below(NodeId nav) {
     std::optional<NodeId> node = tree_first_child(nav);
     while (node && tree_node_kind(*node) != std::optional<std::string_view>("vuro.nav_menu")) node = tree_first_child(*node);
     return node;
 }
+
+class SymbolWrapper final : public pieces::Piece {
+public:
+    SymbolWrapper(std::string symbols, BoxedPiece inner) : symbols_(std::move(symbols)), inner_(std::move(inner)) {}
+
+    NodeId build(NodeId parent) override {
+        const NodeId node = pieces::build_boxed(std::move(inner_), parent);
+        if (const std::optional<NativeElement> native = tk_native_element(menu_below(node).value_or(node)))
+            vuro_settings_xaml_sidebar_symbols(native->object, native_text(symbols_).c_str());
+        return node;
+    }
+
+private:
+    std::string symbols_;
+    BoxedPiece inner_;
+};
 
 }  // namespace
 
@@ -29,12 +45,8 @@ std::string join_symbols(const std::vector<std::string>& entries) {
     return joined;
 }
 
-void sidebar_symbols_apply(NodeId nav, const std::vector<const SettingsSection*>& sections) {
-    const std::optional<NodeId> menu = menu_below(nav);
-    if (!menu) return;
-    if (const std::optional<NativeElement> native = tk_native_element(*menu))
-        vuro_settings_xaml_sidebar_symbols(native->object,
-                                           native_text(join_symbols(render_settings_section_symbols(sections))).c_str());
+BoxedPiece sidebar_with_symbols(BoxedPiece sidebar, const std::vector<const SettingsSection*>& sections) {
+    return std::make_unique<SymbolWrapper>(join_symbols(render_settings_section_symbols(sections)), std::move(sidebar));
 }
 
 }  // namespace vuro::settings

@@ -1,5 +1,5 @@
-// Section symbols for the settings sidebar: once the sidebar's menu has its
-// native element, its items without an icon get the path of their
+// Section symbols for the settings sidebar: once the sidebar's native
+// element exists, its menu items without an icon get the path of their
 // section's built-in symbol. The symbols cross as one text, separated by
 // U+001F, one entry per section in sidebar order (empty: no icon).
 #pragma once
@@ -14,6 +14,6 @@ namespace vuro::settings {
 inline constexpr char kSymbolSeparator = '\x1F';
 
 std::string join_symbols(const std::vector<std::string>& entries);
-void sidebar_symbols_apply(NodeId nav, const std::vector<const SettingsSection*>& sections);
+BoxedPiece sidebar_with_symbols(BoxedPiece sidebar, const std::vector<const SettingsSection*>& sections);
 
 }  // namespace vuro::settings
