@@ -1,13 +1,12 @@
 #include "vuro/settings/settings_window.hpp"
 
-#include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_stack.hpp"
-#include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/build_utilities.hpp"
 #include "vuro/settings/row_render.hpp"
@@ -112,6 +111,48 @@ struct SettingsStack {
     }
 };
 
+// The window's sidebar, built where its owner is known: the selection
+// signal and its mirror of the state's selected section belong to the
+// build's owner.
+struct SettingsSidebar {
+    SharedPreferencesState state;
+
+    NodeId build(NodeId parent) && {
+        const std::vector<const SettingsSection*> visible = visible_sections(*state);
+        const Signal<std::string> selected = state->selected_section;
+        const Signal<std::optional<std::string>> selection =
+            signal_new(std::optional<std::string>(selected.get_untracked()));
+        pieces::bind_on_change<std::string>([selected] { return selected.get(); },
+                                            [selection](const std::string& id) {
+                                                selection.set_if_changed(std::optional<std::string>(id));
+                                            });
+        // Nothing selected keeps the shown section: the window always shows one.
+        pieces::bind_on_change<std::optional<std::string>>([selection] { return selection.get(); },
+                                                           [selected](const std::optional<std::string>& id) {
+                                                               if (id && !id->empty()) selected.set_if_changed(*id);
+                                                           });
+        pieces::SidebarPiece<std::string> sidebar;
+        for (const SettingsSection* section : visible) {
+            auto& row = std::get<pieces::SidebarRow<std::string>>(sidebar.entries.emplace_back().value);
+            row.id = section->id;
+            row.title = pieces::struct_piece_text_clone(section->title);
+            if (const auto* name = std::get_if<std::string>(&section->icon)) row.symbol = *name;
+            row.page = pieces::PageBuilder([state = state, id = section->id] {
+                const SettingsSection* shown = find_visible_section(*state, id);
+                return shown ? section_page(state, *shown, true) : empty_piece();
+            });
+        }
+        sidebar.title = pieces::struct_piece_text_clone(state->title);
+        sidebar.selection = selection;
+        sidebar.column_width = kSidebarWidth;
+        sidebar.display_style = 0;
+        return pieces::build_boxed(
+            sidebar_with_symbols(
+                box_piece(decorate(std::move(sidebar)).fill(pieces::FillAxis::Both).id(settings_id(kIdPrefsNav))), visible),
+            parent);
+    }
+};
+
 }  // namespace
 
 std::optional<BoxedPiece> group_card(const SharedPreferencesState& state, const SettingsGroup& group) {
@@ -159,31 +200,7 @@ BoxedPiece settings_sidebar_view(SharedPreferencesState state) {
     if (visible.empty()) return empty_piece();
     if (visible.size() == 1) return section_page(state, *visible.front(), true);
     if (state->selected_section.get_untracked().empty()) state->selected_section.set(visible.front()->id);
-
-    BoxedPieces items;
-    for (const SettingsSection* section : visible) {
-        items.push_back(box_piece(decorate(pieces::ButtonPiece{
-                                               .label = pieces::struct_piece_text_clone(section->title),
-                                               .action = SharedFn<void()>([selected = state->selected_section,
-                                                                           id = section->id] { selected.set_if_changed(id); }),
-                                               .highlighted = pieces::FlagFn([selected = state->selected_section,
-                                                                              id = section->id] { return selected.get() == id; })})
-                                      .fill(pieces::FillAxis::Horizontal)));
-    }
-    BoxedPiece sidebar = box_piece(decorate(pieces::VerticalStack<>{.children = std::move(items), .spacing = 4})
-                                       .padding_all(8)
-                                       .fixed_width(kSidebarWidth)
-                                       .id(settings_id(kIdPrefsNav)));
-    pieces::OptionalContentPiece<std::string> detail{
-        [selected = state->selected_section] { return std::optional<std::string>(selected.get()); },
-        [state](const std::string& id) {
-            const SettingsSection* section = find_visible_section(*state, id);
-            return section ? section_page(state, *section, true) : box_piece(pieces::VerticalStack<>{});
-        }};
-    BoxedPieces halves;
-    halves.push_back(sidebar_with_symbols(std::move(sidebar), visible));
-    halves.push_back(box_piece(decorate(std::move(detail)).fill(pieces::FillAxis::Both)));
-    return box_piece(decorate(pieces::HorizontalStack<>{.children = std::move(halves)}).fill(pieces::FillAxis::Both));
+    return box_piece(SettingsSidebar{std::move(state)});
 }
 
 }  // namespace vuro::settings

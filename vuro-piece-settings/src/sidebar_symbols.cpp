@@ -1,5 +1,6 @@
 #include "vuro/settings/sidebar_symbols.hpp"
 
+#include "vuro/core/tree_access.hpp"
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/section_list.hpp"
 #include "vuro/xaml/settings_cards.h"
@@ -9,13 +10,21 @@ namespace vuro::settings {
 
 namespace {
 
+// A sidebar split into columns keeps its menu at the head of its first
+// column, reached by first children from the navigation node.
+std::optional<NodeId> menu_below(NodeId nav) {
+    std::optional<NodeId> node = tree_first_child(nav);
+    while (node && tree_node_kind(*node) != std::optional<std::string_view>("vuro.nav_menu")) node = tree_first_child(*node);
+    return node;
+}
+
 class SymbolWrapper final : public pieces::Piece {
 public:
     SymbolWrapper(std::string symbols, BoxedPiece inner) : symbols_(std::move(symbols)), inner_(std::move(inner)) {}
 
     NodeId build(NodeId parent) override {
         const NodeId node = pieces::build_boxed(std::move(inner_), parent);
-        if (const std::optional<NativeElement> native = tk_native_element(node))
+        if (const std::optional<NativeElement> native = tk_native_element(menu_below(node).value_or(node)))
             vuro_settings_xaml_sidebar_symbols(native->object, native_text(symbols_).c_str());
         return node;
     }

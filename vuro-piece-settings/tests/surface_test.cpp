@@ -104,9 +104,9 @@ TEST_F(SurfaceTest, TheSidebarAndOpeningASectionFromOutsideShowOneSectionsPage) 
         [&] { return install(Preferences{}.section(section("first")).section(section("second")).section(section("third"))); });
     mount(settings_sidebar_view(state));
     EXPECT_TRUE(tree_find_element("prefs_group:first").has_value());
-    const std::vector<NodeId> items = find_all(*tree_find_element("prefs_nav"), "vuro.button");
-    ASSERT_EQ(items.size(), 3u);
-    send(items[1], PieceEvent{PieceEvent::Pressed{}});
+    const std::vector<NodeId> menus = find_all(*tree_find_element("prefs_nav"), "vuro.nav_menu");
+    ASSERT_EQ(menus.size(), 1u);
+    send(menus.front(), PieceEvent{PieceEvent::ItemSelected{1}});
     EXPECT_EQ(state->selected_section.get_untracked(), "second");
     EXPECT_TRUE(tree_find_element("prefs_group:second").has_value());
     EXPECT_FALSE(tree_find_element("prefs_group:first").has_value());

@@ -288,7 +288,9 @@ void vuro_settings_xaml_card_set_text(VuroXamlHandle handle, const char* title, 
 void vuro_settings_xaml_sidebar_symbols(VuroXamlHandle element, const char* symbols) {
     vuro::contain_void(kTarget, "vuro_settings_xaml_sidebar_symbols", [&] {
         QWidget* widget = vuro_xaml_handle_widget(element);
-        auto* menu = widget != nullptr ? widget->findChild<QListWidget*>("vuro_nav_menu") : nullptr;
+        // The navigation view holds its menu; a split sidebar's menu is a list of its own.
+        auto* menu = qobject_cast<QListWidget*>(widget);
+        if (menu == nullptr && widget != nullptr) menu = widget->findChild<QListWidget*>("vuro_nav_menu");
         if (menu == nullptr) return;
         const QStringList pieces = text_of(symbols).split(QChar(kSymbolSeparator));
         apply_symbols(*menu, pieces);

@@ -92,12 +92,36 @@ bool is_button_for_tests(VuroXamlHandle handle) {
     return dynamic_cast<QAbstractButton*>(vuro_xaml_handle_widget(handle)) != nullptr;
 }
 
+namespace {
+
+// A navigation view's menu, or the element itself when it is a sidebar's list.
+QListWidget* menu_list(VuroXamlHandle handle) {
+    QWidget* widget = vuro_xaml_handle_widget(handle);
+    if (auto* list = qobject_cast<QListWidget*>(widget)) return list;
+    return widget != nullptr ? widget->findChild<QListWidget*>("vuro_nav_menu") : nullptr;
+}
+
+}  // namespace
+
 std::vector<bool> nav_menu_icons_for_tests(VuroXamlHandle nav) {
     std::vector<bool> icons;
-    QWidget* widget = vuro_xaml_handle_widget(nav);
-    const auto* menu = widget != nullptr ? widget->findChild<QListWidget*>("vuro_nav_menu") : nullptr;
+    const QListWidget* menu = menu_list(nav);
     for (int i = 0; menu != nullptr && i < menu->count(); ++i) icons.push_back(!menu->item(i)->icon().isNull());
     return icons;
+}
+
+std::vector<std::string> nav_menu_titles_for_tests(VuroXamlHandle nav) {
+    std::vector<std::string> titles;
+    const QListWidget* menu = menu_list(nav);
+    for (int i = 0; menu != nullptr && i < menu->count(); ++i) titles.push_back(menu->item(i)->text().toStdString());
+    return titles;
+}
+
+bool nav_menu_choose_for_tests(VuroXamlHandle nav, int row) {
+    QListWidget* menu = menu_list(nav);
+    if (menu == nullptr || row < 0 || row >= menu->count()) return false;
+    menu->setCurrentRow(row);
+    return true;
 }
 
 }  // namespace vuro::xaml::qt

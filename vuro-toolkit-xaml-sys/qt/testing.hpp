@@ -37,7 +37,12 @@ std::string accessible_name_for_tests(VuroXamlHandle handle);
 // Whether the handle is a button.
 bool is_button_for_tests(VuroXamlHandle handle);
 
-// Per item of a navigation view's menu: whether it shows an icon.
+// Per item of a navigation view's menu (or of a sidebar's own list): whether
+// it shows an icon, and its text.
 std::vector<bool> nav_menu_icons_for_tests(VuroXamlHandle nav);
+std::vector<std::string> nav_menu_titles_for_tests(VuroXamlHandle nav);
+
+// Chooses a menu row as a click would; false when there is no such row.
+bool nav_menu_choose_for_tests(VuroXamlHandle nav, int row);
 
 }  // namespace vuro::xaml::qt

@@ -1,10 +1,12 @@
 // The settings window on the real native layer, offscreen: opening it shows
 // the settings stack, whose root page holds the only section's cards with the
 // card colours over the page, and the cards and controls carry the rows'
-// titles as their accessible names.
+// titles as their accessible names. With several sections the window shows
+// the sidebar's menu beside the selected section's page.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -79,6 +81,13 @@ void look_at_window(Seen& seen) {
         if (const VuroXamlHandle handle = handle_of(toggle)) seen.toggle_name = xaml::qt::accessible_name_for_tests(handle);
 }
 
+// The windows go with the tree they were built in, so that the next run
+// opens its own.
+void close_and_quit() {
+    app_window_close_all();
+    vuro_xaml_quit();
+}
+
 // Items get their section's symbol; an empty entry leaves its item alone, and
 // items that arrive later get theirs from the change handler.
 void give_a_navigation_view_symbols(Seen& seen) {
@@ -93,18 +102,28 @@ void give_a_navigation_view_symbols(Seen& seen) {
     vuro_xaml_destroy(nav);
 }
 
-TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
-    setenv("VURO_APP_ID", ("org.pellix.test.Settings" + std::to_string(getpid())).c_str(), 1);
+// A light-themed application of its own, so runs do not share saved state.
+AppDescription light_app(const std::string& name, double width, double height) {
+    setenv("VURO_APP_ID", ("org.pellix.test." + name + std::to_string(getpid())).c_str(), 1);
     setenv("VURO_THEME", "light", 1);
     AppDescription description = spec_app_default();
-    description.window_size = {480, 400};
+    description.window_size = {width, height};
+    return description;
+}
+
+void install_native_tree(VuroXamlHandle root, double width, double height) {
+    auto backend = std::make_unique<XamlBackend>();
+    backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
+    tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
+    const RendererRegistration registrations[] = {&settings_register_card_renderer};
+    tk_renderers_install(tk_renderers_build(registrations));
+}
+
+TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
+    AppDescription description = light_app("Settings", 480, 400);
     Seen seen;
     const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
-        auto backend = std::make_unique<XamlBackend>();
-        backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
-        tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
-        const RendererRegistration registrations[] = {&settings_register_card_renderer};
-        tk_renderers_install(tk_renderers_build(registrations));
+        install_native_tree(root, width, height);
 
         with_owner(reactive_root_owner(), [] {
             const Signal<bool> pop_ups = signal_new(true);
@@ -120,7 +139,7 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
         tk_post([&] {
             look_at_window(seen);
             give_a_navigation_view_symbols(seen);
-            vuro_xaml_quit();
+            close_and_quit();
         });
         tk_post_delayed(20000, [&] {
             seen.timed_out = true;
@@ -142,6 +161,84 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
     EXPECT_GT(channel(*seen.card_pixel, 16), channel(*seen.page_pixel, 16) + 3);
     EXPECT_EQ(channel(*seen.card_pixel, 16), channel(*seen.card_pixel, 0));
     EXPECT_EQ(channel(*seen.card_pixel, 16), channel(*seen.card_pixel, 8));
+}
+
+struct SidebarSeen {
+    Seen first;  // the first section's page
+    Seen chosen;  // after choosing the second menu row
+    std::vector<std::string> titles;
+    std::vector<bool> icons;
+    std::string selected;
+    bool chose = false;
+};
+
+std::optional<VuroXamlHandle> sidebar_menu() {
+    const std::optional<NodeId> root = app_window_find_by_id(kPreferencesWindowId);
+    if (!root) return std::nullopt;
+    const std::vector<NodeId> menus = nodes_of_kind(*root, "vuro.nav_menu");
+    if (menus.size() != 1) return std::nullopt;
+    const VuroXamlHandle handle = handle_of(menus.front());
+    return handle ? std::optional(handle) : std::nullopt;
+}
+
+TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
+    AppDescription description = light_app("SettingsSidebar", 720, 480);
+    SidebarSeen seen;
+    SharedPreferencesState state;
+    // Polls through the event loop until the chosen section's page is up.
+    std::function<void(int)> after_choosing = [&](int tries) {
+        if (state->selected_section.get_untracked() != "privacy" && tries > 0) {
+            tk_post([&, tries] { after_choosing(tries - 1); });
+            return;
+        }
+        seen.selected = state->selected_section.get_untracked();
+        look_at_window(seen.chosen);
+        close_and_quit();
+    };
+    const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
+        install_native_tree(root, width, height);
+
+        with_owner(reactive_root_owner(), [&] {
+            const Signal<bool> pop_ups = signal_new(true);
+            SettingsSection browsing{.title = "Browsing", .icon = std::uint8_t{5}, .id = "browsing"};
+            browsing = std::move(browsing).row(SettingsRow{.kind = SettingsToggle{pop_ups}, .title = "Block pop-ups"});
+            SettingsSection privacy{.title = "Privacy", .id = "privacy"};
+            privacy = std::move(privacy).row(SettingsRow{.kind = SettingsLink{"https://example.org/help"}, .title = "Help"});
+            Preferences model = Preferences{}.section(std::move(browsing)).section(std::move(privacy));
+            model.mode = SettingsMode::Window;
+            state = install(std::move(model));
+            open();
+        });
+        tk_post([&] {
+            look_at_window(seen.first);
+            if (const std::optional<VuroXamlHandle> menu = sidebar_menu()) {
+                seen.titles = xaml::qt::nav_menu_titles_for_tests(*menu);
+                seen.icons = xaml::qt::nav_menu_icons_for_tests(*menu);
+                seen.chose = xaml::qt::nav_menu_choose_for_tests(*menu, 1);
+            }
+            after_choosing(50);
+        });
+        tk_post_delayed(20000, [&] {
+            seen.first.timed_out = true;
+            vuro_xaml_quit();
+        });
+    });
+
+    EXPECT_EQ(end, TkRunEnd::Quit);
+    EXPECT_FALSE(seen.first.timed_out);
+    EXPECT_TRUE(seen.first.opened);
+    EXPECT_EQ(seen.titles, (std::vector<std::string>{"Browsing", "Privacy"}));
+    EXPECT_EQ(seen.icons, (std::vector<bool>{true, false})) << "only the section with a symbol shows one";
+    EXPECT_EQ(seen.first.toggle_name, "Block pop-ups");
+    EXPECT_EQ(seen.first.card_names, (std::vector<std::string>{""}));
+    ASSERT_TRUE(seen.first.card_pixel && seen.first.page_pixel) << "the section's page is painted inside the window";
+    const auto red = [](std::uint32_t argb) { return int((argb >> 16) & 0xFF); };
+    EXPECT_GT(red(*seen.first.card_pixel), red(*seen.first.page_pixel) + 3);
+
+    EXPECT_TRUE(seen.chose);
+    EXPECT_EQ(seen.selected, "privacy");
+    EXPECT_EQ(seen.chosen.card_names, (std::vector<std::string>{"Help"})) << "only the chosen section's page is shown";
+    EXPECT_EQ(seen.chosen.toggle_name, "");
 }
 
 }  // namespace
