@@ -24,6 +24,7 @@
 #include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
+#include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/toolkit/tree_binding.hpp"
 #include "vuro/toolkit/tree_native.hpp"
 #include "vuro/xaml/xaml.h"
@@ -71,6 +72,7 @@ std::optional<VuroXamlHandle> make_button(const AnyBox& props, PackedNode node) 
     vuro_xaml_set_enabled(handle, button->enabled);
     vuro_xaml_button_set_highlight(handle, button->checked);
     if (button->style != 0) tk_apply_button_kind(handle, button->style, button->tint);
+    tk_button_icon_only_set(handle, button->icon_only != 0);
     if (button->icon) tk_apply_button_content(handle, button->title, button->icon, button->icon_only != 0);
     return handle;
 }

@@ -23,6 +23,7 @@
 #include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
+#include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/toolkit/tree_native.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/xaml/xaml.h"
@@ -53,8 +54,7 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
     when<ButtonUpdate>(update, [&](const ButtonUpdate& button) {
         std::visit(Overloaded{
                        [&](const ButtonUpdate::Title& t) {
-                           // The update does not carry the icon-only flag: the label shows beside the icon.
-                           tk_apply_button_content(handle, t.title, t.second, false);
+                           tk_apply_button_content(handle, t.title, t.second, tk_button_is_icon_only(handle));
                        },
                        [&](const ButtonUpdate::Label& l) {
                            vuro_xaml_button_set_label(handle, tk_c_text(l.title).c_str());

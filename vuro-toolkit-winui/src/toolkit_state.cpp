@@ -45,6 +45,7 @@ struct ToolkitState {
     Set<VuroXamlHandle> canvases;
     Table<VuroXamlHandle, std::set<std::int32_t>> gesture_codes;
     Set<VuroXamlHandle> tracked;
+    Set<VuroXamlHandle> icon_only_buttons;
     Table<PackedNode, std::string> field_texts;
     Table<PackedNode, MenuProviderEntry> menu_providers;
     Table<VuroXamlHandle, TwoPaneHosts> inspectors;
@@ -150,6 +151,16 @@ void tk_track_set(VuroXamlHandle handle, bool on) {
 }
 bool tk_is_tracked(VuroXamlHandle handle) { return holds(state().tracked, handle); }
 
+void tk_button_icon_only_set(VuroXamlHandle handle, bool on) {
+    auto set = state().icon_only_buttons.borrow_mut();
+    if (on) {
+        set->insert(handle);
+    } else {
+        set->erase(handle);
+    }
+}
+bool tk_button_is_icon_only(VuroXamlHandle handle) { return holds(state().icon_only_buttons, handle); }
+
 void tk_element_forget(VuroXamlHandle handle) {
     auto& s = state();
     s.labels.borrow_mut()->erase(handle);
@@ -159,6 +170,7 @@ void tk_element_forget(VuroXamlHandle handle) {
     s.canvases.borrow_mut()->erase(handle);
     s.gesture_codes.borrow_mut()->erase(handle);
     s.tracked.borrow_mut()->erase(handle);
+    s.icon_only_buttons.borrow_mut()->erase(handle);
     s.half_layers.borrow_mut()->erase(handle);
     s.pane_slots.borrow_mut()->erase(handle);
     if (auto hosts = detail::find_copy(s.inspectors, handle)) {

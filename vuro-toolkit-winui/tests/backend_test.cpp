@@ -279,6 +279,11 @@ TEST_F(Backend, ButtonsShowTheirSymbolOrImageAndTheirKind) {
     code_like.icon = "256";  // past the symbol codes: an image name
     VuroXamlHandle big = tk_create_element("vuro.button", AnyBox(code_like), kNode);
     EXPECT_EQ(xaml::fake::control_prop(big, "icon"), "image:256");
+
+    // A new title keeps an icon-only button icon-only.
+    tk_update_props(close, "vuro.button", AnyBox(ButtonUpdate{ButtonUpdate::Title{"Shut", "44"}}), std::nullopt);
+    EXPECT_EQ(xaml::fake::control_prop(close, "icon_only"), "1");
+    EXPECT_EQ(xaml::fake::control_prop(close, "tooltip"), "Shut");
     for (VuroXamlHandle h : {close, open, big}) tk_release_element(h);
 }
 

@@ -80,6 +80,10 @@ std::vector<std::int32_t> tk_gesture_codes(VuroXamlHandle handle);
 // The caller mirrors the flag with vuro_xaml_track_element.
 void tk_track_set(VuroXamlHandle handle, bool on);
 bool tk_is_tracked(VuroXamlHandle handle);
+// Title updates do not carry the icon-only flag, so the button's creation
+// flag is kept here for them.
+void tk_button_icon_only_set(VuroXamlHandle handle, bool on);
+bool tk_button_is_icon_only(VuroXamlHandle handle);
 // Forgets every table entry of a destroyed element.
 void tk_element_forget(VuroXamlHandle handle);
 
