@@ -305,6 +305,9 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
     }
     case NavMenu: return make_nav_menu(props, node);
     case List: {
+        // The list piece sends its own record; other callers hand the binding's directly.
+        if (const auto* piece = props.get<pieces::ListProps>())
+            return place_in_pending_nav(tk_list_create(node, tk_list_binding_props(*piece)));
         const auto* list = props.get<ListBindingProps>();
         if (!list) return std::nullopt;
         return place_in_pending_nav(tk_list_create(node, *list));

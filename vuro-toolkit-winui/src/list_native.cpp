@@ -123,6 +123,19 @@ double tk_list_estimated_row_height(const ListBindingProps& props) {
     return props.row_height == ListRowHeight::Fixed ? std::max(props.fixed_height, 1.0) : 44.0;
 }
 
+ListBindingProps tk_list_binding_props(const pieces::ListProps& piece) {
+    ListBindingProps props;
+    props.row_height = piece.row_height.tag == 0 ? ListRowHeight::Fixed : ListRowHeight::Measured;
+    props.fixed_height = piece.row_height.height;
+    props.delete_label = piece.delete_title;
+    auto byte = [](bool on) { return static_cast<std::uint8_t>(on ? 1 : 0); };
+    props.flags = {byte(piece.activatable), byte(piece.selectable),  piece.list_option_a,
+                   byte(piece.reorderable), byte(piece.deletable),   byte(piece.has_row_actions),
+                   byte(piece.editing),     byte(piece.sectioned),   piece.list_option_b,
+                   piece.list_option_c};
+    return props;
+}
+
 VuroXamlHandle tk_list_create(PackedNode node, const ListBindingProps& props) {
     VuroXamlHandle list =
         vuro_winui_list_new(tk_list_estimated_row_height(props), props.flags[1], props.flags[0], props.flags[3],

@@ -10,6 +10,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/spec/label_run.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
@@ -179,6 +180,15 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
     ListBindingProps list;
     list.row_height = ListRowHeight::Fixed;
     list.fixed_height = 0.5;
+    // What the list piece sends for a sectioned, activatable list with measured rows.
+    pieces::ListProps sectioned;
+    sectioned.row_height = RowHeight{1, 44};
+    sectioned.activatable = true;
+    sectioned.selectable = true;
+    sectioned.sectioned = true;
+    pieces::ListProps reorderable;
+    reorderable.row_height = RowHeight{0, 0.25};
+    reorderable.reorderable = true;
     ImageProps symbol;
     symbol.source = {ImageSource::Named{"search"}};
     symbol.symbol = 1;
@@ -195,6 +205,8 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         {"vuro.divider", box(std::uint8_t{1}), "vuro_xaml_divider_new(1)", true},  // the piece's axis
         {"vuro.divider", box(std::uint8_t{0}), "vuro_xaml_divider_new(0)", true},
         {"vuro.list", box(list), "vuro_winui_list_new(1, 0, 0, 0)", true},
+        {"vuro.list", box(sectioned), "vuro_winui_list_new(44, 1, 1, 0)", true},
+        {"vuro.list", box(reorderable), "vuro_winui_list_new(1, 0, 0, 1)", true},
         {"vuro.progress", box(ProgressProps{}), "vuro_xaml_progress_ring_new(0, 1)", false},
         {"vuro.progress", box(ProgressProps{std::nullopt, 0, 1}), "vuro_xaml_progress_ring_new(1, 0)", false},
         {"vuro.image", box(symbol), "vuro_xaml_glyph_image_new(\"E721\", 0, 0xFF0000FF, 3)", true},

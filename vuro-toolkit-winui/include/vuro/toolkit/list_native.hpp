@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "vuro/core/list_records.hpp"
+#include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/toolkit/list_binding.hpp"
 #include "vuro/xaml/list.h"
 
@@ -22,6 +23,11 @@ namespace vuro {
 // The estimated row height of a new list: the fixed height (at least 1) in
 // fixed mode, 44 when rows are measured.
 double tk_list_estimated_row_height(const ListBindingProps& props);
+
+// The binding's view of the list piece's node props: its flag bytes in the
+// record's order, so activatable, selectable, the first option byte and
+// reorderable keep the binding's first four places.
+ListBindingProps tk_list_binding_props(const pieces::ListProps& piece);
 
 // Creates the native list with the six callbacks below and registers its
 // binding for `node`; null when the native list could not be made.
