@@ -136,6 +136,60 @@ ListBindingProps tk_list_binding_props(const pieces::ListProps& piece) {
     return props;
 }
 
+ListSource tk_list_source(const ListCallbacks& c) {
+    ListSource source;
+    if (c.row_count) source.row_count = c.row_count;
+    if (c.key_at) source.row_key = [f = c.key_at](std::uint64_t row) { return f(static_cast<std::size_t>(row)); };
+    // Every binding measures again: the toolkit binds only when the row, key or cell changed.
+    const auto bind = c.rebind_cell ? c.rebind_cell : c.bind_cell;
+    if (bind) {
+        source.bind_cell = [bind](std::uint64_t row, std::uint64_t cell) {
+            bind(static_cast<std::size_t>(row), cell, reinterpret_cast<VuroXamlHandle>(cell));
+        };
+        source.bind_header = source.bind_cell;
+    }
+    if (c.unbind_cell) source.release_cell = c.unbind_cell;
+    if (c.set_cell_width) source.set_cell_width = c.set_cell_width;
+    if (c.cell_height) source.cell_height = c.cell_height;
+    if (c.first_visible)
+        source.rows_shown = [f = c.first_visible](std::uint64_t row) { f(static_cast<std::size_t>(row)); };
+    if (c.is_header)
+        source.is_header = [f = c.is_header](std::uint64_t row) { return f(static_cast<std::size_t>(row)); };
+    if (c.reorder_guard && c.move) {
+        source.move_target = [f = c.reorder_guard](std::uint64_t from, std::uint64_t to) {
+            return f(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        };
+        source.move_row = [f = c.move](std::uint64_t from, std::uint64_t to) {
+            f(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        };
+    }
+    if (c.can_delete && c.remove) {
+        source.can_delete = [f = c.can_delete](std::uint64_t row) { return f(static_cast<std::size_t>(row)); };
+        source.delete_row = [f = c.remove](std::uint64_t row) { f(static_cast<std::size_t>(row)); };
+    }
+    if (c.swipe_offers && c.perform_swipe) {
+        source.swipe_actions = [f = c.swipe_offers](std::uint64_t row, std::uint8_t edge) {
+            std::vector<SwipeAction> actions;
+            for (const ListSwipeAction& offer : f(static_cast<std::size_t>(row), edge)) {
+                SwipeAction action;
+                if (offer.tint)
+                    action.colour = std::array<double, 4>{offer.tint->red, offer.tint->green, offer.tint->blue,
+                                                          offer.tint->alpha};
+                action.title = offer.label;
+                action.style = offer.style;
+                action.symbol = offer.icon;
+                actions.push_back(std::move(action));
+            }
+            return actions;
+        };
+        source.swipe_action_invoked = [f = c.perform_swipe](std::uint64_t row, std::uint8_t edge,
+                                                            std::uint64_t index) {
+            f(static_cast<std::size_t>(row), edge, static_cast<std::size_t>(index));
+        };
+    }
+    return source;
+}
+
 VuroXamlHandle tk_list_create(PackedNode node, const ListBindingProps& props) {
     VuroXamlHandle list =
         vuro_winui_list_new(tk_list_estimated_row_height(props), props.flags[1], props.flags[0], props.flags[3],

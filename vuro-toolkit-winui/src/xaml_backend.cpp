@@ -185,6 +185,7 @@ void XamlBackend::tk_set_drop_target(VuroXamlHandle element, DropTargetSpec spec
 
 void XamlBackend::tk_list_setup(VuroXamlHandle list, AnyBox setup) {
     if (auto* source = setup.get<ListSource>()) tk_list_set_source(list, std::move(*source));
+    else if (const auto* callbacks = setup.get<ListCallbacks>()) tk_list_set_source(list, tk_list_source(*callbacks));
 }
 
 void XamlBackend::tk_tree_setup(VuroXamlHandle tree, AnyBox setup) {

@@ -386,5 +386,53 @@ TEST_F(ListNativeTest, AStopInsideACallbackIsContained) {
     EXPECT_TRUE(events.empty());
 }
 
+
+// The core hands its list callbacks; the binding sees them as a row source.
+TEST(ListSourceOfCallbacks, CellsAreKeyedByTheirNativeHandleAndAbsentPairsStayAbsent) {
+    auto log = std::make_shared<Calls>();
+    auto say = [log](std::string line) { log->push_back(std::move(line)); };
+    ListCallbacks callbacks;
+    callbacks.row_count = [] { return std::size_t{3}; };
+    callbacks.key_at = [](std::size_t position) { return position + 100; };
+    callbacks.bind_cell = [say](std::size_t position, std::uint64_t, VuroXamlHandle) {
+        say("fresh " + std::to_string(position));
+    };
+    callbacks.rebind_cell = [say](std::size_t position, std::uint64_t key, VuroXamlHandle handle) {
+        say("bind " + std::to_string(position) + (reinterpret_cast<std::uintptr_t>(handle) == key ? " same" : " other"));
+    };
+    callbacks.unbind_cell = [say](std::uint64_t key) { say("unbind " + std::to_string(key)); };
+    callbacks.is_header = [](std::size_t position) { return position == 0; };
+    callbacks.reorder_guard = [](std::size_t, std::size_t to) { return std::int64_t(to); };  // without its move
+    callbacks.swipe_offers = [](std::size_t, std::uint8_t) {
+        return std::vector<ListSwipeAction>{{Color{1, 0, 0, 1}, "Delete", 2, 7}};
+    };
+    callbacks.perform_swipe = [say](std::size_t position, std::uint8_t edge, std::size_t index) {
+        say("swipe " + std::to_string(position) + " " + std::to_string(edge) + " " + std::to_string(index));
+    };
+
+    const ListSource source = tk_list_source(callbacks);
+    EXPECT_EQ(source.row_count(), 3u);
+    EXPECT_EQ(source.row_key(2), 102u);
+    EXPECT_TRUE(source.row_is_header(0));
+    EXPECT_FALSE(source.row_is_header(1));
+    source.bind_cell(1, 4096);
+    source.bind_header(0, 8192);
+    source.release_cell(4096);
+    source.swipe_action_invoked(2, 1, 0);
+    EXPECT_EQ(*log, (Calls{"bind 1 same", "bind 0 same", "unbind 4096", "swipe 2 1 0"}));
+
+    const std::vector<SwipeAction> actions = source.swipe_actions(0, 1);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].title, "Delete");
+    EXPECT_EQ(actions[0].colour, (std::array<double, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(actions[0].style, 2);
+    EXPECT_EQ(actions[0].symbol, 7);
+
+    EXPECT_FALSE(source.can_move());
+    EXPECT_FALSE(source.can_delete || source.delete_row);
+    EXPECT_FALSE(source.rows_shown);
+    EXPECT_FALSE(source.cell_height);
+}
+
 }  // namespace
 }  // namespace vuro::testing

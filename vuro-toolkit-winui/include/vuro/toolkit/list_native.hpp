@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "vuro/core/list_records.hpp"
+#include "vuro/core/lists.hpp"
 #include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/toolkit/list_binding.hpp"
 #include "vuro/xaml/list.h"
@@ -28,6 +29,11 @@ double tk_list_estimated_row_height(const ListBindingProps& props);
 // record's order, so activatable, selectable, the first option byte and
 // reorderable keep the binding's first four places.
 ListBindingProps tk_list_binding_props(const pieces::ListProps& piece);
+
+// The core's list callbacks as the binding's row source. A cell's id is its
+// native handle, which is also the core's cell key; absent callbacks stay
+// absent so optional pairs keep their meaning.
+ListSource tk_list_source(const ListCallbacks& callbacks);
 
 // Creates the native list with the six callbacks below and registers its
 // binding for `node`; null when the native list could not be made.
