@@ -73,6 +73,15 @@ bool holds(const Set<K>& set, const K& key) {
     return set.borrow()->contains(key);
 }
 
+template <typename K>
+void set_member(const Set<K>& set, const K& key, bool on) {
+    if (on) {
+        set.borrow_mut()->insert(key);
+    } else {
+        set.borrow_mut()->erase(key);
+    }
+}
+
 }  // namespace
 
 void tk_state_reset() {
@@ -141,24 +150,10 @@ std::vector<std::int32_t> tk_gesture_codes(VuroXamlHandle handle) {
     return {codes->begin(), codes->end()};
 }
 
-void tk_track_set(VuroXamlHandle handle, bool on) {
-    auto set = state().tracked.borrow_mut();
-    if (on) {
-        set->insert(handle);
-    } else {
-        set->erase(handle);
-    }
-}
+void tk_track_set(VuroXamlHandle handle, bool on) { set_member(state().tracked, handle, on); }
 bool tk_is_tracked(VuroXamlHandle handle) { return holds(state().tracked, handle); }
 
-void tk_button_icon_only_set(VuroXamlHandle handle, bool on) {
-    auto set = state().icon_only_buttons.borrow_mut();
-    if (on) {
-        set->insert(handle);
-    } else {
-        set->erase(handle);
-    }
-}
+void tk_button_icon_only_set(VuroXamlHandle handle, bool on) { set_member(state().icon_only_buttons, handle, on); }
 bool tk_button_is_icon_only(VuroXamlHandle handle) { return holds(state().icon_only_buttons, handle); }
 
 void tk_element_forget(VuroXamlHandle handle) {
