@@ -14,10 +14,11 @@ namespace vuro {
 namespace {
 
 // The symbol names views ask for, with the platform glyph nearest in meaning.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kNamedGlyphs{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kNamedGlyphs{{
     {"add", "E710"},
     {"back", "E72B"},
     {"bookmark", "E8A4"},
+    {"bookmarks", "E8F1"},
     {"check", "E73E"},
     {"chevron_down", "E70D"},
     {"chevron_left", "E76B"},
@@ -45,6 +46,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kNamedGl
     {"star", "E734"},
     {"star_fill", "E735"},
     {"tab_switch", "E7C4"},
+    {"tabs", "E7C4"},
 }};
 
 std::string_view without_weight(std::string_view name) {

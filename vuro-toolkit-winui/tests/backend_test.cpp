@@ -292,6 +292,15 @@ TEST_F(Backend, ButtonsShowTheirSymbolOrImageAndTheirKind) {
     VuroXamlHandle big = tk_create_element("vuro.button", AnyBox(code_like), kNode);
     EXPECT_EQ(xaml::fake::control_prop(big, "icon"), "image:256");
 
+    // The browser bar's library and all-tabs buttons name their symbols.
+    for (const auto& [name, glyph] : {std::pair{"bookmarks", "E8F1"}, std::pair{"tabs", "E7C4"}}) {
+        ButtonProps named_symbol{"Named", 1, 0};
+        named_symbol.icon = name;
+        VuroXamlHandle button = tk_create_element("vuro.button", AnyBox(named_symbol), kNode);
+        EXPECT_EQ(xaml::fake::control_prop(button, "icon"), std::string("glyph:") + glyph) << name;
+        tk_release_element(button);
+    }
+
     // A new title keeps an icon-only button icon-only.
     tk_update_props(close, "vuro.button", AnyBox(ButtonUpdate{ButtonUpdate::Title{"Shut", "44"}}), std::nullopt);
     EXPECT_EQ(xaml::fake::control_prop(close, "icon_only"), "1");
