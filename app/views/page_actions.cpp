@@ -153,6 +153,7 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
 
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 8, vuro::StackAlignment::Center})
                              .padding(6, 10, 6, 10)
+                             .fill(vp::FillAxis::Horizontal)
                              .background(chrome_theme_color(kBarRole))
                              .id(kToolbarId));
 }
