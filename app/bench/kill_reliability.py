@@ -12,10 +12,8 @@ then starts the browser once more and waits for a page to load.
 
 import http.server
 import os
-import json
 import random
 import secrets
-import socket
 import shutil
 import signal
 import sqlite3
@@ -23,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "smoke"))
+from automation import free_port, send_step  # noqa: E402
 
 DEADLINE_SECS = 60
 
@@ -62,20 +63,11 @@ def wait_for_visits(count):
         return Chain.changed.wait_for(lambda: Chain.visits >= target, DEADLINE_SECS)
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def bookmark_current_page(port, token):
     """Asks for the Bookmarks menu's add entry; a refusal or a closed
     connection only means this round adds no bookmark."""
-    request = json.dumps({"token": token, "step": {"op": "menu", "id": "menu_add_bookmark"}})
     try:
-        with socket.create_connection(("127.0.0.1", port), timeout=DEADLINE_SECS) as conn:
-            conn.sendall(request.encode() + b"\n")
-            conn.makefile("r", encoding="utf-8").readline()
+        send_step(port, token, {"op": "menu", "id": "menu_add_bookmark"}, DEADLINE_SECS)
     except OSError:
         pass
 

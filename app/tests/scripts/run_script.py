@@ -52,6 +52,9 @@ import time
 
 import yaml
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
+from automation import free_port, send_step  # noqa: E402
+
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
 START_DEADLINE_SECS = 60
@@ -61,12 +64,6 @@ EXIT_DEADLINE_SECS = 30
 
 class Failure(Exception):
     pass
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 class Pages:
@@ -142,10 +139,7 @@ class Browser:
                 pass
 
     def ask(self, step):
-        request = json.dumps({"token": self.token, "step": step}, separators=(",", ":"))
-        with socket.create_connection(("127.0.0.1", self.port), timeout=STEP_DEADLINE_SECS) as conn:
-            conn.sendall(request.encode() + b"\n")
-            line = conn.makefile("r", encoding="utf-8").readline()
+        line = send_step(self.port, self.token, step, STEP_DEADLINE_SECS)
         if not line:
             raise Failure(f"no reply (pellix {'ended' if self.process.poll() is not None else 'closed the connection'})")
         return json.loads(line)

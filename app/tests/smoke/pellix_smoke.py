@@ -14,11 +14,11 @@ import os
 import secrets
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 
+from automation import free_port, send_step
 from page_site import PageSite
 
 DEADLINE_SECS = 60
@@ -29,17 +29,8 @@ PAGE = b"""<!doctype html><html><head><title>Smoke page</title></head>
 
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 def ask(port, token, step):
-    with socket.create_connection(("127.0.0.1", port), timeout=DEADLINE_SECS) as conn:
-        request = json.dumps({"token": token, "step": step}, separators=(",", ":"))
-        conn.sendall(request.encode() + b"\n")
-        return json.loads(conn.makefile("r", encoding="utf-8").readline())
+    return json.loads(send_step(port, token, step, DEADLINE_SECS))
 
 
 def main():
