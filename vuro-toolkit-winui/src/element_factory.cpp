@@ -155,34 +155,33 @@ VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
 }
 
 std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
-    NavProps given;
+    NavProps nav;
     if (const auto* own = props.get<NavProps>()) {
-        given = *own;
+        nav = *own;
     } else if (const auto* piece = props.get<NavNodeProps>()) {
         // A split or tab arrangement places its columns with the pieces' own
         // layout; a stack is the native view showing its top page.
         if (piece->effective_mode != 1) return vuro_xaml_container_new();
-        given.style = 1;
-        given.stacked = 1;
+        nav.style = 1;
+        nav.stacked = 1;
     } else {
         return std::nullopt;
     }
-    const NavProps* nav = &given;
     VuroXamlHandle content = nullptr;
-    const std::string add_label = nav->tabs ? tk_c_text(nav->tabs->add_label) : std::string();
+    const std::string add_label = nav.tabs ? tk_c_text(nav.tabs->add_label) : std::string();
     VuroXamlHandle handle = vuro_xaml_nav_new(node, &tk_on_nav_selection, &tk_on_nav_content_size, &tk_on_nav_back,
-                                              &content, nav->style == 1, nav->right_to_left, nav->tabs.has_value(),
-                                              nav->tabs ? nav->tabs->add_button : 0, add_label.c_str(),
+                                              &content, nav.style == 1, nav.right_to_left, nav.tabs.has_value(),
+                                              nav.tabs ? nav.tabs->add_button : 0, add_label.c_str(),
                                               &tk_on_nav_item);
-    if (nav->style == 2 || nav->style == 3) vuro_xaml_nav_set_pane_mode(handle, nav->style);
+    if (nav.style == 2 || nav.style == 3) vuro_xaml_nav_set_pane_mode(handle, nav.style);
     NavRecord record;
     record.node = node;
     record.content_token = handle;
-    record.stacked = nav->stacked != 0;
-    record.paged = nav->paged != 0;
+    record.stacked = nav.stacked != 0;
+    record.paged = nav.paged != 0;
     record.content_host = content;
     tk_nav_insert(handle, std::move(record));
-    if (nav->style != 1) tk_pending_host_nav_set(handle);
+    if (nav.style != 1) tk_pending_host_nav_set(handle);
     return handle;
 }
 
