@@ -57,8 +57,11 @@ VuroXamlHandle make_container(const AnyBox& props) {
 std::optional<VuroXamlHandle> make_label(const AnyBox& props, PackedNode node) {
     const auto* label = props.get<LabelProps>();
     if (!label) return std::nullopt;
-    VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), 1);
+    VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), label->wrap != 0 ? 1 : 0);
     tk_apply_label_style(handle, label->style);
+    vuro_xaml_label_set_alignment(handle, tk_label_alignment(label->alignment, app_is_rtl()));
+    if (label->secondary != 0) vuro_xaml_label_set_theme_style(handle);
+    if (label->color) vuro_xaml_label_set_color(handle, tk_pack_color(*label->color));
     tk_label_insert(handle, node);
     if (label->runs) tk_label_set_runs(handle, node, label->text, label->runs);
     return handle;
@@ -384,6 +387,12 @@ void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index)
     } else {
         vuro_xaml_navlist_set_selected(menu, selected);
     }
+}
+
+std::int32_t tk_label_alignment(std::uint8_t alignment, bool right_to_left) {
+    if (alignment == 1) return 1;
+    const bool leading = alignment != 2;
+    return leading == right_to_left ? 2 : 0;
 }
 
 double tk_slider_step(std::optional<double> step, double minimum, double maximum) {

@@ -23,6 +23,9 @@ VuroXamlHandle tk_create_element(std::string_view kind, const AnyBox& props, Pac
 // The label's font from its style (the family through the font resolver for style 12).
 struct LabelStyle;
 void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style);
+// The native alignment of a label's alignment byte (0 leading, 1 centre, 2
+// trailing): leading is the left edge unless the interface reads right to left.
+std::int32_t tk_label_alignment(std::uint8_t alignment, bool right_to_left);
 
 // A nav menu's items and selection, on the navigation view hosting it or on its own nav list.
 struct NavMenuItemsProps;
