@@ -18,6 +18,8 @@
 namespace pellix {
 
 inline constexpr std::string_view kDownloadsKey = "pellix.downloads";
+// The failure message of a download the user cancelled.
+inline constexpr std::string_view kDownloadCanceled = "canceled";
 // Finished downloads kept across runs, the first ones in list order.
 inline constexpr std::size_t kDownloadsKeptLimit = 200;
 
