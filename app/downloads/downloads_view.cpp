@@ -79,7 +79,7 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell
 
     vp::ButtonPiece dismiss = chrome_button(
         vp::PieceText::computed([item] { return item.with(view_download_action_label); }),
-        vuro::SharedFn<void()>([item] { downloads_remove(item.get_untracked().id); }), 0, chrome_symbol(kCloseSymbol));
+        view_remove_download(item), 0, chrome_symbol(kCloseSymbol));
 
     vp::BoxedPieces row;
     row.push_back(
@@ -135,6 +135,10 @@ void downloads_remove(std::int64_t id) {
     if (!vuro::webview::webview_download_cancel(static_cast<std::uint64_t>(id))) {
         list.update(download_list_fail(id, std::string(kDownloadCanceled)));
     }
+}
+
+vuro::SharedFn<void()> view_remove_download(vuro::Signal<Download> row) {
+    return vuro::SharedFn<void()>([row] { downloads_remove(row.get_untracked().id); });
 }
 
 bool downloads_any_finished() { return download_list_has_finished(library_downloads()); }

@@ -34,6 +34,8 @@ void downloads_clear();
 // view to cancel a running one, whose failed report then ends its entry. A
 // running entry the web view no longer knows ends as cancelled at once.
 void downloads_remove(std::int64_t id);
+// The row button's command: `downloads_remove` of the row's download.
+vuro::SharedFn<void()> view_remove_download(vuro::Signal<Download> row);
 // Tracked: some download is not running.
 bool downloads_any_finished();
 
