@@ -437,7 +437,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     state->registry = nav_routes_make<Id>(std::move(entries), std::move(fallback_page));
     sidebar_fill_rows(*state, untrack([&] { return nav_sidebar_rows_collect(*state->registry); }));
     state->selection = selection;
-    state->moves = move_policy;
+    // The navigation menu carries the moves only where the platform has no
+    // native reorderable list.
+    const std::uint8_t reorder_level = tree_capability_level(nav_caps::reorder);
+    state->moves = reorder_level == 0 ? move_policy : NavMenuMoves<Id>{};
     state->ids_column = node_texts.has_value();
     state->has_content_list = content_list.has_value();
     state->row_values = row_values;
@@ -504,11 +507,11 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         const SidebarRowTable<Id> table = untrack([&] { return nav_sidebar_rows_collect(*state->registry); });
         menu.selected_index = sidebar_selected_index(*stack.routes->borrow(), selection.get_untracked());
         menu.ids = table.ids;
-        menu.columns = sidebar_menu_columns(move_policy, table);
+        menu.columns = sidebar_menu_columns(state->moves, table);
         *state->shown.borrow_mut() = sidebar_shown_rows(table);
     }
-    menu.moves = move_policy;
-    menu.trailing_flag = std::holds_alternative<RegroupPolicy<Id>>(move_policy.policy) ? 1 : 0;
+    menu.moves = state->moves;
+    menu.trailing_flag = std::holds_alternative<RegroupPolicy<Id>>(state->moves.policy) ? 1 : 0;
     menu.registry = state->registry;
     menu.row_ids = state->row_ids;
     menu.row_titles = stack.titles;
@@ -524,20 +527,36 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
             [filter = *gate_filter](const Id& id) { return filter(nav_id_selection(id)); });
     menu.gate_in_compact = stack.gate_in_compact;
     const bool has_moves = !std::holds_alternative<std::monostate>(move_policy.policy);
-    const std::string_view menu_id = has_moves ? kNavReorderListId.id : kNavMenuId.id;
+    const bool tree_form = sections.has_value();
+    const bool list_form = !tree_form && has_moves && reorder_level == 1;
+    const std::string_view menu_id = has_moves && reorder_level == 0 ? kNavReorderListId.id : kNavMenuId.id;
     const std::shared_ptr<RefCell<NodeId>> menu_cell = menu.node_cell;
+    BoxedPiece rows_view;
+    if (tree_form || list_form) {
+        auto rows = std::make_shared<SidebarRowsShared<Id>>(SidebarRowsShared<Id>{
+            signal_new<std::vector<ListRow<Id>>>(
+                untrack([&] { return nav_display_rows_build(nav_sidebar_rows_collect(*state->registry)); })),
+            signal_new<std::uint64_t>(0), selection, move_policy, sections, on_section_toggle, state->modes.mode_signal,
+            nav, icon_roots});
+        nav_sidebar_rows_effect(state->registry, rows->rows);
+        rows_view = tree_form ? sidebar_tree_form<Id>(std::move(rows)) : sidebar_list_form<Id>(std::move(rows));
+    } else {
+        rows_view = box_piece(decorate(std::move(menu)).fill(FillAxis::Both));
+    }
     nav_build_with_context(stack.page_context, [&] {
         BoxedPieces body;
         if (top_view) body.push_back((*top_view)());
-        body.push_back(box_piece(decorate(std::move(menu)).fill(FillAxis::Both)));
+        body.push_back(std::move(rows_view));
         BoxedPieces column_children;
         column_children.push_back(box_piece(VerticalStack<BoxedPieces>{std::move(body), 4, StackAlignment::Start}));
         if (bottom_view) column_children.push_back((*bottom_view)());
         const NodeId built = render_piece(VerticalStack<BoxedPieces>{std::move(column_children), 0, StackAlignment::Start},
                                           column);
-        const NodeId menu_node = *menu_cell->borrow();
-        *stack.list_node->borrow_mut() = menu_node;
-        tree_set_element_id(menu_node, std::string(menu_id));
+        if (!tree_form && !list_form) {
+            const NodeId menu_node = *menu_cell->borrow();
+            *stack.list_node->borrow_mut() = menu_node;
+            tree_set_element_id(menu_node, std::string(menu_id));
+        }
         return built;
     });
 
