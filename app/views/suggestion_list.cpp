@@ -108,12 +108,15 @@ vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Sign
     vp::BoxedPieces text_column;
     text_column.push_back(
         vp::box_piece(row_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6)));
-    text_column.push_back(vp::box_piece(vp::DynamicContainerPiece{
+    // The second line takes the column's width, so it wraps only where the column ends.
+    text_column.push_back(vp::box_piece(vp::decorate(vp::DynamicContainerPiece{
         vuro::SharedFn<bool()>([row_of] { return view_suggestion_has_detail(row_of()); }),
         vp::content_fn([row_of] {
-            return row_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9);
+            return vp::decorate(
+                       row_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9))
+                .fill(vp::FillAxis::Horizontal);
         }),
-        std::nullopt}));
+        std::nullopt}).fill(vp::FillAxis::Horizontal)));
 
     vp::BoxedPieces children;
     children.push_back(vp::box_piece(vp::optional_content(
