@@ -18,6 +18,7 @@
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/watch.hpp"
 
 namespace pellix {
@@ -113,18 +114,26 @@ void browser_bars_autohide_effect(const Browser& browser) {
 
 void browser_bars_autohide_effect(const Browser& browser, vuro::SharedFn<std::int64_t()> now_ms) {
     auto changed_at = std::make_shared<std::int64_t>(0);
-    vuro::effect_watch_new([browser] { return selected_scroll(browser); },
-                           [hidden = browser.bars_hidden, now_ms, changed_at](const ScrollSample& now,
-                                                                              const ScrollSample& before) {
-                               const bool was_hidden = hidden.get();
-                               const bool settling = now_ms() - *changed_at < kBarsSettleMs;
-                               const std::optional<bool> wanted = bars_wanted(now, before, was_hidden, settling);
-                               if (!wanted || *wanted == was_hidden) return;
-                               *changed_at = now_ms();
-                               vuro::app_with_animation(
-                                   vuro::AnimationSpec{kBarsAnimationKind, 0, 0, kBarsAnimationMs, 0, 0},
-                                   [&] { hidden.set(*wanted); });
-                           });
+    // A change decided but not yet written. An effect's run cannot drain
+    // inside an animation, so the write waits for the next turn, where the
+    // bars it moves slide.
+    auto pending = std::make_shared<std::optional<bool>>();
+    vuro::effect_watch_new(
+        [browser] { return selected_scroll(browser); },
+        [hidden = browser.bars_hidden, now_ms, changed_at, pending](const ScrollSample& now, const ScrollSample& before) {
+            const bool was_hidden = pending->value_or(hidden.get());
+            const bool settling = now_ms() - *changed_at < kBarsSettleMs;
+            const std::optional<bool> wanted = bars_wanted(now, before, was_hidden, settling);
+            if (!wanted || *wanted == was_hidden) return;
+            *changed_at = now_ms();
+            *pending = *wanted;
+            vuro::post_main([hidden, pending] {
+                const std::optional<bool> value = std::exchange(*pending, std::nullopt);
+                if (!value) return;
+                vuro::app_with_animation(vuro::AnimationSpec{kBarsAnimationKind, 0, 0, kBarsAnimationMs, 0, 0},
+                                         [&] { hidden.set(*value); });
+            });
+        });
 }
 
 void tab_page_state_effect(const BrowserTab& tab) {

@@ -15,7 +15,9 @@
 #include "view_fixture.hpp"
 #include "views/address_bar_views.hpp"
 #include "browser/window_effects.hpp"
+#include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -370,6 +372,10 @@ TEST_F(ChromeBarsTest, TheBarsHideOnAUserScrollDownAndComeBackUpAtTheEndOrOnAnot
         const BrowserTab t = selected(b);
         std::int64_t now = 1000;
         browser_bars_autohide_effect(b, vuro::SharedFn<std::int64_t()>([&now] { return now; }));
+        // Every change reaches the bars inside the slide's animation.
+        auto slid = std::make_shared<std::vector<bool>>();
+        vuro::effect_watch_new([hidden = b.bars_hidden] { return hidden.get(); },
+                               [slid](bool, bool) { slid->push_back(vuro::app_current_animation().has_value()); });
         settle();
         const auto report = [&](double offset, bool user, double viewport = 500) {
             t.scroll_state.set(ScrollState{offset, 0, 2000, viewport, user});
@@ -400,6 +406,7 @@ TEST_F(ChromeBarsTest, TheBarsHideOnAUserScrollDownAndComeBackUpAtTheEndOrOnAnot
         browser_select_tab(b, "2");
         settle();
         EXPECT_FALSE(b.bars_hidden.get_untracked()) << "another tab";
+        EXPECT_EQ(*slid, std::vector<bool>(8, true));
     });
 }
 
