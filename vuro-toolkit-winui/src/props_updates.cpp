@@ -241,7 +241,7 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
         });
         return;
     case 15:  // nav menu: a new item list, or a selection alone
-        when<NavMenuItemsProps>(update, [&](const NavMenuItemsProps& items) { tk_nav_menu_set_items(handle, items); });
+        when<NativeNavMenu>(update, [&](const NativeNavMenu& items) { tk_nav_menu_set_items(handle, items); });
         when<pieces::NavMenuItemsUpdate>(update, [&](const pieces::NavMenuItemsUpdate& items) {
             tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
         });

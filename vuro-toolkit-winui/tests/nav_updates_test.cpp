@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(NavUpdates, HeaderAndBackPropertyFollowTheUpdates) {
-    VuroXamlHandle nav = tk_create_element("vuro.nav", AnyBox(NavProps{}), 10);
+    VuroXamlHandle nav = tk_create_element("vuro.nav", AnyBox(NativeNavProps{}), 10);
     send(nav, {NavNodeUpdate::Header{"Page", false}});
     EXPECT_EQ(prop(nav, "header"), "Page");
     send(nav, {NavNodeUpdate::Title{"Renamed"}});

@@ -35,6 +35,18 @@ void nav_toolbar_install(const ToolbarTarget& owner, std::vector<ToolbarItem> it
     on_cleanup(reactive_current_owner(), [id] { app_toolbar_unregister(id); });
 }
 
+NodeId ScopeRecordingPage::build(NodeId parent) && {
+    *cell->borrow_mut() = tree_toolbar_scope_top();
+    return build_boxed(std::move(content), parent);
+}
+
+NodeId InRecordedScope::build(NodeId parent) && {
+    const std::optional<ToolbarScope> record = *cell->borrow();
+    if (!record) return build_boxed(std::move(inner), parent);
+    return nav_build_in_toolbar_scope(record->owner, record->host, record->active, record->placement,
+                                      [&] { return build_boxed(std::move(inner), parent); });
+}
+
 NavGroupContext nav_group_lookup() {
     return use_context<NavGroupContext>(reactive_current_owner()).value_or(NavGroupContext{});
 }

@@ -18,6 +18,7 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/core/registry_records.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
@@ -53,6 +54,25 @@ NodeId nav_page_content_mount(NodeId page, std::optional<NavContext> context, Sc
 // Contributes the items to the toolbar for as long as the current owner
 // lives, shown while `active` answers true (always without one).
 void nav_toolbar_install(const ToolbarTarget& owner, std::vector<ToolbarItem> items, ScopeHandle active);
+
+// A page whose parts are built again later, outside any build (a branch
+// swapped by an effect), keeps the toolbar scope in force at its own build,
+// and those parts re-enter it, so their items still reach the page's
+// toolbar. An empty record (never taken, or taken outside any scope) builds
+// with no scope.
+using RecordedScope = std::shared_ptr<RefCell<std::optional<ToolbarScope>>>;
+
+// Records the scope in force (replacing an earlier record), then builds.
+struct ScopeRecordingPage {
+    RecordedScope cell;
+    BoxedPiece content;
+    NodeId build(NodeId parent) &&;
+};
+struct InRecordedScope {
+    RecordedScope cell;
+    BoxedPiece inner;
+    NodeId build(NodeId parent) &&;
+};
 
 // The group a navigation belongs to: the value orders route handlers (a
 // cover puts its presentation stamp there) and the depth nests them.
