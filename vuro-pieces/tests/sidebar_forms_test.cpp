@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nav_fixture.hpp"
+#include "vuro/core/core_registries.hpp"
 #include "vuro/core/image_props.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/pieces/navigation/sidebar_forms.hpp"
@@ -229,6 +230,51 @@ TEST_F(SidebarFormsTest, ListRowsPublishTapsAndFollowTheirRow) {
     reactive_drain();
     EXPECT_EQ(published.size(), 1u);
     EXPECT_EQ(labels(view), Strings{"Section s1"});
+}
+
+// What a part sees of the toolbar scope when it is built.
+struct ScopeProbe {
+    std::shared_ptr<std::vector<std::optional<NodeId>>> seen;
+    NodeId build(NodeId parent) && {
+        const std::optional<ToolbarScope> top = tree_toolbar_scope_top();
+        seen->push_back(top ? std::optional<NodeId>(top->owner) : std::nullopt);
+        return render_piece(testing::Leaf{"probe"}, parent);
+    }
+};
+
+TEST_F(SidebarFormsTest, PartsBuiltLaterReenterTheRecordedScope) {
+    auto seen = std::make_shared<std::vector<std::optional<NodeId>>>();
+    const RecordedScope cell = std::make_shared<RefCell<std::optional<ToolbarScope>>>();
+    mount(InRecordedScope{cell, box_piece(ScopeProbe{seen})});
+    const Signal<bool> first = signal(true);
+    DynamicContainerPiece parts{[first] { return first.get(); },
+                                ContentFn([cell, seen] { return box_piece(InRecordedScope{cell, box_piece(ScopeProbe{seen})}); }),
+                                ContentFn([cell, seen] { return box_piece(InRecordedScope{cell, box_piece(ScopeProbe{seen})}); })};
+    const NodeId page = mount(testing::Leaf{"page"});
+    tree_toolbar_scope_push(page, 3, root, {});
+    mount(ScopeRecordingPage{cell, box_piece(std::move(parts))});
+    tree_toolbar_scope_pop();
+    set(first, false);
+    EXPECT_EQ(*seen, (std::vector<std::optional<NodeId>>{std::nullopt, page, page}))
+        << "never recorded: no scope; then the page's scope, also for the swapped branch";
+}
+
+TEST_F(SidebarFormsTest, WithoutAListColumnWidePagesPairTheListWithTheDestination) {
+    fake->capability_levels[nav_caps::content_list] = 2;
+    auto piece = sidebar({"a", "b"});
+    piece.display_style = 0;
+    piece.content_list = SharedFn<BoxedPiece()>([] { return box_piece(testing::Leaf{"list"}); });
+    piece.gate_filter = SharedFn<bool(const OptRoute&)>([](const OptRoute& route) { return route != "b"; });
+    const NodeId nav = mount(std::move(piece));
+    auto shown = [&] {
+        Strings out;
+        for (const std::string& text : labels(nav))
+            if (text == "list" || text.starts_with("page ")) out.push_back(text);
+        return out;
+    };
+    EXPECT_EQ(shown(), (Strings{"list", "page a"}));
+    set(selection, std::optional<std::string>("b"));
+    EXPECT_EQ(shown(), Strings{"page b"}) << "a destination the filter refuses gets its plain page";
 }
 
 }  // namespace

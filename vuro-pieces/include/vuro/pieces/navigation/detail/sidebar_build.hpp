@@ -19,6 +19,7 @@
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
+#include "vuro/pieces/navigation/nav_container.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
@@ -414,6 +415,70 @@ ScopeHandle sidebar_toolbar_visible(const SharedSidebarState<Id>& state) {
     };
 }
 
+// A gated destination's title: its declared page title, else its row's
+// title, else the route itself.
+inline std::string sidebar_gated_page_title(const NavStackState& stack, const OptRoute& route) {
+    const std::string text = route.value_or(std::string());
+    if (const std::optional<PieceText> declared = stack.registry.title(text)) return struct_piece_text_resolve(*declared);
+    const auto routes = stack.routes->borrow();
+    const auto titles = stack.titles->borrow();
+    for (std::size_t i = 0; i < routes->size() && i < titles->size(); ++i)
+        if ((*routes)[i].value_or(std::string()) == text) return (*titles)[i];
+    return text;
+}
+
+// The destination's page where the sidebar is not wide: the route's page,
+// under a navigation container of its own while the gate applies.
+template <class Id>
+BoxedPiece sidebar_page_view(const SharedSidebarState<Id>& state, const std::vector<std::vector<ToolbarItem>>& toolbars,
+                             const OptRoute& route, NodeId nav) {
+    const NavStackState& stack = *state->stack;
+    const std::string text = route.value_or(std::string());
+    if (!stack.gate) return stack.registry.page(text);
+    NavItemContext item;
+    item.title = sidebar_gated_page_title(stack, route);
+    item.toolbars = toolbars;
+    if (const std::optional<PieceText> declared = stack.registry.title(text)) item.title_text = *declared;
+    if (stack.gated_title) item.gated_title = struct_piece_text_clone(*stack.gated_title);
+    item.gate = *stack.gate;
+    item.content = [pages = stack.registry, text] { return pages.page(text); };
+    item.gate_page = nav_gate_page_of<Id>(state->registry, Id(text));
+    item.context = stack.page_context;
+    NavItemContext joined = nav_item_context_clone(item);
+    return box_piece(DynamicContainerPiece{
+        [mode = state->modes.mode_signal, nav] { return sidebar_tabs_compact(mode, nav); },
+        ContentFn([item = std::move(item)] { return box_piece(NavContainerPiece{nav_item_context_clone(item)}); }),
+        ContentFn([joined = std::move(joined)] { return box_piece(NavContainerJoinedPiece{nav_item_context_clone(joined)}); })});
+}
+
+// Pages for a sidebar whose content list cannot be a column of the nav node:
+// while wide, the list and the page side by side; otherwise the page view.
+// Both build in the page's own toolbar scope, also when swapped later.
+template <class Id>
+SharedFn<BoxedPiece(const OptRoute&)> sidebar_page_builder(SharedSidebarState<Id> state,
+                                                            std::vector<std::vector<ToolbarItem>> toolbars,
+                                                            SharedFn<BoxedPiece()> content_list, double column_width,
+                                                            NodeId nav) {
+    return [state = std::move(state), toolbars = std::move(toolbars), content_list = std::move(content_list),
+            column_width, nav](const OptRoute& route) -> BoxedPiece {
+        const NavStackState& stack = *state->stack;
+        if (stack.gate_filter && !(*stack.gate_filter)(route)) return stack.registry.page(route.value_or(std::string()));
+        auto cell = std::make_shared<RefCell<std::optional<ToolbarScope>>>();
+        DynamicContainerPiece panes{
+            [mode = state->modes.mode_signal, nav] { return sidebar_mode_wide(mode, nav); },
+            ContentFn([cell, content_list, column_width, pages = stack.registry, route] {
+                BoxedPieces both;
+                both.push_back(box_piece(decorate(content_list()).fixed_width(column_width).fill(FillAxis::Vertical)));
+                both.push_back(box_piece(decorate(pages.page(route.value_or(std::string()))).fill(FillAxis::Both)));
+                return box_piece(InRecordedScope{cell, box_piece(HorizontalStack<BoxedPieces>{std::move(both), {}, 0, StackAlignment::Start})});
+            }),
+            ContentFn([cell, state, toolbars, route, nav] {
+                return box_piece(InRecordedScope{cell, sidebar_page_view(state, toolbars, route, nav)});
+            })};
+        return box_piece(ScopeRecordingPage{std::move(cell), box_piece(std::move(panes))});
+    };
+}
+
 }  // namespace vuro::pieces::detail
 
 namespace vuro::pieces {
@@ -489,7 +554,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     const NodeId column = nav_page_node_create(nav, {title_text, 0}, stack.page_context.page_states);
     *columns.sidebar_column->borrow_mut() = column;
     nav_build_in_toolbar_scope(column, root, {}, 1, [&] {
-        for (auto& items : toolbar) nav_toolbar_install(app_toolbar_scope_owner(), std::move(items), {});
+        for (const auto& items : toolbar) nav_toolbar_install(app_toolbar_scope_owner(), items, {});
     });
 
     stack.selection = selection;
@@ -567,6 +632,8 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         nav_page_content_mount(list_page, std::nullopt, sidebar_toolbar_visible(state), 2, (*content_list)(), root);
     }
     stack.on_select = sidebar_track_gated(state, list_possible);
+    if (content_list && !list_possible)
+        stack.page_builder = sidebar_page_builder(state, toolbar, *content_list, column_width, nav);
 
     if (!(choice.initial == 1 && !list_possible)) {
         const std::vector<OptRoute> routes = *stack.routes->borrow();
