@@ -378,7 +378,8 @@ void tk_nav_menu_set_items(VuroXamlHandle menu, const NativeNavMenu& items) {
         // Each symbol goes both as an image file and as a vector icon; the view prefers the vector.
         const std::string leading_images = tk_join_texts(tk_image_paths(leading), "\n");
         const std::string leading_vectors = tk_join_texts(tk_markup_column_values(leading), "\n");
-        const std::string leading_colors = nav_column(items, [](const auto& item) { return packed_text(item.image_color); });
+        const std::string leading_colors =
+            nav_column(items, [](const auto& item) { return packed_text(item.image_color); });
         const std::string trailing_images = tk_join_texts(tk_image_paths(trailing), "\n");
         const std::string trailing_vectors = tk_join_texts(tk_markup_column_values(trailing), "\n");
         const std::string trailing_colors =

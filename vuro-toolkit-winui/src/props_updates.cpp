@@ -234,7 +234,8 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
     case 13:  // nav: header texts, the page shown, page order and the back property; the rest is the tree's
         when<NavNodeUpdate>(update, [&](const NavNodeUpdate& nav) {
             const auto set_header = [&](const std::string& text) {
-                if (auto view = tk_nav_set_title(handle, text)) vuro_xaml_nav_set_header(*view, tk_c_text(text).c_str());
+                if (auto view = tk_nav_set_title(handle, text))
+                    vuro_xaml_nav_set_header(*view, tk_c_text(text).c_str());
             };
             std::visit(Overloaded{
                            [&](const NavNodeUpdate::Header& header) { set_header(header.title); },

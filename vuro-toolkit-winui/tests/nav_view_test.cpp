@@ -26,7 +26,9 @@ constexpr PackedNode kNav = 10;
 
 class NavView : public ToolkitTest {
 protected:
-    VuroXamlHandle make_nav(NativeNavProps props) { return tk_create_element("vuro.nav", AnyBox(std::move(props)), kNav); }
+    VuroXamlHandle make_nav(NativeNavProps props) {
+        return tk_create_element("vuro.nav", AnyBox(std::move(props)), kNav);
+    }
     VuroXamlHandle make_page(PackedNode node) { return tk_create_element("vuro.nav_page", AnyBox(), node); }
     static bool visible(VuroXamlHandle h) { return xaml::fake::element(h).visible; }
     static std::string prop(VuroXamlHandle h, std::string_view key) { return xaml::fake::control_prop(h, key); }
