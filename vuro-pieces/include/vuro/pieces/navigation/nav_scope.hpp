@@ -21,6 +21,7 @@
 #include "vuro/core/registry_records.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/toolbar.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/reactive/keys.hpp"
@@ -97,6 +98,12 @@ struct NavRouteOps {
 // the context stack's depth now, active while every activity predicate of
 // this moment holds; the owner's disposal unregisters it.
 std::uint64_t nav_route_handler_register(NavRouteOps ops, const NavGroupContext& group);
+
+// Makes the node a target of the system back action while the current owner
+// lives: ordered by the navigation group, visible while every activity
+// predicate of this moment holds, and enabled while `enabled` says so. The
+// platform hears when the two together change.
+std::uint64_t nav_back_target_register(NodeId node, SharedFn<void()> action, FlagFn enabled);
 
 // The nav node's back event runs the newest back action with its flag; its
 // open-path event opens the path. Runs under the current owner.
