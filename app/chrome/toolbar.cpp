@@ -116,11 +116,11 @@ vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
                                  vp::FlagFn([browser] { return view_back_available(browser); }))));
     buttons.push_back(vp::box_piece(bar_button("forward", 16, kForwardId, view_command_forward(browser),
                                  vp::FlagFn([browser] { return view_forward_available(browser); }))));
-    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId,
-                                               vuro::SharedFn<void()>([browser] { (void)library_page_actions_sheet(browser); }),
+    auto share = vuro::SharedFn<void()>([browser] { (void)library_page_actions_sheet(browser); });
+    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId, std::move(share),
                                                vp::FlagFn([browser] { return view_page_actions_available(browser); }))
                                         .context_menu_fn([browser] { return browser_more_menu(browser); })));
-    // The library button's menu is the browser views'.
+    // The library button has no menu of its own.
     buttons.push_back(vp::box_piece(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true)));
     buttons.push_back(vp::box_piece(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true)
                                         .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })));
