@@ -37,6 +37,7 @@
 #include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
+#include "vuro/script/element_address.hpp"
 #include "vuro/script/memory.hpp"
 #include "vuro/script/menu_match.hpp"
 #include "vuro/script/png.hpp"
@@ -44,7 +45,7 @@
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/support.hpp"
 #include "vuro/script/web_eval.hpp"
-#include "id_catalog_report.hpp"
+#include "vuro/script_protocol/reports.hpp"
 
 namespace vuro::script {
 namespace {
@@ -113,7 +114,13 @@ std::uint8_t key_modifier_byte(std::span<const std::string> names) {
 
 // --- catalog, wait and memory ---------------------------------------------
 
-Reply op(const step::IdCatalog&) { return detail::id_catalog_reply(); }
+Reply op(const step::IdCatalog&) {
+    const ElementIdCatalog& catalog = element_id_catalog();
+    if (!catalog) return fail(catalog.error());
+    Reply reply = Reply::success();
+    reply.data = catalog_report_to_json(ElementIdCatalogReport{*catalog});
+    return reply;
+}
 
 Reply op(const step::IdMounted&) {
     const std::vector<ElementSnapshot> elements = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
@@ -1050,6 +1057,11 @@ Reply op(const step::Resize& s) {
     app_ambient_clear_size_class_override();
     reactive_drain();
     if (!s.width || !s.height) return Reply::success();
+    // No client can resize a window it cannot see (offscreen, or under a
+    // compositor that refuses), so the step asks for the size itself; the
+    // toolkit's resize report brings the measured class, and the repeat checks it.
+    tree_window_command(tree_root_node(), WindowCommand{WindowCommand::MoveResize{std::nullopt, Size{*s.width, *s.height}}});
+    reactive_drain();
     const WidthClass wanted = size_class_width(*s.width);
     const std::optional<vuro::SizeClass> reported = app_window_size_class();
     if (reported && reported->width == wanted) return Reply::success();

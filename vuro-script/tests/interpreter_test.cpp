@@ -14,6 +14,8 @@
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/outline.hpp"
+#include "vuro/core/toolbar.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/base/json_write.hpp"
 #include "vuro/spec/placeholder.hpp"
@@ -396,6 +398,59 @@ TEST_F(Interpreter, FrameAndNativeAssertionsListEveryDifferenceAndWhatWasNotRead
                    "target: Vuro has enabled=true, expected false", true);
     expect_failure(script::run_step(step::AssertFrame{.id = "target", .relative_to = "gone"}, 1), "no element gone",
                    true);
+}
+
+TEST_F(Interpreter, ToolbarStepsDeliverTheEventTheItemsKindTakes) {
+    fake->toolbar_answer = 1;
+    std::vector<std::string> heard;
+    const std::uint64_t action = vuro::app_toolbar_action_register([&](const vuro::ToolbarEvent& event) {
+        heard.push_back(std::visit(vuro::Overloaded{
+                                       [](const vuro::ToolbarEvent::TextChanged& e) { return "text " + e.text; },
+                                       [](const vuro::ToolbarEvent::Activated& e) { return "activated " + e.text; },
+                                       [](const vuro::ToolbarEvent::Toggled& e) {
+                                           return std::string(e.checked ? "on" : "off");
+                                       },
+                                       [](const vuro::ToolbarEvent::Selected& e) {
+                                           return "segment " + std::to_string(e.index);
+                                       },
+                                   },
+                                   event.value));
+    });
+    const auto item = [&](std::string id, vuro::ToolbarItemKind kind, bool enabled = true, bool with_action = true) {
+        vuro::ToolbarItem made;
+        made.id = made.title = std::move(id);
+        made.kind = std::move(kind);
+        made.enabled = enabled;
+        made.action = with_action ? action : 0;
+        return made;
+    };
+    const std::uint64_t registration = vuro::app_toolbar_register(
+        {vuro::ToolbarTarget::Kind::Host, vuro::tree_root_node()},
+        {item("view", vuro::ToolbarSegmented{{{"List"}, {"Grid"}, {"Cards"}}}), item("bold", vuro::ToolbarToggle{}),
+         item("find", vuro::ToolbarField{}), item("off", vuro::ToolbarButton{}, false),
+         item("label", vuro::ToolbarButton{}, true, false), item("go", vuro::ToolbarButton{})},
+        {});
+
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "view", .index = 2}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "bold", .on = true}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "find", .text = "cats", .submit = true}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "go"}, 1).ok);
+    EXPECT_EQ(heard, (std::vector<std::string>{"segment 2", "on", "text cats", "activated cats", "activated "}));
+
+    const std::vector<std::pair<step::Toolbar, std::pair<std::string, bool>>> refused{
+        {{.item = "view", .index = 3}, {"toolbar: view has 3 segments, asked for 3", false}},
+        {{.item = "view"}, {"toolbar: view is segmented — say `index: <n>`", false}},
+        {{.item = "bold"}, {"toolbar: bold is a toggle — say `on: true` or `on: false`", false}},
+        {{.item = "find", .submit = true}, {"toolbar: submitting find needs `text:` (or `key:`)", false}},
+        {{.item = "off"}, {"toolbar: off is disabled", false}},
+        {{.item = "label"}, {"toolbar: label has no command", false}},
+        {{.item = "nowhere"}, {"toolbar: no item nowhere", true}},
+        {{.item = "vuro::search", .text = "x"}, {"toolbar: no item vuro::search", true}},
+    };
+    for (const auto& [asked, answer] : refused) expect_failure(script::run_step(asked, 1), answer.first, answer.second);
+    EXPECT_EQ(heard.size(), 5u);
+    vuro::app_toolbar_unregister(registration);
+    vuro::app_toolbar_forget_host(vuro::tree_root_node());
 }
 
 TEST_F(Interpreter, PlaceholdersFailUnlessAllowed) {
