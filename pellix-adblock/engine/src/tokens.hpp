@@ -27,7 +27,9 @@ void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<st
 
 // Tokens every match of a regular expression must contain whole. Only
 // literal runs outside groups, classes and alternatives are used, and only
-// when bounded by literal non-token characters or by "^" / "$".
+// when bounded by literal non-token characters, by "^" / "$", or by a group
+// whose every match ends (starts) with one; a group that may match nothing
+// bounds a run only when what lies beyond it does too.
 void regex_tokens(std::string_view regex, std::vector<std::string>& out);
 
 // Calls fn(token, avail) for each token of an already lower-cased URL;
