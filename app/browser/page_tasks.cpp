@@ -22,6 +22,7 @@
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/webview/eval_reply.hpp"
+#include "vuro/webview/page_data.hpp"
 
 namespace pellix {
 namespace {
@@ -46,8 +47,7 @@ constexpr std::string_view kFaviconCollector = R"JS((function () {
 })())JS";
 
 wv::EvalFuture data_request(const wv::WebViewHandle& web_view, std::string_view operation) {
-    return wv::webview_eval_raw(web_view,
-                                fmt::format(R"({{"operation":"{}","url":"","cookie":""}})", operation));
+    return wv::webview_web_data_request(web_view, operation, "", "");
 }
 
 }  // namespace
@@ -120,7 +120,10 @@ vuro::Task<void> browser_scroll_restore_task(wv::WebViewHandle web_view, double 
 }
 
 vuro::Task<void> browser_tab_snapshot_task(BrowserTab tab) {
-    auto picture = wv::webview_eval_raw(tab.web_view, R"({"operation":"snapshot","width":480})");
+    vuro::JsonMap request;
+    request.emplace("operation", vuro::JsonValue("snapshot"));
+    request.emplace("width", vuro::JsonValue(480));
+    auto picture = wv::webview_web_data(tab.web_view, vuro::JsonValue(std::move(request)));
     const auto answer = co_await picture;
     if (!answer) co_return;
     const auto text = library_json_string_from_str(*answer);

@@ -11,6 +11,7 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/frames.hpp"
 #include "vuro/core/lifecycle.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/node_handler.hpp"
 #include "vuro/core/status_items.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -443,11 +444,27 @@ void app_register_named_handler(std::string name, std::shared_ptr<void> handler)
     });
 }
 
-void register_preferences(WindowSpec spec, WindowContentBuilder content) {
-    services().preferences.replace(WindowServices::Preferences{std::move(content), std::move(spec)});
+namespace {
+
+// The menu's standard command runs whatever is registered when it is chosen,
+// so a later registration needs no new action.
+void offer_standard_command(MenuRole role, bool (*open)()) {
+    if (app_menu_standard_id(role) != 0) return;
+    app_menu_set_standard_id(role, app_menu_action_register(MenuAction([open] { open(); })));
+    if (tree_is_installed()) app_menu_bar_refresh();
 }
 
-void register_about(SharedFn<void()> opener) { services().about_opener.replace(std::move(opener)); }
+}  // namespace
+
+void register_preferences(WindowSpec spec, WindowContentBuilder content) {
+    services().preferences.replace(WindowServices::Preferences{std::move(content), std::move(spec)});
+    offer_standard_command(MenuRole::Preferences, open_preferences);
+}
+
+void register_about(SharedFn<void()> opener) {
+    services().about_opener.replace(std::move(opener));
+    offer_standard_command(MenuRole::About, open_about);
+}
 
 bool open_preferences() {
     std::optional<WindowServices::Preferences> registration = *services().preferences.borrow();
@@ -471,9 +488,9 @@ bool open_about() {
     return true;
 }
 
-std::uint64_t app_preferences_handler() { return services().preferences_action; }
-std::uint64_t app_about_handler() { return services().about_action; }
-std::uint64_t app_check_updates_handler() { return services().check_updates_action; }
-std::uint64_t app_new_window_handler() { return services().new_window_action; }
+std::uint64_t app_preferences_handler() { return app_menu_standard_id(MenuRole::Preferences); }
+std::uint64_t app_about_handler() { return app_menu_standard_id(MenuRole::About); }
+std::uint64_t app_check_updates_handler() { return app_menu_standard_id(MenuRole::CheckForUpdates); }
+std::uint64_t app_new_window_handler() { return app_menu_standard_id(MenuRole::NewWindow); }
 
 }  // namespace vuro

@@ -38,7 +38,7 @@ std::string_view level_text(std::uint8_t level) {
 
 JsonValue catalog_entry_to_json(const ElementIdCatalogEntry& entry) {
     return sorted_object({
-        member("family", entry.family),
+        member("family", entry.id),
         member("package", entry.package),
         member("version", entry.version),
         member("locations", texts(entry.locations)),

@@ -11,7 +11,6 @@
 #include "vuro/script/runner.hpp"
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/support.hpp"
-#include "id_catalog_report.hpp"
 #include "vuro/script_protocol/step_json.hpp"
 
 namespace vuro::script {
@@ -194,19 +193,4 @@ StepReply script_resolve_and_run(Step step, std::uint32_t sequence) {
     return reply;
 }
 
-namespace detail {
-
-StepReply id_catalog_reply() {
-    const ElementIdCatalog& catalog = element_id_catalog();
-    if (!catalog) return StepReply::failure(catalog.error(), false);
-    std::vector<CatalogLine> lines;
-    for (const ElementIdCatalogEntry& entry : *catalog) {
-        lines.push_back({entry.id, entry.package, entry.version, entry.locations, entry.keyed});
-    }
-    StepReply reply = StepReply::success();
-    reply.data = catalog_lines_to_json(lines);
-    return reply;
-}
-
-}  // namespace detail
 }  // namespace vuro::script

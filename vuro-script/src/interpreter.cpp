@@ -16,6 +16,11 @@
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/edit_commands.hpp"
+#include "vuro/core/lists.hpp"
+#include "vuro/core/outline.hpp"
+#include "vuro/core/toolbar.hpp"
+#include "vuro/spec/placeholder.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/core/ambient.hpp"
@@ -32,6 +37,7 @@
 #include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/script/conformance_run.hpp"
+#include "vuro/script/element_address.hpp"
 #include "vuro/script/memory.hpp"
 #include "vuro/script/menu_match.hpp"
 #include "vuro/script/png.hpp"
@@ -39,7 +45,7 @@
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/support.hpp"
 #include "vuro/script/web_eval.hpp"
-#include "id_catalog_report.hpp"
+#include "vuro/script_protocol/reports.hpp"
 
 namespace vuro::script {
 namespace {
@@ -108,7 +114,13 @@ std::uint8_t key_modifier_byte(std::span<const std::string> names) {
 
 // --- catalog, wait and memory ---------------------------------------------
 
-Reply op(const step::IdCatalog&) { return detail::id_catalog_reply(); }
+Reply op(const step::IdCatalog&) {
+    const ElementIdCatalog& catalog = element_id_catalog();
+    if (!catalog) return fail(catalog.error());
+    Reply reply = Reply::success();
+    reply.data = catalog_report_to_json(ElementIdCatalogReport{*catalog});
+    return reply;
+}
 
 Reply op(const step::IdMounted&) {
     const std::vector<ElementSnapshot> elements = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
@@ -299,6 +311,89 @@ Reply op(const step::Select& s) {
 Reply op(const step::Undo&) { return runner_undo_redo(0); }
 Reply op(const step::Redo&) { return runner_undo_redo(1); }
 
+// --- list and tree editing ------------------------------------------------------
+
+// The list and outline services decide; their refusals reach the script whole.
+Reply op(const step::Reorder& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const std::expected<std::size_t, std::string_view> moved = app_list_reorder_row(*node, s.from, s.to);
+    if (!moved) return fail(fmt::format("reorder {} {}->{}: {}", s.id, s.from, s.to, moved.error()));
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::DeleteRow& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const std::expected<void, std::string_view> deleted = app_list_delete_row(*node, s.row);
+    if (!deleted) return fail(fmt::format("delete_row {} {}: {}", s.id, s.row, deleted.error()));
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::SwipeRow& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    std::uint8_t edge = 1;
+    if (s.edge && *s.edge == "leading") {
+        edge = 0;
+    } else if (s.edge && *s.edge != "trailing") {
+        return fail(fmt::format("swipe_row {}: edge {} (leading|trailing)", s.id, *s.edge));
+    }
+    std::optional<std::string> label = s.label;
+    if (!label && s.key) label = runner_localized_text(*s.key, JsonValue());
+    const std::expected<std::string, std::string> pressed =
+        app_list_swipe_row(*node, s.row, edge, s.action, label ? std::optional<std::string_view>(*label) : std::nullopt);
+    if (!pressed) return fail(fmt::format("swipe_row {} {}: {}", s.id, s.row, pressed.error()));
+    reactive_drain();
+    return Reply::success();
+}
+
+struct OutlineTarget {
+    NodeId node;
+    std::shared_ptr<const TreeSpec> spec;
+};
+
+std::expected<OutlineTarget, Reply> require_outline(std::string_view op_name, const std::string& id) {
+    const std::expected<NodeId, Reply> node = runner_require_element(id);
+    if (!node) return std::unexpected(node.error());
+    std::shared_ptr<const TreeSpec> spec = tree_outline_state_of(*node);
+    if (!spec) return std::unexpected(fail(fmt::format("{} {}: {}", op_name, id, kNoTreeAtNode)));
+    return OutlineTarget{*node, std::move(spec)};
+}
+
+std::optional<std::uint64_t> outline_row(const TreeSpec& spec, std::string_view key) {
+    return spec.resolve_key ? spec.resolve_key(key) : std::nullopt;
+}
+
+Reply op(const step::Expand& s) {
+    const std::expected<OutlineTarget, Reply> outline = require_outline("expand", s.id);
+    if (!outline) return outline.error();
+    const std::optional<std::uint64_t> row = outline_row(*outline->spec, s.row);
+    if (!row) return retry(fmt::format("expand {}: no row {}", s.id, s.row));
+    post_drained(outline->node, PieceEvent::TreeRowFlag{*row, static_cast<std::uint8_t>(s.expanded)});
+    return Reply::success();
+}
+
+Reply op(const step::TreeMove& s) {
+    const std::expected<OutlineTarget, Reply> outline = require_outline("tree_move", s.id);
+    if (!outline) return outline.error();
+    const std::optional<std::uint64_t> row = outline_row(*outline->spec, s.row);
+    if (!row) return retry(fmt::format("tree_move {}: no row {}", s.id, s.row));
+    OutlineMoveRequest request{*row, false, 0, s.index};
+    if (s.parent) {
+        const std::optional<std::uint64_t> parent = outline_row(*outline->spec, *s.parent);
+        if (!parent) return retry(fmt::format("tree_move {}: no parent row {}", s.id, *s.parent));
+        request.has_parent = true;
+        request.parent = *parent;
+    }
+    const std::expected<void, std::string_view> moved = tree_outline_move(outline->node, request);
+    if (!moved) return fail(fmt::format("tree_move {} {}: {}", s.id, s.row, moved.error()));
+    reactive_drain();
+    return Reply::success();
+}
+
 // --- presence and content -------------------------------------------------
 
 Reply op(const step::AssertMissing& s) {
@@ -342,20 +437,122 @@ Reply op(const step::AssertValue& s) {
                              number_text(state->number), state->flag ? "true" : "false"));
 }
 
+// --- frames and native state ----------------------------------------------------
+
+Reply unread(std::vector<std::string> names) {
+    Reply reply = Reply::success();
+    if (names.empty()) return reply;
+    JsonArray list;
+    for (std::string& name : names) list.emplace_back(std::move(name));
+    JsonValue data = JsonValue::object();
+    data.set("unread", JsonValue(std::move(list)));
+    reply.data = std::move(data);
+    return reply;
+}
+
+Reply mismatches(const std::string& id, const std::vector<std::string>& found) {
+    return retry(fmt::format("{}: {}", id, fmt::join(found, "; ")));
+}
+
+struct PlacedFrame {
+    Rect frame;
+    std::optional<Rect> native;
+};
+
+std::expected<PlacedFrame, Reply> placed_frame(const std::string& id) {
+    const std::expected<NodeId, Reply> node = runner_require_element(id);
+    if (!node) return std::unexpected(node.error());
+    // Window coordinates on both sides, so elements under different parents compare.
+    const std::optional<Rect> frame = runner_node_window_frame(*node);
+    if (!frame) return std::unexpected(retry(fmt::format("{} has no frame", id)));
+    const std::optional<NativeProbe> probe = runner_native_probe(*node);
+    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt};
+}
+
+void compare_frame(std::string_view label, const step::AssertFrame& s, const Rect& frame, double x0, double y0,
+                   std::vector<std::string>& out) {
+    const double tolerance = s.tolerance.value_or(1.0);
+    const auto check = [&](std::string_view name, const std::optional<double>& expected, double found) {
+        if (expected && std::abs(found - *expected) > tolerance) {
+            out.push_back(fmt::format("{} {} {:.1f} ≠ {}", label, name, found, number_text(*expected)));
+        }
+    };
+    check("width", s.width, frame.width);
+    check("height", s.height, frame.height);
+    check("x", s.x, frame.x - x0);
+    check("y", s.y, frame.y - y0);
+}
+
+Reply op(const step::AssertFrame& s) {
+    const std::expected<PlacedFrame, Reply> element = placed_frame(s.id);
+    if (!element) return element.error();
+    Rect origin;
+    std::optional<Rect> native_origin = Rect{};
+    if (s.relative_to) {
+        const std::expected<PlacedFrame, Reply> reference = placed_frame(*s.relative_to);
+        if (!reference) return reference.error();
+        origin = reference->frame;
+        native_origin = reference->native;
+    }
+    std::vector<std::string> found;
+    compare_frame("Vuro", s, element->frame, origin.x, origin.y, found);
+    const bool native = element->native && native_origin;
+    if (native) compare_frame("native", s, *element->native, native_origin->x, native_origin->y, found);
+    if (!found.empty()) return mismatches(s.id, found);
+    return native ? Reply::success() : unread({"frame"});
+}
+
+std::string optional_flag(const std::optional<bool>& flag) { return flag ? (*flag ? "true" : "false") : "none"; }
+
+Reply op(const step::AssertNative& s) {
+    const std::expected<NodeId, Reply> node = runner_require_element(s.id);
+    if (!node) return node.error();
+    const NativeProbe probe = runner_native_probe(*node).value_or(NativeProbe{});
+    if (s.enabled) {
+        const std::expected<NodeState, Reply> state = runner_node_state(s.id);
+        if (!state) return state.error();
+        if (state->enabled != *s.enabled) {
+            return retry(fmt::format("{}: Vuro has enabled={}, expected {}", s.id, state->enabled ? "true" : "false",
+                                     *s.enabled ? "true" : "false"));
+        }
+    }
+    std::vector<std::string> unread_names;
+    std::vector<std::string> found;
+    const auto compare = [&](std::string_view name, bool expected_given, bool reported, bool equal,
+                             const std::string& found_text, const std::string& expected_text) {
+        if (!expected_given) return;
+        if (!reported) {
+            unread_names.emplace_back(name);
+        } else if (!equal) {
+            found.push_back(fmt::format("native {} {} ≠ expected {}", name, found_text, expected_text));
+        }
+    };
+    const std::optional<std::string>& text = probe.text;
+    compare("text", s.text.has_value(), text.has_value(),
+            text && s.text && strip_isolation_marks(*text) == strip_isolation_marks(*s.text), text.value_or(""),
+            s.text.value_or(""));
+    const std::optional<double>& number = probe.number;
+    compare("number", s.number.has_value(), number.has_value(),
+            number && s.number && std::abs(*number - *s.number) <= std::max(std::abs(*s.number), 1.0) * 0.001,
+            number ? number_text(*number) : "", s.number ? number_text(*s.number) : "");
+    const auto flag_row = [&](std::string_view name, const std::optional<bool>& expected,
+                              const std::optional<bool>& reported) {
+        compare(name, expected.has_value(), reported.has_value(), reported == expected, optional_flag(reported),
+                optional_flag(expected));
+    };
+    flag_row("checked", s.checked, probe.checked);
+    flag_row("enabled", s.enabled, probe.enabled);
+    flag_row("visible", s.visible, probe.visible);
+    if (!found.empty()) return mismatches(s.id, found);
+    return unread(std::move(unread_names));
+}
+
 // --- pixels and screenshots -----------------------------------------------
 
 std::optional<Reply> capture_gates() {
     if (std::optional<Reply> unsettled = settled_gate()) return unsettled;
     if (std::optional<Reply> pending = runner_host_frame_ready()) return pending;
     return std::nullopt;
-}
-
-Reply unread_pixel() {
-    Reply reply = Reply::success();
-    JsonValue data = JsonValue::object();
-    data.set("unread", JsonValue(JsonArray{JsonValue("pixel")}));
-    reply.data = std::move(data);
-    return reply;
 }
 
 std::uint64_t pixel_index(double value) {
@@ -367,7 +564,7 @@ std::uint64_t pixel_index(double value) {
 Reply op(const step::SamplePixel& s) {
     const std::optional<RgbColor> colour = runner_parse_color(s.color);
     if (!colour) return fail(fmt::format("sample_pixel: {} is not #rrggbb", s.color));
-    if (tree_capability_level(kPixelCapability) == 2) return unread_pixel();
+    if (tree_capability_level(kPixelCapability) == 2) return unread({"pixel"});
     if (std::optional<Reply> gate = capture_gates()) return *gate;
     const std::expected<NodeId, Reply> node = runner_require_element(s.id);
     if (!node) return node.error();
@@ -379,7 +576,7 @@ Reply op(const step::SamplePixel& s) {
     const std::expected<PngBytes, std::string> png = runner_capture_main_window();
     if (!png) return retry(fmt::format("sample_pixel capture: {}", png.error()));
     const std::expected<RgbaImage, std::string> image = png_decode_rgba(*png);
-    if (!image) return unread_pixel();
+    if (!image) return unread({"pixel"});
     const double scale = double(image->width) / std::max(window->width, 1.0);
     // Whatever the image has above the content counts as title bar.
     const double top = std::max(double(image->height) / scale - window->height, 0.0);
@@ -444,7 +641,9 @@ Reply op(const step::WebEval& s) {
     const std::expected<NodeId, Reply> node = runner_require_element(s.id);
     if (!node) return node.error();
     const WebEvalKey key{s.id, s.script};
-    const std::string awaiting = fmt::format("web_eval {}: awaiting the engine", s.id);
+    const auto awaiting = [&] {
+        return retry(runner_web_eval_last_failure(key).value_or(fmt::format("web_eval {}: awaiting the engine", s.id)));
+    };
     const WebEvalSlot slot = runner_web_eval_lookup(key);
     if (!slot) {
         WebEvalSlot fresh = runner_web_eval_slot_new();
@@ -460,27 +659,29 @@ Reply op(const step::WebEval& s) {
         });
         if (!taken) return fail(fmt::format("web_eval {}: not a web view (or no webview piece registered an evaluator)", s.id));
         runner_web_eval_insert(key, std::move(fresh));
-        return retry(awaiting);
+        return awaiting();
     }
     if (std::holds_alternative<WebEvalPending>(*slot->borrow())) {
         if (runner_web_eval_poll(key).value_or(false)) runner_web_eval_remove(key);
-        return retry(awaiting);
+        return awaiting();
     }
     const std::optional<WebEvalEntry> entry = runner_web_eval_remove(key);
     const WebEvalState outcome = *entry->slot->borrow();
-    if (const auto* failed = std::get_if<WebEvalFailed>(&outcome)) {
-        return retry(fmt::format("web_eval {}: {}", s.id, failed->error));
-    }
+    const auto failed_with = [&](std::string inner) {
+        std::string message = fmt::format("web_eval {}: {}", s.id, inner);
+        runner_web_eval_note_failure(key, message);
+        return retry(std::move(message));
+    };
+    if (const auto* failed = std::get_if<WebEvalFailed>(&outcome)) return failed_with(failed->error);
     const std::string& result = std::get<WebEvalSucceeded>(outcome).result;
     // A string result compares by its content, anything else by its JSON text.
     std::string value = result;
     if (const auto parsed = json_parse(result); parsed && parsed->is_string()) value = parsed->as_string();
     if (s.contains && value.find(*s.contains) == std::string::npos) {
-        return retry(fmt::format("web_eval {}: result {} does not contain {}", s.id, value, *s.contains));
+        return failed_with(fmt::format("result {} does not contain {}", value, *s.contains));
     }
-    if (!s.contains && s.text && value != *s.text) {
-        return retry(fmt::format("web_eval {}: result {}, expected {}", s.id, value, *s.text));
-    }
+    if (s.text && value != *s.text) return failed_with(fmt::format("result {}, expected {}", value, *s.text));
+    runner_web_eval_forget(key);
     return Reply::success();
 }
 
@@ -622,10 +823,29 @@ Reply op(const step::ContextMenu& s) {
     return Reply::success();
 }
 
+// The standard commands someone offers, by their localization key.
+std::uint64_t standard_handler(std::string_view key) {
+    if (key == "vuro_about") return app_about_handler();
+    if (key == "vuro_new_window") return app_new_window_handler();
+    if (key == "vuro_preferences") return app_preferences_handler();
+    if (key == "vuro_check_for_updates") return app_check_updates_handler();
+    return 0;
+}
+
 Reply op(const step::Menu& s) {
     if (!s.id && !s.item && !s.key) return fail("menu: needs `id:`, `item:` or `key:`");
     const MenuSelector selector = menu_selector(s.id, s.item, s.key, s.path);
     const std::vector<MenuMatch> matches = menu_collect_matches(app_menu_bar_snapshot(), selector.criteria);
+    // A standard entry the bar shows without an action (composed before its
+    // command was offered) still runs what a click on it would run.
+    const bool no_runnable_match = matches.empty() || (matches.size() == 1 && !matches.front().action);
+    if (no_runnable_match && s.key) {
+        if (const std::uint64_t handler = standard_handler(*s.key)) {
+            app_menu_action_invoke(handler);
+            reactive_drain();
+            return Reply::success();
+        }
+    }
     if (matches.empty()) return retry(fmt::format("menu: no item {}", selector.shown));
     if (matches.size() > 1) {
         std::vector<std::string> paths;
@@ -639,6 +859,63 @@ Reply op(const step::Menu& s) {
     }
     if (!match.enabled) return retry(fmt::format("menu: {} is disabled", selector.shown));
     app_menu_action_invoke(*match.action);
+    reactive_drain();
+    return Reply::success();
+}
+
+// --- toolbar -------------------------------------------------------------------
+
+constexpr std::string_view kSearchItem = "vuro::search";
+
+Reply toolbar_search(const std::optional<std::string>& text, bool submit) {
+    const std::optional<NodeId> field = app_search_field_of_key_window();
+    if (!field) return retry(fmt::format("toolbar: no item {}", kSearchItem));
+    if (!text) return fail("toolbar: vuro::search rides the navigation surface here, which takes text (or key) only");
+    app_input_text(*field, *text);
+    if (submit) post(*field, PieceEvent::Submitted{});
+    reactive_drain();
+    return Reply::success();
+}
+
+Reply op(const step::Toolbar& s) {
+    const std::optional<std::string> text =
+        s.key ? std::optional<std::string>(runner_localized_text(*s.key, s.args ? JsonValue(*s.args) : JsonValue()))
+              : s.text;
+    const std::vector<ToolbarItem> items = app_toolbar_snapshot_items();
+    const auto found = std::ranges::find(items, s.item, &ToolbarItem::id);
+    if (found == items.end()) {
+        if (s.item == kSearchItem) return toolbar_search(text, s.submit);
+        return retry(fmt::format("toolbar: no item {}", s.item));
+    }
+    if (!found->enabled) return fail(fmt::format("toolbar: {} is disabled", s.item));
+    // The snapshot's action is the id the native bar reports events under.
+    const std::uint64_t native = found->action;
+    if (native == 0) return fail(fmt::format("toolbar: {} has no command", s.item));
+    if (std::holds_alternative<ToolbarToggle>(found->kind) && !s.on && !text) {
+        return fail(fmt::format("toolbar: {} is a toggle — say `on: true` or `on: false`", s.item));
+    }
+    if (const auto* segmented = std::get_if<ToolbarSegmented>(&found->kind)) {
+        if (!s.index) return fail(fmt::format("toolbar: {} is segmented — say `index: <n>`", s.item));
+        if (*s.index >= segmented->segments.size()) {
+            return fail(fmt::format("toolbar: {} has {} segments, asked for {}", s.item, segmented->segments.size(),
+                                    *s.index));
+        }
+        app_toolbar_script_event(native, ToolbarEvent{ToolbarEvent::Selected{*s.index}});
+        reactive_drain();
+        return Reply::success();
+    }
+    if (s.submit && !text) return fail(fmt::format("toolbar: submitting {} needs `text:` (or `key:`)", s.item));
+    if (text) {
+        app_toolbar_script_event(native, ToolbarEvent{ToolbarEvent::TextChanged{*text}});
+        if (s.submit) {
+            reactive_drain();
+            app_toolbar_script_event(native, ToolbarEvent{ToolbarEvent::Activated{*text}});
+        }
+    } else if (s.on) {
+        app_toolbar_script_event(native, ToolbarEvent{ToolbarEvent::Toggled{*s.on}});
+    } else {
+        app_toolbar_script_event(native, ToolbarEvent{ToolbarEvent::Activated{}});
+    }
     reactive_drain();
     return Reply::success();
 }
@@ -658,6 +935,15 @@ Reply op(const step::AssertAnnounced& s) {
         if (strip_isolation_marks(entry) == wanted) return Reply::success();
     }
     return retry(fmt::format("{} was not announced (announced: {})", s.text, list_text(announced)));
+}
+
+Reply op(const step::AssertNoPlaceholders& s) {
+    std::vector<std::string> kinds = spec_placeholder_kinds();
+    std::erase_if(kinds, [&](const std::string& kind) { return std::ranges::find(s.allow, kind) != s.allow.end(); });
+    if (kinds.empty()) return Reply::success();
+    return retry(fmt::format("rendered a placeholder for {} — no renderer on this backend. Enable the piece's feature "
+                             "for this toolkit, or add the kind to `allow:` if the gap is intended.",
+                             fmt::join(kinds, ", ")));
 }
 
 // --- windows and navigation -------------------------------------------------
@@ -771,6 +1057,11 @@ Reply op(const step::Resize& s) {
     app_ambient_clear_size_class_override();
     reactive_drain();
     if (!s.width || !s.height) return Reply::success();
+    // No client can resize a window it cannot see (offscreen, or under a
+    // compositor that refuses), so the step asks for the size itself; the
+    // toolkit's resize report brings the measured class, and the repeat checks it.
+    tree_window_command(tree_root_node(), WindowCommand{WindowCommand::MoveResize{std::nullopt, Size{*s.width, *s.height}}});
+    reactive_drain();
     const WidthClass wanted = size_class_width(*s.width);
     const std::optional<vuro::SizeClass> reported = app_window_size_class();
     if (reported && reported->width == wanted) return Reply::success();
@@ -870,7 +1161,7 @@ StepReply run_step(Step step, std::uint32_t capture_revision) {
 
 void script_step_ended(const Step& step) {
     // An evaluation whose step gave up must not answer a later, identical step.
-    if (const auto* eval = std::get_if<step::WebEval>(&step)) runner_web_eval_remove(WebEvalKey{eval->id, eval->script});
+    if (const auto* eval = std::get_if<step::WebEval>(&step)) runner_web_eval_forget(WebEvalKey{eval->id, eval->script});
 }
 
 MainHandOff script_main_hand_off() {

@@ -1,6 +1,7 @@
 #include "vuro/script/runner.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -82,6 +83,32 @@ bool runner_scroll_into_view(NodeId node) {
     return with_tree([&](TreeHost& tree) { return tree.scroll_reveal(node, false); });
 }
 
+namespace {
+
+std::optional<double> number_of(std::string_view text) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return number;
+}
+
+// "x y width height", as the toolkit writes it.
+std::optional<Rect> frame_of(std::string_view text) {
+    std::array<double, 4> parts{};
+    for (double& part : parts) {
+        while (text.starts_with(' ')) text.remove_prefix(1);
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::optional<double> number = number_of(text.substr(0, end));
+        if (!number) return std::nullopt;
+        part = *number;
+        text.remove_prefix(end);
+    }
+    if (!text.empty()) return std::nullopt;
+    return Rect{parts[0], parts[1], parts[2], parts[3]};
+}
+
+}  // namespace
+
 NativeProbe runner_native_probe_of(const NativeState& state) {
     NativeProbe probe;
     const auto text = [](const std::string& value) {
@@ -92,11 +119,20 @@ NativeProbe runner_native_probe_of(const NativeState& state) {
         std::from_chars(value.data(), value.data() + value.size(), number);
         return static_cast<std::uint8_t>(std::min(number, 255u));
     };
+    const auto flag = [](const std::string& value) {
+        return value == "true" || value == "false" ? std::optional<bool>(value == "true") : std::nullopt;
+    };
     for (const auto& [name, value] : state.properties) {
         if (name == "present") {
             probe.present = value == "true";
         } else if (name == "visible") {
-            if (value == "true" || value == "false") probe.visible = value == "true";
+            probe.visible = flag(value);
+        } else if (name == "toggled") {
+            probe.checked = flag(value);
+        } else if (name == "enabled") {
+            probe.enabled = flag(value);
+        } else if (name == "frame") {
+            probe.frame = frame_of(value);
         } else if (name == "automation_id") {
             probe.identifier = text(value);
         } else if (name == "role") {
@@ -107,6 +143,7 @@ NativeProbe runner_native_probe_of(const NativeState& state) {
             probe.label = text(value);
         } else if (name == "value") {
             probe.value = text(value);
+            probe.number = number_of(value);
         } else if (name == "text") {
             probe.text = text(value);
         }

@@ -13,6 +13,11 @@ WebEvalTable& table() {
     return entries;
 }
 
+std::map<WebEvalKey, std::string>& failures() {
+    thread_local std::map<WebEvalKey, std::string> notes;
+    return notes;
+}
+
 }  // namespace
 
 WebEvalSlot runner_web_eval_slot_new() { return std::make_shared<RefCell<WebEvalState>>(WebEvalPending{}); }
@@ -47,6 +52,20 @@ std::optional<WebEvalEntry> runner_web_eval_remove(const WebEvalKey& key) {
         if (node) taken = std::move(node.mapped());
     }
     return taken;
+}
+
+void runner_web_eval_note_failure(const WebEvalKey& key, std::string message) {
+    failures().insert_or_assign(key, std::move(message));
+}
+
+std::optional<std::string> runner_web_eval_last_failure(const WebEvalKey& key) {
+    const auto it = failures().find(key);
+    return it == failures().end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+void runner_web_eval_forget(const WebEvalKey& key) {
+    runner_web_eval_remove(key);
+    failures().erase(key);
 }
 
 }  // namespace vuro::script

@@ -12,6 +12,13 @@
 
 #include "vuro/core/automation_support.hpp"
 #include "vuro/core/container_layouts.hpp"
+#include "vuro/core/lists.hpp"
+#include "vuro/core/outline.hpp"
+#include "vuro/core/toolbar.hpp"
+#include "vuro/base/overloaded.hpp"
+#include "vuro/core/windows.hpp"
+#include "vuro/base/json_write.hpp"
+#include "vuro/spec/placeholder.hpp"
 #include "vuro/core/element_ids.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/menu_actions.hpp"
@@ -269,8 +276,205 @@ TEST_F(Interpreter, WebEvalStartsOncePollsAndConsumesTheAnswer) {
     expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
     std::move(asked[2])(vuro::AnyBox(std::expected<std::string, std::string>("42")));
     expect_failure(script::run_step(eval, 1), "web_eval page: result 42 does not contain world", true);
+    // The repeat starts a fresh evaluation but keeps telling why the last one failed,
+    // so a step that runs out of time reports the mismatch.
+    expect_failure(script::run_step(eval, 1), "web_eval page: result 42 does not contain world", true);
+    ASSERT_EQ(asked.size(), 4u);
+    script::script_step_ended(eval);
+    expect_failure(script::run_step(eval, 1), "web_eval page: awaiting the engine", true);
+
+    // A result that contains the text can still differ from the expected one.
+    const step::WebEval both{.id = "page", .script = "2", .contains = "ok", .text = "ok"};
+    expect_failure(script::run_step(both, 1), "web_eval page: awaiting the engine", true);
+    std::move(asked.back())(vuro::AnyBox(std::expected<std::string, std::string>(R"("ok then")")));
+    expect_failure(script::run_step(both, 1), "web_eval page: result ok then, expected ok", true);
+    script::script_step_ended(both);
+    script::script_step_ended(eval);
     expect_failure(script::run_step(step::WebEval{.id = "plain", .script = "1"}, 1),
                    "web_eval plain: not a web view (or no webview piece registered an evaluator)", false);
+}
+
+TEST_F(Interpreter, ListEditingStepsReportTheListServicesRefusals) {
+    mount("plain");
+    const NodeId list = mount("list", "vuro.list");
+    std::vector<std::string> rows{"a", "b", "c"};
+    std::vector<std::string> swiped;
+    vuro::ListSpec spec;
+    spec.row_count = [&] { return rows.size(); };
+    spec.row_key = [](std::size_t row) { return std::uint64_t(row); };
+    spec.reorder = vuro::ListReorder{[](std::size_t, std::size_t to) { return std::int64_t(to); },
+                                     [&](std::size_t from, std::size_t to) {
+                                         std::string moved = rows[from];
+                                         rows.erase(rows.begin() + std::ptrdiff_t(from));
+                                         rows.insert(rows.begin() + std::ptrdiff_t(to), moved);
+                                     }};
+    spec.swipe = vuro::ListSwipe{[](std::size_t, std::uint8_t edge) {
+                                     return std::vector<vuro::ListSwipeAction>{{.label = edge == 0 ? "Pin" : "Delete"}};
+                                 },
+                                 [&](std::size_t row, std::uint8_t, std::size_t) { swiped.push_back(rows[row]); }};
+    vuro::tree_list_install(list, std::move(spec));
+
+    ASSERT_TRUE(script::run_step(step::Reorder{.id = "list", .from = 0, .to = 2}, 1).ok);
+    EXPECT_EQ(rows, (std::vector<std::string>{"b", "c", "a"}));
+    ASSERT_TRUE(script::run_step(step::SwipeRow{.id = "list", .row = 1, .label = "Delete"}, 1).ok);
+    EXPECT_EQ(swiped, std::vector<std::string>{"c"});
+
+    const std::vector<std::pair<vuro::Step, std::pair<std::string, bool>>> refused{
+        {step::Reorder{.id = "plain", .from = 0, .to = 1}, {"reorder plain 0->1: no list at this node", false}},
+        {step::Reorder{.id = "list", .from = 0, .to = 3}, {"reorder list 0->3: row index out of bounds", false}},
+        {step::DeleteRow{.id = "list", .row = 0}, {"delete_row list 0: list is not deletable", false}},
+        {step::SwipeRow{.id = "list", .row = 0, .edge = "Leading"},
+         {"swipe_row list: edge Leading (leading|trailing)", false}},
+        {step::SwipeRow{.id = "list", .row = 0, .edge = "leading", .label = "Delete"},
+         {"swipe_row list 0: the offer holds \"Pin\", expected \"Delete\" — not pressed", false}},
+        {step::DeleteRow{.id = "gone", .row = 0}, {"no element gone", true}},
+    };
+    for (const auto& [asked, answer] : refused) expect_failure(script::run_step(asked, 1), answer.first, answer.second);
+    EXPECT_EQ(swiped, std::vector<std::string>{"c"});
+}
+
+TEST_F(Interpreter, OutlineStepsFindRowsByKey) {
+    mount("plain");
+    const NodeId tree = mount("tree", "vuro.tree");
+    std::vector<vuro::OutlineMoveRequest> moves;
+    vuro::TreeSpec spec;
+    spec.child_count = [](bool has_parent, std::uint64_t) { return has_parent ? std::uint64_t(0) : std::uint64_t(2); };
+    spec.child_at = [](bool, std::uint64_t, std::uint64_t index) { return index + 1; };
+    spec.resolve_key = [](std::string_view key) -> std::optional<std::uint64_t> {
+        if (key == "a") return 1;
+        if (key == "b") return 2;
+        return std::nullopt;
+    };
+    spec.move_guard = [](const vuro::OutlineMoveRequest& request) { return request.position == 9; };
+    spec.move = [&](const vuro::OutlineMoveRequest& request) { moves.push_back(request); };
+    vuro::tree_outline_install(tree, std::move(spec));
+
+    ASSERT_TRUE(script::run_step(step::Expand{.id = "tree", .row = "b", .expanded = false}, 1).ok);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].get<PieceEvent::TreeRowFlag>()->row, 2u);
+    EXPECT_EQ(events[0].get<PieceEvent::TreeRowFlag>()->flag, 0);
+    ASSERT_TRUE(script::run_step(step::TreeMove{.id = "tree", .row = "a", .parent = "b", .index = 0}, 1).ok);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].row, 1u);
+    EXPECT_TRUE(moves[0].has_parent);
+    EXPECT_EQ(moves[0].parent, 2u);
+
+    expect_failure(script::run_step(step::Expand{.id = "tree", .row = "z"}, 1), "expand tree: no row z", true);
+    expect_failure(script::run_step(step::Expand{.id = "plain", .row = "a"}, 1),
+                   "expand plain: no tree at this node", false);
+    expect_failure(script::run_step(step::TreeMove{.id = "tree", .row = "a", .parent = "z"}, 1),
+                   "tree_move tree: no parent row z", true);
+    expect_failure(script::run_step(step::TreeMove{.id = "tree", .row = "a", .index = 9}, 1),
+                   "tree_move tree a: move denied by the guard", false);
+    EXPECT_EQ(moves.size(), 1u);
+}
+
+TEST_F(Interpreter, FrameAndNativeAssertionsListEveryDifferenceAndWhatWasNotRead) {
+    const NodeId node = mount("target");  // fills the 800 x 600 root
+    const auto unread_of = [](const StepReply& reply) {
+        EXPECT_TRUE(reply.ok) << reply.error.value_or("");
+        return reply.data ? vuro::json_write(*reply.data) : std::string();
+    };
+    EXPECT_EQ(unread_of(script::run_step(step::AssertFrame{.id = "target", .width = 800}, 1)),
+              R"({"unread":["frame"]})");
+    EXPECT_EQ(unread_of(script::run_step(step::AssertNative{.id = "target", .text = "x", .number = 1, .visible = true},
+                                         1)),
+              R"({"unread":["text","number","visible"]})");
+
+    native(node, {{"present", "true"}, {"text", "Hi"}, {"value", "1000.9"}, {"toggled", "unknown"},
+                  {"enabled", "true"}, {"visible", "true"}, {"frame", "0 0 801.5 600"}});
+    EXPECT_TRUE(script::run_step(step::AssertFrame{.id = "target", .width = 801, .height = 600, .x = 0}, 1).ok);
+    expect_failure(script::run_step(step::AssertFrame{.id = "target", .width = 800.5, .y = 2, .tolerance = 0.5}, 1),
+                   "target: Vuro y 0.0 ≠ 2; native width 801.5 ≠ 800.5; native y 0.0 ≠ 2", true);
+    EXPECT_TRUE(script::run_step(step::AssertNative{.id = "target", .text = "Hi", .number = 1000, .visible = true}, 1)
+                    .ok);
+    EXPECT_EQ(unread_of(script::run_step(step::AssertNative{.id = "target", .checked = false}, 1)),
+              R"({"unread":["checked"]})");
+    expect_failure(script::run_step(step::AssertNative{.id = "target", .text = "Ho", .number = 999, .visible = false}, 1),
+                   "target: native text Hi ≠ expected Ho; native number 1000.9 ≠ expected 999; "
+                   "native visible true ≠ expected false",
+                   true);
+    expect_failure(script::run_step(step::AssertNative{.id = "target", .enabled = false}, 1),
+                   "target: Vuro has enabled=true, expected false", true);
+    expect_failure(script::run_step(step::AssertFrame{.id = "target", .relative_to = "gone"}, 1), "no element gone",
+                   true);
+}
+
+TEST_F(Interpreter, ToolbarStepsDeliverTheEventTheItemsKindTakes) {
+    fake->toolbar_answer = 1;
+    std::vector<std::string> heard;
+    const std::uint64_t action = vuro::app_toolbar_action_register([&](const vuro::ToolbarEvent& event) {
+        heard.push_back(std::visit(vuro::Overloaded{
+                                       [](const vuro::ToolbarEvent::TextChanged& e) { return "text " + e.text; },
+                                       [](const vuro::ToolbarEvent::Activated& e) { return "activated " + e.text; },
+                                       [](const vuro::ToolbarEvent::Toggled& e) {
+                                           return std::string(e.checked ? "on" : "off");
+                                       },
+                                       [](const vuro::ToolbarEvent::Selected& e) {
+                                           return "segment " + std::to_string(e.index);
+                                       },
+                                   },
+                                   event.value));
+    });
+    const auto item = [&](std::string id, vuro::ToolbarItemKind kind, bool enabled = true, bool with_action = true) {
+        vuro::ToolbarItem made;
+        made.id = made.title = std::move(id);
+        made.kind = std::move(kind);
+        made.enabled = enabled;
+        made.action = with_action ? action : 0;
+        return made;
+    };
+    const std::uint64_t registration = vuro::app_toolbar_register(
+        {vuro::ToolbarTarget::Kind::Host, vuro::tree_root_node()},
+        {item("view", vuro::ToolbarSegmented{{{"List"}, {"Grid"}, {"Cards"}}}), item("bold", vuro::ToolbarToggle{}),
+         item("find", vuro::ToolbarField{}), item("off", vuro::ToolbarButton{}, false),
+         item("label", vuro::ToolbarButton{}, true, false), item("go", vuro::ToolbarButton{})},
+        {});
+
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "view", .index = 2}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "bold", .on = true}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "find", .text = "cats", .submit = true}, 1).ok);
+    ASSERT_TRUE(script::run_step(step::Toolbar{.item = "go"}, 1).ok);
+    EXPECT_EQ(heard, (std::vector<std::string>{"segment 2", "on", "text cats", "activated cats", "activated "}));
+
+    const std::vector<std::pair<step::Toolbar, std::pair<std::string, bool>>> refused{
+        {{.item = "view", .index = 3}, {"toolbar: view has 3 segments, asked for 3", false}},
+        {{.item = "view"}, {"toolbar: view is segmented — say `index: <n>`", false}},
+        {{.item = "bold"}, {"toolbar: bold is a toggle — say `on: true` or `on: false`", false}},
+        {{.item = "find", .submit = true}, {"toolbar: submitting find needs `text:` (or `key:`)", false}},
+        {{.item = "off"}, {"toolbar: off is disabled", false}},
+        {{.item = "label"}, {"toolbar: label has no command", false}},
+        {{.item = "nowhere"}, {"toolbar: no item nowhere", true}},
+        {{.item = "vuro::search", .text = "x"}, {"toolbar: no item vuro::search", true}},
+    };
+    for (const auto& [asked, answer] : refused) expect_failure(script::run_step(asked, 1), answer.first, answer.second);
+    EXPECT_EQ(heard.size(), 5u);
+    vuro::app_toolbar_unregister(registration);
+    vuro::app_toolbar_forget_host(vuro::tree_root_node());
+}
+
+TEST_F(Interpreter, PlaceholdersFailUnlessAllowed) {
+    vuro::spec_warn_missing_renderer("test.zeta", "tests");
+    vuro::spec_warn_missing_renderer("test.alpha", "tests");
+    std::vector<std::string> allow = vuro::spec_placeholder_kinds();
+    std::erase_if(allow, [](const std::string& kind) { return kind.starts_with("test."); });
+    expect_failure(script::run_step(step::AssertNoPlaceholders{.allow = allow}, 1),
+                   "rendered a placeholder for test.alpha, test.zeta — no renderer on this backend. Enable the piece's "
+                   "feature for this toolkit, or add the kind to `allow:` if the gap is intended.",
+                   true);
+    allow.push_back("test.alpha");
+    allow.push_back("test.zeta");
+    EXPECT_TRUE(script::run_step(step::AssertNoPlaceholders{.allow = allow}, 1).ok);
+}
+
+TEST_F(Interpreter, MenuFallsBackToTheOfferedStandardCommand) {
+    int opened = 0;
+    vuro::register_about([&] { ++opened; });
+    ASSERT_TRUE(script::run_step(step::Menu{.key = "vuro_about"}, 1).ok);
+    EXPECT_EQ(opened, 1);
+    expect_failure(script::run_step(step::Menu{.key = "vuro_check_for_updates"}, 1),
+                   "menu: no item vuro_check_for_updates", true);
+    expect_failure(script::run_step(step::Menu{.id = "nowhere"}, 1), "menu: no item id nowhere", true);
 }
 
 struct NoWake {

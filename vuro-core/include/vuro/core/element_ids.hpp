@@ -14,17 +14,9 @@
 #include <vector>
 
 #include "vuro/core/element_id.hpp"
+#include "vuro/spec/element_id_catalog_entry.hpp"
 
 namespace vuro {
-
-struct ElementIdCatalogEntry {
-    std::string id;
-    std::string package;
-    std::string version;
-    std::vector<std::string> locations;  // "file:line", distinct, in byte order
-    bool keyed = false;
-    friend bool operator==(const ElementIdCatalogEntry&, const ElementIdCatalogEntry&) = default;
-};
 
 // Entries sorted by id in byte order, or the conflict message.
 using ElementIdCatalog = std::expected<std::vector<ElementIdCatalogEntry>, std::string>;

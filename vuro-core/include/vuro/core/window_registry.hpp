@@ -80,11 +80,6 @@ struct WindowServices {
     struct Preferences { WindowContentBuilder content; WindowSpec spec; };
     RefCell<std::optional<Preferences>> preferences;
     RefCell<SharedFn<void()>> about_opener;  // empty: none
-    // Menu action ids of the Preferences, About, Check for Updates and New Window commands; 0: none.
-    std::uint64_t preferences_action = 0;
-    std::uint64_t about_action = 0;
-    std::uint64_t check_updates_action = 0;
-    std::uint64_t new_window_action = 0;
     RefCell<std::vector<std::pair<std::string, std::shared_ptr<void>>>> named_handlers;
 };
 

@@ -13,17 +13,9 @@
 #include <vector>
 
 #include "vuro/base/json_value.hpp"
+#include "vuro/spec/element_id_catalog_entry.hpp"
 
 namespace vuro {
-
-// One declared element-id family.
-struct ElementIdCatalogEntry {
-    std::string family;
-    std::string package;
-    std::string version;
-    std::vector<std::string> locations;  // "file:line" of declarations that record one
-    bool keyed = false;
-};
 
 struct ElementIdCatalogReport {
     std::vector<ElementIdCatalogEntry> declarations;  // in ascending byte order of family

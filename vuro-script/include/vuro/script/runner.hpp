@@ -33,6 +33,11 @@ struct NativeProbe {
     std::optional<std::string> label;
     std::optional<std::string> value;
     std::optional<std::string> text;
+    // Absent when the control does not say: "unknown" is not false.
+    std::optional<double> number;
+    std::optional<bool> checked;
+    std::optional<bool> enabled;
+    std::optional<Rect> frame;  // in the window content's coordinates
 };
 
 // Empty texts count as absent: the probe cannot tell them apart.

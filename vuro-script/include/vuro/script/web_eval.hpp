@@ -52,4 +52,12 @@ void runner_web_eval_insert(WebEvalKey key, WebEvalSlot slot);
 std::optional<bool> runner_web_eval_poll(const WebEvalKey& key);
 std::optional<WebEvalEntry> runner_web_eval_remove(const WebEvalKey& key);
 
+// The last failure an evaluation of the key answered, kept while the step is
+// repeated so that a step giving up while a fresh evaluation runs reports
+// why the earlier ones failed rather than that the engine was busy.
+void runner_web_eval_note_failure(const WebEvalKey& key, std::string message);
+std::optional<std::string> runner_web_eval_last_failure(const WebEvalKey& key);
+// Drops the entry and the failure note: the step is over.
+void runner_web_eval_forget(const WebEvalKey& key);
+
 }  // namespace vuro::script
