@@ -18,6 +18,7 @@
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/nav_closures.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
@@ -467,10 +468,8 @@ SharedFn<BoxedPiece(const OptRoute&)> sidebar_page_builder(SharedSidebarState<Id
         DynamicContainerPiece panes{
             [mode = state->modes.mode_signal, nav] { return sidebar_mode_wide(mode, nav); },
             ContentFn([cell, content_list, column_width, pages = stack.registry, route] {
-                BoxedPieces both;
-                both.push_back(box_piece(decorate(content_list()).fixed_width(column_width).fill(FillAxis::Vertical)));
-                both.push_back(box_piece(decorate(pages.page(route.value_or(std::string()))).fill(FillAxis::Both)));
-                return box_piece(InRecordedScope{cell, box_piece(HorizontalStack<BoxedPieces>{std::move(both), {}, 0, StackAlignment::Start})});
+                return box_piece(
+                    NavColumnAndPage{cell, content_list, column_width, pages, route.value_or(std::string())});
             }),
             ContentFn([cell, state, toolbars, route, nav] {
                 return box_piece(InRecordedScope{cell, sidebar_page_view(state, toolbars, route, nav)});
