@@ -295,6 +295,22 @@ TEST(Request, LongAddresses) {
     EXPECT_FALSE(blocks(engine_of("&k500="), url));
 }
 
+// Addresses are cut into tokens 64 bytes at a time: a token is found whole
+// wherever it starts or ends against those edges, and so is one longer than 64.
+TEST(Request, TokensAcrossBlockEdges) {
+    const std::string long_token(100, 'q');
+    Engine e = engine_of("/banner/ad\n/" + long_token + "/x\n");
+    for (std::size_t pad = 0; pad <= 140; ++pad) {
+        for (char fill : {'x', '-'}) {
+            const std::string before = "https://example.com/" + std::string(pad, fill);
+            EXPECT_TRUE(blocks(e, before + "/banner/ad.js")) << pad << fill;
+            EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x")) << pad << fill;
+            EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x" + std::string(pad, fill))) << pad << fill;
+            EXPECT_FALSE(blocks(e, before + "/banners/ad.js")) << pad << fill;
+        }
+    }
+}
+
 // One engine, many threads: regular expressions are compiled on first use
 // by whichever thread gets there, and every thread sees the same answers.
 TEST(Engine, AnswersFromManyThreadsAtOnce) {
