@@ -139,6 +139,33 @@ TEST_F(TreePieceTest, BindingOwnsExpansionAndSelectionSkipsSections) {
     EXPECT_EQ(selected, (std::vector<std::vector<std::string>>{{"a", "b"}}));
 }
 
+TEST_F(TreePieceTest, ARowsMenuIsBuiltWhenItOpensAndTheLastMenuEndsFirst) {
+    const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}});
+    auto ended = std::make_shared<std::vector<std::string>>();
+    auto piece = tree_of(rows);
+    piece.row_menu = [ended](const std::string& key) {
+        on_cleanup(reactive_current_owner(), [ended, key] { ended->push_back(key); });
+        return std::vector<MenuItem>{MenuItem{MenuItem::Command{"Open " + key}}};
+    };
+    const NodeId tree = mount(std::move(piece));
+    const auto spec = tree_outline_state_of(tree);
+    const NodeId cell = with_owner(owner, [&] {
+        return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
+    });
+    with_owner(owner, [&] { (void)spec->cell_builder(h("a"), cell); });
+    const auto menu = host->context_menu_for(only_child(cell));
+    ASSERT_TRUE(menu);
+    const MenuBuilder open = std::get<MenuBuilder>(menu->value);
+    const auto first = open();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(std::get<MenuItem::Command>(first[0].value).title, "Open a");
+    EXPECT_TRUE(ended->empty());
+    open();
+    EXPECT_EQ(*ended, std::vector<std::string>{"a"}) << "the previous menu's owner ended";
+    set(rows, Nodes{{"b", std::nullopt}});
+    EXPECT_TRUE(open().empty()) << "a row that has gone has no menu";
+}
+
 TEST_F(TreePieceTest, MovesIntoOwnSubtreeOrUnknownRowsAreRefused) {
     const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}, {"c", "b"}, {"leaf", std::nullopt}});
     std::vector<std::string> moved;
