@@ -162,8 +162,16 @@ std::unordered_set<std::uint64_t> wanted_expansion(const TreeShared<Row>& shared
 
 }  // namespace detail
 
+// The outline list form, for toolkits that show trees as lists.
+template <class Row>
+NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent);
+inline constexpr std::uint8_t kCapTree = 25;
+inline constexpr std::uint8_t kCapTreeSections = 27;
+
 template <class Row>
 NodeId TreePiece<Row>::build(NodeId parent) && {
+    if (tree_capability_level(sections && !sections_plain ? kCapTreeSections : kCapTree) != 0)
+        return tree_outline_list_render(std::move(*this), parent);
     const NodeId node = detail::mount_tree_node(
         parent, TreeProps{row_height, indent, sections, selection.has_value() || on_select.has_value(),
                           sections_plain, movable});
@@ -345,3 +353,5 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
 }
 
 }  // namespace vuro::pieces
+
+#include "vuro/pieces/structure/tree_outline_list.hpp"
