@@ -88,6 +88,7 @@ struct ScrollState {
     double offset_x = 0;
     double content_height = 0;
     double viewport_height = 0;
+    bool user_scroll = false;  // the report comes from a scroll the user made
     friend bool operator==(const ScrollState&, const ScrollState&) = default;
 };
 

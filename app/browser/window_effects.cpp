@@ -1,5 +1,6 @@
 #include "browser/window_effects.hpp"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +13,12 @@
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
 #include "pellix/preferences/site_prefs.hpp"
+#include "vuro/core/animation.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/watch.hpp"
 
 namespace pellix {
@@ -42,8 +45,46 @@ vuro::Task<void> session_write_task(std::shared_ptr<SessionWriter> writer) {
     session_write_pending(*writer);
 }
 
-// Scrolling further than this in one report shows or hides the bars.
-constexpr double kBarsScrollStep = 24;
+// A user scroll down by more than the step hides the bars once the page is
+// past the threshold; a scroll up by more than the step shows them.
+constexpr double kBarsScrollStep = 6;
+constexpr double kBarsHideThreshold = 80;
+constexpr double kScrollSlack = 0.5;
+constexpr std::uint64_t kBarsAnimationKind = 2;
+constexpr std::uint64_t kBarsAnimationMs = 220;
+
+// The selected tab and its scroll report; no report before the page sent one.
+struct ScrollSample {
+    std::optional<TabId> tab;
+    std::optional<ScrollState> report;
+    friend bool operator==(const ScrollSample&, const ScrollSample&) = default;
+};
+
+ScrollSample selected_scroll(const Browser& browser) {
+    const auto tab = browser_selected_tab(browser);
+    if (!tab) return {};
+    ScrollState report = tab->scroll_state.get();
+    if (report == ScrollState{}) return {tab->id, std::nullopt};
+    return {tab->id, report};
+}
+
+// Whether the bars should hide (true), show (false) or stay (nothing).
+std::optional<bool> bars_wanted(const ScrollSample& now, const ScrollSample& before, bool hidden, bool settling) {
+    if (!now.report || !before.report || now.tab != before.tab) return false;
+    const ScrollState& r = *now.report;
+    const ScrollState& p = *before.report;
+    if (r.user_scroll && settling) return std::nullopt;
+    if (std::abs(r.viewport_height - p.viewport_height) > kScrollSlack) return std::nullopt;
+    if (r.offset_y <= kScrollSlack || r.content_height <= r.viewport_height + 1.0) return false;
+    if (r.offset_y + r.viewport_height >= r.content_height - kScrollSlack) {
+        if (hidden && !r.user_scroll) return false;
+        return std::nullopt;
+    }
+    const double delta = r.offset_y - p.offset_y;
+    if (delta > kBarsScrollStep && r.offset_y > kBarsHideThreshold && r.user_scroll) return true;
+    if (delta < -kBarsScrollStep && hidden) return false;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -68,16 +109,30 @@ void browser_selection_effect(const Browser& browser) {
 }
 
 void browser_bars_autohide_effect(const Browser& browser) {
+    browser_bars_autohide_effect(browser, vuro::SharedFn<std::int64_t()>([] { return browser_now_ms(); }));
+}
+
+void browser_bars_autohide_effect(const Browser& browser, vuro::SharedFn<std::int64_t()> now_ms) {
+    auto changed_at = std::make_shared<std::int64_t>(0);
+    // A change decided but not yet written. An effect's run cannot drain
+    // inside an animation, so the write waits for the next turn, where the
+    // bars it moves slide.
+    auto pending = std::make_shared<std::optional<bool>>();
     vuro::effect_watch_new(
-        [browser] {
-            const auto tab = browser_selected_tab(browser);
-            if (!tab) return 0.0;
-            return tab->scroll_state.try_with([](const ScrollState& s) { return s.offset_y; }).value_or(0.0);
-        },
-        [hidden = browser.bars_hidden](double offset, double before) {
-            if (offset <= 0) return hidden.set_if_changed(false);
-            if (offset - before > kBarsScrollStep) return hidden.set_if_changed(true);
-            if (before - offset > kBarsScrollStep) hidden.set_if_changed(false);
+        [browser] { return selected_scroll(browser); },
+        [hidden = browser.bars_hidden, now_ms, changed_at, pending](const ScrollSample& now, const ScrollSample& before) {
+            const bool was_hidden = pending->value_or(hidden.get());
+            const bool settling = now_ms() - *changed_at < kBarsSettleMs;
+            const std::optional<bool> wanted = bars_wanted(now, before, was_hidden, settling);
+            if (!wanted || *wanted == was_hidden) return;
+            *changed_at = now_ms();
+            *pending = *wanted;
+            vuro::post_main([hidden, pending] {
+                const std::optional<bool> value = std::exchange(*pending, std::nullopt);
+                if (!value) return;
+                vuro::app_with_animation(vuro::AnimationSpec{kBarsAnimationKind, 0, 0, kBarsAnimationMs, 0, 0},
+                                         [&] { hidden.set(*value); });
+            });
         });
 }
 

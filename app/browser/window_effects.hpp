@@ -24,9 +24,14 @@ inline constexpr std::uint32_t kSessionSaveDelayMs = 1000;
 // opener, stamps the viewed times, resets the address field, marks the tab
 // used and wakes it, then keeps at most 32 tabs loaded.
 void browser_selection_effect(const Browser& browser);
-// Hides the bars while the selected page scrolls down, shows them when it
-// scrolls back up or reaches the top.
+// Hides the bars while the user scrolls the selected page down, shows them
+// when it scrolls back up, reaches the top or the end, or another tab is
+// selected. A resize never changes them, and a user scroll right after a
+// change waits (`kBarsSettleMs`) so the bars do not flicker while they slide.
+inline constexpr std::int64_t kBarsSettleMs = 350;
 void browser_bars_autohide_effect(const Browser& browser);
+// The same on the clock `now_ms`.
+void browser_bars_autohide_effect(const Browser& browser, vuro::SharedFn<std::int64_t()> now_ms);
 void tab_page_state_effect(const BrowserTab& tab);
 void tab_blocked_count_effect(const BrowserTab& tab);
 void browser_user_agent_effect(const Browser& browser);

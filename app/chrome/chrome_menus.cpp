@@ -9,6 +9,7 @@
 #include "chrome/chrome_ids.hpp"
 #include "chrome/chrome_text.hpp"
 #include "library/library_loaders.hpp"
+#include "views/page_actions.hpp"
 #include "pellix/adblock/level_setting.hpp"
 #include "views/chrome_labels.hpp"
 #include "views/chrome_predicates.hpp"
@@ -52,19 +53,6 @@ vuro::MenuAction show_settings() {
     return vuro::MenuAction([] { (void)vuro::settings::settings_show(); });
 }
 
-// The bookmarks the bookmark entry's title looks the page up in, loaded
-// once per thread and kept current by the library's changes.
-BookmarkList bookmark_lookup() {
-    thread_local std::optional<BookmarkList> list;
-    if (!list) {
-        vuro::with_owner(vuro::reactive_root_owner(), [] {
-            list = vuro::signal_new(std::vector<Bookmark>{});
-            (void)library_bookmarks_resource(*list);
-        });
-    }
-    return *list;
-}
-
 vp::PieceMenuItems text_size_menu(const Browser& browser) {
     vp::PieceMenuItems items;
     items.push_back(with_symbol(item(chrome_piece_text("zoom_in"), view_command_zoom_in(browser)), 32));
@@ -75,6 +63,17 @@ vp::PieceMenuItems text_size_menu(const Browser& browser) {
 }
 
 }  // namespace
+
+BookmarkList chrome_bookmark_lookup() {
+    thread_local std::optional<BookmarkList> list;
+    if (!list) {
+        vuro::with_owner(vuro::reactive_root_owner(), [] {
+            list = vuro::signal_new(std::vector<Bookmark>{});
+            (void)library_bookmarks_resource(*list);
+        });
+    }
+    return *list;
+}
 
 vp::PieceMenuItems browser_site_blocking_menu_items(const Browser& browser) {
     vp::PieceMenuItems items;
@@ -98,7 +97,7 @@ vp::PieceMenuItems browser_site_blocking_menu_items(const Browser& browser) {
 }
 
 vp::PieceMenuItems browser_toolbar_menu_items(const Browser& browser) {
-    const BookmarkList bookmarks = bookmark_lookup();
+    const BookmarkList bookmarks = chrome_bookmark_lookup();
     vp::PieceMenuItems items;
     items.push_back(with_id(with_symbol(item(chrome_piece_text("forward"), view_command_forward(browser),
                                              vp::FlagFn([browser] { return view_forward_available(browser); })),
@@ -116,8 +115,10 @@ vp::PieceMenuItems browser_toolbar_menu_items(const Browser& browser) {
                             kMoreHistoryId));
     items.push_back(with_symbol(item(chrome_piece_text("bookmarks"), view_command_show_library(browser, 0)), 56));
     items.push_back(vp::piece_menu_separator());
-    // Share opens the library's page-actions sheet once that is there.
-    items.push_back(with_symbol(item(chrome_piece_text("share"), vuro::MenuAction([] {}), page_shown(browser)), 10));
+    items.push_back(with_symbol(item(chrome_piece_text("share"),
+                                     vuro::MenuAction([browser] { (void)library_page_actions_sheet(browser); }),
+                                     page_shown(browser)),
+                                10));
     items.push_back(
         with_symbol(item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser), page_shown(browser)), 9));
     items.push_back(vp::piece_submenu(chrome_piece_text("text_size"), text_size_menu(browser)));

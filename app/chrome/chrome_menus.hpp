@@ -8,9 +8,14 @@
 #include <string_view>
 
 #include "browser/browser_state.hpp"
+#include "views/chrome_labels.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 
 namespace pellix {
+
+// The bookmarks the chrome's bookmark titles look a page up in, loaded once
+// per thread and kept current by the library's changes.
+BookmarkList chrome_bookmark_lookup();
 
 vuro::pieces::PieceMenuItems browser_toolbar_menu_items(const Browser& browser);
 vuro::pieces::PieceMenuItems browser_site_blocking_menu_items(const Browser& browser);

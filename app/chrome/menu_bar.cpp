@@ -10,6 +10,7 @@
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
+#include "views/page_actions.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/pieces/menus/menu_bar.hpp"
 
@@ -81,8 +82,8 @@ vp::PieceMenuItems browser_commands_and_menus(const Browser& browser) {
                          ctrl_shift("t"), closed));
     file.push_back(vp::piece_menu_role_item(vuro::MenuRole::Close));
     file.push_back(vp::piece_menu_separator());
-    // Share opens the library's page-actions sheet once that is there.
-    file.push_back(entry("share", vuro::MenuAction([] {}), nullptr, std::nullopt, page_shown));
+    file.push_back(entry("share", vuro::MenuAction([browser] { (void)library_page_actions_sheet(browser); }), nullptr,
+                         std::nullopt, page_shown));
 
     vp::PieceMenuItems edit;
     for (const auto role : {vuro::MenuRole::Undo, vuro::MenuRole::Redo}) edit.push_back(vp::piece_menu_role_item(role));

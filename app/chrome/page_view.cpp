@@ -141,10 +141,10 @@ vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTa
     piece.report = tab_binding<wv::NumericReport>(
         [scroll = tab.scroll_state] {
             const ScrollState s = scroll.get();
-            return wv::NumericReport{s.offset_y, s.content_height, s.viewport_height, false};
+            return wv::NumericReport{s.offset_y, s.content_height, s.viewport_height, s.user_scroll};
         },
         [scroll = tab.scroll_state](wv::NumericReport report) {
-            scroll.set(ScrollState{report.first, 0, report.second, report.third});
+            scroll.set(ScrollState{report.first, 0, report.second, report.third, report.flag});
         });
     piece.navigate = tab.load_trigger;
     piece.back = tab.back_trigger;

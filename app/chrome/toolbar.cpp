@@ -1,5 +1,6 @@
 #include "chrome/toolbar.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "browser/address_field.hpp"
@@ -19,6 +20,9 @@
 #include "views/address_bar_views.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
+#include "views/page_actions.hpp"
+#include "vuro/core/appearance.hpp"
+#include "vuro/pieces/basic/canvas.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -53,25 +57,6 @@ vp::BoxedPiece editing_only(const Browser& browser, bool editing, F content) {
         [bar = browser.address, editing] { return bar.editing.get() == editing; }, std::move(content)));
 }
 
-// New tab, all tabs (with the tabs menu) and the overflow menu, beside the standard bar's field.
-vp::BoxedPiece standard_bar_buttons(const Browser& browser) {
-    auto new_tab = vp::decorate(chrome_button(chrome_piece_text("new_tab"), view_command_new_tab(browser), 5,
-                                              chrome_symbol(0)))
-                       .fixed_width(44)
-                       .id(kNewTabButtonId);
-    auto tabs = vp::decorate(chrome_button(chrome_piece_text("show_all_tabs"), view_command_show_tab_overview(browser), 5,
-                                           chrome_symbol(55)))
-                    .fixed_width(44)
-                    .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })
-                    .id(kTabsButtonId);
-    vp::MenuButtonPiece more;
-    more.button = chrome_button(chrome_piece_text("more"), vuro::SharedFn<void()>([] {}), 5, chrome_symbol(23));
-    more.button.action.reset();
-    more.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_toolbar_menu_items(browser); });
-    return vp::box_piece(vp::hstack(0, vuro::StackAlignment::Center, std::move(new_tab), std::move(tabs),
-                                    vp::decorate(std::move(more)).fixed_width(44).id(kMoreId)));
-}
-
 // The field row with the progress line laid over it.
 template <class Row>
 vp::BoxedPiece address_piece(const Browser& browser, Row row, double inset) {
@@ -81,6 +66,19 @@ vp::BoxedPiece address_piece(const Browser& browser, Row row, double inset) {
                              .fill(vp::FillAxis::Horizontal)
                              .id(kAddressBarId));
 }
+
+std::optional<double> selected_progress(const Browser& browser) {
+    const auto tab = browser_selected_tab(browser);
+    if (!tab) return std::nullopt;
+    return tab->progress.get();
+}
+
+struct ProgressDrawing {
+    Browser browser;
+    void draw(std::vector<vuro::CanvasCommand>& commands, const vuro::Rect& area) const {
+        bind_load_progress_canvas(browser, commands, area);
+    }
+};
 
 }  // namespace
 
@@ -118,11 +116,11 @@ vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
                                  vp::FlagFn([browser] { return view_back_available(browser); }))));
     buttons.push_back(vp::box_piece(bar_button("forward", 16, kForwardId, view_command_forward(browser),
                                  vp::FlagFn([browser] { return view_forward_available(browser); }))));
-    // Share opens the library's page-actions sheet once that is there.
-    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId, vuro::SharedFn<void()>([] {}),
+    auto share = vuro::SharedFn<void()>([browser] { (void)library_page_actions_sheet(browser); });
+    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId, std::move(share),
                                                vp::FlagFn([browser] { return view_page_actions_available(browser); }))
                                         .context_menu_fn([browser] { return browser_more_menu(browser); })));
-    // The library button's menu is the browser views'.
+    // The library button has no menu of its own.
     buttons.push_back(vp::box_piece(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true)));
     buttons.push_back(vp::box_piece(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true)
                                         .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })));
@@ -132,19 +130,20 @@ vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
                              .background(chrome_light_dark(kBottomBarLight, kBottomBarDark)));
 }
 
+void bind_load_progress_canvas(const Browser& browser, std::vector<vuro::CanvasCommand>& commands,
+                               const vuro::Rect& area) {
+    const std::optional<double> progress = selected_progress(browser);
+    if (!progress) return;
+    const double width = area.width * std::clamp(*progress, 0.0, 1.0);
+    commands.push_back({vuro::CanvasCommand::FillShape{
+        vuro::CanvasShape{vuro::CanvasShape::Rect{0, 0, width, area.height}},
+        vuro::CanvasPaint{vuro::CanvasPaint::Solid{vuro::app_theme_color(0)}}}});
+}
+
 vp::BoxedPiece browser_progress_line(const Browser& browser) {
-    auto progress = [browser]() -> std::optional<double> {
-        const auto tab = browser_selected_tab(browser);
-        if (!tab) return std::nullopt;
-        return tab->progress.get();
-    };
+    auto progress = [browser] { return selected_progress(browser); };
     auto line = vp::dynamic_container([progress] { return progress().has_value(); },
-                                      [progress] {
-                                          vp::ProgressPiece piece;
-                                          piece.value = vp::PieceNumber(
-                                              vp::NumberFn([progress] { return progress().value_or(0); }));
-                                          return piece;
-                                      });
+                                      [browser] { return vp::CanvasPiece<ProgressDrawing>{ProgressDrawing{browser}}; });
     return vp::box_piece(vp::decorate(std::move(line))
                              .fixed_height(2.5)
                              .fill(vp::FillAxis::Horizontal)
@@ -175,7 +174,7 @@ vp::BoxedPiece browser_top_bar(const Browser& browser) {
                                  .id(kHomeId));
     }));
     items.push_back(address_piece(browser, std::move(row), 18));
-    items.push_back(editing_only(browser, false, [browser] { return standard_bar_buttons(browser); }));
+    items.push_back(editing_only(browser, false, [browser] { return view_tab_buttons(browser); }));
     items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(items), {}, 4, vuro::StackAlignment::Center})
                              .fixed_height(56)

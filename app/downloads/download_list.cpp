@@ -12,7 +12,13 @@ namespace {
 
 thread_local std::optional<vuro::Signal<DownloadList>> t_downloads;
 
-DownloadList stored_downloads() {
+bool is_drive_prefix(std::string_view part) {
+    return part.size() == 2 && part[1] == ':' && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
+}  // namespace
+
+DownloadList library_downloads_load() {
     if (library_fixture_mode()) return {};
     const auto text = vuro::prefs_store_read(kDownloadsKey);
     if (!text) return {};
@@ -23,12 +29,6 @@ DownloadList stored_downloads() {
     for (Download& d : *read) d.id = --id;
     return std::move(*read);
 }
-
-bool is_drive_prefix(std::string_view part) {
-    return part.size() == 2 && part[1] == ':' && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
-}
-
-}  // namespace
 
 std::optional<std::string> download_path_file_name(std::string_view path) {
     std::string_view last;
@@ -59,7 +59,7 @@ void download_finish(Download& download, std::string_view path) {
 
 vuro::Signal<DownloadList> library_downloads() {
     if (!t_downloads || !vuro::untrack([] { return t_downloads->try_get().has_value(); })) {
-        t_downloads = vuro::signal_new_root(stored_downloads());
+        t_downloads = vuro::signal_new_root(library_downloads_load());
     }
     return *t_downloads;
 }

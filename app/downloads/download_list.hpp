@@ -18,6 +18,8 @@
 namespace pellix {
 
 inline constexpr std::string_view kDownloadsKey = "pellix.downloads";
+// The failure message of a download the user cancelled.
+inline constexpr std::string_view kDownloadCanceled = "canceled";
 // Finished downloads kept across runs, the first ones in list order.
 inline constexpr std::size_t kDownloadsKeptLimit = 200;
 
@@ -28,6 +30,9 @@ using DownloadList = std::vector<Download>;
 std::optional<std::string> download_path_file_name(std::string_view path);
 void download_finish(Download& download, std::string_view path);
 
+// The stored downloads under ids -1, -2, ...; empty in fixture mode and for
+// an absent or unreadable preference.
+DownloadList library_downloads_load();
 // The thread's list, read from the preference on first use (outside fixture mode).
 vuro::Signal<DownloadList> library_downloads();
 // Writes the finished downloads (at most `kDownloadsKeptLimit`) under the

@@ -22,6 +22,7 @@
 #include "vuro/pieces/structure/list_piece.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/url/file_path.hpp"
+#include "vuro/webview/download_targets.hpp"
 
 namespace pellix {
 namespace {
@@ -78,7 +79,7 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell
 
     vp::ButtonPiece dismiss = chrome_button(
         vp::PieceText::computed([item] { return item.with(view_download_action_label); }),
-        vuro::SharedFn<void()>([item] { downloads_remove(item.get_untracked().id); }), 0, chrome_symbol(kCloseSymbol));
+        view_remove_download(item), 0, chrome_symbol(kCloseSymbol));
 
     vp::BoxedPieces row;
     row.push_back(
@@ -101,7 +102,7 @@ std::string download_status_text(const Download& d) {
     }
     if (std::holds_alternative<DownloadDone>(d.state)) return addr_format_byte_size(d.total.value_or(d.received));
     const auto& failed = std::get<DownloadFailed>(d.state);
-    return chrome_text(failed.message == "canceled" ? "download_canceled" : "download_failed");
+    return chrome_text(failed.message == kDownloadCanceled ? "download_canceled" : "download_failed");
 }
 
 std::string view_download_action_label(const Download& d) {
@@ -123,12 +124,21 @@ std::string view_downloads_empty_text(std::string_view query) {
 void downloads_clear() { edit_and_store(download_list_clear_finished()); }
 
 void downloads_remove(std::int64_t id) {
-    const auto list = library_downloads();
-    const bool removable = list.with_untracked([id](const DownloadList& all) {
+    auto list = library_downloads();
+    const std::optional<bool> running = list.with_untracked([id](const DownloadList& all) -> std::optional<bool> {
         const auto found = std::ranges::find(all, id, &Download::id);
-        return found != all.end() && !download_is_running(*found);
+        if (found == all.end()) return std::nullopt;
+        return download_is_running(*found);
     });
-    if (removable) edit_and_store(download_list_remove(id));
+    if (!running) return;
+    if (!*running) return edit_and_store(download_list_remove(id));
+    if (!vuro::webview::webview_download_cancel(static_cast<std::uint64_t>(id))) {
+        list.update(download_list_fail(id, std::string(kDownloadCanceled)));
+    }
+}
+
+vuro::SharedFn<void()> view_remove_download(vuro::Signal<Download> row) {
+    return vuro::SharedFn<void()>([row] { downloads_remove(row.get_untracked().id); });
 }
 
 bool downloads_any_finished() { return download_list_has_finished(library_downloads()); }

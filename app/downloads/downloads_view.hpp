@@ -1,7 +1,7 @@
 // The downloads section of the library pane: the thread's downloads list
 // narrowed by the search text, one row per download with its status,
-// progress and a button that removes a finished row, and the actions of the
-// list and of the pane's clear button.
+// progress and a button that cancels a running download or removes a
+// finished row, and the actions of the list and of the pane's clear button.
 //
 // Opening a finished download never runs a program: a file of an executable
 // type is shown in its folder instead of being handed to the system.
@@ -30,9 +30,12 @@ std::string view_downloads_empty_text(std::string_view query);
 
 // Removes every download that is not running, then stores the list.
 void downloads_clear();
-// Removes a finished or failed download and stores the list. A running
-// download stays: the web view offers no way to cancel it.
+// Removes a finished or failed download and stores the list; asks the web
+// view to cancel a running one, whose failed report then ends its entry. A
+// running entry the web view no longer knows ends as cancelled at once.
 void downloads_remove(std::int64_t id);
+// The row button's command: `downloads_remove` of the row's download.
+vuro::SharedFn<void()> view_remove_download(vuro::Signal<Download> row);
 // Tracked: some download is not running.
 bool downloads_any_finished();
 

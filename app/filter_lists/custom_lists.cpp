@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "filter_lists/filter_list_texts.hpp"
 #include "library_pane/library_actions.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
 #include "pellix/adblock/blocking_tasks.hpp"
@@ -26,6 +27,17 @@ void library_custom_list_remove(std::string_view id) {
     std::erase_if(lists.added, [&](const Source& source) { return source.id == id; });
     std::erase_if(lists.sources, [&](const SourceId& source) { return source == id; });
     prefs_custom_lists_set(lists);
+}
+
+vuro::SharedFn<void()> view_add_filter_list(vuro::Signal<std::string> address, std::optional<Blocker> blocker) {
+    return vuro::SharedFn<void()>([address, blocker] {
+        if (!vuro::untrack([&] { return library_add_list_enabled(address); })) return;
+        library_add_list_start(address.get_untracked(), blocker);
+    });
+}
+
+vuro::SharedFn<void()> view_remove_filter_list(std::string list_id) {
+    return vuro::SharedFn<void()>([list_id] { library_custom_list_remove(list_id); });
 }
 
 void library_blocking_update_action(const std::optional<Blocker>& blocker) {

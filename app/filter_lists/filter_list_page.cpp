@@ -87,13 +87,9 @@ vp::BoxedPiece add_list_row(vuro::Signal<std::string> address, const std::option
     vp::TextFieldPiece field;
     field.text = address;
     field.placeholder = chrome_piece_text("blocking_add_list_placeholder");
-    auto add = chrome_button(chrome_piece_text("blocking_add_list"),
-                             vuro::SharedFn<void()>([address, blocker] {
-                                 const std::string typed = address.get_untracked();
-                                 if (!vuro::untrack([&] { return library_add_list_enabled(address); })) return;
-                                 library_add_list_start(typed, blocker);
-                             }),
-                             0, std::nullopt, vp::FlagFn([address] { return library_add_list_enabled(address); }));
+    field.on_submit = view_add_filter_list(address, blocker);
+    auto add = chrome_button(chrome_piece_text("blocking_add_list"), view_add_filter_list(address, blocker), 0,
+                             std::nullopt, vp::FlagFn([address] { return library_add_list_enabled(address); }));
     return vp::box_piece(vp::hstack(8, vuro::StackAlignment::Center,
                                     vp::decorate(std::move(field)).fill(vp::FillAxis::Horizontal).id(kAddListUrlId),
                                     vp::decorate(std::move(add)).id(kAddListId)));
@@ -127,8 +123,7 @@ vp::BoxedPiece option_row(std::string_view title_key, std::string_view caption_k
 }  // namespace
 
 vp::BoxedPiece view_remove_list_button(std::string list_id) {
-    auto remove = chrome_button(chrome_piece_text("blocking_remove_list"),
-                                vuro::SharedFn<void()>([list_id] { library_custom_list_remove(list_id); }),
+    auto remove = chrome_button(chrome_piece_text("blocking_remove_list"), view_remove_filter_list(list_id),
                                 kRemoveButtonStyle);
     return vp::box_piece(vp::decorate(std::move(remove)).id(vuro::tree_element_id_keyed_str(kRemoveListId, list_id)));
 }

@@ -1,5 +1,6 @@
 // Small tracked reads of the library lists that views need without copying
-// them: whether the current page is bookmarked, and the title a row shows.
+// them: whether the current page is bookmarked. The title a row shows is the
+// rows' own `library_row_title`.
 #pragma once
 
 #include <optional>
@@ -15,7 +16,5 @@ namespace pellix {
 // page is "bookmarked" when a bookmark of another internal page exists).
 bool library_bookmarks_contain_page(const vuro::Signal<std::vector<Bookmark>>& bookmarks,
                                     const std::optional<std::string>& page_key);
-// The title as stored when it has more than white space, else the short address.
-std::string library_display_title(const std::string& title, const std::string& url);
 
 }  // namespace pellix

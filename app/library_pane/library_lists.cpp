@@ -14,8 +14,8 @@
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_ids.hpp"
 #include "library_pane/library_search.hpp"
+#include "start_page/site_tiles.hpp"
 #include "views/list_rows.hpp"
-#include "views/tab_cards.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/label.hpp"
@@ -30,9 +30,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-constexpr double kRowTileSide = 28;
-constexpr double kTileLetterShare = 0.45;
-constexpr double kTileRadiusShare = 0.22;
 constexpr std::uint8_t kSwipeActionsCapability = 22;
 constexpr std::uint8_t kFullSwipeActions = 2;
 constexpr std::uint8_t kCloseSymbol = 44;
@@ -46,10 +43,10 @@ const HistoryEntry& entry_of(const HistoryRow& row) { return row.entry; }
 
 template <class Row, class Record>
 vp::BoxedPiece row_tile(vuro::Signal<Row> item, Record record) {
-    return view_letter_tile_for(vuro::SharedFn<std::string()>([item, record] {
-                                    return item.with([&](const Row& row) { return record(row).url; });
-                                }),
-                                kRowTileSide, kTileLetterShare, kTileRadiusShare);
+    return view_site_tile_slot(vuro::SharedFn<std::string()>([item, record] {
+                                   return item.with([&](const Row& row) { return record(row).url; });
+                               }),
+                               kRowTileSide);
 }
 
 bool swipe_actions_full() { return vuro::tree_capability_level(kSwipeActionsCapability) == kFullSwipeActions; }

@@ -7,6 +7,7 @@
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/spec/font_weight.hpp"
 
 namespace pellix {
@@ -25,19 +26,10 @@ std::string address_of(const vuro::Signal<Row>& row) {
     return row.with([](const Row& value) { return value.url; });
 }
 
-template <class Initial>
-vp::LabelPiece initial_label(Initial initial, double side) {
-    vp::LabelPiece letter;
-    letter.color = vuro::Color{1, 1, 1, 1};
-    letter.style = vuro::LabelFont{kSizedTextStyle, kInitialShare * side, {}};
-    letter.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
-    letter.text = vp::PieceText::computed(std::move(initial));
-    return letter;
-}
+}  // namespace
 
-template <class Row, class Initial>
-vp::BoxedPiece site_tile(vuro::Signal<Row> row, double side, const std::optional<FaviconBytes>& favicon,
-                         Initial initial) {
+vp::BoxedPiece view_site_tile(vuro::SharedFn<std::string()> address, double side,
+                              const std::optional<FaviconBytes>& favicon) {
     if (favicon) {
         vp::ImagePiece image;
         image.source = {vuro::ImageSource::Shared{*favicon}};
@@ -47,14 +39,23 @@ vp::BoxedPiece site_tile(vuro::Signal<Row> row, double side, const std::optional
                                  .background_fn([] { return view_favicon_tile_background(); })
                                  .corner_radius(kRadiusShare * side));
     }
-    return vp::box_piece(vp::decorate(initial_label(std::move(initial), side))
+    vp::LabelPiece letter;
+    letter.color = vuro::Color{1, 1, 1, 1};
+    letter.style = vuro::LabelFont{kSizedTextStyle, kInitialShare * side, {}};
+    letter.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
+    letter.text = vp::PieceText::computed([address] { return addr_site_initial(address()); });
+    return vp::box_piece(vp::decorate(std::move(letter))
                              .align(kCentre)
                              .fixed_size(side, side)
-                             .background_fn([row] { return view_site_tile_color(address_of(row)); })
+                             .background_fn([address] { return view_site_tile_color(address()); })
                              .corner_radius(kRadiusShare * side));
 }
 
-}  // namespace
+vp::BoxedPiece view_site_tile_slot(vuro::SharedFn<std::string()> address, double side) {
+    return vp::box_piece(vp::optional_content(
+        [address] { return std::optional<std::optional<FaviconBytes>>(library_favicon_for_url(address())); },
+        [address, side](const std::optional<FaviconBytes>& favicon) { return view_site_tile(address, side, favicon); }));
+}
 
 std::optional<FaviconBytes> view_frequent_favicon(const vuro::Signal<LibraryMatch>& row) {
     return library_favicon_for_url(address_of(row));
@@ -74,12 +75,12 @@ std::string view_site_initial_bookmark(const vuro::Signal<Bookmark>& row) {
 
 vp::BoxedPiece view_site_tile_frequent(vuro::Signal<LibraryMatch> row, double side,
                                        const std::optional<FaviconBytes>& favicon) {
-    return site_tile(row, side, favicon, [row] { return view_site_initial_frequent(row); });
+    return view_site_tile(vuro::SharedFn<std::string()>([row] { return address_of(row); }), side, favicon);
 }
 
 vp::BoxedPiece view_site_tile_favorite(vuro::Signal<Bookmark> row, double side,
                                        const std::optional<FaviconBytes>& favicon) {
-    return site_tile(row, side, favicon, [row] { return view_site_initial_bookmark(row); });
+    return view_site_tile(vuro::SharedFn<std::string()>([row] { return address_of(row); }), side, favicon);
 }
 
 }  // namespace pellix

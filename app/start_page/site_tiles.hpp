@@ -1,8 +1,9 @@
-// The square site tiles of the start page: a frequently visited site or a
-// favourite, shown by its favicon on the theme's tile colour, or by its
-// initial on a colour of its own when no favicon is cached. A tile view is
-// rebuilt from the favicon value alone, so a favicon that arrives later
-// swaps the initial for the icon without touching the rest of the page.
+// The square site tiles of the start page (a frequently visited site or a
+// favourite) and of the library's rows: a site shown by its favicon on the
+// theme's tile colour, or by its initial on a colour of its own when no
+// favicon is cached. One drawing serves every side. A tile view is rebuilt
+// from the favicon value alone, so a favicon that arrives later swaps the
+// initial for the icon without touching the rest of the page or list.
 // Reads are tracked; user-interface thread only.
 #pragma once
 
@@ -11,12 +12,20 @@
 
 #include "library/favicons.hpp"
 #include "library/library_queries.hpp"
+#include "vuro/base/callables.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace pellix {
 
 inline constexpr double kStartTileSide = 60;
+inline constexpr double kRowTileSide = 28;
+
+// The tile of side `side` for the site `address` answers, as `favicon` shows it.
+vuro::pieces::BoxedPiece view_site_tile(vuro::SharedFn<std::string()> address, double side,
+                                        const std::optional<FaviconBytes>& favicon);
+// The same tile in a slot that follows the favicon cache for the address.
+vuro::pieces::BoxedPiece view_site_tile_slot(vuro::SharedFn<std::string()> address, double side);
 
 std::optional<FaviconBytes> view_frequent_favicon(const vuro::Signal<LibraryMatch>& row);
 std::optional<FaviconBytes> view_row_favicon_bookmark(const vuro::Signal<Bookmark>& row);

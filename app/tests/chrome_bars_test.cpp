@@ -13,6 +13,11 @@
 #include "chrome/tab_views.hpp"
 #include "chrome/toolbar.hpp"
 #include "view_fixture.hpp"
+#include "views/address_bar_views.hpp"
+#include "browser/window_effects.hpp"
+#include "vuro/core/animation.hpp"
+#include "vuro/core/appearance.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -33,14 +38,14 @@ protected:
         settle();
         return b;
     }
-    // Whether the progress line holds a progress bar.
+    // Whether the progress line holds its drawing.
     static bool progress_shown(const ViewTree& tree) {
         const auto line = vuro::tree_find_element("progress");
         EXPECT_TRUE(line);
         bool found = false;
         const auto walk = [&](auto&& self, vuro::NodeId node) -> void {
             const auto& record = *tree.host->node(node);
-            if (record.kind == "vuro.progress") found = true;
+            if (record.kind == "vuro.canvas") found = true;
             for (const auto child : record.children) self(self, child);
         };
         if (line) walk(walk, *line);
@@ -308,6 +313,100 @@ TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOp
             vuro::pieces::decorate(build_site_tile(tile, t, opened, std::move(icon))).id(kOverviewId)));
         settle();
         EXPECT_EQ(tree.texts_under("overview"), (std::vector<std::string>{"b.example"}));
+    });
+}
+
+TEST_F(ChromeBarsTest, TheTabsBadgeCountsTheTabsAndOpensTheOverview) {
+    on_browser_thread([&] {
+        for (const auto& [count, text] : {std::pair<std::size_t, const char*>{0, "0"}, {99, "99"}, {100, ":D"}}) {
+            EXPECT_EQ(view_tab_count_badge_text(count), text) << count;
+        }
+        ViewTree tree;
+        Browser b = browser_with_pages(2);
+        tree.mount(browser_top_bar(b));
+        settle();
+        EXPECT_EQ(tree.texts_under("tabs_button"), (std::vector<std::string>{"2"}));
+        browser_open_tab_with(b, "", "", false, std::nullopt, false);
+        sync_views(b);
+        settle();
+        EXPECT_EQ(tree.texts_under("tabs_button"), (std::vector<std::string>{"3"}));
+        tree.post("tabs_button", vuro::PieceEvent::Tap{});
+        settle();
+        EXPECT_TRUE(b.overview_shown.get_untracked());
+    });
+}
+
+TEST_F(ChromeBarsTest, TheProgressLineDrawsTheLoadedShareOfItsWidth) {
+    on_browser_thread([&] {
+        ViewTree tree;  // the theme's colours
+        const vuro::Rect area{0, 0, 200, 2.5};
+        const auto drawn_width = [&](const Browser& b) -> std::optional<double> {
+            std::vector<vuro::CanvasCommand> commands;
+            bind_load_progress_canvas(b, commands, area);
+            if (commands.empty()) return std::nullopt;
+            EXPECT_EQ(commands.size(), 1u);
+            const auto& fill = std::get<vuro::CanvasCommand::FillShape>(commands.front().value);
+            EXPECT_EQ(fill.paint, (vuro::CanvasPaint{vuro::CanvasPaint::Solid{vuro::app_theme_color(0)}}));
+            const auto& rect = std::get<vuro::CanvasShape::Rect>(fill.shape.value);
+            EXPECT_EQ(rect.height, 2.5);
+            return rect.width;
+        };
+        EXPECT_FALSE(drawn_width(browser_state_new()));  // no tab
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        const struct {
+            std::optional<double> progress;
+            std::optional<double> width;
+        } cases[] = {{std::nullopt, std::nullopt}, {0.4, 80.0}, {1.5, 200.0}, {-0.2, 0.0}};
+        for (const auto& c : cases) {
+            t.progress.set(c.progress);
+            EXPECT_EQ(vuro::untrack([&] { return drawn_width(b); }), c.width) << c.progress.value_or(-1);
+        }
+    });
+}
+
+// Scroll reports of one page 2000 high in a 500 high view.
+TEST_F(ChromeBarsTest, TheBarsHideOnAUserScrollDownAndComeBackUpAtTheEndOrOnAnotherTab) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(2);
+        const BrowserTab t = selected(b);
+        std::int64_t now = 1000;
+        browser_bars_autohide_effect(b, vuro::SharedFn<std::int64_t()>([&now] { return now; }));
+        // Every change reaches the bars inside the slide's animation.
+        auto slid = std::make_shared<std::vector<bool>>();
+        vuro::effect_watch_new([hidden = b.bars_hidden] { return hidden.get(); },
+                               [slid](bool, bool) { slid->push_back(vuro::app_current_animation().has_value()); });
+        settle();
+        const auto report = [&](double offset, bool user, double viewport = 500) {
+            t.scroll_state.set(ScrollState{offset, 0, 2000, viewport, user});
+            settle();
+            return b.bars_hidden.get_untracked();
+        };
+        EXPECT_FALSE(report(100, true));  // the first report only records
+        EXPECT_FALSE(report(104, true)) << "a small step";
+        EXPECT_FALSE(report(114, false)) << "a scroll the page made";
+        EXPECT_TRUE(report(124, true));
+        now += 100;
+        EXPECT_TRUE(report(114, true)) << "too soon after the change";
+        now += 300;
+        EXPECT_FALSE(report(104, true));
+        now += 1000;
+        EXPECT_TRUE(report(200, true));
+        now += 1000;
+        EXPECT_TRUE(report(100, true, 700)) << "a resize";
+        EXPECT_TRUE(report(1300, true, 700)) << "the end, scrolled by the user";
+        EXPECT_FALSE(report(1300.2, false, 700)) << "the end";
+        now += 1000;
+        EXPECT_FALSE(report(900, true, 700));
+        EXPECT_TRUE(report(1000, true, 700));
+        now += 1000;
+        EXPECT_FALSE(report(0.4, true, 700)) << "the top";
+        now += 1000;
+        EXPECT_TRUE(report(300, true, 700));
+        browser_select_tab(b, "2");
+        settle();
+        EXPECT_FALSE(b.bars_hidden.get_untracked()) << "another tab";
+        EXPECT_EQ(*slid, std::vector<bool>(8, true));
     });
 }
 

@@ -10,6 +10,8 @@
 #include "downloads/download_tasks.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/webview/download_targets.hpp"
+#include "vuro/webview/fake_host.hpp"
+#include "vuro/webview/host_callbacks.hpp"
 
 namespace pellix {
 namespace {
@@ -84,8 +86,11 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
 
         wv::webview_download_report(wv::DownloadNotice{42, wv::DownloadPhase::Running, 10, 40, "", ""});
         EXPECT_EQ(library_downloads().get_untracked()[0].received, 10U);
-        wv::webview_download_report(
-            wv::DownloadNotice{42, wv::DownloadPhase::Done, 40, 40, (folder / "report (2).pdf").string(), ""});
+        // The end comes as the host sends it once the asking tab has closed: without a view.
+        wv::webview_install_host_callbacks();
+        const std::string done = R"({"kind":"download","id":42,"state":"done","received":40,"total":40,"path":")" +
+                                  (folder / "report (2).pdf").string() + "\"}";
+        wv::testing::fake_web_report_download(done.c_str());
         wv::webview_download_report(wv::DownloadNotice{41, wv::DownloadPhase::Failed, 0, -1, "", "network"});
         const DownloadList after = library_downloads().get_untracked();
         EXPECT_EQ(after[0].state, DownloadState(DownloadDone{}));

@@ -18,6 +18,9 @@
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/webview/download_targets.hpp"
+#include "vuro/webview/fake_host.hpp"
+#include "vuro/webview/host_callbacks.hpp"
 
 namespace pellix {
 namespace {
@@ -90,21 +93,39 @@ TEST_F(DownloadsViewTest, AStoredRecordLoadsWithItsDefaultsUnderANewId) {
     });
 }
 
-TEST_F(DownloadsViewTest, ClearKeepsRunningDownloadsAndRemoveLeavesARunningOne) {
+TEST_F(DownloadsViewTest, ClearKeepsRunningDownloadsAndRemoveCancelsARunningOne) {
     on_browser_thread([&] {
+        namespace wv = vuro::webview;
+        wv::testing::fake_web_reset();
+        wv::webview_install_host_callbacks();
         const auto list = library_downloads();
         list.set({download(1, "run", DownloadRunning{}), download(2, "done", DownloadDone{}),
                   download(3, "failed", DownloadFailed{"canceled"}), download(4, "run2", DownloadRunning{})});
+        // Download 4 is the web view's (its prompt was 40); download 1 is one it no longer knows.
+        wv::webview_register_download(40, 4, wv::DownloadReportHandler([](std::uint64_t id, const wv::DownloadNotice& n) {
+                                          download_report_handler(static_cast<std::int64_t>(id),
+                                                                  DownloadFailedReport{n.text});
+                                      }));
         EXPECT_TRUE(vuro::untrack(downloads_any_finished));
-        downloads_remove(1);
         downloads_remove(3);
         downloads_remove(99);
         EXPECT_EQ(list.get_untracked().size(), 3u);
+
+        downloads_remove(4);
+        EXPECT_EQ(wv::testing::fake_web_calls().back(), "cancel_download(40)");
+        EXPECT_TRUE(download_is_running(list.get_untracked()[2])) << "running until the web view reports the end";
+        wv::testing::fake_web_report_download(
+            R"({"kind":"download","id":40,"state":"failed","received":0,"total":-1,"text":"canceled"})");
+        EXPECT_EQ(list.get_untracked()[2].state, DownloadState(DownloadFailed{"canceled"}));
+
+        downloads_remove(1);
+        EXPECT_EQ(list.get_untracked()[0].state, DownloadState(DownloadFailed{"canceled"}));
+
+        list.update([](DownloadList& all) { all.push_back(download(5, "run3", DownloadRunning{})); });
         downloads_clear();
         const DownloadList left = list.get_untracked();
-        ASSERT_EQ(left.size(), 2u);
-        EXPECT_EQ(left[0].id, 1);
-        EXPECT_EQ(left[1].id, 4);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].id, 5);
         EXPECT_FALSE(vuro::untrack(downloads_any_finished));
     });
 }

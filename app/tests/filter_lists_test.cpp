@@ -58,10 +58,16 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         const Blocker b = blocker();
         tree.mount(library_blocking_settings(b));
 
+        const AddListStatus before = blocking_signals().add_list_status.get_untracked();
+        tree.post("add_list_url", vuro::PieceEvent::TextChanged{"   "});
+        tree.post("add_list_url", vuro::PieceEvent::Submitted{});
+        settle();
+        EXPECT_EQ(blocking_signals().add_list_status.get_untracked(), before) << "a blank address adds nothing";
+
         tree.post("add_list_url", vuro::PieceEvent::TextChanged{"  " + address + " "});
         settle();
         EXPECT_EQ(tree.text_of("add_list_url"), "  " + address + " ");
-        tree.post("add_list", vuro::PieceEvent::Pressed{});
+        tree.post("add_list_url", vuro::PieceEvent::Submitted{});
         settle_until([] {
             return std::holds_alternative<AddListAdded>(blocking_signals().add_list_status.get_untracked());
         });

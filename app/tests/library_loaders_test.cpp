@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.hpp"
+#include "chrome/library_rows.hpp"
 #include "library/library_loaders.hpp"
 #include "library/library_reads.hpp"
 #include "library/library_tasks.hpp"
@@ -125,8 +126,8 @@ TEST_F(LibraryLoaderTest, BookmarkMatchAndDisplayTitles) {
             EXPECT_EQ(vuro::untrack([&] { return library_bookmarks_contain_page(marks, key); }), found)
                 << key.value_or("none");
         }
-        EXPECT_EQ(library_display_title("   ", "https://www.marked.example/page"), "marked.example");
-        EXPECT_EQ(library_display_title(" Settings ", "about:config"), " Settings ");
+        EXPECT_EQ(library_row_title("   ", "https://www.marked.example/page"), "marked.example");
+        EXPECT_EQ(library_row_title(" Settings ", "about:config"), " Settings ");
     });
 }
 

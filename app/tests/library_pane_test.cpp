@@ -10,12 +10,14 @@
 #include "catalog/browser_catalog.hpp"
 #include "chrome/chrome_text.hpp"
 #include "downloads/downloads_view.hpp"
+#include "library/favicons.hpp"
 #include "library/library_loaders.hpp"
 #include "library/library_tasks.hpp"
 #include "library_pane/history_groups.hpp"
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_lists.hpp"
 #include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
 #include "vuro/core/layout.hpp"
@@ -165,6 +167,25 @@ TEST_F(LibraryPaneTest, HistoryRowsSearchOpenAndDelete) {
         vuro::reactive_drain();
         until_rows("history_list", 1);
         EXPECT_FALSE(history_of("https://www.hist-two.example/page"));
+    });
+}
+
+TEST_F(LibraryPaneTest, ARowTileSwapsItsInitialForTheSiteFaviconOnceCached) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        visit("https://tile-icon.example/a", "Iconic", browser_now_ms());
+        Browser b = browser_on("https://page.example/");
+        const auto query = vuro::signal_new(std::string("tile-icon"));
+        tree.mount(library_history_list(b, query));
+        until_rows("history_list", 1);
+        tree.realise_rows("history_list");
+        const std::string row = "history_row:" + std::to_string(history_id("https://tile-icon.example/a"));
+        EXPECT_EQ(tree.texts_under(row).front(), "T");
+
+        library_favicons().remember(*addr_site_key("https://tile-icon.example/"),
+                                    std::make_shared<const std::string>("PNG"));
+        settle();
+        EXPECT_EQ(tree.texts_under(row), (std::vector<std::string>{"Iconic", "https://tile-icon.example/a"}));
     });
 }
 

@@ -6,8 +6,11 @@
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "chrome/chrome_text.hpp"
+#include "chrome/toolbar.hpp"
 #include "view_fixture.hpp"
 #include "views/page_actions.hpp"
+#include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
 
@@ -62,6 +65,7 @@ TEST_F(PageActionsTest, PageButtonsNeedASelectedTabThatShowsAPage) {
 
 TEST_F(PageActionsTest, TheMenuJudgesTheBookmarkByPageKeyOnTheBarsLoadedList) {
     on_browser_thread([&] {
+        ViewTree tree;  // a host that can share
         Browser b = browser_state_new();
         const BookmarkList none = vuro::signal_new(std::vector<Bookmark>{});
         EXPECT_TRUE(library_page_actions_menu(b, none).empty());  // no tab
@@ -72,6 +76,7 @@ TEST_F(PageActionsTest, TheMenuJudgesTheBookmarkByPageKeyOnTheBarsLoadedList) {
         const auto add = chrome_text("add_bookmark");
         const auto remove = chrome_text("remove_bookmark");
         const auto find = chrome_text("find_on_page");
+        const auto share = chrome_text("share");
         const struct {
             std::string page;
             std::string bookmarked;
@@ -84,8 +89,35 @@ TEST_F(PageActionsTest, TheMenuJudgesTheBookmarkByPageKeyOnTheBarsLoadedList) {
         for (const auto& c : cases) {
             show_page(selected(b), c.page);
             const BookmarkList list = vuro::signal_new(std::vector<Bookmark>{Bookmark{1, c.bookmarked, "T", 0, 0}});
-            EXPECT_EQ(titles(library_page_actions_menu(b, list)), (std::vector<std::string>{c.first, find})) << c.page;
+            EXPECT_EQ(titles(library_page_actions_menu(b, list)), (std::vector<std::string>{c.first, find, share}))
+                << c.page;
         }
+    });
+}
+
+TEST_F(PageActionsTest, TheSheetSharesThePagesPublicAddressWithItsActionsBeside) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        tree.mount(browser_bottom_bar(b));
+        EXPECT_FALSE(library_page_actions_sheet(b));  // no tab
+        browser_open_tab_with(b, "", "", true, std::nullopt, false);
+        sync_views(b);
+        EXPECT_FALSE(library_page_actions_sheet(b));  // its start page
+        EXPECT_TRUE(tree.fake->calls_of("tk_share").empty());
+
+        show_page(selected(b), "https://a.example/p");
+        selected(b).title.set("Pea");
+        settle();
+        tree.post("share", vuro::PieceEvent::Pressed{});
+        settle();
+        EXPECT_EQ(tree.fake->calls_of("tk_share"), (std::vector<std::string>{"tk_share(Pea, https://a.example/p)"}));
+
+        // The second entry beside the share is find on page.
+        const auto ids = *vuro::tree_core_state().share_action_ids.borrow();
+        ASSERT_EQ(ids.size(), 2u);
+        (*vuro::app_menu_action_lookup(ids[1]))();
+        EXPECT_TRUE(selected(b).find_shown.get_untracked());
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,21 @@ public:
         std::vector<std::string> out;
         if (const auto node = vuro::tree_find_element(element_id)) collect(*node, out);
         return out;
+    }
+
+    // The node kinds under `node` and itself, in tree order.
+    std::vector<std::string> kinds_under(vuro::NodeId node) const {
+        std::vector<std::string> out;
+        const vuro::TreeNode& found = *host->node(node);
+        out.emplace_back(found.kind);
+        for (const vuro::NodeId child : found.children) {
+            for (std::string& kind : kinds_under(child)) out.push_back(std::move(kind));
+        }
+        return out;
+    }
+    bool holds_kind(vuro::NodeId node, std::string_view kind) const {
+        const std::vector<std::string> kinds = kinds_under(node);
+        return std::ranges::find(kinds, kind) != kinds.end();
     }
 
     // Builds every row (and section header) of the list with that element id

@@ -86,6 +86,9 @@ TEST_F(SuggestionsTest, RowsCarryKeyedIdsTitlesAndFollowTheKeyboardHighlight) {
             tree.mount(view_suggestion_row(cells.back(), vuro::signal_new(item.key), b));
         }
         EXPECT_EQ(tree.texts_under("suggestion:2"), (std::vector<std::string>{"https://cats.example", "Go to site"}));
+        for (const char* row : {"suggestion:0", "suggestion:3"}) {
+            EXPECT_TRUE(tree.holds_kind(*vuro::tree_find_element(row), "vuro.image")) << row;  // the row's symbol
+        }
         EXPECT_EQ(tree.texts_under("suggestion:1"), (std::vector<std::string>{"cats videos", "Fill in"}));
         EXPECT_EQ(tree.texts_under("suggestion:4"),
                   (std::vector<std::string>{"https://cats.example/b", "https://cats.example/b"}));
@@ -122,13 +125,15 @@ TEST_F(SuggestionsTest, FillInPutsTheRowsTextIntoTheField) {
     });
 }
 
-TEST_F(SuggestionsTest, BothFormsOfTheListCarryTheirId) {
+TEST_F(SuggestionsTest, BothFormsOfTheListCarryTheirIdAndOnlyTheCardItsOutline) {
     on_browser_thread([&] {
         testing::ViewTree tree;
         Browser b = browser_on("https://page.example/");
         for (const bool compact : {true, false}) {
             const vuro::NodeId node = tree.mount(view_suggestion_list(compact, b));
             EXPECT_TRUE(tree.has("suggestions")) << compact;
+            // Only the card has a hairline around it.
+            EXPECT_EQ(tree.holds_kind(node, "vuro.canvas"), !compact) << compact;
             vuro::tree_remove_node(node);
         }
     });

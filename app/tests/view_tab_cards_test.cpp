@@ -71,6 +71,27 @@ TEST_F(TabCardsTest, ThumbnailsShowThePictureATileOrThePlaceholder) {
     });
 }
 
+TEST_F(TabCardsTest, TheSizedThumbnailShowsThePictureTheLetterTileOrThePlaceholder) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab(b, TabSpec{std::nullopt, "", "", true, false}, true, std::nullopt);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://www.site.example/", "", false, false}, false, std::nullopt);
+        sync_views(b);
+        const BrowserTab start = tab(b, "1");
+        const BrowserTab page = tab(b, "2");
+        const vuro::NodeId placeholder = tree.mount(view_sized_thumbnail(start, 40));
+        const vuro::NodeId tile = tree.mount(view_sized_thumbnail(page, 40));
+        EXPECT_TRUE(tree.holds_kind(placeholder, "vuro.image"));
+        EXPECT_FALSE(tree.holds_kind(tile, "vuro.image"));
+        EXPECT_TRUE(tree.holds_kind(tile, "vuro.label"));  // the site's letter
+        page.snapshot.set(std::make_shared<const std::string>("png"));
+        settle();
+        EXPECT_TRUE(tree.holds_kind(tile, "vuro.image"));
+        EXPECT_FALSE(tree.holds_kind(tile, "vuro.label"));
+    });
+}
+
 TEST_F(TabCardsTest, CardColoursFollowSelectionHighlightAndAppearance) {
     on_browser_thread([&] {
         testing::ViewTree tree;

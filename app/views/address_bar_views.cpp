@@ -9,10 +9,12 @@
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
 #include "views/chrome_labels.hpp"
+#include "vuro/core/appearance.hpp"
 #include "views/commands.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/shape.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -27,6 +29,12 @@ constexpr std::uint8_t kPlainButtonStyle = 5;
 constexpr std::string_view kSymbolCross = "44";
 constexpr std::string_view kSymbolRefresh = "8";
 constexpr std::string_view kSymbolMore = "23";
+constexpr std::string_view kSymbolAdd = "0";
+constexpr double kToolbarButtonWidth = 44;
+constexpr double kBadgeSide = 22;
+constexpr std::uint8_t kBadgeTextStyle = 8;
+constexpr std::uint8_t kCentre = 4;
+constexpr std::size_t kBadgeCountLimit = 100;
 
 vp::ButtonPiece plain_button(std::string_view label_key, std::optional<std::string_view> symbol, Command action) {
     vp::ButtonPiece button;
@@ -35,6 +43,31 @@ vp::ButtonPiece plain_button(std::string_view label_key, std::optional<std::stri
     if (symbol) button.icon = vp::ButtonIcon(std::string(*symbol));
     button.action = std::move(action);
     return button;
+}
+
+vp::BoxedPiece badge_border() {
+    vp::ShapePiece border;
+    border.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, 5}};
+    border.stroke = vp::ColorFn([] { return vuro::app_theme_color(2); });
+    border.stroke_width = 1.5;
+    return vp::box_piece(vp::decorate(std::move(border)).fill(vp::FillAxis::Both));
+}
+
+vp::BoxedPiece tab_count_badge(const Browser& browser) {
+    vp::LabelPiece count;
+    count.style = vuro::LabelFont{kBadgeTextStyle, 0, {}};
+    count.text = vp::PieceText::computed(
+        [keys = browser.tab_keys] { return view_tab_count_badge_text(keys.with([](const auto& k) { return k.size(); })); });
+    return vp::box_piece(vp::decorate(std::move(count))
+                             .align(kCentre)
+                             .fixed_size(kBadgeSide, kBadgeSide)
+                             .overlay(badge_border(), kCentre)
+                             .padding(11, 13, 11, 13)
+                             .on_tap([command = view_command_show_tab_overview(browser)] { command(); })
+                             .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })
+                             .accessibility_label(vp::PieceText::computed(
+                                 [keys = browser.tab_keys] { return view_tab_count_text(keys); }))
+                             .id(kTabsButtonId));
 }
 
 }  // namespace
@@ -146,6 +179,23 @@ vp::BoxedPiece view_page_menu_button(Browser browser) {
     menu.button.enabled = menu.enabled;
     menu.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_more_menu(browser); });
     return vp::box_piece(vp::decorate(std::move(menu)).id(kPageMenuId));
+}
+
+std::string view_tab_count_badge_text(std::size_t count) {
+    return count < kBadgeCountLimit ? std::to_string(count) : std::string(":D");
+}
+
+vp::BoxedPiece view_tab_buttons(Browser browser) {
+    auto new_tab = vp::decorate(plain_button("new_tab", kSymbolAdd, view_command_new_tab(browser)))
+                       .fixed_width(kToolbarButtonWidth)
+                       .id(kNewTabButtonId);
+    vp::MenuButtonPiece more;
+    more.button = plain_button("more", kSymbolMore, Command());
+    more.button.action.reset();
+    more.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_toolbar_menu_items(browser); });
+    auto row = vp::hstack(0, vuro::StackAlignment::Center, std::move(new_tab), tab_count_badge(browser),
+                          vp::decorate(std::move(more)).fixed_width(kToolbarButtonWidth).id(kMoreId));
+    return vp::box_piece(vp::decorate(std::move(row)).min_width(136));
 }
 
 }  // namespace pellix

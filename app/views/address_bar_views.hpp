@@ -63,4 +63,10 @@ vuro::pieces::BoxedPiece view_address_trailing_button(const AddressTrailingState
 vuro::pieces::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser);
 vuro::pieces::BoxedPiece view_page_menu_button(Browser browser);
 
+// The tab count as the badge shows it: the number below 100, ":D" from 100 on.
+std::string view_tab_count_badge_text(std::size_t count);
+// New tab, the tabs badge (the overview on a tap, the tabs menu on a context
+// request) and the overflow menu, beside the standard bar's field.
+vuro::pieces::BoxedPiece view_tab_buttons(Browser browser);
+
 }  // namespace pellix

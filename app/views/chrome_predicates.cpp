@@ -3,9 +3,12 @@
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
 #include "vuro/core/ambient.hpp"
+#include "vuro/core/tree_access.hpp"
 
 namespace pellix {
 namespace {
+
+constexpr std::uint8_t kNoShareFacility = 2;
 
 bool is_compact(const std::optional<vuro::SizeClass>& size_class) {
     return size_class && size_class->width == vuro::WidthClass::Compact;
@@ -23,6 +26,10 @@ bool view_compact_width() { return is_compact(vuro::app_window_size_class()); }
 
 bool view_page_actions_available(const Browser& browser) {
     return on_selected(browser, [](const BrowserTab& tab) { return browser_tab_shows_page(tab); });
+}
+
+bool view_share_available(const Browser& browser) {
+    return view_page_actions_available(browser) && vuro::tree_share_availability() != kNoShareFacility;
 }
 
 bool view_page_is_loading(const Browser& browser) {

@@ -15,6 +15,8 @@ namespace pellix {
 bool view_compact_width();
 
 bool view_page_actions_available(const Browser& browser);
+// A page shows and the tree host has a share facility.
+bool view_share_available(const Browser& browser);
 bool view_page_is_loading(const Browser& browser);
 bool view_back_available(const Browser& browser);
 bool view_forward_available(const Browser& browser);

@@ -13,7 +13,9 @@
 #include "views/commands.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/shape.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/list_piece.hpp"
@@ -27,12 +29,23 @@ namespace vp = vuro::pieces;
 constexpr std::uint8_t kPlainButtonStyle = 5;
 constexpr double kCardMaxWidth = 820;
 constexpr double kCardRadius = 12;
+constexpr double kIconSide = 18;
+constexpr std::uint8_t kCentre = 4;
 
 vp::LabelPiece row_label(vp::PieceText text, std::uint8_t style) {
     vp::LabelPiece label;
     label.style = vuro::LabelFont{style, 0, {}};
     label.text = std::move(text);
     return label;
+}
+
+// A hairline around the wide card, so it stands off the page behind it.
+vp::BoxedPiece card_outline() {
+    vp::ShapePiece outline;
+    outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, kCardRadius}};
+    outline.stroke = vp::ColorFn([] { return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.14} : vuro::Color{0, 0, 0, 0.12}; });
+    outline.stroke_width = 1.0;
+    return vp::box_piece(vp::decorate(std::move(outline)).fill(vp::FillAxis::Both));
 }
 
 }  // namespace
@@ -76,6 +89,10 @@ bool view_suggestion_is_engine_suggestion(const AddressSuggestion& row) {
     return search != nullptr && search->suggested;
 }
 
+vp::BoxedPiece view_suggestion_icon(const std::string& symbol) {
+    return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey)).fixed_size(kIconSide, kIconSide));
+}
+
 vp::BoxedPiece view_fill_in_button(vuro::Signal<SuggestionItem> item, AddressBar bar, Browser browser) {
     vp::ButtonPiece button;
     button.style = vp::ButtonStyle{kPlainButtonStyle};
@@ -91,15 +108,20 @@ vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Sign
     vp::BoxedPieces text_column;
     text_column.push_back(
         vp::box_piece(row_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6)));
-    text_column.push_back(vp::box_piece(vp::DynamicContainerPiece{
+    // The second line takes the column's width, so it wraps only where the column ends.
+    text_column.push_back(vp::box_piece(vp::decorate(vp::DynamicContainerPiece{
         vuro::SharedFn<bool()>([row_of] { return view_suggestion_has_detail(row_of()); }),
         vp::content_fn([row_of] {
-            return row_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9);
+            return vp::decorate(
+                       row_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9))
+                .fill(vp::FillAxis::Horizontal);
         }),
-        std::nullopt}));
+        std::nullopt}).fill(vp::FillAxis::Horizontal)));
 
     vp::BoxedPieces children;
-    // The row's symbol (`view_suggestion_symbol`) waits for the image piece.
+    children.push_back(vp::box_piece(vp::optional_content(
+        [row_of] { return std::optional<std::string>(view_suggestion_symbol(row_of())); },
+        [](const std::string& symbol) { return view_suggestion_icon(symbol); })));
     children.push_back(vp::box_piece(
         vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(text_column), 1, vuro::StackAlignment::Start})
             .fill(vp::FillAxis::Horizontal)));
@@ -135,11 +157,11 @@ vp::BoxedPiece view_suggestion_list(bool compact, Browser browser) {
                                  .fill(vp::FillAxis::Both)
                                  .id(kSuggestionsId));
     }
-    // The card's hairline outline (radius 12, width 1) waits for the shape piece.
     return vp::box_piece(vp::decorate(std::move(list))
                              .padding(4, 0, 4, 0)
                              .background_fn([] { return view_lifted_fill(); })
                              .corner_radius(kCardRadius)
+                             .overlay(card_outline(), kCentre)
                              .fill(vp::FillAxis::Horizontal)
                              .max_width(kCardMaxWidth)
                              .padding(4, 12, 0, 12)

@@ -43,6 +43,8 @@ vuro::pieces::BoxedPiece view_suggestion_panel(Browser browser);
 vuro::pieces::BoxedPiece view_suggestion_list(bool compact, Browser browser);
 vuro::pieces::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Signal<std::uint64_t> key,
                                              Browser browser);
+// The named symbol, grey, 18 by 18.
+vuro::pieces::BoxedPiece view_suggestion_icon(const std::string& symbol);
 vuro::pieces::BoxedPiece view_fill_in_button(vuro::Signal<SuggestionItem> item, AddressBar bar, Browser browser);
 
 }  // namespace pellix

@@ -151,6 +151,26 @@ vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
     }));
 }
 
+vp::BoxedPiece view_sized_thumbnail(BrowserTab tab, double side) {
+    auto input = [tab] { return std::optional<ThumbnailInput>(view_card_thumbnail_input(tab)); };
+    return vp::box_piece(vp::optional_content(std::move(input), [tab, side](const ThumbnailInput& input) -> vp::BoxedPiece {
+        switch (view_thumbnail_kind(input)) {
+        case ThumbnailKind::Snapshot: {
+            vp::ImagePiece picture;
+            picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
+            picture.fit = 1;
+            return vp::box_piece(vp::decorate(std::move(picture)).fixed_size(side, side));
+        }
+        case ThumbnailKind::SiteTile:
+            return view_letter_tile(tab, side, 0.6, 0.25);
+        case ThumbnailKind::Placeholder:
+            break;
+        }
+        const std::string symbol(view_placeholder_symbol(input));
+        return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey)).fixed_size(side, side));
+    }));
+}
+
 vp::BoxedPiece view_selection_outline() {
     vp::ShapePiece outline;
     outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, 12}};

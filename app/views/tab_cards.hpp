@@ -69,6 +69,9 @@ vuro::pieces::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabI
 // The card's thumbnail: the page's picture, a favicon tile of 56 or the grey
 // placeholder symbol, centred in the area it fills.
 vuro::pieces::BoxedPiece view_card_thumbnail(BrowserTab tab);
+// The thumbnail in an S by S frame: the page's picture, the letter tile, or
+// the grey placeholder symbol.
+vuro::pieces::BoxedPiece view_sized_thumbnail(BrowserTab tab, double side);
 // The favicon centred on its tile, or the letter tile without one.
 vuro::pieces::BoxedPiece view_favicon_tile(const std::optional<FaviconBytes>& favicon, BrowserTab tab, double side);
 // The selected card's outline: radius 12, 3 wide, in the theme's first colour.

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -52,12 +53,21 @@ void send_notice(WebViewCtx& view, const std::string& notice) {
 
 namespace {
 
-// Progress and the end of an accepted download, as notices of the view that
-// asked for it; a view gone meanwhile hears nothing.
+// Accepted downloads still running, by the id of their prompt.
+std::map<std::uint64_t, QPointer<QWebEngineDownloadRequest>>& running_downloads() {
+    static std::map<std::uint64_t, QPointer<QWebEngineDownloadRequest>> table;
+    return table;
+}
+
+// Progress and the end of an accepted download. A download goes on when the
+// tab that asked for it closes, so its notices are sent without a view then
+// (context 0): the piece finds the download by its id, not by its view.
 void report_download_progress(QWebEngineDownloadRequest* download, VuroXamlHandle own, std::uint64_t id) {
+    running_downloads()[id] = download;
     auto send = [download, own, id] {
-        WebViewCtx* view = find_view(own);
-        if (view == nullptr) return;
+        const VuroWebReportCallback callback = host_callbacks().notice;
+        if (callback == nullptr) return;
+        const WebViewCtx* view = find_view(own);
         QJsonObject notice{{"kind", "download"},
                            {"id", static_cast<qint64>(id)},
                            {"received", download->receivedBytes()},
@@ -68,13 +78,18 @@ void report_download_progress(QWebEngineDownloadRequest* download, VuroXamlHandl
                 notice.insert("path", QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
                 break;
             case QWebEngineDownloadRequest::DownloadCancelled:
+                notice.insert("state", "failed");
+                notice.insert("text", "canceled");
+                break;
             case QWebEngineDownloadRequest::DownloadInterrupted:
                 notice.insert("state", "failed");
                 notice.insert("text", download->interruptReasonString());
                 break;
             default: notice.insert("state", "running"); break;
         }
-        send_notice(*view, QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString());
+        if (download->isFinished()) running_downloads().erase(id);
+        const std::string text = QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString();
+        callback(view == nullptr ? 0 : view->context, text.c_str());
     };
     QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, send);
     QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
@@ -89,6 +104,8 @@ void watch_downloads(QWebEngineProfile* profile) {
             download->cancel();
             return;
         }
+        // The view may be torn down while the prompt waits; only its handle is kept.
+        const VuroXamlHandle own = view->own_handle;
         const std::uint64_t id = next_prompt_id();
         const QJsonObject report{{"kind", "download"},
                                  {"id", static_cast<qint64>(id)},
@@ -97,7 +114,7 @@ void watch_downloads(QWebEngineProfile* profile) {
                                  {"mime", download->mimeType()},
                                  {"size", download->totalBytes()}};
         const std::optional<std::string> answer =
-            ask_prompt(view->own_handle, id, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
+            ask_prompt(own, id, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
         const QJsonObject reply =
             answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
         const QJsonArray paths = reply.value("paths").toArray();
@@ -108,12 +125,21 @@ void watch_downloads(QWebEngineProfile* profile) {
         }
         download->setDownloadDirectory(target.absolutePath());
         download->setDownloadFileName(target.fileName());
-        report_download_progress(download, view->own_handle, id);
+        report_download_progress(download, own, id);
         download->accept();
     });
 }
 
 }  // namespace vuro::webview::qt
+
+extern "C" void vuro_webview_xaml_cancel_download(uint64_t prompt_id) {
+    using namespace vuro::webview::qt;
+    const auto found = running_downloads().find(prompt_id);
+    if (found == running_downloads().end()) return;
+    // Copied out: cancelling reports at once, which ends the entry.
+    const QPointer<QWebEngineDownloadRequest> download = found->second;
+    if (download && !download->isFinished()) download->cancel();
+}
 
 extern "C" void vuro_webview_xaml_answer_prompt(VuroXamlHandle handle, uint64_t prompt_id, const char* answer_json) {
     using namespace vuro::webview::qt;

@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "vuro/base/confined_name.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/webview/host.h"
 
 namespace vuro::webview {
 
@@ -125,10 +127,19 @@ bool webview_download_registered(std::uint64_t prompt_id) { return registered_do
 
 void webview_download_report(const DownloadNotice& notice) {
     const auto found = registered_downloads().find(notice.id);
-    if (found == registered_downloads().end() || !found->second.on_report) return;
+    if (found == registered_downloads().end()) return;
     // Copied out: the handler may register further downloads.
     const RegisteredDownload entry = found->second;
-    entry.on_report(entry.download_id, notice);
+    if (notice.phase != DownloadPhase::Running) registered_downloads().erase(found);
+    if (entry.on_report) entry.on_report(entry.download_id, notice);
+}
+
+bool webview_download_cancel(std::uint64_t download_id) {
+    const auto& table = registered_downloads();
+    const auto found = std::ranges::find_if(table, [&](const auto& entry) { return entry.second.download_id == download_id; });
+    if (found == table.end()) return false;
+    vuro_webview_xaml_cancel_download(found->first);
+    return true;
 }
 
 }  // namespace vuro::webview

@@ -8,7 +8,9 @@
 #include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/browsing.hpp"
 #include "vuro/webview/content_filter.hpp"
+#include "vuro/webview/download_targets.hpp"
 #include "vuro/webview/page_bridge.hpp"
+#include "vuro/webview/prompt_formats.hpp"
 
 namespace vuro::webview {
 
@@ -70,7 +72,19 @@ void webview_prompt_callback(VuroCtx ctx, const char* document) {
 }
 
 void webview_notice_callback(VuroCtx ctx, const char* document) {
-    if (document != nullptr) emit(ctx, "webview:notice", -12, read_text(document));
+    if (document == nullptr) return;
+    std::string text = read_text(document);
+    // A download outlives the tab that asked for it, so its notices go to its
+    // registration, with or without a view.
+    bool download = false;
+    guarded([&] {
+        const JsonResult<Notice> notice = read_notice(text);
+        if (const auto* report = notice ? std::get_if<DownloadNotice>(&*notice) : nullptr) {
+            download = true;
+            webview_download_report(*report);
+        }
+    });
+    if (!download) emit(ctx, "webview:notice", -12, std::move(text));
 }
 
 void webview_page_message_hook(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame) {

@@ -191,10 +191,8 @@ void webview_notice_dispatch(const PromptHandlers& handlers, std::string_view no
     if (!read) return;
     if (auto* gone = std::get_if<RendererGone>(&*read)) {
         if (handlers.on_renderer_gone) handlers.on_renderer_gone(gone->crashed);
-    } else if (auto* download = std::get_if<DownloadNotice>(&*read)) {
-        webview_download_report(*download);
-    } else if (handlers.on_load_error) {
-        handlers.on_load_error(std::get<LoadError>(std::move(*read)));
+    } else if (auto* error = std::get_if<LoadError>(&*read); error && handlers.on_load_error) {
+        handlers.on_load_error(std::move(*error));
     }
 }
 

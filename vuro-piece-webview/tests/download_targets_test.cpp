@@ -7,6 +7,7 @@
 #include "vuro/testing/support.hpp"
 #include "vuro/webview/browsing.hpp"
 #include "vuro/webview/download_targets.hpp"
+#include "vuro/webview/fake_host.hpp"
 #include "vuro/webview/host_callbacks.hpp"
 
 namespace {
@@ -120,6 +121,36 @@ TEST(DownloadTargets, NoticesReachTheHandlerOfTheirDownloadOnly) {
         const std::vector<std::pair<std::uint64_t, DownloadPhase>> expected = {{10, DownloadPhase::Running},
                                                                                 {10, DownloadPhase::Failed}};
         EXPECT_EQ(heard, expected);
+    });
+}
+
+TEST(DownloadTargets, ADownloadIsCancelledByItsIdAndHeardAfterItsViewIsGone) {
+    vuro::testing::on_fresh_thread([] {
+        vuro::webview::testing::fake_web_reset();
+        webview_install_host_callbacks();
+        std::vector<DownloadNotice> heard;
+        webview_register_download(7, 70, DownloadReportHandler([&](std::uint64_t id, const DownloadNotice& notice) {
+                                      EXPECT_EQ(id, 70u);
+                                      heard.push_back(notice);
+                                  }));
+        EXPECT_FALSE(webview_download_cancel(7)) << "the application's id names the download, not the prompt's";
+        EXPECT_TRUE(webview_download_cancel(70));
+        EXPECT_EQ(vuro::webview::testing::fake_web_calls().back(), "cancel_download(7)");
+
+        // Notices that come without a view (context 0) still reach the download.
+        vuro::webview::testing::fake_web_report_download(R"({"kind":"download","id":7,"state":"running","received":3,"total":9})");
+        vuro::webview::testing::fake_web_report_download(
+            R"({"kind":"download","id":7,"state":"failed","received":3,"total":9,"text":"canceled"})");
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[0].received, 3u);
+        EXPECT_EQ(heard[1].phase, DownloadPhase::Failed);
+        EXPECT_EQ(heard[1].text, "canceled");
+
+        // An ended download is forgotten: nothing left to cancel.
+        const std::size_t calls = vuro::webview::testing::fake_web_calls().size();
+        EXPECT_FALSE(webview_download_cancel(70));
+        EXPECT_FALSE(webview_download_registered(7));
+        EXPECT_EQ(vuro::webview::testing::fake_web_calls().size(), calls);
     });
 }
 

@@ -1,6 +1,8 @@
 // Back actions: the newest runs, a gate takes the back request with 0.
 #include "pieces_fixture.hpp"
+#include "vuro/core/navigation.hpp"
 #include "vuro/pieces/navigation/back_actions.hpp"
+#include "vuro/pieces/navigation/nav_scope.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -30,6 +32,26 @@ TEST_F(BackActionsTest, NewestRunsAndTheGateTakesBackWithZero) {
     actions.borrow_mut()->pop_back();
     EXPECT_TRUE(nav_back_run(actions, 5));
     EXPECT_EQ(selection.get_untracked(), std::nullopt);
+}
+
+TEST_F(BackActionsTest, ABackTargetTakesTheSystemBackWhileVisibleAndEnabled) {
+    const auto enabled = signal(false);
+    const auto active = std::make_shared<bool>(true);
+    int backs = 0;
+    nav_activity_push([active] { return *active; });
+    const OwnerKey target = with_owner(owner, [] { return reactive_owner_new(); });
+    with_owner(target, [&] { nav_back_target_register(root, [&backs] { ++backs; }, [enabled] { return enabled.get(); }); });
+    nav_activity_restore(std::nullopt);
+
+    EXPECT_FALSE(app_nav_dispatch_system_back()) << "disabled";
+    set(enabled, true);
+    EXPECT_TRUE(app_nav_dispatch_system_back());
+    *active = false;
+    EXPECT_FALSE(app_nav_dispatch_system_back()) << "its page is not active";
+    *active = true;
+    reactive_owner_dispose(target);
+    EXPECT_FALSE(app_nav_dispatch_system_back()) << "gone with its owner";
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(BackActionsTest, ClearingADisposedSelectionDoesNothing) {

@@ -1,6 +1,7 @@
 // The document tabs view: its strip of tabs (select, close, context menu,
 // drag and drop between tabs), its pages shown while selected, and the
 // strip's named events.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "pieces_fixture.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/pieces/tabs/document_tab.hpp"
 #include "vuro/pieces/tabs/document_tab_events.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
@@ -247,9 +249,33 @@ TEST_F(DocumentTabsViewTest, SidebarHooksFollowTheTabList) {
     build_id_list_signal_remove(tabs, "b");
     EXPECT_EQ(ids_of(), (Ids{"a=Ta", "c=Tc"}));
 
-    const auto page = tab_page_builder([](std::string id) { return box_piece(Leaf{"page " + id}); });
+    const auto page = tab_page_builder(tabs, [](std::string id) { return box_piece(Leaf{"page " + id}); });
     EXPECT_EQ(node(mount(page(std::string("a")))).text, "page a");
     EXPECT_EQ(node(mount(page(std::nullopt))).layout_params.flexible, 1) << "no route: an empty piece";
+}
+
+// What a page's content sees of the activity stack while it is built.
+struct ActivityProbe {
+    std::shared_ptr<std::vector<ActivityPredicate>> seen;
+    NodeId build(NodeId parent) && {
+        *seen = nav_activity_snapshot();
+        return render_piece(Leaf{"probe"}, parent);
+    }
+};
+
+TEST_F(DocumentTabsViewTest, ATabPageIsActiveOnlyWhileItsTabIsSelected) {
+    auto seen = std::make_shared<std::vector<ActivityPredicate>>();
+    nav_activity_push([] { return true; });
+    const auto page = tab_page_builder(tabs, [seen](std::string) { return box_piece(ActivityProbe{seen}); });
+    mount(page(std::string("a")));
+    ASSERT_EQ(seen->size(), 1u) << "the page's predicate replaces the innermost one";
+    EXPECT_FALSE(nav_activity_all(*seen));
+    set(tabs.selected, std::optional<std::string>("a"));
+    EXPECT_TRUE(nav_activity_all(*seen));
+    const auto after = nav_activity_snapshot();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after.front()()) << "the replaced predicate is back after the build";
+    nav_activity_restore(std::nullopt);
 }
 
 TEST_F(DocumentTabsViewTest, VisibilityWritesOnChangeAndPlaceholdersKeepRefusedSlots) {

@@ -69,6 +69,21 @@ TEST(NavContextStack, NestedBuildsUnderNestedOwnersSeeTheirOwnContext) {
     reactive_owner_dispose(outer_owner);
 }
 
+TEST(NavDepthRegistry, OwnersCountAtTheirDepthWhileTheyLive) {
+    const OwnerKey first = reactive_owner_new();
+    const OwnerKey second = reactive_owner_new();
+    nav_context_push(context_of(1));
+    with_owner(first, [] { nav_depth_register(); });
+    with_owner(second, [] { nav_depth_register(); });
+    nav_context_pop();
+    EXPECT_EQ(nav_depth_count(1), 2u);
+    EXPECT_EQ(nav_depth_count(0), 0u);
+    reactive_owner_dispose(first);
+    EXPECT_EQ(nav_depth_count(1), 1u);
+    reactive_owner_dispose(second);
+    EXPECT_EQ(nav_depth_count(1), 0u);
+}
+
 TEST(NavActivityStack, SwapRestoreAndSnapshot) {
     const auto yes = ActivityPredicate([] { return true; });
     const auto no = ActivityPredicate([] { return false; });

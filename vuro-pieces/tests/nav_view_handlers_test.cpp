@@ -1,5 +1,6 @@
 // The sidebar's back interception, row taps, item views and the visible-row walk.
 #include "nav_fixture.hpp"
+#include "vuro/core/image_props.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_item_views.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
@@ -96,6 +97,29 @@ TEST_F(NavViewHandlersTest, ADestinationsTitleIsItsOwnThenItsDeclaredOneThenItsR
     const NodeId box = mount(nav_view_fixed_box()());
     lay_out(800, 600);
     EXPECT_EQ(frame(box).width, 20);
+}
+
+TEST_F(NavViewHandlersTest, IconsFollowTheirNameAndSlotsShowTheirLatestContent) {
+    const auto name = signal(std::string("star"));
+    with_owner(owner, [&] { return build_nav_icon(name, root); });
+    const std::size_t before = updates_of<ImageUpdate>().size();
+    set(name, std::string("moon"));
+    const std::vector<ImageUpdate> updates = updates_of<ImageUpdate>();
+    ASSERT_EQ(updates.size(), before + 1);
+    const auto* source = std::get_if<ImageUpdate::Source>(&updates.back().value);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(std::get<ImageSource::Named>(source->source.value).name, "moon");
+
+    const ContentCell cell = std::make_shared<RefCell<std::optional<SharedFn<BoxedPiece()>>>>();
+    auto slot = [&](std::string text) {
+        return with_owner(owner, [&] {
+            return build_nav_replaced_content(cell, [text] { return box_piece(testing::Leaf{text}); }, root);
+        });
+    };
+    EXPECT_EQ(labels(slot("one")), std::vector<std::string>{"one"});
+    EXPECT_EQ(labels(slot("two")), std::vector<std::string>{"two"});
+    const SharedFn<BoxedPiece()> held = **cell->borrow();
+    EXPECT_EQ(labels(mount(held())), std::vector<std::string>{"two"}) << "the cell holds the latest content";
 }
 
 struct TreeStore {

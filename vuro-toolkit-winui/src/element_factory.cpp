@@ -57,8 +57,11 @@ VuroXamlHandle make_container(const AnyBox& props) {
 std::optional<VuroXamlHandle> make_label(const AnyBox& props, PackedNode node) {
     const auto* label = props.get<LabelProps>();
     if (!label) return std::nullopt;
-    VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), 1);
+    VuroXamlHandle handle = vuro_xaml_label_new(tk_c_text(label->text).c_str(), label->wrap != 0 ? 1 : 0);
     tk_apply_label_style(handle, label->style);
+    vuro_xaml_label_set_alignment(handle, tk_label_alignment(label->alignment, app_is_rtl()));
+    if (label->secondary != 0) vuro_xaml_label_set_theme_style(handle);
+    if (label->color) vuro_xaml_label_set_color(handle, tk_pack_color(*label->color));
     tk_label_insert(handle, node);
     if (label->runs) tk_label_set_runs(handle, node, label->text, label->runs);
     return handle;
@@ -155,8 +158,8 @@ VuroXamlHandle make_inspector(const AnyBox& props, PackedNode node) {
 }
 
 std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
-    NavProps nav;
-    if (const auto* own = props.get<NavProps>()) {
+    NativeNavProps nav;
+    if (const auto* own = props.get<NativeNavProps>()) {
         nav = *own;
     } else if (const auto* piece = props.get<NavNodeProps>()) {
         // A split or tab arrangement places its columns with the pieces' own
@@ -192,8 +195,13 @@ std::string nav_value(std::string_view text) {
     return value;
 }
 
+// Decimal packed ARGB, "0" without a colour.
+std::string packed_text(const std::optional<Color>& color) {
+    return color ? std::to_string(tk_pack_color(*color)) : std::string("0");
+}
+
 // Item columns cut at line feeds, one value per item.
-std::string nav_column(const NavMenuItemsProps& menu, auto field) {
+std::string nav_column(const NativeNavMenu& menu, auto field) {
     std::string joined;
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         if (i > 0) joined += '\n';
@@ -203,10 +211,10 @@ std::string nav_column(const NavMenuItemsProps& menu, auto field) {
 }
 
 std::optional<VuroXamlHandle> make_nav_menu(const AnyBox& props, PackedNode node) {
-    std::optional<NavMenuItemsProps> converted;
+    std::optional<NativeNavMenu> converted;
     if (const auto* piece = props.get<pieces::NavMenuItemsProps>())
         converted = tk_nav_menu_items(piece->columns, piece->ids, piece->selected_index);
-    const NavMenuItemsProps* menu = converted ? &*converted : props.get<NavMenuItemsProps>();
+    const NativeNavMenu* menu = converted ? &*converted : props.get<NativeNavMenu>();
     if (!menu) return std::nullopt;
     if (auto host = tk_pending_host_nav_take()) {
         VuroXamlHandle placeholder = vuro_xaml_container_new();
@@ -330,29 +338,33 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
 
 }  // namespace
 
-NavMenuItemsProps tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
+NativeNavMenu tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
                                     std::optional<std::uint32_t> selected_index) {
-    NavMenuItemsProps menu;
+    NativeNavMenu menu;
     menu.selected_index = selected_index;
     for (std::size_t i = 0; i < columns.titles.size(); ++i) {
-        NavMenuItemsProps::Item item;
+        NativeNavMenu::Item item;
         item.title = columns.titles[i];
         if (i < ids.size()) item.id = ids[i];
         if (i < columns.section_titles.size() && columns.section_titles[i]) item.header = *columns.section_titles[i];
         if (i < columns.symbols.size()) item.image = columns.symbols[i];
+        if (i < columns.symbol_colors.size()) item.image_color = columns.symbol_colors[i];
+        if (i < columns.accessory_symbols.size()) item.accessory = columns.accessory_symbols[i];
+        if (i < columns.accessory_colors.size()) item.accessory_color = columns.accessory_colors[i];
         menu.items.push_back(std::move(item));
     }
     return menu;
 }
 
-void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items) {
+void tk_nav_menu_set_items(VuroXamlHandle menu, const NativeNavMenu& items) {
     const std::int32_t selected = items.selected_index ? tk_clamp_i32(*items.selected_index) : -1;
     const std::string titles = nav_column(items, [](const auto& item) { return item.title; });
     const std::string headers = nav_column(items, [](const auto& item) { return item.header; });
     if (auto host = tk_navmenu_host(menu)) {
         std::string ids;
         std::string tab_titles;
-        std::vector<std::optional<std::string>> names;
+        std::vector<std::optional<std::string>> leading;
+        std::vector<std::optional<std::string>> trailing;
         for (std::size_t i = 0; i < items.items.size(); ++i) {
             if (i > 0) {
                 ids += '\x1f';
@@ -360,11 +372,22 @@ void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items) 
             }
             ids += nav_value(items.items[i].id);
             tab_titles += nav_value(items.items[i].title);
-            names.push_back(items.items[i].image);
+            leading.push_back(items.items[i].image);
+            trailing.push_back(items.items[i].accessory);
         }
-        const std::string images = tk_join_texts(tk_image_paths(names), "\n");
+        // Each symbol goes both as an image file and as a vector icon; the view prefers the vector.
+        const std::string leading_images = tk_join_texts(tk_image_paths(leading), "\n");
+        const std::string leading_vectors = tk_join_texts(tk_markup_column_values(leading), "\n");
+        const std::string leading_colors =
+            nav_column(items, [](const auto& item) { return packed_text(item.image_color); });
+        const std::string trailing_images = tk_join_texts(tk_image_paths(trailing), "\n");
+        const std::string trailing_vectors = tk_join_texts(tk_markup_column_values(trailing), "\n");
+        const std::string trailing_colors =
+            nav_column(items, [](const auto& item) { return packed_text(item.accessory_color); });
         vuro_xaml_nav_set_tabs(*host, tab_titles.c_str(), ids.c_str());
-        vuro_xaml_nav_set_items(*host, titles.c_str(), images.c_str(), "", "", "", "", "", headers.c_str());
+        vuro_xaml_nav_set_items(*host, titles.c_str(), leading_images.c_str(), leading_vectors.c_str(),
+                                leading_colors.c_str(), trailing_images.c_str(), trailing_vectors.c_str(),
+                                trailing_colors.c_str(), headers.c_str());
         vuro_xaml_nav_set_selected(*host, selected);
         tk_nav_set_selected(*host, selected);
         return;
@@ -384,6 +407,12 @@ void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index)
     } else {
         vuro_xaml_navlist_set_selected(menu, selected);
     }
+}
+
+std::int32_t tk_label_alignment(std::uint8_t alignment, bool right_to_left) {
+    if (alignment == 1) return 1;
+    const bool leading = alignment != 2;
+    return leading == right_to_left ? 2 : 0;
 }
 
 double tk_slider_step(std::optional<double> step, double minimum, double maximum) {

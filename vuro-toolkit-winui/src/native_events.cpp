@@ -4,12 +4,16 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/core/appearance.hpp"
+#include "vuro/core/menu_actions.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/spec/key_capture.hpp"
 #include "vuro/spec/pending_url.hpp"
 #include "vuro/spec/presentation.hpp"
@@ -300,6 +304,8 @@ void tk_on_tray(std::int32_t kind, std::uint64_t action) noexcept {
             if (hooks.quit_from_status) hooks.quit_from_status();
         } else if (hooks.menu_action_invoke) {
             hooks.menu_action_invoke(action);
+        } else {
+            app_menu_action_invoke(action);
         }
     });
 }
@@ -336,20 +342,26 @@ void tk_on_instance(const std::uint8_t* bytes, std::uint32_t length) noexcept {
             auto targets = tk_launch_targets(arguments);
             const auto& hooks = tk_app_hooks();
             if (hooks.queue_launch_urls) hooks.queue_launch_urls(std::move(targets));
-            if (hooks.window_activate) hooks.window_activate();
+            if (hooks.window_activate) {
+                hooks.window_activate();
+            } else if (const std::optional<NodeId> root = app_window_main_root()) {
+                app_window_activate(*root);
+            }
         });
     });
 }
 
 void tk_on_theme_changed() noexcept {
     native_event_guard_void([] {
-        if (auto sync = tk_app_hooks().sync_system_dark_mode) sync();
+        if (auto sync = tk_app_hooks().sync_system_dark_mode) return sync();
+        app_sync_system_dark_mode();
     });
 }
 
 void tk_on_reduce_motion() noexcept {
     native_event_guard_void([] {
-        if (auto sync = tk_app_hooks().sync_reduce_motion) sync();
+        if (auto sync = tk_app_hooks().sync_reduce_motion) return sync();
+        app_sync_reduce_motion();
     });
 }
 

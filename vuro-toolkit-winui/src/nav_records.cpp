@@ -244,6 +244,12 @@ void tk_nav_apply_page_visibility(VuroXamlHandle nav) {
     for (auto [page, shown] : tk_nav_page_visibility(nav)) vuro_xaml_set_visible(page, shown);
 }
 
+void tk_nav_show_page(VuroXamlHandle nav, std::int64_t index) {
+    tk_nav_set_selected(nav, index);
+    if (read_record(nav, [](const NavRecord& r) { return r.stacked; }).value_or(false)) return tk_nav_show_top(nav);
+    tk_nav_apply_page_visibility(nav);
+}
+
 void tk_nav_page_insert(VuroXamlHandle page, PackedNode node) {
     nav_state().pages.borrow_mut()->insert_or_assign(page, node);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "vuro/base/overloaded.hpp"
@@ -19,6 +20,7 @@
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
+#include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/text_area.hpp"
@@ -229,19 +231,32 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
     case 7: tk_picker_update(handle, update); return;
     case 10: update_image(handle, update); return;
     case 11: update_progress(handle, update); return;
-    case 13:  // nav: the header text and the back property; the rest is the tree's
+    case 13:  // nav: header texts, the page shown, page order and the back property; the rest is the tree's
         when<NavNodeUpdate>(update, [&](const NavNodeUpdate& nav) {
-            if (const auto* header = std::get_if<NavNodeUpdate::Header>(&nav.value)) {
-                vuro_xaml_nav_set_header(handle, header->title.c_str());
-            } else if (const auto* title = std::get_if<NavNodeUpdate::Title>(&nav.value)) {
-                vuro_xaml_nav_set_header(handle, title->text.c_str());
-            } else if (const auto* gate = std::get_if<NavNodeUpdate::GateShown>(&nav.value)) {
-                vuro_xaml_nav_set_back_enabled(handle, gate->shown ? 1 : 0);
-            }
+            const auto set_header = [&](const std::string& text) {
+                if (auto view = tk_nav_set_title(handle, text))
+                    vuro_xaml_nav_set_header(*view, tk_c_text(text).c_str());
+            };
+            std::visit(Overloaded{
+                           [&](const NavNodeUpdate::Header& header) { set_header(header.title); },
+                           [&](const NavNodeUpdate::Title& title) { set_header(title.text); },
+                           [&](const NavNodeUpdate::ShowPage& page) {
+                               tk_nav_show_page(handle, static_cast<std::int64_t>(
+                                                            std::min<std::uint64_t>(page.index, INT64_MAX)));
+                           },
+                           [&](const NavNodeUpdate::PageOrder& order) {
+                               tk_nav_reorder_pages(handle, {order.indexes.begin(), order.indexes.end()});
+                           },
+                           [&](const NavNodeUpdate::GateShown& gate) {
+                               vuro_xaml_nav_set_back_enabled(handle, gate.shown ? 1 : 0);
+                           },
+                           [](const auto&) {},
+                       },
+                       nav.value);
         });
         return;
     case 15:  // nav menu: a new item list, or a selection alone
-        when<NavMenuItemsProps>(update, [&](const NavMenuItemsProps& items) { tk_nav_menu_set_items(handle, items); });
+        when<NativeNavMenu>(update, [&](const NativeNavMenu& items) { tk_nav_menu_set_items(handle, items); });
         when<pieces::NavMenuItemsUpdate>(update, [&](const pieces::NavMenuItemsUpdate& items) {
             tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
         });

@@ -10,9 +10,11 @@
 #include "vuro/spec/placeholder.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/url/file_path.hpp"
 #include "thread_registry.hpp"
+#include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
 
@@ -31,7 +33,10 @@ std::string resolve_native_family(std::string_view family) {
     if (!content) return std::string(family);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(content->data());
     auto names = spec_font_names(std::span(bytes, content->size()));
-    return names ? names->family : std::string(family);
+    if (!names) return std::string(family);
+    // The native font database learns the file once, as this lookup is cached per family.
+    vuro_xaml_font_file_add(tk_c_text(path->string()).c_str());
+    return names->family;
 }
 
 std::string resolve_font_source(std::string_view family) {

@@ -199,8 +199,14 @@ void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update
                        vuro_xaml_toolbar_set_enabled(window, id.c_str(), e.enabled ? 1 : 0);
                    },
                    [&](const ToolbarItemUpdate::Suggestions& s) {
+                       // The native box splits at U+001F; one inside an entry would cut it in two.
+                       std::vector<std::string> entries;
+                       for (const std::string& entry : s.suggestions) {
+                           entries.push_back(entry);
+                           std::replace(entries.back().begin(), entries.back().end(), '\x1f', ' ');
+                       }
                        vuro_xaml_toolbar_set_suggestions(window, id.c_str(),
-                                                         tk_c_text(tk_join_texts(s.suggestions, "\n")).c_str());
+                                                         tk_c_text(tk_join_texts(entries, "\x1f")).c_str());
                    },
                    [](const ToolbarItemUpdate::Title&) {},
                    [](const ToolbarItemUpdate::Placeholder&) {},

@@ -197,7 +197,7 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
     unknown_symbol.source = {ImageSource::Named{"no-such-symbol"}};
     unknown_symbol.tint.reset();
     const std::vector<Case> cases = {
-        {"vuro.label", box(LabelProps{"a", {}}), "vuro_xaml_label_new(\"a\", 1)", true},
+        {"vuro.label", box(LabelProps{"a", {}}), "vuro_xaml_label_new(\"a\", 0)", true},
         {"vuro.button", box(ButtonProps{"OK", 1, 0}), "vuro_xaml_button_new(\"OK\", 7)", true},
         {"vuro.slider", box(SliderProps{0.25, 1}), "vuro_xaml_slider_new(0.25, 0, 1, 0.001, 7)", true},
         {"vuro.slider", box(SliderProps{5, 1, 2.5, 0, 10}), "vuro_xaml_slider_new(5, 0, 10, 2.5, 7)", true},
@@ -225,6 +225,46 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
         EXPECT_EQ(hooked, c.loaded);
         tk_release_element(element);
     }
+}
+
+// What a label's props set at creation: wrapping, alignment, the secondary
+// brush and then its own colour, which wins over that brush.
+TEST_F(Backend, LabelsTakeWrappingAlignmentAndColourFromTheirProps) {
+    struct Case {
+        const char* name;
+        std::uint8_t wrap, alignment, secondary;
+        std::optional<Color> color;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, 0, 0, std::nullopt,
+         {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 0)"}},
+        {"wrapping centred", 1, 1, 0, std::nullopt,
+         {"vuro_xaml_label_new(\"a\", 1) -> #", "vuro_xaml_label_set_alignment(#, 1)"}},
+        {"trailing secondary with a colour", 0, 2, 1, kRed,
+         {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 2)",
+          "vuro_xaml_label_set_theme_style(#)", "vuro_xaml_label_set_color(#, 0xFFFF0000)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelProps props{"a", {}};
+        props.wrap = c.wrap;
+        props.alignment = c.alignment;
+        props.secondary = c.secondary;
+        props.color = c.color;
+        xaml::fake::clear_calls();
+        VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(props), kNode);
+        std::vector<std::string> made = calls_since();
+        std::erase_if(made, [](const std::string& call) {
+            return !call.starts_with("vuro_xaml_label_") || call.starts_with("vuro_xaml_label_set_font");
+        });
+        EXPECT_EQ(made, c.calls);
+        tk_release_element(label);
+    }
+    // Leading and trailing swap sides when the interface reads right to left.
+    EXPECT_EQ(tk_label_alignment(0, true), 2);
+    EXPECT_EQ(tk_label_alignment(2, true), 0);
+    EXPECT_EQ(tk_label_alignment(1, true), 1);
 }
 
 TEST_F(Backend, LabelRunsDrawTheWholeTextAndPassOverBrokenRanges) {
@@ -509,6 +549,9 @@ TEST_F(Backend, LabelFontFamiliesReachTheNativeLayerAsTheFontNamesItself) {
         VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(LabelProps{"a", style}), kNode);
         EXPECT_EQ(xaml::fake::control_prop(label, "family"), given) << asked;
     }
+    // The application's font file reached the native font database, once.
+    const std::string added = "vuro_xaml_font_file_add(\"" + (fonts.path() / "brand.ttf").string() + "\")";
+    EXPECT_EQ(std::ranges::count(xaml::fake::calls(), added), 1);
 }
 
 TEST(Conversions, PackingRoundingAndFonts) {

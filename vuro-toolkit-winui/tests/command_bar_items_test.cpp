@@ -184,6 +184,15 @@ TEST_F(ToolbarSetItems, CoreEntriesKeepTheirPositionsKindsAndActions) {
     EXPECT_EQ(items[1].kind, 'F');
     EXPECT_EQ(items[1].text, "cats");
     EXPECT_EQ(items[1].area, 1);
+
+    // Single changes reach the item by id: a search box's suggestions stay one entry each.
+    tk_update_toolbar_item(nullptr, {"find", ToolbarItemUpdate::Suggestions{{"cats", "dogs\x1f" "birds"}}});
+    tk_update_toolbar_item(nullptr, {"find", ToolbarItemUpdate::Value{"fish"}});
+    tk_update_toolbar_item(nullptr, {"zoom", ToolbarItemUpdate::Selected{0}});
+    const auto changed = xaml::fake::toolbar_items(window);
+    EXPECT_EQ(changed[1].suggestions, (std::vector<std::string>{"cats", "dogs birds"}));
+    EXPECT_EQ(changed[1].text, "fish");
+    EXPECT_EQ(changed[0].selected, 0);
     tk_windows_reset();
 }
 

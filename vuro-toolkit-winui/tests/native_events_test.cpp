@@ -6,6 +6,7 @@
 #include "toolkit_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/spec/key_capture.hpp"
 #include "vuro/toolkit/launch_targets.hpp"
 #include "vuro/xaml/controls.h"
@@ -285,6 +286,31 @@ TEST_F(LaunchTargets, HandOffIsSplitAtNulAndQueuedAfterAPost) {
 
 namespace vuro::testing {
 namespace {
+
+// Without an application hook, a tray menu entry runs the core's registered
+// action; a hook, once installed, takes it instead, and Quit goes only to its hook.
+TEST_F(Events, TrayEntriesRunTheCoresActionUnlessAHookTakesThem) {
+    int runs = 0;
+    const std::uint64_t action = app_menu_action_register([&runs] { ++runs; });
+    tk_on_tray(0, action);
+    EXPECT_EQ(runs, 1);
+    tk_on_tray(1, action);  // Quit, no hook: nothing
+    EXPECT_EQ(runs, 1);
+
+    std::vector<std::uint64_t> taken;
+    int quits = 0;
+    ToolkitAppHooks hooks;
+    hooks.menu_action_invoke = [&](std::uint64_t id) { taken.push_back(id); };
+    hooks.quit_from_status = [&] { ++quits; };
+    tk_app_hooks_set(hooks);
+    tk_on_tray(0, action);
+    tk_on_tray(1, action);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(taken, (std::vector<std::uint64_t>{action}));
+    EXPECT_EQ(quits, 1);
+    tk_app_hooks_set({});
+    app_menu_action_remove(action);
+}
 
 TEST_F(Events, InspectorSizesReachThePaneNodesOnly) {
     VuroXamlHandle main_area = nullptr;

@@ -9,6 +9,7 @@
 #include "vuro/core/piece_props.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
+#include "vuro/testing/support.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/list_binding.hpp"
@@ -25,7 +26,9 @@ constexpr PackedNode kNav = 10;
 
 class NavView : public ToolkitTest {
 protected:
-    VuroXamlHandle make_nav(NavProps props) { return tk_create_element("vuro.nav", AnyBox(std::move(props)), kNav); }
+    VuroXamlHandle make_nav(NativeNavProps props) {
+        return tk_create_element("vuro.nav", AnyBox(std::move(props)), kNav);
+    }
     VuroXamlHandle make_page(PackedNode node) { return tk_create_element("vuro.nav_page", AnyBox(), node); }
     static bool visible(VuroXamlHandle h) { return xaml::fake::element(h).visible; }
     static std::string prop(VuroXamlHandle h, std::string_view key) { return xaml::fake::control_prop(h, key); }
@@ -37,7 +40,7 @@ protected:
 };
 
 TEST_F(NavView, StackedPagesShowTheTopWithBackAndTitle) {
-    NavProps props;
+    NativeNavProps props;
     props.stacked = 1;
     VuroXamlHandle nav = make_nav(props);
     VuroXamlHandle pages[3] = {make_page(21), make_page(22), make_page(23)};
@@ -85,7 +88,7 @@ TEST_F(NavView, ThePiecesStackRecordMakesAStackedViewWithoutAPane) {
 }
 
 TEST_F(NavView, AppendedPageLearnsTheHostSizeOnALaterTurn) {
-    NavProps props;
+    NativeNavProps props;
     props.stacked = 1;
     VuroXamlHandle nav = make_nav(props);
     VuroXamlHandle page = make_page(21);
@@ -131,7 +134,7 @@ TEST_F(NavView, ListMadeWhileAViewWaitsStaysItsPaneContent) {
 }
 
 TEST_F(NavView, PagedViewShowsThePageAtTheSelection) {
-    NavProps props;
+    NativeNavProps props;
     props.paged = 1;
     VuroXamlHandle nav = make_nav(props);
     VuroXamlHandle pages[3] = {make_page(21), make_page(22), make_page(23)};
@@ -179,12 +182,33 @@ TEST_F(NavView, TheNavigationPiecesRecordsBuildNativeElements) {
     EXPECT_EQ(xaml::fake::navlist_entries(list).size(), 4U);
 }
 
+// The pieces' symbol and accessory columns reach the view as vector icons
+// (or image files) with their colours; details and row menus stay unread.
+TEST_F(NavView, MenuSymbolsAndAccessoriesReachTheViewWithTheirColours) {
+    TempDir vectors;
+    vectors.write("star.xamlgeom", "<star/>");
+    ScopedEnv env;
+    env.set("VURO_VECTOR_XAML_ROOT", vectors.path().string());
+    VuroXamlHandle nav = make_nav(NativeNavProps{});
+    pieces::NavMenuColumns columns;
+    columns.titles = {"Starred", "Plain"};
+    columns.symbols = {"star", std::nullopt};
+    columns.symbol_colors = {Color{1, 0, 0, 1}, std::nullopt};
+    columns.accessory_symbols = {"star", "no-such-symbol"};
+    columns.accessory_colors = {std::nullopt, Color{0, 0, 1, 0.5}};
+    columns.details = {"detail", std::nullopt};
+    tk_create_element("vuro.nav_menu", AnyBox(pieces::NavMenuItemsProps{0, {"s", "p"}, columns, 0}), 11);
+    EXPECT_EQ(xaml::fake::nav_menu_symbols(nav),
+              (std::vector<std::string>{"|<star/>|FFFF0000 |<star/>|0", "||0 ||7F0000FF"}));
+    EXPECT_EQ(xaml::fake::nav_menu(nav), (std::vector<std::string>{"item Starred", "item Plain"}));
+}
+
 TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
-    NavProps tabs;
-    tabs.tabs = NavProps::Tabs{1, "New tab"};
+    NativeNavProps tabs;
+    tabs.tabs = NativeNavProps::Tabs{1, "New tab"};
     VuroXamlHandle nav = make_nav(tabs);
-    NavMenuItemsProps menu;
-    menu.items = {{"Home", "h", "", std::nullopt}, {"Line\nbreak", "x", "Tools", std::nullopt}};
+    NativeNavMenu menu;
+    menu.items = {{"Home", "h", ""}, {"Line\nbreak", "x", "Tools"}};
     menu.selected_index = 1;
     VuroXamlHandle placeholder = tk_create_element("vuro.nav_menu", AnyBox(menu), 11);
     EXPECT_EQ(tk_navmenu_host(placeholder), nav);
@@ -205,8 +229,8 @@ TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
 
 TEST_F(NavView, MenuUpdatesReachTheHostingViewOrTheNavList) {
     VuroXamlHandle nav = make_nav({});
-    NavMenuItemsProps menu;
-    menu.items = {{"Home", "h", "", std::nullopt}, {"Mail", "m", "", std::nullopt}};
+    NativeNavMenu menu;
+    menu.items = {{"Home", "h", ""}, {"Mail", "m", ""}};
     VuroXamlHandle placeholder = tk_create_element("vuro.nav_menu", AnyBox(menu), 11);
     VuroXamlHandle list = tk_create_element("vuro.nav_menu", AnyBox(menu), 12);
 
@@ -216,7 +240,7 @@ TEST_F(NavView, MenuUpdatesReachTheHostingViewOrTheNavList) {
     EXPECT_EQ(prop(nav, "selected"), "1");
     EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 1u) << "only the nav list reports the program's choice";
 
-    menu.items.push_back({"Later", "l", "Other", std::nullopt});
+    menu.items.push_back({"Later", "l", "Other"});
     tk_update_props(placeholder, "vuro.nav_menu", AnyBox(menu), std::nullopt);
     tk_update_props(list, "vuro.nav_menu", AnyBox(menu), std::nullopt);
     EXPECT_EQ(xaml::fake::nav_menu(nav).size(), 4u);
@@ -224,7 +248,7 @@ TEST_F(NavView, MenuUpdatesReachTheHostingViewOrTheNavList) {
 }
 
 TEST_F(NavView, MinimalViewWaitsForNoContentAndReleaseForgetsTheView) {
-    NavProps minimal;
+    NativeNavProps minimal;
     minimal.style = 1;
     VuroXamlHandle nav = make_nav(minimal);
     EXPECT_FALSE(tk_pending_host_nav_take());

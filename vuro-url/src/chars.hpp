@@ -56,7 +56,6 @@ enum ByteClass : std::uint8_t {
     kSchemeByte = 1,      // ASCII alphanumeric, "+", "-", "."
     kAuthorityByte = 2,   // "/", "?", "#", "\\", "@", ":", "[", "]"
     kPathStop = 4,        // in the path set, or "/", "\\"
-    kPathSlow = 8,        // in the path set, or "\\", ".", "%"
 };
 
 constexpr std::array<std::uint8_t, 256> make_class_table() {
@@ -66,7 +65,6 @@ constexpr std::array<std::uint8_t, 256> make_class_table() {
         if (alnum || c == '+' || c == '-' || c == '.') t[c] |= kSchemeByte;
         if (contains("/?#\\@:[]", c)) t[c] |= kAuthorityByte;
         if (set_contains(EncodeSet::path, c) || c == '/' || c == '\\') t[c] |= kPathStop;
-        if (set_contains(EncodeSet::path, c) || c == '\\' || c == '.' || c == '%') t[c] |= kPathSlow;
     }
     return t;
 }
@@ -106,6 +104,21 @@ inline std::size_t find_in_set(EncodeSet set, const char* p, std::size_t n) {
         default: return 0;
     }
 }
+
+// Index of the first byte of `p[0..n)` a path run cannot copy as it is: one
+// of the path set, "\\", or "." and "%" (they may start a dot segment);
+// `last_slash` as for find_attention_after_slash.
+inline std::size_t find_path_slow(const char* p, std::size_t n, std::size_t& last_slash) {
+    return find_attention_after_slash<'"', '#', '<', '>', '?', '^', '`', '{', '}', '\\', '.', '%'>(p, n, last_slash);
+}
+
+static_assert([] {
+    for (unsigned c = 0; c < 256; ++c) {
+        const bool slow = set_contains(EncodeSet::path, c) || c == '\\' || c == '.' || c == '%';
+        if (slow != (c <= 0x20 || c >= 0x7F || contains("\"#<>?^`{}\\.%", c))) return false;
+    }
+    return true;
+}(), "find_path_slow's list must match the path set");
 
 // Appends `in` with every byte of `set` percent-encoded; plain runs are copied whole.
 inline void append_encoded(std::string& out, std::string_view in, EncodeSet set) {

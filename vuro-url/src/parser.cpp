@@ -81,17 +81,10 @@ std::size_t run_path_state(std::string& out, std::size_t path_start, std::string
         if (!is_file) {
             // Whole segments without dots, escapes or bytes to encode are
             // copied as they are; the last one stays open for the scan below.
-            std::size_t q = p;
-            while (q < n && (kByteClass[static_cast<unsigned char>(in[q])] & kPathSlow) == 0) ++q;
+            std::size_t last_slash = 0;
+            const std::size_t q = p + find_path_slow(in.data() + p, n - p, last_slash);
             if (q > p) {
-                // The last slash of the run, found from its end: only the
-                // last segment is read again.
-                for (std::size_t k = q; k > p; --k) {
-                    if (in[k - 1] == '/') {
-                        segment_start = out.size() + (k - 1 - p);
-                        break;
-                    }
-                }
+                if (last_slash != std::string_view::npos) segment_start = out.size() + last_slash;
                 out.append(in.data() + p, q - p);
                 p = q;
             }
@@ -304,6 +297,8 @@ private:
         std::size_t port_colon = std::string_view::npos;
         bool inside_brackets = false;
         for (; end < n_; ++end) {
+            end += find_attention<'/', '?', '#', '\\', '@', ':', '[', ']'>(in_.data() + end, n_ - end);
+            if (end == n_) break;
             const unsigned char c = at(end);
             if ((kByteClass[c] & kAuthorityByte) == 0) continue;
             if (c == '/' || c == '?' || c == '#' || (c == '\\' && special())) break;

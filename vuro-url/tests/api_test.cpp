@@ -71,6 +71,25 @@ TEST(UrlRecord, StringBaseMustParse) {
     EXPECT_EQ(Url::parse("../c", std::string_view("http://h/a/b/"))->href(), "http://h/a/c");
 }
 
+// The parser reads sixteen bytes at a time with a short last block: every
+// offset of a byte that matters, on either side of a block's edge, must give
+// what the byte gives anywhere else.
+TEST(UrlRecord, SpecialBytesCountAtEveryOffset) {
+    for (std::size_t k = 0; k <= 40; ++k) {
+        const std::string a(k, 'a');
+        for (std::size_t m = 0; m <= 20; ++m) {
+            const std::string b(m, 'b');
+            EXPECT_EQ(must_parse("http://h/" + a + "/" + b + "/../c").pathname(), "/" + a + "/c") << k << ' ' << m;
+            EXPECT_EQ(must_parse("http://h/" + a + "\"" + b).pathname(), "/" + a + "%22" + b) << k << ' ' << m;
+            EXPECT_EQ(must_parse("http://h/" + a + "/" + b + ".x").pathname(), "/" + a + "/" + b + ".x");
+        }
+        const Url credentials = must_parse("http://u@" + a + "h.com:81/p");
+        EXPECT_EQ(credentials.hostname(), a + "h.com") << k;
+        EXPECT_EQ(credentials.port(), "81") << k;
+        EXPECT_EQ(must_parse("http://h/?" + a + "\"#f").query(), a + "%22") << k;
+    }
+}
+
 TEST(UrlScheme, ChangesOnlyWithinTheSameKind) {
     struct Case {
         const char* from;

@@ -125,7 +125,16 @@ std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) cons
         found = id;
         return true;
     };
-    auto test_list = [&](std::uint32_t list) { return detail::any_id(list, ids, test); };
+    auto test_list = [&](std::uint32_t list) {
+        // A list's rules lie apart in memory: asking for them all first lets
+        // their cache misses overlap instead of coming one after another.
+        if (list != kNone && !(list & detail::kSingle)) {
+            const std::uint32_t* p = ids + list;
+            for (std::uint32_t i = 1, n = std::min<std::uint32_t>(p[0], 16); i <= n; ++i)
+                __builtin_prefetch(&a().rules[p[i]]);
+        }
+        return detail::any_id(list, ids, test);
+    };
     if (!ix.no_hosts)
         for (std::uint64_t k : s.host_keys)
             if (ix.hosts.any_value(k, test_list)) return found;

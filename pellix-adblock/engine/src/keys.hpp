@@ -79,8 +79,9 @@ void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state 
                             std::size_t after = 0) {
     std::size_t end = host.size();
     while (true) {
-        const void* dot = end == 0 ? nullptr : memrchr(host.data(), '.', end);
-        std::size_t begin = dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - host.data()) + 1 : 0;
+        // Labels are short: a loop beats a library call per label.
+        std::size_t begin = end;
+        while (begin > 0 && host[begin - 1] != '.') --begin;
         state = domain_step(state, host.substr(begin, end - begin), host.size() + after - begin);
         fn(key_finish(state));
         if (begin == 0) return;

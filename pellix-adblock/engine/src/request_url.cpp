@@ -3,6 +3,10 @@
 #include <array>
 #include <atomic>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
 
@@ -55,6 +59,26 @@ bool is_simple_label(std::string_view s, std::size_t begin, std::size_t end) {
     return !(end - begin >= 4 && s[begin] == 'x' && s[begin + 1] == 'n' && s[begin + 2] == '-' && s[begin + 3] == '-');
 }
 
+#if defined(__SSE2__)
+// For the sixteen bytes at `p`: one bit per label byte or dot, and one per dot.
+struct HostBits {
+    unsigned host, dots;
+};
+HostBits host_bits(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes from 0x80 up are negative, so in no range.
+    auto in_range = [&](char lo, char hi) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
+    };
+    const __m128i dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
+    const __m128i label = _mm_or_si128(_mm_or_si128(in_range('a', 'z'), in_range('0', '9')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(label, dot))),
+            static_cast<unsigned>(_mm_movemask_epi8(dot))};
+}
+#endif
+
 // Scans a host the URL parser leaves as it is: lower-case ASCII labels,
 // none empty, none in punycode, the last not starting with a digit (that
 // would make it an IPv4 address or a failure). Returns its end, or npos.
@@ -62,6 +86,24 @@ std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
     std::size_t label = begin;
     std::size_t i = begin;
     const std::size_t n = s.size();
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie in the input; only the dots
+    // are looked at one by one.
+    for (; i + 16 <= n; i += 16) {
+        auto [host, dots] = host_bits(s.data() + i);
+        const unsigned stop = ~host & 0xffff;
+        const unsigned length = stop != 0 ? static_cast<unsigned>(__builtin_ctz(stop)) : 16;
+        for (dots &= (1u << length) - 1; dots != 0; dots &= dots - 1) {
+            const std::size_t dot = i + static_cast<std::size_t>(__builtin_ctz(dots));
+            if (!is_simple_label(s, label, dot)) return std::string_view::npos;
+            label = dot + 1;
+        }
+        if (stop != 0) {
+            i += length;
+            break;
+        }
+    }
+#endif
     for (; i < n; ++i) {
         std::uint8_t cls = class_of(s[i]);
         if (cls & kLabelByte) continue;
@@ -70,9 +112,9 @@ std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
             label = i + 1;
             continue;
         }
-        if (cls & kHostEnd) break;
-        return std::string_view::npos;
+        break;
     }
+    if (i < n && !(class_of(s[i]) & kHostEnd)) return std::string_view::npos;
     if (!is_simple_label(s, label, i) || (s[label] >= '0' && s[label] <= '9')) return std::string_view::npos;
     return i;
 }

@@ -72,6 +72,17 @@ INSTANTIATE_TEST_SUITE_P(Patterns, NetworkMatching, ::testing::Values(
     Case{"/(https?:\\/\\/)104\\.154\\..{10,}/", "http://104.154.1.2/aaaaaaaaaaaaa", kPage, "script", true},
     Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abcdefghij.xyz/x", kPage, "script", true},
     Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abc.xyz/x", kPage, "script", false},
+    // A literal run beside a group is a token only when the group, or what
+    // lies beyond a group that may match nothing, bounds it.
+    Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://aryan.com/abcdefgh1.js", kPage, "script", true},
+    Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://cdn.aryan.net/abcdefgh1.js", kPage, "script", true},
+    Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://xaryan.com/abcdefgh1.js", kPage, "script", false},
+    Case{"/^https?:\\/\\/([a-z]+)?aryan\\.com\\//", "https://fooaryan.com/", kPage, "script", true},
+    Case{"/^https?:\\/\\/(?:[a-z]+\\.|cdn)aryan\\.com\\//", "https://cdnaryan.com/", kPage, "script", true},
+    Case{"/track(\\/v[0-9])?\\/pixel/", "https://x.com/track/v2/pixel", kPage, "image", true},
+    Case{"/track(\\/v[0-9])?\\/pixel/", "https://x.com/track/pixel", kPage, "image", true},
+    Case{"/ad(s)?banner\\.js/", "https://x.com/adsbanner.js", kPage, "script", true},
+    Case{"/(\\/)*ads\\.js/", "https://x.com/bads.js", kPage, "script", true},
     Case{"/ads/", "https://x.com/loads/x", kPage, "script", true},
     Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/ok/a.js", kPage, "script", false},
     Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/no/a.js", kPage, "script", true},
@@ -282,6 +293,22 @@ TEST(Request, LongAddresses) {
     EXPECT_TRUE(blocks(e, url));
     EXPECT_TRUE(blocks(engine_of("||x.com/?k0=v&k1="), url));
     EXPECT_FALSE(blocks(engine_of("&k500="), url));
+}
+
+// Addresses are cut into tokens 64 bytes at a time: a token is found whole
+// wherever it starts or ends against those edges, and so is one longer than 64.
+TEST(Request, TokensAcrossBlockEdges) {
+    const std::string long_token(100, 'q');
+    Engine e = engine_of("/banner/ad\n/" + long_token + "/x\n");
+    for (std::size_t pad = 0; pad <= 140; ++pad) {
+        for (char fill : {'x', '-'}) {
+            const std::string before = "https://example.com/" + std::string(pad, fill);
+            EXPECT_TRUE(blocks(e, before + "/banner/ad.js")) << pad << fill;
+            EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x")) << pad << fill;
+            EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x" + std::string(pad, fill))) << pad << fill;
+            EXPECT_FALSE(blocks(e, before + "/banners/ad.js")) << pad << fill;
+        }
+    }
 }
 
 // One engine, many threads: regular expressions are compiled on first use

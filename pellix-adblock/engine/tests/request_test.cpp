@@ -108,25 +108,36 @@ TEST(FastPath, AgreesWithTheUrlLibrary) {
 }
 
 // Random addresses over the bytes that matter: whatever the fast path
-// takes, the URL library serializes the same way.
+// takes, the URL library serializes the same way. The second alphabet makes
+// long hosts of many labels, some in punycode.
 TEST(FastPath, AgreesOnRandomAddresses) {
     std::mt19937 rng(42);
-    const std::string alphabet = "abcxyz019.-_/?#%2eE:@\\ ^|\"'<>`{}~!$&()*+,;=[]";
+    struct Alphabet {
+        std::string bytes;
+        std::size_t max_length;
+        int min_taken;
+    };
+    const Alphabet alphabets[] = {
+        {"abcxyz019.-_/?#%2eE:@\\ ^|\"'<>`{}~!$&()*+,;=[]", 24, 2000},
+        {"abxn0--...Q_/", 48, 2000},
+    };
     const char* prefixes[] = {"https://", "http://", "ws://", "wss://", "https://a.", "http://x.y/"};
-    int taken = 0;
-    for (int i = 0; i < 100000; ++i) {
-        std::string input = prefixes[rng() % std::size(prefixes)];
-        std::size_t n = rng() % 24;
-        for (std::size_t k = 0; k < n; ++k) input += alphabet[rng() % alphabet.size()];
-        auto fast = simple_parse(input);
-        if (!fast) continue;
-        ++taken;
-        auto full = vuro::url::Url::parse(input);
-        ASSERT_TRUE(full) << input;
-        ASSERT_EQ(fast->href, full->href()) << input;
-        ASSERT_EQ(fast->host, full->hostname()) << input;
+    for (const Alphabet& a : alphabets) {
+        int taken = 0;
+        for (int i = 0; i < 100000; ++i) {
+            std::string input = prefixes[rng() % std::size(prefixes)];
+            std::size_t n = rng() % a.max_length;
+            for (std::size_t k = 0; k < n; ++k) input += a.bytes[rng() % a.bytes.size()];
+            auto fast = simple_parse(input);
+            if (!fast) continue;
+            ++taken;
+            auto full = vuro::url::Url::parse(input);
+            ASSERT_TRUE(full) << input;
+            ASSERT_EQ(fast->href, full->href()) << input;
+            ASSERT_EQ(fast->host, full->hostname()) << input;
+        }
+        EXPECT_GT(taken, a.min_taken) << a.bytes;
     }
-    EXPECT_GT(taken, 2000);
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ void fake_web_report_notice(VuroXamlHandle view, const char* document) {
     if (auto* v = live_view(view); v && fake().notice) fake().notice(v->ctx, document);
 }
 
+void fake_web_report_download(const char* document) {
+    if (fake().notice) fake().notice(0, document);
+}
+
 std::int32_t fake_web_ask_certificate(const char* url) { return fake().certificate ? fake().certificate(url) : 0; }
 
 void fake_web_report_url(VuroXamlHandle view, const char* url) {
@@ -179,6 +183,7 @@ void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, Vur
 void vuro_webview_xaml_answer_prompt(VuroXamlHandle view, uint64_t prompt_id, const char* answer_json) {
     record("answer_prompt({},{},{})", number_of(view), prompt_id, quoted(answer_json));
 }
+void vuro_webview_xaml_cancel_download(uint64_t prompt_id) { record("cancel_download({})", prompt_id); }
 void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook) {
     record("set_certificate_hook()");
     fake().certificate = hook;

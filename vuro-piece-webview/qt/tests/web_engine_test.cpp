@@ -16,7 +16,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,6 +51,7 @@ struct Reports {
     std::vector<std::string> filtered;
     std::vector<std::string> prompts;
     std::vector<std::string> notices;
+    std::vector<VuroCtx> notice_contexts;
     struct Message {
         std::string text;
         std::string url;
@@ -66,7 +70,10 @@ void on_prompt(VuroCtx, const char* document) {
     reports->prompts.emplace_back(document);
     if (reports->on_prompt) reports->on_prompt(document);
 }
-void on_notice(VuroCtx, const char* document) { reports->notices.emplace_back(document); }
+void on_notice(VuroCtx ctx, const char* document) {
+    reports->notices.emplace_back(document);
+    reports->notice_contexts.push_back(ctx);
+}
 int32_t on_filter(uint64_t token, const char* url, const char* source, uint32_t kind, uint8_t main, const char* method) {
     reports->filtered.emplace_back(url);
     return webview_request_filter_hook(token, url, source, kind, main, method);
@@ -315,6 +322,101 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     fs::remove_all(folder);
 }
 
+// Serves a download that never ends by itself: the headers and the first
+// bytes of a body, the rest only when the test says.
+class StalledDownloadServer {
+public:
+    StalledDownloadServer() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                sockets.push_back(socket);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (socket->property("answered").toBool()) return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                  "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
+                                  "Content-Length: 4096\r\n\r\nfirst bytes");
+                });
+            }
+        });
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/stalled.bin"; }
+    void finish() {
+        for (const QPointer<QTcpSocket>& socket : sockets) {
+            if (socket && socket->property("answered").toBool()) socket->write(QByteArray(4096 - 11, 'x'));
+        }
+    }
+
+private:
+    QTcpServer server;
+    std::vector<QPointer<QTcpSocket>> sockets;
+};
+
+class StalledDownloadTest : public WebEngineTest {
+protected:
+    StalledDownloadTest() { fs::create_directories(folder); }
+    ~StalledDownloadTest() override { fs::remove_all(folder); }
+
+    // Starts the stalled download from a fresh view, answered with a claimed
+    // target, and waits until it runs; answers its prompt id.
+    std::uint64_t start(VuroXamlHandle& view) {
+        std::ofstream(folder / "stalled.bin").close();
+        std::uint64_t prompt = 0;
+        seen.on_prompt = [&](const std::string& document) {
+            prompt = std::get<Download>(*read_prompt_report(document)).id;
+            const std::string answer = "{\"ok\":true,\"paths\":[\"" + (folder / "stalled.bin").string() + "\"]}";
+            QTimer::singleShot(0, [view, id = prompt, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
+        };
+        view = vuro_webview_xaml_new(server.url().c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0,
+                                     0, "");
+        vuro_webview_xaml_apply_settings(view, 1.0, 1);
+        vuro_webview_xaml_set_content_filter(view, filter_token, "");
+        vuro_xaml_handle_widget(view)->show();
+        views.push_back(view);
+        EXPECT_TRUE(wait_until([&] { return prompt != 0 && notice(prompt, DownloadPhase::Running); }));
+        return prompt;
+    }
+
+    // The first notice of the download in `phase`, with the context it came with.
+    std::optional<std::pair<DownloadNotice, VuroCtx>> notice(std::uint64_t id, DownloadPhase phase) const {
+        for (std::size_t i = 0; i < seen.notices.size(); ++i) {
+            auto read = read_notice(seen.notices[i]);
+            const auto* download = read ? std::get_if<DownloadNotice>(&*read) : nullptr;
+            if (download != nullptr && download->id == id && download->phase == phase) {
+                return std::pair(*download, seen.notice_contexts[i]);
+            }
+        }
+        return std::nullopt;
+    }
+
+    fs::path folder = fs::path(::testing::TempDir()) / ("vuro-stalled-" + std::to_string(::getpid()));
+    StalledDownloadServer server;
+};
+
+TEST_F(StalledDownloadTest, ARunningDownloadIsCancelledByItsPromptId) {
+    VuroXamlHandle view = nullptr;
+    const std::uint64_t id = start(view);
+    vuro_webview_xaml_cancel_download(id + 1000);  // unknown: nothing
+    vuro_webview_xaml_cancel_download(id);
+    ASSERT_TRUE(wait_until([&] { return notice(id, DownloadPhase::Failed).has_value(); }));
+    EXPECT_EQ(notice(id, DownloadPhase::Failed)->first.text, "canceled");
+    EXPECT_EQ(notice(id, DownloadPhase::Failed)->second, kContext);
+}
+
+TEST_F(StalledDownloadTest, ADownloadWhoseViewIsGoneStillLandsAndReportsItsEnd) {
+    VuroXamlHandle view = nullptr;
+    const std::uint64_t id = start(view);
+    vuro_webview_xaml_destroy(view);
+    vuro_xaml_destroy(view);
+    views.clear();
+    server.finish();
+    ASSERT_TRUE(wait_until([&] { return notice(id, DownloadPhase::Done).has_value(); }));
+    EXPECT_EQ(notice(id, DownloadPhase::Done)->first.received, 4096U);
+    EXPECT_EQ(notice(id, DownloadPhase::Done)->second, VuroCtx{0}) << "sent without the view it no longer has";
+    EXPECT_EQ(fs::file_size(folder / "stalled.bin"), 4096U);
+}
+
 TEST_F(WebEngineTest, CookiesAreSetAndReadByAddressAndAnEndlessAgeIsRefused) {
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
@@ -367,3 +469,4 @@ int main(int argc, char** argv) {
     fs::remove_all(data);
     return result;
 }
+

@@ -1,8 +1,10 @@
 #include "vuro/pieces/navigation/nav_context.hpp"
 
+#include <map>
 #include <utility>
 
 #include "vuro/base/thread_local.hpp"
+#include "vuro/reactive/owner.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -11,6 +13,7 @@ struct NavThreadState {
     RefCell<std::vector<std::optional<NavContext>>> contexts;
     RefCell<std::vector<ActivityPredicate>> activity;
     std::uint64_t presentation_counter = 1;
+    RefCell<std::map<std::size_t, std::uint64_t>> depths;  // live registrations per depth
 };
 struct NavStateTag {};
 using NavState = ThreadLocal<NavThreadState, NavStateTag>;
@@ -68,6 +71,22 @@ bool nav_activity_all(const std::vector<ActivityPredicate>& snapshot) {
     for (const auto& active : snapshot)
         if (!active()) return false;
     return true;
+}
+
+void nav_depth_register() {
+    const std::size_t depth = nav_context_depth();
+    NavState::get().depths.borrow_mut()->operator[](depth) += 1;
+    on_cleanup(reactive_current_owner(), [depth] {
+        auto depths = NavState::get().depths.borrow_mut();
+        const auto found = depths->find(depth);
+        if (found != depths->end() && --found->second == 0) depths->erase(found);
+    });
+}
+
+std::uint64_t nav_depth_count(std::size_t depth) {
+    const auto depths = NavState::get().depths.borrow();
+    const auto found = depths->find(depth);
+    return found == depths->end() ? 0 : found->second;
 }
 
 std::uint64_t nav_presentation_next() { return NavState::get().presentation_counter++; }

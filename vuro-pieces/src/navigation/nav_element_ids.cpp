@@ -7,6 +7,10 @@ const ElementIdDeclaration kNavSectionsId{"nav_sections", "vuro-pieces", "0.7.8"
 const ElementIdDeclaration kNavMenuId{"nav_menu", "vuro-pieces", "0.7.8", __FILE__, __LINE__, false};
 const ElementIdDeclaration kNavReorderListId{"nav_reorder_list", "vuro-pieces", "0.7.8", __FILE__, __LINE__, false};
 
+std::string nav_sidebar_row_element_id(std::string_view key) {
+    return tree_element_id_keyed_str(kSidebarRowId, key).text;
+}
+
 std::span<const ElementIdDeclaration> nav_element_id_declarations() {
     static const std::array<ElementIdDeclaration, 4> declarations{kSidebarRowId, kNavSectionsId, kNavMenuId,
                                                                   kNavReorderListId};

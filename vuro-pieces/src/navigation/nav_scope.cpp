@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "vuro/core/navigation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/back_actions.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -35,6 +37,18 @@ void nav_toolbar_install(const ToolbarTarget& owner, std::vector<ToolbarItem> it
     on_cleanup(reactive_current_owner(), [id] { app_toolbar_unregister(id); });
 }
 
+NodeId ScopeRecordingPage::build(NodeId parent) && {
+    *cell->borrow_mut() = tree_toolbar_scope_top();
+    return build_boxed(std::move(content), parent);
+}
+
+NodeId InRecordedScope::build(NodeId parent) && {
+    const std::optional<ToolbarScope> record = *cell->borrow();
+    if (!record) return build_boxed(std::move(inner), parent);
+    return nav_build_in_toolbar_scope(record->owner, record->host, record->active, record->placement,
+                                      [&] { return build_boxed(std::move(inner), parent); });
+}
+
 NavGroupContext nav_group_lookup() {
     return use_context<NavGroupContext>(reactive_current_owner()).value_or(NavGroupContext{});
 }
@@ -53,6 +67,18 @@ std::uint64_t nav_route_handler_register(NavRouteOps ops, const NavGroupContext&
     handler.level = group.depth + nav_context_depth();
     const std::uint64_t id = app_nav_register_handler(std::move(handler));
     on_cleanup(reactive_current_owner(), [id] { app_nav_unregister(id); });
+    return id;
+}
+
+std::uint64_t nav_back_target_register(NodeId node, SharedFn<void()> action, FlagFn enabled) {
+    const NavGroupContext group = nav_group_lookup();
+    const ActivityPredicate visible = [activity = nav_activity_snapshot()] { return nav_activity_all(activity); };
+    const std::uint64_t id = app_nav_register_back_handler(
+        BackHandler{node, [value = group.value] { return *value->borrow(); }, visible,
+                    [enabled] { return untrack([&] { return enabled(); }); }, std::move(action)});
+    on_cleanup(reactive_current_owner(), [id] { app_nav_unregister(id); });
+    bind_on_change<bool>([visible, enabled] { return visible() && enabled(); },
+                         [](bool) { app_nav_sync_system_back(); });
     return id;
 }
 

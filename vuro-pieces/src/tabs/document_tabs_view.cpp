@@ -18,6 +18,7 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/tabs/document_tab.hpp"
 #include "vuro/pieces/tabs/document_tab_events.hpp"
+#include "vuro/pieces/tabs/tab_view_hooks.hpp"
 #include "vuro/pieces/tabs/visibility.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -73,7 +74,9 @@ void build_document_page_render(const SharedViewState& view, const std::string& 
     with_owner(page_owner, [&] {
         const NodeId toolbar_home = app_toolbar_scope_host();
         VisibilityInput input;
-        input.content = [view, id](NodeId holder) { return build_boxed(view->content(id), holder); };
+        input.content = [view, id](NodeId holder) {
+            return render_piece(TabPagePiece{id, view->model, view->content(id)}, holder);
+        };
         input.condition = [model = view->model, id] { return build_document_tab_is_selected(model, id); };
         const NodeId page = piece_mount_with_visibility(std::move(input), area);
         view->pages->borrow_mut()->push_back({id, page_owner, page, area, toolbar_home});

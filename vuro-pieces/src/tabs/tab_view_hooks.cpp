@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/navigation/nav_context.hpp"
 
 namespace vuro::pieces {
 
@@ -19,10 +20,26 @@ SidebarSource<std::string> tab_rows_source(Signal<std::vector<std::string>> tab_
     };
 }
 
-SharedFn<BoxedPiece(std::optional<std::string>)> tab_page_builder(DocumentContent tab_content) {
-    return [tab_content = std::move(tab_content)](std::optional<std::string> route) -> BoxedPiece {
+NodeId TabPagePiece::build(NodeId parent) && {
+    const std::optional<ActivityPredicate> replaced =
+        nav_activity_swap([model = model, id = id] { return build_document_tab_is_selected(model, id); });
+    NodeId built;
+    try {
+        built = build_boxed(std::move(content), parent);
+    } catch (...) {
+        nav_activity_restore(replaced);
+        throw;
+    }
+    nav_activity_restore(replaced);
+    return built;
+}
+
+SharedFn<BoxedPiece(std::optional<std::string>)> tab_page_builder(DocumentTabs model, DocumentContent tab_content) {
+    return [model = std::move(model),
+            tab_content = std::move(tab_content)](std::optional<std::string> route) -> BoxedPiece {
         if (!route) return box_piece(SpacerPiece{});
-        return tab_content(std::move(*route));
+        BoxedPiece content = tab_content(*route);
+        return box_piece(TabPagePiece{std::move(*route), model, std::move(content)});
     };
 }
 

@@ -92,6 +92,11 @@ char* vuro_xaml_font_families(void) {
     return copy;
 }
 
+int32_t vuro_xaml_font_file_add(const char* path) {
+    record("vuro_xaml_font_file_add", "\"{}\"", path != nullptr ? path : "");
+    return path != nullptr && *path != '\0' ? 1 : 0;
+}
+
 int32_t vuro_xaml_canvas_render_bitmap(uint64_t image_id, const double* values, int32_t count, const char* strings,
                                        int32_t width, int32_t height, double scale) {
     (void)values;

@@ -90,6 +90,18 @@ std::vector<std::string> nav_menu(VuroXamlHandle handle) {
     return shown;
 }
 
+std::vector<std::string> nav_menu_symbols(VuroXamlHandle handle) {
+    std::vector<std::string> symbols;
+    if (FakeNav* nav = pane_nav(handle)) {
+        for (const NavMenuItem& item : nav->items) {
+            symbols.push_back(fmt::format("{}|{}|{:X} {}|{}|{:X}", item.leading_image, item.leading_vector,
+                                          item.leading_color, item.trailing_image, item.trailing_vector,
+                                          item.trailing_color));
+        }
+    }
+    return symbols;
+}
+
 std::vector<std::pair<std::string, std::string>> nav_tabs(VuroXamlHandle handle) {
     FakeNav* nav = tabs_nav(handle);
     return nav == nullptr ? std::vector<std::pair<std::string, std::string>>{} : nav->tab_strip;

@@ -2,11 +2,15 @@
 // Link runs carry the link context current when they were added; a click
 // asks the process-wide link handler at click time.
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QTextDocument>
 #include <QLabel>
 #include <QPainter>
 
@@ -87,6 +91,16 @@ public:
     }
     const std::vector<LabelRun>& runs() const { return runs_; }
 
+    // A word-wrapping QLabel guesses a narrow box of its own; the natural
+    // width is the text on unbroken lines, so it wraps only where a width
+    // is imposed.
+    QSize sizeHint() const override {
+        if (!wrap_) return QLabel::sizeHint();
+        const QMargins frame = contentsMargins();
+        const int width = unbroken_width() + frame.left() + frame.right() + 2 * margin();
+        return {width, heightForWidth(width)};
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         // One line ending in an ellipsis when the text is too long.
@@ -99,6 +113,20 @@ protected:
     }
 
 private:
+    int unbroken_width() const {
+        if (textFormat() == Qt::PlainText) {
+            const QFontMetricsF metrics(font());
+            double widest = 0;
+            for (const QString& line : text().split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+            return static_cast<int>(std::ceil(widest));
+        }
+        QTextDocument document;
+        document.setDefaultFont(font());
+        document.setDocumentMargin(0);
+        document.setHtml(text());
+        return static_cast<int>(std::ceil(document.idealWidth()));
+    }
+
     void rebuild() {
         QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
         for (std::size_t i = 0; i < runs_.size(); ++i) html += run_html(runs_[i], i);

@@ -54,6 +54,14 @@ int32_t vuro_xaml_measure_text(const char* text, double size, int32_t weight, in
     });
 }
 
+int32_t vuro_xaml_font_file_add(const char* path) {
+    return entry<int32_t>("vuro_xaml_font_file_add", 0, [&]() -> int32_t {
+        if (path == nullptr || *path == '\0') return 0;
+        const int id = QFontDatabase::addApplicationFont(shell_utf8_to_qstring(path));
+        return id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty() ? 1 : 0;
+    });
+}
+
 char* vuro_xaml_font_families(void) {
     std::string text;
     vuro::xaml::entry_void("vuro_xaml_font_families", [&] {

@@ -144,6 +144,11 @@ TEST_F(Canvas, MeasuresTextAsQtDoes) {
     ASSERT_NE(families, nullptr);
     EXPECT_NE(std::string(families).find("DejaVu Sans\x1f"), std::string::npos);
     std::free(families);
+
+    // Application fonts are read where they lie; a path that is no font adds nothing.
+    EXPECT_EQ(vuro_xaml_font_file_add("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"), 1);
+    EXPECT_EQ(vuro_xaml_font_file_add("/no/such/font.ttf"), 0);
+    EXPECT_EQ(vuro_xaml_font_file_add(nullptr), 0);
 }
 
 TEST_F(Canvas, ExportScalesDownAndRefusesOversizedImages) {

@@ -21,6 +21,7 @@
 #include "elements.hpp"
 #include "support.hpp"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/element_utilities.h"
 
 namespace {
 
@@ -278,6 +279,27 @@ TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QPalette().color(QPalette::WindowText));
     vuro_xaml_label_set_color(first, 0x01000000);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0, 1));
+}
+
+// A wrapping label is as wide as its unbroken text until a narrower width
+// is imposed; then it takes more lines, never fewer.
+TEST_F(ControlsTest, WrappingLabelsBreakOnlyWhereAWidthIsImposed) {
+    const char* text = "https://news.example and a few words more";
+    VuroXamlHandle wrapping = keep(vuro_xaml_label_new(text, 1));
+    VuroXamlHandle single = keep(vuro_xaml_label_new(text, 0));
+    for (VuroXamlHandle label : {wrapping, single}) vuro_xaml_label_set_font(label, 14, 0, 0, 0);
+    double wide = 0, line = 0, unwrapped = 0, single_line = 0;
+    vuro_xaml_measure(wrapping, -1, -1, &wide, &line);
+    vuro_xaml_measure(single, -1, -1, &unwrapped, &single_line);
+    EXPECT_GE(wide, unwrapped - 1);
+    EXPECT_EQ(line, single_line);
+    double width = 0, height = 0;
+    vuro_xaml_measure(wrapping, wide + 200, -1, &width, &height);
+    EXPECT_EQ(width, wide);
+    EXPECT_EQ(height, line);
+    vuro_xaml_measure(wrapping, wide / 3, -1, &width, &height);
+    EXPECT_LE(width, wide / 3);
+    EXPECT_GT(height, line);
 }
 
 TEST_F(ControlsTest, IconOnlyButtonsShowTheGlyphWithTheLabelAsTooltip) {

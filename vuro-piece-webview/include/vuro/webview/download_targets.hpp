@@ -44,6 +44,11 @@ void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_i
                                DownloadReportHandler on_report = {});
 bool webview_download_registered(std::uint64_t prompt_id);
 // Hands a notice to the handler of its download; nothing for an unknown one.
+// A final notice (done or failed) ends the registration.
 void webview_download_report(const DownloadNotice& notice);
+// Asks the host to cancel the running download the application knows as
+// `download_id`; its failed notice follows. False for a download not
+// registered (or already ended) on this thread.
+bool webview_download_cancel(std::uint64_t download_id);
 
 }  // namespace vuro::webview

@@ -67,6 +67,10 @@ void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char
  * raises neither ignores answers. */
 void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, VuroWebReportCallback on_notice);
 void vuro_webview_xaml_answer_prompt(VuroXamlHandle view, uint64_t prompt_id, const char* answer_json);
+/* Cancels the download the host started on the download prompt `prompt_id`;
+ * a finished or unknown one is left alone. A download outlives its view: its
+ * notices keep coming after the view is gone, with a context of 0. */
+void vuro_webview_xaml_cancel_download(uint64_t prompt_id);
 /* Asked before an overridable certificate error is let through; without a
  * hook every certificate error is refused. */
 void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook);

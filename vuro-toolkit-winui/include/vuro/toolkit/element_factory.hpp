@@ -23,16 +23,19 @@ VuroXamlHandle tk_create_element(std::string_view kind, const AnyBox& props, Pac
 // The label's font from its style (the family through the font resolver for style 12).
 struct LabelStyle;
 void tk_apply_label_style(VuroXamlHandle label, const LabelStyle& style);
+// The native alignment of a label's alignment byte (0 leading, 1 centre, 2
+// trailing): leading is the left edge unless the interface reads right to left.
+std::int32_t tk_label_alignment(std::uint8_t alignment, bool right_to_left);
 
 // A nav menu's items and selection, on the navigation view hosting it or on its own nav list.
-struct NavMenuItemsProps;
-void tk_nav_menu_set_items(VuroXamlHandle menu, const NavMenuItemsProps& items);
+struct NativeNavMenu;
+void tk_nav_menu_set_items(VuroXamlHandle menu, const NativeNavMenu& items);
 // The navigation pieces' item columns as a menu's items; ids past the end
 // of `ids` stay empty.
 namespace pieces {
 struct NavMenuColumns;
 }
-NavMenuItemsProps tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
+NativeNavMenu tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
                                     std::optional<std::uint32_t> selected_index);
 void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index);
 

@@ -38,7 +38,8 @@ struct InspectorPaneProps {  // "vuro.inspector_pane"
     std::uint8_t second = 0;  // the side pane; otherwise the main area
 };
 
-struct NavProps {  // "vuro.nav"
+// The toolkit's own record; the navigation pieces send the core's NavNodeProps.
+struct NativeNavProps {  // "vuro.nav"
     struct Tabs {
         std::uint8_t add_button = 0;
         std::string add_label;
@@ -50,12 +51,16 @@ struct NavProps {  // "vuro.nav"
     std::uint8_t paged = 0;    // the page at the selected index shown
 };
 // A navigation menu's items; the core's menu props carry only the selection.
-struct NavMenuItemsProps {  // "vuro.nav_menu"
+// The toolkit's own record, apart from the navigation pieces' richer one.
+struct NativeNavMenu {  // "vuro.nav_menu"
     struct Item {
         std::string title;
         std::string id;
         std::string header;  // a section header shown before the item
-        std::optional<std::string> image;
+        std::optional<std::string> image{};
+        std::optional<Color> image_color{};
+        std::optional<std::string> accessory{};  // the symbol after the title
+        std::optional<Color> accessory_color{};
     };
     std::vector<Item> items;
     std::optional<std::uint32_t> selected_index;

@@ -74,6 +74,8 @@ NavPageOutcome tk_nav_remove_page(VuroXamlHandle nav, VuroXamlHandle child);
 void tk_nav_show_top(VuroXamlHandle nav);
 // Shows the page at the selected index and hides the others.
 void tk_nav_apply_page_visibility(VuroXamlHandle nav);
+// Records the selection and shows that page; a stack keeps showing its top.
+void tk_nav_show_page(VuroXamlHandle nav, std::int64_t index);
 
 // Nav pages (page handle -> node), nav lists, nav-menu placeholders, nav-managed elements.
 void tk_nav_page_insert(VuroXamlHandle page, PackedNode node);

@@ -41,7 +41,8 @@ std::string tk_font_source(std::string_view family);
 // The family name the native layer's font database knows the family by: the
 // name the application's font file gives itself (so a PostScript name or
 // another letter case finds it), else the name as given. The native layer
-// takes family names only; it registers the application's font files itself.
+// takes family names only, so the font file is handed to its font database
+// the first time its family is asked for.
 std::string tk_native_font_family(std::string_view family);
 
 // The pieces between NUL bytes, repaired UTF-8; the piece after the last

@@ -46,6 +46,10 @@ int32_t vuro_xaml_measure_text(const char* text, double size, int32_t weight, in
 /* Families separated by 0x1E; each is its name, then per face 0x1F name
  * 0x1F weight 0x1F "1" italic or "0". Freed by the caller with free. */
 char* vuro_xaml_font_families(void);
+/* Makes the families of the font file known to labels and text measurement
+ * for the rest of the run (the application's own fonts, used where they lie);
+ * 1 when the file gave at least one family. */
+int32_t vuro_xaml_font_file_add(const char* path);
 
 /* Renders the script offscreen into a PNG kept in the image cache under the
  * id: 0 rendered, 1 failed, 2 size mismatch. */

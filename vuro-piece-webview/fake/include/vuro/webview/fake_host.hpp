@@ -40,6 +40,8 @@ void fake_web_report_new_window(VuroXamlHandle view, const char* url, int32_t ba
 void fake_web_report_state(VuroXamlHandle view, const char* state);
 void fake_web_report_prompt(VuroXamlHandle view, const char* document);
 void fake_web_report_notice(VuroXamlHandle view, const char* document);
+// A download's notice as the host sends it once the view that asked is gone.
+void fake_web_report_download(const char* document);
 void fake_web_report_eval(VuroXamlHandle view, std::uint64_t request_id, const char* reply);
 // The page of the view posted `message`; the sender is the view's own URL.
 void fake_web_post_message(VuroXamlHandle view, const char* message, bool main_frame);

@@ -23,7 +23,9 @@
 #include "vuro/pieces/menus/first_child_layout.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/core/context_menu.hpp"
 #include "vuro/reactive/keys.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 
@@ -49,6 +51,11 @@ NodeId mod_context_menu_fn_build(BoxedPiece content, MenuFunction function, Node
 // items under a fresh child of the current owner and keeps that owner.
 std::vector<MenuItem> context_menu_fn_call(const MenuOwnerCell& cell, const MenuFunction& function, double x,
                                            double y);
+
+// A node's native menu read from a signal of entries when the menu opens.
+inline MenuBuilder menu_items_reader(Signal<std::vector<MenuItem>> items) {
+    return [items] { return items.get(); };
+}
 
 // A menu function from a callable taking the request point or nothing.
 template <class F>

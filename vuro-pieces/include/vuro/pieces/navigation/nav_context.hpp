@@ -54,6 +54,11 @@ bool nav_activity_all(const std::vector<ActivityPredicate>& snapshot);
 
 std::uint64_t nav_presentation_next();
 
+// Counts a live registration at the context stack's depth now, for as long
+// as the current owner lives.
+void nav_depth_register();
+std::uint64_t nav_depth_count(std::size_t depth);
+
 // Builds with `context` innermost and pops it after, also when `build` throws.
 NodeId nav_build_with_context(std::optional<NavContext> context, OnceFn<NodeId()> build);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "vuro/core/element_id.hpp"
 #include "vuro/core/node_accessors.hpp"
@@ -19,6 +20,9 @@ extern const ElementIdDeclaration kSidebarRowId;      // keyed by the row key
 extern const ElementIdDeclaration kNavSectionsId;
 extern const ElementIdDeclaration kNavMenuId;
 extern const ElementIdDeclaration kNavReorderListId;
+
+// "sidebar:" and the escaped row key.
+std::string nav_sidebar_row_element_id(std::string_view key);
 
 // For the program's catalog.
 std::span<const ElementIdDeclaration> nav_element_id_declarations();

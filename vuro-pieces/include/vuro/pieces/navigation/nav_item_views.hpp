@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/base/ref_cell.hpp"
+#include "vuro/reactive/signal.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
@@ -23,6 +26,14 @@ using ViewFn = SharedFn<BoxedPiece()>;
 ViewFn nav_view_fixed_box();
 ViewFn nav_view_container(const NavItemContext& item);
 ViewFn nav_view_route_page(NavRoutePages pages, std::string route);
+
+// An image whose name follows the signal; the node stays, its source changes.
+NodeId build_nav_icon(Signal<std::string> name, NodeId parent);
+
+// A slot whose content a later call replaces: the cell holds the current
+// content builder, and the slot builds whatever the cell holds.
+using ContentCell = std::shared_ptr<RefCell<std::optional<SharedFn<BoxedPiece()>>>>;
+NodeId build_nav_replaced_content(const ContentCell& cell, SharedFn<BoxedPiece()> content, NodeId parent);
 
 // A destination's title: its own when it has one, else its declared title,
 // else the route itself.

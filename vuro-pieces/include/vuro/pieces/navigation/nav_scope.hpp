@@ -18,8 +18,10 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/core/registry_records.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/toolbar.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/reactive/keys.hpp"
@@ -54,6 +56,25 @@ NodeId nav_page_content_mount(NodeId page, std::optional<NavContext> context, Sc
 // lives, shown while `active` answers true (always without one).
 void nav_toolbar_install(const ToolbarTarget& owner, std::vector<ToolbarItem> items, ScopeHandle active);
 
+// A page whose parts are built again later, outside any build (a branch
+// swapped by an effect), keeps the toolbar scope in force at its own build,
+// and those parts re-enter it, so their items still reach the page's
+// toolbar. An empty record (never taken, or taken outside any scope) builds
+// with no scope.
+using RecordedScope = std::shared_ptr<RefCell<std::optional<ToolbarScope>>>;
+
+// Records the scope in force (replacing an earlier record), then builds.
+struct ScopeRecordingPage {
+    RecordedScope cell;
+    BoxedPiece content;
+    NodeId build(NodeId parent) &&;
+};
+struct InRecordedScope {
+    RecordedScope cell;
+    BoxedPiece inner;
+    NodeId build(NodeId parent) &&;
+};
+
 // The group a navigation belongs to: the value orders route handlers (a
 // cover puts its presentation stamp there) and the depth nests them.
 struct NavGroupContext {
@@ -77,6 +98,12 @@ struct NavRouteOps {
 // the context stack's depth now, active while every activity predicate of
 // this moment holds; the owner's disposal unregisters it.
 std::uint64_t nav_route_handler_register(NavRouteOps ops, const NavGroupContext& group);
+
+// Makes the node a target of the system back action while the current owner
+// lives: ordered by the navigation group, visible while every activity
+// predicate of this moment holds, and enabled while `enabled` says so. The
+// platform hears when the two together change.
+std::uint64_t nav_back_target_register(NodeId node, SharedFn<void()> action, FlagFn enabled);
 
 // The nav node's back event runs the newest back action with its flag; its
 // open-path event opens the path. Runs under the current owner.

@@ -1,5 +1,6 @@
 // The sidebar: the framework's column navigation. The sidebar column lists
-// the destinations (rows in sections) in the platform's navigation menu, an
+// the destinations (rows in sections) in the platform's navigation menu (or
+// as a tree of sections, or a list the user reorders natively), an
 // optional content list column sits beside it, and the rest of the nav node
 // shows the page of the selected destination. Split, stack or tabs, as the
 // platform, the declared style and the window's width class decide.
@@ -25,6 +26,7 @@
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/route_switch.hpp"
+#include "vuro/pieces/navigation/sidebar_forms.hpp"
 #include "vuro/pieces/navigation/sidebar_rows.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/spec/toolbar_item.hpp"
@@ -58,6 +60,11 @@ struct SidebarPiece {
     std::uint8_t collapsible = 0;
     std::uint8_t layout_preference = 0;  // 0 automatic, 1 tabs, 2 and above sidebar
     std::uint8_t display_style = 255;    // 0 split, 1 stack, 2 tabs, 3 adaptive tabs, 255 automatic
+    // Present: the rows show as a tree of sections; it holds the keys of the
+    // sections the user collapsed.
+    std::optional<Signal<SectionKeys>> sections;
+    std::optional<SectionToggle> on_section_toggle;
+    IconRoots icon_roots;  // where row icons given as paths may be read
 
     // The "vuro.nav" node.
     NodeId build(NodeId parent) &&;

@@ -1,7 +1,10 @@
 // What a tab view hands to a sidebar shown in its tab style: the rows (one
 // per open tab, following the tab list) and the page of a route (the tab's
-// content; an empty piece without a route). Its tab events are
+// page; an empty piece without a route). Its tab events are
 // `document_tab_event` (document_tab_events.hpp).
+//
+// A tab's page builds its content as active only while its tab is the
+// selected one, so route handlers registered inside a hidden tab stay quiet.
 #pragma once
 
 #include <optional>
@@ -10,6 +13,8 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/pieces/navigation/sidebar_row.hpp"
+#include "vuro/core/node_id.hpp"
+#include "vuro/pieces/tabs/document_tabs.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -17,6 +22,14 @@ namespace vuro::pieces {
 
 // Reads the ids tracked, so the sidebar rebuilds its rows when tabs change.
 SidebarSource<std::string> tab_rows_source(Signal<std::vector<std::string>> tab_ids, DocumentTitle tab_title);
-SharedFn<BoxedPiece(std::optional<std::string>)> tab_page_builder(DocumentContent tab_content);
+struct TabPagePiece {
+    std::string id;
+    DocumentTabs model;
+    BoxedPiece content;
+
+    NodeId build(NodeId parent) &&;
+};
+
+SharedFn<BoxedPiece(std::optional<std::string>)> tab_page_builder(DocumentTabs model, DocumentContent tab_content);
 
 }  // namespace vuro::pieces

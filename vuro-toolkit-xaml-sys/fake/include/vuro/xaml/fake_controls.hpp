@@ -62,6 +62,9 @@ void user_select_tree_nodes(VuroXamlHandle tree, std::vector<std::uint64_t> ids)
 // "pane_mode" (0 left, 1 minimal, 2 top, 3 compact), "selected",
 // "strip_visible", "attached", "pane_header" and "page" (element ids).
 std::vector<std::string> nav_menu(VuroXamlHandle nav);
+// Each item's symbols: "image|vector|colour image|vector|colour" for the
+// leading and the trailing one, colours in hexadecimal.
+std::vector<std::string> nav_menu_symbols(VuroXamlHandle nav);
 std::vector<std::pair<std::string, std::string>> nav_tabs(VuroXamlHandle nav);
 std::vector<std::string> navlist_entries(VuroXamlHandle list);
 // The user selects an item (item index), a tab (position) or a nav list

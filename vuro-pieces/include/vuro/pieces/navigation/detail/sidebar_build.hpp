@@ -18,7 +18,9 @@
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/nav_closures.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
+#include "vuro/pieces/navigation/nav_container.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
@@ -414,6 +416,68 @@ ScopeHandle sidebar_toolbar_visible(const SharedSidebarState<Id>& state) {
     };
 }
 
+// A gated destination's title: its declared page title, else its row's
+// title, else the route itself.
+inline std::string sidebar_gated_page_title(const NavStackState& stack, const OptRoute& route) {
+    const std::string text = route.value_or(std::string());
+    if (const std::optional<PieceText> declared = stack.registry.title(text)) return struct_piece_text_resolve(*declared);
+    const auto routes = stack.routes->borrow();
+    const auto titles = stack.titles->borrow();
+    for (std::size_t i = 0; i < routes->size() && i < titles->size(); ++i)
+        if ((*routes)[i].value_or(std::string()) == text) return (*titles)[i];
+    return text;
+}
+
+// The destination's page where the sidebar is not wide: the route's page,
+// under a navigation container of its own while the gate applies.
+template <class Id>
+BoxedPiece sidebar_page_view(const SharedSidebarState<Id>& state, const std::vector<std::vector<ToolbarItem>>& toolbars,
+                             const OptRoute& route, NodeId nav) {
+    const NavStackState& stack = *state->stack;
+    const std::string text = route.value_or(std::string());
+    if (!stack.gate) return stack.registry.page(text);
+    NavItemContext item;
+    item.title = sidebar_gated_page_title(stack, route);
+    item.toolbars = toolbars;
+    if (const std::optional<PieceText> declared = stack.registry.title(text)) item.title_text = *declared;
+    if (stack.gated_title) item.gated_title = struct_piece_text_clone(*stack.gated_title);
+    item.gate = *stack.gate;
+    item.content = [pages = stack.registry, text] { return pages.page(text); };
+    item.gate_page = nav_gate_page_of<Id>(state->registry, Id(text));
+    item.context = stack.page_context;
+    NavItemContext joined = nav_item_context_clone(item);
+    return box_piece(DynamicContainerPiece{
+        [mode = state->modes.mode_signal, nav] { return sidebar_tabs_compact(mode, nav); },
+        ContentFn([item = std::move(item)] { return box_piece(NavContainerPiece{nav_item_context_clone(item)}); }),
+        ContentFn([joined = std::move(joined)] { return box_piece(NavContainerJoinedPiece{nav_item_context_clone(joined)}); })});
+}
+
+// Pages for a sidebar whose content list cannot be a column of the nav node:
+// while wide, the list and the page side by side; otherwise the page view.
+// Both build in the page's own toolbar scope, also when swapped later.
+template <class Id>
+SharedFn<BoxedPiece(const OptRoute&)> sidebar_page_builder(SharedSidebarState<Id> state,
+                                                            std::vector<std::vector<ToolbarItem>> toolbars,
+                                                            SharedFn<BoxedPiece()> content_list, double column_width,
+                                                            NodeId nav) {
+    return [state = std::move(state), toolbars = std::move(toolbars), content_list = std::move(content_list),
+            column_width, nav](const OptRoute& route) -> BoxedPiece {
+        const NavStackState& stack = *state->stack;
+        if (stack.gate_filter && !(*stack.gate_filter)(route)) return stack.registry.page(route.value_or(std::string()));
+        auto cell = std::make_shared<RefCell<std::optional<ToolbarScope>>>();
+        DynamicContainerPiece panes{
+            [mode = state->modes.mode_signal, nav] { return sidebar_mode_wide(mode, nav); },
+            ContentFn([cell, content_list, column_width, pages = stack.registry, route] {
+                return box_piece(
+                    NavColumnAndPage{cell, content_list, column_width, pages, route.value_or(std::string())});
+            }),
+            ContentFn([cell, state, toolbars, route, nav] {
+                return box_piece(InRecordedScope{cell, sidebar_page_view(state, toolbars, route, nav)});
+            })};
+        return box_piece(ScopeRecordingPage{std::move(cell), box_piece(std::move(panes))});
+    };
+}
+
 }  // namespace vuro::pieces::detail
 
 namespace vuro::pieces {
@@ -437,7 +501,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     state->registry = nav_routes_make<Id>(std::move(entries), std::move(fallback_page));
     sidebar_fill_rows(*state, untrack([&] { return nav_sidebar_rows_collect(*state->registry); }));
     state->selection = selection;
-    state->moves = move_policy;
+    // The navigation menu carries the moves only where the platform has no
+    // native reorderable list.
+    const std::uint8_t reorder_level = tree_capability_level(nav_caps::reorder);
+    state->moves = reorder_level == 0 ? move_policy : NavMenuMoves<Id>{};
     state->ids_column = node_texts.has_value();
     state->has_content_list = content_list.has_value();
     state->row_values = row_values;
@@ -486,7 +553,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     const NodeId column = nav_page_node_create(nav, {title_text, 0}, stack.page_context.page_states);
     *columns.sidebar_column->borrow_mut() = column;
     nav_build_in_toolbar_scope(column, root, {}, 1, [&] {
-        for (auto& items : toolbar) nav_toolbar_install(app_toolbar_scope_owner(), std::move(items), {});
+        for (const auto& items : toolbar) nav_toolbar_install(app_toolbar_scope_owner(), items, {});
     });
 
     stack.selection = selection;
@@ -504,11 +571,11 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         const SidebarRowTable<Id> table = untrack([&] { return nav_sidebar_rows_collect(*state->registry); });
         menu.selected_index = sidebar_selected_index(*stack.routes->borrow(), selection.get_untracked());
         menu.ids = table.ids;
-        menu.columns = sidebar_menu_columns(move_policy, table);
+        menu.columns = sidebar_menu_columns(state->moves, table);
         *state->shown.borrow_mut() = sidebar_shown_rows(table);
     }
-    menu.moves = move_policy;
-    menu.trailing_flag = std::holds_alternative<RegroupPolicy<Id>>(move_policy.policy) ? 1 : 0;
+    menu.moves = state->moves;
+    menu.trailing_flag = std::holds_alternative<RegroupPolicy<Id>>(state->moves.policy) ? 1 : 0;
     menu.registry = state->registry;
     menu.row_ids = state->row_ids;
     menu.row_titles = stack.titles;
@@ -524,20 +591,36 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
             [filter = *gate_filter](const Id& id) { return filter(nav_id_selection(id)); });
     menu.gate_in_compact = stack.gate_in_compact;
     const bool has_moves = !std::holds_alternative<std::monostate>(move_policy.policy);
-    const std::string_view menu_id = has_moves ? kNavReorderListId.id : kNavMenuId.id;
+    const bool tree_form = sections.has_value();
+    const bool list_form = !tree_form && has_moves && reorder_level == 1;
+    const std::string_view menu_id = has_moves && reorder_level == 0 ? kNavReorderListId.id : kNavMenuId.id;
     const std::shared_ptr<RefCell<NodeId>> menu_cell = menu.node_cell;
+    BoxedPiece rows_view;
+    if (tree_form || list_form) {
+        auto rows = std::make_shared<SidebarRowsShared<Id>>(SidebarRowsShared<Id>{
+            signal_new<std::vector<ListRow<Id>>>(
+                untrack([&] { return nav_display_rows_build(nav_sidebar_rows_collect(*state->registry)); })),
+            signal_new<std::uint64_t>(0), selection, move_policy, sections, on_section_toggle, state->modes.mode_signal,
+            nav, icon_roots});
+        nav_sidebar_rows_effect(state->registry, rows->rows);
+        rows_view = tree_form ? sidebar_tree_form<Id>(std::move(rows)) : sidebar_list_form<Id>(std::move(rows));
+    } else {
+        rows_view = box_piece(decorate(std::move(menu)).fill(FillAxis::Both));
+    }
     nav_build_with_context(stack.page_context, [&] {
         BoxedPieces body;
         if (top_view) body.push_back((*top_view)());
-        body.push_back(box_piece(decorate(std::move(menu)).fill(FillAxis::Both)));
+        body.push_back(std::move(rows_view));
         BoxedPieces column_children;
         column_children.push_back(box_piece(VerticalStack<BoxedPieces>{std::move(body), 4, StackAlignment::Start}));
         if (bottom_view) column_children.push_back((*bottom_view)());
         const NodeId built = render_piece(VerticalStack<BoxedPieces>{std::move(column_children), 0, StackAlignment::Start},
                                           column);
-        const NodeId menu_node = *menu_cell->borrow();
-        *stack.list_node->borrow_mut() = menu_node;
-        tree_set_element_id(menu_node, std::string(menu_id));
+        if (!tree_form && !list_form) {
+            const NodeId menu_node = *menu_cell->borrow();
+            *stack.list_node->borrow_mut() = menu_node;
+            tree_set_element_id(menu_node, std::string(menu_id));
+        }
         return built;
     });
 
@@ -548,6 +631,8 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         nav_page_content_mount(list_page, std::nullopt, sidebar_toolbar_visible(state), 2, (*content_list)(), root);
     }
     stack.on_select = sidebar_track_gated(state, list_possible);
+    if (content_list && !list_possible)
+        stack.page_builder = sidebar_page_builder(state, toolbar, *content_list, column_width, nav);
 
     if (!(choice.initial == 1 && !list_possible)) {
         const std::vector<OptRoute> routes = *stack.routes->borrow();

@@ -1,0 +1,180 @@
+// The views of one sidebar row in the list and tree forms. Each reads its row
+// through the row cell, so a changed row is shown without a rebuild: header
+// rows show their title, item rows their icon, title and detail text. A row's
+// icon text is a symbol name, or an image file confined to the icon roots.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vuro/core/image_props.hpp"
+#include "vuro/core/node_accessors.hpp"
+#include "vuro/core/routes.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/basic/image.hpp"
+#include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/list_row.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
+#include "vuro/pieces/navigation/nav_element_ids.hpp"
+#include "vuro/pieces/navigation/row_icon.hpp"
+#include "vuro/pieces/navigation/sidebar_row.hpp"
+#include "vuro/pieces/structure/keyed_item_store.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/reactive/scope.hpp"
+
+namespace vuro::pieces {
+
+template <class Id>
+using SidebarRowCell = CellSignals<ListRow<Id>, std::string>;
+using IconRoots = std::shared_ptr<const std::vector<std::filesystem::path>>;
+
+template <class Id>
+TextFn row_cell_title(SidebarRowCell<Id> cell) {
+    return [cell] { return cell.item.get().title; };
+}
+template <class Id>
+FlagFn row_cell_is_header(SidebarRowCell<Id> cell) {
+    return [cell] { return !cell.item.get().id.has_value(); };
+}
+// Field 0 is the row's symbol, field 1 its third text.
+template <class Id>
+std::optional<std::string> row_icon_text(const ListRow<Id>& row, std::uint8_t field) {
+    return field == 0 ? row.symbol : row.text_c;
+}
+template <class Id>
+FlagFn row_cell_icon_is_file(SidebarRowCell<Id> cell, std::uint8_t field) {
+    return [cell, field] {
+        const std::optional<std::string> text = row_icon_text(cell.item.get(), field);
+        return text && nav_row_icon_is_path(*text);
+    };
+}
+
+// A row's icon: a file (as_symbol 0) or a symbol (1), tinted by the row's
+// colour for that field. A tint change updates the image node in place.
+template <class Id>
+struct RowImage {
+    SidebarRowCell<Id> cell;
+    std::uint8_t field = 0;
+    std::uint8_t as_symbol = 0;
+    IconRoots roots;
+
+    NodeId build(NodeId parent) && {
+        const auto tint_of = [field = field](const ListRow<Id>& row) { return field == 0 ? row.color_a : row.color_b; };
+        ImagePiece image;
+        image.tint = tint_of(cell.item.get_untracked());
+        image.symbol = as_symbol;
+        image.source.value = ImageSource::Dynamic{[cell = cell, field = field, as_symbol = as_symbol, roots = roots] {
+            const RowIcon icon = nav_row_icon_resolve(row_icon_text(cell.item.get(), field),
+                                                      roots ? std::span(*roots) : std::span<const std::filesystem::path>());
+            std::string name;
+            if (const auto* file = std::get_if<RowIconFile>(&icon); file && as_symbol == 0) name = file->path.string();
+            if (const auto* symbol = std::get_if<RowIconSymbol>(&icon); symbol && as_symbol == 1) name = symbol->name;
+            return ImageSource{ImageSource::Named{std::move(name)}};
+        }};
+        const NodeId node = struct_image_render(std::move(image), parent);
+        bind_on_change<std::optional<Color>>([cell = cell, tint_of] { return tint_of(cell.item.get()); },
+                                             [node](const std::optional<Color>& tint) {
+                                                 ImageUpdate update;
+                                                 if (tint) update.value = ImageUpdate::Tint{*tint};
+                                                 tree_update_prop(node, AnyBox(std::move(update)));
+                                                 tree_settle();
+                                             });
+        return node;
+    }
+};
+
+template <class Id>
+BoxedPiece nav_row_symbol_view(SidebarRowCell<Id> cell, IconRoots roots) {
+    return box_piece(decorate(RowImage<Id>{cell, 0, 1, std::move(roots)}).fixed_size(20, 20));
+}
+
+// A file icon in a 20 by 20 frame, else the row's symbol.
+template <class Id>
+BoxedPiece nav_row_icon(SidebarRowCell<Id> cell, std::uint8_t field, IconRoots roots) {
+    return box_piece(DynamicContainerPiece{
+        row_cell_icon_is_file(cell, field),
+        [cell, field, roots] { return box_piece(decorate(RowImage<Id>{cell, field, 0, roots}).fixed_size(20, 20)); },
+        ContentFn([cell, roots] { return nav_row_symbol_view(cell, roots); })});
+}
+
+template <class Id>
+BoxedPiece nav_text_label(SidebarRowCell<Id> cell) {
+    LabelPiece label;
+    label.text = PieceText(row_cell_title(cell));
+    return box_piece(decorate(std::move(label)).padding(0, 8, 0, 8).fill(FillAxis::Horizontal));
+}
+
+// The icon, the title and the detail text of an item row.
+template <class Id>
+BoxedPiece nav_item_row_view(SidebarRowCell<Id> cell, IconRoots roots) {
+    LabelPiece title;
+    title.text = PieceText(row_cell_title(cell));
+    LabelPiece detail;
+    detail.secondary = true;
+    detail.text = PieceText::computed([cell] { return cell.item.get().text_b.value_or(std::string()); });
+    BoxedPieces children;
+    children.push_back(nav_row_icon(cell, 0, std::move(roots)));
+    children.push_back(box_piece(decorate(std::move(title)).fill(FillAxis::Horizontal)));
+    children.push_back(box_piece(std::move(detail)));
+    return box_piece(HorizontalStack<BoxedPieces>{std::move(children), {}, 8, StackAlignment::Center});
+}
+
+namespace detail {
+// The row's menu as it is when the menu is opened.
+template <class Id>
+void row_context_menu_install(NodeId node, SidebarRowCell<Id> cell) {
+    tree_set_context_menu_fn(node, [cell] { return untrack([&] { return cell.item.get().menu; }); });
+}
+}  // namespace detail
+
+// The list form's row: a tap on an item row publishes its path and selects it.
+template <class Id>
+struct ListRowView {
+    SidebarRowCell<Id> cell;
+    Signal<std::optional<std::string>> selection;
+    IconRoots roots;
+
+    NodeId build(NodeId parent) && {
+        DynamicContainerPiece content{row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
+                                      ContentFn([cell = cell, roots = roots] { return nav_item_row_view(cell, roots); })};
+        const NodeId node = render_piece(decorate(std::move(content))
+                                             .fill(FillAxis::Both)
+                                             .keyed_id(cell.key, kSidebarRowId)
+                                             .on_tap([cell = cell, selection = selection] {
+                                                 const ListRow<Id> row = cell.item.get_untracked();
+                                                 if (!row.id) return;
+                                                 app_nav_publish_path(nav_id_text(*row.id), row.title);
+                                                 selection.set(nav_id_selection(*row.id));
+                                             }),
+                                         parent);
+        detail::row_context_menu_install(node, cell);
+        tree_settle();
+        return node;
+    }
+};
+
+// The tree form's row; the tree gives the row its element id.
+template <class Id>
+struct TreeRowView {
+    SidebarRowCell<Id> cell;
+    IconRoots roots;
+
+    NodeId build(NodeId parent) && {
+        DynamicContainerPiece content{row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
+                                      ContentFn([cell = cell, roots = roots] { return nav_item_row_view(cell, roots); })};
+        const NodeId node = render_piece(decorate(std::move(content)).fill(FillAxis::Both), parent);
+        detail::row_context_menu_install(node, cell);
+        tree_settle();
+        return node;
+    }
+};
+
+}  // namespace vuro::pieces
