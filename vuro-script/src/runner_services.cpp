@@ -5,6 +5,7 @@
 
 #include "vuro/base/json_write.hpp"
 #include "vuro/reactive/effect.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_host.hpp"
 #include "vuro/script/runner.hpp"
@@ -53,8 +54,10 @@ std::vector<std::string> runner_localized_texts(std::span<const std::string> key
 }
 
 StepReply runner_undo_redo(std::uint8_t direction) {
+    // Without a service of its own the step asks the core's installed undo handler.
     const SharedFn<bool(std::uint8_t)> step = thread_services().undo_stack_step;
-    if (!step || !step(direction)) return StepReply::failure("no undo stack installed", false);
+    const bool ran = step ? step(direction) : app_dispatch_undo_redo(direction);
+    if (!ran) return StepReply::failure("no undo stack installed", false);
     reactive_drain();
     return StepReply::success();
 }

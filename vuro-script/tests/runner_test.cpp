@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/native_tree_host.hpp"
@@ -134,6 +135,12 @@ protected:
 
 TEST_F(RunnerServicesTest, UndoWithoutAStackIsAFinalFailure) {
     expect_failure(script::runner_undo_redo(0), "no undo stack installed", false);
+    // Without a service the core's installed handler answers.
+    std::vector<std::uint8_t> handled;
+    vuro::app_set_undo_redo_handler([&](std::uint8_t command) { handled.push_back(command); });
+    EXPECT_TRUE(script::runner_undo_redo(1).ok);
+    vuro::app_set_undo_redo_handler({});
+    EXPECT_EQ(handled, std::vector<std::uint8_t>{1});
 
     std::vector<std::uint8_t> steps;
     bool installed = false;
