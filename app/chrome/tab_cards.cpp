@@ -109,9 +109,15 @@ vp::BoxedPiece card_outline() {
 
 vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string key) {
     const TabId id = tab.id;
-    auto close = vp::decorate(chrome_button(chrome_piece_text("close_tab"),
-                                            vuro::SharedFn<void()>([browser, key] { browser_close_tab(browser, key); }),
-                                            5, chrome_symbol(44)))
+    // Only the cross fits the circle; the title stays its tooltip and spoken name.
+    vp::ButtonPiece close_button =
+        chrome_button(chrome_piece_text("close_tab"),
+                      vuro::SharedFn<void()>([browser, key] { browser_close_tab(browser, key); }), 5, chrome_symbol(44));
+    close_button.icon_only = true;
+    auto close = vp::decorate(std::move(close_button))
+                     // A native button asks for more than the 14 inside the padding;
+                     // held to it, its glyph stays in the middle of the circle.
+                     .fixed_size(14, 14)
                      .padding_all(6)
                      .fixed_size(26, 26)
                      .background(vuro::Color{0, 0, 0, 0.45})

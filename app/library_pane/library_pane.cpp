@@ -37,8 +37,13 @@ vp::BoxedPiece shown_while(vuro::SharedFn<bool()> condition, vp::ContentFn conte
 
 vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
     vp::BoxedPieces items;
-    items.push_back(vp::box_piece(
-        vp::decorate(section_picker(pane)).fill(vp::FillAxis::Horizontal).padding(8, 12, 0, 12).id(kLibraryPaneId)));
+    // The row sees only the outer fill; without it the picker keeps its
+    // narrow natural width.
+    items.push_back(vp::box_piece(vp::decorate(section_picker(pane))
+                                      .fill(vp::FillAxis::Horizontal)
+                                      .padding(8, 12, 0, 12)
+                                      .fill(vp::FillAxis::Horizontal)
+                                      .id(kLibraryPaneId)));
     items.push_back(
         shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }), vp::content_fn([browser] {
                         return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),

@@ -129,6 +129,7 @@ TEST(BrowserCatalog, MessagesResolveWithTheirLanguagesPluralRules) {
         {"en", "tab_count", {{"n", 0}}, "0 Tabs"},
         {"en", "blocked_count", {{"n", 12}}, "12 items blocked"},
         {"en", "actual_size_percent", {{"percent", 125}}, "Actual Size (125%)"},
+        {"en", "clear_history_button", {}, "Clear…"},
         {"de", "new_tab", {}, "Neuer Tab"},
         {"de", "tab_count", {{"n", 1}}, "1 Tab"},
         {"de", "tab_count", {{"n", 3}}, "3 Tabs"},

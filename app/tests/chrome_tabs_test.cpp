@@ -7,7 +7,10 @@
 #include "browser_fixture.hpp"
 #include "chrome/chrome_handlers.hpp"
 #include "chrome/page_view.hpp"
+#include "chrome/tab_cards.hpp"
 #include "chrome/tab_views.hpp"
+#include "view_fixture.hpp"
+#include "vuro/core/tree_access.hpp"
 
 namespace pellix {
 namespace {
@@ -22,6 +25,31 @@ TEST_F(ChromeTabsTest, TheStripShowsFromTwoTabs) {
         EXPECT_FALSE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
         browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
         EXPECT_TRUE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
+    });
+}
+
+TEST_F(ChromeTabsTest, ACardsCloseGlyphSitsInTheMiddleOfItsRoundBackground) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        // A native button wants more room than the 14 by 14 inside the
+        // background's padding; it must get exactly that room, not spill
+        // towards the bottom trailing side.
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{24, 24};
+        Browser b = browser_on("https://a.example/");
+        tree.mount(browser_tab_card(b, "1"));
+        vuro::tree_relayout_now();
+        const auto close = vuro::tree_find_element("card_close:1");
+        ASSERT_TRUE(close);
+        std::optional<vuro::NodeId> button;
+        const auto find_button = [&](auto& self, vuro::NodeId node) -> void {
+            const vuro::TreeNode& found = *tree.host->node(node);
+            if (found.kind == "vuro.button") button = node;
+            for (const vuro::NodeId child : found.children) self(self, child);
+        };
+        find_button(find_button, *close);
+        ASSERT_TRUE(button);
+        // Inside the 26 by 26 circle's padding of 6.
+        EXPECT_EQ(vuro::tree_node_frame(*button), (vuro::Rect{6, 6, 14, 14}));
     });
 }
 

@@ -120,6 +120,22 @@ TEST_F(LibraryPaneTest, ThePaneShowsTheClearButtonOfItsSectionAndDoneClosesIt) {
     });
 }
 
+TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeave) {
+    on_browser_thread([&] {
+        install_catalog();
+        ViewTree tree;
+        tree.fake->kind_sizes["vuro.picker"] = vuro::Size{120, 32};
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{60, 30};
+        Browser b = browser_on("https://page.example/");
+        tree.mount(library_pane_view(b, library_pane_state(0)));
+        vuro::tree_relayout_now();
+        const auto picker = vuro::tree_node_frame(node("library_pane"));
+        ASSERT_TRUE(picker);
+        // 800 wide: the insets of 12, the spacing of 8 and the Done button.
+        EXPECT_EQ(picker->width, 800 - 12 - 12 - 8 - 60);
+    });
+}
+
 TEST_F(LibraryPaneTest, HistoryRowsSearchOpenAndDelete) {
     on_browser_thread([&] {
         install_catalog();

@@ -52,10 +52,19 @@ void tree_conformance_register_test(ConformanceTestEntry entry) {
 
 void tree_conformance_set_test_host(SharedFn<void()> host) { conformance().host.replace(std::move(host)); }
 
-std::vector<ConformanceTestCase> tree_conformance_tests() {
-    std::vector<ConformanceTestEntry> entries = listed_tests();
+void app_conformance_collect_ids(std::vector<ConformanceTestEntry>& entries) {
     for (const ConformanceTestEntry& entry : *conformance().registered.borrow())
         if (std::ranges::find(entries, entry.make, &ConformanceTestEntry::make) == entries.end()) entries.push_back(entry);
+}
+
+void app_conformance_store_request(std::optional<ConformanceTestCase> test_case) {
+    // The replaced case is released after the borrow ends: its setup may hold anything.
+    std::optional<ConformanceTestCase> previous = conformance().current.replace(std::move(test_case));
+}
+
+std::vector<ConformanceTestCase> tree_conformance_tests() {
+    std::vector<ConformanceTestEntry> entries = listed_tests();
+    app_conformance_collect_ids(entries);
     std::vector<ConformanceTestCase> cases;
     cases.reserve(entries.size());
     for (const ConformanceTestEntry& entry : entries) cases.push_back(tree_conformance_test_from_entry(entry));
@@ -89,7 +98,7 @@ std::optional<std::string> tree_conformance_duplicate_name() {
 
 bool tree_conformance_begin(ConformanceTestCase test_case) {
     ConformanceState& state = conformance();
-    std::optional<ConformanceTestCase> previous = state.current.replace(std::move(test_case));
+    app_conformance_store_request(std::move(test_case));
     state.page_panic.replace(std::nullopt);
     const SharedFn<void()> host = *state.host.borrow();
     if (!host) return false;
@@ -99,7 +108,7 @@ bool tree_conformance_begin(ConformanceTestCase test_case) {
 
 void tree_conformance_end() {
     ConformanceState& state = conformance();
-    std::optional<ConformanceTestCase> ended = state.current.replace(std::nullopt);
+    app_conformance_store_request(std::nullopt);
     const SharedFn<void()> host = *state.host.borrow();
     if (host) host();
 }

@@ -55,13 +55,7 @@ std::optional<ToolbarScope> tree_toolbar_scope_top() {
 }
 
 void tree_build_node_under_root(NodeId window_root, NodeId content) {
-    struct RootScope {
-        std::optional<NodeId> saved;
-        explicit RootScope(NodeId root) : saved(std::exchange(tree_core_state().build_parent, root)) {}
-        RootScope(const RootScope&) = delete;
-        RootScope& operator=(const RootScope&) = delete;
-        ~RootScope() { tree_core_state().build_parent = saved; }
-    } scope(window_root);
+    BuildParentScope scope(window_root);
     if (tree_move_node(content, window_root)) return;
     app_mount_layout_node(window_root, std::make_shared<NaturalLayout>(), LayoutParams{.flexible = 1}, 0);
 }

@@ -28,4 +28,19 @@ std::optional<double> NativeLeafLayout::baseline(LayoutContext&, const std::vect
     return std::nullopt;
 }
 
+std::vector<Size> app_layout_measure_unconstrained(LayoutContext& context, const std::vector<NodeId>& children) {
+    std::vector<Size> sizes;
+    sizes.reserve(children.size());
+    for (NodeId child : children) sizes.push_back(context.measure(child, {}));
+    return sizes;
+}
+
+std::vector<Size> app_layout_measure_at_width(LayoutContext& context, const std::vector<NodeId>& children,
+                                              double width) {
+    std::vector<Size> sizes;
+    sizes.reserve(children.size());
+    for (NodeId child : children) sizes.push_back(Size{width, context.measure(child, {width, std::nullopt}).height});
+    return sizes;
+}
+
 }  // namespace vuro

@@ -14,6 +14,7 @@
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/reactive/batch.hpp"
 
 namespace vuro {
@@ -113,6 +114,7 @@ void app_lifecycle_dispatch(LifecyclePhase phase) {
 void app_lifecycle_emit(LifecyclePhase phase) {
     switch (phase) {
         case LifecyclePhase::WillTerminate:
+            app_window_save_all_frames();
             app_executor_shutdown();
             app_lifecycle_dispatch(phase);
             return;

@@ -88,10 +88,14 @@ std::shared_ptr<ListRowMap> app_list_layout_new(NodeId list, std::shared_ptr<con
     return layout;
 }
 
-void app_list_layout_register(NodeId list, const std::shared_ptr<ListRowMap>& layout) {
+void app_list_registry_prune() {
     auto registry = tree_core_state().list_layouts.borrow_mut();
     std::erase_if(*registry, [](const auto& entry) { return entry.second.expired(); });
-    (*registry)[list.pack()] = layout;
+}
+
+void app_list_layout_register(NodeId list, const std::shared_ptr<ListRowMap>& layout) {
+    app_list_registry_prune();
+    (*tree_core_state().list_layouts.borrow_mut())[list.pack()] = layout;
 }
 
 std::shared_ptr<ListRowMap> app_list_layout_of(NodeId list) {

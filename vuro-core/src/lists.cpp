@@ -136,6 +136,15 @@ std::optional<SectionMove> reorder_section(NodeId list, std::size_t from, std::s
 
 }  // namespace
 
+std::vector<std::uint64_t> app_list_row_keys(std::span<const std::int64_t> indices, const ListSpec& spec) {
+    const std::size_t rows = spec.row_count();
+    std::vector<std::uint64_t> keys;
+    keys.reserve(indices.size());
+    for (const std::int64_t index : indices)
+        if (index >= 0 && static_cast<std::uint64_t>(index) < rows) keys.push_back(spec.row_key(static_cast<std::size_t>(index)));
+    return keys;
+}
+
 void app_list_apply_spec(NodeId list, ListSpec spec) { tree_list_install(list, std::move(spec)); }
 void app_list_reload_rows(NodeId list) { tree_list_command(list); }
 void app_list_initial_scroll(NodeId list) { tree_list_reveal_last(list); }

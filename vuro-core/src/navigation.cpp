@@ -14,7 +14,6 @@ namespace vuro {
 namespace {
 
 constexpr std::string_view kNavTarget = "vuro_core::nav";
-constexpr std::size_t kDepthLimit = 4096;
 
 NavigationState& nav() { return tree_core_state().navigation; }
 
@@ -29,15 +28,12 @@ bool qualifies(const BackHandler& handler) { return handler.active() && handler.
 
 // Ancestors of each handler's node; all 0 while the tree is missing or busy.
 std::vector<std::size_t> depths_of(const std::vector<SharedBackHandler>& handlers) {
+    std::vector<NodeId> nodes;
+    nodes.reserve(handlers.size());
+    for (const SharedBackHandler& handler : handlers) nodes.push_back(handler->node);
     std::vector<std::size_t> depths(handlers.size(), 0);
     try_with_tree([&](TreeHost& tree) {
-        for (std::size_t index = 0; index < handlers.size(); ++index) {
-            std::optional<NodeId> parent = tree.parent_of(handlers[index]->node);
-            while (parent && depths[index] < kDepthLimit) {
-                ++depths[index];
-                parent = tree.parent_of(*parent);
-            }
-        }
+        depths = app_nav_item_depths(nodes, [&](NodeId node) { return tree.parent_of(node); });
     });
     return depths;
 }

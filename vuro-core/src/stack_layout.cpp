@@ -249,8 +249,7 @@ FlowLayout::Lines FlowLayout::lines(LayoutContext& context, const std::vector<No
                                     std::optional<double> width) const {
     const std::size_t n = flat.size();
     Lines out;
-    out.sizes.reserve(n);
-    for (NodeId child : flat) out.sizes.push_back(context.measure(child, {}));
+    out.sizes = app_layout_measure_unconstrained(context, flat);
     if (mode_ == Mode::Wrap) {
         Lines::Line line;
         double running = 0;
@@ -288,8 +287,7 @@ FlowLayout::Lines FlowLayout::lines(LayoutContext& context, const std::vector<No
                                                static_cast<double>(columns)),
                             *width);
     }
-    for (std::size_t i = 0; i < n; ++i)
-        out.sizes[i] = Size{column, context.measure(flat[i], {column, std::nullopt}).height};
+    out.sizes = app_layout_measure_at_width(context, flat, column);
     for (std::size_t first = 0; first < n && columns > 0; first += columns) {
         Lines::Line row{first, std::min(first + columns, n), 0};
         for (std::size_t i = row.first; i < row.end; ++i) row.height = max_of(row.height, out.sizes[i].height);

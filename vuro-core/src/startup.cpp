@@ -85,8 +85,12 @@ std::optional<WindowSize> app_window_size_from(std::string_view text) {
     return WindowSize{*width, *height};
 }
 
+void app_post_wake_up() {
+    if (reactive_poster_installed()) post_main([] { reactive_drain(); });
+}
+
 void app_install_flush_requester() {
-    reactive_set_flush_requester([] { post_main([] { reactive_drain(); }); });
+    reactive_set_flush_requester([] { app_post_wake_up(); });
 }
 
 void app_install_frame_requester() {

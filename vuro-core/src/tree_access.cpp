@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "vuro/core/layered_container.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -292,36 +293,34 @@ NodeId app_mount_layout_node(NodeId parent, SharedLayout layout, LayoutParams la
     return node;
 }
 
+BuildParentScope::BuildParentScope(NodeId parent) : saved_(std::exchange(tree_core_state().build_parent, parent)) {}
+
+void app_restore_build_parent(std::optional<NodeId> saved) { tree_core_state().build_parent = saved; }
+
 namespace {
 
-// Sets the build parent for its lifetime and restores the saved one on every path.
-class BuildParentScope {
-public:
-    explicit BuildParentScope(NodeId parent) : saved_(std::exchange(tree_core_state().build_parent, parent)) {}
-    BuildParentScope(const BuildParentScope&) = delete;
-    BuildParentScope& operator=(const BuildParentScope&) = delete;
-    ~BuildParentScope() { tree_core_state().build_parent = saved_; }
-
-private:
-    std::optional<NodeId> saved_;
-};
-
-void mount(NodeId parent, MountCallback mount_callback) {
-    if (mount_callback) mount_callback(parent);
+void mount(NodeId parent, MountCallback mount_callback, BuildPlacement placement) {
+    if (!mount_callback) return;
+    if (placement == BuildPlacement::Direct) {
+        mount_callback(parent);
+        return;
+    }
+    app_mount_layered_container(parent, std::move(mount_callback), placement == BuildPlacement::LayeredLarge);
 }
 
 }  // namespace
 
-void tree_build_under_parent(NodeId parent, OnceFn<MountCallback()> builder) {
+void tree_build_under_parent(NodeId parent, OnceFn<MountCallback()> builder, BuildPlacement placement) {
     BuildParentScope scope(parent);
     MountCallback mount_callback = builder();
     builder = nullptr;
-    mount(parent, std::move(mount_callback));
+    mount(parent, std::move(mount_callback), placement);
 }
 
-void tree_build_under_parent_shared(NodeId parent, const SharedFn<MountCallback()>& builder) {
+void tree_build_under_parent_shared(NodeId parent, const SharedFn<MountCallback()>& builder,
+                                    BuildPlacement placement) {
     BuildParentScope scope(parent);
-    mount(parent, builder());
+    mount(parent, builder(), placement);
 }
 
 }  // namespace vuro

@@ -9,11 +9,13 @@
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/frame_timing.hpp"
 #include "vuro/core/frames.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/node_handler.hpp"
 #include "vuro/core/status_items.hpp"
+#include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
@@ -241,7 +243,9 @@ NodeId app_window_open_cover(std::optional<std::string_view> id, std::uint8_t au
     auto hidden = std::make_shared<bool>(false);
     app_window_register(cover, id, auxiliary, owner, WindowState{WindowState::Cover{cover, hidden}});
     tree_attach_to_node(cover, std::make_shared<CoverEvents>(size, cover, hidden));
-    with_owner(owner, [&] { tree_build_under_parent_shared(cover, content); });
+    with_owner(owner, [&] {
+        tree_build_under_parent_shared(cover, content, sheet ? BuildPlacement::Layered : BuildPlacement::Direct);
+    });
     tree_update_prop(cover, sheet ? AnyBox(CoverUpdate{CoverUpdate::ShowColor{}})
                                   : AnyBox(CoverUpdate{CoverUpdate::ShowPage{}}));
     with_tree([&](TreeHost& tree) {
@@ -299,8 +303,10 @@ void app_window_teardown(NodeId root) {
     notify();
     const bool attached = std::holds_alternative<WindowState::Attached>(entry->state.value);
     if (entry->frame_key && attached) save_frame(root, *entry->frame_key, entry->display_state);
-    app_ambient_forget(root);
+    app_frame_forget_node(root);
+    app_toolbar_forget_host(root);
     reactive_owner_dispose(entry->owner);
+    app_ambient_forget(root);
     if (std::holds_alternative<WindowState::Cover>(entry->state.value)) {
         tree_remove_root(root);
     } else {

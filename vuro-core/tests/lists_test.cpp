@@ -1,3 +1,4 @@
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ protected:
         return with_tree([&](TreeHost& tree) { return tree.list_cell_keys(list); });
     }
 };
+
+TEST(ListRowKeysTest, KeysOfTheRowsAtTheIndicesLeavingOutThoseOutsideTheRows) {
+    auto rows = std::make_shared<Rows>();
+    rows->titles = {"a", "b", "c"};
+    const ListSpec spec = spec_for(rows);
+    const std::vector<std::int64_t> indices{2, -1, 0, 3, 2, INT64_MIN};
+    EXPECT_THAT(app_list_row_keys(indices, spec), ElementsAre(102u, 100u, 102u));
+}
 
 TEST_F(ListTest, CellsAreBuiltOnceAndRecycledPerRowKey) {
     auto rows = std::make_shared<Rows>(Rows{{"a", "b", "c"}});

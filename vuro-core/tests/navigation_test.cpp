@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+TEST(NavDepthTest, EachNodeCountsItsAncestorsAndACycleStopsAtTheLimit) {
+    // 1 <- 2 <- 3; 8 and 9 are each other's parent.
+    const std::map<std::uint32_t, std::uint32_t> parents{{2, 1}, {3, 2}, {8, 9}, {9, 8}};
+    const auto parent_of = [&](NodeId node) -> std::optional<NodeId> {
+        const auto found = parents.find(node.index);
+        if (found == parents.end()) return std::nullopt;
+        return NodeId{.index = found->second};
+    };
+    const std::vector<NodeId> nodes{{.index = 3}, {.index = 1}, {.index = 2}, {.index = 8}};
+    EXPECT_THAT(app_nav_item_depths(nodes, parent_of), ElementsAre(2u, 0u, 1u, 4096u));
+}
 
 TEST(NavPathTest, ParsesAndBuildsDeepLinkPaths) {
     struct Case {

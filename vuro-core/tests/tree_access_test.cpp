@@ -159,6 +159,28 @@ TEST_F(TreeAccessTest, BuildParentIsRestoredOnEveryPath) {
     tree_core_state().build_parent.reset();
 }
 
+TEST_F(TreeAccessTest, LayeredPlacementBuildsTheContentIntoACentredPanel) {
+    const NodeId root = tree_root_node();
+    for (const auto& [placement, panel_frame] :
+         {std::pair{BuildPlacement::Layered, Rect{640, 230, 640, 620}},
+          std::pair{BuildPlacement::LayeredLarge, Rect{440, 100, 1040, 880}}}) {
+        std::optional<NodeId> panel;
+        std::optional<NodeId> parent_while_building;
+        tree_build_under_parent(
+            root,
+            [&]() -> MountCallback {
+                parent_while_building = tree_core_state().build_parent;
+                return [&](NodeId parent) { panel = parent; };
+            },
+            placement);
+        ASSERT_TRUE(panel.has_value());
+        EXPECT_EQ(parent_while_building, root) << "the build itself still sees the parent";
+        tree_set_root_size_and_layout(root, 1920, 1080);
+        EXPECT_EQ(tree_node_frame(*panel), panel_frame);
+        while (const std::optional<NodeId> child = tree_first_child(root)) tree_remove_node(*child);
+    }
+}
+
 TEST_F(TreeAccessTest, FocusMovesBeforeTheLossIsHandled) {
     const NodeId a = mount_label();
     const NodeId b = mount_label();

@@ -7,7 +7,12 @@
 
 #include "installed_tree_fixture.hpp"
 #include "vuro/core/core_registries.hpp"
+#include "vuro/core/ambient.hpp"
+#include "vuro/core/frame_timing.hpp"
 #include "vuro/core/frames.hpp"
+#include "vuro/core/lifecycle.hpp"
+#include "vuro/core/menu_actions.hpp"
+#include "vuro/core/toolbar.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/post.hpp"
@@ -43,6 +48,7 @@ protected:
     }
     ~WindowsTest() override {
         tree_core_state().windows.borrow_mut()->clear();
+        tree_core_state().lifecycle_handlers.borrow_mut()->fill({});  // they hold the test's locals
         tree_core_state().executor_closed = false;  // a quit shuts the thread's executor down
     }
 
@@ -173,6 +179,42 @@ TEST_F(WindowsTest, WithoutNativeWindowsAWindowOpensAsACoverThatCanBeRevived) {
     EXPECT_FALSE(host->contains_node(cover));
 }
 
+TEST_F(WindowsTest, OnAWideWindowASheetCoverHoldsItsContentInALayeredPanel) {
+    fake->open_window_fails = true;
+    fake->capability_levels[47] = 2;
+    app_ambient_set_measured_size_class(main, size_class_from_size(1280, 800));
+    int builds = 0;
+    const NodeId cover = app_open_window(spec("sheet", 1), content(builds));
+    const std::optional<NodeId> layer = tree_first_child(cover);
+    ASSERT_TRUE(layer.has_value());
+    EXPECT_EQ(host->node(*layer)->kind, "vuro.container");
+    EXPECT_EQ(host->child_count(*layer), 2u) << "scrim and panel";
+    EXPECT_EQ(builds, 1);
+}
+
+TEST_F(WindowsTest, TeardownForgetsTheWindowsFrameTimingAndToolbarState) {
+    int builds = 0;
+    const NodeId window = app_open_window(spec("w"), content(builds));
+    tree_core_state().frame_timing.borrow_mut()->registrations[1] = FrameRegistration{.node = window};
+    const std::uint64_t native = app_toolbar_native_id(window, "q");
+    close_natively(window);
+    EXPECT_TRUE(tree_core_state().frame_timing.borrow()->registrations.empty());
+    EXPECT_NE(app_toolbar_native_id(window, "q"), native) << "the host's native ids went with it";
+}
+
+TEST_F(WindowsTest, TerminatingSavesTheFramesOfOpenWindows) {
+    int builds = 0;
+    WindowSpec window = spec("w");
+    window.frame_key = "kept";
+    app_open_window(std::move(window), content(builds));
+    fake->window_frame = Rect{30, 40, 600, 450};
+    app_lifecycle_emit(LifecyclePhase::WillTerminate);
+    const std::optional<RememberedFrame> saved = frames_lookup("kept");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->x, 30);
+    EXPECT_EQ(saved->y, 40);
+}
+
 TEST_F(WindowsTest, RememberedFramesAreRestoredAndSavedAtTeardown) {
     frames_save("far", {5000, 5000, 640, 480, true});
     int builds = 0;
@@ -208,6 +250,23 @@ TEST_F(WindowsTest, PreferencesAndAboutNeedTheirRegistrations) {
     int abouts = 0;
     register_about([&] { ++abouts; });
     EXPECT_TRUE(open_about());
+    EXPECT_EQ(abouts, 1);
+}
+
+TEST_F(WindowsTest, RegistrationsOfferTheirStandardCommandsOnce) {
+    int builds = 0;
+    register_preferences(spec("first"), content(builds));
+    const std::uint64_t preferences = app_preferences_handler();
+    ASSERT_NE(preferences, 0u);
+    register_preferences(spec("second"), content(builds));
+    EXPECT_EQ(app_preferences_handler(), preferences) << "one action, whatever the registrations";
+    app_menu_action_invoke(preferences);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(app_window_find_by_id("vuro.preferences"));
+
+    int abouts = 0;
+    register_about([&] { ++abouts; });
+    app_menu_action_invoke(app_about_handler());
     EXPECT_EQ(abouts, 1);
 }
 

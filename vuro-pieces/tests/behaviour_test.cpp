@@ -7,6 +7,7 @@
 #include "pieces_fixture.hpp"
 #include "vuro/core/link_open.hpp"
 #include "vuro/core/menu_actions.hpp"
+#include "vuro/core/navigation.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/spec/key_capture.hpp"
@@ -25,6 +26,27 @@ protected:
     void post(NodeId node, PieceEvent event) { tree_post_node_event(node.pack(), std::move(event)); }
     std::size_t semantics_calls() const { return fake->calls_of("tk_apply_semantics").size(); }
 };
+
+TEST_F(BehaviourTest, ARouteTakesTheSystemBackWhileItsConditionHoldsAndGoesWithItsOwner) {
+    const auto open = signal(false);
+    int backs = 0;
+    const OwnerKey page = with_owner(owner, [] { return reactive_owner_new(); });
+    const NodeId leaf = with_owner(page, [&] {
+        return render_piece(decorate(Leaf{}).route([open] { return open.get(); }, [&] { ++backs; }), root);
+    });
+    EXPECT_EQ(kind(leaf), "vuro.label") << "a route makes no node of its own";
+    const bool& told = tree_core_state().navigation.back_enabled;
+    EXPECT_FALSE(app_nav_dispatch_system_back());
+    EXPECT_FALSE(told);
+    set(open, true);
+    EXPECT_TRUE(told) << "the platform hears of the change without waiting for a turn";
+    EXPECT_TRUE(app_nav_dispatch_system_back());
+    EXPECT_EQ(backs, 1);
+    reactive_owner_dispose(page);
+    EXPECT_FALSE(app_nav_dispatch_system_back());
+    EXPECT_FALSE(told);
+    EXPECT_EQ(backs, 1);
+}
 
 TEST_F(BehaviourTest, KeyedIdFollowsItsKey) {
     const auto key = signal(std::string("a b"));

@@ -7,6 +7,7 @@
 #include "pieces_fixture.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
 #include "vuro/pieces/basic/text_pairs.hpp"
+#include "vuro/localization/locale.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -116,6 +117,20 @@ TEST_F(BindingsTest, TextBindingSendsOnlyChangedTextsAndOwnedTextsNone) {
     set(word, std::string("b"));
     ASSERT_EQ(updates_of<LabelUpdate>().size(), 1u);
     EXPECT_EQ(std::get<LabelUpdate::Text>(updates_of<LabelUpdate>()[0].value).text, "b!");
+}
+
+TEST_F(BindingsTest, ALocalizedTextFollowsTheLocale) {
+    l10n_set_locale("en");
+    const NodeId label = mount(Leaf{});
+    const TextUpdate update = [](const std::string& text) { return AnyBox(LabelUpdate{LabelUpdate::Text{text}}); };
+    const PieceText text = struct_piece_text_localized(piece_l10n_message_new("vuro_cancel"));
+    EXPECT_EQ(struct_piece_text_resolve(text), "Cancel");
+    bind([&] { struct_piece_text_bind(struct_piece_text_clone(text), label, true, update); });
+    l10n_set_locale("de");
+    reactive_drain();
+    ASSERT_EQ(updates_of<LabelUpdate>().size(), 1u);
+    EXPECT_EQ(std::get<LabelUpdate::Text>(updates_of<LabelUpdate>()[0].value).text, "Abbrechen");
+    l10n_set_locale("en");
 }
 
 TEST_F(BindingsTest, NumberFlagAndColourBindings) {

@@ -135,6 +135,16 @@ TEST_F(DocumentTabsViewTest, PagesAreBuiltWhenSelectedAndRetiredWithTheirIds) {
     EXPECT_EQ(pages().size(), 1u);
 }
 
+TEST_F(DocumentTabsViewTest, ThePageAreaTakesTheWholeWidthOfTheView) {
+    mount_view();
+    lay_out(800, 600);
+    const NodeId body = children(view).back();
+    const NodeId area = children(body).back();
+    EXPECT_EQ(frame(body).width, 800);
+    EXPECT_EQ(frame(area).width, 800);
+    EXPECT_GT(frame(area).height, 500) << "the area also takes the height the strip leaves";
+}
+
 TEST_F(DocumentTabsViewTest, DraggedTabsMoveWithinTheirStripOnly) {
     const TransferPayload payload = document_tab_payload(12, "a:b");
     ASSERT_EQ(payload.items.size(), 1u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pieces_fixture.hpp"
+#include "vuro/core/lists.hpp"
 #include "vuro/core/outline.hpp"
 
 namespace vuro::pieces::testing {
@@ -137,6 +138,89 @@ TEST_F(TreePieceTest, BindingOwnsExpansionAndSelectionSkipsSections) {
 
     post(tree, PieceEvent::TreeRows{{h("a"), h("s"), h("zz"), h("b")}});
     EXPECT_EQ(selected, (std::vector<std::vector<std::string>>{{"a", "b"}}));
+}
+
+TEST_F(TreePieceTest, ARowsMenuIsBuiltWhenItOpensAndTheLastMenuEndsFirst) {
+    const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}});
+    auto ended = std::make_shared<std::vector<std::string>>();
+    auto piece = tree_of(rows);
+    piece.row_menu = [ended](const std::string& key) {
+        on_cleanup(reactive_current_owner(), [ended, key] { ended->push_back(key); });
+        return std::vector<MenuItem>{MenuItem{MenuItem::Command{"Open " + key}}};
+    };
+    const NodeId tree = mount(std::move(piece));
+    const auto spec = tree_outline_state_of(tree);
+    const NodeId cell = with_owner(owner, [&] {
+        return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
+    });
+    with_owner(owner, [&] { (void)spec->cell_builder(h("a"), cell); });
+    const auto menu = host->context_menu_for(only_child(cell));
+    ASSERT_TRUE(menu);
+    const MenuBuilder open = std::get<MenuBuilder>(menu->value);
+    const auto first = open();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(std::get<MenuItem::Command>(first[0].value).title, "Open a");
+    EXPECT_TRUE(ended->empty());
+    open();
+    EXPECT_EQ(*ended, std::vector<std::string>{"a"}) << "the previous menu's owner ended";
+    set(rows, Nodes{{"b", std::nullopt}});
+    EXPECT_TRUE(open().empty()) << "a row that has gone has no menu";
+}
+
+TEST_F(TreePieceTest, WithoutNativeTreesTheVisibleRowsShowAsAList) {
+    fake->capability_levels[kCapTree] = 1;
+    const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}, {"c", "b"}, {"d", std::nullopt}});
+    std::vector<std::string> expansions;
+    auto piece = tree_of(rows);
+    piece.on_expand = [&](const std::string& key, bool open) { expansions.push_back(key + (open ? "+" : "-")); };
+    const NodeId list = mount(std::move(piece));
+    ASSERT_EQ(kind(list), "vuro.list");
+    const auto spec = tree_list_state_of(list);
+    ASSERT_TRUE(spec);
+    auto texts_of_row = [&](std::size_t position) {
+        const NodeId cell = with_owner(owner, [&] {
+            return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
+        });
+        with_owner(owner, [&] { (void)spec->row_cell(position, cell); });
+        std::vector<std::string> texts;
+        std::vector<NodeId> todo{cell};
+        while (!todo.empty()) {
+            const NodeId at = todo.back();
+            todo.pop_back();
+            if (kind(at) == "vuro.label") texts.push_back(node(at).text);
+            const std::vector<NodeId> below = children(at);
+            todo.insert(todo.end(), below.rbegin(), below.rend());
+        }
+        return texts;
+    };
+    EXPECT_EQ(spec->row_count(), 2u);
+    EXPECT_EQ(texts_of_row(0), (std::vector<std::string>{"\u25B6", "a"}));
+    EXPECT_EQ(texts_of_row(1), (std::vector<std::string>{"", "d"})) << "no children: no glyph";
+
+    post(list, PieceEvent::TreeRowFlag{h("a"), 1});
+    post(list, PieceEvent::TreeRowFlag{h("b"), 1});
+    EXPECT_EQ(spec->row_count(), 4u);
+    EXPECT_EQ(texts_of_row(1), (std::vector<std::string>{"\u25BC", "b"}));
+    post(list, PieceEvent::TreeRowFlag{h("a"), 0});
+    EXPECT_EQ(spec->row_count(), 2u) << "collapsing hides the whole subtree";
+    post(list, PieceEvent::TreeRowFlag{h("a"), 1});
+    EXPECT_EQ(spec->row_count(), 4u) << "the child's own expansion is kept";
+    EXPECT_EQ(expansions, (std::vector<std::string>{"a+", "b+", "a-", "a+"}));
+}
+
+TEST_F(TreePieceTest, AnOutlineListRevealsARowByOpeningItsAncestors) {
+    fake->capability_levels[kCapTree] = 1;
+    const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}, {"c", "b"}});
+    const auto reveal = with_owner(owner, [] { return signal_new(std::optional<std::string>("c")); });
+    auto piece = tree_of(rows);
+    piece.reveal = reveal;
+    const NodeId list = mount(std::move(piece));
+    const auto spec = tree_list_state_of(list);
+    EXPECT_EQ(spec->row_count(), 1u) << "a value there before the build is not revealed";
+    set(reveal, std::optional<std::string>("b"));
+    EXPECT_EQ(spec->row_count(), 2u);
+    set(reveal, std::optional<std::string>("c"));
+    EXPECT_EQ(spec->row_count(), 3u);
 }
 
 TEST_F(TreePieceTest, MovesIntoOwnSubtreeOrUnknownRowsAreRefused) {

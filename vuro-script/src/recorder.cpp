@@ -10,6 +10,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/script/script_document.hpp"
@@ -151,6 +152,7 @@ Signal<std::uint64_t> recorder_revision_signal() {
 void recorder_install_hooks() {
     tree_set_event_observer(EventObserver(
         [](std::uint64_t node, const PieceEvent& event) { recorder_on_node_event(node, event); }));
+    app_nav_set_path_listener(PathListener(recorder_on_navigation));
 }
 
 void recorder_start_from_env(std::filesystem::path path) {

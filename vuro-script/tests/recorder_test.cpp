@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/core/routes.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/script/recorder.hpp"
@@ -190,7 +191,8 @@ TEST(Recorder, ActionLogAlonePrintsAndKeepsNothing) {
         tree->labels[3] = "  Save\n file ";
         // The hook sees what the tree queues for its driver.
         vuro::tree_queue_node_event(3, PieceEvent::Pressed{});
-        script::recorder_on_navigation("/x", std::nullopt);
+        // So does the router's path listener.
+        vuro::app_nav_publish_path("/x", std::nullopt);
         EXPECT_EQ(tree->lines, (std::vector<std::string>{"vuroscript ▸ tap save  \"Save file\"\n",
                                                          "vuroscript ▸ navigate → /x\n"}));
         EXPECT_TRUE(script::recorder_steps().empty());

@@ -14,8 +14,10 @@ namespace vuro {
 namespace {
 
 // The symbol names views ask for, with the platform glyph nearest in meaning.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kNamedGlyphs{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kNamedGlyphs{{
     {"add", "E710"},
+    {"arrow_down", "E74B"},
+    {"arrow_up", "E74A"},
     {"back", "E72B"},
     {"bookmark", "E8A4"},
     {"bookmarks", "E8F1"},

@@ -332,8 +332,10 @@ TEST_F(Backend, ButtonsShowTheirSymbolOrImageAndTheirKind) {
     VuroXamlHandle big = tk_create_element("vuro.button", AnyBox(code_like), kNode);
     EXPECT_EQ(xaml::fake::control_prop(big, "icon"), "image:256");
 
-    // The browser bar's library and all-tabs buttons name their symbols.
-    for (const auto& [name, glyph] : {std::pair{"bookmarks", "E8F1"}, std::pair{"tabs", "E7C4"}}) {
+    // The browser bar's library and all-tabs buttons and the find bar's
+    // arrows name their symbols.
+    for (const auto& [name, glyph] : {std::pair{"bookmarks", "E8F1"}, std::pair{"tabs", "E7C4"},
+                                      std::pair{"arrow_up", "E74A"}, std::pair{"arrow_down", "E74B"}}) {
         ButtonProps named_symbol{"Named", 1, 0};
         named_symbol.icon = name;
         VuroXamlHandle button = tk_create_element("vuro.button", AnyBox(named_symbol), kNode);

@@ -1,8 +1,14 @@
 #include "vuro/pieces/basic/piece_text.hpp"
 
+#include <utility>
+
 #include "vuro/base/overloaded.hpp"
 
 namespace vuro::pieces {
+
+PieceText struct_piece_text_localized(LocalizedMessage message) {
+    return PieceText::computed([message = std::move(message)] { return l10n_resolve_text(message); });
+}
 
 PieceText struct_piece_text_clone(const PieceText& text) { return text; }
 

@@ -4,6 +4,7 @@
 
 #include "vuro/pieces/basic/menu_handlers.hpp"
 #include "vuro/pieces/modifiers/container_modifiers.hpp"
+#include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/spec/key_capture.hpp"
 
@@ -129,6 +130,11 @@ NodeId wrapper_build(DropTargetModifier payload, BoxedPiece inner, NodeId parent
     build_boxed(std::move(inner), node);
     tree_set_drop_target(node, guard_drop_handlers(std::move(payload.spec)));
     return node;
+}
+
+NodeId wrapper_build(RouteModifier payload, BoxedPiece inner, NodeId parent) {
+    nav_back_target_register(parent, std::move(payload.action), std::move(payload.condition));
+    return build_boxed(std::move(inner), parent);
 }
 
 DragDataProvider guard_drag_provider(DragDataProvider provider) {

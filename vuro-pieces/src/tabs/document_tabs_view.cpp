@@ -113,12 +113,16 @@ BoxedPiece detail_body(SharedViewState view, std::optional<SharedFn<BoxedPiece()
         SharedViewState view;
         std::optional<SharedFn<BoxedPiece()>> accessory;
         NodeId build(NodeId parent) && {
+            // Filling, not flexible: a stack gives a flexible child only the
+            // leftover length along its axis and nothing across it. The area
+            // takes all it is offered, so every page gets the whole of it.
             LayoutParams fill;
-            fill.flexible = 1;
+            fill.expands_horizontally = 1;
+            fill.expands_vertically = 1;
             const NodeId body = detail::mount_container(
                 parent, std::make_shared<StackLayout>(0.0, StackAlignment::Start, StackAxis::Vertical), {}, fill);
             if (accessory) build_boxed((*accessory)(), body);
-            const NodeId area = app_mount_layout_node(body, std::make_shared<OverlayLayout>(false, 0), fill, 0);
+            const NodeId area = app_mount_layout_node(body, std::make_shared<FillAllLayout>(), fill, 0);
             reactive_effect_new([view = view, area] { sync_pages(view, area); }, 0);
             return body;
         }

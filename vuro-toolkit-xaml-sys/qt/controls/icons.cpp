@@ -56,6 +56,7 @@ constexpr GlyphMapping glyph_table[] = {
     {0xE73E, 0xE5CA},  // check mark -> check
     {0xE749, 0xE8AD},  // print
     {0xE74A, 0xE5D8},  // up -> arrow_upward
+    {0xE74B, 0xE5DB},  // down -> arrow_downward
     {0xE74D, 0xE872},  // delete
     {0xE74E, 0xE161},  // save
     {0xE768, 0xE037},  // play -> play_arrow

@@ -340,6 +340,9 @@ TEST(IconGlyphs, EveryMappedGlyphIsInTheIconFont) {
             EXPECT_TRUE(metrics.inFontUcs4(*glyph)) << std::hex << code;
         }
     }
+    // Both arrows of the find bar have a glyph.
+    EXPECT_TRUE(qt::mapped_glyph(0xE74A));
+    EXPECT_TRUE(qt::mapped_glyph(0xE74B));
     EXPECT_EQ(qt::glyph_code_of("1E74D"), 0xE74D);
     EXPECT_EQ(qt::glyph_code_of("10000"), 0);
     EXPECT_EQ(qt::glyph_code_of("e74d"), 0xE74D);

@@ -45,6 +45,11 @@ void tree_conformance_register_test(ConformanceTestEntry entry);
 // Shows the current case; called whenever it changes.
 void tree_conformance_set_test_host(SharedFn<void()> host);
 
+// Appends this thread's own tests whose make function `entries` lacks.
+void app_conformance_collect_ids(std::vector<ConformanceTestEntry>& entries);
+// Replaces the case being shown; none ends it.
+void app_conformance_store_request(std::optional<ConformanceTestCase> test_case);
+
 // Every test, materialised and sorted by name (byte order, stable).
 std::vector<ConformanceTestCase> tree_conformance_tests();
 ConformanceTestCase tree_conformance_test_from_entry(const ConformanceTestEntry& entry);

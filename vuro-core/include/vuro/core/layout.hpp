@@ -100,6 +100,13 @@ public:
                                    double height) const override;
 };
 
+// Each child's size when nothing is proposed, in order.
+std::vector<Size> app_layout_measure_unconstrained(LayoutContext& context, const std::vector<NodeId>& children);
+// Each child as a column of `width`: that width and the height the child
+// measures when proposed it.
+std::vector<Size> app_layout_measure_at_width(LayoutContext& context, const std::vector<NodeId>& children,
+                                              double width);
+
 // A native leaf: the native control measures itself; nothing to place.
 class NativeLeafLayout final : public LayoutAlgorithm {
 public:

@@ -73,7 +73,9 @@ std::uint64_t app_list_header_key(std::uint64_t section_key, std::uint64_t occur
 
 // Creates a dirty layout for the list node and registers it.
 std::shared_ptr<ListRowMap> app_list_layout_new(NodeId list, std::shared_ptr<const ListSpec> spec);
-// Drops the entries of layouts that are gone, then registers this one.
+// Drops the registry's entries whose layouts are gone.
+void app_list_registry_prune();
+// Prunes, then registers this one.
 void app_list_layout_register(NodeId list, const std::shared_ptr<ListRowMap>& layout);
 // The live layout of the node, if any.
 std::shared_ptr<ListRowMap> app_list_layout_of(NodeId list);

@@ -16,6 +16,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,10 @@ inline constexpr std::string_view kNoSuchSwipeAction = "no such action in this r
 using ListReorderHandler = SharedFn<std::expected<std::size_t, std::string_view>(std::size_t, std::size_t)>;
 
 // Commands of list pieces.
+// The keys of the rows at `indices`, in order; negative indices and those
+// past the last row are left out.
+std::vector<std::uint64_t> app_list_row_keys(std::span<const std::int64_t> indices, const ListSpec& spec);
+
 void app_list_apply_spec(NodeId list, ListSpec spec);
 void app_list_reload_rows(NodeId list);
 void app_list_initial_scroll(NodeId list);

@@ -9,12 +9,31 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vuro/core/navigation_state.hpp"
+#include "vuro/core/node_id.hpp"
 
 namespace vuro {
+
+// For each node, how many ancestors `parent_of` (node -> optional parent)
+// walks through; a walk stops at 4096 so that a cycle cannot hang it.
+template <class ParentOf>
+std::vector<std::size_t> app_nav_item_depths(std::span<const NodeId> nodes, ParentOf&& parent_of) {
+    constexpr std::size_t kDepthLimit = 4096;
+    std::vector<std::size_t> depths(nodes.size(), 0);
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        std::optional<NodeId> parent = parent_of(nodes[index]);
+        while (parent && depths[index] < kDepthLimit) {
+            ++depths[index];
+            parent = parent_of(*parent);
+        }
+    }
+    return depths;
+}
 
 std::uint64_t app_nav_register_back_handler(BackHandler handler);
 // Runs the chosen handler's action; false when none qualifies.

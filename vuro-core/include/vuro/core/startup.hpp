@@ -53,6 +53,9 @@ std::optional<std::string> app_toolkit_name();
 // unless both parse and are above 0.
 std::optional<WindowSize> app_window_size_from(std::string_view text);
 
+// Posts a drain of the reactive queue to the user-interface thread; nothing
+// before the main poster is installed.
+void app_post_wake_up();
 // This thread's reactive drains are posted to the user-interface thread.
 void app_install_flush_requester();
 // This thread's frame requests go to the installed tree.

@@ -171,11 +171,30 @@ NodeId app_mount_leaf_node(NodeId parent, std::string_view kind, AnyBox props, L
 // A "vuro.layout" node without native view that only arranges its children.
 NodeId app_mount_layout_node(NodeId parent, SharedLayout layout, LayoutParams layout_params, std::uint8_t value);
 
+// Where built content goes: straight under the parent, or into the panel of
+// a layered container mounted there (sheets and dialogs).
+enum class BuildPlacement : std::uint8_t { Direct, Layered, LayeredLarge };
+
 // Runs `builder` with `parent` as the current build parent, then mounts what
 // it built under `parent`; the build parent is restored on every path.
 using MountCallback = OnceFn<void(NodeId)>;
-void tree_build_under_parent(NodeId parent, OnceFn<MountCallback()> builder);
+void tree_build_under_parent(NodeId parent, OnceFn<MountCallback()> builder,
+                             BuildPlacement placement = BuildPlacement::Direct);
 // The shared-builder form: the builder only loses the reference the call held.
-void tree_build_under_parent_shared(NodeId parent, const SharedFn<MountCallback()>& builder);
+void tree_build_under_parent_shared(NodeId parent, const SharedFn<MountCallback()>& builder,
+                                    BuildPlacement placement = BuildPlacement::Direct);
+// Puts back a build parent saved before a build under a temporary one.
+void app_restore_build_parent(std::optional<NodeId> saved);
+// Sets the build parent until the scope ends, also on unwinding.
+class BuildParentScope {
+public:
+    explicit BuildParentScope(NodeId parent);
+    BuildParentScope(const BuildParentScope&) = delete;
+    BuildParentScope& operator=(const BuildParentScope&) = delete;
+    ~BuildParentScope() { app_restore_build_parent(saved_); }
+
+private:
+    std::optional<NodeId> saved_;
+};
 
 }  // namespace vuro

@@ -49,8 +49,8 @@ void recorder_start_log_actions();
 // Begins a recording (once; later calls only replace the path) and writes the
 // file at once, so it exists with an empty step list.
 void recorder_start(std::optional<std::filesystem::path> path);
-// Installs the action hook as the tree's event observer. The navigation code
-// calls `recorder_on_navigation` itself: the core has no path hook yet.
+// Installs the action hook as the tree's event observer and the navigation
+// hook as the router's path listener.
 void recorder_install_hooks();
 
 // The action hook.

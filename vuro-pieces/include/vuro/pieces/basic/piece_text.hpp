@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/spec/color.hpp"
 
@@ -39,6 +40,10 @@ public:
 private:
     std::variant<std::string, TextFn> value_;
 };
+
+// A computed text that resolves the message in the current locale; the
+// lookup reads the locale, so a binding follows a change of language.
+PieceText struct_piece_text_localized(LocalizedMessage message);
 
 // A copy: an owned text is copied, a computed one shares its callable.
 PieceText struct_piece_text_clone(const PieceText& text);

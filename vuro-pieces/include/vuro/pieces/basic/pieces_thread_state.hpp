@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/core/node_id.hpp"
 
 namespace vuro::pieces {
 
@@ -23,5 +25,10 @@ PiecesThreadState& pieces_thread_state();
 std::uint64_t registry_count_up(std::uint64_t identity);
 // Lowers it, not below 0.
 void registry_count_down(std::uint64_t identity);
+
+// The cover whose content is being built is the core's build parent, so
+// what the content looks up by window finds the cover's. Answers the value
+// it replaced, for the caller to put back (app_restore_build_parent).
+std::optional<NodeId> struct_core_set_cover_context(std::optional<NodeId> cover);
 
 }  // namespace vuro::pieces

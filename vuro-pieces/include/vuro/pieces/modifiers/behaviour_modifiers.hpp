@@ -135,6 +135,11 @@ struct DragSourceModifier {
 struct DropTargetModifier {
     DropTargetSpec spec;
 };
+// Takes the system back action while `condition` holds.
+struct RouteModifier {
+    SharedFn<bool()> condition;
+    SharedFn<void()> action;
+};
 
 // The provider guarded by the current owner: no payload once it is gone.
 DragDataProvider guard_drag_provider(DragDataProvider provider);
@@ -150,6 +155,8 @@ NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DragSourceModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DropTargetModifier payload, BoxedPiece inner, NodeId parent);
+// Creates no node: registers the claim for the parent, then builds the piece there.
+NodeId wrapper_build(RouteModifier payload, BoxedPiece inner, NodeId parent);
 
 namespace detail {
 // Adds the node, and the nearest node with a native view when it differs, to

@@ -168,6 +168,13 @@ public:
         return std::move(*this).wrap_with(DropTargetModifier{std::move(spec)});
     }
 
+    // While `condition` (() -> bool) holds, the system back action runs `action`.
+    template <class C, class A>
+    DecoratedBuilder route(C condition, A action) && {
+        return std::move(*this).wrap_with(
+            RouteModifier{SharedFn<bool()>(std::move(condition)), SharedFn<void()>(std::move(action))});
+    }
+
     // Context menus: fixed entries, or a function asked at each request
     // (with the request point, or with nothing).
     DecoratedBuilder context_menu(PieceMenuItems items) && {

@@ -49,6 +49,12 @@ template <class Id>
 std::optional<std::string> row_icon_text(const ListRow<Id>& row, std::uint8_t field) {
     return field == 0 ? row.symbol : row.text_c;
 }
+// One of the row's two colours, by bit 0 of the flag; a tracked read.
+template <class Id>
+std::optional<Color> list_row_choice(const Signal<ListRow<Id>>& row, std::uint8_t flag) {
+    const ListRow<Id> value = row.get();
+    return (flag & 1) == 0 ? value.color_a : value.color_b;
+}
 template <class Id>
 FlagFn row_cell_icon_is_file(SidebarRowCell<Id> cell, std::uint8_t field) {
     return [cell, field] {
@@ -67,9 +73,8 @@ struct RowImage {
     IconRoots roots;
 
     NodeId build(NodeId parent) && {
-        const auto tint_of = [field = field](const ListRow<Id>& row) { return field == 0 ? row.color_a : row.color_b; };
         ImagePiece image;
-        image.tint = tint_of(cell.item.get_untracked());
+        image.tint = untrack([&] { return list_row_choice(cell.item, field); });
         image.symbol = as_symbol;
         image.source.value = ImageSource::Dynamic{[cell = cell, field = field, as_symbol = as_symbol, roots = roots] {
             const RowIcon icon = nav_row_icon_resolve(row_icon_text(cell.item.get(), field),
@@ -80,7 +85,7 @@ struct RowImage {
             return ImageSource{ImageSource::Named{std::move(name)}};
         }};
         const NodeId node = struct_image_render(std::move(image), parent);
-        bind_on_change<std::optional<Color>>([cell = cell, tint_of] { return tint_of(cell.item.get()); },
+        bind_on_change<std::optional<Color>>([cell = cell, field = field] { return list_row_choice(cell.item, field); },
                                              [node](const std::optional<Color>& tint) {
                                                  ImageUpdate update;
                                                  if (tint) update.value = ImageUpdate::Tint{*tint};

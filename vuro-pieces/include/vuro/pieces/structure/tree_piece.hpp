@@ -21,6 +21,7 @@
 #include "vuro/base/callables.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/core/context_menu.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/node_id.hpp"
@@ -66,6 +67,9 @@ struct TreePiece {
     std::optional<SharedFn<std::string(const std::string&)>> label;
     std::optional<Signal<std::optional<std::string>>> reveal;
     std::optional<SharedFn<std::optional<std::string>(const std::string&)>> row_id;
+    // A row's context menu, asked when it opens; its actions live until the
+    // tree's next menu is built.
+    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> row_menu;
     bool sections = false;
     bool sections_plain = false;
     bool movable = false;
@@ -130,6 +134,23 @@ struct TreeShared {
     }
 };
 
+// Each opened menu is built under a fresh child of the build's owner, and the
+// previous menu's owner ends first; a row that has gone gives no entries.
+template <class Row>
+SharedFn<std::vector<MenuItem>(const std::string&)> tree_menu_of(
+    std::shared_ptr<RowStore<Row>> store, SharedFn<std::vector<MenuItem>(const std::string&)> row_menu) {
+    auto menu_owner = std::make_shared<RefCell<std::optional<OwnerKey>>>();
+    return [store = std::move(store), row_menu = std::move(row_menu), menu_owner,
+            parent = reactive_current_owner()](const std::string& key) -> std::vector<MenuItem> {
+        if (!store->with_row(key_hash(std::string_view(key)))) return {};
+        if (const std::optional<OwnerKey> previous = menu_owner->replace(std::nullopt))
+            reactive_owner_dispose(*previous);
+        const OwnerKey owner = reactive_owner_new_child(parent);
+        *menu_owner->borrow_mut() = owner;
+        return with_owner(owner, [&] { return row_menu(key); });
+    };
+}
+
 template <class Row>
 std::unordered_set<std::uint64_t> wanted_expansion(const TreeShared<Row>& shared,
                                                    const std::optional<Signal<ExpandedKeys>>& expanded) {
@@ -141,8 +162,16 @@ std::unordered_set<std::uint64_t> wanted_expansion(const TreeShared<Row>& shared
 
 }  // namespace detail
 
+// The outline list form, for toolkits that show trees as lists.
+template <class Row>
+NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent);
+inline constexpr std::uint8_t kCapTree = 25;
+inline constexpr std::uint8_t kCapTreeSections = 27;
+
 template <class Row>
 NodeId TreePiece<Row>::build(NodeId parent) && {
+    if (tree_capability_level(sections && !sections_plain ? kCapTreeSections : kCapTree) != 0)
+        return tree_outline_list_render(std::move(*this), parent);
     const NodeId node = detail::mount_tree_node(
         parent, TreeProps{row_height, indent, sections, selection.has_value() || on_select.has_value(),
                           sections_plain, movable});
@@ -211,7 +240,9 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
         [shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
         [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
         [shared](std::uint64_t key) -> std::uint8_t { return shared->is_expanded(key) ? 1 : 0; }};
-    spec.cell_builder = [store, row_fn = row, row_id = row_id](std::uint64_t key, NodeId cell) {
+    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> menu;
+    if (row_menu) menu = detail::tree_menu_of(store, *row_menu);
+    spec.cell_builder = [store, row_fn = row, row_id = row_id, menu](std::uint64_t key, NodeId cell) {
         auto set_id = [store, row_id](NodeId built, std::uint64_t row_key) {
             if (!row_id) return;
             if (const auto text = store->with_row(row_key))
@@ -221,6 +252,9 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
         if (!signals) return BuiltCell{cell, SharedFn<void(std::uint64_t)>([](std::uint64_t) {})};
         const NodeId built = with_owner(reactive_owner_new(), [&] { return build_boxed(row_fn(*signals), cell); });
         set_id(built, key);
+        if (menu) tree_set_context_menu_fn(built, [menu = menu, key_text = signals->key] {
+            return (*menu)(untrack([&] { return key_text.get(); }));
+        });
         tree_settle();
         return BuiltCell{cell, SharedFn<void(std::uint64_t)>([store, cells = *signals, built, set_id](std::uint64_t now) {
                              store->update_signals(cells, now);
@@ -319,3 +353,5 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
 }
 
 }  // namespace vuro::pieces
+
+#include "vuro/pieces/structure/tree_outline_list.hpp"

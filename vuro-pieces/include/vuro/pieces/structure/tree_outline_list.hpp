@@ -1,0 +1,239 @@
+// The tree piece where the toolkit shows outlines in a list instead of a
+// native tree: a list of the visible rows (top-level rows and, under each
+// expanded row, its children, depth first), each drawn with its own
+// disclosure glyph and indented by its depth. Expanding or collapsing a row
+// recomputes the visible rows; the expansion is kept by key, in the piece's
+// own signal or in the application's binding.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "vuro/core/lists.hpp"
+#include "vuro/pieces/basic/controls.hpp"
+#include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/list_piece.hpp"
+#include "vuro/pieces/structure/tree_piece.hpp"
+#include "vuro/reactive/post.hpp"
+
+namespace vuro::pieces {
+
+// A visible row: its key and its depth (0 at the top level).
+using OutlineRow = std::pair<std::uint64_t, std::uint16_t>;
+
+namespace detail {
+
+template <class Row>
+struct OutlineState {
+    std::shared_ptr<RowStore<Row>> store;
+    std::optional<SharedFn<bool(const std::string&)>> can_expand_fn;
+    std::optional<Signal<ExpandedKeys>> bound;
+    Signal<std::unordered_set<std::uint64_t>> own;
+    std::optional<SharedFn<void(const std::string&, bool)>> on_expand;
+    bool sections = false;
+
+    bool can_expand(std::uint64_t key) const {
+        if (can_expand_fn) {
+            const std::optional<std::string> text = store->with_row(key);
+            return text && (*can_expand_fn)(*text);
+        }
+        return store->child_count(key) != 0;
+    }
+    bool is_section(std::uint64_t key) const {
+        return sections && store->parent_of(key).tag == RowParent::Tag::top_level && can_expand(key);
+    }
+    // Tracked, so the visible rows follow expansion changes.
+    bool is_expanded(std::uint64_t key) const {
+        if (!bound) return own.get().contains(key);
+        const std::optional<std::string> text = store->with_row(key);
+        return text && bound->get().contains(*text);
+    }
+    void set_expanded(std::uint64_t key, bool open) const {
+        if (untrack([&] { return is_expanded(key); }) == open) return;
+        const std::optional<std::string> text = store->with_row(key);
+        if (!text) return;
+        if (bound) {
+            ExpandedKeys keys = bound->get_untracked();
+            open ? void(keys.insert(*text)) : void(keys.erase(*text));
+            bound->set(std::move(keys));
+        } else {
+            std::unordered_set<std::uint64_t> keys = own.get_untracked();
+            open ? void(keys.insert(key)) : void(keys.erase(key));
+            own.set(std::move(keys));
+        }
+        if (on_expand) (*on_expand)(*text, open);
+    }
+    std::vector<OutlineRow> visible() const {
+        store->replace();
+        std::vector<OutlineRow> rows;
+        tree_flatten_rows_of(std::nullopt, 0, rows);
+        return rows;
+    }
+    void tree_flatten_rows_of(std::optional<std::uint64_t> parent, std::uint16_t depth,
+                              std::vector<OutlineRow>& out) const {
+        const std::size_t count = store->child_count(parent);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t child = store->child_at(parent, i);
+            out.emplace_back(child, depth);
+            if (is_expanded(child)) tree_flatten_rows_of(child, static_cast<std::uint16_t>(depth + 1), out);
+        }
+    }
+};
+
+// "▼" open, "▶" closed, nothing for a row without children.
+template <class Row>
+std::string outline_disclosure_text(const OutlineState<Row>& state, std::uint64_t key) {
+    if (!state.can_expand(key)) return {};
+    return state.is_expanded(key) ? "\u25BC" : "\u25B6";
+}
+
+template <class Row>
+struct OutlineRowPiece {
+    std::shared_ptr<const OutlineState<Row>> state;
+    OutlineRow row;
+    double indent = 14.0;
+    SharedFn<BoxedPiece(const CellSignals<Row, std::string>&)> view;
+    std::optional<SharedFn<std::optional<std::string>(const std::string&)>> row_id;
+    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> menu;
+
+    NodeId build(NodeId parent) && {
+        const auto [key, depth] = row;
+        const std::optional<CellSignals<Row, std::string>> cell = state->store->new_signals(key);
+        if (!cell) return render_piece(SpacerPiece{}, parent);
+        LabelPiece disclosure;
+        disclosure.text = PieceText::computed([state = state, key] { return outline_disclosure_text(*state, key); });
+        BoxedPieces parts;
+        parts.push_back(box_piece(decorate(std::move(disclosure)).fixed_width(18).on_tap([state = state, key] {
+            if (!state->can_expand(key)) return;
+            state->set_expanded(key, !untrack([&] { return state->is_expanded(key); }));
+        })));
+        parts.push_back(view(*cell));
+        const NodeId node = render_piece(
+            decorate(HorizontalStack<BoxedPieces>{std::move(parts), {}, 0, StackAlignment::Center})
+                .padding(0, depth * indent, 0, 0),
+            parent);
+        const std::string text = cell->key.get_untracked();
+        if (row_id)
+            if (std::optional<std::string> id = (*row_id)(text)) tree_set_element_id(node, std::move(*id));
+        if (menu) tree_set_context_menu_fn(node, [menu = *menu, text] { return menu(text); });
+        return node;
+    }
+};
+
+}  // namespace detail
+
+template <class Row>
+NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
+    using namespace detail;
+    if (!piece.rows) panic("TreePiece built once");
+    auto state = std::make_shared<OutlineState<Row>>();
+    state->store = std::make_shared<RowStore<Row>>(std::move(*piece.rows));
+    piece.rows.reset();
+    state->can_expand_fn = piece.can_expand;
+    state->bound = piece.expanded;
+    state->own = signal_new<std::unordered_set<std::uint64_t>>({});
+    state->on_expand = piece.on_expand;
+    state->sections = piece.sections;
+    const std::shared_ptr<const OutlineState<Row>> shared = state;
+    const Signal<std::vector<std::uint64_t>> chosen = signal_new<std::vector<std::uint64_t>>({});
+    const Signal<std::uint64_t> refused = signal_new<std::uint64_t>(0);
+    std::optional<SharedFn<std::vector<std::string>()>> selection = piece.selection;
+
+    std::optional<SharedFn<std::vector<std::uint64_t>()>> selected_positions;
+    if (selection || (piece.on_select && piece.sections))
+        selected_positions = [shared, selection, chosen] {
+            const std::vector<OutlineRow> rows = shared->visible();
+            const std::vector<std::uint64_t> wanted = selection ? hash_texts((*selection)()) : chosen.get();
+            std::vector<std::uint64_t> positions;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (std::ranges::find(wanted, rows[i].first) != wanted.end() && !shared->is_section(rows[i].first))
+                    positions.push_back(i);
+            return positions;
+        };
+
+    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> menu;
+    if (piece.row_menu) menu = tree_menu_of(state->store, *piece.row_menu);
+
+    ListPiece<OutlineRow, std::uint64_t> list;
+    list.row_height = piece.row_height;
+    list.row = [shared, indent = piece.indent.value_or(14.0), view = piece.row, row_id = piece.row_id,
+                menu](const CellSignals<OutlineRow, std::uint64_t>& cell) {
+        // A rebound cell may hold another row: its view is rebuilt then.
+        return box_piece(optional_content([item = cell.item] { return std::optional<OutlineRow>(item.get()); },
+                                          [shared, indent, view, row_id, menu](const OutlineRow& row) {
+                                              return OutlineRowPiece<Row>{shared, row, indent, view, row_id, menu};
+                                          }));
+    };
+    list.items = keyed_items([shared] { return shared->visible(); }, [](const OutlineRow& row) { return row.first; });
+    if (piece.on_select || (selection && piece.sections))
+        list.on_selection_change = [shared, chosen, refused, on_select = piece.on_select](const std::vector<std::uint64_t>& keys) {
+            // A section header is never selected: the list shows the last selection again.
+            if (std::ranges::any_of(keys, [&](std::uint64_t key) { return shared->is_section(key); })) {
+                refused.update([](std::uint64_t& n) { n += 1; });
+                return;
+            }
+            chosen.set(keys);
+            if (!on_select) return;
+            std::vector<std::string> texts;
+            for (const std::uint64_t key : keys)
+                if (std::optional<std::string> text = shared->store->with_row(key)) texts.push_back(std::move(*text));
+            (*on_select)(texts);
+        };
+    list.selected_rows = selected_positions;
+    list.list_option_a = piece.sections_plain ? 1 : 0;
+    list.list_option_c = 2;
+    std::optional<Signal<std::optional<std::uint64_t>>> scroll;
+    if (piece.reveal) {
+        scroll = signal_new<std::optional<std::uint64_t>>(std::nullopt);
+        list.scroll_to = scroll;
+    }
+    const NodeId node = render_piece(std::move(list), parent);
+    // A revealed row's ancestors open, nearest first; the list then scrolls to it.
+    if (piece.reveal)
+        reactive_effect_new(
+            [shared, reveal = *piece.reveal, scroll = *scroll, ran = std::make_shared<bool>(false)] {
+                const std::optional<std::string> text = reveal.get();
+                if (!std::exchange(*ran, true) || !text) return;
+                untrack([&] {
+                    const std::uint64_t key = key_hash(std::string_view(*text));
+                    for (const std::uint64_t above : shared->store->ancestors(key)) shared->set_expanded(above, true);
+                    const std::vector<OutlineRow> rows = shared->visible();
+                    for (std::size_t i = 0; i < rows.size(); ++i)
+                        if (rows[i].first == key) scroll.set(i);
+                });
+            },
+            1);
+
+    if (selected_positions)
+        reactive_effect_new(
+            [refused, node, positions = *selected_positions, seen = std::make_shared<std::uint64_t>(0)] {
+                const std::uint64_t count = refused.get();
+                if (count == 0 || count == std::exchange(*seen, count)) return;
+                const std::vector<std::uint64_t> shown = untrack([&] { return positions(); });
+                post_main([node, shown] { app_list_select_rows(node, shown); });
+            },
+            0);
+    tree_attach_event_handler(node, [shared, on_move = piece.on_move](const PieceEvent& event) {
+        if (const auto* flag = event.get<PieceEvent::TreeRowFlag>()) {
+            shared->set_expanded(flag->row, flag->flag != 0);
+        } else if (const auto* moved = event.get<PieceEvent::TreeRowMoved>()) {
+            if (!on_move) return;
+            const std::optional<std::string> text = shared->store->with_row(moved->source);
+            if (!text) return;
+            std::optional<std::string> parent_text;
+            if (moved->new_parent) parent_text = shared->store->with_row(*moved->new_parent);
+            (*on_move)(*text, parent_text, moved->position);
+        }
+    });
+    return node;
+}
+
+}  // namespace vuro::pieces
