@@ -201,6 +201,10 @@ std::optional<double> tk_baseline(VuroXamlHandle element, std::string_view kind,
     return baseline;
 }
 
+void tk_set_element_size(VuroXamlHandle element, double width, double height) {
+    if (auto host = tk_scroll_host(element)) vuro_xaml_set_size(*host, tk_clamp_i32(width), tk_clamp_i32(height));
+}
+
 void tk_place_element(VuroXamlHandle element, Rect frame) {
     // A navigation view lays out its own page and pane content; a frame from here would fight it.
     if (!tk_nav_managed(element)) vuro_xaml_set_frame(element, tk_clamp_i32(frame.x), tk_clamp_i32(frame.y), tk_clamp_i32(frame.width),

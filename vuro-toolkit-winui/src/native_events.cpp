@@ -11,7 +11,10 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/documents.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/spec/key_capture.hpp"
@@ -274,21 +277,34 @@ void tk_on_window_state(VuroCtx root, std::int32_t state) noexcept {
     });
 }
 
+namespace {
+// A tree in use is installed too.
+bool tree_installed() {
+    CoreThreadState* core = tree_core_state_get();
+    if (core == nullptr) return false;
+    auto slot = core->tree.try_borrow();
+    return !slot || **slot != nullptr;
+}
+}  // namespace
+
 void tk_on_inset(VuroCtx root, double inset) noexcept {
     native_event_guard_void([&] {
         log_debug(kToolkitLogTarget, "xaml: overlay title bar inset {}", inset);
         SafeAreaInsets insets{inset, 0, 0, 0};
         const auto& hooks = tk_app_hooks();
         if (root != VURO_XAML_MAIN_WINDOW_CTX) {
-            if (hooks.apply_window_safe_area) hooks.apply_window_safe_area(root, insets);
+            if (hooks.apply_window_safe_area) return hooks.apply_window_safe_area(root, insets);
+            app_ambient_set_safe_area(NodeId::unpack(root), insets);
             return;
         }
-        if (!hooks.tree_installed || !hooks.tree_installed()) {
-            if (hooks.store_pending_safe_area) hooks.store_pending_safe_area(insets);
+        if (hooks.tree_installed ? !hooks.tree_installed() : !tree_installed()) {
+            if (hooks.store_pending_safe_area) return hooks.store_pending_safe_area(insets);
+            app_ambient_stash_safe_area(insets);
             return;
         }
         tk_post([insets] {
-            if (auto apply = tk_app_hooks().apply_main_safe_area) apply(insets);
+            if (auto apply = tk_app_hooks().apply_main_safe_area) return apply(insets);
+            app_ambient_set_root_safe_area(insets);
         });
     });
 }
@@ -301,7 +317,8 @@ void tk_on_tray(std::int32_t kind, std::uint64_t action) noexcept {
     native_event_guard_void([&] {
         const auto& hooks = tk_app_hooks();
         if (kind == 1) {
-            if (hooks.quit_from_status) hooks.quit_from_status();
+            if (hooks.quit_from_status) return hooks.quit_from_status();
+            app_window_close_all();
         } else if (hooks.menu_action_invoke) {
             hooks.menu_action_invoke(action);
         } else {
@@ -341,7 +358,11 @@ void tk_on_instance(const std::uint8_t* bytes, std::uint32_t length) noexcept {
         tk_post([arguments = std::move(arguments)] {
             auto targets = tk_launch_targets(arguments);
             const auto& hooks = tk_app_hooks();
-            if (hooks.queue_launch_urls) hooks.queue_launch_urls(std::move(targets));
+            if (hooks.queue_launch_urls) {
+                hooks.queue_launch_urls(std::move(targets));
+            } else {
+                app_dispatch_arguments(std::move(targets));
+            }
             if (hooks.window_activate) {
                 hooks.window_activate();
             } else if (const std::optional<NodeId> root = app_window_main_root()) {

@@ -231,7 +231,10 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
     case 7: tk_picker_update(handle, update); return;
     case 10: update_image(handle, update); return;
     case 11: update_progress(handle, update); return;
-    case 13:  // nav: header texts, the page shown, page order and the back property; the rest is the tree's
+    case 13:  // nav: the tab strip, header texts, the page shown, page order and the back property; the rest is the tree's
+        when<NavPartVisible>(update, [&](const NavPartVisible& part) {
+            vuro_xaml_nav_set_tab_strip_visible(handle, part.visible ? 1 : 0);
+        });
         when<NavNodeUpdate>(update, [&](const NavNodeUpdate& nav) {
             const auto set_header = [&](const std::string& text) {
                 if (auto view = tk_nav_set_title(handle, text))

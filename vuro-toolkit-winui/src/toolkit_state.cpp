@@ -52,6 +52,7 @@ struct ToolkitState {
     Table<VuroXamlHandle, PaneSlot> pane_slots;
     Table<PackedNode, PaneNodes> pane_nodes;
     Table<std::uint64_t, ImageInfo> images;
+    Table<VuroXamlHandle, ElementCallback> element_callbacks;
 };
 
 struct ToolkitStateTag {};
@@ -66,6 +67,16 @@ ToolkitState& state() {
 template <class K, class V>
 void insert(const Table<K, V>& table, const K& key, V value) {
     table.borrow_mut()->insert_or_assign(key, std::move(value));
+}
+
+template <class K, class V>
+std::optional<V> take(const Table<K, V>& table, const K& key) {
+    auto map = table.borrow_mut();
+    auto it = map->find(key);
+    if (it == map->end()) return std::nullopt;
+    std::optional<V> value = std::move(it->second);
+    map->erase(it);
+    return value;
 }
 
 template <class K>
@@ -156,8 +167,20 @@ bool tk_is_tracked(VuroXamlHandle handle) { return holds(state().tracked, handle
 void tk_button_icon_only_set(VuroXamlHandle handle, bool on) { set_member(state().icon_only_buttons, handle, on); }
 bool tk_button_is_icon_only(VuroXamlHandle handle) { return holds(state().icon_only_buttons, handle); }
 
+void tk_set_element_callback(VuroXamlHandle handle, ElementCallback callback) {
+    // The earlier callback is dropped on return, outside the cell.
+    std::optional<ElementCallback> earlier = take(state().element_callbacks, handle);
+    insert(state().element_callbacks, handle, std::move(callback));
+}
+
+std::optional<ElementCallback> tk_element_callback(VuroXamlHandle handle) {
+    return detail::find_copy(state().element_callbacks, handle);
+}
+
 void tk_element_forget(VuroXamlHandle handle) {
     auto& s = state();
+    // Dropped outside the cell: the closure's captures may reach the toolkit as they go.
+    std::optional<ElementCallback> callback = take(s.element_callbacks, handle);
     s.labels.borrow_mut()->erase(handle);
     s.fields.borrow_mut()->erase(handle);
     s.covers.borrow_mut()->erase(handle);

@@ -266,6 +266,16 @@ std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle
     return std::vector<std::uint8_t>(data, data + bytes.length);
 }
 
+std::optional<NativeBytesView> tk_main_window_view() {
+    VuroXamlWindow* window = tk_main_window();
+    if (window == nullptr) return std::nullopt;
+    VuroXamlBytes bytes{};
+    if (vuro_xaml_bytes_view(window, &bytes) != 0) return std::nullopt;
+    return NativeBytesView{reinterpret_cast<std::uintptr_t>(bytes.data), bytes.length};
+}
+
+std::vector<std::uint8_t> tk_platform_codes() { return {0}; }
+
 void tk_present(std::uint64_t request_id, const PresentSpec& spec) {
     VuroXamlWindow* window = tk_main_window();
     const auto text = [](std::string_view value) { return tk_c_text(value); };

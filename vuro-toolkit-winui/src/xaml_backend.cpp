@@ -84,7 +84,7 @@ std::optional<double> XamlBackend::tk_native_baseline(VuroXamlHandle element, st
 }
 
 void XamlBackend::tk_set_scroll_extent(VuroXamlHandle element, double width, double height) {
-    if (auto host = tk_scroll_host(element)) vuro_xaml_set_size(*host, tk_clamp_i32(width), tk_clamp_i32(height));
+    tk_set_element_size(element, width, height);
 }
 
 void XamlBackend::tk_set_native_visible(VuroXamlHandle element, std::uint8_t visible) {

@@ -6,6 +6,9 @@
 #include "toolkit_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/core/ambient.hpp"
+#include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/documents.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/spec/key_capture.hpp"
 #include "vuro/toolkit/launch_targets.hpp"
@@ -228,6 +231,21 @@ TEST_F(Events, InsetGoesToTheWindowOrWaitsForTheTree) {
     EXPECT_EQ(seen.back(), "main");
 }
 
+// Without hooks the insets reach the core's ambient records: a secondary
+// window's root at once, the main window's kept until a tree exists.
+TEST_F(Events, InsetsReachTheCoresAmbientWithoutHooks) {
+    CoreThreadState& core = tree_core_state();
+    core.stashed_safe_area.reset();
+    const NodeId secondary = NodeId::unpack(12);
+    tk_on_inset(secondary.pack(), 32);
+    EXPECT_EQ(app_ambient_record(secondary).safe_area.get_untracked(), (SafeAreaInsets{32, 0, 0, 0}));
+    tk_on_inset(VURO_XAML_MAIN_WINDOW_CTX, 28);
+    EXPECT_EQ(core.stashed_safe_area, (SafeAreaInsets{28, 0, 0, 0}));
+    EXPECT_EQ(xaml::fake::run_posted(), 0u);
+    app_ambient_forget(secondary);
+    core.stashed_safe_area.reset();
+}
+
 class LaunchTargets : public ToolkitTest {
 protected:
     LaunchTargets() {
@@ -281,6 +299,20 @@ TEST_F(LaunchTargets, HandOffIsSplitAtNulAndQueuedAfterAPost) {
     EXPECT_EQ(activations, 1);
 }
 
+// Without a queueing hook the hand-off's documents join the core's queue.
+TEST_F(LaunchTargets, HandOffWithoutAHookJoinsTheCoresDocumentQueue) {
+    const std::size_t before = app_documents_queued();
+    tk_register_process_callbacks();
+    xaml::fake::raise_instance(std::string("pellix\0", 7) + file + std::string(1, '\0'));
+    xaml::fake::run_posted();
+    EXPECT_EQ(app_documents_queued(), before + 1);
+    std::vector<std::vector<std::string>> batches;
+    tree_core_state().documents_handler.replace([&](std::vector<std::string> batch) { batches.push_back(batch); });
+    app_documents_drain();
+    tree_core_state().documents_handler.replace({});
+    EXPECT_EQ(batches.back(), (std::vector<std::string>{file}));
+}
+
 }  // namespace
 }  // namespace vuro::testing
 
@@ -288,13 +320,11 @@ namespace vuro::testing {
 namespace {
 
 // Without an application hook, a tray menu entry runs the core's registered
-// action; a hook, once installed, takes it instead, and Quit goes only to its hook.
+// action; a hook, once installed, takes it and Quit instead.
 TEST_F(Events, TrayEntriesRunTheCoresActionUnlessAHookTakesThem) {
     int runs = 0;
     const std::uint64_t action = app_menu_action_register([&runs] { ++runs; });
     tk_on_tray(0, action);
-    EXPECT_EQ(runs, 1);
-    tk_on_tray(1, action);  // Quit, no hook: nothing
     EXPECT_EQ(runs, 1);
 
     std::vector<std::uint64_t> taken;

@@ -1,4 +1,4 @@
-// A nav node's header, shown page and back property follow the navigation pieces' updates.
+// A nav node's tab strip, header, shown page and back property follow the navigation pieces' updates.
 #include <string>
 #include <vector>
 
@@ -34,6 +34,18 @@ TEST_F(NavUpdates, HeaderAndBackPropertyFollowTheUpdates) {
     EXPECT_EQ(prop(nav, "back_enabled"), "1");
     send(nav, {NavNodeUpdate::GateShown{false}});
     EXPECT_EQ(prop(nav, "back_enabled"), "0");
+}
+
+TEST_F(NavUpdates, TabStripShowsAndHidesWithItsUpdate) {
+    NativeNavProps tabbed;
+    tabbed.tabs = NativeNavProps::Tabs{};
+    VuroXamlHandle nav = tk_create_element("vuro.nav", AnyBox(tabbed), 10);
+    const auto strip = [&](bool visible) {
+        tk_update_props(nav, "vuro.nav", AnyBox(NavPartVisible{visible}), std::nullopt);
+        return prop(nav, "strip_visible");
+    };
+    EXPECT_EQ(strip(false), "0");
+    EXPECT_EQ(strip(true), "1");
 }
 
 // The shown page follows the selection updates and the page order; a stack

@@ -2,11 +2,18 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "toolkit_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/spec/transfer.hpp"
 #include "vuro/toolkit/drop_target.hpp"
+#include "vuro/toolkit/element_factory.hpp"
+#include "vuro/toolkit/element_operations.hpp"
+#include "vuro/toolkit/toolkit_state.hpp"
+#include "vuro/toolkit/window_registry.hpp"
+#include "vuro/toolkit/window_services.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
@@ -43,6 +50,45 @@ TEST_F(Operations, PickerWithOtherPropsIsAPlaceholder) {
     ASSERT_NE(placeholder, nullptr);
     for (const auto& call : xaml::fake::calls()) EXPECT_FALSE(call.starts_with("vuro_picker_xaml_new")) << call;
     vuro_xaml_destroy(placeholder);
+}
+
+// A scroll view is sized through its content host; an element with no
+// stand-in is not touched.
+TEST_F(Operations, ElementSizeReachesTheScrollContentHost) {
+    VuroXamlHandle scroll = tk_create_element("vuro.scroll", AnyBox(), 10);
+    VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(), 11);
+    const auto host = tk_scroll_host(scroll);
+    ASSERT_TRUE(host);
+    xaml::fake::clear_calls();
+    tk_set_element_size(scroll, 300.6, 1e12);
+    tk_set_element_size(label, 10, 10);
+    EXPECT_EQ(xaml::fake::calls(), (std::vector<std::string>{fmt::format(
+                                       "vuro_xaml_set_size(#{}, 301, 2147483647)", xaml::fake::element_id(*host))}));
+}
+
+// A callback lives until its element is released, and a later one replaces it.
+TEST_F(Operations, ElementCallbackIsKeptUntilRelease) {
+    VuroXamlHandle label = tk_create_element("vuro.label", AnyBox(), 11);
+    int runs = 0;
+    tk_set_element_callback(label, [&runs] { runs += 1; });
+    tk_set_element_callback(label, [&runs] { runs += 10; });
+    auto callback = tk_element_callback(label);
+    ASSERT_TRUE(callback);
+    (*callback)();
+    EXPECT_EQ(runs, 10);
+    tk_release_element(label);
+    EXPECT_FALSE(tk_element_callback(label));
+}
+
+TEST_F(Operations, MainWindowViewAndPlatformCodes) {
+    EXPECT_FALSE(tk_main_window_view());
+    tk_main_window_set(window, nullptr);
+    ASSERT_TRUE(tk_snapshot(nullptr));
+    const auto view = tk_main_window_view();
+    ASSERT_TRUE(view);
+    EXPECT_NE(view->data, 0u);
+    EXPECT_GT(view->length, 0u);
+    EXPECT_EQ(tk_platform_codes(), (std::vector<std::uint8_t>{0}));
 }
 
 TEST_F(Operations, NulTexts) {

@@ -86,4 +86,10 @@ struct NavNodeUpdate {
     friend bool operator==(const NavNodeUpdate&, const NavNodeUpdate&) = default;
 };
 
+// Shows or hides the tab strip of a navigation node in the tabs form.
+struct NavPartVisible {
+    bool visible = true;
+    friend bool operator==(const NavPartVisible&, const NavPartVisible&) = default;
+};
+
 }  // namespace vuro

@@ -1,10 +1,10 @@
 // The application services that native events reach without producing a
 // node event: queued launch targets, bringing a window forward, the tray's
 // quit and menu actions, theme and motion changes, window safe areas. The
-// application installs them once at start-up. An unset hook falls back to
-// the core's own service where the core has one (activating the main
-// window, menu actions, theme and motion); the others then do nothing, so
-// events raised before start-up completes are dropped quietly.
+// application may install them to override the core's own services, which
+// an unset hook falls back to: the launch queue (document dispatch),
+// activating the main window, closing every window for the tray's Quit,
+// menu actions, theme and motion, and the windows' ambient safe areas.
 #pragma once
 
 #include <cstdint>

@@ -34,6 +34,9 @@ void tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child);
 Size tk_measure_element(VuroXamlHandle element, std::string_view kind, ProposedSize proposal);
 std::optional<double> tk_baseline(VuroXamlHandle element, std::string_view kind, double height);
 void tk_place_element(VuroXamlHandle element, Rect frame);
+// Sizes the element that stands in for this one, a scroll view's content
+// host; an element with no stand-in is left alone.
+void tk_set_element_size(VuroXamlHandle element, double width, double height);
 
 // Forgets the element in every table (a window whose root it is closes),
 // then destroys it.

@@ -84,6 +84,10 @@ bool tk_is_tracked(VuroXamlHandle handle);
 // flag is kept here for them.
 void tk_button_icon_only_set(VuroXamlHandle handle, bool on);
 bool tk_button_is_icon_only(VuroXamlHandle handle);
+// A callback kept for an element until the element is released.
+using ElementCallback = SharedFn<void()>;
+void tk_set_element_callback(VuroXamlHandle handle, ElementCallback callback);
+std::optional<ElementCallback> tk_element_callback(VuroXamlHandle handle);
 // Forgets every table entry of a destroyed element.
 void tk_element_forget(VuroXamlHandle handle);
 

@@ -6,6 +6,7 @@
 // window's means the main window. User-interface thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -53,6 +54,18 @@ std::vector<MonitorInfo> tk_monitors();
 std::expected<std::vector<std::uint8_t>, std::string> tk_snapshot(VuroXamlHandle root);
 
 void tk_present(std::uint64_t request_id, const PresentSpec& spec);
+
+// The two words the main window's record lends out (what they hold is the
+// native layer's); none without a main window or when it refuses.
+struct NativeBytesView {
+    std::uintptr_t data = 0;
+    std::size_t length = 0;
+    friend bool operator==(const NativeBytesView&, const NativeBytesView&) = default;
+};
+std::optional<NativeBytesView> tk_main_window_view();
+
+// The platform codes the core reads beside the canvas capability levels.
+std::vector<std::uint8_t> tk_platform_codes();
 
 // Puts the text (without NUL characters) on the clipboard; false when the desktop refused it.
 bool tk_clipboard_set_text(std::string_view text);
