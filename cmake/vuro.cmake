@@ -1,29 +1,53 @@
 # Project-wide helpers: one static library per folder, one GoogleTest
 # executable per library, benchmarks behind PELLIX_BENCH.
 
-# vuro_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# A file of this project spends most of its compile time on the headers it
+# includes (the standard library, GoogleTest and the framework's templates),
+# not on its own code. UNITY compiles a target's files in batches, one
+# translation unit a batch, so those headers are parsed and instantiated once
+# a batch. Files of a batch share one scope: a file-local name that two files
+# of the target define differently sets one file apart (set the source property
+# SKIP_UNITY_BUILD_INCLUSION). PELLIX_UNITY=OFF compiles every file alone, to
+# check that each still includes what it uses.
+option(PELLIX_UNITY "Compile the targets that opt in by batches of files" ON)
+set(PELLIX_UNITY_BATCH_SIZE 6 CACHE STRING "Files a batch of a UNITY target")
+
+function(vuro_unity target)
+  if(PELLIX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${PELLIX_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# vuro_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [UNITY])
 # The folder's include/ directory is public.
 function(vuro_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_UNITY)
+    vuro_unity(${name})
+  endif()
 endfunction()
 
-# vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT])
+# vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT] [UNITY])
 # Registers one CTest test that runs the whole GoogleTest executable.
 # QT sets the environment native-layer tests need (no X server). The web
 # engine's sandbox is switched off by the tests themselves, and only when
 # they run as root, where the engine refuses to start with it.
 function(vuro_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "QT;UNITY" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()  # a library whose tests are not written yet
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro-testing GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  if(ARG_UNITY)
+    vuro_unity(${name})
+  endif()
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)
     list(APPEND env QT_QPA_PLATFORM=offscreen
