@@ -267,8 +267,11 @@ Reply op(const step::Input& s) {
                                    : s.text.value_or("");
     const std::expected<NodeId, Reply> node = runner_require_element(s.id);
     if (!node) return node.error();
-    // The control shows the text first, as it would after typing, then hears of it.
-    with_tree([&](TreeHost& tree) { tree.update_props(*node, AnyBox(TextUpdate{TextUpdate::Text{text}}), false); });
+    // The control shows the text first, as it would after typing, then hears of it. A field takes
+    // its own text through the piece update; the plain text update would set its placeholder.
+    with_tree([&](TreeHost& tree) {
+        tree.update_props(*node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0}}), false);
+    });
     post_drained(*node, PieceEvent::TextChanged{text});
     return Reply::success();
 }

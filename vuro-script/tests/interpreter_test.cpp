@@ -160,6 +160,22 @@ TEST_F(Interpreter, ControlStepsDeliverTheirEvents) {
                    "scroll_to: unknown edge Top (top|bottom|leading|trailing)", false);
 }
 
+TEST_F(Interpreter, InputSetsTheFieldsOwnTextNotItsPlaceholder) {
+    mount("field", "vuro.text_field");
+    fake->updates.clear();
+    ASSERT_TRUE(script::run_step(step::Input{.id = "field", .text = "news.example"}, 1).ok);
+    // A plain text update would be the field's placeholder on the native side.
+    ASSERT_FALSE(fake->updates.empty());
+    const auto* update = fake->updates.back().get<vuro::PiecePropUpdate>();
+    ASSERT_NE(update, nullptr);
+    const auto* text = std::get_if<vuro::PiecePropUpdate::Text>(&update->value);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "news.example");
+    EXPECT_EQ(text->flag, 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].get<PieceEvent::TextChanged>()->text, "news.example");
+}
+
 TEST_F(Interpreter, TextAssertionsCompareWithoutIsolationMarks) {
     mount("target", "vuro.label", vuro::AnyBox(vuro::LabelProps{"Hello \u2068Ann\u2069"}));
     EXPECT_TRUE(script::run_step(step::AssertText{.id = "target", .text = "Hello Ann"}, 1).ok);
