@@ -137,7 +137,14 @@ void rebuild_host(NodeId host) {
     std::vector<std::optional<std::size_t>> kept(merged.size());  // the kept item's shown index
     for (std::size_t c : longest_increasing_run(candidate_shown)) kept[candidates[c]] = candidate_shown[c];
 
+    // Every shown item that is not kept (gone, reshaped or moved) leaves the
+    // native bar first, or its reinsertion would stand beside the old one.
+    std::vector<bool> stays(shown.size(), false);
+    for (const std::optional<std::size_t>& at : kept)
+        if (at) stays[*at] = true;
     std::vector<ToolbarEntry> entries;
+    for (std::size_t j = 0; j < shown.size(); ++j)
+        if (!stays[j]) entries.push_back({shown[j], 0, true});
     std::vector<ToolbarItemUpdate> updates;
     for (std::size_t i = 0; i < merged.size(); ++i) {
         if (kept[i]) updates_between(shown[*kept[i]], merged[i], updates);

@@ -124,11 +124,23 @@ TEST_F(ToolbarTest, RebuildSendsOnlyWhatChanged) {
              i[3].enabled = false;
          }),
          {"tk_update_toolbar_item(h1, t, 2)", "tk_update_toolbar_item(h1, f, 1)", "tk_update_toolbar_item(h1, d, 4)"}},
-        {"icon", items_with([](auto& i) { i[3].icon = MenuIcon{std::uint8_t{7}}; }), {"tk_set_toolbar_items(h1, d@3)"}},
+        // A reshaped or moved item leaves before it comes back, so the bar
+        // never holds it twice.
+        {"icon", items_with([](auto& i) { i[3].icon = MenuIcon{std::uint8_t{7}}; }),
+         {"tk_set_toolbar_items(h1, -d d@3)"}},
         {"placement", items_with([](auto& i) { i[4].placement = ToolbarPlacement::Primary; }),
-         {"tk_set_toolbar_items(h1, e@4)"}},
+         {"tk_set_toolbar_items(h1, -e e@4)"}},
         {"moved to front", items_with([](auto& i) { std::rotate(i.begin(), i.begin() + 3, i.begin() + 4); }),
-         {"tk_set_toolbar_items(h1, d@0)"}},
+         {"tk_set_toolbar_items(h1, -d d@0)"}},
+        {"removed", items_with([](auto& i) { i.erase(i.begin() + 1); }), {"tk_set_toolbar_items(h1, -t)"}},
+        {"removed and added",
+         items_with([](auto& i) {
+             i.erase(i.begin() + 4);
+             i.erase(i.begin());
+             i.insert(i.begin() + 1, button("n"));
+         }),
+         {"tk_set_toolbar_items(h1, -a -e n@1)"}},
+        {"all gone", {}, {"tk_set_toolbar_items(h1, -a -t -f -d -e)"}},
     };
     for (const Case& c : cases) {
         app_toolbar_replace_items(reg, items_with([](auto&) {}));

@@ -8,6 +8,7 @@
 #include "vuro/spec/assets.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/menu_text.hpp"
+#include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/xaml/toolbar.h"
 
 namespace vuro {
@@ -128,6 +129,10 @@ std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items) {
 void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<CommandBarEntry>& entries) {
     if (window == nullptr) return;
     for (const CommandBarEntry& entry : entries) {
+        if (entry.removal) {
+            vuro_xaml_toolbar_remove(window, tk_c_text(entry.item.id).c_str());
+            continue;
+        }
         const std::string text = tk_toolbar_items_text({entry.item});
         vuro_xaml_toolbar_insert(window, secondary ? 1 : 0, entry.index, text.c_str());
     }

@@ -174,7 +174,7 @@ std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarEntry
     if (window == nullptr) return 0;
     std::vector<CommandBarEntry> entries;
     for (const ToolbarEntry& entry : items) {
-        entries.push_back({command_bar_item(entry.item), tk_clamp_i32(double(entry.position))});
+        entries.push_back({command_bar_item(entry.item), tk_clamp_i32(double(entry.position)), entry.removal});
     }
     tk_toolbar_set_items(window, secondary, entries);
     return static_cast<std::uint32_t>(entries.size());

@@ -155,6 +155,18 @@ TEST_F(ToolbarSetItems, InsertsEachItemAtItsIndexAndFinishes) {
     EXPECT_EQ(items[2].kind, 'M');
     EXPECT_TRUE(xaml::fake::toolbar_shown(window));
 
+    // A removal takes the item out by id before later entries are inserted,
+    // so an item sent again replaces itself instead of standing twice.
+    CommandBarItem unpinned = item(CommandBarItem::Button{});
+    unpinned.id = "pin";
+    unpinned.placement = 3;
+    tk_toolbar_set_items(window, false, {{reload, 0, true}, {toggle, 0, true}, {unpinned, 0}});
+    items = xaml::fake::toolbar_items(window);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, "pin");
+    EXPECT_EQ(items[0].kind, 'B');
+    EXPECT_EQ(items[1].id, "more");
+
     tk_toolbar_set_items(nullptr, false, {{reload, 0}});  // no window: nothing
 }
 

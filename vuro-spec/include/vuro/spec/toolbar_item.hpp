@@ -68,10 +68,12 @@ struct ToolbarItem {
     friend bool operator==(const ToolbarItem&, const ToolbarItem&) = default;
 };
 
-// An item handed to the native bar, with its position in the host's new list.
+// An item handed to the native bar, with its position in the host's new list;
+// or, with `removal` set, the bar's item of that id leaving (position unused).
 struct ToolbarEntry {
     ToolbarItem item;
     std::uint64_t position = 0;
+    bool removal = false;
     friend bool operator==(const ToolbarEntry&, const ToolbarEntry&) = default;
 };
 

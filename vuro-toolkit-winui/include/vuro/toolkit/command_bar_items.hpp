@@ -58,15 +58,18 @@ std::string tk_image_path_text(std::string_view name);
 
 std::string tk_toolbar_items_text(const std::vector<CommandBarItem>& items);
 
-// One item of a toolbar rebuild and the index it is inserted at.
+// One item of a toolbar rebuild and the index it is inserted at, or, with
+// `removal` set, the id of an item that leaves the bar.
 struct CommandBarEntry {
     CommandBarItem item;
     std::int32_t index = 0;
+    bool removal = false;
 };
 
-// Inserts each entry, in order, into the window's toolbar (the secondary
-// window flag as given) by the text of that one item, then finishes the
-// batch. Without a window it does nothing.
+// Applies each entry, in order, to the window's toolbar (the secondary
+// window flag as given): a removal by the item's id, any other entry as an
+// insertion by the text of that one item; then finishes the batch. Without a
+// window it does nothing.
 void tk_toolbar_set_items(VuroXamlWindow* window, bool secondary, const std::vector<CommandBarEntry>& entries);
 
 }  // namespace vuro
