@@ -40,16 +40,8 @@ struct OutlineState {
     std::optional<SharedFn<void(const std::string&, bool)>> on_expand;
     bool sections = false;
 
-    bool can_expand(std::uint64_t key) const {
-        if (can_expand_fn) {
-            const std::optional<std::string> text = store->with_row(key);
-            return text && (*can_expand_fn)(*text);
-        }
-        return store->child_count(key) != 0;
-    }
-    bool is_section(std::uint64_t key) const {
-        return sections && store->parent_of(key).tag == RowParent::Tag::top_level && can_expand(key);
-    }
+    bool can_expand(std::uint64_t key) const { return row_can_expand(*store, can_expand_fn, key); }
+    bool is_section(std::uint64_t key) const { return sections && row_is_top_level(*store, key) && can_expand(key); }
     // Tracked, so the visible rows follow expansion changes.
     bool is_expanded(std::uint64_t key) const {
         if (!bound) return own.get().contains(key);

@@ -82,6 +82,22 @@ namespace detail {
 NodeId mount_tree_node(NodeId parent, TreeProps props);
 std::vector<std::uint64_t> hash_texts(const std::vector<std::string>& texts);
 
+// A row opens when the caller's rule says so, else when it has children; the
+// native tree and the outline list share the rule.
+template <class Row>
+bool row_can_expand(const RowStore<Row>& store, const std::optional<SharedFn<bool(const std::string&)>>& rule,
+                    std::uint64_t key) {
+    if (rule) {
+        const std::optional<std::string> text = store.with_row(key);
+        return text && (*rule)(*text);
+    }
+    return store.child_count(key) != 0;
+}
+template <class Row>
+bool row_is_top_level(const RowStore<Row>& store, std::uint64_t key) {
+    return store.parent_of(key).tag == RowParent::Tag::top_level;
+}
+
 template <class Row>
 struct TreeShared {
     NodeId node;
@@ -90,16 +106,8 @@ struct TreeShared {
     std::optional<SharedFn<bool(const std::string&)>> can_expand_fn;
     bool sections = false;
 
-    bool can_expand(std::uint64_t key) const {
-        if (can_expand_fn) {
-            const std::optional<std::string> text = store->with_row(key);
-            return text && (*can_expand_fn)(*text);
-        }
-        return store->child_count(key) != 0;
-    }
-    bool is_section(std::uint64_t key) const {
-        return sections && store->parent_of(key).tag == RowParent::Tag::top_level && can_expand(key);
-    }
+    bool can_expand(std::uint64_t key) const { return row_can_expand(*store, can_expand_fn, key); }
+    bool is_section(std::uint64_t key) const { return sections && row_is_top_level(*store, key) && can_expand(key); }
     bool is_expanded(std::uint64_t key) const { return expansion.borrow()->contains(key); }
 
     // Expands the wanted rows that exist, parents first; the rest stay
