@@ -217,12 +217,7 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
         if (const auto* flag = event.get<PieceEvent::TreeRowFlag>()) {
             shared->set_expanded(flag->row, flag->flag != 0);
         } else if (const auto* moved = event.get<PieceEvent::TreeRowMoved>()) {
-            if (!on_move) return;
-            const std::optional<std::string> text = shared->store->with_row(moved->source);
-            if (!text) return;
-            std::optional<std::string> parent_text;
-            if (moved->new_parent) parent_text = shared->store->with_row(*moved->new_parent);
-            (*on_move)(*text, parent_text, moved->position);
+            detail::forward_row_move(*shared->store, on_move, *moved);
         }
     });
     return node;

@@ -93,6 +93,20 @@ bool row_can_expand(const RowStore<Row>& store, const std::optional<SharedFn<boo
     }
     return store.child_count(key) != 0;
 }
+// A native move names rows by key; the caller hears the rows' texts.
+template <class Row>
+void forward_row_move(
+    const RowStore<Row>& store,
+    const std::optional<SharedFn<void(const std::string&, const std::optional<std::string>&, MoveDestination)>>&
+        on_move,
+    const PieceEvent::TreeRowMoved& moved) {
+    if (!on_move) return;
+    const std::optional<std::string> text = store.with_row(moved.source);
+    if (!text) return;
+    std::optional<std::string> parent_text;
+    if (moved.new_parent) parent_text = store.with_row(*moved.new_parent);
+    (*on_move)(*text, parent_text, moved.position);
+}
 template <class Row>
 bool row_is_top_level(const RowStore<Row>& store, std::uint64_t key) {
     return store.parent_of(key).tag == RowParent::Tag::top_level;
@@ -219,12 +233,7 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
             }
             if (on_expand) (*on_expand)(*text, open);
         } else if (const auto* moved = event.get<PieceEvent::TreeRowMoved>()) {
-            if (!on_move) return;
-            const std::optional<std::string> text = shared->store->with_row(moved->source);
-            if (!text) return;
-            std::optional<std::string> parent_text;
-            if (moved->new_parent) parent_text = shared->store->with_row(*moved->new_parent);
-            (*on_move)(*text, parent_text, moved->position);
+            detail::forward_row_move(*shared->store, on_move, *moved);
         } else if (const auto* chosen = event.get<PieceEvent::TreeRows>()) {
             if (!on_select) return;
             std::vector<std::string> texts;
