@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@
 #include "vuro/spec/toolbar_item.hpp"
 
 namespace vuro::pieces {
+
+// The navigation scope claim a sidebar that answers deep links holds.
+inline constexpr std::string_view kSidebarScopeClaim = "sidebar";
 
 template <class Id>
 struct SidebarPiece {

@@ -22,6 +22,7 @@
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
+#include "vuro/pieces/navigation/nav_row_pieces.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
@@ -403,17 +404,13 @@ SharedFn<void(const OptRoute&)> sidebar_track_gated(const SharedSidebarState<Id>
     };
 }
 
+// The content list column's items show while the destination is gated and
+// the list is in view; before the gated flag has a signal they stay hidden.
 template <class Id>
 ScopeHandle sidebar_toolbar_visible(const SharedSidebarState<Id>& state) {
-    return [gated_signal = state->gated_signal, modes = state->modes] {
-        const std::optional<Signal<bool>> held = *gated_signal->borrow();
-        if (!held || held->try_get() != std::optional<bool>(true)) return false;
-        if (modes.mode_signal.get() == 0) return true;
-        if (!modes.stack->gate) return true;
-        const std::optional<SharedNavGate> gate = modes.stack->gate->try_get();
-        if (!gate || !*gate) return true;
-        return !(*gate)->gate_active();
-    };
+    const std::optional<Signal<bool>> gated = *state->gated_signal->borrow();
+    if (!gated) return [] { return false; };
+    return nav_scope_object(gated, state->modes.mode_signal, state->stack->gate);
 }
 
 // A gated destination's title: its declared page title, else its row's
@@ -445,11 +442,8 @@ BoxedPiece sidebar_page_view(const SharedSidebarState<Id>& state, const std::vec
     item.content = [pages = stack.registry, text] { return pages.page(text); };
     item.gate_page = nav_gate_page_of<Id>(state->registry, Id(text));
     item.context = stack.page_context;
-    NavItemContext joined = nav_item_context_clone(item);
-    return box_piece(DynamicContainerPiece{
-        [mode = state->modes.mode_signal, nav] { return sidebar_tabs_compact(mode, nav); },
-        ContentFn([item = std::move(item)] { return box_piece(NavContainerPiece{nav_item_context_clone(item)}); }),
-        ContentFn([joined = std::move(joined)] { return box_piece(NavContainerJoinedPiece{nav_item_context_clone(joined)}); })});
+    return nav_row_piece_new(std::move(item),
+                             [mode = state->modes.mode_signal, nav] { return sidebar_tabs_compact(mode, nav); });
 }
 
 // Pages for a sidebar whose content list cannot be a column of the nav node:
@@ -648,7 +642,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
 
     sidebar_effects(state, *this, list_possible, levels, root);
     nav_sidebar_events_install(nav, stack.page_context.back_actions, state->pending, gate);
-    if (deep_links) nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
+    if (deep_links) {
+        nav_scope_claim(kSidebarScopeClaim);
+        nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
+    }
     if (state_key)
         bind_on_change<OptRoute>([selection = selection] { return selection.get(); },
                                  [key = *state_key](const OptRoute& value) {
