@@ -137,10 +137,8 @@ struct SettingsSidebar {
             row.id = section->id;
             row.title = pieces::struct_piece_text_clone(section->title);
             if (const auto* name = std::get_if<std::string>(&section->icon)) row.symbol = *name;
-            row.page = pieces::PageBuilder([state = state, id = section->id] {
-                const SettingsSection* shown = find_visible_section(*state, id);
-                return shown ? section_page(state, *shown, true) : empty_piece();
-            });
+            row.page = pieces::PageBuilder(
+                [state = state, id = section->id] { return settings_section_page(state, id, true).value_or(empty_piece()); });
         }
         sidebar.title = pieces::struct_piece_text_clone(state->title);
         sidebar.selection = selection;
@@ -179,6 +177,13 @@ BoxedPiece section_page(const SharedPreferencesState& state, const SettingsSecti
                       .padding_all(window_flavour ? 20 : 16)
                       .fill(pieces::FillAxis::Horizontal);
     return box_piece(pieces::ScrollView<BoxedPiece>{box_piece(std::move(padded))});
+}
+
+std::optional<BoxedPiece> settings_section_page(const SharedPreferencesState& state, std::string_view id,
+                                                bool window_flavour) {
+    const SettingsSection* section = find_visible_section(*state, id);
+    if (section == nullptr) return std::nullopt;
+    return section_page(state, *section, window_flavour);
 }
 
 BoxedPiece settings_page_for_entry(const SharedPreferencesState& state, const PathEntry& entry) {
