@@ -4,20 +4,27 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "vuro/app/termination.hpp"
+#include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/element_ids.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
+#include "vuro/localization/localized_message.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/script/interpreter.hpp"
+#include "vuro/script/runner_services.hpp"
 #include "vuro/script/server.hpp"
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/settings_ids.hpp"
+#include "vuro/toolkit/native_element.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/value_controls.hpp"
+#include "vuro/toolkit/window_services.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
 #include "vuro/webview/eval.hpp"
 #include "vuro/webview/host.h"
@@ -44,6 +51,37 @@ void install_localization(const AppDescription& description) {
     l10n_install_app_catalog(*description.default_locale, entries, [](std::string_view locale) {
         app_set_rtl_for_locale(app_is_rtl_language(locale) ? 1 : 0);
     });
+}
+
+// What the automation steps ask of the layers above the core: catalog texts,
+// the hosts' pending frames, the main window's drawings and its last frame.
+void install_automation_services() {
+    script::RunnerServices services;
+    services.localize = [](std::string_view key, std::span<const script::LocalizedArgument> arguments) {
+        LocalizedMessage message = piece_l10n_message_new(key);
+        for (const script::LocalizedArgument& argument : arguments) {
+            message.args.push_back(
+                {argument.name, std::visit([](const auto& value) { return LocalizedArgValue(value); }, argument.value)});
+        }
+        return untrack([&] { return l10n_resolve_text(message); });
+    };
+    services.host_frame_pending = [] { return !tk_host_frames_ready(); };
+    services.native_frame_bytes = []() -> std::optional<std::vector<std::uint8_t>> {
+        const std::optional<NativeBytesView> view = tk_main_window_view();
+        if (!view || view->data == 0) return std::nullopt;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(view->data);
+        return std::vector<std::uint8_t>(data, data + view->length);
+    };
+    script::runner_set_services(std::move(services));
+
+    CaptureServices capture;
+    capture.drawn_frames = [](bool request) { return tk_main_window_drawn_frames(request); };
+    capture.content_offset = []() -> std::optional<CaptureInset> {
+        const std::optional<std::pair<double, double>> offset = tk_main_window_content_offset();
+        if (!offset) return std::nullopt;
+        return CaptureInset{offset->first, offset->second};
+    };
+    tree_set_capture_services(std::move(capture));
 }
 
 AppToolkit toolkit(TkRunEnd& end) {
@@ -87,6 +125,7 @@ int app_run(AppDescription description, AppRoot root) {
     vuro_webview_register_url_schemes();
     script::script_install(script::script_main_hand_off());
     script::script_install_conformance_host();
+    install_automation_services();
     tree_register_element_id_declarations(settings::settings_element_id_declarations());
     tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
     webview::webview_register_eval_service();

@@ -103,6 +103,12 @@ std::optional<Semantics> tree_semantics_of(std::uint64_t packed_node) {
     return answer ? std::move(*answer) : std::nullopt;
 }
 
+bool tree_node_is_secure(std::uint64_t packed_node) {
+    const std::optional<std::optional<NodeStateSnapshot>> state =
+        try_with_tree([&](TreeHost& tree) { return tree.node_state_of(NodeId::unpack(packed_node)); });
+    return state && *state && (*state)->secure != 0;
+}
+
 void tree_set_text(NodeId node, std::string_view text) {
     with_tree([&](TreeHost& tree) {
         const std::optional<std::string_view> kind = tree.node_kind(node);

@@ -15,11 +15,15 @@
 
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
+#include "vuro/base/text.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/edit_commands.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/outline.hpp"
 #include "vuro/core/toolbar.hpp"
+#include "vuro/spec/key_capture.hpp"
+#include "vuro/spec/pending_url.hpp"
 #include "vuro/spec/placeholder.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/windows.hpp"
@@ -246,6 +250,21 @@ Reply op(const step::Rotate& s) { return ramp<PieceEvent::Rotate>(s.id, 0.0, s.r
 
 // --- keyboard, text and controls ------------------------------------------
 
+constexpr std::array<std::string_view, 26> kNamedKeys = {
+    "F1",       "F2",        "F3",        "F4",        "F5",    "F6",      "F7",     "F8",     "F9",
+    "F10",      "F11",       "F12",       "Tab",       "End",   "Home",    "Enter",  "Escape", "Delete",
+    "PageUp",   "Insert",    "ArrowUp",   "PageDown",  "ArrowLeft", "ArrowDown", "Backspace", "ArrowRight"};
+
+}  // namespace
+
+PieceEvent::Key script_key_event(std::string_view key, std::uint8_t modifiers, bool takes_text) {
+    const bool named = std::ranges::find(kNamedKeys, key) != kNamedKeys.end();
+    if (!takes_text || modifiers > 1 || named) return PieceEvent::Key{std::string(key), std::nullopt, modifiers};
+    return PieceEvent::Key{count_scalars(key) == 1 ? std::string(key) : std::string(), std::string(key), modifiers};
+}
+
+namespace {
+
 Reply op(const step::Key& s) {
     std::optional<NodeId> target;
     if (s.id) {
@@ -256,7 +275,8 @@ Reply op(const step::Key& s) {
         target = tree_focused_node();
         if (!target) return retry("nothing has focus — name an `id`, or `focus:` a piece first");
     }
-    post_drained(*target, PieceEvent::Key{s.key, std::nullopt, key_modifier_byte(s.modifiers)});
+    const std::uint8_t modifiers = key_modifier_byte(s.modifiers);
+    post_drained(*target, script_key_event(s.key, modifiers, spec_text_capture_contains(target->pack())));
     return Reply::success();
 }
 
@@ -564,11 +584,30 @@ std::uint64_t pixel_index(double value) {
     return static_cast<std::uint64_t>(std::floor(value));
 }
 
-Reply op(const step::SamplePixel& s) {
+// Blocked, or the revision's drawing still to come (polled quickly, as a frame is near).
+std::optional<Reply> checkpoint_gate(std::optional<NodeId> window, std::uint32_t revision, std::string_view step,
+                                     std::string_view waiting, bool& reached) {
+    const std::expected<CaptureReadiness, std::string> readiness = tree_capture_readiness(window, revision);
+    if (!readiness) return fail(fmt::format("{} readiness: {}", step, readiness.error()));
+    if (*readiness == CaptureReadiness::NotYetRendered) {
+        Reply reply = retry(std::string(waiting));
+        reply.quick_retry = true;
+        return reply;
+    }
+    reached = *readiness == CaptureReadiness::Rendered;
+    return std::nullopt;
+}
+
+Reply op(const step::SamplePixel& s, std::uint32_t revision) {
     const std::optional<RgbColor> colour = runner_parse_color(s.color);
     if (!colour) return fail(fmt::format("sample_pixel: {} is not #rrggbb", s.color));
     if (tree_capability_level(kPixelCapability) == 2) return unread({"pixel"});
     if (std::optional<Reply> gate = capture_gates()) return *gate;
+    bool reached = false;
+    if (std::optional<Reply> gate =
+            checkpoint_gate(std::nullopt, revision, "sample_pixel", "waiting for a render checkpoint", reached)) {
+        return *gate;
+    }
     const std::expected<NodeId, Reply> node = runner_require_element(s.id);
     if (!node) return node.error();
     const std::optional<Rect> element = runner_node_window_frame(*node);
@@ -578,12 +617,14 @@ Reply op(const step::SamplePixel& s) {
     if (!window) return retry("the window has no frame");
     const std::expected<PngBytes, std::string> png = runner_capture_main_window();
     if (!png) return retry(fmt::format("sample_pixel capture: {}", png.error()));
+    const std::optional<CaptureInset> chrome = tree_window_chrome();
     const std::expected<RgbaImage, std::string> image = png_decode_rgba(*png);
     if (!image) return unread({"pixel"});
-    const double scale = double(image->width) / std::max(window->width, 1.0);
-    // Whatever the image has above the content counts as title bar.
-    const double top = std::max(double(image->height) / scale - window->height, 0.0);
-    const std::uint64_t px = pixel_index((s.x * element->width + element->x - window->x) * scale);
+    const double left = chrome ? chrome->left : 0.0;
+    const double scale = double(image->width) / std::max(window->width + 2 * left, 1.0);
+    // Without chrome, whatever the image has above the content counts as title bar.
+    const double top = chrome ? chrome->top : std::max(double(image->height) / scale - window->height, 0.0);
+    const std::uint64_t px = pixel_index((s.x * element->width + element->x + left - window->x) * scale);
     const std::uint64_t py = pixel_index((s.y * element->height + element->y + top - window->y) * scale);
     if (px >= image->width || py >= image->height) {
         return fail(fmt::format("{}: ({}, {}) is outside the capture", s.id, px, py));
@@ -614,9 +655,17 @@ Reply op(const step::Screenshot& s, std::uint32_t revision) {
         window = app_window_find_by_id(*s.window);
         if (!window) return retry(fmt::format("no window {}", *s.window));
     }
-    // This backend tracks no render checkpoints, so the revision is never
-    // claimed for a capture the client takes itself.
-    if (!s.in_process) return Reply::success();
+    bool reached = false;
+    if (std::optional<Reply> gate =
+            checkpoint_gate(window, revision, "screenshot", "waiting for screenshot render checkpoint", reached)) {
+        return *gate;
+    }
+    // The client may rely on the revision only when a drawing after it was seen.
+    if (!s.in_process) {
+        Reply reply = Reply::success();
+        if (reached) reply.capture_revision = revision;
+        return reply;
+    }
     const std::expected<PngBytes, std::string> png =
         window ? runner_capture_window(*window) : runner_capture_main_window();
     if (png) {
@@ -967,7 +1016,9 @@ Reply open_route(std::string_view path, std::string message) {
     return Reply::success();
 }
 
-Reply op(const step::DeepLink& s) { return open_route(s.url, fmt::format("no route for {}", s.url)); }
+Reply op(const step::DeepLink& s) {
+    return open_route(spec_url_normalize(s.url), fmt::format("no route for {}", s.url));
+}
 Reply op(const step::Navigate& s) { return open_route(s.route, fmt::format("no route {}", s.route)); }
 
 Reply op(const step::OpenUrl& s) {
@@ -980,7 +1031,7 @@ Reply op(const step::OpenUrl& s) {
 Reply op(const step::NavBack& s) {
     if (s.native) {
         if (!runner_transitions_settled()) return retry(std::string(kUnsettled));
-        if (app_nav_dispatch_system_back()) {
+        if (app_nav_dispatch_system_back() || runner_native_back()) {
             reactive_drain();
             return Reply::success();
         }
@@ -1153,7 +1204,8 @@ Reply op(const T&) {
 StepReply run_step(Step step, std::uint32_t capture_revision) {
     return std::visit(
         [&](const auto& s) -> Reply {
-            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, step::Screenshot>) {
+            using Op = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<Op, step::Screenshot> || std::is_same_v<Op, step::SamplePixel>) {
                 return op(s, capture_revision);
             } else {
                 return op(s);

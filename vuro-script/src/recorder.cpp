@@ -131,6 +131,7 @@ RecorderServices recorder_tree_services() {
         if (!semantics) return std::nullopt;
         return std::move(semantics->label);
     };
+    services.secure = [](std::uint64_t node) { return tree_node_is_secure(node); };
     services.turn_count = [] { return tree_turn_count(); };
     return services;
 }

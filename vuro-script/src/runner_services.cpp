@@ -97,4 +97,14 @@ bool runner_fast_animations() {
     return fast && fast();
 }
 
+std::optional<std::vector<std::uint8_t>> runner_native_frame_bytes() {
+    const auto bytes = thread_services().native_frame_bytes;
+    return bytes ? bytes() : std::nullopt;
+}
+
+bool runner_native_back() {
+    const SharedFn<bool()> back = thread_services().native_back;
+    return back && back();
+}
+
 }  // namespace vuro::script

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "vuro/core/automation_support.hpp"
+#include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/outline.hpp"
@@ -27,6 +28,7 @@
 #include "vuro/core/piece_ops.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/presentation.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_host.hpp"
@@ -61,7 +63,10 @@ protected:
         auto handle = backend->make_handle();
         vuro::tree_install(std::make_unique<vuro::NativeTreeHost>(std::move(backend), handle, 800, 600));
     }
-    ~Interpreter() override { vuro::tree_install(nullptr); }
+    ~Interpreter() override {
+        vuro::tree_set_capture_services({});
+        vuro::tree_install(nullptr);
+    }
 
     // Fills the root, so its centre is (400, 300); records what it hears.
     NodeId mount(std::string id, std::string_view kind = "vuro.text", vuro::AnyBox props = {}) {
@@ -158,6 +163,101 @@ TEST_F(Interpreter, ControlStepsDeliverTheirEvents) {
                    "nothing has focus — name an `id`, or `focus:` a piece first", true);
     expect_failure(script::run_step(step::ScrollTo{.id = "target", .edge = "Top"}, 1),
                    "scroll_to: unknown edge Top (top|bottom|leading|trailing)", false);
+}
+
+TEST(KeyEvent, OnlyATextTakingTargetGetsPrintableKeysAsInsertedText) {
+    struct Case {
+        std::string_view key;
+        std::uint8_t modifiers;
+        bool takes_text;
+        std::string name;
+        std::optional<std::string> inserted;
+    };
+    const Case cases[] = {
+        {"a", 0, true, "a", "a"},
+        {"A", 1, true, "A", "A"},           // shift still types
+        {"é", 0, true, "é", "é"},           // one character of two bytes
+        {"ab", 0, true, "", "ab"},          // a run of text has no key name
+        {"a", 2, true, "a", std::nullopt},  // a shortcut types nothing
+        {"Enter", 0, true, "Enter", std::nullopt},
+        {"ArrowDown", 1, true, "ArrowDown", std::nullopt},
+        {"a", 0, false, "a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const PieceEvent::Key event = script::script_key_event(c.key, c.modifiers, c.takes_text);
+        EXPECT_EQ(event.name, c.name) << c.key;
+        EXPECT_EQ(event.text, c.inserted) << c.key;
+        EXPECT_EQ(event.modifiers, c.modifiers) << c.key;
+    }
+}
+
+TEST_F(Interpreter, ADeepLinkOffersItsPathWithoutTheScheme) {
+    std::vector<std::string> offered;
+    vuro::RouteHandler handler;
+    handler.open = [&](std::string_view segment) {
+        offered.emplace_back(segment);
+        return segment == "settings";
+    };
+    handler.back = [] { return false; };
+    handler.current = [] { return std::string(); };
+    handler.push = [](std::string_view) { return false; };
+    handler.segments = [] { return std::vector<std::string>(); };
+    handler.priority = [] { return std::uint64_t{0}; };
+    handler.enabled = [] { return true; };
+    const std::uint64_t id = vuro::app_nav_register_handler(handler);
+    EXPECT_TRUE(script::run_step(step::DeepLink{.url = "pellix://settings"}, 1).ok);
+    expect_failure(script::run_step(step::DeepLink{.url = "pellix://nowhere"}, 1), "no route for pellix://nowhere",
+                   true);
+    vuro::app_nav_unregister(id);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "settings");
+    EXPECT_EQ(std::ranges::count(offered, "pellix:"), 0);
+}
+
+// A screenshot waits for a drawing that follows its request, claims the
+// revision only then, and stops waiting for a window that never draws.
+TEST_F(Interpreter, ScreenshotsWaitForTheWindowToDrawAfterTheirRequest) {
+    struct Window {
+        std::uint64_t frames = 5;
+        std::uint64_t requests = 0;
+        std::uint64_t now = 0;
+    };
+    auto window = std::make_shared<Window>();
+    vuro::CaptureServices services;
+    services.drawn_frames = [window](bool request) -> std::optional<std::uint64_t> {
+        if (request) ++window->requests;
+        return window->frames;
+    };
+    services.now_ms = [window] { return window->now; };
+    vuro::tree_set_capture_services(services);
+
+    const step::Screenshot shot{.name = "s", .in_process = false};
+    StepReply reply = script::run_step(shot, 7);
+    expect_failure(reply, "waiting for screenshot render checkpoint", true);
+    EXPECT_TRUE(reply.quick_retry);
+    EXPECT_EQ(window->requests, 1u);
+    expect_failure(script::run_step(shot, 7), "waiting for screenshot render checkpoint", true);
+    EXPECT_EQ(window->requests, 1u);  // one drawing asked for per revision
+    window->frames = 6;
+    reply = script::run_step(shot, 7);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.capture_revision, 7u);
+
+    // A later request waits again; one that never sees a drawing goes on unclaimed.
+    expect_failure(script::run_step(shot, 8), "waiting for screenshot render checkpoint", true);
+    window->now = vuro::kRenderCheckpointWaitMs;
+    reply = script::run_step(shot, 8);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.capture_revision, std::nullopt);
+
+    expect_failure(script::run_step(step::SamplePixel{.id = "none", .color = "#000000"}, 9),
+                   "waiting for a render checkpoint", true);
+
+    // Without a counter nothing is tracked: no wait and no claim.
+    vuro::tree_set_capture_services({});
+    reply = script::run_step(shot, 10);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.capture_revision, std::nullopt);
 }
 
 TEST_F(Interpreter, InputSetsTheFieldsOwnTextNotItsPlaceholder) {

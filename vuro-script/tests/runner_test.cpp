@@ -18,6 +18,7 @@
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
+#include "vuro/script/recorder.hpp"
 #include "vuro/script/runner.hpp"
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/web_eval.hpp"
@@ -69,6 +70,24 @@ TEST_F(RunnerTree, FindsTheNodeThatCarriesTheId) {
     EXPECT_EQ(script::runner_node_kind(node), "vuro.text");
     EXPECT_TRUE(script::runner_element_state("save").has_value());
     EXPECT_FALSE(script::runner_post_node_event("save", vuro::PieceEvent::Pressed{}).has_value());
+}
+
+// The recorder masks what this answers secure, so it must follow the field's form both ways.
+TEST_F(RunnerTree, TheRecorderSeesWhetherATextFieldIsInItsSecureForm) {
+    const NodeId field = vuro::tree_create_node("vuro.text_field", vuro::AnyBox(),
+                                                std::make_shared<vuro::FillAllLayout>(), {}, true, 0,
+                                                vuro::reactive_root_owner());
+    vuro::tree_append_child(vuro::tree_root_node(), field);
+    const auto secure = script::recorder_tree_services().secure;
+    ASSERT_TRUE(secure);
+    EXPECT_FALSE(secure(field.pack()));
+    vuro::tree_set_secure(field, true);
+    EXPECT_TRUE(secure(field.pack()));
+    vuro::tree_set_secure(field, false);
+    EXPECT_FALSE(secure(field.pack()));
+    vuro::tree_set_secure(field, true);
+    vuro::tree_remove_node(field);
+    EXPECT_FALSE(secure(field.pack()));
 }
 
 TEST_F(RunnerTree, AnElementWithoutAPositiveFrameHasNoVisibleFrame) {

@@ -43,6 +43,11 @@ void spec_set_pending_url(std::string_view url) {
     if (const auto* callback = g_url_callback.get(); callback && *callback) (*callback)();
 }
 
+std::string_view spec_url_normalize(std::string_view url) {
+    const std::size_t separator = url.find("://");
+    return separator == std::string_view::npos ? url : url.substr(separator + 3);
+}
+
 std::optional<std::string> spec_take_pending_url() {
     auto slot = pending_slot().lock_ignoring_poison();
     return std::exchange(*slot, std::nullopt);

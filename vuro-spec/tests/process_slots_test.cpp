@@ -21,6 +21,18 @@ TEST(PendingUrl, SlotKeepsTheLatestUntilTaken) {
     EXPECT_EQ(spec_peek_pending_url(), std::nullopt);
 }
 
+TEST(PendingUrl, NormalizingDropsEverythingUpToTheFirstSchemeSeparator) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"pellix://settings/about", "settings/about"},
+        {"settings/about", "settings/about"},
+        {"a://b://c", "b://c"},
+        {"://", ""},
+        {"", ""},
+        {"http:/one-slash", "http:/one-slash"},
+    };
+    for (const auto& [url, normalized] : cases) EXPECT_EQ(spec_url_normalize(url), normalized) << url;
+}
+
 // The arrival callback is process-wide and set once, so its whole story is told here.
 TEST(PendingUrl, ArrivalCallbackIsSetOnceAndRunsOutsideTheLock) {
     spec_take_pending_url();

@@ -274,6 +274,22 @@ std::optional<NativeBytesView> tk_main_window_view() {
     return NativeBytesView{reinterpret_cast<std::uintptr_t>(bytes.data), bytes.length};
 }
 
+std::optional<std::uint64_t> tk_main_window_drawn_frames(bool request) {
+    VuroXamlWindow* window = tk_main_window();
+    if (window == nullptr) return std::nullopt;
+    const std::int64_t frames = vuro_xaml_window_drawn_frames(window, request ? 1 : 0);
+    if (frames < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(frames);
+}
+
+std::optional<std::pair<double, double>> tk_main_window_content_offset() {
+    VuroXamlWindow* window = tk_main_window();
+    double x = 0;
+    double y = 0;
+    if (window == nullptr || vuro_xaml_window_content_offset(window, &x, &y) != 0) return std::nullopt;
+    return std::pair(x, y);
+}
+
 std::vector<std::uint8_t> tk_platform_codes() { return {0}; }
 
 void tk_present(std::uint64_t request_id, const PresentSpec& spec) {

@@ -7,6 +7,7 @@
 // canvases. A secondary record lives until vuro_xaml_window_destroy.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ struct VuroXamlWindow {
     // The last snapshot kept in memory, and the view of it that vuro_xaml_bytes_view hands out.
     std::string snapshot_png;
     VuroXamlBytes bytes{};
+    // Drawings of the root canvas counted since a caller first asked; the
+    // counter object lives on the root canvas.
+    std::uint64_t drawn_frames = 0;
+    QPointer<QObject> draw_counter;
 };
 
 namespace vuro::xaml::qt {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QBuffer>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 
@@ -59,6 +60,31 @@ std::int32_t snapshot_entry(VuroXamlWindow* record, const char* path, bool repor
     return failed_inside;
 }
 
+// Counts the root canvas's paint events. A paint of the root is part of the
+// pass that flushes every dirty child of the window, so one that follows a
+// request shows everything changed before it.
+class DrawCounter final : public QObject {
+public:
+    DrawCounter(QWidget* root, std::uint64_t& count) : QObject(root), count_(count) { root->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count_;
+        return false;
+    }
+
+private:
+    std::uint64_t& count_;
+};
+
+std::int64_t drawn_frames(VuroXamlWindow& record, bool request) {
+    QWidget* root = record.root ? record.root->widget() : nullptr;
+    if (root == nullptr || record.window.isNull()) return -1;
+    if (record.draw_counter.isNull()) record.draw_counter = new DrawCounter(root, record.drawn_frames);
+    if (request) root->update();
+    return static_cast<std::int64_t>(record.drawn_frames);
+}
+
 }  // namespace
 
 }  // namespace vuro::xaml::qt
@@ -77,6 +103,28 @@ int32_t vuro_xaml_snapshot_window(VuroXamlWindow* window, const char* path) {
 int32_t vuro_xaml_snapshot_window2(VuroXamlWindow* window, const char* path) {
     using namespace vuro::xaml::qt;
     return snapshot_entry(dynamic_cast<SecondaryWindow*>(live_record(window)), path, false);
+}
+
+int64_t vuro_xaml_window_drawn_frames(VuroXamlWindow* window, int32_t request) {
+    using namespace vuro::xaml::qt;
+    return vuro::xaml::entry<std::int64_t>("vuro_xaml_window_drawn_frames", -1, [&]() -> std::int64_t {
+        VuroXamlWindow* record = live_record(window);
+        return record == nullptr ? -1 : drawn_frames(*record, request != 0);
+    });
+}
+
+int32_t vuro_xaml_window_content_offset(VuroXamlWindow* window, double* x, double* y) {
+    using namespace vuro::xaml::qt;
+    return vuro::xaml::entry<std::int32_t>("vuro_xaml_window_content_offset", 1, [&]() -> std::int32_t {
+        VuroXamlWindow* record = live_record(window);
+        QWidget* root = record && record->root ? record->root->widget() : nullptr;
+        QWidget* content = record && record->content ? record->content->widget() : nullptr;
+        if (root == nullptr || content == nullptr || record->window.isNull()) return 1;
+        const QPoint offset = content->mapTo(root, QPoint(0, 0));
+        if (x != nullptr) *x = offset.x();
+        if (y != nullptr) *y = offset.y();
+        return 0;
+    });
 }
 
 }  // extern "C"

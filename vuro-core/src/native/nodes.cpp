@@ -272,6 +272,7 @@ void NativeNodes::selectable(NodeId node, bool on) {
 void NativeNodes::secure(NodeId node, bool on) {
     TreeNode* record = table_.live(node);
     if (record == nullptr || !record->native) return;
+    record->secure = on ? 1 : 0;
     const NativeRebuild rebuild = elements_.tk_set_secure(record->native_handle, on);
     if (!rebuild.rebuilt) return;
     if (record->tweaked)

@@ -317,7 +317,8 @@ std::optional<NodeStateSnapshot> NativeSemantics::node_state_of(NodeId node) {
     const TreeNode* record = table_.live(node);
     if (record == nullptr) return std::nullopt;
     return NodeStateSnapshot{record->text_style, record->text,    record->options, record->value,
-                             record->number,     record->checked, record->enabled, record->focused};
+                             record->number,     record->checked, record->enabled, record->focused,
+                             record->secure};
 }
 
 std::optional<Semantics> NativeSemantics::semantics_of(NodeId node) {

@@ -20,6 +20,7 @@
 
 #include "demo_interface.hpp"
 #include "vuro/base/json_parse.hpp"
+#include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/piece_props.hpp"
@@ -32,6 +33,7 @@
 #include "vuro/spec/app_description.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
+#include "vuro/toolkit/window_services.hpp"
 #include "vuro/xaml/xaml.h"
 
 namespace {
@@ -152,6 +154,7 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
         R"({"op":"assert_visible","id":"demo_list"})",
         R"({"op":"assert_missing","id":"nowhere"})",
         R"({"op":"screenshot","name":"demo","in_process":true})",
+        R"({"op":"screenshot","name":"by the client","in_process":false})",
         R"({"op":"a11y_audit"})",
         R"({"op":"id_mounted"})",
         // A wrong expectation is retried until the deadline, then reported.
@@ -165,6 +168,10 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
     const vuro::TkRunEnd end = vuro::tk_run(std::move(description), [&](VuroXamlHandle root, double w, double h) {
         vuro::demo::demo_build(root, w, h);
         prepare_demo();
+        // As the program's start-up does: captures wait for the window's next drawing.
+        vuro::CaptureServices capture;
+        capture.drawn_frames = [](bool request) { return vuro::tk_main_window_drawn_frames(request); };
+        vuro::tree_set_capture_services(std::move(capture));
         vuro::reactive_install_main_poster([](vuro::OnceFn<void()> job) { vuro::tk_post(std::move(job)); });
         auto started = script::ScriptServer::start({0, "demo-token"}, [](const vuro::Step& step) {
             return script::script_run_on_main(step, script::script_main_hand_off());
@@ -215,6 +222,10 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
     ASSERT_NE(png, nullptr);
     EXPECT_TRUE(png->as_string().starts_with("iVBORw0KGgo"));
     EXPECT_NE(member(shot.reply, "capture_revision"), nullptr);
+    // The window drew after the request, so the client may capture it as it stands.
+    const Exchange& client_shot = reply_to("by the client");
+    EXPECT_EQ(member(client_shot.reply, "png_base64"), nullptr);
+    EXPECT_NE(member(client_shot.reply, "capture_revision"), nullptr);
     // Evidence is left out for ids no module declared.
     EXPECT_EQ(member(reply_to(R"("op":"tap")").reply, "id_evidence"), nullptr);
 

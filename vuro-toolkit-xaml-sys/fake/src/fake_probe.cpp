@@ -62,6 +62,21 @@ int32_t vuro_xaml_snapshot_window2(VuroXamlWindow* window, const char* path) {
     return snapshot(window, path, true);
 }
 
+int64_t vuro_xaml_window_drawn_frames(VuroXamlWindow* window, int32_t request) {
+    record("vuro_xaml_window_drawn_frames", "{}, {}", window_ref(window), request);
+    if (window == nullptr || !windows_state().windows.contains(window)) return -1;
+    if (request != 0) ++windows_state().drawn_frames;
+    return windows_state().drawn_frames;
+}
+
+int32_t vuro_xaml_window_content_offset(VuroXamlWindow* window, double* x, double* y) {
+    record("vuro_xaml_window_content_offset", "{}", window_ref(window));
+    if (window == nullptr || !windows_state().windows.contains(window)) return 1;
+    if (x != nullptr) *x = 0;
+    if (y != nullptr) *y = 0;
+    return 0;
+}
+
 void vuro_xaml_read_props(VuroXamlHandle handle, VuroXamlProbe* probe) {
     record("vuro_xaml_read_props", "{}", ref(handle));
     if (probe == nullptr) return;

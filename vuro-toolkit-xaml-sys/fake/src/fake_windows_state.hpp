@@ -55,6 +55,8 @@ struct WindowsState {
     std::int32_t snapshot_status = 0;
     std::string snapshot_png = "\x89PNG";
     std::vector<std::string> snapshot_paths;
+    // The recording layer draws a requested frame at once.
+    std::int64_t drawn_frames = 0;
 };
 
 WindowsState& windows_state();

@@ -64,6 +64,24 @@ TEST_F(Snapshots, PngInMemoryOrAtThePathAndRefusals) {
     vuro_xaml_destroy(root);
 }
 
+// A capture is only as fresh as the last drawing; the count must move after a request.
+TEST_F(Snapshots, ARequestedDrawingArrivesAndTheContentOffsetIsReported) {
+    EXPECT_EQ(vuro_xaml_window_drawn_frames(nullptr, 1), -1);
+    VuroXamlWindow* main = open_window(120, 80);
+    const std::int64_t first = vuro_xaml_window_drawn_frames(main, 1);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return vuro_xaml_window_drawn_frames(main, 0) > first; }));
+    const std::int64_t second = vuro_xaml_window_drawn_frames(main, 1);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return vuro_xaml_window_drawn_frames(main, 0) > second; }));
+
+    double x = -1;
+    double y = -1;
+    ASSERT_EQ(vuro_xaml_window_content_offset(main, &x, &y), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_EQ(vuro_xaml_window_content_offset(nullptr, &x, &y), 1);
+}
+
 using Probing = xaml_test::QtLayer;
 
 TEST_F(Probing, TextsAreReadAsShownAndSecureTextNever) {

@@ -23,6 +23,7 @@ struct NodeStateSnapshot {
     std::uint8_t checked = 0;
     std::uint8_t enabled = 0;
     std::uint8_t focused = 0;
+    std::uint8_t secure = 0;  // a text field whose text is never shown or recorded
     friend bool operator==(const NodeStateSnapshot&, const NodeStateSnapshot&) = default;
 };
 

@@ -111,6 +111,8 @@ void tree_update_prop_layout(NodeId node, AnyBox props);
 std::optional<NodeId> tree_find_element(std::string_view element_id);
 std::optional<std::string> tree_element_id_of(std::uint64_t packed_node);
 std::optional<Semantics> tree_semantics_of(std::uint64_t packed_node);
+// Whether the node is a text field in its secure form; false for a node that is gone.
+bool tree_node_is_secure(std::uint64_t packed_node);
 // Text areas and text fields take the text as props; any other node gets the
 // named event "vuro:synthesized-text".
 void tree_set_text(NodeId node, std::string_view text);

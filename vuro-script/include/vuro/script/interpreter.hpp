@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "vuro/core/piece_event.hpp"
 #include "vuro/script/hand_off.hpp"
 #include "vuro/script_protocol/step.hpp"
 #include "vuro/script_protocol/step_reply.hpp"
@@ -19,6 +21,11 @@ StepReply run_step(Step step, std::uint32_t capture_revision);
 // `run_step`, then the element-id evidence of a successful step and the
 // animation-speed flag. What the server and the conformance runner call.
 StepReply script_resolve_and_run(Step step, std::uint32_t sequence);
+
+// The key event a `key` step delivers. Only a target that takes typed text
+// gets the key as inserted text, and only for a printable key pressed with
+// nothing but shift; everything else is the bare key.
+PieceEvent::Key script_key_event(std::string_view key, std::uint8_t modifiers, bool takes_text);
 
 // Drops what a finished step's attempts left behind (a pending evaluation).
 void script_step_ended(const Step& step);

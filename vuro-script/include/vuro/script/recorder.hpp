@@ -34,9 +34,8 @@ struct RecorderServices {
     SharedFn<void(std::string_view)> print;  // one whole line, line feed included
 };
 
-// The services over the installed tree: element ids, semantics labels and the
-// driver's turn count. The core keeps no secure flag it can be asked for, so
-// the secure lookup stays empty until the text field supplies one.
+// The services over the installed tree: element ids, semantics labels, the
+// secure form of text fields and the driver's turn count.
 RecorderServices recorder_tree_services();
 // Replaces this thread's services (start-up and tests).
 void recorder_set_services(RecorderServices services);

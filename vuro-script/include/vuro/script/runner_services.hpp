@@ -1,5 +1,6 @@
-// The runner's operations over services the core does not offer yet: the
-// message catalog, the undo stack and the host's pending-frame check. They are
+// The runner's operations over services above the core: the message
+// catalog, the undo stack, the host's pending-frame check and the main
+// window's native frame. They are
 // reached through a small per-thread set, replaced at start-up by the
 // application and in tests; an empty service answers as if nothing were there.
 #pragma once
@@ -46,6 +47,11 @@ struct RunnerServices {
     SharedFn<bool()> transitions_settled;
     // Whether animations run shortened; empty answers no.
     SharedFn<bool()> fast_animations;
+    // The bytes of the last native frame the main window holds; empty: none.
+    SharedFn<std::optional<std::vector<std::uint8_t>>()> native_frame_bytes;
+    // Whether the backend went back natively; empty answers no, as the
+    // desktop backends do.
+    SharedFn<bool()> native_back;
 };
 
 // Replaces this thread's services.
@@ -67,5 +73,7 @@ std::optional<StepReply> runner_host_frame_ready();
 std::expected<NodeState, StepReply> runner_node_state(std::string_view element_id);
 bool runner_transitions_settled();
 bool runner_fast_animations();
+std::optional<std::vector<std::uint8_t>> runner_native_frame_bytes();
+bool runner_native_back();
 
 }  // namespace vuro::script

@@ -16,6 +16,10 @@ namespace vuro {
 // Stores a non-empty URL (replacing one still pending), then calls the
 // arrival callback on this thread when one is set. An empty URL is ignored.
 void spec_set_pending_url(std::string_view url);
+// What follows the first "://" (scheme and separator dropped), so that
+// "app://settings/about" and "settings/about" name one route; a text
+// without "://" is returned as it is.
+std::string_view spec_url_normalize(std::string_view url);
 std::optional<std::string> spec_take_pending_url();
 std::optional<std::string> spec_peek_pending_url();
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vuro/core/geometry.hpp"
@@ -63,6 +64,12 @@ struct NativeBytesView {
     friend bool operator==(const NativeBytesView&, const NativeBytesView&) = default;
 };
 std::optional<NativeBytesView> tk_main_window_view();
+
+// How often the main window's captured area has been drawn, asking for one
+// more drawing when `request` is set; none without a main window.
+std::optional<std::uint64_t> tk_main_window_drawn_frames(bool request);
+// Where the main window's content starts inside its capture.
+std::optional<std::pair<double, double>> tk_main_window_content_offset();
 
 // The platform codes the core reads beside the canvas capability levels.
 std::vector<std::uint8_t> tk_platform_codes();

@@ -19,6 +19,16 @@ int32_t vuro_xaml_snapshot_window(VuroXamlWindow* window, const char* path);
 /* A secondary window. */
 int32_t vuro_xaml_snapshot_window2(VuroXamlWindow* window, const char* path);
 
+/* Render checkpoints: how many times the window's captured area has been
+ * drawn since the first call for it (which starts the count at 0). With
+ * `request` non-zero the whole area is drawn again soon, so a caller can
+ * wait for a drawing that follows its own changes. -1 without a live
+ * window. */
+int64_t vuro_xaml_window_drawn_frames(VuroXamlWindow* window, int32_t request);
+/* Where the content canvas starts inside the captured area (the menu bar
+ * and the toolbar above it), in points. 0 done, 1 no live window. */
+int32_t vuro_xaml_window_content_offset(VuroXamlWindow* window, double* x, double* y);
+
 #ifdef __cplusplus
 }
 #endif

@@ -47,6 +47,7 @@ struct TreeNode {
     std::uint8_t checked = 0;
     std::uint8_t enabled = 1;
     std::uint8_t focused = 0;
+    std::uint8_t secure = 0;  // a text field in its secure form
     std::vector<NodeId> children;
     std::vector<MeasureCacheEntry> measure_cache;
     std::optional<std::string> element_id;
