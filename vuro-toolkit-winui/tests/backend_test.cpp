@@ -456,7 +456,7 @@ TEST_F(Backend, MeasuresFollowTheKind) {
     const std::vector<Case> cases = {
         {"vuro.divider", box(DividerProps{}), {}, {0, 1}},
         {"vuro.divider", box(DividerProps{}), {50, std::nullopt}, {50, 1}},
-        {"vuro.list", box(ListBindingProps{}), {300, 200}, {300, 200}},
+        {"vuro.list", box(ListBindingProps{}), {300, 200}, {300, 0}},  // as tall as its (no) rows
         {"vuro.list", box(ListBindingProps{}), {}, {0, 0}},
         {"vuro.slider", box(SliderProps{}), {}, {180, 24}},
         {"vuro.text_field", box(TextFieldProps{}), {240, std::nullopt}, {240, 28}},
