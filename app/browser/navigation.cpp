@@ -52,6 +52,17 @@ void open_externally(std::string_view url) {
     vuro::tree_open_url_external(url);
 }
 
+// An engine names an untitled page by its address, for the resource host
+// even in its own scheme; that is no title, so the tab keeps the short
+// public address instead of showing an internal one.
+bool names_own_address(std::string_view title, std::string_view url) {
+    const auto past_scheme = [](std::string_view text) {
+        const std::size_t at = text.find("://");
+        return at == std::string_view::npos ? text : text.substr(at + 3);
+    };
+    return !url.empty() && past_scheme(title) == past_scheme(url);
+}
+
 void record_title(const BrowserTab& tab, const NavState& state, const std::string& title) {
     if (tab.is_private) return;
     const std::string page = state.url.empty() ? browser_tab_public_url_untracked(tab) : browser_to_public(state.url);
@@ -203,7 +214,8 @@ void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
         tab.can_go_back.set(state.can_go_back);
         tab.can_go_forward.set(state.can_go_forward);
         const std::string title(vuro::trim_white_space(state.title));
-        if (!title.empty() && title != tab.title.get_untracked() && !tab.load_error.get_untracked()) {
+        if (!title.empty() && !names_own_address(title, state.url) && title != tab.title.get_untracked() &&
+            !tab.load_error.get_untracked()) {
             tab.title.set(title);
             record_title(tab, state, title);
         }

@@ -19,6 +19,12 @@ vuro::pieces::ButtonPiece chrome_button(vuro::pieces::PieceText label, vuro::Sha
                                         std::uint8_t style = 0, std::optional<std::string> icon = std::nullopt,
                                         vuro::pieces::PieceFlag enabled = true);
 
+// A button that shows only its icon: a bar holds more buttons than their
+// labels fit in; the label stays the button's name and tooltip.
+vuro::pieces::ButtonPiece chrome_icon_button(vuro::pieces::PieceText label, vuro::SharedFn<void()> action,
+                                             std::uint8_t style, std::optional<std::string> icon,
+                                             vuro::pieces::PieceFlag enabled = true);
+
 // A symbol code as the button's icon names it.
 std::string chrome_symbol(std::uint8_t code);
 

@@ -32,6 +32,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/routes.hpp"
+#include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -186,9 +187,19 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
                 for (const auto& key : row) {
                     cells.push_back(vp::box_piece(vp::decorate(browser_tab_card(browser, key)).fill(vp::FillAxis::Horizontal)));
                 }
+                // Empty cells hold the columns of a short last row, so its
+                // cards keep the width of the others.
+                while (cells.size() < input.columns) {
+                    cells.push_back(
+                        vp::box_piece(vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fill(vp::FillAxis::Horizontal)));
+                }
                 rows.push_back(vp::box_piece(vp::HorizontalStack<>{std::move(cells), {}, 12, vuro::StackAlignment::Start}));
             }
-            return vp::VerticalStack<>{std::move(rows), 12, vuro::StackAlignment::Start};
+            auto column = vp::decorate(vp::VerticalStack<>{std::move(rows), 16, vuro::StackAlignment::Start})
+                              .padding_all(16)
+                              .fill(vp::FillAxis::Horizontal);
+            // More rows than the window holds scroll.
+            return vp::ScrollView<decltype(column)>{std::move(column), std::nullopt, 0};
         });
     auto open = view_command_new_tab(browser);
     auto header = vp::hstack(

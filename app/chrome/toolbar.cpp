@@ -44,8 +44,8 @@ constexpr vuro::Color kCompactFieldDark{58.0 / 255, 58.0 / 255, 60.0 / 255, 1};
 
 auto bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
                 vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
-    return vp::decorate(
-               chrome_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol), std::move(enabled)))
+    return vp::decorate(chrome_icon_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol),
+                                           std::move(enabled)))
         .fill(vp::FillAxis::Horizontal)
         .id(id);
 }

@@ -10,6 +10,7 @@
 #include "library_pane/library_actions.hpp"
 #include "start_page/new_tab_page.hpp"
 #include "start_page/site_tiles.hpp"
+#include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
@@ -81,11 +82,17 @@ struct StartPagePiece {
                           .fill(vp::FillAxis::Horizontal)
                           .max_width(kPageMaxWidth)
                           .id(vuro::tree_element_id_keyed_u64(kStartPageId, tab.id));
-        return vp::render_piece(vp::decorate(std::move(column))
-                                    .align(kCentre)
-                                    .fill(vp::FillAxis::Both)
-                                    .background(chrome_theme_color(kBackgroundRole)),
-                                parent);
+        // Many favorites, or a short window, push the tiles past the bottom:
+        // the page scrolls, and stays centred while it fits.
+        // The scroll view paints over what lies under it: the page's colour
+        // goes on its content.
+        auto centred = vp::decorate(std::move(column))
+                           .align(kCentre)
+                           .fill(vp::FillAxis::Both)
+                           .background(chrome_theme_color(kBackgroundRole));
+        return vp::render_piece(
+            vp::decorate(vp::ScrollView<decltype(centred)>{std::move(centred), std::nullopt, 0}).fill(vp::FillAxis::Both),
+            parent);
     }
 };
 

@@ -192,6 +192,26 @@ TEST_F(NavigationTest, ReportedStateRestartsTheBlockedCountAndKeepsBlankOrErrorT
     });
 }
 
+TEST_F(NavigationTest, AnUntitledPageNamedByItsAddressKeepsThePublicAddressAsTitle) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://plain.example/a");
+        const BrowserTab t = selected(b);
+        const std::string url = "https://plain.example/a";
+        // The engine's stand-ins: its own scheme for the resource host, or
+        // the address without a scheme.
+        for (const std::string& stand_in : std::vector<std::string>{"vuro-resource://plain.example/a", "plain.example/a", url}) {
+            SCOPED_TRACE(stand_in);
+            t.nav_state.set(NavState{url, stand_in, 0.5, true, false, false});
+            settle();
+            EXPECT_EQ(t.title.get_untracked(), "");
+            EXPECT_EQ(browser_tab_title(t), "plain.example");
+        }
+        t.nav_state.set(NavState{url, "plain.example/b", 0.6, true, false, false});
+        settle();
+        EXPECT_EQ(t.title.get_untracked(), "plain.example/b");
+    });
+}
+
 TEST_F(NavigationTest, LoadedPagesAreRecordedExceptInPrivateTabs) {
     on_browser_thread([&] {
         Browser b = browser_state_new();

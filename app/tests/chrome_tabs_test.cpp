@@ -53,6 +53,25 @@ TEST_F(ChromeTabsTest, ACardsCloseGlyphSitsInTheMiddleOfItsRoundBackground) {
     });
 }
 
+TEST_F(ChromeTabsTest, TheOverviewGridKeepsEveryCardOneColumnWideInsideItsMargin) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_with_pages(5);
+        tree.mount(browser_tab_grid(b));
+        vuro::tree_relayout_now();
+        const auto first = tree.window_frame("tab_card:1");
+        const auto fourth = tree.window_frame("tab_card:4");
+        const auto last = tree.window_frame("tab_card:5");  // alone in the second row
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(fourth && last);
+        EXPECT_EQ(first->x, 16);
+        EXPECT_NEAR(fourth->x + fourth->width, 800 - 16, 0.5);
+        EXPECT_EQ(last->x, first->x);
+        EXPECT_EQ(last->width, first->width);
+        EXPECT_NEAR(last->y - (first->y + first->height), 16, 0.5);
+    });
+}
+
 TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
     on_browser_thread([&] {
         Browser b = browser_on("https://news.example/story");

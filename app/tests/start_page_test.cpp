@@ -116,6 +116,28 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
     });
 }
 
+TEST_F(StartPageTest, FavoritesBeyondTheWindowCanBeScrolledTo) {
+    on_browser_thread([&] {
+        ViewTree tree;  // 800 by 600
+        remove_all_bookmarks();
+        std::uint64_t last = 0;
+        for (int n = 0; n < 60; ++n) last = add_bookmark(site(n), "Site " + std::to_string(n));
+        Browser b = browser_on("");
+        tree.mount(library_start_page(selected(b), b));
+        settle_until([&] { return tree.has(favorite(last)); });
+        vuro::tree_relayout_now();
+        const auto tile = tree.window_frame(favorite(last));
+        ASSERT_TRUE(tile);
+        ASSERT_GT(tile->y, 600);
+        bool scrolls = false;
+        for (vuro::NodeId up = *vuro::tree_find_element(favorite(last)); !up.is_null(); up = tree.host->node(up)->parent) {
+            scrolls = scrolls || tree.host->node(up)->kind == "vuro.scroll";
+        }
+        EXPECT_TRUE(scrolls);
+        remove_all_bookmarks();
+    });
+}
+
 TEST_F(StartPageTest, AFaviconThatArrivesLaterSwapsOnlyItsTile) {
     on_browser_thread([&] {
         ViewTree tree;

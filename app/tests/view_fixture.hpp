@@ -53,6 +53,22 @@ public:
         EXPECT_TRUE(node) << element_id;
         if (node) vuro::tree_post_node_event(node->pack(), std::move(event));
     }
+    // The element's frame in the window's coordinates: layout places a node
+    // inside its nearest native ancestor, so only those move the origin.
+    std::optional<vuro::Rect> window_frame(std::string_view element_id) const {
+        auto node = vuro::tree_find_element(element_id);
+        if (!node) return std::nullopt;
+        std::optional<vuro::Rect> frame = vuro::tree_node_frame(*node);
+        if (!frame) return std::nullopt;
+        for (vuro::NodeId up = host->node(*node)->parent; !up.is_null(); up = host->node(up)->parent) {
+            if (!host->node(up)->native) continue;
+            if (const std::optional<vuro::Rect> outer = vuro::tree_node_frame(up)) {
+                frame->x += outer->x;
+                frame->y += outer->y;
+            }
+        }
+        return frame;
+    }
     // Whether the element is enabled; a missing element fails the test.
     bool enabled(std::string_view element_id) const {
         const auto node = vuro::tree_find_element(element_id);

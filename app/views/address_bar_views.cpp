@@ -41,6 +41,8 @@ vp::ButtonPiece plain_button(std::string_view label_key, std::optional<std::stri
     button.style = vp::ButtonStyle{kPlainButtonStyle};
     button.label = chrome_piece_text(label_key);
     if (symbol) button.icon = vp::ButtonIcon(std::string(*symbol));
+    // The bars are narrow: a button with a symbol shows only that.
+    button.icon_only = symbol.has_value();
     button.action = std::move(action);
     return button;
 }

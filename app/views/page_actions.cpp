@@ -45,14 +45,9 @@ bool selected_shows_page(const Browser& browser) {
     return tab && browser_tab_shows_page(*tab);
 }
 
-// Ten labelled buttons beside the capsule do not fit a window of ordinary
-// width; the label stays the button's name.
 vp::ButtonPiece icon_button(vp::PieceText label, vuro::SharedFn<void()> action, std::optional<std::string> icon,
                             vp::PieceFlag enabled = true) {
-    vp::ButtonPiece button =
-        chrome_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon), std::move(enabled));
-    button.icon_only = true;
-    return button;
+    return chrome_icon_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon), std::move(enabled));
 }
 
 auto bar_button(vp::PieceText label, std::optional<std::string> icon, vuro::SharedFn<void()> action,

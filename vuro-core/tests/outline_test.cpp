@@ -97,6 +97,16 @@ TEST_F(OutlineTest, RefusalsLeaveTheRowsAlone) {
     EXPECT_FALSE(callbacks.move);
 }
 
+TEST_F(OutlineTest, AListShowingATreesRowsKeepsItsOutlineWithoutANativeSetup) {
+    auto rows = std::make_shared<Rows>();
+    const NodeId list = mount("vuro.list", true);
+    tree_outline_install(list, spec_for(rows));
+    EXPECT_TRUE(tree_outline_state_of(list));
+    EXPECT_FALSE(fake->setups.contains(host->node(list)->native_handle)) << "the native list is no tree";
+    EXPECT_TRUE(tree_outline_move(list, {3, true, 2, 0}));
+    EXPECT_EQ(rows->moves.size(), 1u);
+}
+
 TEST_F(OutlineTest, CellsAreBuiltOnceAndAFixedRowHeightSkipsMeasuring) {
     auto rows = std::make_shared<Rows>();
     TreeSpec spec = spec_for(rows);

@@ -4,6 +4,7 @@
 
 #include "support.hpp"
 #include "vuro/model/model_registry.hpp"
+#include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/schema_table.hpp"
 #include "vuro/persistence/table_apply.hpp"
 
@@ -231,6 +232,19 @@ TEST(SchemaTable, RewritingAFingerprintKeepsItsVersion) {
     }));
     EXPECT_EQ(versions, std::vector<std::int64_t>{7});
     EXPECT_EQ(vp::schema_read_fingerprint(**container, "missing").value(), std::nullopt);
+}
+
+TEST(IndexPlan, ColumnsOfRelationsJoinTheMarkedOnesInColumnOrder) {
+    const vp::RelationDescriptor relations[] = {
+        {"parents(id)", "history", "id", "a", "parents", "id"},
+        {"parents(id)", "history", "title", "b", "parents", "id"},
+        {"parents(id)", "bookmarks", "url", "c", "parents", "id"},
+    };
+    const std::vector<vp::PlannedIndex> plan =
+        vp::persist_index_plan(vp::model_declaration<vuro::HistoryEntry>(), relations, {});
+    EXPECT_EQ(plan, (std::vector<vp::PlannedIndex>{{"vuro_idx_history_title", {"title"}, false},
+                                                   {"vuro_idx_history_last_visit", {"last_visit"}, false}}))
+        << "the key column adds nothing; another table's relation neither";
 }
 
 }  // namespace

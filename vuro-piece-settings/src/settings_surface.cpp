@@ -11,6 +11,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/localization/localized_message.hpp"
+#include "vuro/pieces/navigation/settings_pages.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/settings/about_page.hpp"
@@ -204,6 +205,9 @@ SharedPreferencesState install(Preferences model) {
     });
     SharedPreferencesState shared = state;
     thread_settings().installed.replace(shared);
+    pieces::nav_settings_pages_install(pieces::SettingsPageSource{
+        [shared](const PathEntry& route) { return settings_page_for_entry(shared, route); },
+        [shared](std::string_view id) { return settings_section_page(shared, id, !shared->in_navigation); }});
 
     const std::string title = pieces::struct_piece_text_resolve(shared->title);
     if (!in_navigation) {
@@ -226,6 +230,7 @@ SharedPreferencesState settings_installed_state() { return *thread_settings().in
 void settings_forget_thread_state() {
     ThreadSettings& settings = thread_settings();
     settings.installed.replace(nullptr);
+    pieces::nav_settings_pages_install(std::nullopt);
     settings.page_builders.borrow_mut()->clear();
     settings.startup_locale.reset();
     settings.preferences_applied = false;

@@ -111,6 +111,18 @@ struct SettingsStack {
     }
 };
 
+// A section's row in the window's sidebar.
+pieces::SidebarEntry<std::string> section_entry(const SharedPreferencesState& state, const SettingsSection& section) {
+    pieces::SidebarEntry<std::string> entry;
+    auto& row = std::get<pieces::SidebarRow<std::string>>(entry.value);
+    row.id = section.id;
+    row.title = pieces::struct_piece_text_clone(section.title);
+    if (const auto* name = std::get_if<std::string>(&section.icon)) row.symbol = *name;
+    row.page = pieces::PageBuilder(
+        [state, id = section.id] { return settings_section_page(state, id, true).value_or(empty_piece()); });
+    return entry;
+}
+
 // The window's sidebar, built where its owner is known: the selection
 // signal and its mirror of the state's selected section belong to the
 // build's owner.
@@ -132,24 +144,18 @@ struct SettingsSidebar {
                                                                if (id && !id->empty()) selected.set_if_changed(*id);
                                                            });
         pieces::SidebarPiece<std::string> sidebar;
-        for (const SettingsSection* section : visible) {
-            auto& row = std::get<pieces::SidebarRow<std::string>>(sidebar.entries.emplace_back().value);
-            row.id = section->id;
-            row.title = pieces::struct_piece_text_clone(section->title);
-            if (const auto* name = std::get_if<std::string>(&section->icon)) row.symbol = *name;
-            row.page = pieces::PageBuilder([state = state, id = section->id] {
-                const SettingsSection* shown = find_visible_section(*state, id);
-                return shown ? section_page(state, *shown, true) : empty_piece();
-            });
-        }
         sidebar.title = pieces::struct_piece_text_clone(state->title);
         sidebar.selection = selection;
         sidebar.column_width = kSidebarWidth;
         sidebar.display_style = 0;
-        return pieces::build_boxed(
-            sidebar_with_symbols(
-                box_piece(decorate(std::move(sidebar)).fill(pieces::FillAxis::Both).id(settings_id(kIdPrefsNav))), visible),
-            parent);
+        auto builder = decorate(std::move(sidebar));
+        for (const SettingsSection* section : visible) builder = std::move(builder).entry(section_entry(state, *section));
+        sidebar_symbols_install();
+        return pieces::render_piece(std::move(builder)
+                                        .fill(pieces::FillAxis::Both)
+                                        .id(settings_id(kIdPrefsNav))
+                                        .sidebar_symbols(join_symbols(render_settings_section_symbols(visible))),
+                                    parent);
     }
 };
 
@@ -179,6 +185,13 @@ BoxedPiece section_page(const SharedPreferencesState& state, const SettingsSecti
                       .padding_all(window_flavour ? 20 : 16)
                       .fill(pieces::FillAxis::Horizontal);
     return box_piece(pieces::ScrollView<BoxedPiece>{box_piece(std::move(padded))});
+}
+
+std::optional<BoxedPiece> settings_section_page(const SharedPreferencesState& state, std::string_view id,
+                                                bool window_flavour) {
+    const SettingsSection* section = find_visible_section(*state, id);
+    if (section == nullptr) return std::nullopt;
+    return section_page(state, *section, window_flavour);
 }
 
 BoxedPiece settings_page_for_entry(const SharedPreferencesState& state, const PathEntry& entry) {

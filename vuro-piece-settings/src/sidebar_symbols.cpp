@@ -1,6 +1,7 @@
 #include "vuro/settings/sidebar_symbols.hpp"
 
 #include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/modifiers/sidebar_symbols.hpp"
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/section_list.hpp"
 #include "vuro/xaml/settings_cards.h"
@@ -18,21 +19,11 @@ std::optional<NodeId> menu_below(NodeId nav) {
     return node;
 }
 
-class SymbolWrapper final : public pieces::Piece {
-public:
-    SymbolWrapper(std::string symbols, BoxedPiece inner) : symbols_(std::move(symbols)), inner_(std::move(inner)) {}
-
-    NodeId build(NodeId parent) override {
-        const NodeId node = pieces::build_boxed(std::move(inner_), parent);
-        if (const std::optional<NativeElement> native = tk_native_element(menu_below(node).value_or(node)))
-            vuro_settings_xaml_sidebar_symbols(native->object, native_text(symbols_).c_str());
-        return node;
-    }
-
-private:
-    std::string symbols_;
-    BoxedPiece inner_;
-};
+// The native element of the sidebar's menu, when it has one.
+void hand_symbols_to_native(NodeId node, const std::string& symbols) {
+    if (const std::optional<NativeElement> native = tk_native_element(menu_below(node).value_or(node)))
+        vuro_settings_xaml_sidebar_symbols(native->object, native_text(symbols).c_str());
+}
 
 }  // namespace
 
@@ -45,8 +36,6 @@ std::string join_symbols(const std::vector<std::string>& entries) {
     return joined;
 }
 
-BoxedPiece sidebar_with_symbols(BoxedPiece sidebar, const std::vector<const SettingsSection*>& sections) {
-    return std::make_unique<SymbolWrapper>(join_symbols(render_settings_section_symbols(sections)), std::move(sidebar));
-}
+void sidebar_symbols_install() { pieces::sidebar_symbols_hand_off_set(&hand_symbols_to_native); }
 
 }  // namespace vuro::settings

@@ -1,6 +1,7 @@
 // Installing the settings model and opening its windows, sections and pages.
 #include "settings_fixture.hpp"
 #include "vuro/core/windows.hpp"
+#include "vuro/pieces/navigation/settings_pages.hpp"
 #include "vuro/settings/general_section.hpp"
 #include "vuro/settings/settings_surface.hpp"
 #include "vuro/settings/settings_window.hpp"
@@ -116,6 +117,28 @@ TEST_F(SurfaceTest, TheSidebarAndOpeningASectionFromOutsideShowOneSectionsPage) 
     EXPECT_EQ(state->selected_section.get_untracked(), "third");
     EXPECT_TRUE(tree_find_element("prefs_group:third").has_value());
     EXPECT_FALSE(tree_find_element("prefs_group:second").has_value()) << "one section's page at a time";
+}
+
+TEST_F(SurfaceTest, NavigationPiecesReachTheInstalledSurfacesPagesByRoute) {
+    SettingsSection hidden = section("secret");
+    hidden.visible = [] { return false; };
+    SettingsSection general = section("general").row(SettingsRow{.kind = SettingsNote{}, .title = "note"});
+    owned([&] {
+        return install(Preferences{}.about(AboutInfo{}).section(std::move(general)).section(std::move(hidden)));
+    });
+    mount(pieces::nav_settings_route_page("general"));
+    EXPECT_TRUE(tree_find_element("prefs_group:general").has_value());
+    EXPECT_EQ(find_all(mount(pieces::nav_settings_page_for(std::string("general"))), "vuro.label").size(), 1u);
+    for (const char* route : {"secret", "nowhere"}) {
+        const NodeId page = mount(pieces::nav_settings_route_page(route));
+        EXPECT_TRUE(find_all(page, "vuro.label").empty()) << route << " builds an empty page";
+    }
+    mount(pieces::nav_settings_page_for(std::nullopt));
+    EXPECT_TRUE(tree_find_element("about_page").has_value());
+
+    settings_forget_thread_state();
+    EXPECT_TRUE(find_all(mount(pieces::nav_settings_page_for(std::string("general"))), "vuro.label").empty())
+        << "a forgotten surface's pages are gone";
 }
 
 }  // namespace

@@ -122,6 +122,34 @@ TEST_F(CoverPieceTest, ARoutableCoverAnswersItsSegmentsAndTheBackStep) {
     EXPECT_FALSE(presented.get_untracked());
 }
 
+TEST_F(CoverPieceTest, ATextCoverOpensForAnyTextAtItsAnchor) {
+    std::optional<CoverProps> created;
+    fake->create_observer = [&](std::string_view, const AnyBox& props, NodeId) {
+        if (const auto* cover = props.get<CoverProps>()) created = *cover;
+    };
+    const auto route = signal(std::optional<std::string>());
+    CoverPiece<std::optional<std::string>> cover;
+    cover.presented = route;
+    cover.content = [](const std::string& text) { return box_piece(testing::Leaf{text}); };
+    cover.anchor = SharedFn<Rect(const std::string&)>([](const std::string& text) {
+        return Rect{1, 2, static_cast<double>(text.size()), 4};
+    });
+    cover.animation = 3;
+    cover.routable = true;
+    const NodeId node = mount(std::move(cover));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->animation, 3);
+
+    EXPECT_TRUE(app_nav_open_path("popup"));
+    reactive_drain();
+    EXPECT_EQ(route.get_untracked(), std::optional<std::string>("popup"));
+    EXPECT_EQ(app_nav_current_path(), "popup");
+    EXPECT_EQ(labels(node), std::vector<std::string>{"popup"});
+    const auto shows = updates_of<CoverUpdate>();
+    ASSERT_FALSE(shows.empty());
+    EXPECT_EQ(std::get<CoverUpdate::ShowPage>(shows.front().value).anchor, (Rect{1, 2, 5, 4}));
+}
+
 TEST_F(CoverPieceTest, ItTakesNoRoomAndLaysOutItsContentAtTheReportedSize) {
     const auto presented = signal(true);
     const NodeId cover = mount(plain(presented));

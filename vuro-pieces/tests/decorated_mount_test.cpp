@@ -196,5 +196,42 @@ TEST_F(MountTest, ATupleStopsAtAFailingElementAndKeepsWhatWasBuilt) {
     EXPECT_EQ(children(box).size(), 2u);
 }
 
+// A piece with a declared entry list, as a sidebar has.
+struct Listing {
+    std::vector<std::string> entries;
+    NodeId build(NodeId parent) && { return Leaf{entries.empty() ? "" : entries.back()}.build(parent); }
+};
+
+TEST_F(MountTest, AnEntryGoesToThePiecesOwnListAndAddsNoModifier) {
+    auto builder = decorate(Listing{{"a", "b", "c"}}).padding_all(2).entry(std::string("d"));
+    EXPECT_EQ(builder.wraps().size(), 1u);
+    const NodeId outer = mount(std::move(builder));
+    EXPECT_EQ(node(only_child(outer)).text, "d") << "the fourth entry is the last";
+}
+
+// The symbols reach the hand-off with the piece's own node; without one the
+// node is only marked.
+std::vector<std::pair<NodeId, std::string>>& handed_symbols() {
+    static std::vector<std::pair<NodeId, std::string>> seen;
+    return seen;
+}
+
+TEST_F(MountTest, SidebarSymbolsAreHandedOnWithThePiecesNode) {
+    handed_symbols().clear();
+    const NodeId bare = mount(decorate(Leaf{}).sidebar_symbols("x"));
+    EXPECT_TRUE(node(bare).tweaked);
+    EXPECT_TRUE(handed_symbols().empty());
+
+    sidebar_symbols_hand_off_set([](NodeId node, const std::string& symbols) {
+        handed_symbols().emplace_back(node, symbols);
+    });
+    const NodeId padded = mount(decorate(Leaf{}).padding_all(4).sidebar_symbols("gear\x1F\x1Fstar"));
+    sidebar_symbols_hand_off_set(nullptr);
+    ASSERT_EQ(handed_symbols().size(), 1u);
+    EXPECT_EQ(handed_symbols()[0].first, padded) << "the node the enclosed decoration answered";
+    EXPECT_EQ(handed_symbols()[0].second, "gear\x1F\x1Fstar");
+    EXPECT_EQ(kind(padded), "vuro.layout");
+}
+
 }  // namespace
 }  // namespace vuro::pieces

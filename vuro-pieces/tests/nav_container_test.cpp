@@ -1,7 +1,9 @@
 // Navigation containers: the gate page, the header that follows the gate,
-// the gate's route handler, and the joined form.
+// the gate's route handler, the joined form, and a row's destination view
+// that is one or the other.
 #include "nav_fixture.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
+#include "vuro/pieces/navigation/nav_row_pieces.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -115,6 +117,31 @@ TEST_F(NavContainerTest, AJoinedContainerUsesTheEnclosingNavigation) {
     EXPECT_TRUE(enclosing.page_states->borrow()->empty());
     EXPECT_FALSE(app_nav_back());
     EXPECT_TRUE(gate->backs.empty());
+}
+
+TEST_F(NavContainerTest, ARowsViewHasItsOwnNavNodeOnlyWhereAsked) {
+    NavContext enclosing;
+    enclosing.nav_node = with_owner(owner, [&] {
+        return app_mount_piece_node(root, "vuro.nav", AnyBox(nav_stack_props("outer")),
+                                    std::make_shared<PassThroughLayout>(), {}, 1);
+    });
+    auto row_item = item();
+    row_item.context = enclosing;
+    const Signal<bool> standalone = signal(true);
+    const NodeId view = mount(nav_row_piece_from_context(row_item, [standalone] { return standalone.get(); }));
+    ASSERT_EQ(kind(only_child(view)), "vuro.nav");
+    EXPECT_EQ(labels(view), std::vector<std::string>{"content"});
+
+    set(standalone, false);
+    EXPECT_NE(kind(only_child(view)), "vuro.nav");
+    EXPECT_EQ(labels(view), std::vector<std::string>{"content"});
+    set(active, true);
+    EXPECT_EQ(children(enclosing.nav_node).size(), 1u) << "the joined form's gate page goes to the sidebar's node";
+
+    // The caller's context is untouched: it builds the same view again.
+    set(standalone, true);
+    EXPECT_EQ(kind(only_child(view)), "vuro.nav");
+    EXPECT_EQ(row_item.title, "Library");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The per-thread navigation context and activity stacks.
+// The per-thread navigation context and activity stacks, the depth registry,
+// scope claims and the navigation menu's toolbar scope test.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "vuro/pieces/navigation/nav_context.hpp"
+#include "vuro/pieces/navigation/nav_scope.hpp"
+#include "vuro/reactive/signal.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 
@@ -103,6 +106,66 @@ TEST(NavActivityStack, SwapRestoreAndSnapshot) {
     nav_activity_restore(std::nullopt);
     nav_activity_restore(std::nullopt);
     EXPECT_TRUE(nav_activity_snapshot().empty());
+}
+
+TEST(NavScopeClaims, ClaimsAddUpAndLeaveWithTheirOwners) {
+    const OwnerKey first = reactive_owner_new();
+    const OwnerKey second = reactive_owner_new();
+    with_owner(first, [] { nav_scope_claim("sidebar"); });
+    with_owner(second, [] { nav_scope_claim("sidebar"); });
+    with_owner(second, [] { nav_scope_claim("other"); });
+    EXPECT_EQ(nav_scope_claim_count("sidebar"), 2u);
+    reactive_owner_dispose(first);
+    EXPECT_EQ(nav_scope_claim_count("sidebar"), 1u);
+    reactive_owner_dispose(second);
+    EXPECT_EQ(nav_scope_claim_count("sidebar"), 0u);
+    EXPECT_EQ(nav_scope_claim_count("other"), 0u);
+}
+
+struct FixedGate final : NavGate {
+    explicit FixedGate(bool active) : active(active) {}
+    bool gate_active() override { return active; }
+    bool gate_open() override { return true; }
+    void gate_back(std::uint8_t) override {}
+    bool active;
+};
+
+TEST(NavScopeObject, Table) {
+    enum class In { Absent, False, True, Disposed };
+    struct Case {
+        const char* name;
+        In shown;
+        std::optional<SidebarMode> mode;  // none: no mode signal
+        std::optional<bool> gate_active;  // none: no gate signal
+        bool want;
+    };
+    const std::vector<Case> cases = {
+        {"nothing given", In::Absent, {}, {}, true},
+        {"hidden wins over split", In::False, 0, false, false},
+        {"a disposed flag hides", In::Disposed, 0, {}, false},
+        {"split shows over an active gate", In::True, 0, true, true},
+        {"stack behind an active gate", In::True, 1, true, false},
+        {"stack with the gate down", In::True, 1, false, true},
+        {"stack without a gate", In::True, 1, {}, true},
+        {"no mode asks the gate", In::Absent, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        const OwnerKey owner = reactive_owner_new();
+        const OwnerKey doomed = reactive_owner_new();
+        const ScopeHandle handle = with_owner(owner, [&] {
+            std::optional<Signal<bool>> shown;
+            if (c.shown == In::Disposed) shown = with_owner(doomed, [] { return signal_new(true); });
+            if (c.shown == In::False || c.shown == In::True) shown = signal_new(c.shown == In::True);
+            std::optional<Signal<SidebarMode>> mode;
+            if (c.mode) mode = signal_new(*c.mode);
+            std::optional<Signal<SharedNavGate>> gate;
+            if (c.gate_active) gate = signal_new(SharedNavGate(std::make_shared<FixedGate>(*c.gate_active)));
+            return nav_scope_object(shown, mode, gate);
+        });
+        reactive_owner_dispose(doomed);
+        EXPECT_EQ(handle(), c.want) << c.name;
+        reactive_owner_dispose(owner);
+    }
 }
 
 }  // namespace

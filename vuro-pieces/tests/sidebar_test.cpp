@@ -180,6 +180,7 @@ TEST_F(SidebarTest, TheSelectionIsSavedRestoredAndOpenedByDeepLinks) {
     auto piece = sidebar({"a", "b"});
     piece.state_key = "places";
     const NodeId nav = mount(std::move(piece));
+    EXPECT_EQ(nav_scope_claim_count(kSidebarScopeClaim), 1u);
     EXPECT_EQ(selection.get_untracked(), "b");
     EXPECT_EQ(pages(nav), Strings{"page b"});
     EXPECT_TRUE(app_nav_open_path("a"));

@@ -208,6 +208,75 @@ TEST_F(TreePieceTest, WithoutNativeTreesTheVisibleRowsShowAsAList) {
     EXPECT_EQ(expansions, (std::vector<std::string>{"a+", "b+", "a-", "a+"}));
 }
 
+TEST_F(TreePieceTest, OutlineRowsTakeTheirIdsAndMenusFromTheRowStore) {
+    fake->capability_levels[kCapTree] = 1;
+    const auto rows = rows_signal({{"a", std::nullopt}, {"b", std::nullopt}});
+    auto piece = tree_of(rows);
+    piece.row_id = [](const std::string& key) -> std::optional<std::string> {
+        if (key == "b") return std::nullopt;
+        return "row_" + key;
+    };
+    piece.row_menu = [](const std::string& key) {
+        return std::vector<MenuItem>{MenuItem{MenuItem::Command{"Open " + key}}};
+    };
+    const NodeId list = mount(std::move(piece));
+    const auto spec = tree_list_state_of(list);
+    ASSERT_TRUE(spec);
+    // The nodes of the row built at `position` that carry an element id.
+    auto decorated_nodes = [&](std::size_t position) {
+        const NodeId cell = with_owner(owner, [&] {
+            return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
+        });
+        with_owner(owner, [&] { (void)spec->row_cell(position, cell); });
+        std::vector<NodeId> found;
+        std::vector<NodeId> todo{cell};
+        while (!todo.empty()) {
+            const NodeId at = todo.back();
+            todo.pop_back();
+            if (node(at).element_id) found.push_back(at);
+            for (const NodeId below : children(at)) todo.push_back(below);
+        }
+        return found;
+    };
+    const std::vector<NodeId> first = decorated_nodes(0);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(node(first[0]).element_id, "row_a");
+    EXPECT_TRUE(node(first[0]).tweaked);
+    const auto menu = host->context_menu_for(first[0]);
+    ASSERT_TRUE(menu) << "the menu sits on the row's own node too";
+    const MenuBuilder open = std::get<MenuBuilder>(menu->value);
+    ASSERT_EQ(open().size(), 1u);
+    EXPECT_EQ(std::get<MenuItem::Command>(open()[0].value).title, "Open a");
+
+    EXPECT_TRUE(decorated_nodes(1).empty()) << "no id for a row the callback leaves out";
+
+    set(rows, Nodes{{"b", std::nullopt}});
+    EXPECT_TRUE(open().empty()) << "a row that has gone has no menu";
+}
+
+TEST_F(TreePieceTest, AnOutlineListsNodeAnswersForTheTreeToAutomation) {
+    fake->capability_levels[kCapTree] = 1;
+    const auto rows = rows_signal({{"a", std::nullopt}, {"b", std::nullopt}, {"c", "a"}});
+    std::vector<std::string> moves;
+    auto piece = tree_of(rows);
+    piece.movable = true;
+    piece.row_id = [](const std::string& key) -> std::optional<std::string> { return "row_" + key; };
+    piece.on_move = [&](const std::string& row, const std::optional<std::string>& parent, MoveDestination at) {
+        moves.push_back(row + ">" + parent.value_or("top") + "@" + std::to_string(at.value_or(99)));
+    };
+    const NodeId list = mount(std::move(piece));
+    const auto spec = tree_outline_state_of(list);
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->resolve_key("row_c"), h("c"));
+    EXPECT_EQ(spec->attributes[0](h("a")), 1) << "a row with children can expand";
+    EXPECT_EQ(spec->child_count(true, h("a")), 1u);
+    EXPECT_FALSE(tree_outline_move(list, {h("a"), true, h("c"), 0})) << "under its own child";
+    EXPECT_FALSE(tree_outline_move(list, {h("b"), true, h("b"), 0})) << "under itself";
+    EXPECT_TRUE(tree_outline_move(list, {h("b"), true, h("a"), 1}));
+    reactive_drain();
+    EXPECT_EQ(moves, std::vector<std::string>{"b>a@1"});
+}
+
 TEST_F(TreePieceTest, AnOutlineListRevealsARowByOpeningItsAncestors) {
     fake->capability_levels[kCapTree] = 1;
     const auto rows = rows_signal({{"a", std::nullopt}, {"b", "a"}, {"c", "b"}});

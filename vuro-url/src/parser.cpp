@@ -141,6 +141,13 @@ class Parser {
 public:
     Parser(std::string_view in, const Url* base) : in_(in), n_(in.size()), base_(base) {}
 
+    // The shape of nearly every address on the web: "http://" or "https://",
+    // a host the domain table takes as it is, then a path, query and fragment
+    // with nothing to encode and no dot segment. Its serialization is the
+    // input with the host lower-cased ("/" added for an empty path), so it is
+    // copied whole. Anything else gets no value and goes to `run`.
+    static std::optional<Url> plain_http(std::string_view in);
+
     std::optional<Url> run() {
         out_.reserve(n_ + (base_ != nullptr ? base_->href_.size() : 0) + 8);
         if (n_ > 0 && is_ascii_alpha(at(0))) {
@@ -504,6 +511,101 @@ private:
 
 namespace {
 
+// Index of the first byte of `s[from, n)` the plain shape does not allow in a
+// part that ends at one of `Stops`: a stop, a byte the part may encode, "\\"
+// (a slash in special URLs) and, in a path, a "." or "%" starting a segment
+// (it may make a dot segment). Bytes before `from` may be read; `from` > 0.
+template <bool kPath, char... Stops>
+std::size_t plain_end(const char* s, std::size_t from, std::size_t n) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        auto stops = [&](std::size_t at) {
+            unsigned mask = attention_mask<Stops..., '"', '<', '>', '\\', '^', '`', '{', '}', '\''>(s + at);
+            if constexpr (kPath) {
+                const unsigned dots = byte_mask(s + at, '.') | byte_mask(s + at, '%');
+                mask |= dots & ((byte_mask(s + at, '/') << 1) | (at > 0 && s[at - 1] == '/' ? 1u : 0u));
+            }
+            return mask;
+        };
+        for (; i + 16 <= n; i += 16) {
+            const unsigned mask = stops(i);
+            if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        if (i == n) return n;
+        // The last block overlaps what was seen, or lies partly before `from`.
+        const std::size_t last = n - 16;
+        const unsigned mask = stops(last) >> (i - last);
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (kAttention<Stops..., '"', '<', '>', '\\', '^', '`', '{', '}', '\''>[static_cast<unsigned char>(c)]) return i;
+        if (kPath && (c == '.' || c == '%') && s[i - 1] == '/') return i;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<Url> Parser::plain_http(std::string_view in) {
+    std::uint8_t special = kHttps;
+    std::size_t host_start = 8;
+    if (!in.starts_with("https://")) {
+        if (!in.starts_with("http://")) return std::nullopt;
+        special = kHttp;
+        host_start = 7;
+    }
+    const std::size_t n = in.size();
+    if (n >= kNpos) return std::nullopt;
+    // The domain table stops at every byte that makes the authority more than a host.
+    std::size_t host_end = host_start;
+    bool capitals = false;
+    for (; host_end < n; ++host_end) {
+        const auto c = static_cast<unsigned char>(in[host_end]);
+        if (kDomainByte[c] == 0) break;
+        capitals |= kDomainByte[c] != c;
+    }
+    if (host_end == host_start) return std::nullopt;
+    const bool has_path = host_end < n && in[host_end] == '/';
+    if (!has_path && host_end < n && in[host_end] != '?' && in[host_end] != '#') return std::nullopt;
+    if (ends_in_number(in.substr(host_start, host_end - host_start))) return std::nullopt;
+
+    std::size_t p = plain_end<true, '?', '#'>(in.data(), host_end, n);
+    std::size_t query = kNpos, fragment = kNpos;
+    if (p < n && in[p] == '?') {
+        query = p;
+        p = plain_end<false, '#'>(in.data(), p + 1, n);
+    }
+    if (p < n && in[p] == '#') {
+        fragment = p;
+        p = plain_end<false>(in.data(), p + 1, n);
+    }
+    if (p != n) return std::nullopt;
+
+    Url url;
+    std::string& out = url.href_;
+    out.reserve(n + 1);
+    out.append(in.data(), host_end);
+    if (capitals) {
+        for (std::size_t i = host_start; i < host_end; ++i) out[i] = static_cast<char>(kDomainByte[static_cast<unsigned char>(out[i])]);
+    }
+    if (!has_path) out.push_back('/');
+    out.append(in.data() + host_end, n - host_end);
+    const std::uint32_t shift = has_path ? 0 : 1;
+    url.scheme_end_ = static_cast<std::uint32_t>(host_start - 3);
+    url.username_end_ = url.host_start_ = static_cast<std::uint32_t>(host_start);
+    url.host_end_ = url.path_start_ = static_cast<std::uint32_t>(host_end);
+    if (query != kNpos) url.query_start_ = static_cast<std::uint32_t>(query) + shift;
+    if (fragment != kNpos) url.fragment_start_ = static_cast<std::uint32_t>(fragment) + shift;
+    url.host_kind_ = HostKind::domain;
+    url.special_ = special;
+    return url;
+}
+
+namespace {
+
 // Whether `in` has a tab, newline or non-ASCII byte; an exact check runs only
 // from a byte below 0x0E or from 0x80 up.
 bool needs_cleaning(std::string_view in) {
@@ -526,6 +628,12 @@ std::optional<Url> Url::parse(std::string_view input, const Url* base) {
     while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
     input = input.substr(begin, end - begin);
 
+    // An absolute address needs no base: the plain shape is taken first.
+    if (auto plain = Parser::plain_http(input)) return plain;
+    return detail::parse_full(input, base);
+}
+
+std::optional<Url> detail::parse_full(std::string_view input, const Url* base) {
     if (!needs_cleaning(input)) return Parser(input, base).run();
     std::string stripped_storage;
     const std::string_view stripped = strip_tabs_and_newlines(input, stripped_storage);

@@ -33,6 +33,11 @@ std::size_t run_path_state(std::string& out, std::size_t path_start, std::string
 // Removes every ASCII tab and newline; `scratch` holds the result when needed.
 std::string_view strip_tabs_and_newlines(std::string_view in, std::string& scratch);
 
+// Url::parse on input already trimmed of leading and trailing C0 controls
+// and spaces, without its shortcut for plain http(s) addresses: tests set the
+// two side by side.
+std::optional<Url> parse_full(std::string_view input, const Url* base);
+
 bool is_windows_drive_letter(std::string_view s);
 bool is_normalized_windows_drive_letter(std::string_view s);
 

@@ -2,6 +2,7 @@
 // fields, scheme refusal, origins, IDNA to Unicode, form encoding, percent
 // coding, file paths and public suffixes.
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "vuro/url/percent_encoding.hpp"
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
+#include "url_internal.hpp"
 
 namespace vuro::url {
 namespace {
@@ -87,6 +89,59 @@ TEST(UrlRecord, SpecialBytesCountAtEveryOffset) {
         EXPECT_EQ(credentials.hostname(), a + "h.com") << k;
         EXPECT_EQ(credentials.port(), "81") << k;
         EXPECT_EQ(must_parse("http://h/?" + a + "\"#f").query(), a + "%22") << k;
+    }
+}
+
+// Plain http(s) addresses are copied whole instead of parsed part by part:
+// every component must come out as the full parser gives it, for addresses
+// near the plain shape (capitals, numbers, dot segments, bytes to encode,
+// ports, credentials) at every length around the sixteen-byte blocks.
+TEST(UrlRecord, PlainAddressesParseAsInFull) {
+    auto same = [](const std::string& input) {
+        const auto quick = Url::parse(input);
+        const auto full = detail::parse_full(input, nullptr);
+        ASSERT_EQ(quick.has_value(), full.has_value()) << input;
+        if (!quick) return;
+        EXPECT_EQ(quick->href(), full->href()) << input;
+        EXPECT_EQ(quick->protocol(), full->protocol()) << input;
+        EXPECT_EQ(quick->username(), full->username()) << input;
+        EXPECT_EQ(quick->password(), full->password()) << input;
+        EXPECT_EQ(quick->host(), full->host()) << input;
+        EXPECT_EQ(quick->hostname(), full->hostname()) << input;
+        EXPECT_EQ(quick->host_kind(), full->host_kind()) << input;
+        EXPECT_EQ(quick->port_number(), full->port_number()) << input;
+        EXPECT_EQ(quick->pathname(), full->pathname()) << input;
+        EXPECT_EQ(quick->query(), full->query()) << input;
+        EXPECT_EQ(quick->fragment(), full->fragment()) << input;
+        EXPECT_EQ(quick->is_special(), full->is_special()) << input;
+    };
+    for (const char* input : {"https://a.com", "http://a.com?x", "https://a.com#f", "https://Ex.COM/P?Q#R",
+                              "https://1.2.3.4/", "https://a.0x1f/", "https://a.b./x", "https://a..b/", "https://./",
+                              "https://a.com/./x", "https://a.com/x/%2e/y", "https://a.com/x/%2E%2e", "https://a.com/.x",
+                              "https://a.com/x.y/z%41", "https://a.com/?a#b?c#d", "https://a.com/p?q'",
+                              "http://a.com:80/", "https://u:p@a.com/", "https://a.com\\x", "https:///a.com/",
+                              "https://xn--a.com/", "https://a!b$c.com/", "HTTPS://a.com/", "https:a.com/"}) {
+        same(input);
+    }
+    for (std::size_t k = 0; k <= 40; ++k) {
+        const std::string a(k, 'a');
+        for (const char* tail : {"/./x", "/../x", "/%2e/x", "/.", "/%2E", "\"", "?'", "#`", "/x.y"}) {
+            same("https://h.com/" + a + tail);
+            same("https://h.com/" + a + tail + "/" + std::string(20, 'b'));
+            same("http://" + a + "h.com" + tail);
+        }
+    }
+    const std::string alphabet[] = {"a", "z", "Q", "0", "9", "-", ".", "/", "?", "#", "%", "2e", ":", "@", "\\",
+                                    " ", "\"", "'", "^", "`", "{", "|", "<", "~", "=", "&", "\t", "\xC3\xA9", "[1]"};
+    std::mt19937 random(53);
+    for (int round = 0; round < 20000; ++round) {
+        std::string input = random() % 4 == 0 ? "http://" : "https://";
+        const std::size_t host = random() % 12, rest = random() % 40;
+        for (std::size_t i = 0; i < host; ++i) input += random() % 3 != 0 ? "a" : alphabet[random() % 7];
+        if (random() % 8 != 0) input += "/";
+        for (std::size_t i = 0; i < rest; ++i) input += random() % 2 != 0 ? "b" : alphabet[random() % std::size(alphabet)];
+        while (static_cast<unsigned char>(input.back()) <= 0x20) input.pop_back();  // the full parser's input is trimmed
+        same(input);
     }
 }
 

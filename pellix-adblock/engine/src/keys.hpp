@@ -14,6 +14,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vuro/base/ascii.hpp"
 
 namespace pellix::adblock::detail {
@@ -71,6 +75,26 @@ inline std::uint64_t domain_step(std::uint64_t state, std::string_view label) {
     return domain_step(state, label, label.size());
 }
 
+// One bit per "." of `host` (at most 64 bytes), and maybe bits past its end;
+// `after` bytes may be read past its end.
+inline std::uint64_t dot_mask(std::string_view host, std::size_t after) {
+    const char* p = host.data();
+    const std::size_t n = host.size();
+    std::uint64_t dots = 0;
+#if defined(__SSE2__)
+    if (after >= 16) {
+        const __m128i dot = _mm_set1_epi8('.');
+        for (std::size_t at = 0; at < n; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            dots |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dot)))} << at;
+        }
+        return dots;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) dots |= std::uint64_t{p[i] == '.'} << i;
+    return dots;
+}
+
 // Calls `fn(key)` for `host` and each parent domain, most specific last
 // (right to left): "a.b.c" gives c, b.c, a.b.c. `after` bytes may be read
 // past the end of `host`.
@@ -78,12 +102,25 @@ template <class Fn>
 void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state = kDomainSeed,
                             std::size_t after = 0) {
     std::size_t end = host.size();
-    while (true) {
-        // Labels are short: a loop beats a library call per label.
-        std::size_t begin = end;
-        while (begin > 0 && host[begin - 1] != '.') --begin;
+    auto step = [&](std::size_t begin) {
         state = domain_step(state, host.substr(begin, end - begin), host.size() + after - begin);
         fn(key_finish(state));
+    };
+    if (end <= 64) {
+        // Label starts come from a mask of the dots: no branch per byte.
+        const std::uint64_t dots = dot_mask(host, after);
+        while (true) {
+            const std::uint64_t before = end == 64 ? dots : dots & ((std::uint64_t{1} << end) - 1);
+            const std::size_t begin = before == 0 ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(before));
+            step(begin);
+            if (begin == 0) return;
+            end = begin - 1;
+        }
+    }
+    while (true) {
+        std::size_t begin = end;
+        while (begin > 0 && host[begin - 1] != '.') --begin;
+        step(begin);
         if (begin == 0) return;
         end = begin - 1;
     }

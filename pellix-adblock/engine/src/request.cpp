@@ -117,38 +117,17 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         }
     }
     r.source_end_ = static_cast<std::uint32_t>(r.text_.size());
-    r.entity_begin_ = r.key_count_;
 
     std::string_view source_host = r.source_hostname();
     host = r.hostname();
-    // The source's registrable domain, used for its entity keys and for
-    // third-party; 0 when it has none.
-    const std::size_t site_length = r.has_source_ && source_is_domain && !source_host.empty()
-                                        ? detail::registrable_domain_length(source_host, r.keys()[r.source_begin_])
-                                        : 0;
-    if (site_length != 0) {
-        const std::size_t n = site_length;
-        std::string_view rd = source_host.substr(source_host.size() - n);
-        std::size_t dot = rd.find('.');
-        if (dot != std::string_view::npos) {
-            // "name.*" for each label run left of the public suffix:
-            // www.example.co.uk gives www.example.* and example.*.
-            std::string_view names = source_host.substr(0, source_host.size() - n + dot);
-            std::uint32_t first = r.key_count_;
-            std::uint64_t state = detail::domain_step(detail::kDomainSeed, "*");
-            detail::for_each_domain_suffix(names, [&](std::uint64_t k) { r.push_key(k); }, state);
-            std::uint64_t* keys = r.more_keys_.empty() ? r.inline_keys_.data() : r.more_keys_.data();
-            std::reverse(keys + first, keys + r.key_count_);
-        }
+    const bool find_site = r.has_source_ && source_is_domain && !source_host.empty();
+    // The public-suffix answers below are likely cache misses: they are asked
+    // for now, and read after the tokens are made.
+    if (find_site) {
+        detail::prefetch_registrable_domain_length(r.keys()[r.source_begin_]);
+        if (host != source_host) detail::prefetch_is_public_suffix(r.keys()[0]);
     }
     r.tokens_begin_ = r.key_count_;
-
-    // Third-party: the registrable domains differ (a host without one stands for itself).
-    if (r.has_source_ && host != source_host) {
-        std::string_view source_site = source_host.substr(source_host.size() - site_length);
-        r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
-                         has_public_suffix_below(r.keys(), host, source_site);
-    }
 
     if (place->has_capitals) {
         r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
@@ -202,6 +181,38 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         std::uint64_t pair = i < pairs.size() ? pairs[i] : more_pairs[i - pairs.size()];
         if (!pairs_seen.repeated(r, r.pairs_begin_, pair)) r.push_key(pair);
     }
+    r.entity_begin_ = r.key_count_;
+
+    // The lower-cased copy may have moved the text.
+    source_host = r.source_hostname();
+    host = r.hostname();
+    // The source's registrable domain, used for its entity keys and for
+    // third-party; 0 when it has none.
+    const std::size_t site_length =
+        find_site ? detail::registrable_domain_length(source_host, r.keys()[r.source_begin_]) : 0;
+    if (site_length != 0) {
+        const std::size_t n = site_length;
+        std::string_view rd = source_host.substr(source_host.size() - n);
+        std::size_t dot = rd.find('.');
+        if (dot != std::string_view::npos) {
+            // "name.*" for each label run left of the public suffix:
+            // www.example.co.uk gives www.example.* and example.*.
+            std::string_view names = source_host.substr(0, source_host.size() - n + dot);
+            std::uint32_t first = r.key_count_;
+            std::uint64_t state = detail::domain_step(detail::kDomainSeed, "*");
+            detail::for_each_domain_suffix(names, [&](std::uint64_t k) { r.push_key(k); }, state);
+            std::uint64_t* keys = r.more_keys_.empty() ? r.inline_keys_.data() : r.more_keys_.data();
+            std::reverse(keys + first, keys + r.key_count_);
+        }
+    }
+
+    // Third-party: the registrable domains differ (a host without one stands for itself).
+    if (r.has_source_ && host != source_host) {
+        std::string_view source_site = source_host.substr(source_host.size() - site_length);
+        r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
+                         has_public_suffix_below(r.keys(), host, source_site);
+    }
+
     return made;
 }
 

@@ -16,16 +16,16 @@ struct RequestAccess {
     static std::uint32_t host_end(const Request& r) { return r.host_end_; }
     static std::span<const std::uint64_t> host_keys(const Request& r) { return {r.keys(), r.source_begin_}; }
     static std::span<const std::uint64_t> source_keys(const Request& r) {
-        return {r.keys() + r.source_begin_, r.entity_begin_ - r.source_begin_};
-    }
-    static std::span<const std::uint64_t> entity_keys(const Request& r) {
-        return {r.keys() + r.entity_begin_, r.tokens_begin_ - r.entity_begin_};
+        return {r.keys() + r.source_begin_, r.tokens_begin_ - r.source_begin_};
     }
     static std::span<const std::uint64_t> tokens(const Request& r) {
         return {r.keys() + r.tokens_begin_, r.pairs_begin_ - r.tokens_begin_};
     }
     static std::span<const std::uint64_t> token_pairs(const Request& r) {
-        return {r.keys() + r.pairs_begin_, r.key_count_ - r.pairs_begin_};
+        return {r.keys() + r.pairs_begin_, r.entity_begin_ - r.pairs_begin_};
+    }
+    static std::span<const std::uint64_t> entity_keys(const Request& r) {
+        return {r.keys() + r.entity_begin_, r.key_count_ - r.entity_begin_};
     }
 };
 

@@ -207,6 +207,8 @@ namespace {
 // an entry with another correct one.
 class SuffixCache {
 public:
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&entries_[(key % kSets) * kWays]); }
+
     template <class Compute>
     std::size_t get(std::uint64_t key, Compute&& compute) {
         std::atomic<std::uint64_t>* set = &entries_[(key % kSets) * kWays];
@@ -227,7 +229,7 @@ public:
 private:
     static constexpr std::size_t kWays = 8, kSets = 8192;
     static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xffff};
-    std::array<std::atomic<std::uint64_t>, kWays * kSets> entries_{};
+    alignas(64) std::array<std::atomic<std::uint64_t>, kWays * kSets> entries_{};
 };
 
 SuffixCache& suffix_cache() {
@@ -251,5 +253,9 @@ bool is_public_suffix(std::string_view domain, std::uint64_t domain_key) {
     return suffix_cache().get(domain_key ^ kPublicSuffixSalt,
                               [&] { return std::size_t{vuro::url::is_public_suffix(domain) ? 1u : 0u}; }) != 0;
 }
+
+void prefetch_registrable_domain_length(std::uint64_t host_key) { suffix_cache().prefetch(host_key); }
+
+void prefetch_is_public_suffix(std::uint64_t domain_key) { suffix_cache().prefetch(domain_key ^ kPublicSuffixSalt); }
 
 }  // namespace pellix::adblock::detail

@@ -42,4 +42,9 @@ std::size_t registrable_domain_length(std::string_view host, std::uint64_t host_
 // Whether `domain` is itself a public suffix; cached the same way.
 bool is_public_suffix(std::string_view domain, std::uint64_t domain_key);
 
+// Fetch the cache's place for those answers ahead of their use, so that a
+// miss overlaps other work.
+void prefetch_registrable_domain_length(std::uint64_t host_key);
+void prefetch_is_public_suffix(std::uint64_t domain_key);
+
 }  // namespace pellix::adblock::detail

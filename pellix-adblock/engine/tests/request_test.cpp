@@ -3,6 +3,7 @@
 #include <optional>
 #include <random>
 
+#include "keys.hpp"
 #include "request_url.hpp"
 #include "support.hpp"
 #include "vuro/url/public_suffix.hpp"
@@ -105,6 +106,42 @@ TEST(FastPath, AgreesWithTheUrlLibrary) {
         " https://example.com/", "https://example.com/\t",
     };
     for (const char* input : declined) EXPECT_FALSE(simple_parse(input)) << input;
+}
+
+// A host's domain keys come from a mask of its dots: each must be the chain
+// of its labels' hashes, whatever the dots' places around the mask's 16-byte
+// blocks, with bytes past the host (dots here) read or not, and for hosts too
+// long for one mask.
+TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
+    auto reference = [](std::string_view host) {
+        std::vector<std::string_view> labels;
+        for (std::size_t begin = 0;;) {
+            std::size_t dot = host.find('.', begin);
+            labels.push_back(host.substr(begin, dot == std::string_view::npos ? dot : dot - begin));
+            if (dot == std::string_view::npos) break;
+            begin = dot + 1;
+        }
+        std::vector<std::uint64_t> keys;
+        std::uint64_t state = detail::kDomainSeed;
+        for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+            state = detail::domain_step(state, *it);
+            keys.push_back(detail::key_finish(state));
+        }
+        return keys;
+    };
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string host;
+        const std::size_t n = rng() % 90;
+        for (std::size_t k = 0; k < n; ++k) host += rng() % 4 == 0 ? '.' : "abc"[rng() % 3];
+        const std::string padded = host + std::string(16, '.');
+        for (std::size_t after : {std::size_t{0}, std::size_t{16}}) {
+            std::vector<std::uint64_t> keys;
+            detail::for_each_domain_suffix(std::string_view(padded).substr(0, n),
+                                           [&](std::uint64_t k) { keys.push_back(k); }, detail::kDomainSeed, after);
+            ASSERT_EQ(keys, reference(host)) << host << " " << after;
+        }
+    }
 }
 
 // Random addresses over the bytes that matter: whatever the fast path

@@ -182,13 +182,7 @@ JsonResult<CustomLists> library_custom_lists_from_json(std::string_view text) {
                     case 2: return take(vuro::json_read_bool(value), lists.same_site_blocking);
                     default: break;
                 }
-                if (!value.is_array()) return vuro::json_invalid_type(value, "a sequence");
-                for (const JsonValue& item : value.as_array()) {
-                    auto source = library_source_from_json(item);
-                    if (!source) return std::move(source.error());
-                    lists.added.push_back(std::move(*source));
-                }
-                return std::nullopt;
+                return take(library_source_list_from_json(value), lists.added);
             });
         if (error) return std::unexpected(std::move(*error));
         return lists;
@@ -206,6 +200,17 @@ JsonValue library_source_to_json_value(const Source& source) {
     members.push_back({"license", optional_text_value(source.license), {}});
     members.push_back({"languages", ids_value(source.languages), {}});
     return JsonValue(std::move(members));
+}
+
+JsonResult<std::vector<Source>> library_source_list_from_json(const JsonValue& value) {
+    if (!value.is_array()) return std::unexpected(vuro::json_invalid_type(value, "a sequence"));
+    std::vector<Source> sources;
+    for (const JsonValue& item : value.as_array()) {
+        auto source = library_source_from_json(item);
+        if (!source) return std::unexpected(std::move(source.error()));
+        sources.push_back(std::move(*source));
+    }
+    return sources;
 }
 
 JsonResult<Source> library_source_from_json(const JsonValue& value) {

@@ -136,6 +136,18 @@ TEST(SourceJson, DefaultsAndWrittenForm) {
               R"({"id":"x","title":"X","purpose":"regional","format":"adblock","urls":["u"],"homepage":null,"license":null,"languages":["de"]}]})");
 }
 
+TEST(SourceJson, AListEndsAtItsFirstBadElementWithThatElementsError) {
+    auto empty = library_source_list_from_json(*vuro::json_parse("[]"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    const auto bad = vuro::json_parse(R"({"id":"y"})");
+    const auto list = vuro::json_parse(R"([["x","X","ads","hosts",[]],{"id":"y"},{"id":"z"}])");
+    const auto read = library_source_list_from_json(*list);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().to_string(), library_source_from_json(*bad).error().to_string());
+    EXPECT_FALSE(library_source_list_from_json(*vuro::json_parse("{}")));
+}
+
 TEST(CustomListsJson, ReadsLenientlyAndRoundTrips) {
     EXPECT_EQ(library_custom_lists_from_json(R"({"sources":["x"]})"), (CustomLists{{"x"}, false, false, {}}));
     EXPECT_EQ(library_custom_lists_from_json(R"([["a"],true])"), (CustomLists{{"a"}, true, false, {}}));

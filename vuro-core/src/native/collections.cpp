@@ -306,9 +306,11 @@ std::shared_ptr<const ListSpec> NativeCollections::list_spec_of(NodeId list) {
 void NativeCollections::tree_setup(NodeId tree, TreeSpec spec) {
     auto shared = std::make_shared<const TreeSpec>(std::move(spec));
     state_.trees[tree] = TreeNodeState{shared, {}};
-    OutlineCallbacks callbacks = tree_outline_callbacks(shared, tree);
-    if (const TreeNode* record = native_node(tree))
-        collections_.tk_tree_setup(record->native_handle, AnyBox(std::move(callbacks)));
+    // A list showing a tree's rows keeps the outline for queries and moves;
+    // only a native tree view is handed the callbacks.
+    const TreeNode* record = native_node(tree);
+    if (record == nullptr || record->kind != "vuro.tree") return;
+    collections_.tk_tree_setup(record->native_handle, AnyBox(tree_outline_callbacks(shared, tree)));
 }
 
 CellAcquisition NativeCollections::tree_acquire_cell(NodeId tree, std::uint64_t row_key, VuroXamlHandle cell_handle) {

@@ -16,7 +16,7 @@ NodeId mount_first_child_node(NodeId parent) {
 
 }  // namespace
 
-NodeId wrapper_build(ContextMenuModifier payload, BoxedPiece inner, NodeId parent) {
+NodeId wrapper_build(ContextMenuItemsModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId outer = mount_first_child_node(parent);
     const NodeId node = build_boxed(std::move(inner), outer);
     auto items = std::make_shared<const std::vector<MenuItem>>(

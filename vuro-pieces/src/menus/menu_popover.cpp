@@ -44,31 +44,6 @@ std::string command_text(const MenuItem::Command& command) {
     return (*command.checked ? kChecked : kUnchecked) + command.title;
 }
 
-struct Layer {
-    std::shared_ptr<RefCell<MenuCell>> cell;
-    OpenPopup presented;
-
-    NodeId build(NodeId parent) && {
-        const MenuCell state = *cell->borrow();
-        BoxedPieces rows;
-        std::uint64_t counter = 0;
-        piece_menu_rows_render(state.items, 0, counter, presented, rows);
-        auto panel = decorate(VerticalStack<BoxedPieces>{std::move(rows), 0, StackAlignment::Center})
-                         .padding(kPanelPadding, 0, kPanelPadding, 0)
-                         .background_fn([] { return piece_menu_panel_background(); })
-                         .corner_radius(kPanelRadius);
-        auto backdrop = decorate(SpacerPiece{}).background(kClear).wrap_with(TapCloseModifier{presented});
-        LayoutParams fill;
-        fill.expands_horizontally = 1;
-        fill.expands_vertically = 1;
-        const NodeId layer = app_mount_layout_node(
-            parent, std::make_shared<MenuPopoverLayout>(state.second_x, state.second_y), fill, 0);
-        std::move(backdrop).build(layer);
-        std::move(panel).build(layer);
-        return layer;
-    }
-};
-
 }  // namespace
 
 Size MenuPopoverLayout::measure(LayoutContext&, const std::vector<NodeId>&, ProposedSize proposal) const {
@@ -93,6 +68,27 @@ void MenuPopoverLayout::place(LayoutContext& context, const std::vector<NodeId>&
 
 std::optional<double> MenuPopoverLayout::baseline(LayoutContext&, const std::vector<NodeId>&, double, double) const {
     return std::nullopt;
+}
+
+NodeId nav_menu_cover_content(const SharedMenuCell& cell, const OpenPopup& presented, NodeId parent) {
+    // A copy: choosing a row runs program code, which may ask for a new menu.
+    const MenuCell state = *cell->borrow();
+    BoxedPieces rows;
+    std::uint64_t counter = 0;
+    piece_menu_rows_render(state.items, 0, counter, presented, rows);
+    auto panel = decorate(VerticalStack<BoxedPieces>{std::move(rows), 0, StackAlignment::Center})
+                     .padding(kPanelPadding, 0, kPanelPadding, 0)
+                     .background_fn([] { return piece_menu_panel_background(); })
+                     .corner_radius(kPanelRadius);
+    auto backdrop = decorate(SpacerPiece{}).background(kClear).wrap_with(TapCloseModifier{presented});
+    LayoutParams fill;
+    fill.expands_horizontally = 1;
+    fill.expands_vertically = 1;
+    const NodeId layer =
+        app_mount_layout_node(parent, std::make_shared<MenuPopoverLayout>(state.second_x, state.second_y), fill, 0);
+    std::move(backdrop).build(layer);
+    std::move(panel).build(layer);
+    return layer;
 }
 
 Color piece_menu_panel_background() {
@@ -150,7 +146,7 @@ void piece_menu_popover_attach(NodeId target, MenuItemsAt source) {
                 if (!shown) return;
                 *cover = app_window_open_cover(std::nullopt, 0, owner, WindowContentBuilder([cell, presented] {
                                                    return WindowMount([cell, presented](NodeId root) {
-                                                       Layer{cell, presented}.build(root);
+                                                       nav_menu_cover_content(cell, presented, root);
                                                    });
                                                }));
             });

@@ -29,7 +29,7 @@ bool layered(const CoverCore& core) {
 
 }  // namespace
 
-SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, bool large) {
+SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, bool large, std::uint8_t animation) {
     auto core = std::make_shared<CoverCore>();
     core->sheet_fallback = sheet && !half_height && tree_capability_level(kCapCoverSheet) == 2;
     core->large = large;
@@ -39,6 +39,7 @@ SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, boo
     props.escape_dismisses = sheet;
     props.sheet = half_height;
     props.modal = large;
+    props.animation = animation;
     core->node = app_mount_piece_node(parent, "vuro.cover", AnyBox(props), std::make_shared<CoverLayout>(core->size),
                                       LayoutParams{}, 1);
     core->owner = reactive_current_owner();
@@ -52,7 +53,8 @@ void cover_content_clear(CoverCore& core) {
     if (owner) reactive_owner_dispose(*owner);
 }
 
-void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<Color> background) {
+void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<Color> background,
+                   std::optional<Rect> anchor) {
     cover_content_clear(core);
     *core.dismissing.borrow_mut() = false;
     *core.stamp->borrow_mut() = nav_presentation_next();
@@ -73,11 +75,11 @@ void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<
     });
     *core.content_owner.borrow_mut() = content_owner;
     if (in_layer)
-        send(core, {CoverUpdate::ShowColor{Color{0, 0, 0, 0}}}, true);
+        send(core, {CoverUpdate::ShowColor{Color{0, 0, 0, 0}, Rect{0, 0, 0, 0}}}, true);
     else if (background)
-        send(core, {CoverUpdate::ShowColor{*background}}, true);
+        send(core, {CoverUpdate::ShowColor{*background, anchor}}, true);
     else
-        send(core, {CoverUpdate::ShowPage{}}, true);
+        send(core, {CoverUpdate::ShowPage{anchor}}, true);
 }
 
 void cover_dismiss(CoverCore& core) {

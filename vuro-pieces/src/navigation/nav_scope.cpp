@@ -1,7 +1,13 @@
 #include "vuro/pieces/navigation/nav_scope.hpp"
 
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <optional>
+#include <string>
 
+#include "vuro/base/panic.hpp"
+#include "vuro/base/thread_local.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/toolbar.hpp"
@@ -13,6 +19,48 @@
 #include "vuro/reactive/scope.hpp"
 
 namespace vuro::pieces {
+namespace {
+
+struct ScopeClaims {
+    RefCell<std::map<std::string, std::uint64_t, std::less<>>> counts;
+};
+struct ScopeClaimsTag {};
+using ClaimsState = ThreadLocal<ScopeClaims, ScopeClaimsTag>;
+
+}  // namespace
+
+ScopeHandle nav_scope_object(std::optional<Signal<bool>> shown, std::optional<Signal<SidebarMode>> mode,
+                             std::optional<Signal<SharedNavGate>> gate) {
+    return [shown = std::move(shown), mode = std::move(mode), gate = std::move(gate)] {
+        if (shown && shown->try_get() != std::optional<bool>(true)) return false;
+        if (mode && mode->try_get() == std::optional<SidebarMode>(0)) return true;
+        if (!gate) return true;
+        const std::optional<SharedNavGate> held = gate->try_get();
+        return !held || !*held || !(*held)->gate_active();
+    };
+}
+
+void nav_scope_claim(std::string_view name) {
+    {
+        auto counts = ClaimsState::get().counts.borrow_mut();
+        auto found = counts->find(name);
+        if (found == counts->end()) found = counts->emplace(std::string(name), 0).first;
+        if (found->second == static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            panic("navigation scope claim count overflow");
+        found->second += 1;
+    }
+    on_cleanup(reactive_current_owner(), [name = std::string(name)] {
+        auto counts = ClaimsState::get().counts.borrow_mut();
+        const auto found = counts->find(name);
+        if (found != counts->end() && --found->second == 0) counts->erase(found);
+    });
+}
+
+std::uint64_t nav_scope_claim_count(std::string_view name) {
+    const auto counts = ClaimsState::get().counts.borrow();
+    const auto found = counts->find(name);
+    return found == counts->end() ? 0 : found->second;
+}
 
 ScopeHandle nav_toolbar_handle_chain(ScopeHandle own) {
     ScopeHandle enclosing = app_toolbar_scope_handle();

@@ -10,15 +10,35 @@
 
 namespace vuro {
 
+// What a navigation's search field starts with, for the native view that
+// shows it where the toolbar cannot.
 struct NavSearchProps {
-    std::string text_a;
-    std::string text_b;
-    std::vector<std::string> list_a;
-    std::vector<std::string> list_b;
-    std::uint8_t option_a = 0;
-    std::uint8_t option_b = 0;
-    std::uint8_t option_c = 0;
+    std::string text;                      // the query in the field
+    std::string prompt;                    // shown while the field is empty
+    std::vector<std::string> suggestions;  // offered under the field
+    std::vector<std::string> scopes;       // what a query searches; a search choice picks one by index
+    std::uint8_t presentation = 0;         // 0 automatic, 1 in the toolbar, 2 in the navigation view
+    std::uint8_t placement = 0;            // of the toolbar item, as `ToolbarPlacement`
+    std::uint8_t display = 0;              // of the toolbar item, as `ToolbarDisplay`
     friend bool operator==(const NavSearchProps&, const NavSearchProps&) = default;
+};
+
+// A change to the search field a navigation view shows.
+struct NavSearchUpdate {
+    struct Text {
+        std::string text;
+        friend bool operator==(const Text&, const Text&) = default;
+    };
+    struct Suggestions {
+        std::vector<std::string> suggestions;
+        friend bool operator==(const Suggestions&, const Suggestions&) = default;
+    };
+    struct Scope {
+        std::uint64_t index = 0;
+        friend bool operator==(const Scope&, const Scope&) = default;
+    };
+    std::variant<Text, Suggestions, Scope> value;
+    friend bool operator==(const NavSearchUpdate&, const NavSearchUpdate&) = default;
 };
 
 struct NavNodeTexts {

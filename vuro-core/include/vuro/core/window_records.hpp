@@ -32,11 +32,14 @@ struct CoverProps {
     std::uint8_t escape_dismisses = 0;
     std::uint8_t sheet = 0;  // a half-height sheet, dismissed by its own piece
     std::uint8_t modal = 0;
+    std::uint8_t animation = 0;  // of the full-window presentation; the native view's to read
 };
 // Props update of a "vuro.cover" node: show, show over a colour, nothing, hide.
+// A show may name the rectangle, in window coordinates, that the content is
+// anchored to; an all-zero one means the whole window, none the view's own choice.
 struct CoverUpdate {
-    struct ShowPage {};
-    struct ShowColor { Color color; };
+    struct ShowPage { std::optional<Rect> anchor; };
+    struct ShowColor { Color color; std::optional<Rect> anchor; };
     struct Keep {};
     struct Hide {};
     std::variant<ShowPage, ShowColor, Keep, Hide> value;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "vuro/settings/settings_surface.hpp"
 
@@ -14,6 +15,10 @@ namespace vuro::settings {
 BoxedPiece settings_sidebar_view(SharedPreferencesState state);
 BoxedPiece settings_stack_view(SharedPreferencesState state, bool with_done);
 BoxedPiece settings_page_for_entry(const SharedPreferencesState& state, const PathEntry& entry);
+// The page of the visible section `id` (see `section_page`); none when no
+// visible section has that id.
+std::optional<BoxedPiece> settings_section_page(const SharedPreferencesState& state, std::string_view id,
+                                                bool window_flavour);
 // Padded by 20 in the window form, by 16 in the stack, in a vertical scroll view.
 BoxedPiece section_page(const SharedPreferencesState& state, const SettingsSection& section, bool window_flavour);
 BoxedPiece section_body(const SharedPreferencesState& state, const SettingsSection& section);

@@ -14,6 +14,7 @@ namespace vuro::settings {
 inline constexpr char kSymbolSeparator = '\x1F';
 
 std::string join_symbols(const std::vector<std::string>& entries);
-BoxedPiece sidebar_with_symbols(BoxedPiece sidebar, const std::vector<const SettingsSection*>& sections);
+// Lets the pieces' sidebar-symbols modifier reach the native sidebar.
+void sidebar_symbols_install();
 
 }  // namespace vuro::settings

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <vuro/base/json_error.hpp>
 #include <vuro/base/json_value.hpp>
@@ -35,6 +36,8 @@ vuro::JsonResult<CustomLists> library_custom_lists_from_json(std::string_view te
 // defaults to adblock, "homepage" and "license" (null too) to absent.
 vuro::JsonValue library_source_to_json_value(const Source& source);
 vuro::JsonResult<Source> library_source_from_json(const vuro::JsonValue& value);
+// The elements in order; the first that fails ends the read with its error.
+vuro::JsonResult<std::vector<Source>> library_source_list_from_json(const vuro::JsonValue& value);
 // The name as a string, or an object whose one member is the name with null.
 vuro::JsonResult<ListPurpose> library_source_purpose_from_json(const vuro::JsonValue& value);
 vuro::JsonResult<ListFormat> library_source_format_from_json(const vuro::JsonValue& value);

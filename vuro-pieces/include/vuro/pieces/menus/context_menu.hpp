@@ -33,14 +33,14 @@ using MenuFunction = SharedFn<PieceMenuItems(double, double)>;
 // The owner of the most recently built menu.
 using MenuOwnerCell = std::shared_ptr<RefCell<std::optional<OwnerKey>>>;
 
-struct ContextMenuModifier {
+struct ContextMenuItemsModifier {
     PieceMenuItems items;
 };
 struct ContextMenuFnModifier {
     MenuFunction function;
 };
 
-NodeId wrapper_build(ContextMenuModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(ContextMenuItemsModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(ContextMenuFnModifier payload, BoxedPiece inner, NodeId parent);
 
 // Builds `content` under `parent` (the wrapper's layout node), installs the

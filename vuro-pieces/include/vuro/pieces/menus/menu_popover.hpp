@@ -48,6 +48,10 @@ private:
 // Everything belongs to the current owner.
 void piece_menu_popover_attach(NodeId target, MenuItemsAt source);
 
+// The popover's content under `parent` (the window cover's root): the menu
+// the cell holds, at the point it was asked for.
+NodeId nav_menu_cover_content(const SharedMenuCell& cell, const OpenPopup& presented, NodeId parent);
+
 // Appends one piece per displayed row; `counter` numbers the command rows.
 void piece_menu_rows_render(const std::vector<MenuItem>& entries, double indent, std::uint64_t& counter,
                             OpenPopup dismiss, BoxedPieces& out);

@@ -23,17 +23,35 @@
 
 #include "vuro/core/context_menu.hpp"
 #include "vuro/core/element_id.hpp"
+#include "vuro/core/menu_item.hpp"
+#include "vuro/base/callables.hpp"
 #include "vuro/pieces/menus/context_menu.hpp"
 #include "vuro/pieces/modifiers/behaviour_modifiers.hpp"
 #include "vuro/pieces/modifiers/container_modifiers.hpp"
 #include "vuro/pieces/modifiers/layout_modifiers.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/pieces/modifiers/sidebar_symbols.hpp"
 #include "vuro/pieces/modifiers/wrapper.hpp"
 
 namespace vuro::pieces {
 
 template <PieceRecord P>
 class DecoratedBuilder;
+
+// Rows of a row store (structure/row_modifiers.hpp).
+template <class Row>
+class RowStore;
+template <class T, class K>
+struct CellSignals;
+template <class Row>
+struct RowMenuSource;
+template <class Row>
+struct ContextMenuModifier;
+template <class Row>
+struct RowElementIdModifier;
+// A row's menu entries and its element id, by the row's key text.
+using RowMenuEntries = SharedFn<std::vector<MenuItem>(const std::string&)>;
+using RowIdFn = SharedFn<std::optional<std::string>(const std::string&)>;
 
 template <PieceRecord P>
 NodeId decorated_mount(DecoratedBuilder<P> builder, NodeId parent);
@@ -178,11 +196,37 @@ public:
     // Context menus: fixed entries, or a function asked at each request
     // (with the request point, or with nothing).
     DecoratedBuilder context_menu(PieceMenuItems items) && {
-        return std::move(*this).wrap_with(ContextMenuModifier{std::move(items)});
+        return std::move(*this).wrap_with(ContextMenuItemsModifier{std::move(items)});
     }
     template <class F>
     DecoratedBuilder context_menu_fn(F function) && {
         return std::move(*this).wrap_with(ContextMenuFnModifier{menu_function(std::move(function))});
+    }
+    // A row's menu, asked of its row store when it opens.
+    template <class Row>
+    DecoratedBuilder context_menu(RowMenuSource<Row> source) && {
+        return std::move(*this).wrap_with(
+            ContextMenuModifier<Row>{std::make_shared<const RowMenuSource<Row>>(std::move(source))});
+    }
+    // The row's element id from `row_id`, following the row the cell shows.
+    template <class Row>
+    DecoratedBuilder row_element_id(std::shared_ptr<const RowStore<Row>> store, std::uint64_t key,
+                                    CellSignals<Row, std::string> cell, RowIdFn row_id) && {
+        return std::move(*this).wrap_with(
+            RowElementIdModifier<Row>{std::move(store), key, std::move(cell), std::move(row_id)});
+    }
+
+    // The section symbols of a settings sidebar, one per section, U+001F between.
+    DecoratedBuilder sidebar_symbols(std::string symbols) && {
+        return std::move(*this).wrap_with(SidebarSymbolsModifier{std::move(symbols)});
+    }
+    // Appends to the piece's own entry list (a sidebar's declared content);
+    // the modifier lists stay as they are.
+    template <class E>
+        requires requires(P& piece, E entry) { piece.entries.push_back(std::move(entry)); }
+    DecoratedBuilder entry(E entry) && {
+        piece_.entries.push_back(std::move(entry));
+        return std::move(*this);
     }
 
     // Any modifier, for pieces that bring their own.

@@ -19,12 +19,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/container_layouts.hpp"
+#include "vuro/core/geometry.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
@@ -60,8 +62,13 @@ struct CoverPiece {
     bool sheet = false;        // a centred box over a dimming layer where the platform has no sheets
     bool half_height = false;  // the bottom half of the window; never the centred box
     bool large = false;        // larger bounds for the centred box
+    // Where the content is anchored for the value shown (window coordinates);
+    // none: the native view chooses. A full-window presentation ignores it.
+    std::optional<SharedFn<Rect(const Shown&)>> anchor;
+    std::uint8_t animation = 0;  // of the full-window presentation, handed to the native view
     bool routable = false;
-    // The segments that present it, each with the value it sets.
+    // The segments that present it, each with the value it sets. A text cover
+    // without segments opens for any text, showing that text.
     std::vector<std::pair<std::string, V>> segments;
 
     NodeId build(NodeId parent) &&;
@@ -84,11 +91,12 @@ struct CoverCore {
 };
 using SharedCoverCore = std::shared_ptr<CoverCore>;
 
-SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, bool large);
+SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, bool large, std::uint8_t animation);
 // Removes the content's nodes, then disposes its owner.
 void cover_content_clear(CoverCore& core);
 // Builds new content under a fresh owner (stamped, one level deeper) and presents it.
-void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<Color> background);
+void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<Color> background,
+                   std::optional<Rect> anchor);
 // Starts the native dismissal unless one is under way.
 void cover_dismiss(CoverCore& core);
 void cover_shield_effect(const SharedCoverCore& core);
@@ -101,11 +109,11 @@ void cover_events_install(const SharedCoverCore& core, SharedFn<void()> hide);
 template <class V>
 NodeId CoverPiece<V>::build(NodeId parent) && {
     using Traits = CoverValue<V>;
-    const detail::SharedCoverCore core = detail::cover_core_make(parent, sheet, half_height, large);
+    const detail::SharedCoverCore core = detail::cover_core_make(parent, sheet, half_height, large, animation);
     auto shown_for = std::make_shared<RefCell<std::optional<Shown>>>();
     auto last = std::make_shared<RefCell<std::optional<V>>>();
     reactive_effect_new(
-        [core, shown_for, last, presented = presented, content = content, background = background] {
+        [core, shown_for, last, presented = presented, content = content, background = background, anchor = anchor] {
             V value = presented.get();
             if (*last->borrow() == value) return;
             untrack([&] {
@@ -114,7 +122,9 @@ NodeId CoverPiece<V>::build(NodeId parent) && {
                     if (*core->dismissing.borrow() || !same) {
                         std::optional<Color> backdrop;
                         if (background) backdrop = (*background)(*shown);
-                        detail::cover_present(*core, [&] { return content(*shown); }, backdrop);
+                        std::optional<Rect> at;
+                        if (anchor) at = (*anchor)(*shown);
+                        detail::cover_present(*core, [&] { return content(*shown); }, backdrop, at);
                         *shown_for->borrow_mut() = *shown;
                     }
                 } else {
@@ -131,12 +141,19 @@ NodeId CoverPiece<V>::build(NodeId parent) && {
     });
     if (routable) {
         const auto segments_of = std::make_shared<const std::vector<std::pair<std::string, V>>>(std::move(segments));
+        constexpr bool kTextCover = std::is_same_v<V, std::optional<std::string>>;
         const auto open = SharedFn<bool(std::string_view)>([presented = presented, segments_of](std::string_view s) {
             for (const auto& [segment, value] : *segments_of)
                 if (segment == s) {
                     presented.set(value);
                     return true;
                 }
+            if constexpr (kTextCover) {
+                if (segments_of->empty()) {
+                    presented.set(std::string(s));
+                    return true;
+                }
+            }
             return false;
         });
         const auto top = [presented = presented, segments_of] {
@@ -144,6 +161,9 @@ NodeId CoverPiece<V>::build(NodeId parent) && {
             if (!Traits::shown(value)) return std::string();
             for (const auto& [segment, segment_value] : *segments_of)
                 if (segment_value == value) return segment;
+            if constexpr (kTextCover) {
+                if (segments_of->empty()) return *value;
+            }
             return std::string();
         };
         NavRouteOps ops;

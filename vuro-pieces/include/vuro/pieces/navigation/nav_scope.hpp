@@ -23,12 +23,27 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/pieces/navigation/back_actions.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
+#include "vuro/pieces/navigation/nav_page.hpp"
 #include "vuro/reactive/keys.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 
 using ScopeHandle = SharedFn<bool()>;  // empty: always active
+
+// A navigation's toolbar items show while its page is the one in view: not
+// while `shown` is false (or disposed); always while `mode` is split (0);
+// otherwise only while the gate, when there is one, is not covering the page.
+// An absent signal does not hold the items back.
+ScopeHandle nav_scope_object(std::optional<Signal<bool>> shown, std::optional<Signal<SidebarMode>> mode,
+                             std::optional<Signal<SharedNavGate>> gate);
+
+// Marks the current navigation scope as holding `name` for as long as the
+// current owner lives; claims of one name add up.
+void nav_scope_claim(std::string_view name);
+std::uint64_t nav_scope_claim_count(std::string_view name);
 
 // Opens the scope, runs `build`, and closes it again, also when `build` throws.
 template <class F>

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,14 @@
 #include "vuro/pieces/navigation/route_switch.hpp"
 #include "vuro/pieces/navigation/sidebar_forms.hpp"
 #include "vuro/pieces/navigation/sidebar_rows.hpp"
+#include "vuro/pieces/navigation/sidebar_search.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/spec/toolbar_item.hpp"
 
 namespace vuro::pieces {
+
+// The navigation scope claim a sidebar that answers deep links holds.
+inline constexpr std::string_view kSidebarScopeClaim = "sidebar";
 
 template <class Id>
 struct SidebarPiece {
@@ -41,7 +46,7 @@ struct SidebarPiece {
     std::optional<NavNodeTexts> node_texts;
     PieceText title;
     std::optional<std::string> state_key;  // where the selection is saved
-    std::optional<NavSearchProps> search;
+    std::optional<SidebarSearch> search;  // a search field in the sidebar column's toolbar
     Signal<std::optional<std::string>> selection;  // none or empty: nothing selected
     std::optional<SharedFn<void(const PieceEvent&)>> on_event;
     PieceFlag busy = false;
@@ -68,6 +73,21 @@ struct SidebarPiece {
 
     // The "vuro.nav" node.
     NodeId build(NodeId parent) &&;
+};
+
+// What a sidebar presents, as it stands at one moment: its rows as collected
+// (and in the forms the row views and the native menu take), its title, the
+// search's chosen scope, its two flags and where its search field shows.
+template <class Id>
+struct SidebarSnapshot {
+    SidebarRowTable<Id> rows;
+    std::string header;
+    std::vector<ListRow<Id>> display_rows;
+    NavMenuColumns columns;
+    std::uint64_t search_scope = 0;  // 0 without a search or a scope
+    std::uint8_t deep_links = 0;
+    std::uint8_t collapsible = 0;
+    SearchPresentation search_presentation = SearchPresentation::Toolbar;
 };
 
 template <class Id>

@@ -19,6 +19,7 @@ inline constexpr std::uint8_t tabs_adaptive = 36;
 inline constexpr std::uint8_t represent = 37;
 inline constexpr std::uint8_t content_list = 38;
 inline constexpr std::uint8_t toolbar = 56;
+inline constexpr std::uint8_t toolbar_search = 57;
 }  // namespace nav_caps
 
 struct NavModeLevels {

@@ -96,9 +96,15 @@ struct RowImage {
     }
 };
 
+// A row icon in the row's 20 by 20 frame, whatever the image's own size.
+template <class Id>
+BoxedPiece nav_sized_piece_new(SidebarRowCell<Id> cell, std::uint8_t field, std::uint8_t as_symbol, IconRoots roots) {
+    return box_piece(decorate(RowImage<Id>{std::move(cell), field, as_symbol, std::move(roots)}).fixed_size(20, 20));
+}
+
 template <class Id>
 BoxedPiece nav_row_symbol_view(SidebarRowCell<Id> cell, IconRoots roots) {
-    return box_piece(decorate(RowImage<Id>{cell, 0, 1, std::move(roots)}).fixed_size(20, 20));
+    return nav_sized_piece_new(std::move(cell), 0, 1, std::move(roots));
 }
 
 // A file icon in a 20 by 20 frame, else the row's symbol.
@@ -106,7 +112,7 @@ template <class Id>
 BoxedPiece nav_row_icon(SidebarRowCell<Id> cell, std::uint8_t field, IconRoots roots) {
     return box_piece(DynamicContainerPiece{
         row_cell_icon_is_file(cell, field),
-        [cell, field, roots] { return box_piece(decorate(RowImage<Id>{cell, field, 0, roots}).fixed_size(20, 20)); },
+        [cell, field, roots] { return nav_sized_piece_new(cell, field, 0, roots); },
         ContentFn([cell, roots] { return nav_row_symbol_view(cell, roots); })});
 }
 

@@ -61,11 +61,14 @@ bool container_alive(NodeId node);
 // Disposes the owner first, then drops the node.
 void dispose_child(OwnerKey owner, NodeId node);
 void set_children_and_settle(NodeId node, std::vector<NodeId> children);
+}  // namespace detail
 
-// A new child for the item at `index`: none when the item is gone.
+// A new child for the item at `index`: its signals under a child owner of
+// the for-each's owner, its view under a further owner of its own. None, with
+// that owner disposed, when the item is gone.
 template <class T, class K>
-std::optional<ForEachChild<T, K>> build_child(const ForEachState<T, K>& state, std::size_t index,
-                                              std::uint64_t hash) {
+std::optional<ForEachChild<T, K>> nav_keyed_item(const ForEachState<T, K>& state, std::size_t index,
+                                                 std::uint64_t hash) {
     const OwnerKey owner = reactive_owner_new_child(state.owner);
     std::optional<ForEachChild<T, K>> child = with_owner(owner, [&]() -> std::optional<ForEachChild<T, K>> {
         auto signals = state.store->new_signals(index);
@@ -77,7 +80,6 @@ std::optional<ForEachChild<T, K>> build_child(const ForEachState<T, K>& state, s
     if (!child) reactive_owner_dispose(owner);
     return child;
 }
-}  // namespace detail
 
 // Matches the children to `keys`: keeps, builds, disposes, then sets the
 // order once. Does nothing for a container that left the tree.
@@ -107,7 +109,7 @@ void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::u
             if (next[at] != none) prev[next[at]] = prev[at];
             state.store->update(old[at].signals, index);
             fresh.push_back(std::move(old[at]));
-        } else if (auto built = detail::build_child(state, index, hash)) {
+        } else if (auto built = nav_keyed_item(state, index, hash)) {
             fresh.push_back(std::move(*built));
         }
     }

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "vuro/core/lists.hpp"
+#include "vuro/core/outline.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/list_piece.hpp"
+#include "vuro/pieces/structure/row_modifiers.hpp"
 #include "vuro/pieces/structure/tree_piece.hpp"
 #include "vuro/reactive/post.hpp"
 
@@ -93,8 +95,8 @@ struct OutlineRowPiece {
     OutlineRow row;
     double indent = 14.0;
     SharedFn<BoxedPiece(const CellSignals<Row, std::string>&)> view;
-    std::optional<SharedFn<std::optional<std::string>(const std::string&)>> row_id;
-    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> menu;
+    std::optional<RowIdFn> row_id;
+    std::optional<RowMenuEntries> menu;
 
     NodeId build(NodeId parent) && {
         const auto [key, depth] = row;
@@ -108,15 +110,12 @@ struct OutlineRowPiece {
             state->set_expanded(key, !untrack([&] { return state->is_expanded(key); }));
         })));
         parts.push_back(view(*cell));
-        const NodeId node = render_piece(
-            decorate(HorizontalStack<BoxedPieces>{std::move(parts), {}, 0, StackAlignment::Center})
-                .padding(0, depth * indent, 0, 0),
-            parent);
-        const std::string text = cell->key.get_untracked();
-        if (row_id)
-            if (std::optional<std::string> id = (*row_id)(text)) tree_set_element_id(node, std::move(*id));
-        if (menu) tree_set_context_menu_fn(node, [menu = *menu, text] { return menu(text); });
-        return node;
+        auto decorated = decorate(HorizontalStack<BoxedPieces>{std::move(parts), {}, 0, StackAlignment::Center})
+                             .padding(0, depth * indent, 0, 0);
+        const std::shared_ptr<const RowStore<Row>> store = state->store;
+        if (row_id) decorated = std::move(decorated).row_element_id(store, key, *cell, *row_id);
+        if (menu) decorated = std::move(decorated).context_menu(RowMenuSource<Row>{store, key, *menu});
+        return render_piece(std::move(decorated), parent);
     }
 };
 
@@ -151,7 +150,7 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
             return positions;
         };
 
-    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> menu;
+    std::optional<RowMenuEntries> menu;
     if (piece.row_menu) menu = tree_menu_of(state->store, *piece.row_menu);
 
     ListPiece<OutlineRow, std::uint64_t> list;
@@ -213,6 +212,37 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
                 post_main([node, shown] { app_list_select_rows(node, shown); });
             },
             0);
+    // Automation's row queries and moves find the tree's outline on the list
+    // node; the rows carry their own cells and menus.
+    TreeSpec spec;
+    spec.row_height = RowHeight{piece.row_height ? 0u : 1u, piece.row_height.value_or(0)};
+    spec.child_count = [shared](bool has_parent, std::uint64_t parent) -> std::uint64_t {
+        return shared->store->child_count(has_parent ? std::optional(parent) : std::nullopt);
+    };
+    spec.child_at = [shared](bool has_parent, std::uint64_t parent, std::uint64_t at) {
+        return shared->store->child_at(has_parent ? std::optional(parent) : std::nullopt, static_cast<std::size_t>(at));
+    };
+    spec.attributes = {
+        [shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
+        [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
+        [shared](std::uint64_t key) -> std::uint8_t { return untrack([&] { return shared->is_expanded(key); }) ? 1 : 0; }};
+    spec.cell_builder = [](std::uint64_t, NodeId cell) {
+        return BuiltCell{cell, SharedFn<void(std::uint64_t)>([](std::uint64_t) {})};
+    };
+    spec.row_title = [](std::uint64_t) { return std::string(); };
+    spec.resolve_key = [shared, row_id = piece.row_id](std::string_view id) {
+        return row_key_for_id(*shared->store, row_id, id);
+    };
+    if (piece.movable) {
+        spec.move_guard = [shared, guard = piece.move_guard](const OutlineMoveRequest& request) {
+            return row_move_refused(*shared->store, shared->can_expand_fn, request, guard);
+        };
+        spec.move = [shared, node, guard = piece.move_guard](const OutlineMoveRequest& request) {
+            if (!row_move_refused(*shared->store, shared->can_expand_fn, request, guard)) post_row_move(node, request);
+        };
+    }
+    tree_outline_install(node, std::move(spec));
+
     tree_attach_event_handler(node, [shared, on_move = piece.on_move](const PieceEvent& event) {
         if (const auto* flag = event.get<PieceEvent::TreeRowFlag>()) {
             shared->set_expanded(flag->row, flag->flag != 0);

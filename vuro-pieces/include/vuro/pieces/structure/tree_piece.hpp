@@ -30,6 +30,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/row_store.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -40,6 +41,8 @@ namespace vuro::pieces {
 
 using ExpandedKeys = std::set<std::string>;
 using MoveDestination = std::optional<std::uint64_t>;
+// Answers true to refuse moving the row (key text) under the parent (none: top level).
+using MoveGuard = SharedFn<bool(const std::string&, const std::optional<std::string>&, MoveDestination)>;
 
 struct TreeProps {
     std::optional<double> row_height;
@@ -63,13 +66,13 @@ struct TreePiece {
     std::optional<SharedFn<std::vector<std::string>()>> selection;
     std::optional<SharedFn<void(const std::vector<std::string>&)>> on_select;
     std::optional<SharedFn<void(const std::string&, const std::optional<std::string>&, MoveDestination)>> on_move;
-    std::optional<SharedFn<bool(const std::string&, const std::optional<std::string>&, MoveDestination)>> move_guard;
+    std::optional<MoveGuard> move_guard;
     std::optional<SharedFn<std::string(const std::string&)>> label;
     std::optional<Signal<std::optional<std::string>>> reveal;
-    std::optional<SharedFn<std::optional<std::string>(const std::string&)>> row_id;
+    std::optional<RowIdFn> row_id;
     // A row's context menu, asked when it opens; its actions live until the
     // tree's next menu is built.
-    std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> row_menu;
+    std::optional<RowMenuEntries> row_menu;
     bool sections = false;
     bool sections_plain = false;
     bool movable = false;
@@ -112,6 +115,41 @@ bool row_is_top_level(const RowStore<Row>& store, std::uint64_t key) {
     return store.parent_of(key).tag == RowParent::Tag::top_level;
 }
 
+// A move is refused for unknown rows, a row under itself or its own
+// subtree, and a parent that cannot expand; then the caller's guard decides.
+template <class Row>
+bool row_move_refused(const RowStore<Row>& store, const std::optional<SharedFn<bool(const std::string&)>>& rule,
+                      const OutlineMoveRequest& request, const std::optional<MoveGuard>& guard) {
+    const std::optional<std::string> text = store.with_row(request.row);
+    if (!text) return true;
+    std::optional<std::string> parent_text;
+    if (request.has_parent) {
+        if (request.parent == request.row || !row_can_expand(store, rule, request.parent)) return true;
+        for (std::uint64_t above : store.ancestors(request.parent))
+            if (above == request.row) return true;
+        parent_text = store.with_row(request.parent);
+        if (!parent_text) return true;
+    }
+    return guard && (*guard)(*text, parent_text, request.position);
+}
+// The row whose `row_id` answers `id`.
+template <class Row>
+std::optional<std::uint64_t> row_key_for_id(const RowStore<Row>& store, const std::optional<RowIdFn>& row_id,
+                                            std::string_view id) {
+    if (!row_id) return std::nullopt;
+    for (std::uint64_t key : store.keys())
+        if (const auto text = store.with_row(key))
+            if ((*row_id)(*text) == std::optional<std::string>(std::string(id))) return key;
+    return std::nullopt;
+}
+// Hands a move the outline accepted to the piece's node as an event.
+inline void post_row_move(NodeId node, const OutlineMoveRequest& request) {
+    tree_post_node_event(node.pack(), PieceEvent::TreeRowMoved{request.row,
+                                                               request.has_parent ? std::optional(request.parent)
+                                                                                  : std::nullopt,
+                                                               request.position.value_or(0)});
+}
+
 template <class Row>
 struct TreeShared {
     NodeId node;
@@ -137,22 +175,8 @@ struct TreeShared {
         expansion.replace(std::move(wanted));
     }
 
-    // A move is refused for unknown rows, a row under itself or its own
-    // subtree, and a parent that cannot expand.
-    bool refuses_move(const OutlineMoveRequest& request,
-                      const std::optional<SharedFn<bool(const std::string&, const std::optional<std::string>&,
-                                                        MoveDestination)>>& guard) const {
-        const std::optional<std::string> text = store->with_row(request.row);
-        if (!text) return true;
-        std::optional<std::string> parent_text;
-        if (request.has_parent) {
-            if (request.parent == request.row || !can_expand(request.parent)) return true;
-            for (std::uint64_t above : store->ancestors(request.parent))
-                if (above == request.row) return true;
-            parent_text = store->with_row(request.parent);
-            if (!parent_text) return true;
-        }
-        return guard && (*guard)(*text, parent_text, request.position);
+    bool refuses_move(const OutlineMoveRequest& request, const std::optional<MoveGuard>& guard) const {
+        return row_move_refused(*store, can_expand_fn, request, guard);
     }
 };
 
@@ -283,24 +307,15 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
         const std::optional<std::string> text = store->with_row(key);
         return text ? (*label_fn)(*text) : std::string();
     };
-    spec.resolve_key = [store, row_id = row_id](std::string_view id) -> std::optional<std::uint64_t> {
-        if (!row_id) return std::nullopt;
-        for (std::uint64_t key : store->keys())
-            if (const auto text = store->with_row(key))
-                if ((*row_id)(*text) == std::optional<std::string>(std::string(id))) return key;
-        return std::nullopt;
+    spec.resolve_key = [store, row_id = row_id](std::string_view id) {
+        return detail::row_key_for_id(*store, row_id, id);
     };
     if (movable) {
         spec.move_guard = [shared, guard = move_guard](const OutlineMoveRequest& request) {
             return shared->refuses_move(request, guard);
         };
         spec.move = [shared, guard = move_guard](const OutlineMoveRequest& request) {
-            if (shared->refuses_move(request, guard)) return;
-            tree_post_node_event(shared->node.pack(),
-                                 PieceEvent::TreeRowMoved{request.row,
-                                                          request.has_parent ? std::optional(request.parent)
-                                                                             : std::nullopt,
-                                                          request.position.value_or(0)});
+            if (!shared->refuses_move(request, guard)) detail::post_row_move(shared->node, request);
         };
     }
     tree_outline_install(node, std::move(spec));

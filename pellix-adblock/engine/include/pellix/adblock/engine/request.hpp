@@ -81,11 +81,11 @@ private:
     bool has_source_ = false;
     // Every key of the request, in five runs: [0, source_begin_) the request
     // host and each parent domain, most specific first; [source_begin_,
-    // entity_begin_) the same for the source host; [entity_begin_,
-    // tokens_begin_) the source's entity keys ("name.*" forms);
-    // [tokens_begin_, pairs_begin_) the tokens of the lower-cased URL;
-    // [pairs_begin_, key_count_) each two tokens in a row. Kept inline while
-    // they fit, so that making a request allocates little.
+    // tokens_begin_) the same for the source host; [tokens_begin_,
+    // pairs_begin_) the tokens of the lower-cased URL; [pairs_begin_,
+    // entity_begin_) each two tokens in a row; [entity_begin_, key_count_)
+    // the source's entity keys ("name.*" forms). Kept inline while they fit,
+    // so that making a request allocates little.
     static constexpr std::size_t kInlineKeys = 64;
     std::array<std::uint64_t, kInlineKeys> inline_keys_;  // only the first key_count_ are set
     std::vector<std::uint64_t> more_keys_;

@@ -22,6 +22,7 @@
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
+#include "vuro/pieces/navigation/nav_row_pieces.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
@@ -116,6 +117,23 @@ NavMenuColumns sidebar_menu_columns(const NavMenuMoves<Id>& moves, const Sidebar
                            table.colors_a, table.section_titles, table.menus,   {},            {}};
     std::tie(columns.movable, columns.sorted) = sidebar_mobility(moves, table.ids);
     return columns;
+}
+
+// Reads the rows subscribing, and the rest without.
+template <class Id>
+SidebarSnapshot<Id> nav_sidebar_snapshot(const SidebarPiece<Id>& piece, const SidebarState<Id>& state) {
+    SidebarSnapshot<Id> snapshot;
+    snapshot.rows = nav_sidebar_rows_collect(*state.registry);
+    untrack([&] {
+        snapshot.header = struct_piece_text_resolve(piece.title);
+        snapshot.display_rows = nav_display_rows_build(snapshot.rows);
+        snapshot.columns = sidebar_menu_columns(state.moves, snapshot.rows);
+        if (piece.search && piece.search->scope) snapshot.search_scope = piece.search->scope->get_untracked();
+        if (piece.search) snapshot.search_presentation = nav_search_presentation(piece.search->presentation);
+    });
+    snapshot.deep_links = piece.deep_links ? 1 : 0;
+    snapshot.collapsible = piece.collapsible;
+    return snapshot;
 }
 
 inline std::optional<std::uint32_t> sidebar_selected_index(const std::vector<OptRoute>& routes, const OptRoute& selection) {
@@ -403,17 +421,13 @@ SharedFn<void(const OptRoute&)> sidebar_track_gated(const SharedSidebarState<Id>
     };
 }
 
+// The content list column's items show while the destination is gated and
+// the list is in view; before the gated flag has a signal they stay hidden.
 template <class Id>
 ScopeHandle sidebar_toolbar_visible(const SharedSidebarState<Id>& state) {
-    return [gated_signal = state->gated_signal, modes = state->modes] {
-        const std::optional<Signal<bool>> held = *gated_signal->borrow();
-        if (!held || held->try_get() != std::optional<bool>(true)) return false;
-        if (modes.mode_signal.get() == 0) return true;
-        if (!modes.stack->gate) return true;
-        const std::optional<SharedNavGate> gate = modes.stack->gate->try_get();
-        if (!gate || !*gate) return true;
-        return !(*gate)->gate_active();
-    };
+    const std::optional<Signal<bool>> gated = *state->gated_signal->borrow();
+    if (!gated) return [] { return false; };
+    return nav_scope_object(gated, state->modes.mode_signal, state->stack->gate);
 }
 
 // A gated destination's title: its declared page title, else its row's
@@ -445,11 +459,8 @@ BoxedPiece sidebar_page_view(const SharedSidebarState<Id>& state, const std::vec
     item.content = [pages = stack.registry, text] { return pages.page(text); };
     item.gate_page = nav_gate_page_of<Id>(state->registry, Id(text));
     item.context = stack.page_context;
-    NavItemContext joined = nav_item_context_clone(item);
-    return box_piece(DynamicContainerPiece{
-        [mode = state->modes.mode_signal, nav] { return sidebar_tabs_compact(mode, nav); },
-        ContentFn([item = std::move(item)] { return box_piece(NavContainerPiece{nav_item_context_clone(item)}); }),
-        ContentFn([joined = std::move(joined)] { return box_piece(NavContainerJoinedPiece{nav_item_context_clone(joined)}); })});
+    return nav_row_piece_new(std::move(item),
+                             [mode = state->modes.mode_signal, nav] { return sidebar_tabs_compact(mode, nav); });
 }
 
 // Pages for a sidebar whose content list cannot be a column of the nav node:
@@ -496,15 +507,16 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     *stack.mode->borrow_mut() = choice.initial;
     state->modes = NavModeState{state->stack, signal_new<SidebarMode>(choice.initial)};
     *stack.page_context.isolated->borrow_mut() = choice.initial == 0;
-    const std::string title_text = struct_piece_text_resolve(title);
 
     state->registry = nav_routes_make<Id>(std::move(entries), std::move(fallback_page));
-    sidebar_fill_rows(*state, untrack([&] { return nav_sidebar_rows_collect(*state->registry); }));
     state->selection = selection;
     // The navigation menu carries the moves only where the platform has no
     // native reorderable list.
     const std::uint8_t reorder_level = tree_capability_level(nav_caps::reorder);
     state->moves = reorder_level == 0 ? move_policy : NavMenuMoves<Id>{};
+    const SidebarSnapshot<Id> snapshot = untrack([&] { return nav_sidebar_snapshot(*this, *state); });
+    sidebar_fill_rows(*state, snapshot.rows);
+    const std::string& title_text = snapshot.header;
     state->ids_column = node_texts.has_value();
     state->has_content_list = content_list.has_value();
     state->row_values = row_values;
@@ -532,7 +544,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     if (list_possible) props.content_list_width = column_width;
     props.title = title_text;
     props.node_texts = node_texts;
-    props.search = search;
+    if (search) props.search = nav_search_props(*search, snapshot.search_presentation);
     props.automatic = display_style == 255 ? 1 : 0;
     props.collapsible = layout_preference == 1 ? 0 : collapsible;
     props.gated = *state->gated_cell->borrow() ? 1 : 0;
@@ -554,6 +566,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     *columns.sidebar_column->borrow_mut() = column;
     nav_build_in_toolbar_scope(column, root, {}, 1, [&] {
         for (const auto& items : toolbar) nav_toolbar_install(app_toolbar_scope_owner(), items, {});
+        if (search) nav_sidebar_search_install(std::move(*search), snapshot.search_presentation, column, nav);
     });
 
     stack.selection = selection;
@@ -567,13 +580,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     stack.gate_in_compact = list_level == 1 && list_possible;
 
     NavMenu<Id> menu;
-    {
-        const SidebarRowTable<Id> table = untrack([&] { return nav_sidebar_rows_collect(*state->registry); });
-        menu.selected_index = sidebar_selected_index(*stack.routes->borrow(), selection.get_untracked());
-        menu.ids = table.ids;
-        menu.columns = sidebar_menu_columns(state->moves, table);
-        *state->shown.borrow_mut() = sidebar_shown_rows(table);
-    }
+    menu.selected_index = sidebar_selected_index(*stack.routes->borrow(), selection.get_untracked());
+    menu.ids = snapshot.rows.ids;
+    menu.columns = snapshot.columns;
+    *state->shown.borrow_mut() = sidebar_shown_rows(snapshot.rows);
     menu.moves = state->moves;
     menu.trailing_flag = std::holds_alternative<RegroupPolicy<Id>>(state->moves.policy) ? 1 : 0;
     menu.registry = state->registry;
@@ -598,8 +608,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     BoxedPiece rows_view;
     if (tree_form || list_form) {
         auto rows = std::make_shared<SidebarRowsShared<Id>>(SidebarRowsShared<Id>{
-            signal_new<std::vector<ListRow<Id>>>(
-                untrack([&] { return nav_display_rows_build(nav_sidebar_rows_collect(*state->registry)); })),
+            signal_new<std::vector<ListRow<Id>>>(snapshot.display_rows),
             signal_new<std::uint64_t>(0), selection, move_policy, sections, on_section_toggle, state->modes.mode_signal,
             nav, icon_roots});
         nav_sidebar_rows_effect(state->registry, rows->rows);
@@ -648,7 +657,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
 
     sidebar_effects(state, *this, list_possible, levels, root);
     nav_sidebar_events_install(nav, stack.page_context.back_actions, state->pending, gate);
-    if (deep_links) nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
+    if (deep_links) {
+        nav_scope_claim(kSidebarScopeClaim);
+        nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
+    }
     if (state_key)
         bind_on_change<OptRoute>([selection = selection] { return selection.get(); },
                                  [key = *state_key](const OptRoute& value) {
