@@ -150,7 +150,7 @@ void tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) {
 Size tk_measure_element(VuroXamlHandle element, std::string_view kind, ProposedSize proposal) {
     const auto& w = proposal.width;
     const auto& h = proposal.height;
-    if (kind == "vuro.list") return {w.value_or(0), h.value_or(0)};
+    if (kind == "vuro.list") return {w.value_or(0), tk_list_measure_height(element, h)};
     if (kind == "vuro.label") {
         Size natural = native_size(element);
         if (w && natural.width > *w) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "thread_registry.hpp"
 
@@ -23,6 +24,10 @@ struct ListBinding {
     double height = 0;
     bool refresh_scheduled = false;
     bool reload_requested = false;
+    // The rows' height at the last measure, and the largest height proposed
+    // since they had that height (infinite for an open proposal).
+    std::optional<double> measured_content;
+    double measured_reach = 0;
 };
 
 struct ListRegistryTag {};
@@ -33,6 +38,8 @@ bool row_in_range(const ListSource& source, std::int32_t row) {
 }
 
 bool moved(double stored, double given) { return std::isnan(given) || stored != given; }
+
+constexpr double kHeightSlack = 0.5;
 
 }  // namespace
 
@@ -66,6 +73,25 @@ bool list_binding_set_frame(VuroXamlHandle list, double width, double height) {
         b.height = height;
     });
     return changed;
+}
+
+double list_binding_measure_height(VuroXamlHandle list, std::optional<double> proposed, double content) {
+    const double reach = proposed.value_or(std::numeric_limits<double>::infinity());
+    Registry::write(list, [&](ListBinding& b) {
+        const bool same = b.measured_content && std::abs(*b.measured_content - content) <= kHeightSlack;
+        b.measured_reach = same ? std::max(b.measured_reach, reach) : reach;
+        b.measured_content = content;
+    });
+    return std::min(reach, content);
+}
+
+bool list_binding_answer_moved(VuroXamlHandle list, double content) {
+    auto moved = Registry::read(list, [&](const ListBinding& b) {
+        // A proposal no taller than both heights got the same answer from either.
+        return b.measured_content && std::abs(*b.measured_content - content) > kHeightSlack &&
+               b.measured_reach > std::min(*b.measured_content, content) + kHeightSlack;
+    });
+    return moved.value_or(false);
 }
 
 void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint64_t>& rows) {

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
@@ -104,6 +106,19 @@ void fill_pinned_header(VuroXamlHandle list, PackedNode node, const ListRefreshS
     const double height = source.cell_height ? source.cell_height(id) : 0;
     vuro_winui_list_place_pinned_header(list, row, width, height);
     list_binding_set_header(list, node, ListHeaderRecord{id, row, key, width});
+}
+
+double content_height(VuroXamlHandle list) { return std::ceil(vuro_winui_list_content_height(list)); }
+
+// A tree in use lays the list out once it is free again.
+void relayout_if_resized(VuroXamlHandle list, PackedNode node) {
+    if (!list_binding_answer_moved(list, content_height(list))) return;
+    tree_run_or_defer([node] {
+        try_with_tree([&](TreeHost& tree) {
+            tree.invalidate_layout(NodeId::unpack(node));
+            detail::lay_out_now(tree);
+        });
+    });
 }
 
 // A reveal posted now, acted on only while the list still has the node.
@@ -220,12 +235,17 @@ void tk_list_refresh(VuroXamlHandle list, PackedNode node) {
     fill_pinned_header(list, node, *snapshot, rows);
     list_binding_store_cells(list, node, std::move(cells));
     push_selection(list);
+    relayout_if_resized(list, node);
 }
 
 void tk_list_set_frame(VuroXamlHandle list, double width, double height) {
     if (!list_binding_set_frame(list, width, height)) return;
     vuro_winui_list_frame(list, width, height);
     tk_list_request_refresh(list, false);
+}
+
+double tk_list_measure_height(VuroXamlHandle list, std::optional<double> proposed) {
+    return list_binding_measure_height(list, proposed, content_height(list));
 }
 
 void tk_list_command(VuroXamlHandle list, const ListCommand& command) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/menu_text.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/symbol_glyphs.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -214,17 +216,20 @@ void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update
                update.change);
 }
 
-void tk_set_status_icon(const std::optional<StatusIcon>& icon) {
-    if (!icon) {
-        vuro_xaml_status_icons_retain("");
-        return;
+void tk_set_status_icons(const std::vector<StatusIcon>& icons) {
+    std::vector<std::string> ids;
+    for (const StatusIcon& icon : icons) {
+        std::string glyph;
+        std::string image;
+        if (const auto* symbol = std::get_if<StatusSymbol>(&icon.icon)) glyph = tk_icon_glyph(symbol->name);
+        if (const auto* name = std::get_if<std::string>(&icon.icon)) image = tk_image_path_text(*name);
+        std::string menu;
+        tk_menu_text(icon.menu, menu);
+        ids.push_back(tk_c_text(icon.id));
+        vuro_xaml_status_icon_set(ids.back().c_str(), tk_c_text(icon.tooltip.empty() ? icon.title : icon.tooltip).c_str(),
+                                  glyph.c_str(), image.c_str(), icon.template_image, icon.action, menu.c_str());
     }
-    std::string menu;
-    tk_menu_text(icon->menu, menu);
-    const std::string image = tk_image_path_text(icon->icon);
-    const std::string id = "main";
-    vuro_xaml_status_icon_set(id.c_str(), tk_c_text(icon->tooltip).c_str(), "", image.c_str(), 0, 0, menu.c_str());
-    vuro_xaml_status_icons_retain(id.c_str());
+    vuro_xaml_status_icons_retain(tk_join_texts(ids, "\n").c_str());
 }
 
 std::uint8_t tk_capability_level(std::uint8_t code) {

@@ -275,7 +275,12 @@ void XamlBackend::xaml_dismiss(std::uint64_t request_id) { vuro_xaml_dismiss(req
 
 void XamlBackend::tk_share(ShareRequest request) { tk_share_link(request.text, request.title); }
 
-void XamlBackend::tk_set_status_icon(std::optional<StatusIcon> icon) { vuro::tk_set_status_icon(icon); }
+// The core hands at most one icon; it is the whole list (its id defaults to "main").
+void XamlBackend::tk_set_status_icon(std::optional<StatusIcon> icon) {
+    std::vector<StatusIcon> icons;
+    if (icon) icons.push_back(std::move(*icon));
+    tk_set_status_icons(icons);
+}
 
 void XamlBackend::tk_set_jump_list(std::vector<JumpListTask> tasks) {
     std::vector<std::pair<std::string, std::string>> entries;

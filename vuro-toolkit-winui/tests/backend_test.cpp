@@ -24,6 +24,7 @@
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
+#include "vuro/toolkit/xaml_backend.hpp"
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/fake_services.hpp"
 #include "vuro/xaml/fake_windows.hpp"
@@ -455,7 +456,7 @@ TEST_F(Backend, MeasuresFollowTheKind) {
     const std::vector<Case> cases = {
         {"vuro.divider", box(DividerProps{}), {}, {0, 1}},
         {"vuro.divider", box(DividerProps{}), {50, std::nullopt}, {50, 1}},
-        {"vuro.list", box(ListBindingProps{}), {300, 200}, {300, 200}},
+        {"vuro.list", box(ListBindingProps{}), {300, 200}, {300, 0}},  // as tall as its (no) rows
         {"vuro.list", box(ListBindingProps{}), {}, {0, 0}},
         {"vuro.slider", box(SliderProps{}), {}, {180, 24}},
         {"vuro.text_field", box(TextFieldProps{}), {240, std::nullopt}, {240, 28}},
@@ -537,6 +538,74 @@ std::string named_font(std::string_view family, std::string_view postscript) {
     put16(out, 0);
     put16(out, table.size());
     return out + table;
+}
+
+// Each list is the whole set: icons are set by id in order, then every id
+// left out goes. Names resolve to images inside the image root only.
+TEST_F(Backend, StatusIconsFollowTheLastListByTheirIds) {
+    TempDir dir;
+    const auto images = dir.folder("images");
+    const auto tray = dir.write("images/tray.png");
+    dir.write("secret.png");
+    ScopedEnv env;
+    env.set("VURO_IMAGE_ROOT", images.string());
+    MenuItem::Command show;
+    show.title = "Show";
+    show.action = 5;
+
+    StatusIcon main;
+    main.icon = StatusSymbol{"gear"};
+    main.title = "Pellix";
+    main.action = 42;
+    StatusIcon downloads;
+    downloads.id = "downloads";
+    downloads.icon = std::string("tray");
+    downloads.tooltip = "2 downloads";
+    downloads.menu = {MenuItem{show}};
+    downloads.template_image = 1;
+    StatusIcon busy = main;
+    busy.tooltip = "Pellix, busy";
+    StatusIcon escaping = downloads;
+    escaping.icon = std::string("../secret");
+
+    // id, number, tooltip, glyph, image, template flag, activation, menu
+    const auto shown = [] {
+        std::vector<std::string> out;
+        for (const auto& icon : xaml::fake::notification_icons())
+            out.push_back(fmt::format("{} {} [{}] {} [{}] {} {} [{}]", icon.id, icon.number, icon.tooltip, icon.glyph,
+                                      icon.image_path, icon.template_image, icon.activation, icon.menu));
+        return out;
+    };
+    const std::string menu = "A\t5\t-1\t0\t0\t1\tShow\t\t-1\n";
+    struct Step {
+        std::string name;
+        std::vector<StatusIcon> icons;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps = {
+        {"two icons",
+         {main, downloads},
+         {"main 1 [Pellix] E713 [] 0 42 []",
+          fmt::format("downloads 2 [2 downloads]  [{}] 1 0 [{}]", tray.string(), menu)}},
+        {"one updated in place",
+         {busy, downloads},
+         {"main 1 [Pellix, busy] E713 [] 0 42 []",
+          fmt::format("downloads 2 [2 downloads]  [{}] 1 0 [{}]", tray.string(), menu)}},
+        {"one left out", {escaping}, {fmt::format("downloads 2 [2 downloads]  [] 1 0 [{}]", menu)}},
+        {"none", {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        tk_set_status_icons(step.icons);
+        EXPECT_EQ(shown(), step.expected);
+    }
+
+    // The core's single icon is a list of one under "main".
+    XamlBackend backend;
+    backend.tk_set_status_icon(main);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"main 3 [Pellix] E713 [] 0 42 []"}));
+    backend.tk_set_status_icon(std::nullopt);
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(Backend, LabelFontFamiliesReachTheNativeLayerAsTheFontNamesItself) {

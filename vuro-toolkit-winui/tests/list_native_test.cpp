@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "toolkit_fixture.hpp"
+#include "vuro/core/container_layouts.hpp"
+#include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/testing/support.hpp"
+#include "vuro/toolkit/xaml_backend.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/fake_list.hpp"
@@ -74,7 +80,8 @@ protected:
         Calls out;
         for (std::string call : xaml::fake::calls()) {
             if (!call.starts_with("vuro_winui_list_") || call.starts_with("vuro_winui_list_cells") ||
-                call.starts_with("vuro_winui_list_pinned_header")) {
+                call.starts_with("vuro_winui_list_pinned_header") ||
+                call.starts_with("vuro_winui_list_content_height")) {
                 continue;
             }
             call.erase(0, std::string("vuro_winui_list_").size());
@@ -252,6 +259,107 @@ TEST_F(ListNativeTest, RealisedCellsAreBoundOnlyWhenTheyShowSomethingNew) {
     tk_list_on_content_changed(list);
     xaml::fake::run_posted();
     EXPECT_EQ(source_log(), (Calls{"bind 5", "shown 5"}));
+}
+
+// A list is as tall as its rows (bound rows at their height, the others at
+// the estimate, headers included), never taller than it is offered.
+TEST_F(ListNativeTest, TheMeasuredHeightIsTheRowsHeightUpToTheProposal) {
+    create(false, ListRowHeight::Measured);
+    EXPECT_EQ(tk_list_measure_height(list, std::nullopt), 0);
+    *rows.count = 4;
+    VuroXamlHandle a = cell("A");
+    VuroXamlHandle b = cell("B");
+    xaml::fake::set_list_cells(list, {{a, 0, 1, 300, 1}, {b, 1, 1, 300, 1}});
+    tk_list_set_source(list, rows.source({0}));
+    xaml::fake::run_posted();
+    // Two rows bound at 50, two at the estimate of 44.
+    struct Case {
+        std::optional<double> proposed;
+        double expected;
+    };
+    for (const Case& c : {Case{std::nullopt, 188}, Case{600, 188}, Case{120, 120}, Case{0, 0}}) {
+        EXPECT_EQ(tk_list_measure_height(list, c.proposed), c.expected) << c.proposed.value_or(-1);
+    }
+    // With an open proposal seen, any change of the rows' height moves an answer.
+    EXPECT_TRUE(list_binding_answer_moved(list, 240));
+    EXPECT_TRUE(list_binding_answer_moved(list, 100));
+    EXPECT_FALSE(list_binding_answer_moved(list, 188.3));
+
+    // Measured only squeezed (to 100) since its rows last changed: rows that
+    // stay taller than that move nothing.
+    *rows.count = 3;
+    tk_list_request_refresh(list, true);
+    xaml::fake::run_posted();
+    EXPECT_EQ(tk_list_measure_height(list, 100), 100);
+    EXPECT_FALSE(list_binding_answer_moved(list, 300));
+    EXPECT_TRUE(list_binding_answer_moved(list, 60));
+}
+
+// Under the tree host: a list under a container that sizes to its content
+// ends after its last row and follows its rows as they come and go; under a
+// container that fills, it keeps the whole height.
+TEST_F(ListNativeTest, UnderTheTreeAListEndsAfterItsRowsUnlessItsContainerFills) {
+    on_fresh_thread([&] {
+        tree_install(std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(),
+                                                      400, 600));
+        struct Case {
+            const char* name;
+            SharedLayout wrapper;
+            double three_rows;
+            double five_rows;
+        };
+        const std::vector<Case> cases = {
+            {"aligned at the top", std::make_shared<AlignLayout>(1), 90, 150},
+            {"filling", std::make_shared<FillLayout>(), 600, 600},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto count = std::make_shared<std::size_t>(3);
+            ListBindingProps props;
+            props.row_height = ListRowHeight::Fixed;
+            props.fixed_height = 30;
+            const auto [wrapper, list_node] = with_tree([&](TreeHost& tree) {
+                // Both sit in the whole area, as the address bar's card does.
+                const NodeId outer = tree.create_node("vuro.layout", AnyBox(),
+                                                      std::make_shared<AxisFlagsLayout>(true, true), {}, false, false,
+                                                      reactive_root_owner());
+                const NodeId middle =
+                    tree.create_node("vuro.layout", AnyBox(), c.wrapper, {}, false, false, reactive_root_owner());
+                const NodeId inner = tree.create_node("vuro.list", AnyBox(props), std::make_shared<NativeLeafLayout>(),
+                                                      {}, true, false, reactive_root_owner());
+                tree.append_child(tree.root_node(), outer);
+                tree.append_child(outer, middle);
+                tree.append_child(middle, inner);
+                return std::pair{outer, inner};
+            });
+            const auto frame = [&] {
+                return with_tree([&](TreeHost& tree) {
+                    return dynamic_cast<NativeTreeHost&>(tree).node(list_node)->frame.value_or(Rect{}).height;
+                });
+            };
+            with_tree([&](TreeHost& tree) {
+                auto& host = dynamic_cast<NativeTreeHost&>(tree);
+                ListSource source;
+                source.row_count = [count] { return *count; };
+                host.backend().tk_list_setup(host.node(list_node)->native_handle, AnyBox(source));
+                tree.layout_pass();
+            });
+            xaml::fake::run_posted();
+            EXPECT_EQ(frame(), c.three_rows);
+            *count = 5;
+            with_tree([&](TreeHost& tree) {
+                auto& host = dynamic_cast<NativeTreeHost&>(tree);
+                tk_list_request_refresh(host.node(list_node)->native_handle, true);
+            });
+            xaml::fake::run_posted();
+            EXPECT_EQ(frame(), c.five_rows);
+            with_tree([&](TreeHost& tree) {
+                tree.remove_node(wrapper);
+                tree.layout_pass();
+            });
+        }
+        tree_install(nullptr);
+    });
 }
 
 TEST_F(ListNativeTest, ThePinnedHeaderIsFilledWhenItsRowChanges) {

@@ -63,6 +63,9 @@ struct ControlRecord {
     std::int32_t pinned_row = -1;
     VuroXamlHandle pinned_host = nullptr;
     double pinned_width = 0;
+    // Each row's height: the estimate until a placed cell showing it is bound.
+    double row_estimate = 44;
+    std::vector<double> row_heights;
     // Row actions by cell: described (begin..add) and installed (end).
     std::map<VuroXamlHandle, std::vector<FakeRowAction>> describing_actions;
     std::map<VuroXamlHandle, std::vector<FakeRowAction>> row_actions;

@@ -1,6 +1,7 @@
 // The virtualised list in the recording layer: no cells are realised here;
 // the list keeps its row count, frame, selection and pending reveal as
-// properties ("rows", "frame", "selected", "reveal"); a test places the
+// properties ("rows", "frame", "selected", "reveal") and each row's height
+// (the estimate until a placed cell showing it is bound); a test places the
 // cells and pinned header the real list would have realised, and raises
 // row actions and row drags on them.
 
@@ -91,6 +92,7 @@ VuroXamlHandle vuro_winui_list_new(double row_height, int32_t selectable, int32_
         element_at(id).control = true;
         ControlRecord list;
         list.props = {{"rows", "0"}, {"reveal", "-2"}, {"selected", ""}};
+        list.row_estimate = row_height > 0 ? row_height : 44.0;
         list.on_row_action = on_row_action;
         if (reorderable != 0) {
             list.on_drop_index = on_drop_index;
@@ -106,7 +108,10 @@ VuroXamlHandle vuro_winui_list_new(double row_height, int32_t selectable, int32_
 void vuro_winui_list_reload(VuroXamlHandle list, int32_t row_count) {
     record("vuro_winui_list_reload", "{}, {}", ref(list), row_count);
     entry_void("vuro_winui_list_reload", [&] {
-        if (ControlRecord* record = list_record(list)) record->props["rows"] = std::to_string(std::max(row_count, 0));
+        ControlRecord* record = list_record(list);
+        if (record == nullptr) return;
+        record->props["rows"] = std::to_string(std::max(row_count, 0));
+        record->row_heights.assign(static_cast<std::size_t>(std::max(row_count, 0)), record->row_estimate);
     });
 }
 
@@ -137,6 +142,22 @@ int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo* out, int32_
 
 void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_t token, double width, double height) {
     record("vuro_winui_list_bind_cell", "{}, {}, {}, {}, {}", ref(list), ref(cell), token, width, height);
+    ControlRecord* record = list_record(list);
+    if (record == nullptr) return;
+    for (const VuroListCellInfo& placed : record->list_cells) {
+        if (placed.cell != cell || placed.token != token || placed.row < 0) continue;
+        if (static_cast<std::size_t>(placed.row) < record->row_heights.size())
+            record->row_heights[static_cast<std::size_t>(placed.row)] = height;
+    }
+}
+
+double vuro_winui_list_content_height(VuroXamlHandle list) {
+    record("vuro_winui_list_content_height", "{}", ref(list));
+    ControlRecord* record = list_record(list);
+    if (record == nullptr) return 0;
+    double total = 0;
+    for (double height : record->row_heights) total += height;
+    return total;
 }
 
 void vuro_winui_list_select(VuroXamlHandle list, const int32_t* rows, int32_t count) {

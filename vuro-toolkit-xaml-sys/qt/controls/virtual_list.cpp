@@ -161,6 +161,8 @@ public:
         sync();
     }
 
+    double content_height() { return tops().back(); }
+
     void select(const int32_t* rows, std::int32_t count) {
         selected_.clear();
         for (std::int32_t i = 0; rows != nullptr && i < count; ++i) {
@@ -835,6 +837,13 @@ int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo* out, int32_
 void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_t token, double width, double height) {
     entry_void("vuro_winui_list_bind_cell", [&] {
         if (ListView* view = list_of(list)) view->bind(cell, token, width, height);
+    });
+}
+
+double vuro_winui_list_content_height(VuroXamlHandle list) {
+    return entry<double>("vuro_winui_list_content_height", 0.0, [&] {
+        ListView* view = list_of(list);
+        return view == nullptr ? 0.0 : view->content_height();
     });
 }
 

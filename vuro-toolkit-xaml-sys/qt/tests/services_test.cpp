@@ -15,9 +15,11 @@
 #include "accessibility.hpp"
 #include "badge_icon.hpp"
 #include "common/instance_handoff.hpp"
+#include "common/status_icons.hpp"
 #include "elements.hpp"
 #include "support.hpp"
 #include "tray.hpp"
+#include "vuro/base/text.hpp"
 
 namespace {
 
@@ -104,6 +106,28 @@ TEST_F(Services, TrayClicksActivateOrOpenTheMenuWhoseItemsReportTheirChoice) {
     vuro_xaml_status_icons_retain("blank\n");
     EXPECT_TRUE(qt::status_icon_image("main").isNull());
     EXPECT_EQ(qt::click_status_icon("main", qt::TrayClick::Right), nullptr);
+}
+
+// Without a notification area (offscreen) the items are still kept by id,
+// in creation order, updated in place, and only the ids named stay.
+TEST_F(Services, StatusIconsAreKeptByIdInCreationOrder) {
+    const auto shown = [] {
+        std::vector<std::string> out;
+        for (const StatusIcon& icon : status_icons().items())
+            out.push_back(icon.id + " " + std::to_string(icon.number) + " " + vuro::utf16_to_utf8(icon.tooltip));
+        return out;
+    };
+    vuro_xaml_status_icon_set("main", "Pellix", "E713", "", 0, 42, "");
+    vuro_xaml_status_icon_set("downloads", "2 downloads", "", "", 0, 0, "");
+    vuro_xaml_status_icon_set("main", "Pellix, busy", "E713", "", 0, 42, "");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"main 1 Pellix, busy", "downloads 2 2 downloads"}));
+    EXPECT_FALSE(qt::status_icon_image("downloads").isNull());
+    vuro_xaml_status_icons_retain("downloads");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"downloads 2 2 downloads"}));
+    EXPECT_TRUE(qt::status_icon_image("main").isNull());
+    vuro_xaml_status_icons_retain("");
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(qt::status_icon_image("downloads").isNull());
 }
 
 // How many pixels of the icon are (nearly) white.

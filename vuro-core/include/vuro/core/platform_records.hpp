@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "vuro/core/geometry.hpp"
@@ -19,10 +20,22 @@ struct TaskbarProgress {
     double fraction = 0;     // read in states 2 to 4
 };
 
+// A named symbol, told apart from an image name.
+struct StatusSymbol {
+    std::string name;
+    friend bool operator==(const StatusSymbol&, const StatusSymbol&) = default;
+};
+
+// One notification-area icon; icons are told apart by their id.
 struct StatusIcon {
-    std::string icon;
-    std::string tooltip;
+    // Nothing (the application's own icon), a named symbol, or an image name.
+    std::variant<std::monostate, StatusSymbol, std::string> icon;
+    std::string tooltip;  // empty shows the title
     std::vector<MenuItem> menu;
+    std::string id = "main";
+    std::string title;
+    std::uint64_t action = 0;       // reported on activation; 0 opens the menu instead
+    std::uint8_t template_image = 0;  // non-zero tints the image to the panel's text colour
 };
 
 struct JumpListTask {

@@ -108,6 +108,14 @@ std::optional<ListSource> list_binding_source(VuroXamlHandle list);
 void list_binding_set_source(VuroXamlHandle list, ListSource source);
 // True when the width or height moved (NaN always counts as moved).
 bool list_binding_set_frame(VuroXamlHandle list, double width, double height);
+// The height the list answers a proposal with, given the height of its rows:
+// the rows' height, no more than the proposed height. What was measured is
+// kept, so a later change of the rows can tell whether an answer would move.
+double list_binding_measure_height(VuroXamlHandle list, std::optional<double> proposed, double content);
+// True when rows of this height would change the answer to some proposal
+// made since the rows last changed height (by more than half a pixel);
+// false before the first measure.
+bool list_binding_answer_moved(VuroXamlHandle list, double content);
 // The anchor becomes the last index as given, not the largest.
 void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint64_t>& rows);
 std::optional<PackedNode> list_binding_node(VuroXamlHandle list);

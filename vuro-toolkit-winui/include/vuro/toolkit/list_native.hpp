@@ -8,10 +8,12 @@
 // and every realised cell is bound afresh. A frame change or a relayout asks
 // for a refresh without reload, which binds only cells whose row, key or
 // token moved and lays out again those whose width moved by more than 0.25.
+// A list is as tall as its rows unless its container makes it fill.
 // User-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/lists.hpp"
@@ -44,6 +46,11 @@ void tk_list_request_refresh(VuroXamlHandle list, bool reload);
 // The posted refresh, for the node it was posted for.
 void tk_list_refresh(VuroXamlHandle list, PackedNode node);
 void tk_list_set_frame(VuroXamlHandle list, double width, double height);
+// The list's measured height: its rows' height (whole pixels), never more
+// than a proposed height, so a list sizes to its rows unless its container
+// makes it fill. When a refresh changes the rows' height enough to move
+// that answer, the list's node is laid out again.
+double tk_list_measure_height(VuroXamlHandle list, std::optional<double> proposed);
 void tk_list_command(VuroXamlHandle list, const ListCommand& command);
 void tk_list_destroy(VuroXamlHandle list);
 

@@ -43,8 +43,9 @@ void tk_set_context_menu(VuroXamlHandle element, const std::vector<MenuItem>& it
 std::uint32_t tk_set_toolbar(VuroXamlHandle root, const std::vector<ToolbarEntry>& items);
 void tk_update_toolbar_item(VuroXamlHandle root, const ToolbarItemUpdate& update);
 
-// None removes every icon.
-void tk_set_status_icon(const std::optional<StatusIcon>& icon);
+// The icons shown afterwards are exactly these, in this order, each kept by
+// its id; an empty list removes every icon.
+void tk_set_status_icons(const std::vector<StatusIcon>& icons);
 
 // 0 fully, 1 partly, 2 not at all.
 std::uint8_t tk_capability_level(std::uint8_t code);

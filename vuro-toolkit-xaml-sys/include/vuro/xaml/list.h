@@ -49,6 +49,10 @@ void vuro_winui_list_reveal(VuroXamlHandle list, int32_t row);
 int32_t vuro_winui_list_cells(VuroXamlHandle list, VuroListCellInfo* out, int32_t capacity);
 /* Ignored unless the cell still has the token. */
 void vuro_winui_list_bind_cell(VuroXamlHandle list, VuroXamlHandle cell, uint64_t token, double width, double height);
+/* The height of all rows, section headers included: each row at the height
+ * it was last bound at, rows never bound at the estimate (0 for an unknown
+ * list). */
+double vuro_winui_list_content_height(VuroXamlHandle list);
 /* Marks the rows as selected without reporting them. */
 void vuro_winui_list_select(VuroXamlHandle list, const int32_t* rows, int32_t count);
 /* Section headers: the rows given are headers. While a header has scrolled
