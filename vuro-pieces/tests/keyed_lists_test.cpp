@@ -52,7 +52,7 @@ TEST(KeyedListsTest, OptionalKeysFindAndPartition) {
 
     const auto listed = render_partition_by_listed_key(entries, {""}, std::string("k"));
     EXPECT_EQ(listed.first.size(), 4u);
-    EXPECT_EQ(listed.second, std::vector<Entry>{{std::nullopt, 2}}) << "no key matches no listed key";
+    EXPECT_EQ(listed.second, (std::vector<Entry>{{std::nullopt, 2}})) << "no key matches no listed key";
     EXPECT_EQ(render_partition_by_listed_key(entries, {"k"}, std::nullopt).first.size(), 3u);
 }
 
