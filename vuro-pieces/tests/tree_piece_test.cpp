@@ -52,6 +52,24 @@ protected:
         tree_post_node_event(tree.pack(), std::move(event));
         reactive_drain();
     }
+    // Builds the outline list's row at `position` into a fresh cell; every
+    // node of the cell, depth first.
+    std::vector<NodeId> row_nodes(const ListSpec& spec, std::size_t position) {
+        const NodeId cell = with_owner(owner, [&] {
+            return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
+        });
+        with_owner(owner, [&] { (void)spec.row_cell(position, cell); });
+        std::vector<NodeId> all;
+        std::vector<NodeId> todo{cell};
+        while (!todo.empty()) {
+            const NodeId at = todo.back();
+            todo.pop_back();
+            all.push_back(at);
+            const std::vector<NodeId> below = children(at);
+            todo.insert(todo.end(), below.rbegin(), below.rend());
+        }
+        return all;
+    }
 };
 
 TEST_F(TreePieceTest, RowStoreIndexesParentsChildrenAndDepth) {
@@ -178,19 +196,9 @@ TEST_F(TreePieceTest, WithoutNativeTreesTheVisibleRowsShowAsAList) {
     const auto spec = tree_list_state_of(list);
     ASSERT_TRUE(spec);
     auto texts_of_row = [&](std::size_t position) {
-        const NodeId cell = with_owner(owner, [&] {
-            return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
-        });
-        with_owner(owner, [&] { (void)spec->row_cell(position, cell); });
         std::vector<std::string> texts;
-        std::vector<NodeId> todo{cell};
-        while (!todo.empty()) {
-            const NodeId at = todo.back();
-            todo.pop_back();
+        for (const NodeId at : row_nodes(*spec, position))
             if (kind(at) == "vuro.label") texts.push_back(node(at).text);
-            const std::vector<NodeId> below = children(at);
-            todo.insert(todo.end(), below.rbegin(), below.rend());
-        }
         return texts;
     };
     EXPECT_EQ(spec->row_count(), 2u);
@@ -224,18 +232,9 @@ TEST_F(TreePieceTest, OutlineRowsTakeTheirIdsAndMenusFromTheRowStore) {
     ASSERT_TRUE(spec);
     // The nodes of the row built at `position` that carry an element id.
     auto decorated_nodes = [&](std::size_t position) {
-        const NodeId cell = with_owner(owner, [&] {
-            return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
-        });
-        with_owner(owner, [&] { (void)spec->row_cell(position, cell); });
         std::vector<NodeId> found;
-        std::vector<NodeId> todo{cell};
-        while (!todo.empty()) {
-            const NodeId at = todo.back();
-            todo.pop_back();
+        for (const NodeId at : row_nodes(*spec, position))
             if (node(at).element_id) found.push_back(at);
-            for (const NodeId below : children(at)) todo.push_back(below);
-        }
         return found;
     };
     const std::vector<NodeId> first = decorated_nodes(0);
