@@ -11,14 +11,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-SidebarRow<std::string> destination(std::string id) {
-    SidebarRow<std::string> row;
-    row.id = id;
-    row.title = id;
-    row.page = PageBuilder([] { return box_piece(testing::Leaf{"page"}); });
-    return row;
-}
-
 class SidebarSearchTest : public testing::NavTest {
 protected:
     SidebarSearchTest() {
@@ -30,10 +22,9 @@ protected:
 
     SidebarPiece<std::string> sidebar(SidebarSearch search) {
         SidebarPiece<std::string> piece;
-        for (const char* id : {"a", "b"}) {
-            SidebarEntry<std::string> entry{destination(id)};
-            piece.entries.push_back(std::move(entry));
-        }
+        for (const char* id : {"a", "b"})
+            piece = nav_sidebar_push_item(std::move(piece), std::string(id), PieceText(id),
+                                          PageBuilder([] { return box_piece(testing::Leaf{"page"}); }));
         piece.title = "Places";
         piece.selection = signal(std::optional<std::string>());
         piece.search = std::move(search);

@@ -44,9 +44,7 @@ TEST(SidebarMode, Table) {
 }
 
 SidebarRow<std::string> destination(std::string id) {
-    SidebarRow<std::string> row;
-    row.id = id;
-    row.title = "Title " + id;
+    SidebarRow<std::string> row = nav_sidebar_item_new(id, PieceText("Title " + id));
     row.page = PageBuilder([id] { return box_piece(testing::Leaf{"page " + id}); });
     return row;
 }

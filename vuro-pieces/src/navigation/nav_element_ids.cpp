@@ -1,5 +1,7 @@
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 
+#include "vuro/pieces/navigation/sidebar_search.hpp"
+
 namespace vuro::pieces {
 
 const ElementIdDeclaration kSidebarRowId{"sidebar", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
@@ -12,8 +14,8 @@ std::string nav_sidebar_row_element_id(std::string_view key) {
 }
 
 std::span<const ElementIdDeclaration> nav_element_id_declarations() {
-    static const std::array<ElementIdDeclaration, 4> declarations{kSidebarRowId, kNavSectionsId, kNavMenuId,
-                                                                  kNavReorderListId};
+    static const std::array<ElementIdDeclaration, 5> declarations{kSidebarRowId, kNavSectionsId, kNavMenuId,
+                                                                  kNavReorderListId, kNavSearchId};
     return declarations;
 }
 

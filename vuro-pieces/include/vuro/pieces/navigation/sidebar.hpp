@@ -75,6 +75,16 @@ struct SidebarPiece {
     NodeId build(NodeId parent) &&;
 };
 
+// Appends a fixed row that opens `page`.
+template <class Id>
+SidebarPiece<Id> nav_sidebar_push_item(SidebarPiece<Id> piece, Id id, PieceText title, PageBuilder page) {
+    SidebarRow<Id> row = nav_sidebar_item_new(std::move(id), std::move(title));
+    row.page = std::move(page);
+    SidebarEntry<Id> entry{std::move(row)};
+    piece.entries.push_back(std::move(entry));
+    return piece;
+}
+
 // What a sidebar presents, as it stands at one moment: its rows as collected
 // (and in the forms the row views and the native menu take), its title, the
 // search's chosen scope, its two flags and where its search field shows.

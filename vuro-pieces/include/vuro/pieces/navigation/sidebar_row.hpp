@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,15 @@ struct SidebarRow {
     std::optional<PageBuilder> page;
     bool route_flag = false;
 };
+
+// A row with its id and title and nothing else.
+template <class Id>
+SidebarRow<Id> nav_sidebar_item_new(Id id, PieceText title) {
+    SidebarRow<Id> row;
+    row.id = std::move(id);
+    row.title = std::move(title);
+    return row;
+}
 
 template <class Id>
 using SidebarSource = SharedFn<std::vector<SidebarRow<Id>>()>;

@@ -34,6 +34,7 @@ namespace vuro::pieces {
 
 template <class Id>
 using SidebarRowCell = CellSignals<ListRow<Id>, std::string>;
+inline constexpr std::uint8_t kSectionTitleStyle = 5;  // 12 points
 using IconRoots = std::shared_ptr<const std::vector<std::filesystem::path>>;
 
 template <class Id>
@@ -43,6 +44,18 @@ TextFn row_cell_title(SidebarRowCell<Id> cell) {
 template <class Id>
 FlagFn row_cell_is_header(SidebarRowCell<Id> cell) {
     return [cell] { return !cell.item.get().id.has_value(); };
+}
+template <class Id>
+SharedFn<std::optional<std::string>()> row_cell_text_b(SidebarRowCell<Id> cell) {
+    return [cell] { return cell.item.get().text_b; };
+}
+template <class Id>
+FlagFn row_cell_has_symbol(SidebarRowCell<Id> cell) {
+    return [cell] { return cell.item.get().symbol.has_value(); };
+}
+template <class Id>
+FlagFn row_cell_has_text_c(SidebarRowCell<Id> cell) {
+    return [cell] { return cell.item.get().text_c.has_value(); };
 }
 // Field 0 is the row's symbol, field 1 its third text.
 template <class Id>
@@ -123,6 +136,16 @@ BoxedPiece nav_text_label(SidebarRowCell<Id> cell) {
     return box_piece(decorate(std::move(label)).padding(0, 8, 0, 8).fill(FillAxis::Horizontal));
 }
 
+// A section's title in the tree form: smaller and quieter than its rows.
+template <class Id>
+BoxedPiece nav_flagged_content(SidebarRowCell<Id> cell) {
+    LabelPiece label;
+    label.text = PieceText(row_cell_title(cell));
+    label.style.style = kSectionTitleStyle;
+    label.secondary = true;
+    return box_piece(decorate(std::move(label)).fill(FillAxis::Horizontal));
+}
+
 // The icon, the title and the detail text of an item row.
 template <class Id>
 BoxedPiece nav_item_row_view(SidebarRowCell<Id> cell, IconRoots roots) {
@@ -130,7 +153,7 @@ BoxedPiece nav_item_row_view(SidebarRowCell<Id> cell, IconRoots roots) {
     title.text = PieceText(row_cell_title(cell));
     LabelPiece detail;
     detail.secondary = true;
-    detail.text = PieceText::computed([cell] { return cell.item.get().text_b.value_or(std::string()); });
+    detail.text = PieceText::computed([text_b = row_cell_text_b(cell)] { return text_b().value_or(std::string()); });
     BoxedPieces children;
     children.push_back(nav_row_icon(cell, 0, std::move(roots)));
     children.push_back(box_piece(decorate(std::move(title)).fill(FillAxis::Horizontal)));
@@ -179,7 +202,8 @@ struct TreeRowView {
     IconRoots roots;
 
     NodeId build(NodeId parent) && {
-        DynamicContainerPiece content{row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
+        DynamicContainerPiece content{row_cell_is_header(cell),
+                                      ContentFn([cell = cell] { return nav_flagged_content(cell); }),
                                       ContentFn([cell = cell, roots = roots] { return nav_item_row_view(cell, roots); })};
         const NodeId node = render_piece(decorate(std::move(content)).fill(FillAxis::Both), parent);
         detail::row_context_menu_install(node, cell);
