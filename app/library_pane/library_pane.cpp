@@ -61,7 +61,11 @@ vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
         vp::decorate(chrome_button(chrome_piece_text("done"),
                                    vuro::SharedFn<void()>([browser] { browser.library_pane.set(kLibraryPaneClosed); })))
             .id(kLibraryDoneId)));
-    return vp::box_piece(vp::HorizontalStack<vp::BoxedPieces>{std::move(items), {}, 8, vuro::StackAlignment::Center});
+    // The trailing inset mirrors the picker's leading one; without it Done
+    // touches the sheet's rounded edge.
+    return vp::box_piece(
+        vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(items), {}, 8, vuro::StackAlignment::Center})
+            .padding(0, 0, 0, 12));
 }
 
 vp::BoxedPiece search_field(const LibraryPane& pane) {

@@ -10,7 +10,9 @@
 #include "chrome/tab_cards.hpp"
 #include "chrome/tab_views.hpp"
 #include "view_fixture.hpp"
+#include "vuro/core/ambient.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
 
 namespace pellix {
 namespace {
@@ -69,6 +71,20 @@ TEST_F(ChromeTabsTest, TheOverviewGridKeepsEveryCardOneColumnWideInsideItsMargin
         EXPECT_EQ(last->x, first->x);
         EXPECT_EQ(last->width, first->width);
         EXPECT_NEAR(last->y - (first->y + first->height), 16, 0.5);
+    });
+}
+
+TEST_F(ChromeTabsTest, ContentBuiltUnderAnInnerNodeFollowsTheWindowsWidthClass) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
+        Browser b = browser_with_pages(3);
+        const vuro::NodeId inner = tree.mount(vuro::pieces::box_piece(vuro::pieces::hstack(0, vuro::StackAlignment::Start)));
+        // As the overview's cover builds its grid: under its own node, which
+        // has no size class of its own.
+        vuro::BuildParentScope building(inner);
+        EXPECT_EQ(browser_tab_grid_columns(), 2u);
+        EXPECT_FALSE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
     });
 }
 

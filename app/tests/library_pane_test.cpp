@@ -120,7 +120,7 @@ TEST_F(LibraryPaneTest, ThePaneShowsTheClearButtonOfItsSectionAndDoneClosesIt) {
     });
 }
 
-TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeave) {
+TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeaveAndDoneKeepsOffTheEdge) {
     on_browser_thread([&] {
         install_catalog();
         ViewTree tree;
@@ -131,8 +131,12 @@ TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeave) {
         vuro::tree_relayout_now();
         const auto picker = vuro::tree_node_frame(node("library_pane"));
         ASSERT_TRUE(picker);
-        // 800 wide: the insets of 12, the spacing of 8 and the Done button.
-        EXPECT_EQ(picker->width, 800 - 12 - 12 - 8 - 60);
+        // 800 wide: the picker's insets of 12, the spacing of 8, the Done
+        // button and the row's own trailing inset of 12.
+        EXPECT_EQ(picker->width, 800 - 12 - 12 - 8 - 60 - 12);
+        const auto done = tree.window_frame("library_done");
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->x + done->width, 800 - 12);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "browser/tab_set.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/windows.hpp"
 
 namespace pellix {
 namespace {
@@ -22,7 +23,14 @@ bool on_selected(const Browser& browser, F f) {
 
 }  // namespace
 
-bool view_compact_width() { return is_compact(vuro::app_window_size_class()); }
+// Content built under an inner node (the overview's cover, a slot that is
+// rebuilt) has no size class of its own: the window's is the one that counts.
+bool view_compact_width() {
+    if (!vuro::tree_is_installed()) return false;
+    std::optional<vuro::NodeId> window = vuro::app_window_context_root();
+    if (!window) window = vuro::tree_try_root_node();
+    return window && is_compact(vuro::app_ambient_size_class_of(*window));
+}
 
 bool view_page_actions_available(const Browser& browser) {
     return on_selected(browser, [](const BrowserTab& tab) { return browser_tab_shows_page(tab); });
