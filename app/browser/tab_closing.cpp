@@ -110,13 +110,14 @@ void browser_close_other_tabs(const Browser& browser, std::string_view key) {
     }
 }
 
-void browser_reopen_last_closed_tab(const Browser& browser) {
-    reopen(browser, addr_closed_tabs_pop(*browser.closed_tabs->borrow_mut(), 0));
+// The pop's borrow ends before the reopen: reopening announces the smaller
+// count, and readers of the closed-tab list run inside that announcement.
+void browser_reopen_closed_tab(const Browser& browser, std::size_t n) {
+    auto entry = addr_closed_tabs_pop(*browser.closed_tabs->borrow_mut(), n);
+    reopen(browser, std::move(entry));
 }
 
-void browser_reopen_closed_tab(const Browser& browser, std::size_t n) {
-    reopen(browser, addr_closed_tabs_pop(*browser.closed_tabs->borrow_mut(), n));
-}
+void browser_reopen_last_closed_tab(const Browser& browser) { browser_reopen_closed_tab(browser, 0); }
 
 std::vector<std::pair<std::string, std::string>> browser_closed_tab_entries(const Browser& browser) {
     (void)browser.closed_count.get();

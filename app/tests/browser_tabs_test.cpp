@@ -233,6 +233,24 @@ TEST_F(TabClosingTest, ReopeningClampsTheIndexToTheShrunkenStrip) {
     });
 }
 
+TEST_F(TabClosingTest, ReopeningLetsTheClosedTabListBeReadMeanwhile) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(2);
+        browser_close_tab(b, "2");
+        sync_views(b);
+        // The menu bar reads the closed-tab list whenever its count changes.
+        std::size_t reads = 0;
+        vuro::effect_watch_new([&b] { return browser_closed_tab_entries(b).size(); },
+                               [&reads](std::size_t, std::size_t) { ++reads; });
+        browser_reopen_last_closed_tab(b);
+        settle();
+        EXPECT_EQ(b.tab_keys.get_untracked().size(), 2u);
+        EXPECT_EQ(b.closed_count.get_untracked(), 0u);
+        EXPECT_TRUE(browser_closed_tab_entries(b).empty());
+        EXPECT_GE(reads, 1u);
+    });
+}
+
 TEST_F(TabClosingTest, UnloadingKeepsTheSelectedAndTheMostRecentlyUsedTabs) {
     on_browser_thread([&] {
         Browser b = browser_with_pages(5);
