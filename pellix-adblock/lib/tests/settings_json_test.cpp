@@ -140,11 +140,10 @@ TEST(SourceJson, AListEndsAtItsFirstBadElementWithThatElementsError) {
     auto empty = library_source_list_from_json(*vuro::json_parse("[]"));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
-    const auto bad = vuro::json_parse(R"({"id":"y"})");
     const auto list = vuro::json_parse(R"([["x","X","ads","hosts",[]],{"id":"y"},{"id":"z"}])");
     const auto read = library_source_list_from_json(*list);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().to_string(), library_source_from_json(*bad).error().to_string());
+    EXPECT_EQ(read.error().to_string(), "missing field `title` at line 1 column 38") << "the second element's error";
     EXPECT_FALSE(library_source_list_from_json(*vuro::json_parse("{}")));
 }
 
