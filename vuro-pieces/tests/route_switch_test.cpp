@@ -213,5 +213,25 @@ TEST_F(RouteSwitchTest, EnteringStackModeBehindAClosedGateDropsThePage) {
     EXPECT_TRUE(*state->gate_shown->borrow());
 }
 
+TEST_F(RouteSwitchTest, PiecesInsideAPageSeeWhichDestinationTheyBuildFor) {
+    struct Reader {
+        std::vector<std::optional<std::string>>* seen;
+        NodeId build(NodeId parent) && {
+            const SharedNavPageRecord record = nav_page_record_current();
+            seen->push_back(record ? std::optional(record->route) : std::nullopt);
+            if (record) record->selection.set(std::string("read"));
+            return render_piece(testing::Leaf{"reader"}, parent);
+        }
+    };
+    std::vector<std::optional<std::string>> seen;
+    state->registry.page = [&seen](const std::string&) { return box_piece(Reader{&seen}); };
+    to("a");
+    mode(2);
+    to("b");
+    EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"a", "b"}));
+    EXPECT_EQ(selection.get_untracked(), "read") << "the record carries the sidebar's selection";
+    EXPECT_EQ(nav_page_record_current(), nullptr) << "nothing is left behind after a build";
+}
+
 }  // namespace
 }  // namespace vuro::pieces

@@ -14,6 +14,7 @@ struct NavThreadState {
     RefCell<std::vector<ActivityPredicate>> activity;
     std::uint64_t presentation_counter = 1;
     RefCell<std::map<std::size_t, std::uint64_t>> depths;  // live registrations per depth
+    RefCell<std::vector<SharedNavPageRecord>> page_records;
 };
 struct NavStateTag {};
 using NavState = ThreadLocal<NavThreadState, NavStateTag>;
@@ -90,6 +91,25 @@ std::uint64_t nav_depth_count(std::size_t depth) {
 }
 
 std::uint64_t nav_presentation_next() { return NavState::get().presentation_counter++; }
+
+NodeId nav_build_with_page_record(SharedNavPageRecord record, OnceFn<NodeId()> build) {
+    NavState::get().page_records.borrow_mut()->push_back(std::move(record));
+    struct Pop {
+        ~Pop() {
+            SharedNavPageRecord dropped;
+            auto records = NavState::get().page_records.borrow_mut();
+            if (records->empty()) return;
+            dropped = std::move(records->back());
+            records->pop_back();
+        }
+    } pop;
+    return std::move(build)();
+}
+
+SharedNavPageRecord nav_page_record_current() {
+    const auto records = NavState::get().page_records.borrow();
+    return records->empty() ? nullptr : records->back();
+}
 
 NodeId nav_build_with_context(std::optional<NavContext> context, OnceFn<NodeId()> build) {
     nav_context_push(std::move(context));

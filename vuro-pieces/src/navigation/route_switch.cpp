@@ -125,8 +125,12 @@ void build_content(const NavStackState& state, const Built& built, const std::st
     with_owner(built.owner, [&] {
         BoxedPiece view = state.page_builder ? (*state.page_builder)(destination) : state.registry.page(route);
         const ScopeHandle active = page_active(state, route);
+        auto record = std::make_shared<const NavPageRecord>(NavPageRecord{route, state.selection});
         if (mode < 2) {
-            nav_page_content_mount(built.page, state.page_context, active, 3, std::move(view), state.toolbar_host);
+            nav_build_with_page_record(std::move(record), [&] {
+                return nav_page_content_mount(built.page, state.page_context, active, 3, std::move(view),
+                                              state.toolbar_host);
+            });
             return;
         }
         // A tab's page keeps navigation stacks inside it to itself, and its
@@ -135,7 +139,9 @@ void build_content(const NavStackState& state, const Built& built, const std::st
         struct Restore {
             ~Restore() { nav_activity_restore(std::nullopt); }
         } restore;
-        nav_page_content_mount(built.page, std::nullopt, active, 3, std::move(view), state.toolbar_host);
+        nav_build_with_page_record(std::move(record), [&] {
+            return nav_page_content_mount(built.page, std::nullopt, active, 3, std::move(view), state.toolbar_host);
+        });
     });
 }
 

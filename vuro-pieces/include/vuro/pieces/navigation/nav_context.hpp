@@ -1,7 +1,8 @@
 // The navigation a build runs inside, passed down while pieces are built: a
 // per-thread stack of enclosing navigations (an absent entry hides the
-// enclosing one, so a stack built under it makes its own node) and a stack of
-// predicates saying whether the page being built is active. Pushes and pops
+// enclosing one, so a stack built under it makes its own node), a stack of
+// predicates saying whether the page being built is active, and a stack of
+// the destinations whose pages are being built. Pushes and pops
 // pair up within one build; no borrow is held while a build step runs.
 #pragma once
 
@@ -9,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/pieces/navigation/navigation_handlers.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 
@@ -58,6 +61,18 @@ std::uint64_t nav_presentation_next();
 // as the current owner lives.
 void nav_depth_register();
 std::uint64_t nav_depth_count(std::size_t depth);
+
+// The destination whose page is being built: its route and the selection
+// that chose it, for the pieces inside to read while they build.
+struct NavPageRecord {
+    std::string route;
+    Signal<std::optional<std::string>> selection;
+};
+using SharedNavPageRecord = std::shared_ptr<const NavPageRecord>;
+// Builds with `record` innermost and pops it after, also when `build` throws.
+NodeId nav_build_with_page_record(SharedNavPageRecord record, OnceFn<NodeId()> build);
+// The innermost record; none outside any page build.
+SharedNavPageRecord nav_page_record_current();
 
 // Builds with `context` innermost and pops it after, also when `build` throws.
 NodeId nav_build_with_context(std::optional<NavContext> context, OnceFn<NodeId()> build);
