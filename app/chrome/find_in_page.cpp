@@ -82,9 +82,10 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
 
     auto has_matches = vp::FlagFn([tab] { return view_find_has_matches(tab); });
     auto count = chrome_label(vp::PieceText::computed([tab] { return view_find_count_text(tab); }));
-    auto previous = chrome_button(chrome_piece_text("find_previous"), view_command_find_previous(tab), 5, "arrow_up",
-                                  has_matches);
-    auto next = chrome_button(chrome_piece_text("find_next"), view_command_find_next(tab), 5, "arrow_down", has_matches);
+    auto previous = chrome_icon_button(chrome_piece_text("find_previous"), view_command_find_previous(tab), 5, "arrow_up",
+                                       has_matches);
+    auto next =
+        chrome_icon_button(chrome_piece_text("find_next"), view_command_find_next(tab), 5, "arrow_down", has_matches);
     auto done = chrome_button(chrome_piece_text("done"), view_command_find_done(tab));
     vp::TextFieldPiece field;
     field.text = tab.find_query;
