@@ -5,6 +5,7 @@
 
 #include "vuro/base/thread_local.hpp"
 #include "vuro/reactive/owner.hpp"
+#include "owner_counts.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -18,6 +19,8 @@ struct NavThreadState {
 };
 struct NavStateTag {};
 using NavState = ThreadLocal<NavThreadState, NavStateTag>;
+
+RefCell<std::map<std::size_t, std::uint64_t>>& depth_counts() { return NavState::get().depths; }
 
 }  // namespace
 
@@ -74,21 +77,9 @@ bool nav_activity_all(const std::vector<ActivityPredicate>& snapshot) {
     return true;
 }
 
-void nav_depth_register() {
-    const std::size_t depth = nav_context_depth();
-    NavState::get().depths.borrow_mut()->operator[](depth) += 1;
-    on_cleanup(reactive_current_owner(), [depth] {
-        auto depths = NavState::get().depths.borrow_mut();
-        const auto found = depths->find(depth);
-        if (found != depths->end() && --found->second == 0) depths->erase(found);
-    });
-}
+void nav_depth_register() { detail::owner_count_take<&depth_counts>(nav_context_depth(), "navigation depth"); }
 
-std::uint64_t nav_depth_count(std::size_t depth) {
-    const auto depths = NavState::get().depths.borrow();
-    const auto found = depths->find(depth);
-    return found == depths->end() ? 0 : found->second;
-}
+std::uint64_t nav_depth_count(std::size_t depth) { return detail::owner_count_of<&depth_counts>(depth); }
 
 std::uint64_t nav_presentation_next() { return NavState::get().presentation_counter++; }
 

@@ -1,12 +1,10 @@
 #include "vuro/pieces/navigation/nav_scope.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "vuro/base/panic.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/routes.hpp"
@@ -17,6 +15,7 @@
 #include "vuro/pieces/navigation/back_actions.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "owner_counts.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -26,6 +25,8 @@ struct ScopeClaims {
 };
 struct ScopeClaimsTag {};
 using ClaimsState = ThreadLocal<ScopeClaims, ScopeClaimsTag>;
+
+RefCell<std::map<std::string, std::uint64_t, std::less<>>>& claim_counts() { return ClaimsState::get().counts; }
 
 }  // namespace
 
@@ -41,26 +42,10 @@ ScopeHandle nav_scope_object(std::optional<Signal<bool>> shown, std::optional<Si
 }
 
 void nav_scope_claim(std::string_view name) {
-    {
-        auto counts = ClaimsState::get().counts.borrow_mut();
-        auto found = counts->find(name);
-        if (found == counts->end()) found = counts->emplace(std::string(name), 0).first;
-        if (found->second == static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            panic("navigation scope claim count overflow");
-        found->second += 1;
-    }
-    on_cleanup(reactive_current_owner(), [name = std::string(name)] {
-        auto counts = ClaimsState::get().counts.borrow_mut();
-        const auto found = counts->find(name);
-        if (found != counts->end() && --found->second == 0) counts->erase(found);
-    });
+    detail::owner_count_take<&claim_counts>(std::string(name), "navigation scope claim");
 }
 
-std::uint64_t nav_scope_claim_count(std::string_view name) {
-    const auto counts = ClaimsState::get().counts.borrow();
-    const auto found = counts->find(name);
-    return found == counts->end() ? 0 : found->second;
-}
+std::uint64_t nav_scope_claim_count(std::string_view name) { return detail::owner_count_of<&claim_counts>(name); }
 
 ScopeHandle nav_toolbar_handle_chain(ScopeHandle own) {
     ScopeHandle enclosing = app_toolbar_scope_handle();
