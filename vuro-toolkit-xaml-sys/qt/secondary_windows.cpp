@@ -21,8 +21,6 @@ namespace vuro::xaml::qt {
 
 namespace {
 
-constexpr int first_layout_wait_ms = 2000;
-
 class SecondaryWidget final : public TopLevelWidget {
 public:
     SecondaryWidget(QWidget* owner, SecondaryWindow* record) : TopLevelWidget(owner), record_(record) {}
@@ -88,9 +86,12 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     record->root = element_ref(root);
     apply_root_background(*record);
 
+    // No wait for the window to be exposed: the caller is often an event
+    // handler (a menu entry, a button, a key), and events run meanwhile can
+    // delete what that handler still uses, such as a menu closing with its
+    // entry. The size is known already; exposure arrives as an event.
     window->show();
     window->activateWindow();
-    wait_until_exposed(window, first_layout_wait_ms);
 
     auto* content = new CanvasWidget(root);
     content->show();

@@ -50,7 +50,9 @@ void apply_root_background(VuroXamlWindow& record);
 // bars' height is added to the height limits.
 void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fallback_minimum);
 
-// Pumps events, posted calls held back, until the window is on screen or the time is up.
+// Pumps events, posted calls held back, until the window is on screen or the
+// time is up. Only before the loop runs (the main window at start): inside an
+// event handler the events it runs could delete what the handler still uses.
 void wait_until_exposed(QWidget* window, int limit_ms);
 
 // Moves a new window to its chrome position.

@@ -79,6 +79,21 @@ TEST_F(Windows, SecondaryWindowOpensReportsHidesOnCloseAndIsDestroyed) {
     vuro_xaml_destroy(content);
 }
 
+// A window is often opened from inside an event handler, such as a menu's
+// that deletes its menu as it closes: running other events there handed
+// Qt's handler a menu freed under it.
+TEST_F(Windows, OpeningASecondaryWindowRunsNoOtherEvent) {
+    ASSERT_NE(open_window(), nullptr);
+    pump_pending();
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    VuroXamlWindow* window = vuro_xaml_window_new2("Settings", 300, 200, 5, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(pump_until([&ran] { return ran; }));
+    vuro_xaml_window_destroy(window);
+}
+
 TEST_F(Windows, OwnedWindowsNeitherResizeNorMinimise) {
     ASSERT_NE(open_window(), nullptr);
     VuroXamlWindow* window = vuro_xaml_window_new2("About", 200, 100, 2, 1, nullptr);
