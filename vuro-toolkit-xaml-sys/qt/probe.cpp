@@ -158,6 +158,14 @@ void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
         probe.visible = 0;
         return;
     }
+    if (widget->isVisible()) {
+        const QPoint screen = widget->mapToGlobal(QPoint(0, 0));
+        probe.screen_x = screen.x();
+        probe.screen_y = screen.y();
+        probe.screen_width = widget->width();
+        probe.screen_height = widget->height();
+        probe.has_screen = 1;
+    }
     if (reference == nullptr) return;
     probe.visible = 1;
     const QPoint origin = widget->mapTo(reference, QPoint(0, 0));
@@ -165,9 +173,6 @@ void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
     probe.frame_y = origin.y();
     probe.frame_width = widget->width();
     probe.frame_height = widget->height();
-    const QPoint screen = widget->mapToGlobal(QPoint(0, 0));
-    probe.screen_x = screen.x();
-    probe.screen_y = screen.y();
     probe.has_frame = 1;
 }
 
