@@ -107,9 +107,11 @@ ResourceResponse serve(ResourceRequest request) {
     return response;
 }
 
-// Runs the event loop until `done` holds, for at most ten seconds.
+// Runs the event loop until `done` holds. The deadline only bounds a failing
+// wait: a loaded machine can take many seconds to start the engine's
+// processes, and a passing wait ends as soon as `done` holds.
 bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(90000);
     QTimer tick;  // wakes the loop so the deadline is seen even without engine events
     tick.start(50);
     while (!done()) {
@@ -159,17 +161,21 @@ protected:
 
     // The reply to a wrapped script, once it came.
     std::string evaluate(VuroXamlHandle view, const std::string& script) {
-        const std::uint64_t id = ++last_request;
-        vuro_webview_xaml_eval(view, id, eval_wrap_script(script).c_str());
-        wait_until([&] { return seen.replies.contains(id); });
-        return seen.replies[id];
+        return reply_to(view, eval_wrap_script(script));
     }
 
     // The reply to a page-data request.
     std::string page_data(VuroXamlHandle view, const std::string& request) {
+        return reply_to(view, "vuro-web-data:" + request);
+    }
+
+    std::string reply_to(VuroXamlHandle view, const std::string& script) {
         const std::uint64_t id = ++last_request;
-        vuro_webview_xaml_eval(view, id, ("vuro-web-data:" + request).c_str());
-        wait_until([&] { return seen.replies.contains(id); });
+        vuro_webview_xaml_eval(view, id, script.c_str());
+        if (!wait_until([&] { return seen.replies.contains(id); })) {
+            ADD_FAILURE() << "no reply to " << script;
+            return {};
+        }
         return seen.replies[id];
     }
 
@@ -362,11 +368,11 @@ protected:
     // target, and waits until it runs; answers its prompt id.
     std::uint64_t start(VuroXamlHandle& view) {
         std::ofstream(folder / "stalled.bin").close();
-        std::uint64_t prompt = 0;
-        seen.on_prompt = [&](const std::string& document) {
-            prompt = std::get<Download>(*read_prompt_report(document)).id;
+        // A prompt may still come after this returns: the answer reads members only.
+        seen.on_prompt = [this, &view](const std::string& document) {
+            download_prompt = std::get<Download>(*read_prompt_report(document)).id;
             const std::string answer = "{\"ok\":true,\"paths\":[\"" + (folder / "stalled.bin").string() + "\"]}";
-            QTimer::singleShot(0, [view, id = prompt, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
+            QTimer::singleShot(0, [view, id = download_prompt, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
         };
         view = vuro_webview_xaml_new(server.url().c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0,
                                      0, "");
@@ -374,8 +380,8 @@ protected:
         vuro_webview_xaml_set_content_filter(view, filter_token, "");
         vuro_xaml_handle_widget(view)->show();
         views.push_back(view);
-        EXPECT_TRUE(wait_until([&] { return prompt != 0 && notice(prompt, DownloadPhase::Running); }));
-        return prompt;
+        EXPECT_TRUE(wait_until([&] { return download_prompt != 0 && notice(download_prompt, DownloadPhase::Running); }));
+        return download_prompt;
     }
 
     // The first notice of the download in `phase`, with the context it came with.
@@ -392,6 +398,7 @@ protected:
 
     fs::path folder = fs::path(::testing::TempDir()) / ("vuro-stalled-" + std::to_string(::getpid()));
     StalledDownloadServer server;
+    std::uint64_t download_prompt = 0;
 };
 
 TEST_F(StalledDownloadTest, ARunningDownloadIsCancelledByItsPromptId) {
