@@ -278,7 +278,8 @@ void show_tasks(Launcher& state, QDBusConnection& bus) {
     bus.send(changed);
 }
 
-QVariantMap entry_properties(Launcher& state) {
+// The entry's properties as they go out now; remembers whether they announce a menu.
+QVariantMap entry_properties_to_send(Launcher& state) {
     const TaskbarState& taskbar = taskbar_state();
     const bool counted = taskbar.badge_kind == 1 && taskbar.badge_count > 0;
     const std::int32_t thousandths = taskbar.progress_thousandths();
@@ -355,7 +356,7 @@ void publish_launcher_entry() {
     QDBusMessage update =
         QDBusMessage::createSignal(QLatin1String(launcher_entry_path), QLatin1String(entry_interface), "Update");
     update << QStringLiteral("application://%1.desktop").arg(QString::fromStdString(state.app_id))
-           << entry_properties(state);
+           << entry_properties_to_send(state);
     bus.send(update);
 }
 
