@@ -15,6 +15,7 @@
 
 #include "common/accelerators.hpp"
 #include "common/contain.hpp"
+#include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -146,9 +147,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (auto holds = accelerator_hold(); holds != nullptr && holds(static_cast<QWidget*>(watched))) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
+        // The menus around the focus first, as the platform's accelerators search the focus path first.
+        if (dispatch_menu_shortcut(widget, virtual_key_of(key), modifier_mask_of(key))) return true;
         if (accelerators().dispatch(virtual_key_of(key), modifier_mask_of(key))) return true;
-        return dispatch_cover_escape(static_cast<QWidget*>(watched), key);
+        return dispatch_cover_escape(widget, key);
     }
 };
 

@@ -1,6 +1,7 @@
 // Keyboard handling that the platform's message loop did before dispatch:
-// the accelerator table (exact key and modifier match, then the press is
-// consumed) and, inside the element tree, the Escape key of covers (the
+// the shortcuts of closed context menus and secondary menu bars around the
+// focus, the accelerator table (exact key and modifier match, then the press
+// is consumed) and, inside the element tree, the Escape key of covers (the
 // closest cover around the focused element takes it). One application-wide
 // event filter, installed once at bootstrap.
 #pragma once

@@ -69,7 +69,10 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (owned == 0) flags |= Qt::WindowMinimizeButtonHint;
     if (owned == 0 && chrome.resizable) flags |= Qt::WindowMaximizeButtonHint;
-    if (chrome.mode == 2) flags |= Qt::FramelessWindowHint;
+    if (chrome.mode != 0) {
+        flags |= Qt::FramelessWindowHint;
+        install_window_press_filter();
+    }
     window->setWindowFlags(flags);
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
@@ -100,7 +103,7 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     SecondaryWindow* published = record.release();
     add_secondary_window(published);
     relayout_secondary_window(*published);
-    report_title_bar_inset(window, 0);
+    report_title_bar_inset(window, title_bar_height(window));
     return published;
 }
 
