@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "vuro/base/hash.hpp"
 #include "vuro/core/layout.hpp"
@@ -51,9 +52,26 @@ void dispose_child(OwnerKey owner, NodeId node) {
     tree_remove_node(node);
 }
 
-void set_children_and_settle(NodeId node, std::vector<NodeId> children) {
-    tree_set_children(node, std::move(children));
-    tree_settle();
+void set_children(NodeId node, std::vector<NodeId> children) { tree_set_children(node, std::move(children)); }
+
+void settle() { tree_settle(); }
+
+UnmatchedChildren::UnmatchedChildren(std::size_t count) : next_same_(count, kNone), taken_(count, false) {
+    first_.reserve(count);
+}
+
+void UnmatchedChildren::add(std::size_t at, std::uint64_t hash) {
+    auto [slot, inserted] = first_.try_emplace(hash, at);
+    if (!inserted) next_same_[at] = std::exchange(slot->second, at);
+}
+
+std::optional<std::size_t> UnmatchedChildren::take(std::uint64_t hash) {
+    const auto found = first_.find(hash);
+    if (found == first_.end() || found->second == kNone) return std::nullopt;
+    const std::size_t at = found->second;
+    found->second = next_same_[at];
+    taken_[at] = true;
+    return at;
 }
 
 }  // namespace detail
