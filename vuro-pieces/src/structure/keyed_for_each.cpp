@@ -1,5 +1,6 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -56,20 +57,27 @@ void set_children(NodeId node, std::vector<NodeId> children) { tree_set_children
 
 void settle() { tree_settle(); }
 
-UnmatchedChildren::UnmatchedChildren(std::size_t count) : next_same_(count, kNone), taken_(count, false) {
-    first_.reserve(count);
+UnmatchedChildren::UnmatchedChildren(std::size_t count)
+    : slots_(std::bit_ceil(2 * count + 1)), next_same_(count, kNone), taken_(count, false) {}
+
+UnmatchedChildren::Slot& UnmatchedChildren::slot_of(std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (slots_[at].used && slots_[at].hash != hash) at = (at + 1) & mask;
+    return slots_[at];
 }
 
 void UnmatchedChildren::add(std::size_t at, std::uint64_t hash) {
-    auto [slot, inserted] = first_.try_emplace(hash, at);
-    if (!inserted) next_same_[at] = std::exchange(slot->second, at);
+    Slot& slot = slot_of(hash);
+    if (slot.used) next_same_[at] = slot.first;
+    slot = {hash, at, true};
 }
 
 std::optional<std::size_t> UnmatchedChildren::take(std::uint64_t hash) {
-    const auto found = first_.find(hash);
-    if (found == first_.end() || found->second == kNone) return std::nullopt;
-    const std::size_t at = found->second;
-    found->second = next_same_[at];
+    Slot& slot = slot_of(hash);
+    if (!slot.used || slot.first == kNone) return std::nullopt;
+    const std::size_t at = slot.first;
+    slot.first = next_same_[at];
     taken_[at] = true;
     return at;
 }

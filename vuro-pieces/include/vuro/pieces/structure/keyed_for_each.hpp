@@ -16,7 +16,6 @@
 #include <optional>
 #include <source_location>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,7 +77,16 @@ public:
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::unordered_map<std::uint64_t, std::size_t> first_;
+    // An open-addressed table from hash to the first unmatched child with
+    // it (kNone once all are matched); hashes are already well mixed.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t first = kNone;
+        bool used = false;
+    };
+    Slot& slot_of(std::uint64_t hash);
+
+    std::vector<Slot> slots_;
     std::vector<std::size_t> next_same_;
     std::vector<bool> taken_;
 };
