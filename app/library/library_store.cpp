@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "library/history_text_index.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
@@ -63,6 +64,9 @@ vp::DbResult<vuro::Rc<vp::ModelContainer>> library_container_open(LibraryLocatio
     auto container = vp::store_container_open(std::move(options), std::move(schema), {});
     if (!container) return container;
     vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);
+    // Without its index the search still finds the same rows, only slower.
+    if (auto indexed = history_text_index_ensure(**container); !indexed)
+        vuro::log_warn(kLibraryLogTarget, "the history text index could not be made: {}", indexed.error().display());
     return container;
 }
 
