@@ -155,6 +155,46 @@ TEST(CurlTransport, NetworkFailuresMapToTheErrorTable) {
     EXPECT_EQ(refused_agent.error().text(), "the user agent holds CR, LF or NUL");
 }
 
+// A kept-alive connection, seen from the server's side.
+TEST(CurlTransport, DroppingTheLastClientClosesItsConnectionsBeforeItReturns) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int connection = -1;
+    std::thread serving([&] {
+        connection = ::accept(listener, nullptr, nullptr);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::string_view answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    });
+
+    HttpClientRef client = client_with();
+    ResponseResult r = fetch(client, get(fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port))));
+    serving.join();
+    ASSERT_TRUE(r) << r.error().display();
+    client.reset();
+
+    // Nothing of the network thread's outlives the drop: the connection is
+    // already closed, so no transfer or library state is left for exit to race.
+    pollfd closed{connection, POLLIN, 0};
+    EXPECT_EQ(::poll(&closed, 1, 0), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(connection, &byte, 1, MSG_DONTWAIT), 0);
+    ::close(connection);
+    ::close(listener);
+}
+
 struct TlsFixture : ::testing::Test {
     testing::SelfSigned certificate = testing::make_self_signed_certificate();
     LoopbackServer server{"127.0.0.1", "a", [](const RouteRequest&) { return ok("secure"); },
