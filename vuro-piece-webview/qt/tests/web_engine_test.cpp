@@ -640,7 +640,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // pages go before their profiles
-    fs::remove_all(data);
+    // The engine may still be writing its storage files: what it adds while
+    // they go is left behind rather than ending the run with an exception.
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
     return result;
 }
 
