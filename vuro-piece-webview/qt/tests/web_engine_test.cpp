@@ -550,7 +550,9 @@ TEST_F(WebEngineTest, ClearingWebsiteDataEmptiesTheOpenSitesStorageAndNeverClaim
         return evaluate(view, "String(localStorage.getItem('k')) + ' ' + String(sessionStorage.getItem('s'))") ==
                value("\"null null\"");
     }));
-    EXPECT_EQ(page_data(view, R"({"operation":"cookies","url":")" + url + "\"}"), value("\"\""));
+    // The engine reports each removed cookie on its own time.
+    EXPECT_TRUE(wait_until(
+        [&] { return page_data(view, R"({"operation":"cookies","url":")" + url + "\"}") == value("\"\""); }));
     // What the engine holds open goes when the profile is next made.
     EXPECT_TRUE(fs::exists(*vuro::spec_local_data_dir() / "webview" / "vuro-test" / "clear-site-storage"));
 }
