@@ -23,6 +23,10 @@ namespace {
 
 constexpr std::uint64_t kLibraryRowCacheLimit = 2048;
 constexpr std::uint32_t kBusyTimeoutMs = 5000;
+// A search per keystroke reads the best-ranked entries and the text index
+// again and again: reads go through a memory map of the file (up to 256 MiB)
+// instead of one read call per page, and 16 MiB of pages stay cached.
+constexpr std::string_view kLibraryPragmas = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;";
 
 vp::DbResult<vuro::Rc<vp::ModelContainer>> container_open(LibraryLocation location) {
     vp::ConnectionOptions options;
@@ -30,6 +34,9 @@ vp::DbResult<vuro::Rc<vp::ModelContainer>> container_open(LibraryLocation locati
     options.busy_timeout_ms = kBusyTimeoutMs;
     options.wal = true;
     options.foreign_keys = true;
+    options.on_open = vuro::SharedFn<void(vp::ConnectionBackend&)>([](vp::ConnectionBackend& connection) {
+        (void)connection.execute_batch(kLibraryPragmas);
+    });
     vp::StoreSchema schema =
         vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
     auto container = vp::store_container_open(std::move(options), std::move(schema), {});
