@@ -168,23 +168,17 @@ std::uintmax_t library_bytes(const Library& library) {
 }
 
 // What the text index costs a library of 100,000 visits: the file's size and
-// the time of one visit written and committed, with the index (1) and
-// without it (0).
+// the time of one new visit written and committed in its own transaction,
+// with the index (1) and without it (0).
 void BM_VisitWrite(benchmark::State& state) {
     Library library = open_library(100'000);
     if (state.range(0) == 0) drop_text_index(library);
     std::int64_t visit = 0;
     for (auto _ : state) {
-        vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
-            if (!db.begin()) std::abort();
-        });
         ++visit;
         auto id = library_record_visit(*library.container, fmt::format("https://new{}.example/page/{}", visit, visit),
                                        fmt::format("Newly visited page number {}", visit), false, kNow + visit);
         if (!id) fail("recording a visit", id.error());
-        vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
-            if (auto committed = db.commit(); !committed) fail("committing a visit", committed.error());
-        });
     }
     state.counters["file_mib"] = static_cast<double>(library_bytes(library)) / (1024.0 * 1024.0);
     library.container.reset();
