@@ -129,6 +129,7 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
     Library library = open_library(static_cast<std::size_t>(state.range(0)));
     const std::vector<std::string> texts = typed_texts(library);
     std::vector<double> times_ms;
+    std::pair<double, std::string> slowest;
     std::size_t rows = 0;
     for (auto _ : state) {
         for (const std::string& text : texts) {
@@ -138,11 +139,13 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
                 const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
                 if (!found) fail("searching", found.error());
                 times_ms.push_back(took.count());
+                if (took.count() > slowest.first) slowest = {took.count(), text.substr(0, length)};
                 rows += found->size();
             }
         }
     }
     std::sort(times_ms.begin(), times_ms.end());
+    state.SetLabel(fmt::format("slowest keystroke: \"{}\"", slowest.second));
     const auto at = [&](double share) { return times_ms[static_cast<std::size_t>(share * (times_ms.size() - 1))]; };
     state.counters["keystrokes"] = static_cast<double>(times_ms.size());
     state.counters["p50_ms"] = at(0.50);
