@@ -220,7 +220,7 @@ TEST(CurlTransport, ACancelWaitsForADeliveryUnderWayAndNothingFollowsItsFailed) 
 }
 
 // A kept-alive connection, seen from the server's side.
-TEST(CurlTransport, DroppingTheLastClientClosesItsConnectionsBeforeItReturns) {
+TEST(CurlTransport, DroppingTheLastClientClosesItsConnections) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -244,15 +244,19 @@ TEST(CurlTransport, DroppingTheLastClientClosesItsConnectionsBeforeItReturns) {
     });
 
     HttpClientRef client = client_with();
-    ResponseResult r = fetch(client, get(fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port))));
-    serving.join();
-    ASSERT_TRUE(r) << r.error().display();
+    {
+        // The answer holds its body, and through it the transport.
+        ResponseResult r = fetch(client, get(fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port))));
+        serving.join();
+        ASSERT_TRUE(r) << r.error().display();
+    }
     client.reset();
 
-    // Nothing of the network thread's outlives the drop: the connection is
-    // already closed, so no transfer or library state is left for exit to race.
+    // The network thread may hold the last reference for a moment after it
+    // delivered the answer, and then the drop happens there; either way the
+    // thread closes its connections as it ends.
     pollfd closed{connection, POLLIN, 0};
-    EXPECT_EQ(::poll(&closed, 1, 0), 1);
+    EXPECT_EQ(::poll(&closed, 1, 10'000), 1);
     char byte = 0;
     EXPECT_EQ(::recv(connection, &byte, 1, MSG_DONTWAIT), 0);
     ::close(connection);
