@@ -258,6 +258,7 @@ VuroXamlHandle vuro_settings_xaml_card_new(const char* title, const char* subtit
         auto* button = new CardButton();
         button->block = new CardTextBlock(title_text, subtitle_text, glyph, critical != 0, button);
         set_automation(*button, title_text, subtitle_text);
+        vuro_xaml_host_children(button);
         if (on_click != nullptr)
             QObject::connect(button, &QAbstractButton::clicked, button, [on_click, context] {
                 vuro::contain_void(kTarget, "settings card click", [&] { on_click(context); });
@@ -267,6 +268,8 @@ VuroXamlHandle vuro_settings_xaml_card_new(const char* title, const char* subtit
     auto* panel = new CardPanel();
     panel->block = new CardTextBlock(title_text, subtitle_text, glyph, critical != 0, panel);
     panel->block->move(16, 0);
+    // The row's control is the card's child element.
+    vuro_xaml_host_children(panel);
     return vuro_xaml_wrap_widget(panel);
 }
 
