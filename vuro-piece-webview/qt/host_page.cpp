@@ -92,8 +92,14 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
                                     {"text", info.errorString()}}));
         if ((view = find_view(own)) == nullptr) return;
     }
-    if (!url.isEmpty() && view->url_callback != nullptr && view->context != 0) {
-        view->url_callback(view->context, to_utf8(url).c_str());
+    // A failed load names the address that failed, which its error view
+    // shows; any other end names the page the view now holds, so a
+    // navigation that stopped short of a page (one that turned into a
+    // download) leaves the address as it was.
+    const QString reached =
+        info.status() == QWebEngineLoadingInfo::LoadFailedStatus ? url : framework_url(view->page->url());
+    if (!reached.isEmpty() && view->url_callback != nullptr && view->context != 0) {
+        view->url_callback(view->context, to_utf8(reached).c_str());
         if ((view = find_view(own)) == nullptr) return;
     }
     view->progress = 1.0;

@@ -19,6 +19,7 @@
 #include "vuro/pieces/input/slider.hpp"
 #include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/input/toggle.hpp"
+#include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/trigger.hpp"
 
 namespace vuro::pieces {
@@ -410,38 +411,81 @@ TEST_F(TextFieldTest, InputOptionsAreSentOnlyWhenSetAndFollowedWhenComputed) {
     EXPECT_EQ(fake->calls_of("tk_set_secure").size(), 2u);
 }
 
-TEST_F(TextFieldTest, ASelectionRequestSelectsTheOrderedRangeInsideTheText) {
+class TextFieldSelectionTest : public TextFieldTest {
+protected:
+    using Range = std::pair<std::uint64_t, std::uint64_t>;
+    NodeId field_with_selection() {
+        TextFieldPiece piece{text};
+        piece.selection = TextSelectionRequest{fire, [this] { return range; }};
+        return mount(std::move(piece));
+    }
+    void request(Range wanted) {
+        range = wanted;
+        reactive_trigger_notify(fire);
+        reactive_drain();
+    }
+    std::vector<Range> selected() const {
+        std::vector<Range> seen;
+        for (const auto& update : updates_of<PiecePropUpdate>())
+            if (const auto* wide = std::get_if<PiecePropUpdate::Wide>(&update.value)) seen.emplace_back(wide->low, wide->high);
+        return seen;
+    }
+
+    Trigger fire = with_owner(owner, [] { return reactive_trigger_new(); });
+    Range range;
+};
+
+TEST_F(TextFieldSelectionTest, ARequestSelectsTheOrderedRangeInsideTheTextAtOnceAndAgainWhenPosted) {
     struct Case {
         std::uint64_t a, b, start, end;
     };
     set(text, std::string("h\xc3\xa9llo"));  // five characters, six bytes
-    const Trigger fire = with_owner(owner, [] { return reactive_trigger_new(); });
-    auto range = std::make_shared<std::pair<std::uint64_t, std::uint64_t>>();
-    TextFieldPiece piece{text};
-    piece.selection = TextSelectionRequest{fire, [range] { return *range; }};
-    mount(std::move(piece));
+    field_with_selection();
     run_posted();
-    EXPECT_TRUE(updates_of<PiecePropUpdate>().size() <= 1u) << "nothing is selected at build";
+    EXPECT_TRUE(selected().empty()) << "nothing is selected at build";
     for (const Case& c : std::vector<Case>{{10, 2, 2, 5}, {7, 3, 3, 5}, {1, 4, 1, 4}}) {
         forget_updates();
-        *range = {c.a, c.b};
-        reactive_trigger_notify(fire);
-        reactive_drain();
+        request({c.a, c.b});
+        EXPECT_EQ(selected(), (std::vector<Range>{{c.start, c.end}})) << c.a << ", " << c.b;
         run_posted();
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> selected;
-        for (const auto& update : updates_of<PiecePropUpdate>())
-            if (const auto* wide = std::get_if<PiecePropUpdate::Wide>(&update.value))
-                selected.emplace_back(wide->low, wide->high);
-        EXPECT_EQ(selected, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{c.start, c.end}}))
-            << c.a << ", " << c.b;
+        EXPECT_EQ(selected(), (std::vector<Range>{{c.start, c.end}, {c.start, c.end}})) << c.a << ", " << c.b;
     }
+}
+
+// An inline completion: the program puts the completed text in and selects
+// the completed rest; the user's next key must replace that rest, and a
+// selection still queued must not land on what the user has typed since.
+TEST_F(TextFieldSelectionTest, ASelectionIsOnlyAppliedToTheTextItWasComputedFor) {
+    const NodeId node = field_with_selection();
+    post(node, PieceEvent::TextChanged{"127.0"});
+    forget_updates();
+    reactive_batch([&] { text.set(std::string("127.0.0.1:8080/")); });
+    request({5, 15});
+    EXPECT_EQ(selected(), (std::vector<Range>{{5, 15}})) << "selected before any key can come in between";
+
+    post(node, PieceEvent::TextChanged{"127.0."});  // the key replaced the selected rest
+    forget_updates();
+    run_posted();
+    EXPECT_TRUE(selected().empty()) << "the queued selection was computed for the completed text";
+
+    // Text and request in one batch: the text reaches the field first.
+    range = {6, 15};
+    reactive_batch([&] {
+        text.set(std::string("127.0.0.1:8080/"));
+        reactive_trigger_notify(fire);
+    });
+    reactive_drain();
+    run_posted();
+    EXPECT_EQ(selected(), (std::vector<Range>{{6, 15}, {6, 15}}));
 }
 
 TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
     const OwnerKey gone = with_owner(owner, [] { return reactive_owner_new(); });
     reactive_owner_dispose(gone);
-    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text);
+    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text,
+                              std::make_shared<TextFieldCells>());
     EXPECT_EQ(posted_count(), 0u);
+    EXPECT_TRUE(updates_of<PiecePropUpdate>().empty());
 }
 
 }  // namespace

@@ -127,11 +127,9 @@ Reply op(const step::IdCatalog&) {
 }
 
 Reply op(const step::IdMounted&) {
-    const std::vector<ElementSnapshot> elements = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
-    JsonArray ids;
-    for (const ElementSnapshot& element : elements) ids.emplace_back(element.element_id);
+    const std::vector<std::string> ids = with_tree([](TreeHost& tree) { return tree.mounted_element_ids(); });
     Reply reply = Reply::success();
-    reply.data = JsonValue(std::move(ids));
+    reply.data = mounted_ids_to_json(ids);
     return reply;
 }
 

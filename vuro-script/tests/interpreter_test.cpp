@@ -652,6 +652,17 @@ TEST_F(Interpreter, ContextMenuInvokesTheOneEnabledMatch) {
     vuro::app_menu_action_remove(901);
 }
 
+TEST_F(Interpreter, IdMountedListsElementsWithAndWithoutANativeView) {
+    mount("row:a");
+    const NodeId group = vuro::tree_create_node("vuro.container", {}, std::make_shared<vuro::FillAllLayout>(), {},
+                                                false, 0, vuro::reactive_root_owner());
+    vuro::tree_append_child(vuro::tree_root_node(), group);
+    vuro::tree_set_element_id(group, "target");
+    const StepReply reply = script::run_step(step::IdMounted{}, 1);
+    ASSERT_TRUE(reply.ok && reply.data);
+    EXPECT_EQ(vuro::json_write(*reply.data), R"(["row:a","target"])");
+}
+
 TEST_F(Interpreter, FixedAnswers) {
     EXPECT_TRUE(script::run_step(step::Pause{.secs = 3}, 1).ok);
     EXPECT_TRUE(script::run_step(step::ExpectExit{}, 1).ok);

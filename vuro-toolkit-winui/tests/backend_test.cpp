@@ -492,6 +492,25 @@ TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     EXPECT_FALSE(tk_secondary_window(*root));
 }
 
+TEST_F(Backend, ClosingASecondaryWindowIsARequestItReportsWhileTheReleaseDestroysIt) {
+    tk_main_window_set(window, nullptr);
+    vuro_xaml_set_window_callbacks(&tk_on_window_size, &tk_on_window_close, &tk_on_window_activate);
+    auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt, {}, {}, false, 0}, false);
+    ASSERT_TRUE(root);
+    events.clear();
+    XamlBackend backend;
+    backend.tk_close_window(*root);
+    ASSERT_EQ(xaml::fake::secondary_windows().size(), 1u) << "the request destroys nothing";
+    EXPECT_TRUE(events.empty()) << "the request is posted";
+    xaml::fake::run_posted();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].node, 11u);
+    EXPECT_TRUE(events[0].event.is<PieceEvent::CloseRequested>()) << "the framework hears it and tears the window down";
+    EXPECT_FALSE(xaml::fake::window_info(xaml::fake::secondary_windows().at(0)).visible);
+    tk_release_element(*root);
+    EXPECT_TRUE(xaml::fake::secondary_windows().empty());
+}
+
 TEST_F(Backend, CapabilityLevels) {
     const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
         {0, 0}, {2, 1}, {7, 2}, {89, 1}, {90, 2}, {200, 2}, {82, 2}, {88, 0},

@@ -30,7 +30,8 @@ A document is YAML:
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
-(for example "http://127.0.0.1:41234").
+(for example "http://127.0.0.1:41234") and "{host}" for its host and port
+("127.0.0.1:41234"), as a person types it.
 
 usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
 """
@@ -172,7 +173,7 @@ def write_preferences(home, preferences):
 
 def substitute(value, site):
     if isinstance(value, str):
-        return value.replace("{site}", site)
+        return value.replace("{site}", site).replace("{host}", site.split("://", 1)[1])
     if isinstance(value, list):
         return [substitute(item, site) for item in value]
     if isinstance(value, dict):

@@ -136,6 +136,7 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
             const bool echo = reported == now;
             // The program replaced the text: the user's unfinished edit is void.
             if (!echo) *cells->pending.borrow_mut() = std::nullopt;
+            *cells->shown.borrow_mut() = now;
             send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, echo}}));
         },
         std::move(seed));
@@ -143,25 +144,37 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
 
 void text_field_selection_step(OwnerKey owner, NodeId node,
                                const SharedFn<std::pair<std::uint64_t, std::uint64_t>()>& range,
-                               const Signal<std::string>& text) {
+                               const Signal<std::string>& text, const std::shared_ptr<TextFieldCells>& cells) {
     if (!reactive_owner_alive(owner)) return;
     const auto [anchor, focus] = range();
-    const std::uint64_t count = count_scalars(text.get_untracked());
+    std::string computed_for = text.get_untracked();
+    const std::uint64_t count = count_scalars(computed_for);
     const std::uint64_t a = std::min<std::uint64_t>(anchor, count);
     const std::uint64_t b = std::min<std::uint64_t>(focus, count);
-    post_main([node, start = std::min(a, b), end = std::max(a, b)] {
-        send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Wide{start, end}}));
-    });
+    const PiecePropUpdate::Wide wide{std::min(a, b), std::max(a, b)};
+    // A range is only good for the text it was computed for: once the user
+    // has typed, it would put the next keys at a stale caret.
+    auto apply = [owner, node, cells, wide, computed_for = std::move(computed_for)] {
+        if (!reactive_owner_alive(owner) || *cells->shown.borrow() != computed_for) return;
+        send(node, AnyBox(PiecePropUpdate{wide}));
+    };
+    // At once, so that no key typed before the posted step lands beside a
+    // text the program just put in; and again after the native event in
+    // progress, which may still move the caret (the click that focused the
+    // field places it after the focus report).
+    apply();
+    post_main(std::move(apply));
 }
 
-void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text) {
+void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text,
+                               std::shared_ptr<TextFieldCells> cells) {
     const OwnerKey owner = reactive_current_owner();
     reactive_effect_new(
-        [node, owner, trigger = request.trigger, range = std::move(request.range), text,
+        [node, owner, trigger = request.trigger, range = std::move(request.range), text, cells = std::move(cells),
          first = std::make_shared<bool>(true)] {
             reactive_track(trigger.key);
             if (std::exchange(*first, false)) return;
-            auto step = [owner, node, range, text] { text_field_selection_step(owner, node, range, text); };
+            auto step = [owner, node, range, text, cells] { text_field_selection_step(owner, node, range, text, cells); };
             // Inside a drain the step waits for the end of the round.
             if (auto now = untrack([&] { return run_or_defer(std::move(step)); })) (*now)();
         },
