@@ -9,6 +9,21 @@
 #include "pellix/preferences/keys.hpp"
 
 namespace pellix {
+namespace {
+
+// An optional sign and at least one digit, nothing else, within 64 bits.
+std::optional<std::int64_t> signed_decimal(std::string_view text) {
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
 
 void prefs_site_zoom_set(std::string_view site, std::int64_t percent) {
     const std::string text = vuro::prefs_string_signal(kPrefSitesZoom).get_untracked();
@@ -33,20 +48,16 @@ void prefs_site_zoom_set(std::string_view site, std::int64_t percent) {
 
 std::int64_t library_site_zoom(std::string_view site) {
     const std::string text = vuro::prefs_string_signal(kPrefSitesZoom).get_untracked();
-    std::optional<std::int64_t> found;
     for (std::string_view rest = text; !rest.empty();) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos || line.substr(0, eq) != site) continue;
-        std::int64_t percent = 0;
-        const std::string_view digits = line.substr(eq + 1);
-        const auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), percent);
-        if (error == std::errc() && ptr == digits.data() + digits.size()) found = percent;
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.starts_with(site) || line.size() <= site.size() || line[site.size()] != '=') continue;
+        // The first line with a usable number wins; a broken one is passed over.
+        if (const auto percent = signed_decimal(line.substr(site.size() + 1))) return *percent;
     }
-    return found.value_or(vuro::prefs_i64_signal(kPrefZoom).get_untracked());
+    return vuro::prefs_i64_signal(kPrefZoom).get_untracked();
 }
 
 UserAgentOutcome prefs_current_user_agent() {

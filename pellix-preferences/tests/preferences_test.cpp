@@ -148,6 +148,35 @@ TEST_F(BrowserPrefs, SiteZoomLines) {
     });
 }
 
+TEST_F(BrowserPrefs, SiteZoomLookupTakesTheFirstUsableLine) {
+    on_fresh_thread([&] {
+        struct Case {
+            const char* text;
+            std::int64_t zoom;
+        };
+        const Case cases[] = {
+            {"k.org=150\nk.org=90", 150},
+            {"k.org=abc\nk.org=120", 120},
+            {"k.org=+120", 120},
+            {"k.org=-5", -5},
+            {"k.org=\nk.org=-\nk.org=+\nk.org=+-5\nk.org=99999999999999999999\nk.org=110", 110},
+            {"k.org=130\r\nother=1", 130},
+            {"k.org.uk=80", 100},
+            {"k.or=70\nxk.org=70", 100},
+            {"", 100},
+        };
+        for (const Case& c : cases) {
+            turn([&] { vuro::prefs_string_set(kPrefSitesZoom, c.text); });
+            EXPECT_EQ(library_site_zoom("k.org"), c.zoom) << c.text;
+        }
+        turn([] {
+            vuro::prefs_string_set(kPrefSitesZoom, "");
+            vuro::prefs_i64_set(kPrefZoom, 125);
+        });
+        EXPECT_EQ(library_site_zoom("k.org"), 125);
+    });
+}
+
 TEST_F(BrowserPrefs, UserAgentAndSearchEngine) {
     on_fresh_thread([&] {
         EXPECT_EQ(prefs_current_user_agent().kind, UserAgentOutcome::Kind::Unset);

@@ -81,6 +81,10 @@ void app_nav_system_back() {
     app_nav_sync_system_back();
 }
 
+void app_nav_install_system_back_service() {
+    tree_set_turn_service(TurnService::SystemBack, [](PendingAction) { app_nav_system_back(); });
+}
+
 void app_nav_sync_system_back() {
     const std::vector<SharedBackHandler> handlers = newest_first();
     const bool enabled =

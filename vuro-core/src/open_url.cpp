@@ -8,6 +8,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/poison_mutex.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -37,24 +38,18 @@ void post_drain() {
     if (reactive_poster_installed()) post_main([] { tree_drain_open_requests(); });
 }
 
-// The path of a URL: what follows the scheme and authority, without query
-// and fragment; a text without a scheme is a path already.
-std::string_view route_path(std::string_view url) {
-    url = tree_url_for_log(url);
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos) return url;
-    const std::string_view rest = url.substr(scheme + 3);
-    const std::size_t slash = rest.find('/');
-    return slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
-}
-
+// An untaken URL opens as the route after its scheme: "pellix://settings"
+// opens "settings". The route check sees that route without its query and
+// fragment.
 void open_as_route(const std::string& url) {
+    const std::string_view route = spec_url_normalize(url);
     const RouteCheck check = *tree_core_state().route_check.borrow();
-    if (check && !check(route_path(url))) {
+    if (check && !check(tree_url_for_log(route))) {
         log_debug(kUrlTarget, "no declared route for {}; ignored", tree_url_for_log(url));
         return;
     }
-    spec_set_pending_url(url);
+    app_nav_install_url_callback();
+    spec_set_pending_url(route);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/native_requests.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/navigation.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/core/routes.hpp"
@@ -165,6 +166,7 @@ void app_backend_ready(std::unique_ptr<ToolkitBackend> backend, VuroXamlHandle r
     app_lifecycle_install_turn_service();
     app_toolbar_install_turn_service();
     tree_native_requests_install_turn_services();
+    app_nav_install_system_back_service();
     app_sync_reduce_motion();
     app_status_sync_presence();
     // The first class has no height adjustment, unlike a resize.

@@ -93,6 +93,18 @@ void save_frame(NodeId root, const std::string& key, Signal<std::uint8_t> displa
                       value == 2});
 }
 
+// What the user did to the window natively becomes the requested state too,
+// so the display-state effect sends nothing back and a teardown saves the
+// frame as the window really is.
+void note_reported_state(NodeId root, std::uint8_t state) {
+    std::optional<Signal<std::uint8_t>> signal;
+    with_entry(root, [&](WindowEntry& entry) {
+        *entry.reported_state = state;
+        signal = entry.display_state;
+    });
+    if (signal) signal->set_if_changed(state);
+}
+
 struct WindowEvents final : NodeHandler {
     explicit WindowEvents(NodeId root) : root(root) {}
     NodeId root;
@@ -129,6 +141,7 @@ struct WindowEvents final : NodeHandler {
                            }
                            notify();
                        },
+                       [&](const PieceEvent::WindowStateChanged& changed) { note_reported_state(root, changed.state); },
                        [](const auto&) {},
                    },
                    event.value);

@@ -58,22 +58,42 @@ TEST_F(OpenUrlTest, AnUntakenUrlBecomesThePendingRouteAndGoneHandlersHearNothing
     tree_post_open_request("app://settings/about");
     tree_drain_open_requests();
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(spec_take_pending_url(), "app://settings/about");
+    EXPECT_EQ(spec_take_pending_url(), "settings/about");
+}
+
+TEST_F(OpenUrlTest, TheRouteOfAnUntakenUrlIsTheTextAfterItsScheme) {
+    struct Case {
+        std::string_view url;
+        std::string_view route;
+    };
+    const Case cases[] = {{"pellix://settings", "settings"},
+                          {"settings/about", "settings/about"},
+                          {"a://b://c", "b://c"},
+                          {"pellix://", ""}};
+    for (const Case& c : cases) {
+        spec_take_pending_url();
+        tree_post_open_request(c.url);
+        tree_drain_open_requests();
+        if (c.route.empty())
+            EXPECT_EQ(spec_take_pending_url(), std::nullopt) << c.url << ": nothing to open";
+        else
+            EXPECT_EQ(spec_take_pending_url(), c.route) << c.url;
+    }
 }
 
 TEST_F(OpenUrlTest, AnUntakenUrlReachesOnlyDeclaredRoutes) {
     std::vector<std::string> checked;
     tree_set_route_check([&](std::string_view path) {
         checked.emplace_back(path);
-        return path == "/settings";
+        return path == "settings";
     });
     LogCapture log;
-    tree_post_open_request("app://host/settings?from=cli");
-    tree_post_open_request("app://host/admin/reset?token=secret#x");
+    tree_post_open_request("app://settings?from=cli");
+    tree_post_open_request("app://admin/reset?token=secret#x");
     tree_drain_open_requests();
-    EXPECT_THAT(checked, ElementsAre("/settings", "/admin/reset"));
-    EXPECT_EQ(spec_take_pending_url(), "app://host/settings?from=cli");
-    EXPECT_TRUE(log.contains("no declared route for app://host/admin/reset; ignored"));
+    EXPECT_THAT(checked, ElementsAre("settings", "admin/reset"));
+    EXPECT_EQ(spec_take_pending_url(), "settings?from=cli");
+    EXPECT_TRUE(log.contains("no declared route for app://admin/reset; ignored"));
     EXPECT_FALSE(log.contains("secret"));
 }
 

@@ -253,6 +253,33 @@ TEST_F(WindowsTest, RememberedFramesAreRestoredAndSavedAtTeardown) {
     EXPECT_TRUE(saved->maximised);
 }
 
+// The platform reports what the user did to a window: it is kept as the
+// requested state without being sent back, and the frame saved at teardown
+// follows it.
+TEST_F(WindowsTest, ReportedWindowStatesDecideHowTheFrameIsSaved) {
+    frames_save("restored", {10, 20, 640, 480, true});
+    int builds = 0;
+    WindowSpec maximised = spec("a");
+    maximised.frame_key = "restored";
+    const NodeId root = app_open_window(std::move(maximised), content(builds));
+    reactive_drain();
+    fake->window_commands.clear();
+    fake->raise(root.pack(), PieceEvent::WindowStateChanged{0});  // the user restores it
+    reactive_drain();
+    EXPECT_THAT(fake->window_commands, IsEmpty()) << "a reported state is not sent back";
+    fake->window_frame = Rect{10, 20, 700, 500};
+    close_natively(root);
+    ASSERT_TRUE(frames_lookup("restored"));
+    EXPECT_FALSE(frames_lookup("restored")->maximised);
+
+    WindowSpec minimised = spec("b");
+    minimised.frame_key = "minimised";
+    const NodeId other = app_open_window(std::move(minimised), content(builds));
+    fake->raise(other.pack(), PieceEvent::WindowStateChanged{1});
+    close_natively(other);
+    EXPECT_FALSE(frames_lookup("minimised")) << "a minimised window keeps no frame";
+}
+
 TEST_F(WindowsTest, PreferencesAndAboutNeedTheirRegistrations) {
     EXPECT_FALSE(open_preferences());
     EXPECT_FALSE(open_about());

@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::tuple<std::string, std::string, std::string>> keys;
     for (const http::Cookie& cookie : cookies) {
         if (!keys.emplace(cookie.name, cookie.domain, cookie.path).second) std::abort();
-        const std::size_t bytes = cookie.name.size() + cookie.value.size() + cookie.domain.size() + cookie.path.size();
-        if (bytes > http::CookieJar::kMaxCookieBytes) std::abort();
+        if (cookie.name.size() + cookie.value.size() > http::kMaxCookiePairBytes) std::abort();
+        if (cookie.domain.size() > http::kMaxCookieAttributeBytes || cookie.path.size() > http::kMaxCookieAttributeBytes)
+            std::abort();
     }
     (void)http::CookieJar::file_text(cookies);
     return 0;

@@ -65,7 +65,7 @@ void read_attribute(std::string_view attribute, Attributes& attrs) {
     std::size_t eq = attribute.find('=');
     std::string_view key = trim_white_space(attribute.substr(0, eq));
     std::string_view value = eq == std::string_view::npos ? std::string_view{} : trim_white_space(attribute.substr(eq + 1));
-    if (key.empty()) return;
+    if (key.empty() || value.size() > kMaxCookieAttributeBytes) return;
     std::string lower = ascii_lower(key);
     if (lower == "path") {
         // The last Path counts; an empty or relative one asks for the default.
@@ -145,6 +145,7 @@ std::optional<Cookie> cookie_parse(const url::Url& response_url, std::string_vie
     cookie.name = std::string(trim_white_space(pair.substr(0, eq)));
     if (cookie.name.empty()) return std::nullopt;
     cookie.value = std::string(trim_white_space(pair.substr(eq + 1)));
+    if (cookie.name.size() + cookie.value.size() > kMaxCookiePairBytes) return std::nullopt;
     // Sent back verbatim in a header, so a control character would break
     // every later request to the site.
     if (std::ranges::any_of(cookie.name, is_ascii_control) || std::ranges::any_of(cookie.value, is_ascii_control)) {

@@ -24,7 +24,12 @@ bool in_site(std::string_view domain, std::string_view site) {
            (domain.size() > site.size() && domain.ends_with(site) && domain[domain.size() - site.size() - 1] == '.');
 }
 
-std::size_t cookie_size(const Cookie& c) { return c.name.size() + c.value.size() + c.domain.size() + c.path.size(); }
+// Also checked for cookies read back from the file; a domain or path can
+// only grow past its bound through a long address (the default path).
+bool within_bounds(const Cookie& c) {
+    return c.name.size() + c.value.size() <= kMaxCookiePairBytes && c.domain.size() <= kMaxCookieAttributeBytes &&
+           c.path.size() <= kMaxCookieAttributeBytes;
+}
 
 bool holds_line_break_or_tab(std::string_view text) { return text.find_first_of("\t\r\n") != std::string_view::npos; }
 
@@ -96,8 +101,6 @@ void CookieJar::store_response_cookies(const url::Url& response_url,
     {
         std::lock_guard guard(lock_);
         for (std::string_view value : set_cookie_values) {
-            // The whole line counts, so long attributes cannot slip past.
-            if (value.size() > kMaxCookieBytes) continue;
             std::optional<Cookie> cookie = cookie_parse(response_url, value, now);
             if (cookie && store_locked(std::move(*cookie), now, secure_response)) changed = true;
         }
@@ -116,7 +119,7 @@ bool CookieJar::shadows_secure_cookie(const Cookie& cookie) const {
 }
 
 bool CookieJar::store_locked(Cookie cookie, CookieTime now, bool secure_response) {
-    if (cookie_size(cookie) > kMaxCookieBytes) return false;
+    if (!within_bounds(cookie)) return false;
     if (!secure_response && !cookie.secure && shadows_secure_cookie(cookie)) return false;
 
     auto same = std::ranges::find_if(cookies_, [&](const Cookie& c) {

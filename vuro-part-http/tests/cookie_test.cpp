@@ -207,14 +207,42 @@ TEST(CookieJar, PlainHttpCannotShadowASecureCookie) {
     EXPECT_EQ(names_in(jar), (std::vector<std::string>{"t=1", "s=6"}));
 }
 
+TEST(CookieJar, BoundsNameAndValueTogetherAndEachAttribute) {
+    const std::string at_bound = "a=" + std::string(kMaxCookiePairBytes - 1, 'v');
+    const std::string attribute(kMaxCookieAttributeBytes, 'x');
+    struct Case {
+        std::string url;
+        std::string header;
+        std::optional<std::pair<std::string, std::string>> stored;  // domain and path
+    };
+    const std::vector<Case> cases = {
+        // The same largest cookie from a short and a long host, with attributes after it.
+        {"http://h.test/", at_bound, std::pair{"h.test", "/"}},
+        {"http://" + std::string(60, 'h') + ".example.test/", at_bound + "; Path=/; HttpOnly; Max-Age=60",
+         std::pair{std::string(60, 'h') + ".example.test", "/"}},
+        {"http://h.test/", at_bound + "v", std::nullopt},
+        {"http://h.test/", "big=" + std::string(kMaxCookiePairBytes, 'x'), std::nullopt},
+        // An attribute over the bound is ignored; one at the bound counts.
+        {"http://h.test/app/page", "p=1; Path=/" + attribute, std::pair{"h.test", "/app"}},
+        {"http://h.test/app/page", "p=1; Path=/" + attribute.substr(1), std::pair{"h.test", "/" + attribute.substr(1)}},
+        {"http://a.h.test/", "d=1; Domain=" + attribute + ".h.test", std::pair{"a.h.test", "/"}},
+        {"http://h.test/", "c=1; Comment=" + attribute, std::pair{"h.test", "/"}},
+        // A default path longer than the bound is never stored.
+        {"http://h.test/" + std::string(kMaxCookieAttributeBytes, 'x') + "/page", "default-path=1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CookieJar jar;
+        set(jar, c.url, {c.header});
+        const std::vector<Cookie> cookies = jar.cookies();
+        ASSERT_EQ(cookies.size(), c.stored ? 1u : 0u) << c.header.substr(0, 40) << " from " << c.url.substr(0, 40);
+        if (!c.stored) continue;
+        EXPECT_EQ(cookies[0].domain, c.stored->first) << c.header.substr(0, 40);
+        EXPECT_EQ(cookies[0].path, c.stored->second) << c.header.substr(0, 40);
+    }
+}
+
 TEST(CookieJar, IsBounded) {
     CookieJar jar;
-    const std::string filler(CookieJar::kMaxCookieBytes, 'x');
-    set(jar, "http://h.test/", {"big=" + filler});
-    set(jar, "http://h.test/", {"long-path=1; Path=/" + filler});
-    set(jar, "http://h.test/", {"long-attribute=1; Comment=" + filler});
-    set(jar, "http://h.test/" + filler + "/page", {"default-path=1"});
-    EXPECT_TRUE(jar.cookies().empty());
 
     for (std::size_t i = 0; i <= CookieJar::kMaxCookiesPerSite; ++i) {
         std::string header = fmt::format("c{}=1", i);

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
@@ -11,6 +20,7 @@
 
 #include "loopback_server.hpp"
 #include "vuro/http/collect.hpp"
+#include "vuro/testing/support.hpp"
 #include "vuro/http/transport_slot.hpp"
 
 namespace vuro::http {
@@ -98,6 +108,23 @@ TEST(CurlTransport, UserInfoIsNotSentAndIpv6LiteralsAreFetched) {
     EXPECT_EQ(text_of(literal->body), "GET /six te=- auth=- ua=vuro-part-http accept=- body=");
 }
 
+TEST(CurlTransport, AnUploadLongerThanDeclaredSendsOnlyTheDeclaredBytes) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
+    const HttpClientRef client = client_with();
+    HttpRequest put = get(fmt::format("http://127.0.0.1:{}/up", server.port()));
+    put.method = HttpMethod::Put;
+    put.body = RequestBody::Stream{5, make_reader_slot(std::make_unique<MemoryReader>(bytes_of("0123456789")))};
+    ResponseResult r = fetch(client, std::move(put));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(text_of(r->body), "PUT /up te=- auth=- ua=vuro-part-http accept=- body=01234");
+
+    // The next request on the kept-alive connection is read as itself.
+    ResponseResult next = fetch(client, get(fmt::format("http://127.0.0.1:{}/next", server.port())));
+    ASSERT_TRUE(next) << next.error().display();
+    EXPECT_EQ(text_of(next->body), "GET /next te=- auth=- ua=vuro-part-http accept=- body=");
+    EXPECT_EQ(server.seen().size(), 2u);
+}
+
 TEST(CurlTransport, ABodyShorterThanDeclaredFails) {
     LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) {
         RouteResponse response = ok("0123456789");
@@ -164,6 +191,147 @@ TEST_F(TlsFixture, ASelfSignedServerIsRefusedUnlessItsKeyIsPinnedOrTrusted) {
     };
     ResponseResult trusted = fetch(client_with(std::move(reviewed)), get(url));
     ASSERT_TRUE(trusted) << trusted.error().display();
+}
+
+// An HTTP proxy on the loopback that tunnels CONNECT requests, one
+// connection at a time, to the loopback port they name.
+class ConnectProxy {
+public:
+    ConnectProxy() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 4) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ADD_FAILURE() << "the proxy could not listen";
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ConnectProxy() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+    std::vector<std::string> requests() {
+        std::lock_guard guard(lock_);
+        return requests_;
+    }
+
+private:
+    void serve() {
+        while (!stopping_) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            tunnel(client);
+            ::close(client);
+        }
+    }
+
+    void tunnel(int client) {
+        std::string head;
+        char byte = 0;
+        while (!head.ends_with("\r\n\r\n") && head.size() < 8192 && ::recv(client, &byte, 1, 0) == 1) head.push_back(byte);
+        {
+            std::lock_guard guard(lock_);
+            requests_.push_back(head.substr(0, head.find("\r\n")));
+        }
+        const std::size_t colon = head.find(':');
+        const std::size_t space = head.find(' ', colon);
+        if (!head.starts_with("CONNECT 127.0.0.1:") || space == std::string::npos) return;
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        target.sin_port = htons(static_cast<std::uint16_t>(std::stoi(head.substr(colon + 1, space - colon - 1))));
+        const int origin = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(origin, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+            const std::string established = "HTTP/1.1 200 Connection established\r\nProxy-Agent: test\r\n\r\n";
+            ::send(client, established.data(), established.size(), MSG_NOSIGNAL);
+            relay(client, origin);
+        }
+        ::close(origin);
+    }
+
+    void relay(int a, int b) {
+        pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        char buffer[16384];
+        while (!stopping_) {
+            if (::poll(fds, 2, 100) < 0) return;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].revents == 0) continue;
+                const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0 || ::send(fds[1 - i].fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) return;
+            }
+        }
+    }
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+    std::mutex lock_;
+    std::vector<std::string> requests_;
+};
+
+TEST(CurlTransport, ThroughAProxyTunnelTheOriginsAnswerIsTheResponse) {
+    testing::SelfSigned certificate = testing::make_self_signed_certificate();
+    LoopbackServer server("127.0.0.1", "a",
+                          [](const RouteRequest&) { return RouteResponse{404, {{"X-Origin", "yes"}}, {"gone"}, false, false}; },
+                          certificate.server_context);
+    ConnectProxy proxy;
+    vuro::testing::ScopedEnv env;
+    for (const char* name : {"https_proxy", "HTTPS_PROXY"}) env.set(name, fmt::format("http://127.0.0.1:{}", proxy.port()));
+    for (const char* name : {"no_proxy", "NO_PROXY"}) env.unset(name);
+
+    HttpClientConfig config;
+    config.certificate_pins = {CertificatePin{"127.0.0.1", CertificatePin::kSpkiSha256, certificate.spki_digest}};
+    ResponseResult r = fetch(client_with(std::move(config)), get(fmt::format("https://127.0.0.1:{}/missing", server.port())));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->status, 404);
+    EXPECT_EQ(http_response_header(r->headers, "x-origin"), "yes");
+    EXPECT_FALSE(http_response_header(r->headers, "proxy-agent"));
+    EXPECT_EQ(text_of(r->body), "gone");
+    EXPECT_EQ(proxy.requests(), (std::vector<std::string>{fmt::format("CONNECT 127.0.0.1:{} HTTP/1.1", server.port())}));
+}
+
+TEST_F(TlsFixture, AnOpenTrustQuestionHoldsBackOnlyItsOwnRequest) {
+    auto responders = std::make_shared<std::vector<QuestionResponder>>();
+    auto lock = std::make_shared<std::mutex>();
+    HttpClientConfig config;
+    config.trust_hook = [responders, lock](ServerTrust, QuestionResponder responder) {
+        std::lock_guard guard(*lock);
+        responders->push_back(std::move(responder));
+    };
+    const HttpClientRef client = client_with(std::move(config));
+    LoopbackServer plain("127.0.0.1", "a", [](const RouteRequest& r) { return ok(echo(r)); });
+
+    std::optional<ResponseResult> secure;
+    std::thread waiting([&] { secure = fetch(client, get(url)); });
+    auto asked = [&] {
+        std::lock_guard guard(*lock);
+        return !responders->empty();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!asked() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(asked());
+
+    // The same transport carries another request while the question is open.
+    ResponseResult other = fetch(client, get(fmt::format("http://127.0.0.1:{}/other", plain.port())));
+    ASSERT_TRUE(other) << other.error().display();
+    EXPECT_EQ(text_of(other->body), "GET /other te=- auth=- ua=vuro-part-http accept=- body=");
+
+    {
+        std::lock_guard guard(*lock);
+        responders->front().answer(PromptAnswer::of(PromptAnswer::Kind::Trust));
+    }
+    waiting.join();
+    ASSERT_TRUE(secure && *secure) << (secure ? secure->error().display() : "no answer");
+    EXPECT_EQ(text_of((*secure)->body), "secure");
 }
 
 // A PFX holding `certificate.`s key pair under `password`.

@@ -1,7 +1,5 @@
 #include "file_format.hpp"
 
-#include <fmt/format.h>
-
 #include "vuro/base/text.hpp"
 
 namespace vuro::detail {
@@ -57,20 +55,14 @@ PrefsParse prefs_file_parse(std::string_view text) {
         result.fault = "it is not UTF-8 text";
         return result;
     }
-    std::size_t number = 0;
     while (!text.empty()) {
-        ++number;
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        if (line.empty()) continue;
+        // A stray line is passed over: the file is read as far as its lines are good.
         const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            result.entries.clear();
-            result.fault = fmt::format("line {} has no \"=\"", number);
-            return result;
-        }
+        if (eq == std::string_view::npos) continue;
         result.entries.insert_or_assign(prefs_file_unescape(line.substr(0, eq)),
                                         prefs_file_unescape(line.substr(eq + 1)));
     }

@@ -19,9 +19,9 @@ std::string prefs_file_unescape(std::string_view text);
 
 std::string prefs_file_format(const PrefsEntries& entries);
 
-// The entries of a file's text, or why it cannot be read: not UTF-8, or a
-// line without "=". CR LF line ends and empty lines are accepted; a later
-// line for a key replaces an earlier one.
+// The entries of a file's text, or why it cannot be read (it is not UTF-8).
+// CR LF line ends are accepted; empty lines and lines without "=" are passed
+// over; a later line for a key replaces an earlier one.
 struct PrefsParse {
     PrefsEntries entries;
     std::optional<std::string> fault;

@@ -84,28 +84,36 @@ TEST_F(PrefsFileTest, RemovingAnAbsentKeyLeavesTheFileAlone) {
     EXPECT_NE(inode(), before);
 }
 
-TEST_F(PrefsFileTest, DamagedFileIsMovedAsideAndKept) {
-    const std::vector<std::string> damaged = {"good=1\n\xff\xfe=bad\n", "good=1\nno separator here\nlast=2\n"};
-    for (const auto& content : damaged) {
-        std::filesystem::remove_all(dir.path());
-        std::filesystem::create_directories(dir.path());
-        LogCapture log;
-        write_by_hand(content);
-        EXPECT_EQ(prefs_file_get("good"), std::nullopt);
-        EXPECT_TRUE(log.contains("cannot be read"));
+TEST_F(PrefsFileTest, StrayLinesArePassedOverAndTheRestIsKept) {
+    // One line without "=", even a single space, costs only itself.
+    write_by_hand("theme=dark\nno separator here\n \nhome=https://example.org/\n");
+    EXPECT_EQ(prefs_file_get("theme"), "dark");
+    EXPECT_EQ(prefs_file_get("home"), "https://example.org/");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) EXPECT_EQ(entry.path(), file());
 
-        // The damaged bytes are kept beside the store, under another name.
-        std::vector<std::filesystem::path> kept;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path() != file()) kept.push_back(entry.path());
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_TRUE(kept[0].filename().string().starts_with("test.prefs.store.unreadable-"));
-        EXPECT_EQ(read_file(kept[0]).value(), content);
+    // The next save keeps every setting that was read and drops the stray lines.
+    ASSERT_TRUE(prefs_file_set("zoom", "125"));
+    EXPECT_EQ(bytes(), "home=https://example.org/\ntheme=dark\nzoom=125\n");
+}
 
-        ASSERT_TRUE(prefs_file_set("new", "x"));
-        EXPECT_EQ(bytes(), "new=x\n");
-        EXPECT_EQ(read_file(kept[0]).value(), content);
-    }
+TEST_F(PrefsFileTest, TextThatIsNotUtf8IsMovedAsideAndKept) {
+    const std::string content = "good=1\n\xff\xfe=bad\n";
+    LogCapture log;
+    write_by_hand(content);
+    EXPECT_EQ(prefs_file_get("good"), std::nullopt);
+    EXPECT_TRUE(log.contains("cannot be read"));
+
+    // The damaged bytes are kept beside the store, under another name.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path() != file()) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].filename().string().starts_with("test.prefs.store.unreadable-"));
+    EXPECT_EQ(read_file(kept[0]).value(), content);
+
+    ASSERT_TRUE(prefs_file_set("new", "x"));
+    EXPECT_EQ(bytes(), "new=x\n");
+    EXPECT_EQ(read_file(kept[0]).value(), content);
 }
 
 TEST_F(PrefsFileTest, FileThatCannotBeReadIsNeverReplaced) {

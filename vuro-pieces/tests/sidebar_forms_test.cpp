@@ -13,6 +13,7 @@
 #include "vuro/core/image_props.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/pieces/navigation/sidebar_forms.hpp"
+#include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
 namespace {

@@ -2,6 +2,7 @@
 // stack mode, row reconciliation, row values, saved selection and deep links.
 #include "nav_fixture.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
+#include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
 namespace {

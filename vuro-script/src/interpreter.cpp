@@ -478,6 +478,7 @@ Reply mismatches(const std::string& id, const std::vector<std::string>& found) {
 struct PlacedFrame {
     Rect frame;
     std::optional<Rect> native;
+    std::optional<Rect> screen;
 };
 
 std::expected<PlacedFrame, Reply> placed_frame(const std::string& id) {
@@ -487,7 +488,19 @@ std::expected<PlacedFrame, Reply> placed_frame(const std::string& id) {
     const std::optional<Rect> frame = runner_node_window_frame(*node);
     if (!frame) return std::unexpected(retry(fmt::format("{} has no frame", id)));
     const std::optional<NativeProbe> probe = runner_native_probe(*node);
-    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt};
+    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt, probe ? probe->screen_frame : std::nullopt};
+}
+
+// Where the element lies on the screen, for drivers that send real pointer
+// events; only a backend whose controls know their screen position says.
+void with_screen_frame(Reply& reply, const Rect& screen) {
+    JsonValue frame = JsonValue::object();
+    frame.set("x", JsonValue(screen.x));
+    frame.set("y", JsonValue(screen.y));
+    frame.set("width", JsonValue(screen.width));
+    frame.set("height", JsonValue(screen.height));
+    if (!reply.data) reply.data = JsonValue::object();
+    reply.data->set("screen", std::move(frame));
 }
 
 void compare_frame(std::string_view label, const step::AssertFrame& s, const Rect& frame, double x0, double y0,
@@ -520,7 +533,9 @@ Reply op(const step::AssertFrame& s) {
     const bool native = element->native && native_origin;
     if (native) compare_frame("native", s, *element->native, native_origin->x, native_origin->y, found);
     if (!found.empty()) return mismatches(s.id, found);
-    return native ? Reply::success() : unread({"frame"});
+    Reply reply = native ? Reply::success() : unread({"frame"});
+    if (element->screen) with_screen_frame(reply, *element->screen);
+    return reply;
 }
 
 std::string optional_flag(const std::optional<bool>& flag) { return flag ? (*flag ? "true" : "false") : "none"; }

@@ -133,6 +133,8 @@ NativeProbe runner_native_probe_of(const NativeState& state) {
             probe.enabled = flag(value);
         } else if (name == "frame") {
             probe.frame = frame_of(value);
+        } else if (name == "screen_frame") {
+            probe.screen_frame = frame_of(value);
         } else if (name == "automation_id") {
             probe.identifier = text(value);
         } else if (name == "role") {

@@ -498,8 +498,10 @@ TEST_F(Interpreter, FrameAndNativeAssertionsListEveryDifferenceAndWhatWasNotRead
               R"({"unread":["text","number","visible"]})");
 
     native(node, {{"present", "true"}, {"text", "Hi"}, {"value", "1000.9"}, {"toggled", "unknown"},
-                  {"enabled", "true"}, {"visible", "true"}, {"frame", "0 0 801.5 600"}});
-    EXPECT_TRUE(script::run_step(step::AssertFrame{.id = "target", .width = 801, .height = 600, .x = 0}, 1).ok);
+                  {"enabled", "true"}, {"visible", "true"}, {"frame", "0 0 801.5 600"},
+                  {"screen_frame", "40 30 801.5 600"}});
+    EXPECT_EQ(unread_of(script::run_step(step::AssertFrame{.id = "target", .width = 801, .height = 600, .x = 0}, 1)),
+              R"({"screen":{"x":40.0,"y":30.0,"width":801.5,"height":600.0}})");
     expect_failure(script::run_step(step::AssertFrame{.id = "target", .width = 800.5, .y = 2, .tolerance = 0.5}, 1),
                    "target: Vuro y 0.0 ≠ 2; native width 801.5 ≠ 800.5; native y 0.0 ≠ 2", true);
     EXPECT_TRUE(script::run_step(step::AssertNative{.id = "target", .text = "Hi", .number = 1000, .visible = true}, 1)

@@ -29,12 +29,12 @@ void add_executable_roots(std::vector<fs::path>& roots, std::initializer_list<co
 
 // A regular file (not a link to one) at `root / name` whose resolved place
 // is inside the resolved root: a folder link under the root must not lead
-// out of it.
+// out of it. An empty root is the working folder.
 bool is_plain_file_in(const fs::path& root, const fs::path& name) {
     std::error_code error;
     const fs::path path = root / name;
     if (fs::symlink_status(path, error).type() != fs::file_type::regular) return false;
-    const fs::path real_root = fs::canonical(root, error);
+    const fs::path real_root = fs::canonical(root.empty() ? fs::path(".") : root, error);
     if (error) return false;
     const fs::path real = fs::canonical(path, error);
     if (error) return false;

@@ -1,11 +1,9 @@
 #include "vuro/spec/url_scheme.hpp"
 
+#include "vuro/spec/pending_url.hpp"
+
 namespace vuro {
 
-std::string spec_strip_url_scheme(std::string_view url) {
-    const std::size_t at = url.find("://");
-    if (at == std::string_view::npos) return std::string(url);
-    return std::string(url.substr(at + 3));
-}
+std::string spec_strip_url_scheme(std::string_view url) { return std::string(spec_url_normalize(url)); }
 
 }  // namespace vuro

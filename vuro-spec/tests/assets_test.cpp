@@ -106,6 +106,23 @@ TEST(Assets, ImageNameCandidatesAndExtensions) {
     EXPECT_EQ(spec_image_path_resolve("alias"), std::nullopt);
 }
 
+// An empty root names the working folder; the path found stays relative.
+TEST(Assets, AnEmptyRootIsTheWorkingFolder) {
+    ScratchDir root;
+    ScopedEnv env;
+    clear_roots(env);
+    root.write("logo.png");
+    root.write("shape.xamlgeom");
+    const fs::path previous = fs::current_path();
+    fs::current_path(root.path());
+    env.set("VURO_IMAGE_ROOT", "").set("VURO_VECTOR_XAML_ROOT", "");
+    const std::optional<fs::path> image = spec_image_path_resolve("logo");
+    const std::optional<fs::path> geometry = spec_vector_geometry_path("shape");
+    fs::current_path(previous);
+    EXPECT_EQ(image, fs::path("logo.png"));
+    EXPECT_EQ(geometry, fs::path("shape.xamlgeom"));
+}
+
 TEST(Assets, VectorGeometryFallsBackWithoutWeightSuffix) {
     ScratchDir root;
     ScopedEnv env;

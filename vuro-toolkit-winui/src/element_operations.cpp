@@ -411,6 +411,8 @@ NativeState tk_read_native_state(VuroXamlHandle element) {
     if (probe.has_frame) {
         p.emplace_back("frame", fmt::format("{} {} {} {}", probe.frame_x, probe.frame_y, probe.frame_width,
                                             probe.frame_height));
+        p.emplace_back("screen_frame", fmt::format("{} {} {} {}", probe.screen_x, probe.screen_y, probe.frame_width,
+                                                   probe.frame_height));
     }
     return state;
 }

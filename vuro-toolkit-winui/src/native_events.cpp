@@ -273,7 +273,7 @@ void tk_on_window_state(VuroCtx root, std::int32_t state) noexcept {
     native_event_guard_void([&] {
         if (state < 0 || state > 3) state = 0;
         log_debug(kToolkitLogTarget, "xaml: window state now {}", window_state_name(state));
-        tk_emit_event(root, PieceEvent::WindowTheme{static_cast<std::uint8_t>(state)});
+        tk_emit_event(root, PieceEvent::WindowStateChanged{static_cast<std::uint8_t>(state)});
     });
 }
 

@@ -120,7 +120,7 @@ TEST_F(Events, ActivationPassesOnlyTheDeliveredPhases) {
 
 TEST_F(Events, WindowStateOutOfRangeIsNormal) {
     tk_on_window_state(42, 7);
-    EXPECT_EQ(only_event<PieceEvent::WindowTheme>(42).theme, 0);
+    EXPECT_EQ(only_event<PieceEvent::WindowStateChanged>(42).state, 0);
 }
 
 TEST_F(Events, ToolbarItemKinds) {

@@ -165,6 +165,9 @@ void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
     probe.frame_y = origin.y();
     probe.frame_width = widget->width();
     probe.frame_height = widget->height();
+    const QPoint screen = widget->mapToGlobal(QPoint(0, 0));
+    probe.screen_x = screen.x();
+    probe.screen_y = screen.y();
     probe.has_frame = 1;
 }
 

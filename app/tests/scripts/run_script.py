@@ -12,11 +12,15 @@ A document is YAML:
 
     # The user flow, in comment lines at the top.
     fixtures: true          # optional, default true
+    display: x11            # optional: a virtual X server instead of offscreen
     env: {NAME: value}      # optional: more environment for the program
     preferences: {key: text}  # optional: stored preferences it starts with
     skip: "reason"          # optional: the run is reported as skipped
     pages:                  # optional: loopback pages, as {path: html}
       /a.html: "<title>A</title>"
+      /b.html: {html: "<title>B</title>", user: ann, password: secret}
+                            # a page behind HTTP Basic sign-in: 401 until
+                            # the request carries that user and password
     flow:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
@@ -33,6 +37,30 @@ In every text of a step, "{site}" stands for the loopback pages' address
 (for example "http://127.0.0.1:41234") and "{host}" for its host and port
 ("127.0.0.1:41234"), as a person types it.
 
+A real desktop: with `display: x11` the program runs on an X server of its
+own (Xvfb, 1440x900x24, numbered through -displayfd so parallel runs never
+collide, no window manager), with QT_QPA_PLATFORM=xcb instead of offscreen;
+every automation step works there as well. These runner steps then send
+real X input events through xdotool (XTEST), as a person's mouse and keyboard
+would; keys go to the window that has the keyboard focus:
+
+      - x_click: {id: address}              # move the pointer to the centre of
+                            # the element's frame on the screen, then click;
+                            # optional: button: 3, double: true,
+                            # timeout_secs: 10 (to wait for the element)
+      - x_type: {text: news.example, delay_ms: 60}   # key by key; delay_ms
+                            # optional, default 60
+      - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
+                            # pressed one after another separated by spaces,
+                            # for example "Escape" or "ctrl+a BackSpace"
+
+x_click waits (up to timeout_secs, default 10) for the element to be mounted
+with a visible frame, then reads its screen position from the automation
+server's assert_frame reply; it fails with a clear message when the element
+is not mounted or not shown in a window. Every x step first waits for one of
+the program's windows to be mapped on the X screen. Nothing waits on a fixed
+sleep alone: the steps that follow an x step wait on their conditions.
+
 usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
 """
 
@@ -41,6 +69,7 @@ import http.server
 import json
 import os
 import secrets
+import select
 import shutil
 import signal
 import socket
@@ -61,6 +90,9 @@ APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
 START_DEADLINE_SECS = 60
 STEP_DEADLINE_SECS = 90  # beyond any step's own time-out; the server answers first
 EXIT_DEADLINE_SECS = 30
+X_SCREEN = "1440x900x24"
+X_DEADLINE_SECS = 30  # for the X server to start, a window to be mapped, xdotool to finish
+X_ELEMENT_DEADLINE_SECS = 10
 
 
 class Failure(Exception):
@@ -73,9 +105,18 @@ class Pages:
     def __init__(self, pages):
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
-                body = pages.get(self.path.split("?")[0])
+                page = pages.get(self.path.split("?")[0])
+                body, status = page, 200 if page is not None else 404
+                if isinstance(page, dict):
+                    body = page.get("html", "")
+                    sign_in = f"{page.get('user', '')}:{page.get('password', '')}"
+                    wanted = "Basic " + base64.b64encode(sign_in.encode()).decode()
+                    if self.headers.get("Authorization") != wanted:
+                        body, status = "<title>Sign-in needed</title>", 401
                 data = body.encode() if body is not None else b""
-                self.send_response(200 if body is not None else 404)
+                self.send_response(status)
+                if status == 401:
+                    self.send_header("WWW-Authenticate", 'Basic realm="Pellix test"')
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
@@ -89,14 +130,57 @@ class Pages:
         self.address = f"http://127.0.0.1:{self.server.server_address[1]}"
 
 
+class XServer:
+    """An Xvfb of the run's own; it picks a free display number and writes it
+    to the pipe handed over with -displayfd once it accepts clients."""
+
+    def __init__(self, home):
+        self.process = None
+        reader, writer = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", X_SCREEN, "-nolisten", "tcp", "-noreset"],
+                pass_fds=(writer,), stdout=subprocess.DEVNULL,
+                stderr=open(os.path.join(home, "xvfb.log"), "w"))
+        except OSError as error:
+            os.close(reader)
+            os.close(writer)
+            raise Failure(f"display: x11 needs Xvfb ({error}); scripts/setup installs it")
+        os.close(writer)
+        self.display = ":" + self.read_number(reader)
+
+    def read_number(self, reader):
+        text = b""
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        with os.fdopen(reader, "rb", buffering=0) as pipe:
+            while not text.endswith(b"\n"):
+                ready, _, _ = select.select([pipe], [], [], max(deadline - time.monotonic(), 0))
+                chunk = pipe.read(64) if ready else b""
+                if not chunk:
+                    raise Failure(f"Xvfb gave no display number within {X_DEADLINE_SECS} s "
+                                  f"(it {'ended' if self.process.poll() is not None else 'hangs'})")
+                text += chunk
+        return text.decode().strip()
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(EXIT_DEADLINE_SECS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
 class Browser:
     """One pellix process; its folders outlive it, so a restart finds its state."""
 
-    def __init__(self, program, home, fixtures, extra_env):
+    def __init__(self, program, home, fixtures, extra_env, display=None):
         self.program = program
         self.home = home
         self.fixtures = fixtures
         self.extra_env = extra_env
+        self.display = display
         self.process = None
         self.log_path = os.path.join(home, "pellix.log")
 
@@ -114,6 +198,10 @@ class Browser:
         env.pop("PELLIX_BLOCKING", None)
         if self.fixtures:
             env["PELLIX_FIXTURES"] = "1"
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("DISPLAY", None)
+        if self.display:
+            env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
         env.update(self.extra_env)
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses root otherwise
@@ -140,9 +228,15 @@ class Browser:
                 pass
 
     def ask(self, step):
-        line = send_step(self.port, self.token, step, STEP_DEADLINE_SECS)
+        try:
+            line = send_step(self.port, self.token, step, STEP_DEADLINE_SECS)
+        except OSError as error:
+            line, failure = "", error
+        else:
+            failure = "no reply"
         if not line:
-            raise Failure(f"no reply (pellix {'ended' if self.process.poll() is not None else 'closed the connection'})")
+            ended = self.process.poll() is not None
+            raise Failure(f"{step['op']}: {failure} (pellix {'ended with ' + str(self.process.returncode) if ended else 'closed the connection'})")
         return json.loads(line)
 
     def stop(self):
@@ -229,6 +323,76 @@ def expect_library(home, fields):
         raise Failure(f"expect_library: {table} holds {unwanted}")
 
 
+def xdotool(browser, *args, seconds=X_DEADLINE_SECS):
+    try:
+        done = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=browser.display),
+                              capture_output=True, text=True, timeout=seconds)
+    except FileNotFoundError:
+        raise Failure("x steps need xdotool; scripts/setup installs it")
+    except subprocess.TimeoutExpired:
+        raise Failure(f"xdotool {' '.join(args)} did not finish within {seconds:.0f} s")
+    if done.returncode != 0:
+        raise Failure(f"xdotool {' '.join(args)} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def wait_for_window(browser):
+    """Until one of the program's windows is mapped: events sent before
+    would reach the bare screen."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    pause = threading.Event()
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(browser.process.pid)],
+                               env=dict(os.environ, DISPLAY=browser.display), capture_output=True, text=True)
+        if found.stdout.strip():
+            return
+        if browser.process.poll() is not None:
+            raise Failure(f"pellix ended with {browser.process.returncode}")
+        if time.monotonic() > deadline:
+            raise Failure(f"no window of pellix was mapped within {X_DEADLINE_SECS} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def screen_frame(browser, element_id, seconds):
+    """The element's frame in X screen coordinates, once it is mounted and shown."""
+    reply = browser.ask({"op": "wait_for", "id": element_id, "timeout_secs": seconds})
+    if reply.get("ok") is not True:
+        raise Failure(f"{element_id} is not mounted with a visible frame: {reply.get('error')}")
+    reply = browser.ask({"op": "assert_frame", "id": element_id})
+    frame = (reply.get("data") or {}).get("screen") if reply.get("ok") is True else None
+    if not frame:
+        raise Failure(f"{element_id} is not shown in a window: {reply.get('error') or 'no screen position'}")
+    return frame
+
+
+def x_step(browser, op, fields):
+    if not browser.display:
+        raise Failure(f"{op} needs the document key display: x11")
+    wait_for_window(browser)
+    if op == "x_click":
+        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)))
+        x = round(frame["x"] + frame["width"] / 2)
+        y = round(frame["y"] + frame["height"] / 2)
+        width, height = (int(n) for n in X_SCREEN.split("x")[:2])
+        if not (0 <= x < width and 0 <= y < height):
+            raise Failure(f"{fields['id']}'s centre ({x}, {y}) is off the {width}x{height} screen")
+        click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
+        xdotool(browser, "mousemove", "--sync", str(x), str(y), *click, str(fields.get("button", 1)))
+    elif op == "x_type":
+        delay = int(fields.get("delay_ms", 60))
+        text = str(fields["text"])
+        xdotool(browser, "type", "--delay", str(delay), "--", text,
+                seconds=X_DEADLINE_SECS + len(text) * delay / 1000)
+    elif op == "x_key":
+        keys = str(fields["keys"]).split()
+        if not keys:
+            raise Failure("x_key: no keys")
+        xdotool(browser, "key", "--delay", "60", "--", *keys, seconds=X_DEADLINE_SECS + len(keys) * 0.06)
+
+
+X_STEPS = ("x_click", "x_type", "x_key")
+
+
 def screenshot(browser, failures, name):
     try:
         reply = browser.ask({"op": "screenshot", "name": name})
@@ -251,12 +415,21 @@ def run(program, script_path, failures):
         print(f"skipped: {document['skip']}")
         return SKIPPED
 
+    display = document.get("display")
+    if display not in (None, "x11"):
+        print(f"{name}: display: {display} is not known; only x11 is", file=sys.stderr)
+        return 1
+
     pages = Pages(document.get("pages") or {})
     home = tempfile.mkdtemp(prefix=f"pellix-script-{name}-")
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
+    x_server = None
     number = 0
     try:
+        if display:
+            x_server = XServer(home)
+            browser.display = x_server.display
         if document.get("preferences"):
             write_preferences(home, document["preferences"])
         browser.start()
@@ -273,6 +446,13 @@ def run(program, script_path, failures):
             if op == "expect_library":
                 expect_library(home, fields)
                 continue
+            if op in X_STEPS:
+                try:
+                    x_step(browser, op, fields)
+                except Failure as failure:
+                    shot = screenshot(browser, failures, f"{name}-step{number}")
+                    raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")
+                continue
             reply = browser.ask(dict(fields, op=op))
             if reply.get("ok") is not True:
                 shot = screenshot(browser, failures, f"{name}-step{number}")
@@ -286,6 +466,8 @@ def run(program, script_path, failures):
         return 1
     finally:
         browser.kill()
+        if x_server:
+            x_server.stop()
         pages.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 

@@ -16,6 +16,8 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/launch_record.hpp"
 #include "vuro/core/lifecycle.hpp"
+#include "vuro/core/navigation.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/core/status_items.hpp"
 #include "vuro/core/windows.hpp"
@@ -98,6 +100,12 @@ TEST(StartupTest, ThePlatformRunStartsTheApplicationInOrder) {
                 run_posted();
                 // A resize reaches the main root through the event sink.
                 fake->tk_emit_event(tree_root_node().pack(), PieceEvent::WindowResized{599, 479});
+                // The platform's back request, with no node, runs the system back.
+                const std::uint64_t back = app_nav_register_back_handler(
+                    BackHandler{tree_root_node(), [] { return std::uint64_t{0}; }, [] { return true; },
+                                [] { return true; }, [&seen] { seen.emplace_back("back"); }});
+                fake->tk_emit_event(kNoNodePacked, PieceEvent::DismissRequest{0});
+                app_nav_unregister(back);
             },
     };
     AppRoot root = [&]() -> MountCallback {
@@ -116,7 +124,7 @@ TEST(StartupTest, ThePlatformRunStartsTheApplicationInOrder) {
     EXPECT_EQ(opened, (WindowSize{1024, 768}));
     EXPECT_THAT(seen, ElementsAre("WillLaunch", "window Pellix", "DidLaunch",
                                   "ready SizeClass { width: Large, height: Medium }", "open pellix://start",
-                                  "DidExit"));
+                                  "back", "DidExit"));
     const auto record = app_launch_record();
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->name, "Pellix");  // the identity defaults to the name

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -100,6 +99,15 @@ public:
     static std::size_t on_read(char* data, std::size_t size, std::size_t count, void* self);
     static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* self);
     static int on_verify(X509_STORE_CTX* store, void* self);
+    static int reject_chain(X509_STORE_CTX* store);
+    static std::vector<Bytes> chain_of(X509_STORE_CTX* store);
+
+    // Whether the handshake that just ended was refused to wait for a trust
+    // verdict (asked once per refusal); whether that verdict is in.
+    bool take_awaiting_verdict();
+    bool has_verdict();
+    // Back to the state before the transfer started, for another attempt.
+    void restart();
 
     void on_done(CURLcode code);
     void resume_if_granted();
@@ -119,15 +127,20 @@ public:
 private:
     void deliver(TransportEvent event);
     void deliver_head();
+    void ask_trust_question(std::vector<Bytes> chain, bool platform_rejected);
 
     std::weak_ptr<CurlDriver> driver_;
+    // Held while an event goes to the sink; recursive, since the sink may
+    // cancel the request from inside a delivery.
+    std::recursive_mutex delivery_;
     std::mutex lock_;
     std::optional<TransportSink> sink_;
     std::uint32_t credits_ = 0;
     bool paused_ = false;
     std::optional<TransportVerdict> verdict_;
     std::uint64_t asked_ = 0;
-    std::condition_variable verdict_ready_;
+    std::vector<Bytes> asked_chain_;  // the chain the latest question was about
+    bool awaiting_verdict_ = false;
 
     // Driver thread only.
     std::string url_;
@@ -185,10 +198,16 @@ public:
     }
 
     void remove(CURL* easy) {
+        parked_.erase(easy);
         auto found = active_.find(easy);
         if (found == active_.end()) return;
         curl_multi_remove_handle(multi_, easy);
         active_.erase(found);
+    }
+
+    // A request whose trust verdict came in while it was parked starts again.
+    void resume(const std::shared_ptr<CurlRequest>& request) {
+        if (parked_.erase(request->easy) > 0) add(request);
     }
 
 private:
@@ -215,9 +234,17 @@ private:
         }
         std::vector<std::shared_ptr<CurlRequest>> left;
         for (auto& [easy, request] : active_) left.push_back(request);
+        for (auto& [easy, request] : parked_) left.push_back(request);
         for (const auto& request : left) {
             remove(request->easy);
             request->fail(HttpError::cancelled());
+        }
+        // Commands that never ran hold the driver and their requests; dropped
+        // here, they no longer keep each other alive.
+        std::deque<OnceFn<void()>> unrun;
+        {
+            std::lock_guard guard(lock_);
+            unrun.swap(commands_);
         }
     }
 
@@ -230,15 +257,31 @@ private:
             std::shared_ptr<CurlRequest> request = found->second;
             CURLcode code = message->data.result;
             remove(message->easy_handle);
+            if (request->take_awaiting_verdict()) {
+                park(request);
+                continue;
+            }
             request->on_done(code);
+        }
+    }
+
+    // Holds a request back until its trust verdict comes, then starts it again.
+    void park(const std::shared_ptr<CurlRequest>& request) {
+        request->restart();
+        if (request->has_verdict()) {
+            add(request);
+        } else {
+            parked_.emplace(request->easy, request);
         }
     }
 
     void expire_idle() {
         Clock::time_point now = Clock::now();
         std::vector<std::shared_ptr<CurlRequest>> expired;
-        for (auto& [easy, request] : active_) {
-            if (request->timed_out(now)) expired.push_back(request);
+        for (const auto* requests : {&active_, &parked_}) {
+            for (const auto& [easy, request] : *requests) {
+                if (request->timed_out(now)) expired.push_back(request);
+            }
         }
         for (const auto& request : expired) {
             remove(request->easy);
@@ -249,10 +292,13 @@ private:
     int poll_timeout_ms() const {
         Clock::time_point now = Clock::now();
         auto wait = std::chrono::milliseconds(1000);
-        for (const auto& [easy, request] : active_) {
-            if (std::optional<Clock::time_point> due = request->deadline()) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - now) + std::chrono::milliseconds(1);
-                wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+        for (const auto* requests : {&active_, &parked_}) {
+            for (const auto& [easy, request] : *requests) {
+                if (std::optional<Clock::time_point> due = request->deadline()) {
+                    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - now) +
+                                std::chrono::milliseconds(1);
+                    wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+                }
             }
         }
         return static_cast<int>(wait.count());
@@ -264,6 +310,7 @@ private:
     bool started_ = false;
     bool stopping_ = false;
     std::map<CURL*, std::shared_ptr<CurlRequest>> active_;  // driver thread only
+    std::map<CURL*, std::shared_ptr<CurlRequest>> parked_;  // waiting for a trust verdict; driver thread only
 };
 
 CurlRequest::~CurlRequest() {
@@ -272,6 +319,7 @@ CurlRequest::~CurlRequest() {
 }
 
 void CurlRequest::deliver(TransportEvent event) {
+    std::lock_guard delivering(delivery_);
     std::optional<TransportSink> sink;
     {
         std::lock_guard guard(lock_);
@@ -281,13 +329,18 @@ void CurlRequest::deliver(TransportEvent event) {
 }
 
 void CurlRequest::fail(HttpError error) {
+    {
+        std::lock_guard guard(lock_);
+        verdict_ = TransportVerdict::of(TransportVerdict::Kind::Abort);
+    }
+    // Waits for a delivery under way on the driver thread, so nothing
+    // reaches the sink after its Failed.
+    std::lock_guard delivering(delivery_);
     std::optional<TransportSink> sink;
     {
         std::lock_guard guard(lock_);
         sink = std::exchange(sink_, std::nullopt);
-        verdict_ = TransportVerdict::of(TransportVerdict::Kind::Abort);
     }
-    verdict_ready_.notify_all();
     if (sink) (*sink)(TransportFailed{std::move(error)});
 }
 
@@ -308,7 +361,9 @@ void CurlRequest::answer(std::uint64_t id, TransportVerdict verdict) {
         if (id != asked_ || verdict_) return;
         verdict_ = std::move(verdict);
     }
-    verdict_ready_.notify_all();
+    if (std::shared_ptr<CurlDriver> driver = driver_.lock()) {
+        driver->post([self = shared_from_this(), driver] { driver->resume(self); });
+    }
 }
 
 void CurlRequest::cancel() {
@@ -398,14 +453,18 @@ std::size_t CurlRequest::on_write(char* data, std::size_t size, std::size_t coun
 
 std::size_t CurlRequest::on_read(char* data, std::size_t size, std::size_t count, void* self_ptr) {
     auto* self = static_cast<CurlRequest*>(self_ptr);
-    std::span<std::uint8_t> buffer(reinterpret_cast<std::uint8_t*>(data), std::min(size * count, kReadPiece));
+    std::size_t room = std::min(size * count, kReadPiece);
+    // Exactly the declared length goes out: bytes past it would reach the
+    // server as the start of another request on a kept-alive connection.
+    if (self->upload_total) room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *self->upload_total - self->sent_));
+    std::span<std::uint8_t> buffer(reinterpret_cast<std::uint8_t*>(data), room);
     UploadSource& source = self->upload;
     std::size_t n = 0;
     if (source.shared) {
         n = std::min(buffer.size(), source.shared->size() - source.position);
         std::copy_n(source.shared->data() + source.position, n, buffer.data());
         source.position += n;
-    } else if (source.reader) {
+    } else if (source.reader && !buffer.empty()) {
         for (;;) {
             std::expected<std::size_t, std::error_code> read = source.reader->read(buffer);
             if (read) {
@@ -441,21 +500,50 @@ CURLcode CurlRequest::on_ssl_context(CURL*, void* ssl_ctx, void* self_ptr) {
     return CURLE_OK;
 }
 
-// Asks the client about the server's chain and waits for its verdict, which
-// comes inside the question's delivery for pins, or later from a trust hook.
+// Asks the client about the server's chain. Pins answer inside the
+// question's delivery. A trust hook answers later: this handshake is then
+// refused at once and the driver parks the request, so its other transfers go
+// on, and starts it again with the verdict in hand (the same chain gets it).
 int CurlRequest::on_verify(X509_STORE_CTX* store, void* self_ptr) {
     auto* self = static_cast<CurlRequest*>(self_ptr);
-    bool platform_ok = X509_verify_cert(store) == 1;
-    ServerTrust trust;
-    trust.host = self->host;
-    trust.platform_rejected = !platform_ok;
+    const bool platform_ok = X509_verify_cert(store) == 1;
+    std::vector<Bytes> chain = chain_of(store);
+    std::optional<TransportVerdict::Kind> verdict;
+    {
+        std::lock_guard guard(self->lock_);
+        if (self->verdict_ && self->asked_chain_ == chain) verdict = self->verdict_->kind;
+    }
+    if (!verdict) {
+        self->ask_trust_question(chain, !platform_ok);
+        std::lock_guard guard(self->lock_);
+        if (self->verdict_) {
+            verdict = self->verdict_->kind;
+        } else {
+            self->awaiting_verdict_ = true;
+        }
+    }
+    if (!verdict) return reject_chain(store);
+    switch (*verdict) {
+        case TransportVerdict::Kind::Accept: X509_STORE_CTX_set_error(store, X509_V_OK); return 1;
+        case TransportVerdict::Kind::Continue: return platform_ok ? 1 : 0;
+        default: return reject_chain(store);
+    }
+}
+
+int CurlRequest::reject_chain(X509_STORE_CTX* store) {
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+}
+
+std::vector<Bytes> CurlRequest::chain_of(X509_STORE_CTX* store) {
+    std::vector<Bytes> chain;
     auto add_der = [&](X509* certificate) {
         int length = i2d_X509(certificate, nullptr);
         if (length <= 0) return;
         Bytes der(static_cast<std::size_t>(length));
         unsigned char* out = der.data();
         i2d_X509(certificate, &out);
-        trust.chain.push_back(std::move(der));
+        chain.push_back(std::move(der));
     };
     X509* leaf = X509_STORE_CTX_get0_cert(store);
     if (leaf) add_der(leaf);
@@ -464,21 +552,42 @@ int CurlRequest::on_verify(X509_STORE_CTX* store, void* self_ptr) {
             if (sk_X509_value(untrusted, i) != leaf) add_der(sk_X509_value(untrusted, i));
         }
     }
+    return chain;
+}
+
+void CurlRequest::ask_trust_question(std::vector<Bytes> chain, bool platform_rejected) {
+    ServerTrust trust;
+    trust.host = host;
+    trust.platform_rejected = platform_rejected;
+    trust.chain = chain;
     {
-        std::lock_guard guard(self->lock_);
-        trust.id = ++self->asked_;
-        self->verdict_.reset();
+        std::lock_guard guard(lock_);
+        trust.id = ++asked_;
+        verdict_.reset();
+        asked_chain_ = std::move(chain);
     }
-    std::uint64_t id = trust.id;
-    self->deliver(TransportQuestion{std::move(trust)});
-    std::unique_lock guard(self->lock_);
-    bool answered = self->verdict_ready_.wait_for(guard, self->timeout_, [&] { return self->verdict_ || self->asked_ != id; });
-    TransportVerdict::Kind verdict = answered && self->verdict_ ? self->verdict_->kind : TransportVerdict::Kind::Abort;
-    switch (verdict) {
-        case TransportVerdict::Kind::Accept: X509_STORE_CTX_set_error(store, X509_V_OK); return 1;
-        case TransportVerdict::Kind::Continue: return platform_ok ? 1 : 0;
-        default: X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION); return 0;
-    }
+    deliver(TransportQuestion{std::move(trust)});
+}
+
+bool CurlRequest::take_awaiting_verdict() {
+    std::lock_guard guard(lock_);
+    return std::exchange(awaiting_verdict_, false);
+}
+
+bool CurlRequest::has_verdict() {
+    std::lock_guard guard(lock_);
+    return verdict_.has_value();
+}
+
+void CurlRequest::restart() {
+    status_ = 0;
+    headers_.clear();
+    head_delivered_ = false;
+    expected_length_.reset();
+    received_ = 0;
+    sent_ = 0;
+    upload.position = 0;
+    started_at_ = last_activity_ = Clock::now();
 }
 
 void CurlRequest::on_done(CURLcode code) {
@@ -502,6 +611,7 @@ void CurlRequest::on_done(CURLcode code) {
     else if (version != 0) report.protocol = "http/1.1";
     report.timings[ExchangeReport::kTimeToHeaders] = time_to_headers_;
     report.timings[ExchangeReport::kTotalTime] = Clock::now() - started_at_;
+    std::lock_guard delivering(delivery_);
     std::optional<TransportSink> sink;
     {
         std::lock_guard guard(lock_);
@@ -622,6 +732,9 @@ private:
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // Through a proxy tunnel the proxy's own answer to CONNECT is not
+        // the response: only the origin's head reaches the header callback.
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent_.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);

@@ -1,5 +1,7 @@
 #include "vuro/pieces/navigation/sidebar.hpp"
 
+#include "sidebar_build.hpp"
+
 // The sidebars of the framework (text ids) and of the browser (optional ids).
 namespace vuro::pieces {
 template struct SidebarPiece<std::string>;

@@ -138,6 +138,9 @@ TEST_F(Probing, ValuesTogglesVisibilityAndFrames) {
         EXPECT_EQ(probe.record.frame_x, 25);
         EXPECT_EQ(probe.record.frame_y, 36);
         EXPECT_EQ(probe.record.frame_width, 100);
+        const QPoint screen = bar->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(probe.record.screen_x, screen.x());
+        EXPECT_EQ(probe.record.screen_y, screen.y());
     }
     bar->setRange(0, 0);  // indeterminate
     EXPECT_EQ(Probe(bar_handle).record.has_value, 0);

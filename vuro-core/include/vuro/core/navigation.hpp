@@ -42,6 +42,8 @@ bool app_nav_dispatch_system_back();
 void app_nav_system_back();
 // Tells the platform when the answer changed; waits for the tree when it is in use.
 void app_nav_sync_system_back();
+// Once, when the backend is ready: a back request without a node runs the system back.
+void app_nav_install_system_back_service();
 
 void app_nav_state_store_install(std::shared_ptr<NavStateStore> store);
 bool app_nav_state_store_installed();

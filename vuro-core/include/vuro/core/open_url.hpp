@@ -1,13 +1,14 @@
 // Requests to open a URL or a deep-link path, from any thread (command line,
 // a second launch, launcher shortcuts, automation). They queue process-wide
 // in arrival order and are handed, on the user-interface thread, to the
-// application's handlers; one that no handler takes becomes the pending URL
-// that the navigation layer opens as a deep link.
+// application's handlers; of one that no handler takes, the text after the
+// scheme becomes the pending URL that the navigation layer opens as a deep
+// link ("pellix://settings" opens "settings").
 //
 // Such a URL comes from outside and is untrusted: when the navigation layer
-// has installed its route check, a URL whose path names no route the
-// application declared is dropped, and logged at debug level without its
-// query (which may carry tokens).
+// has installed its route check, a URL whose route (without query and
+// fragment) names no route the application declared is dropped, and logged
+// at debug level without its query (which may carry tokens).
 #pragma once
 
 #include <string_view>

@@ -82,7 +82,7 @@ struct PieceEvent {
     struct Lifecycle { std::uint8_t phase = 0; };               // 41
     struct CloseRequested {};                                   // 42
     struct WindowActivation { std::uint8_t active = 0; };       // 43
-    struct WindowTheme { std::uint8_t theme = 0; };             // 44: 1 light, 2 dark
+    struct WindowStateChanged { std::uint8_t state = 0; };      // 44: 0 normal, 1 minimised, 2 maximised, 3 full screen
     struct ListPair { std::uint64_t a = 0, b = 0; };            // 45
     struct ToolkitMixed { std::uint64_t a = 0, b = 0; double c = 0, d = 0; };  // 46
     struct ListValue { std::uint64_t value = 0; };              // 47
@@ -91,7 +91,7 @@ struct PieceEvent {
     struct CoverClosed {};                                      // 50
     struct ToolkitByte { std::uint8_t value = 0; };             // 51
     struct TreeRowFlag { std::uint64_t row = 0; std::uint8_t flag = 0; };  // 52
-    struct TreeRowMoved { std::uint64_t source = 0; std::optional<std::uint64_t> new_parent; std::uint64_t position = 0; };  // 53
+    struct TreeRowMoved { std::uint64_t source = 0; std::optional<std::uint64_t> new_parent; std::optional<std::uint64_t> position; };  // 53: none names no index
     struct TreeRows { std::vector<std::uint64_t> rows; };       // 54
 
     using Value = std::variant<Pressed, TextChanged, Submitted, ToggleChanged, SliderChanged, SliderFinal,
@@ -101,7 +101,7 @@ struct PieceEvent {
                                OpenPath, PresentationResult, ImageCached, BitmapExported, VectorRendered,
                                TextResult, Named, MenuAction, ToolbarItemEvent, SidebarText, SidebarValue,
                                ToolkitValue, SidebarInput, Lifecycle, CloseRequested, WindowActivation,
-                               WindowTheme, ListPair, ToolkitMixed, ListValue, ToolkitSignal, RowAction,
+                               WindowStateChanged, ListPair, ToolkitMixed, ListValue, ToolkitSignal, RowAction,
                                CoverClosed, ToolkitByte, TreeRowFlag, TreeRowMoved, TreeRows>;
 
     Value value;

@@ -33,8 +33,14 @@ struct Cookie {
     friend bool operator==(const Cookie&, const Cookie&) = default;
 };
 
+// The size bounds of a cookie: its name and value together, and each
+// attribute value (a longer attribute is ignored, as if it were absent).
+inline constexpr std::size_t kMaxCookiePairBytes = 4096;
+inline constexpr std::size_t kMaxCookieAttributeBytes = 1024;
+
 // The cookie a Set-Cookie value describes, or nothing when it does not parse
-// or a rule refuses it. `seq` is left 0 for the jar to fill.
+// or a rule refuses it (a name and value over `kMaxCookiePairBytes` among
+// them). `seq` is left 0 for the jar to fill.
 std::optional<Cookie> cookie_parse(const url::Url& response_url, std::string_view header_value, CookieTime now);
 
 // Whether the URL counts as secure for cookies (https or wss).

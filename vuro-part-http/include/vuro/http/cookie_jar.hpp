@@ -1,8 +1,9 @@
 // The cookie jar a client and its exchanges share. Cookies are kept in
 // insertion order (a replaced cookie moves to the end and keeps its creation
 // number); no two have equal name, domain and path. The jar is bounded: a
-// cookie is refused when its Set-Cookie line, or its name, value, domain and
-// path together, exceed 4,096 bytes; each site
+// cookie is refused when its name and value together exceed 4,096 bytes or
+// its domain or path exceeds 1,024 (a longer Path or Domain attribute is
+// ignored when the cookie is read); each site
 // (registrable domain) keeps at most 180 cookies and the jar at most 3,000,
 // the least recently set going first. A response over plain http cannot
 // set, replace or delete a cookie that shadows a Secure one.
@@ -31,7 +32,6 @@ namespace vuro::http {
 
 class CookieJar {
 public:
-    static constexpr std::size_t kMaxCookieBytes = 4096;
     static constexpr std::size_t kMaxCookiesPerSite = 180;
     static constexpr std::size_t kMaxCookies = 3000;
 

@@ -37,7 +37,8 @@ struct NativeProbe {
     std::optional<double> number;
     std::optional<bool> checked;
     std::optional<bool> enabled;
-    std::optional<Rect> frame;  // in the window content's coordinates
+    std::optional<Rect> frame;         // in the window content's coordinates
+    std::optional<Rect> screen_frame;  // the same frame on the screen
 };
 
 // Empty texts count as absent: the probe cannot tell them apart.

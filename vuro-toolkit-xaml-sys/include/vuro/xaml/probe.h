@@ -1,9 +1,10 @@
 /* The element state probe: what a native element really shows (accessible
- * name and role, text, value, toggled, enabled, visible and its frame in
- * its window), read in one call into a record the caller owns. The probe
- * never changes the element. Every non-null text is a copy made with
- * malloc that the caller releases with free. The text of a secure field is
- * never read. User-interface thread only. */
+ * name and role, text, value, toggled, enabled, visible, its frame in its
+ * window and where that frame lies on the screen), read in one call into a
+ * record the caller owns. The probe never changes the element. Every
+ * non-null text is a copy made with malloc that the caller releases with
+ * free. The text of a secure field is never read. User-interface thread
+ * only. */
 #ifndef VURO_XAML_PROBE_H
 #define VURO_XAML_PROBE_H
 
@@ -31,6 +32,8 @@ typedef struct VuroXamlProbe {
     double frame_y;
     double frame_width;
     double frame_height;
+    double screen_x; /* the frame's origin in screen coordinates, with has_frame */
+    double screen_y;
 } VuroXamlProbe;
 
 /* Resets the record to the unknown values, then fills what the element tells. A null record: nothing. */

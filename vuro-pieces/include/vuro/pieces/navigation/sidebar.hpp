@@ -105,6 +105,9 @@ NodeId nav_sidebar_render(SidebarPiece<Id> piece, NodeId parent) {
     return std::move(piece).build(parent);
 }
 
-}  // namespace vuro::pieces
+// The sidebar kinds there are, built once in the library: text ids (the
+// framework's) and optional ids (the browser's).
+extern template struct SidebarPiece<std::string>;
+extern template struct SidebarPiece<std::optional<std::string>>;
 
-#include "vuro/pieces/navigation/detail/sidebar_build.hpp"
+}  // namespace vuro::pieces

@@ -1,4 +1,7 @@
 // The sidebar's build, its effects and its deep-link closures (sidebar.hpp).
+// Private to the library: the sidebar kinds are instantiated once, in
+// sidebar_instances.cpp, so includers of sidebar.hpp do not compile these
+// templates again.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "vuro/pieces/navigation/nav_row_pieces.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
+#include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
