@@ -6,11 +6,17 @@
 # not on its own code. UNITY compiles a target's files in batches, one
 # translation unit a batch, so those headers are parsed and instantiated once
 # a batch. Files of a batch share one scope: a file-local name that two files
-# of the target define differently sets one file apart (set the source property
-# SKIP_UNITY_BUILD_INCLUSION). PELLIX_UNITY=OFF compiles every file alone, to
-# check that each still includes what it uses.
+# of the target define differently sets one file apart (rename it, or set the
+# source property SKIP_UNITY_BUILD_INCLUSION). PELLIX_UNITY=OFF compiles every
+# file alone, to check that each still includes what it uses.
 option(PELLIX_UNITY "Compile the targets that opt in by batches of files" ON)
-set(PELLIX_UNITY_BATCH_SIZE 6 CACHE STRING "Files a batch of a UNITY target")
+set(PELLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Files a batch of a UNITY target")
+
+# A UNITY test program's own files compile at -O1; the libraries it tests
+# keep the build type's level. At -O1 and across a batch g++ 12 warns of
+# members "maybe used uninitialized" inside std::optional, std::variant and
+# std::function moves where nothing is, so that warning is off for them.
+set(PELLIX_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation flag of the UNITY test programs' own files")
 
 function(vuro_unity target)
   if(PELLIX_UNITY)
@@ -47,6 +53,7 @@ function(vuro_test name)
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_UNITY)
     vuro_unity(${name})
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${PELLIX_TEST_OPTIMIZATION}> -Wno-maybe-uninitialized)
   endif()
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)
