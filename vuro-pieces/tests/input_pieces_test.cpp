@@ -12,6 +12,7 @@
 #include "pieces_fixture.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/bindings/input_bindings.hpp"
 #include "vuro/pieces/bindings/input_handlers.hpp"
@@ -413,79 +414,68 @@ TEST_F(TextFieldTest, InputOptionsAreSentOnlyWhenSetAndFollowedWhenComputed) {
 
 class TextFieldSelectionTest : public TextFieldTest {
 protected:
-    using Range = std::pair<std::uint64_t, std::uint64_t>;
     NodeId field_with_selection() {
         TextFieldPiece piece{text};
         piece.selection = TextSelectionRequest{fire, [this] { return range; }};
         return mount(std::move(piece));
     }
-    void request(Range wanted) {
+    void request(std::pair<std::uint64_t, std::uint64_t> wanted) {
         range = wanted;
         reactive_trigger_notify(fire);
         reactive_drain();
     }
-    std::vector<Range> selected() const {
-        std::vector<Range> seen;
-        for (const auto& update : updates_of<PiecePropUpdate>())
-            if (const auto* wide = std::get_if<PiecePropUpdate::Wide>(&update.value)) seen.emplace_back(wide->low, wide->high);
-        return seen;
-    }
+    std::vector<TextFieldSelection> selected() const { return updates_of<TextFieldSelection>(); }
 
     Trigger fire = with_owner(owner, [] { return reactive_trigger_new(); });
-    Range range;
+    std::pair<std::uint64_t, std::uint64_t> range;
 };
 
+// The field takes a selection only while it holds the text the selection
+// names, so each carries the text its range was computed for.
 TEST_F(TextFieldSelectionTest, ARequestSelectsTheOrderedRangeInsideTheTextAtOnceAndAgainWhenPosted) {
     struct Case {
         std::uint64_t a, b, start, end;
     };
-    set(text, std::string("h\xc3\xa9llo"));  // five characters, six bytes
+    const std::string word("h\xc3\xa9llo");  // five characters, six bytes
+    set(text, word);
     field_with_selection();
     run_posted();
     EXPECT_TRUE(selected().empty()) << "nothing is selected at build";
     for (const Case& c : std::vector<Case>{{10, 2, 2, 5}, {7, 3, 3, 5}, {1, 4, 1, 4}}) {
         forget_updates();
         request({c.a, c.b});
-        EXPECT_EQ(selected(), (std::vector<Range>{{c.start, c.end}})) << c.a << ", " << c.b;
+        const TextFieldSelection wanted{c.start, c.end, word};
+        EXPECT_EQ(selected(), std::vector<TextFieldSelection>{wanted}) << c.a << ", " << c.b;
         run_posted();
-        EXPECT_EQ(selected(), (std::vector<Range>{{c.start, c.end}, {c.start, c.end}})) << c.a << ", " << c.b;
+        EXPECT_EQ(selected(), (std::vector<TextFieldSelection>{wanted, wanted})) << c.a << ", " << c.b;
     }
 }
 
-// An inline completion: the program puts the completed text in and selects
-// the completed rest; the user's next key must replace that rest, and a
-// selection still queued must not land on what the user has typed since.
-TEST_F(TextFieldSelectionTest, ASelectionIsOnlyAppliedToTheTextItWasComputedFor) {
+// An inline completion: text and request in one batch; the selection names
+// the completed text, which reached the field first.
+TEST_F(TextFieldSelectionTest, ASelectionNamesTheTextTheProgramPutInBeforeIt) {
     const NodeId node = field_with_selection();
     post(node, PieceEvent::TextChanged{"127.0"});
     forget_updates();
-    reactive_batch([&] { text.set(std::string("127.0.0.1:8080/")); });
-    request({5, 15});
-    EXPECT_EQ(selected(), (std::vector<Range>{{5, 15}})) << "selected before any key can come in between";
-
-    post(node, PieceEvent::TextChanged{"127.0."});  // the key replaced the selected rest
-    forget_updates();
-    run_posted();
-    EXPECT_TRUE(selected().empty()) << "the queued selection was computed for the completed text";
-
-    // Text and request in one batch: the text reaches the field first.
-    range = {6, 15};
+    range = {5, 15};
     reactive_batch([&] {
         text.set(std::string("127.0.0.1:8080/"));
         reactive_trigger_notify(fire);
     });
     reactive_drain();
-    run_posted();
-    EXPECT_EQ(selected(), (std::vector<Range>{{6, 15}, {6, 15}}));
+    EXPECT_EQ(selected(), (std::vector<TextFieldSelection>{{5, 15, "127.0.0.1:8080/"}}));
+    ASSERT_EQ(fake->updates.size(), 2u);
+    const auto* first = fake->updates.front().get<PiecePropUpdate>();
+    ASSERT_NE(first, nullptr) << "the text goes first";
+    EXPECT_EQ(std::get<PiecePropUpdate::Text>(first->value).text, "127.0.0.1:8080/");
 }
 
 TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
     const OwnerKey gone = with_owner(owner, [] { return reactive_owner_new(); });
     reactive_owner_dispose(gone);
-    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text,
-                              std::make_shared<TextFieldCells>());
+    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text);
     EXPECT_EQ(posted_count(), 0u);
-    EXPECT_TRUE(updates_of<PiecePropUpdate>().empty());
+    EXPECT_TRUE(updates_of<TextFieldSelection>().empty());
 }
 
 }  // namespace

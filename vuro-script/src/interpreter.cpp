@@ -509,7 +509,7 @@ std::expected<PlacedFrame, Reply> placed_frame(const std::string& id) {
     const std::optional<Rect> frame = runner_node_window_frame(*node);
     if (!frame) return std::unexpected(retry(fmt::format("{} has no frame", id)));
     const std::optional<NativeProbe> probe = runner_native_probe(*node);
-    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt, probe ? probe->screen_frame : std::nullopt};
+    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt, runner_node_screen_frame(*node)};
 }
 
 // Where the element lies on the screen, for drivers that send real pointer

@@ -12,6 +12,7 @@
 #include "vuro/core/launcher.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/spec/label_run.hpp"
 #include "vuro/testing/support.hpp"
@@ -20,6 +21,7 @@
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/list_binding.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/props_updates.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
@@ -146,6 +148,25 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
         EXPECT_EQ(made, c.expected);
         tk_release_element(element);
     }
+}
+
+// An inline completion: the program puts the completed text in and selects
+// the completed rest. A key that replaces the rest reaches the native field
+// before the program hears of it; a selection still on its way, computed for
+// the completed text, must not land on what the user has typed since.
+TEST_F(Backend, AFieldTakesASelectionOnlyWhileItHoldsTheTextItWasComputedFor) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0", "", 1}), kNode);
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"127.0.0.1:8080/", 0}}), {});
+    const auto select = [&](std::string text) {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{5, 15, std::move(text)}), {});
+        return calls_since();
+    };
+    EXPECT_EQ(select("127.0.0.1:8080/"), std::vector<std::string>{"vuro_xaml_text_field_select(#, 5, 15)"});
+    tk_on_field_text(kNode, "127.0.");
+    EXPECT_TRUE(select("127.0.0.1:8080/").empty()) << "computed for the completed text";
+    EXPECT_EQ(select("127.0.").size(), 1u);
+    tk_release_element(field);
 }
 
 TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {

@@ -5,6 +5,7 @@
 
 #include "vuro/base/text.hpp"
 #include "vuro/core/node_accessors.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -136,7 +137,6 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
             const bool echo = reported == now;
             // The program replaced the text: the user's unfinished edit is void.
             if (!echo) *cells->pending.borrow_mut() = std::nullopt;
-            *cells->shown.borrow_mut() = now;
             send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, echo}}));
         },
         std::move(seed));
@@ -144,37 +144,33 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
 
 void text_field_selection_step(OwnerKey owner, NodeId node,
                                const SharedFn<std::pair<std::uint64_t, std::uint64_t>()>& range,
-                               const Signal<std::string>& text, const std::shared_ptr<TextFieldCells>& cells) {
+                               const Signal<std::string>& text) {
     if (!reactive_owner_alive(owner)) return;
     const auto [anchor, focus] = range();
     std::string computed_for = text.get_untracked();
     const std::uint64_t count = count_scalars(computed_for);
     const std::uint64_t a = std::min<std::uint64_t>(anchor, count);
     const std::uint64_t b = std::min<std::uint64_t>(focus, count);
-    const PiecePropUpdate::Wide wide{std::min(a, b), std::max(a, b)};
-    // A range is only good for the text it was computed for: once the user
-    // has typed, it would put the next keys at a stale caret.
-    auto apply = [owner, node, cells, wide, computed_for = std::move(computed_for)] {
-        if (!reactive_owner_alive(owner) || *cells->shown.borrow() != computed_for) return;
-        send(node, AnyBox(PiecePropUpdate{wide}));
-    };
-    // At once, so that no key typed before the posted step lands beside a
-    // text the program just put in; and again after the native event in
-    // progress, which may still move the caret (the click that focused the
-    // field places it after the focus report).
-    apply();
-    post_main(std::move(apply));
+    const TextFieldSelection selection{std::min(a, b), std::max(a, b), std::move(computed_for)};
+    // At once, so that no key typed before a posted step lands beside a text
+    // the program just put in; and again after the native event in progress,
+    // which may still move the caret (the click that focused the field
+    // places it after the focus report). The field takes either only while
+    // it holds the text the range was computed for.
+    send(node, AnyBox(selection));
+    post_main([owner, node, selection] {
+        if (reactive_owner_alive(owner)) send(node, AnyBox(selection));
+    });
 }
 
-void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text,
-                               std::shared_ptr<TextFieldCells> cells) {
+void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text) {
     const OwnerKey owner = reactive_current_owner();
     reactive_effect_new(
-        [node, owner, trigger = request.trigger, range = std::move(request.range), text, cells = std::move(cells),
+        [node, owner, trigger = request.trigger, range = std::move(request.range), text,
          first = std::make_shared<bool>(true)] {
             reactive_track(trigger.key);
             if (std::exchange(*first, false)) return;
-            auto step = [owner, node, range, text, cells] { text_field_selection_step(owner, node, range, text, cells); };
+            auto step = [owner, node, range, text] { text_field_selection_step(owner, node, range, text); };
             // Inside a drain the step waits for the end of the round.
             if (auto now = untrack([&] { return run_or_defer(std::move(step)); })) (*now)();
         },

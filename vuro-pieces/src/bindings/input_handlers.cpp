@@ -36,7 +36,6 @@ void accept_edit(const TextFieldInput& input, std::string text) {
             tree_update_props_boxed(input.node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0}}), false);
         }
     }
-    *input.cells->shown.borrow_mut() = text;
     *input.cells->reported.borrow_mut() = text;
     *input.cells->pending.borrow_mut() = text;
     input.publish(text);

@@ -47,7 +47,6 @@ NodeId piece_text_field_render(TextFieldPiece piece, NodeId parent) {
         bind_text_field_config(node, std::move(piece.secure), std::move(piece.input_flag), options);
 
     auto cells = std::make_shared<TextFieldCells>();
-    *cells->shown.borrow_mut() = text;
     const TextPublish publish = publisher(piece);
     // A signal-bound field drops the pending edit with its owner; an
     // application action still gets it.
@@ -65,7 +64,7 @@ NodeId piece_text_field_render(TextFieldPiece piece, NodeId parent) {
             return AnyBox(vuro::TextUpdate{vuro::TextUpdate::Text{placeholder}});
         });
     }
-    if (piece.selection) bind_text_field_selection(node, std::move(*piece.selection), piece.text, cells);
+    if (piece.selection) bind_text_field_selection(node, std::move(*piece.selection), piece.text);
     return node;
 }
 

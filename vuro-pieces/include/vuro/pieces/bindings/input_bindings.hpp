@@ -66,16 +66,14 @@ void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag,
 void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr<TextFieldCells> cells,
                           std::string seed);
 // Late: each firing after the first queues a step for the end of the batch
-// that, while the piece's owner lives, selects the ordered range, kept
-// inside the text, at once and again from the main thread's queue; each
-// only while the native field still holds the text the range was computed
-// for.
-void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text,
-                               std::shared_ptr<TextFieldCells> cells);
+// that, while the piece's owner lives, selects the ordered range, kept inside
+// the text, at once and again from the main thread's queue; the field takes
+// each only while it holds the text the range was computed for.
+void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text);
 
 // The batch-end step on its own: nothing once `owner` is gone.
 void text_field_selection_step(OwnerKey owner, NodeId node,
                                const SharedFn<std::pair<std::uint64_t, std::uint64_t>()>& range,
-                               const Signal<std::string>& text, const std::shared_ptr<TextFieldCells>& cells);
+                               const Signal<std::string>& text);
 
 }  // namespace vuro::pieces

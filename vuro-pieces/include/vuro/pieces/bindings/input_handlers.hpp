@@ -20,16 +20,14 @@
 
 namespace vuro::pieces {
 
-// The text field's cells, shared by its handler and its bindings.
+// The text field's two cells, shared by its handler and its text binding.
 // `reported` holds the native field's latest report until the binding takes
 // it to recognise the echo of that edit; `pending` holds the user's edit
 // until a submit or focus loss publishes it again, or the program writes
-// another text; `shown` is the text the native field holds: the last one it
-// reported or was given.
+// another text.
 struct TextFieldCells {
     RefCell<std::optional<std::string>> reported;
     RefCell<std::optional<std::string>> pending;
-    RefCell<std::string> shown;
 };
 
 // Where an accepted text goes: the text signal, or the application's action.
