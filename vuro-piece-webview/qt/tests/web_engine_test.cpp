@@ -336,6 +336,24 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     fs::remove_all(folder);
 }
 
+TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddress) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    bool asked = false;
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        if (!report || !std::holds_alternative<Download>(*report)) return;
+        asked = true;
+        QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
+            vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+        });
+    };
+    vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
+    ASSERT_TRUE(wait_until([&] { return asked && !seen.states.empty() && seen.states.back().front() == '0'; }));
+    for (const std::string& url : seen.urls) EXPECT_FALSE(url.ends_with("file.bin")) << url;
+    EXPECT_NE(seen.states.back().find(resources.base_url() + "index.html"), std::string::npos) << seen.states.back();
+}
+
 // Serves a download that never ends by itself: the headers and the first
 // bytes of a body, the rest only when the test says.
 class StalledDownloadServer {
