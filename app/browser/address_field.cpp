@@ -153,7 +153,11 @@ vuro::Task<void> browser_library_results_task(std::string text,
         if (completion) bar.text.set(completion->text);
         browser_address_rebuild_suggestions(bar, browser);
     });
-    if (completion) select_range(bar, completion->typed_chars, vuro::count_scalars(completion->text));
+    if (!completion) co_return;
+    select_range(bar, completion->typed_chars, vuro::count_scalars(completion->text));
+    // The completed text and its selection reach the field in this turn; in
+    // a later drain they would meet keys typed meanwhile.
+    vuro::reactive_drain();
 }
 
 vuro::Task<void> browser_suggestion_fetch_task(std::string url, SuggestionFormat format, AddressBar bar,

@@ -2,14 +2,7 @@
 
 #include <utility>
 
-#include <algorithm>
-
-#include "vuro/base/text.hpp"
 #include "vuro/core/lists.hpp"
-#include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/owner.hpp"
-#include "vuro/reactive/post.hpp"
-#include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/watch.hpp"
 
 namespace pellix {
@@ -33,28 +26,6 @@ void list_editing_effect(vuro::NodeId list, vuro::SharedFn<bool()> editing) {
 void list_scroll_effect(vuro::NodeId list, vuro::Trigger scroll) {
     vuro::effect_watch_new([scroll] { vuro::reactive_track(scroll.key); },
                            [list] { vuro::app_list_initial_scroll(list); });
-}
-
-TextFieldSelection text_field_selection_clamp(std::pair<std::size_t, std::size_t> wanted, std::string_view text) {
-    const std::size_t length = vuro::count_scalars(text);
-    const std::size_t a = std::min(wanted.first, length);
-    const std::size_t b = std::min(wanted.second, length);
-    return TextFieldSelection{std::min(a, b), std::max(a, b)};
-}
-
-void text_field_selection_effect(vuro::NodeId field, vuro::Trigger request, vuro::Signal<std::string> text,
-                                 vuro::SharedFn<std::pair<std::size_t, std::size_t>()> selection) {
-    const vuro::OwnerKey owner = vuro::reactive_current_owner();
-    vuro::effect_watch_new([request] { vuro::reactive_track(request.key); },
-                           [field, text, selection, owner] {
-                               if (!vuro::reactive_owner_alive(owner)) return;
-                               const TextFieldSelection range =
-                                   text_field_selection_clamp(selection(), text.get_untracked());
-                               vuro::post_main([field, range] {
-                                   (void)vuro::try_with_tree(
-                                       [&](vuro::TreeHost& tree) { tree.update_props(field, vuro::AnyBox(range), false); });
-                               });
-                           });
 }
 
 }  // namespace pellix

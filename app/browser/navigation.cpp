@@ -63,6 +63,19 @@ bool names_own_address(std::string_view title, std::string_view url) {
     return !url.empty() && past_scheme(title) == past_scheme(url);
 }
 
+// Whether a report names the tab's current address: while a new address
+// loads, the engine keeps reporting the page it still shows. A trailing
+// slash and a fragment name the same page.
+bool reports_current_address(const BrowserTab& tab, std::string_view reported) {
+    const auto page = [](std::string_view url) {
+        url = url.substr(0, url.find('#'));
+        if (url.ends_with('/')) url.remove_suffix(1);
+        return url;
+    };
+    const std::string current = tab.url.get_untracked();
+    return page(reported) == page(current);
+}
+
 void record_title(const BrowserTab& tab, const NavState& state, const std::string& title) {
     if (tab.is_private) return;
     const std::string page = state.url.empty() ? browser_tab_public_url_untracked(tab) : browser_to_public(state.url);
@@ -89,6 +102,9 @@ void browser_tab_begin_navigation(const BrowserTab& tab, std::string url) {
         tab.load_error.set(std::nullopt);
         tab.restore_scroll.set(0.0);
         tab.upgrade_fallback.set(std::nullopt);
+        // The previous page's title would name the new address until its
+        // page reports one, and forever when its load fails.
+        if (url != tab.url.get_untracked()) tab.title.set(std::string());
         tab.url.set(std::move(url));
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
         tab.navigation_generation.bump();
@@ -215,7 +231,7 @@ void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
         tab.can_go_forward.set(state.can_go_forward);
         const std::string title(vuro::trim_white_space(state.title));
         if (!title.empty() && !names_own_address(title, state.url) && title != tab.title.get_untracked() &&
-            !tab.load_error.get_untracked()) {
+            !tab.load_error.get_untracked() && reports_current_address(tab, state.url)) {
             tab.title.set(title);
             record_title(tab, state, title);
         }

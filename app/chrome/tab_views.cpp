@@ -32,6 +32,7 @@
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/routes.hpp"
+#include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
@@ -40,7 +41,9 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
+#include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
@@ -166,10 +169,23 @@ vp::BoxedPiece browser_tab_strip(const Browser& browser) {
                                        const std::string key = cell.key.get_untracked();
                                        return vp::render_piece(browser_strip_tab(browser, key), parent);
                                    });
-    return vp::box_piece(vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs)))
+    // More tabs than the width holds scroll sideways, and the selected tab
+    // is scrolled into view whenever the selection changes; the request is
+    // made on a later turn, once the tab it names is built and laid out
+    // (revealing needs its frame).
+    const vp::ScrollRequest reveal = vuro::signal_new(std::optional<vuro::ScrollTarget>());
+    vuro::reactive_effect_new([selected = browser.selected_key, reveal] {
+        const std::optional<TabId> id = selected.get().and_then(browser_parse_tab_key);
+        if (!id) return;
+        vuro::post_main([reveal, target = vuro::tree_element_id_keyed_u64(kTabId, *id).text] {
+            vuro::tree_layout_if_dirty();
+            reveal.set(vuro::ScrollTarget{vuro::ScrollTarget::Element{target}});
+        });
+    }, 0);
+    auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs))).padding(6, 8, 4, 8);
+    return vp::box_piece(vp::decorate(vp::ScrollView<decltype(row)>{std::move(row), reveal, 1})
                              .fixed_height(36)
                              .fill(vp::FillAxis::Horizontal)
-                             .padding(6, 8, 4, 8)
                              .background(chrome_light_dark({0, 0, 0, 0.07}, {0, 0, 0, 0}))
                              .background(chrome_light_dark({0, 0, 0, 0}, {0, 0, 0, 0.35}))
                              .id(kTabStripId));
@@ -202,8 +218,9 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             return vp::ScrollView<decltype(column)>{std::move(column), std::nullopt, 0};
         });
     auto open = view_command_new_tab(browser);
+    // Spaced, so the button's label and the count never read as one text.
     auto header = vp::hstack(
-        0, vuro::StackAlignment::Center,
+        12, vuro::StackAlignment::Center,
         vp::decorate(chrome_button(chrome_piece_text("new_tab"), open, 5, chrome_symbol(0))).id(kOverviewNewId),
         vp::decorate(chrome_label(vp::PieceText::computed([keys = browser.tab_keys] { return view_tab_count_text(keys); })))
             .fill(vp::FillAxis::Horizontal)

@@ -127,7 +127,7 @@ std::uint32_t counter(const JsonValue& answer, std::string_view name) {
 // Marks every match with a highlight element (at most 1000), selects with
 // wrap-around, and answers {current, total} from each call.
 constexpr std::string_view kFindScript = R"JS((window.__pellixFind || (window.__pellixFind = (function () {
-  var CLASS = "__pellix_find", CURRENT = "__pellix_find_current", LIMIT = 1000;
+  var CLASS = "__pellix_find", CURRENT = "current", LIMIT = 1000;
   var marks = [], index = -1, styled = false;
   function state() { return {current: marks.length ? index + 1 : 0, total: marks.length}; }
   function addStyle() {

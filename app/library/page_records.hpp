@@ -65,6 +65,8 @@ struct Download {
 // The page-visible names of the find script.
 inline constexpr std::string_view kFindGlobal = "__pellixFind";
 inline constexpr std::string_view kFindMarkClass = "__pellix_find";
+// Added beside the mark class on the current match.
+inline constexpr std::string_view kFindCurrentClass = "current";
 
 ReadResult<NavigationState> library_navigation_state_from_json(std::string_view text);
 ReadResult<std::string> library_json_string_from_str(std::string_view text);

@@ -26,7 +26,7 @@ constexpr double kPageSpacing = 12;
 constexpr double kPageInset = 16;
 constexpr double kPageMaxWidth = 860;
 constexpr double kTileSpacing = 16;
-constexpr std::uint8_t kCentre = 4;
+constexpr std::uint8_t kTopCentre = 1;
 constexpr std::uint8_t kBackgroundRole = 3;
 
 vp::BoxedPiece favorites_grid(const Browser& browser, const BrowserTab& tab, const FavoriteRows& rows) {
@@ -82,12 +82,12 @@ struct StartPagePiece {
                           .fill(vp::FillAxis::Horizontal)
                           .max_width(kPageMaxWidth)
                           .id(vuro::tree_element_id_keyed_u64(kStartPageId, tab.id));
-        // Many favorites, or a short window, push the tiles past the bottom:
-        // the page scrolls, and stays centred while it fits.
-        // The scroll view paints over what lies under it: the page's colour
-        // goes on its content.
+        // The column starts at the top, centred across the width; many
+        // favorites, or a short window, push the tiles past the bottom and
+        // the page scrolls. The scroll view paints over what lies under it:
+        // the page's colour goes on its content.
         auto centred = vp::decorate(std::move(column))
-                           .align(kCentre)
+                           .align(kTopCentre)
                            .fill(vp::FillAxis::Both)
                            .background(chrome_theme_color(kBackgroundRole));
         return vp::render_piece(

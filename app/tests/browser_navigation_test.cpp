@@ -194,6 +194,29 @@ TEST_F(NavigationTest, ReportedStateRestartsTheBlockedCountAndKeepsBlankOrErrorT
     });
 }
 
+TEST_F(NavigationTest, ATabMovingToAnotherAddressDropsThePreviousPagesTitle) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://search.example/?q=tides");
+        const BrowserTab t = selected(b);
+        t.nav_state.set(NavState{"https://search.example/?q=tides", "search.example", 1, false, false, false});
+        settle();
+        ASSERT_EQ(browser_tab_title(t), "search.example");
+        browser_navigate_current(b, "https://refused.example/", true);
+        EXPECT_EQ(browser_tab_title(t), "refused.example");
+        // The engine still shows the previous page while the new one loads.
+        t.nav_state.set(NavState{"https://search.example/?q=tides", "Tides - Search", 0.1, true, false, false});
+        settle();
+        EXPECT_EQ(browser_tab_title(t), "refused.example");
+        browser_tab_load_failed(t, failure(LoadErrorKind::Connection));
+        settle();
+        EXPECT_EQ(browser_tab_title(t), "refused.example");
+        // Retrying the same address keeps what the tab has.
+        t.title.set("Refused");
+        browser_tab_retry_load(t);
+        EXPECT_EQ(browser_tab_title(t), "Refused");
+    });
+}
+
 TEST_F(NavigationTest, AnUntitledPageNamedByItsAddressKeepsThePublicAddressAsTitle) {
     on_browser_thread([&] {
         Browser b = browser_on("https://plain.example/a");

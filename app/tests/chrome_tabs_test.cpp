@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
+#include "browser/window_effects.hpp"
 #include "browser_fixture.hpp"
 #include "chrome/chrome_handlers.hpp"
 #include "chrome/page_view.hpp"
@@ -27,6 +29,30 @@ TEST_F(ChromeTabsTest, TheStripShowsFromTwoTabs) {
         EXPECT_FALSE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
         browser_open_tab_with(b, "https://b.example/", "", false, std::nullopt, false);
         EXPECT_TRUE(vuro::untrack([&] { return browser_tab_strip_shown(b); }));
+    });
+}
+
+TEST_F(ChromeTabsTest, EveryRestoredTabHasItsStripTabAndCardBeforeItLoads) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_state_new();
+        std::vector<std::string> keys;
+        for (int i = 1; i <= 20; ++i) {
+            keys.push_back(browser_open_tab_with(b, "https://page" + std::to_string(i) + ".example/",
+                                                 "Page " + std::to_string(i), false, std::nullopt, true));
+        }
+        b.selected_key.set(keys[6]);
+        tree.mount(browser_tab_list(b));
+        settle();
+        for (const std::string& key : keys) EXPECT_TRUE(tree.has("tab:" + key)) << "strip tab " << key;
+        EXPECT_EQ(vuro::untrack([&] { return browser_count_loaded_tabs(b); }), 1u) << "only the selected tab loads";
+        EXPECT_EQ(tab(b, keys[3]).title.get_untracked(), "Page 4");
+        EXPECT_EQ(vuro::untrack([&] { return browser_session_snapshot(b); }).tabs.size(), 20u)
+            << "a tab not yet shown is still saved";
+
+        b.overview_shown.set(true);
+        settle();
+        for (const std::string& key : keys) EXPECT_TRUE(tree.has("tab_card:" + key)) << "card " << key;
     });
 }
 

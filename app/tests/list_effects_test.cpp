@@ -101,52 +101,5 @@ TEST_F(ListEffectsTest, EditModeAndScrollRequestsAreForwardedAfterCreation) {
     });
 }
 
-TEST(TextFieldSelection, ClampsToCharactersAndOrders) {
-    const std::pair<std::pair<std::size_t, std::size_t>, TextFieldSelection> cases[] = {
-        {{12, 3}, {3, 5}},  // "cafés" has five characters in six bytes
-        {{0, 0}, {0, 0}},
-        {{2, 4}, {2, 4}},
-        {{9, 9}, {5, 5}},
-    };
-    for (const auto& [wanted, expected] : cases) {
-        EXPECT_EQ(text_field_selection_clamp(wanted, "caf\u00e9s"), expected) << wanted.first << "," << wanted.second;
-    }
-}
-
-TEST_F(ListEffectsTest, ASelectionRequestReachesTheFieldOnlyWhileItsOwnerLives) {
-    on_browser_thread([&] {
-        (void)install_list();
-        const vuro::NodeId field = vuro::tree_create_node("vuro.text_field", vuro::AnyBox(),
-                                                          std::make_shared<vuro::PassThroughLayout>(), {}, true, 0,
-                                                          vuro::reactive_root_owner());
-        vuro::tree_append_child(vuro::tree_root_node(), field);
-        fake->updates.clear();
-        auto text = vuro::signal_new(std::string("harbour"));
-        auto wanted = vuro::signal_new(std::pair<std::size_t, std::size_t>{10, 4});
-        const vuro::Trigger request = vuro::reactive_trigger_new();
-        const vuro::OwnerKey owner = vuro::reactive_owner_new();
-        vuro::with_owner(owner, [&] {
-            text_field_selection_effect(field, request, text, vuro::SharedFn<std::pair<std::size_t, std::size_t>()>(
-                                                                  [wanted] { return wanted.get_untracked(); }));
-        });
-        const auto selections = [&] {
-            std::vector<TextFieldSelection> out;
-            for (const vuro::AnyBox& update : fake->updates) {
-                if (const auto* s = update.get<TextFieldSelection>()) out.push_back(*s);
-            }
-            fake->updates.clear();
-            return out;
-        };
-        vuro::reactive_trigger_notify(request);
-        settle();
-        EXPECT_EQ(selections(), (std::vector<TextFieldSelection>{{4, 7}}));
-        vuro::reactive_owner_dispose(owner);
-        vuro::reactive_trigger_notify(request);
-        settle();
-        EXPECT_TRUE(selections().empty());
-        vuro::tree_install(nullptr);
-    });
-}
-
 }  // namespace
 }  // namespace pellix

@@ -54,6 +54,8 @@ TEST(PageRecords, FindCallsAppendToTheScriptExpression) {
     const std::string script(library_find_script());
     EXPECT_NE(script.find(kFindGlobal), std::string::npos);
     EXPECT_NE(script.find(kFindMarkClass), std::string::npos);
+    EXPECT_NE(script.find("CURRENT = \"" + std::string(kFindCurrentClass) + "\""), std::string::npos)
+        << "the current match carries the class \"current\"";
     EXPECT_EQ(library_find_search_call("a\"b\nc"), script + ".search(\"a\\\"b\\nc\")");
     EXPECT_EQ(library_find_search_call(""), script + ".search(\"\")");
     EXPECT_EQ(library_find_call("next"), script + ".next()");

@@ -116,6 +116,24 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
     });
 }
 
+TEST_F(StartPageTest, TheFavoritesStartAtTheTopOfTheTab) {
+    on_browser_thread([&] {
+        ViewTree tree;  // 800 by 600
+        remove_all_bookmarks();
+        const std::uint64_t only = add_bookmark(site(1), "Site 1");
+        Browser b = browser_on("");
+        const BrowserTab tab = selected(b);
+        tree.mount(library_start_page(tab, b));
+        settle_until([&] { return tree.has(favorite(only)); });
+        vuro::tree_relayout_now();
+        const auto page = tree.window_frame(vuro::tree_element_id_keyed_u64(kStartPageId, tab.id).text);
+        ASSERT_TRUE(page);
+        EXPECT_LE(page->y, 16);  // its inset from the top, not centred down the tab's height
+        EXPECT_LT(page->height, 300);
+        remove_all_bookmarks();
+    });
+}
+
 TEST_F(StartPageTest, FavoritesBeyondTheWindowCanBeScrolledTo) {
     on_browser_thread([&] {
         ViewTree tree;  // 800 by 600

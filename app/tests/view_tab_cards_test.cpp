@@ -67,6 +67,10 @@ TEST_F(TabCardsTest, ThumbnailsShowThePictureATileOrThePlaceholder) {
         EXPECT_EQ(view_thumbnail_kind(view_card_thumbnail_input(page)), ThumbnailKind::SiteTile);
         page.snapshot.set(std::make_shared<const std::string>("png"));
         EXPECT_EQ(view_thumbnail_kind(view_card_thumbnail_input(page)), ThumbnailKind::Snapshot);
+        // A failed load shows the browser's error view, never the picture
+        // the engine took of its own error page.
+        page.load_error.set(LoadError{"https://www.site.example/", LoadErrorKind::Connection});
+        EXPECT_EQ(view_thumbnail_kind(view_card_thumbnail_input(page)), ThumbnailKind::ErrorView);
         EXPECT_EQ(view_tab_tile_letter(page), "S");
     });
 }

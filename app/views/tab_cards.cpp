@@ -3,6 +3,8 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
+#include "chrome/chrome_pieces.hpp"
+#include "chrome/error_page.hpp"
 #include "chrome/chrome_text.hpp"
 #include "library/favicons.hpp"
 #include "pellix/model/address_forms.hpp"
@@ -16,6 +18,8 @@
 #include "vuro/pieces/basic/shape.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/spec/font_weight.hpp"
 
 namespace pellix {
 namespace {
@@ -78,11 +82,13 @@ vuro::Color view_card_overlay(const SelectedKey& selected, TabId id, const vuro:
 }
 
 ThumbnailInput view_card_thumbnail_input(const BrowserTab& tab) {
-    return ThumbnailInput{tab.snapshot.get(), browser_tab_shows_page(tab), tab.is_private};
+    return ThumbnailInput{tab.snapshot.get(), browser_tab_shows_page(tab), tab.is_private,
+                          tab.load_error.get().has_value()};
 }
 
 ThumbnailKind view_thumbnail_kind(const ThumbnailInput& input) {
     if (!input.shows_page) return ThumbnailKind::Placeholder;
+    if (input.load_failed) return ThumbnailKind::ErrorView;
     return input.snapshot ? ThumbnailKind::Snapshot : ThumbnailKind::SiteTile;
 }
 
@@ -126,6 +132,22 @@ vp::BoxedPiece view_favicon_tile(const std::optional<FaviconBytes>& favicon, Bro
                              .corner_radius(0.22 * side));
 }
 
+namespace {
+
+// The error view in small: its title and message, as the tab shows them.
+vp::BoxedPiece error_thumbnail(const BrowserTab& tab) {
+    vp::LabelPiece title = chrome_label(vp::PieceText::computed([error = tab.load_error] { return browser_error_page(error).title; }));
+    title.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
+    vp::LabelPiece message =
+        chrome_label(vp::PieceText::computed([error = tab.load_error] { return browser_error_page(error).message; }), 8);
+    return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(title), std::move(message)))
+                             .padding_all(12)
+                             .fill(vp::FillAxis::Both)
+                             .background(chrome_theme_color(3)));
+}
+
+}  // namespace
+
 vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
     auto input = [tab] { return std::optional<ThumbnailInput>(view_card_thumbnail_input(tab)); };
     return vp::box_piece(vp::optional_content(std::move(input), [tab](const ThumbnailInput& input) -> vp::BoxedPiece {
@@ -140,6 +162,8 @@ vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
             return vp::box_piece(vp::decorate(view_favicon_tile(view_tab_favicon(tab), tab, 56))
                                      .align(kCentre)
                                      .fill(vp::FillAxis::Both));
+        case ThumbnailKind::ErrorView:
+            return error_thumbnail(tab);
         case ThumbnailKind::Placeholder:
             break;
         }
@@ -162,6 +186,7 @@ vp::BoxedPiece view_sized_thumbnail(BrowserTab tab, double side) {
             return vp::box_piece(vp::decorate(std::move(picture)).fixed_size(side, side));
         }
         case ThumbnailKind::SiteTile:
+        case ThumbnailKind::ErrorView:
             return view_letter_tile(tab, side, 0.6, 0.25);
         case ThumbnailKind::Placeholder:
             break;

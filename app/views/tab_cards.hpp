@@ -42,13 +42,14 @@ struct ThumbnailInput {
     std::optional<FaviconBytes> snapshot;
     bool shows_page = false;
     bool is_private = false;
+    bool load_failed = false;
     friend bool operator==(const ThumbnailInput&, const ThumbnailInput&) = default;
 };
 ThumbnailInput view_card_thumbnail_input(const BrowserTab& tab);
 
 // What a thumbnail shows: the page's picture, a site tile (favicon or
-// letter), or the placeholder symbol.
-enum class ThumbnailKind : std::uint8_t { Snapshot, SiteTile, Placeholder };
+// letter), the browser's error view of a failed load, or the placeholder symbol.
+enum class ThumbnailKind : std::uint8_t { Snapshot, SiteTile, ErrorView, Placeholder };
 ThumbnailKind view_thumbnail_kind(const ThumbnailInput& input);
 // "incognito" for a private tab, else "globe".
 std::string_view view_placeholder_symbol(const ThumbnailInput& input);

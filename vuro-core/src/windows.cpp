@@ -55,6 +55,12 @@ bool is_registered(NodeId root) {
     return with_entry(root, [](WindowEntry&) {});
 }
 
+bool is_active(NodeId root) {
+    bool active = false;
+    with_entry(root, [&](WindowEntry& entry) { active = entry.active; });
+    return active;
+}
+
 std::optional<Rect> native_frame(NodeId root) {
     return with_tree([&](TreeHost& tree) { return tree.window_frame_of(root); });
 }
@@ -112,7 +118,16 @@ struct WindowEvents final : NodeHandler {
                        },
                        [&](const PieceEvent::CloseRequested&) {
                            const NodeId window = root;
-                           post_main([window] { app_window_teardown(window); });
+                           // Read now: the closing window stops being active
+                           // as it hides, before the teardown runs.
+                           const bool hand_back = is_active(window) && services().main_root != window;
+                           post_main([window, hand_back] {
+                               app_window_teardown(window);
+                               // The main window takes the keyboard back, also
+                               // where no window manager would hand it over.
+                               if (!hand_back) return;
+                               if (const std::optional<NodeId> main = app_window_main_root()) app_window_activate(*main);
+                           });
                        },
                        [&](const PieceEvent::WindowActivation& activation) {
                            {
@@ -324,8 +339,8 @@ void app_window_teardown(NodeId root) {
         tree_remove_root(root);
     } else {
         while (const std::optional<NodeId> child = tree_first_child(root)) tree_remove_node(*child);
-        tree_close_root_window(root);
-        // The main root lives as long as the tree; a secondary root goes with its window.
+        // A secondary root goes, and its native window with it; the main
+        // root lives as long as the tree.
         if (root != tree_root_node()) tree_remove_root(root);
     }
     tree_relayout_now();

@@ -122,6 +122,17 @@ TEST_F(QueriesTest, IdentifiedElementsNeedBothAnIdAndANativeView) {
     EXPECT_EQ(elements[0].native_state.properties.at(0).second, view_of(named));
 }
 
+TEST_F(QueriesTest, MountedElementIdsIncludeNodesWithoutANativeViewAndLeaveRemovedOnesOut) {
+    const NodeId labelled_container = under(root, wrapper());
+    host->set_element_id(labelled_container, "container");
+    const NodeId named = under(labelled_container, button());
+    host->set_element_id(named, "ok");
+    const NodeId removed = under(root, label());
+    host->set_element_id(removed, "gone");
+    host->remove_node(removed);
+    EXPECT_EQ(host->mounted_element_ids(), (std::vector<std::string>{"container", "ok"}));
+}
+
 TEST_F(QueriesTest, DismissTrackedElementIsGatedByANativeNode) {
     fake->tracked_element_present = true;
     EXPECT_FALSE(host->dismiss_tracked_element(under(root, wrapper())));

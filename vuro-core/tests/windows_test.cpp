@@ -126,6 +126,21 @@ TEST_F(WindowsTest, CloseIsRequestedOnceAndTheWindowGoesWhenThePlatformConfirms)
     EXPECT_THAT(fake->calls_of("xaml_post_quit"), IsEmpty());
 }
 
+TEST_F(WindowsTest, ClosingTheActiveWindowHandsTheKeyboardBackToTheMainWindow) {
+    int builds = 0;
+    const NodeId settings = app_open_window(spec("settings", 1), content(builds));
+    fake->raise(settings.pack(), PieceEvent::WindowActivation{1});
+    const std::size_t activations = fake->calls_of("tk_activate_window").size();
+    close_natively(settings);
+    EXPECT_EQ(app_window_active_root(), main);
+    EXPECT_THAT(fake->calls_of("tk_activate_window"), SizeIs(activations + 1));
+
+    const NodeId about = app_open_window(spec("about", 1), content(builds));
+    app_window_activate(main);
+    close_natively(about);
+    EXPECT_THAT(fake->calls_of("tk_activate_window"), SizeIs(activations + 2)) << "a window in the background closes quietly";
+}
+
 TEST_F(WindowsTest, ClosingTheLastMainWindowTearsDownAuxiliaryOnesAndQuits) {
     int builds = 0;
     std::vector<std::string> phases;

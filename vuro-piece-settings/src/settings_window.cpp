@@ -176,7 +176,10 @@ BoxedPiece section_body(const SharedPreferencesState& state, const SettingsSecti
     for (const SettingsGroup& group : section.groups)
         if (std::optional<BoxedPiece> card = group_card(state, group)) parts.push_back(std::move(*card));
     if (section.extra) parts.push_back((*section.extra)());
+    // The cards take the page's whole width: their rows lay their title,
+    // caption and control out across it.
     return box_piece(decorate(pieces::VerticalStack<>{.children = std::move(parts), .spacing = 16})
+                         .fill(pieces::FillAxis::Horizontal)
                          .id(tree_element_id_keyed_str(kIdPrefsGroup, section.id)));
 }
 

@@ -15,6 +15,7 @@
 
 #include "host_state.hpp"
 #include "url_schemes.hpp"
+#include "vuro/webview/net_errors.hpp"
 #include "vuro/webview/resource_host.hpp"
 
 namespace vuro::webview::qt {
@@ -49,17 +50,12 @@ std::uint32_t resource_context_of(QWebEngineUrlRequestInfo::ResourceType type) {
 }
 
 // The class of a failed load, from the engine's network error number.
-const char* load_error_kind(const QWebEngineLoadingInfo& info) {
-    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain) return "certificate";
-    const int code = -std::abs(info.errorCode());
-    if (code == -106) return "offline";
-    if (code == -105 || code == -137) return "host-not-found";
-    if (code == -7 || code == -118) return "timeout";
-    if (code <= -200 && code > -300) return "certificate";
-    if (code == -107 || code == -113 || code == -117 || (code <= -123 && code >= -130)) return "secure";
-    if (code == -301 || code == -302) return "unsupported";
-    if (code <= -100 && code > -200) return "connection";
-    return "other";
+QString load_error_kind(const QWebEngineLoadingInfo& info) {
+    const LoadErrorKind kind = info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain
+                                   ? LoadErrorKind::Certificate
+                                   : net_error_load_kind(info.errorCode());
+    const std::string_view text = load_error_kind_text(kind);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void on_load_started(VuroXamlHandle own) {

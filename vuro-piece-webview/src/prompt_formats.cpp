@@ -5,6 +5,7 @@
 
 #include "json_fields.hpp"
 #include "vuro/base/json_parse.hpp"
+#include "vuro/webview/net_errors.hpp"
 
 namespace vuro::webview {
 
@@ -189,5 +190,7 @@ JsonResult<Notice> read_notice(std::string_view text) {
         return read_tagged<JsonResult<Notice>>(doc, kNoticeTags, "internally tagged enum Notice", read_notice_variant);
     });
 }
+
+std::string_view load_error_kind_text(LoadErrorKind kind) { return kLoadErrorKinds.at(static_cast<std::size_t>(kind)); }
 
 }  // namespace vuro::webview

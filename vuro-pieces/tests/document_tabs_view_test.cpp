@@ -120,19 +120,20 @@ TEST_F(DocumentTabsViewTest, ACloseCallbackReplacesRemoval) {
     EXPECT_EQ(tabs.selected.get_untracked(), "b");
 }
 
-TEST_F(DocumentTabsViewTest, PagesAreBuiltWhenSelectedAndRetiredWithTheirIds) {
+TEST_F(DocumentTabsViewTest, EveryDocumentHasAPageShownOnlyWhileSelected) {
     mount_view();
-    EXPECT_EQ(built, Ids{"b"});
+    EXPECT_EQ(built, (Ids{"a", "b", "c"})) << "unselected documents have their pages from the start";
+    EXPECT_FALSE(page_shown("a"));
     EXPECT_TRUE(page_shown("b"));
     set(tabs.selected, std::optional<std::string>("c"));
-    EXPECT_EQ(built, (Ids{"b", "c"}));
     EXPECT_FALSE(page_shown("b"));
     EXPECT_TRUE(page_shown("c"));
-    set(tabs.selected, std::optional<std::string>("b"));
-    EXPECT_EQ(built, (Ids{"b", "c"})) << "a kept page is not built again";
+    set(tabs.ids, Ids{"a", "b", "c", "d"});
+    EXPECT_EQ(built, (Ids{"a", "b", "c", "d"})) << "a kept page is not built again";
+    EXPECT_FALSE(page_shown("d"));
     build_id_list_signal_remove(tabs, "c");
     reactive_drain();
-    EXPECT_EQ(pages().size(), 1u);
+    EXPECT_EQ(pages().size(), 3u);
 }
 
 TEST_F(DocumentTabsViewTest, ThePageAreaTakesTheWholeWidthOfTheView) {

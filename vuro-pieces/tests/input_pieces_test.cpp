@@ -12,6 +12,7 @@
 #include "pieces_fixture.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/bindings/input_bindings.hpp"
 #include "vuro/pieces/bindings/input_handlers.hpp"
@@ -19,6 +20,7 @@
 #include "vuro/pieces/input/slider.hpp"
 #include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/input/toggle.hpp"
+#include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/trigger.hpp"
 
 namespace vuro::pieces {
@@ -410,31 +412,62 @@ TEST_F(TextFieldTest, InputOptionsAreSentOnlyWhenSetAndFollowedWhenComputed) {
     EXPECT_EQ(fake->calls_of("tk_set_secure").size(), 2u);
 }
 
-TEST_F(TextFieldTest, ASelectionRequestSelectsTheOrderedRangeInsideTheText) {
+class TextFieldSelectionTest : public TextFieldTest {
+protected:
+    NodeId field_with_selection() {
+        TextFieldPiece piece{text};
+        piece.selection = TextSelectionRequest{fire, [this] { return range; }};
+        return mount(std::move(piece));
+    }
+    void request(std::pair<std::uint64_t, std::uint64_t> wanted) {
+        range = wanted;
+        reactive_trigger_notify(fire);
+        reactive_drain();
+    }
+    std::vector<TextFieldSelection> selected() const { return updates_of<TextFieldSelection>(); }
+
+    Trigger fire = with_owner(owner, [] { return reactive_trigger_new(); });
+    std::pair<std::uint64_t, std::uint64_t> range;
+};
+
+// The field takes a selection only while it holds the text the selection
+// names, so each carries the text its range was computed for.
+TEST_F(TextFieldSelectionTest, ARequestSelectsTheOrderedRangeInsideTheTextAtOnceAndAgainWhenPosted) {
     struct Case {
         std::uint64_t a, b, start, end;
     };
-    set(text, std::string("h\xc3\xa9llo"));  // five characters, six bytes
-    const Trigger fire = with_owner(owner, [] { return reactive_trigger_new(); });
-    auto range = std::make_shared<std::pair<std::uint64_t, std::uint64_t>>();
-    TextFieldPiece piece{text};
-    piece.selection = TextSelectionRequest{fire, [range] { return *range; }};
-    mount(std::move(piece));
+    const std::string word("h\xc3\xa9llo");  // five characters, six bytes
+    set(text, word);
+    field_with_selection();
     run_posted();
-    EXPECT_TRUE(updates_of<PiecePropUpdate>().size() <= 1u) << "nothing is selected at build";
+    EXPECT_TRUE(selected().empty()) << "nothing is selected at build";
     for (const Case& c : std::vector<Case>{{10, 2, 2, 5}, {7, 3, 3, 5}, {1, 4, 1, 4}}) {
         forget_updates();
-        *range = {c.a, c.b};
-        reactive_trigger_notify(fire);
-        reactive_drain();
+        request({c.a, c.b});
+        const TextFieldSelection wanted{c.start, c.end, word};
+        EXPECT_EQ(selected(), std::vector<TextFieldSelection>{wanted}) << c.a << ", " << c.b;
         run_posted();
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> selected;
-        for (const auto& update : updates_of<PiecePropUpdate>())
-            if (const auto* wide = std::get_if<PiecePropUpdate::Wide>(&update.value))
-                selected.emplace_back(wide->low, wide->high);
-        EXPECT_EQ(selected, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{c.start, c.end}}))
-            << c.a << ", " << c.b;
+        EXPECT_EQ(selected(), (std::vector<TextFieldSelection>{wanted, wanted})) << c.a << ", " << c.b;
     }
+}
+
+// An inline completion: text and request in one batch; the selection names
+// the completed text, which reached the field first.
+TEST_F(TextFieldSelectionTest, ASelectionNamesTheTextTheProgramPutInBeforeIt) {
+    const NodeId node = field_with_selection();
+    post(node, PieceEvent::TextChanged{"127.0"});
+    forget_updates();
+    range = {5, 15};
+    reactive_batch([&] {
+        text.set(std::string("127.0.0.1:8080/"));
+        reactive_trigger_notify(fire);
+    });
+    reactive_drain();
+    EXPECT_EQ(selected(), (std::vector<TextFieldSelection>{{5, 15, "127.0.0.1:8080/"}}));
+    ASSERT_EQ(fake->updates.size(), 2u);
+    const auto* first = fake->updates.front().get<PiecePropUpdate>();
+    ASSERT_NE(first, nullptr) << "the text goes first";
+    EXPECT_EQ(std::get<PiecePropUpdate::Text>(first->value).text, "127.0.0.1:8080/");
 }
 
 TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
@@ -442,6 +475,7 @@ TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
     reactive_owner_dispose(gone);
     text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text);
     EXPECT_EQ(posted_count(), 0u);
+    EXPECT_TRUE(updates_of<TextFieldSelection>().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // stack mode, row reconciliation, row values, saved selection and deep links.
 #include "nav_fixture.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
+#include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
@@ -197,6 +198,26 @@ TEST_F(SidebarTest, TheSelectionIsSavedRestoredAndOpenedByDeepLinks) {
     EXPECT_EQ(app_nav_current_path(), "a");
     EXPECT_TRUE(app_nav_back());
     EXPECT_EQ(selection.get_untracked(), std::nullopt);
+}
+
+// The native view of a split sidebar is a plain container: the pieces place
+// its columns, the page beside the sidebar column rather than over it.
+TEST_F(SidebarTest, InSplitModeThePageSitsBesideTheSidebarColumn) {
+    SidebarPiece<std::string> piece = sidebar({"a", "b"});
+    piece.display_style = 0;
+    const NodeId nav = mount(std::move(piece));
+    lay_out(560, 640);
+    std::optional<NodeId> page;
+    for (const NodeId child : children(nav)) {
+        const auto texts = labels(child);
+        if (!texts.empty() && texts.front() == "page a") page = child;
+    }
+    ASSERT_TRUE(page);
+    const Rect column = frame(children(nav).front());
+    EXPECT_EQ(column.x, 0);
+    EXPECT_EQ(column.width, kNavSidebarColumnWidth);
+    EXPECT_GE(frame(*page).x, kNavSidebarColumnWidth);
+    EXPECT_LE(frame(*page).x + frame(*page).width, 560);
 }
 
 }  // namespace

@@ -144,11 +144,9 @@ Reply op(const step::IdCatalog&) {
 }
 
 Reply op(const step::IdMounted&) {
-    const std::vector<ElementSnapshot> elements = with_tree([](TreeHost& tree) { return tree.identified_elements(); });
-    JsonArray ids;
-    for (const ElementSnapshot& element : elements) ids.emplace_back(element.element_id);
+    const std::vector<std::string> ids = with_tree([](TreeHost& tree) { return tree.mounted_element_ids(); });
     Reply reply = Reply::success();
-    reply.data = JsonValue(std::move(ids));
+    reply.data = mounted_ids_to_json(ids);
     return reply;
 }
 
@@ -511,7 +509,7 @@ std::expected<PlacedFrame, Reply> placed_frame(const std::string& id) {
     const std::optional<Rect> frame = runner_node_window_frame(*node);
     if (!frame) return std::unexpected(retry(fmt::format("{} has no frame", id)));
     const std::optional<NativeProbe> probe = runner_native_probe(*node);
-    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt, probe ? probe->screen_frame : std::nullopt};
+    return PlacedFrame{*frame, probe ? probe->frame : std::nullopt, runner_node_screen_frame(*node)};
 }
 
 // Where the element lies on the screen, for drivers that send real pointer

@@ -75,6 +75,20 @@ std::optional<Rect> runner_node_window_frame(NodeId node) {
     });
 }
 
+std::optional<Rect> runner_node_screen_frame(NodeId node) {
+    for (std::optional<NodeId> at = node; at; at = with_tree([&](TreeHost& tree) { return tree.parent_of(*at); })) {
+        const std::optional<NativeProbe> probe = runner_native_probe(*at);
+        if (!probe || !probe->screen_frame) continue;
+        if (*at == node) return probe->screen_frame;
+        const std::optional<Rect> inner = runner_node_window_frame(node);
+        const std::optional<Rect> outer = runner_node_window_frame(*at);
+        if (!inner || !outer) return std::nullopt;
+        return Rect{probe->screen_frame->x + inner->x - outer->x, probe->screen_frame->y + inner->y - outer->y,
+                    inner->width, inner->height};
+    }
+    return std::nullopt;
+}
+
 NodeId runner_root_node() { return tree_root_node(); }
 
 void runner_set_focus(NodeId node, bool focused) { tree_set_focused(node, focused); }

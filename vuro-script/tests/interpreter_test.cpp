@@ -688,6 +688,33 @@ TEST_F(Interpreter, ContextMenuInvokesTheOneEnabledMatch) {
     vuro::app_menu_action_remove(901);
 }
 
+TEST_F(Interpreter, IdMountedListsElementsWithAndWithoutANativeView) {
+    mount("row:a");
+    const NodeId group = vuro::tree_create_node("vuro.container", {}, std::make_shared<vuro::FillAllLayout>(), {},
+                                                false, 0, vuro::reactive_root_owner());
+    vuro::tree_append_child(vuro::tree_root_node(), group);
+    vuro::tree_set_element_id(group, "target");
+    const StepReply reply = script::run_step(step::IdMounted{}, 1);
+    ASSERT_TRUE(reply.ok && reply.data);
+    EXPECT_EQ(vuro::json_write(*reply.data), R"(["row:a","target"])");
+}
+
+TEST_F(Interpreter, AnElementWithoutANativeViewLiesOnTheScreenWhereItsNativeAncestorPlacesIt) {
+    const NodeId row = mount("row");
+    const NodeId card = vuro::tree_create_node("vuro.container", {}, std::make_shared<vuro::FillAllLayout>(), {},
+                                               false, 0, vuro::reactive_root_owner());
+    vuro::tree_append_child(row, card);
+    vuro::tree_set_element_id(card, "card");
+    vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);
+    const auto screen_of = [](std::string id) {
+        const StepReply reply = script::run_step(step::AssertFrame{.id = std::move(id)}, 1);
+        return reply.data ? vuro::json_write(*reply.data) : std::string();
+    };
+    EXPECT_EQ(screen_of("card"), R"({"unread":["frame"]})") << "no screen position known";
+    native(row, {{"frame", "0 0 800 600"}, {"screen_frame", "40 30 800 600"}});
+    EXPECT_EQ(screen_of("card"), R"({"unread":["frame"],"screen":{"x":40.0,"y":30.0,"width":800.0,"height":600.0}})");
+}
+
 TEST_F(Interpreter, FixedAnswers) {
     EXPECT_TRUE(script::run_step(step::Pause{.secs = 3}, 1).ok);
     EXPECT_TRUE(script::run_step(step::ExpectExit{}, 1).ok);

@@ -9,6 +9,7 @@
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
@@ -36,6 +37,11 @@ namespace {
 template <class T, class F>
 void when(const AnyBox& update, F&& apply) {
     if (const T* typed = update.get<T>()) apply(*typed);
+}
+
+void select_in_field(VuroXamlHandle handle, std::uint64_t low, std::uint64_t high) {
+    const auto clamp = [](std::uint64_t v) { return static_cast<std::int32_t>(std::min<std::uint64_t>(v, 0x7FFFFFFF)); };
+    vuro_xaml_text_field_select(handle, clamp(low), clamp(high));
 }
 
 void update_label(VuroXamlHandle handle, const AnyBox& update) {
@@ -78,14 +84,14 @@ void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
                            vuro_xaml_text_field_set_text(handle, tk_c_text(t.text).c_str());
                        },
                        [&](const PiecePropUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
-                       [&](const PiecePropUpdate::Wide& w) {
-                           const auto clamp = [](std::uint64_t v) {
-                               return static_cast<std::int32_t>(std::min<std::uint64_t>(v, 0x7FFFFFFF));
-                           };
-                           vuro_xaml_text_field_select(handle, clamp(w.low), clamp(w.high));
-                       },
+                       [&](const PiecePropUpdate::Wide& w) { select_in_field(handle, w.low, w.high); },
                    },
                    field.value);
+    });
+    when<TextFieldSelection>(update, [&](const TextFieldSelection& selection) {
+        const std::optional<PackedNode> node = tk_field_node(handle);
+        if (!node || tk_field_text_held(*node) != selection.text) return;
+        select_in_field(handle, selection.low, selection.high);
     });
     when<TextInputOptions>(update, [&](const TextInputOptions& options) {
         vuro_xaml_field_set_input_kind(handle, options.input_flag, options.keyboard, 0);

@@ -207,6 +207,8 @@ bool tk_field_text_changed(PackedNode node, std::string_view text) {
     return false;
 }
 
+std::optional<std::string> tk_field_text_held(PackedNode node) { return detail::find_copy(state().field_texts, node); }
+
 std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node) { return detail::find_copy(state().menu_providers, node); }
 
 bool tk_menu_provider_unchanged(PackedNode node, VuroXamlHandle handle) {

@@ -198,8 +198,10 @@ std::optional<VuroXamlHandle> XamlBackend::tk_open_window(NodeId root, const Win
     return tk_window_open(root.pack(), spec, owned);
 }
 
+// The window reports the request, hides, and waits for the framework's
+// teardown, which releases its root and so destroys it.
 void XamlBackend::tk_close_window(VuroXamlHandle content) {
-    if (auto entry = tk_secondary_window_remove(content)) vuro_xaml_window_destroy(entry->window);
+    if (auto entry = tk_secondary_window(content)) vuro_xaml_window_post_close(entry->window);
 }
 
 void XamlBackend::tk_activate_window(VuroXamlHandle content) { vuro_xaml_window_activate(tk_window_for(content)); }

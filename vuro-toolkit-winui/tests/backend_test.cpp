@@ -12,6 +12,7 @@
 #include "vuro/core/launcher.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/spec/label_run.hpp"
 #include "vuro/testing/support.hpp"
@@ -20,6 +21,7 @@
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/list_binding.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/props_updates.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
@@ -146,6 +148,25 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
         EXPECT_EQ(made, c.expected);
         tk_release_element(element);
     }
+}
+
+// An inline completion: the program puts the completed text in and selects
+// the completed rest. A key that replaces the rest reaches the native field
+// before the program hears of it; a selection still on its way, computed for
+// the completed text, must not land on what the user has typed since.
+TEST_F(Backend, AFieldTakesASelectionOnlyWhileItHoldsTheTextItWasComputedFor) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0", "", 1}), kNode);
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"127.0.0.1:8080/", 0}}), {});
+    const auto select = [&](std::string text) {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{5, 15, std::move(text)}), {});
+        return calls_since();
+    };
+    EXPECT_EQ(select("127.0.0.1:8080/"), std::vector<std::string>{"vuro_xaml_text_field_select(#, 5, 15)"});
+    tk_on_field_text(kNode, "127.0.");
+    EXPECT_TRUE(select("127.0.0.1:8080/").empty()) << "computed for the completed text";
+    EXPECT_EQ(select("127.0.").size(), 1u);
+    tk_release_element(field);
 }
 
 TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
@@ -492,6 +513,25 @@ TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     tk_release_element(*root);
     EXPECT_TRUE(xaml::fake::secondary_windows().empty());
     EXPECT_FALSE(tk_secondary_window(*root));
+}
+
+TEST_F(Backend, ClosingASecondaryWindowIsARequestItReportsWhileTheReleaseDestroysIt) {
+    tk_main_window_set(window, nullptr);
+    vuro_xaml_set_window_callbacks(&tk_on_window_size, &tk_on_window_close, &tk_on_window_activate);
+    auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt, {}, {}, false, 0}, false);
+    ASSERT_TRUE(root);
+    events.clear();
+    XamlBackend backend;
+    backend.tk_close_window(*root);
+    ASSERT_EQ(xaml::fake::secondary_windows().size(), 1u) << "the request destroys nothing";
+    EXPECT_TRUE(events.empty()) << "the request is posted";
+    xaml::fake::run_posted();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].node, 11u);
+    EXPECT_TRUE(events[0].event.is<PieceEvent::CloseRequested>()) << "the framework hears it and tears the window down";
+    EXPECT_FALSE(xaml::fake::window_info(xaml::fake::secondary_windows().at(0)).visible);
+    tk_release_element(*root);
+    EXPECT_TRUE(xaml::fake::secondary_windows().empty());
 }
 
 // What the Linux layer really does: a count and a progress bar reach the

@@ -30,7 +30,7 @@ void BackgroundRect::set_theme_fill(std::string resource_key) {
 
 QColor BackgroundRect::fill_color() const {
     if (solid_) return solid_->color;
-    if (!theme_key_.empty()) return theme_resource_color(theme_key_, shell_effective_dark()).value_or(Qt::transparent);
+    if (!theme_key_.empty()) return widget_theme_color(this, theme_key_).value_or(Qt::transparent);
     return Qt::transparent;
 }
 

@@ -49,14 +49,30 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     return dialog;
 }
 
-// The dialog's column, with the message on top when there is one.
-QVBoxLayout* dialog_body(QDialog* dialog, const char* message) {
-    auto* layout = new QVBoxLayout(dialog);
-    if (message == nullptr || message[0] == '\0') return layout;
-    auto* label = new QLabel(shell_utf8_to_qstring(message), dialog);
+QLabel* body_label(QDialog* dialog, const char* text) {
+    auto* label = new QLabel(shell_utf8_to_qstring(text), dialog);
     label->setWordWrap(true);
-    label->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(label);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The dialog's column: the title as its heading, then the message, when
+// there are. The heading is in the content because a window title is not
+// shown everywhere (not at all without a window manager).
+QVBoxLayout* dialog_body(QDialog* dialog, const char* title, const char* message) {
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+    if (title != nullptr && title[0] != '\0') {
+        QLabel* heading = body_label(dialog, title);
+        QFont font = heading->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+        heading->setFont(font);
+        layout->addWidget(heading);
+    }
+    if (message != nullptr && message[0] != '\0') layout->addWidget(body_label(dialog, message));
+    dialog->setMinimumWidth(320);
     return layout;
 }
 
@@ -75,7 +91,7 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
                     VuroXamlWindow* window) {
     QDialog* dialog = new_dialog_or_answer(request, window, title);
     if (dialog == nullptr) return;
-    QVBoxLayout* layout = dialog_body(dialog, message);
+    QVBoxLayout* layout = dialog_body(dialog, title, message);
     const auto labels = split_units(buttons);
     const std::size_t count = labels.size();
     auto* box = new QDialogButtonBox(dialog);
@@ -102,7 +118,7 @@ void present_prompt(std::uint64_t request, const char* title, const char* messag
                     const char* initial, const char* accept, const char* cancel, VuroXamlWindow* window) {
     QDialog* dialog = new_dialog_or_answer(request, window, title);
     if (dialog == nullptr) return;
-    QVBoxLayout* layout = dialog_body(dialog, message);
+    QVBoxLayout* layout = dialog_body(dialog, title, message);
     auto* field = new QLineEdit(shell_utf8_to_qstring(initial), dialog);
     field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
     layout->addWidget(field);

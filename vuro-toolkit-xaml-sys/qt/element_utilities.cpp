@@ -12,7 +12,6 @@
 
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
-#include "common/theme_state.hpp"
 #include "controls/control_support.hpp"
 #include "element_utilities.hpp"
 #include "elements.hpp"
@@ -196,12 +195,8 @@ void vuro_xaml_set_page_background(VuroXamlHandle container) {
     entry_void("vuro_xaml_set_page_background", [&] {
         auto* canvas = dynamic_cast<CanvasWidget*>(widget_of(container));
         if (canvas == nullptr) return;
-        BackgroundRect* background = canvas->ensure_background();
-        if (!theme_state().theme_in_force()) {
-            background->set_theme_fill(std::string(page_background_resource));
-            return;
-        }
-        background->set_solid(page_background_color(shell_effective_dark()));
+        // Resolved at each paint for the window's theme, so it follows changes.
+        canvas->ensure_background()->set_theme_fill(std::string(page_background_resource));
     });
 }
 

@@ -101,7 +101,9 @@ ElementKind element_kind(const QWidget* widget) {
     return ElementKind::Control;
 }
 
-bool is_panel(const QWidget* widget) { return dynamic_cast<const CanvasWidget*>(widget) != nullptr; }
+bool is_panel(const QWidget* widget) {
+    return dynamic_cast<const CanvasWidget*>(widget) != nullptr || widget->property(child_host_property).toBool();
+}
 
 ElementRegistries& element_registries() {
     static ElementRegistries registries = [] {

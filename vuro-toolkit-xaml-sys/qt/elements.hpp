@@ -67,6 +67,8 @@ bool element_visible(const QWidget* widget);
 enum class ElementKind { Panel, TextBlock, Control };
 // Set on composite controls built from a plain widget, so they count as controls.
 inline constexpr const char* control_property = "vuro_control";
+// Set on a wrapped widget that holds child elements as a panel does.
+inline constexpr const char* child_host_property = "vuro_child_host";
 ElementKind element_kind(const QWidget* widget);
 bool is_panel(const QWidget* widget);
 

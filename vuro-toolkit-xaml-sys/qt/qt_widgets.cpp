@@ -9,6 +9,10 @@
 
 VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget) { return vuro::xaml::qt::new_handle(widget); }
 
+void vuro_xaml_host_children(QWidget* widget) {
+    if (widget != nullptr) widget->setProperty(vuro::xaml::qt::child_host_property, true);
+}
+
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle) {
     if (handle == nullptr || !handle->element) return nullptr;
     return handle->element->widget();

@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QListWidget>
 #include <QSvgRenderer>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,8 +71,9 @@ void paint_chrome(QWidget& widget) {
     painter.drawPath(shape);
 }
 
+// Only the text colour is the label's own; the rest follows its window.
 void set_foreground(QLabel& label, const QColor& color) {
-    QPalette palette = label.palette();
+    QPalette palette;
     palette.setColor(QPalette::WindowText, color);
     label.setPalette(palette);
 }
@@ -112,7 +114,7 @@ void apply_symbols(QListWidget& menu, const QStringList& symbols) {
 class CardTextBlock final : public QWidget {
 public:
     CardTextBlock(const QString& title, const QString& subtitle, unsigned glyph, bool critical, QWidget* parent)
-        : QWidget(parent), title_(new QLabel(this)), subtitle_(new QLabel(this)) {
+        : QWidget(parent), title_(new QLabel(this)), subtitle_(new QLabel(this)), critical_(critical) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -122,12 +124,10 @@ public:
         column->setSpacing(0);
         column->setAlignment(Qt::AlignVCenter);
         title_->setWordWrap(true);
-        if (critical) set_foreground(*title_, style_color("SystemFillColorCriticalBrush", nullptr, kCritical));
         subtitle_->setWordWrap(true);
         QFont small = subtitle_->font();
         small.setPixelSize(12);
         subtitle_->setFont(small);
-        set_foreground(*subtitle_, style_color("TextFillColorSecondaryBrush", nullptr, kSecondary));
         column->addWidget(title_);
         column->addWidget(subtitle_);
         row->addLayout(column, 1);
@@ -139,9 +139,9 @@ public:
             font.setPixelSize((glyph & 0xFFFFu) == kPageGlyph ? 12 : 16);
             glyph_->setFont(font);
             glyph_->setContentsMargins(16, 0, 0, 0);
-            set_foreground(*glyph_, style_color("TextFillColorSecondaryBrush", nullptr, kSecondary));
             row->addWidget(glyph_, 0, Qt::AlignVCenter);
         }
+        recolor();
         set_texts(title, subtitle);
     }
 
@@ -176,10 +176,25 @@ public:
         return {width < 0 ? text_width + glyph_width : width, height};
     }
 
+protected:
+    // A theme change reaches the block as a palette change of its window.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) recolor();
+    }
+
 private:
+    void recolor() {
+        if (critical_) set_foreground(*title_, style_color("SystemFillColorCriticalBrush", nullptr, kCritical));
+        const QColor secondary = style_color("TextFillColorSecondaryBrush", nullptr, kSecondary);
+        set_foreground(*subtitle_, secondary);
+        if (glyph_ != nullptr) set_foreground(*glyph_, secondary);
+    }
+
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* glyph_ = nullptr;
+    bool critical_;
 };
 
 class CardButton final : public QAbstractButton {
@@ -243,6 +258,7 @@ VuroXamlHandle vuro_settings_xaml_card_new(const char* title, const char* subtit
         auto* button = new CardButton();
         button->block = new CardTextBlock(title_text, subtitle_text, glyph, critical != 0, button);
         set_automation(*button, title_text, subtitle_text);
+        vuro_xaml_host_children(button);
         if (on_click != nullptr)
             QObject::connect(button, &QAbstractButton::clicked, button, [on_click, context] {
                 vuro::contain_void(kTarget, "settings card click", [&] { on_click(context); });
@@ -252,6 +268,8 @@ VuroXamlHandle vuro_settings_xaml_card_new(const char* title, const char* subtit
     auto* panel = new CardPanel();
     panel->block = new CardTextBlock(title_text, subtitle_text, glyph, critical != 0, panel);
     panel->block->move(16, 0);
+    // The row's control is the card's child element.
+    vuro_xaml_host_children(panel);
     return vuro_xaml_wrap_widget(panel);
 }
 

@@ -94,6 +94,11 @@ bool is_button_for_tests(VuroXamlHandle handle) {
     return dynamic_cast<QAbstractButton*>(vuro_xaml_handle_widget(handle)) != nullptr;
 }
 
+bool shown_for_tests(VuroXamlHandle handle) {
+    const QWidget* widget = vuro_xaml_handle_widget(handle);
+    return widget != nullptr && widget->isVisible();
+}
+
 namespace {
 
 // A navigation view's menu, or the element itself when it is a sidebar's list.

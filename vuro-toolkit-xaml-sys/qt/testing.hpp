@@ -38,6 +38,10 @@ std::string accessible_name_for_tests(VuroXamlHandle handle);
 // Whether the handle is a button.
 bool is_button_for_tests(VuroXamlHandle handle);
 
+// Whether the handle's widget is shown: it and every widget it lies in are
+// visible in a shown window.
+bool shown_for_tests(VuroXamlHandle handle);
+
 // Per item of a navigation view's menu (or of a sidebar's own list): whether
 // it shows an icon, and its text.
 std::vector<bool> nav_menu_icons_for_tests(VuroXamlHandle nav);

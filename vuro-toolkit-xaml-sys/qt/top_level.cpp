@@ -121,11 +121,9 @@ void report_title_bar_inset(const QWidget* window, double inset) {
 
 void apply_root_background(VuroXamlWindow& record) {
     QWidget* root = widget_or_null(record.root);
-    if (root == nullptr) return;
+    if (root == nullptr || record.window.isNull()) return;
     const bool dark = window_is_dark(frame_state_of(record.window.data()), shell_effective_dark());
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, page_background_color(dark));
-    root->setPalette(palette);
+    apply_window_palette(record.window.data(), dark);
     root->setAutoFillBackground(true);
     root->update();
 }

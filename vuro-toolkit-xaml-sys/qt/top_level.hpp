@@ -48,7 +48,7 @@ double title_bar_height(const QWidget* window);
 // Reports a mode-1 window's title-bar inset when it moved.
 void report_title_bar_inset(const QWidget* window, double inset);
 
-// Paints the window's root with the page colour of its theme.
+// Gives the window the palette of its theme; its root paints the page colour.
 void apply_root_background(VuroXamlWindow& record);
 
 // Size limits: the frame state's when it has any, else the fallback; the

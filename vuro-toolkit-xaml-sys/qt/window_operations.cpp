@@ -189,6 +189,14 @@ void vuro_xaml_window_activate(VuroXamlWindow* window) {
     });
 }
 
+void vuro_xaml_window_post_close(VuroXamlWindow* window) {
+    entry_void("vuro_xaml_window_post_close", [&] {
+        // Queued: the close event reaches the window from the event loop,
+        // and not at all once the window is gone.
+        if (TopLevelWidget* widget = top_level_of(window)) QMetaObject::invokeMethod(widget, "close", Qt::QueuedConnection);
+    });
+}
+
 int32_t vuro_xaml_window_frame(VuroXamlWindow* window, VuroXamlWindowRect* out) {
     return entry("vuro_xaml_window_frame", 0, [&]() -> int32_t {
         TopLevelWidget* widget = top_level_of(window);

@@ -34,7 +34,8 @@ A document is YAML:
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
-(for example "http://127.0.0.1:41234").
+(for example "http://127.0.0.1:41234") and "{host}" for its host and port
+("127.0.0.1:41234"), as a person types it.
 
 A real desktop: with `display: x11` the program runs on an X server of its
 own (Xvfb, 1440x900x24, numbered through -displayfd so parallel runs never
@@ -52,6 +53,12 @@ would; keys go to the window that has the keyboard focus:
       - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
                             # pressed one after another separated by spaces,
                             # for example "Escape" or "ctrl+a BackSpace"
+
+      - x_screen: {name: start-page}        # the program's windows as the
+                            # X screen shows them (cropped to the windows it
+                            # maps), written as a PNG named NAME into the
+                            # screens folder (scripts/screens gives one; a
+                            # flow run without one fails on this step)
 
 x_click waits (up to timeout_secs, default 10) for the element to be mounted
 with a visible frame, then reads its screen position from the automation
@@ -73,11 +80,13 @@ import shutil
 import signal
 import socket
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 import yaml
 
@@ -266,7 +275,7 @@ def write_preferences(home, preferences):
 
 def substitute(value, site):
     if isinstance(value, str):
-        return value.replace("{site}", site)
+        return value.replace("{site}", site).replace("{host}", site.split("://", 1)[1])
     if isinstance(value, list):
         return [substitute(item, site) for item in value]
     if isinstance(value, dict):
@@ -282,7 +291,7 @@ def step_of(entry):
 
 
 def expect_file(home, fields):
-    folder = os.path.join(home, "cache", APP_ID, "fixture-downloads")
+    folder = os.path.join(home, "cache", APP_ID, "cache", "fixture-downloads")
     path = os.path.join(folder, fields["name"])
     deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
     pause = threading.Event()
@@ -370,7 +379,7 @@ def screen_frame(browser, element_id, seconds):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
-def x_step(browser, op, fields):
+def x_step(browser, op, fields, screens=None):
     if not browser.display:
         raise Failure(f"{op} needs the document key display: x11")
     wait_for_window(browser)
@@ -388,6 +397,8 @@ def x_step(browser, op, fields):
         text = str(fields["text"])
         xdotool(browser, "type", "--delay", str(delay), "--", text,
                 seconds=X_DEADLINE_SECS + len(text) * delay / 1000)
+    elif op == "x_screen":
+        x_screen(browser, screens, str(fields["name"]))
     elif op == "x_key":
         keys = str(fields["keys"]).split()
         if not keys:
@@ -395,7 +406,88 @@ def x_step(browser, op, fields):
         xdotool(browser, "key", "--delay", "60", "--", *keys, seconds=X_DEADLINE_SECS + len(keys) * 0.06)
 
 
-X_STEPS = ("x_click", "x_type", "x_key")
+def program_windows(browser):
+    """The screen rectangles (x, y, width, height) of the program's mapped windows."""
+    found = xdotool(browser, "search", "--onlyvisible", "--pid", str(browser.process.pid))
+    rectangles = []
+    for window in found.split():
+        shell = dict(line.split("=", 1) for line in
+                     xdotool(browser, "getwindowgeometry", "--shell", window).split() if "=" in line)
+        rectangle = tuple(int(shell[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        if rectangle[2] > 1 and rectangle[3] > 1:
+            rectangles.append(rectangle)
+    return rectangles
+
+
+def xwd_pixels(data):
+    """Width, height and rows of RGB bytes of an XWD dump of a 24-bit
+    true-colour screen (Xvfb's), 24 or 32 bits a pixel, in either byte order."""
+    header = struct.unpack(">25I", data[:100])
+    header_size, pixmap_format, depth, width, height = header[0], header[2], header[3], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line, masks, ncolors = header[7], header[11], header[12], header[14:17], header[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth != 24 or masks != (0xFF0000, 0xFF00, 0xFF):
+        raise Failure(f"x_screen: an XWD dump of depth {depth}, {bits_per_pixel} bits a pixel is not read here")
+    step = bits_per_pixel // 8
+    start = header_size + ncolors * 12
+    # Little-endian pixels lie in memory as blue, green, red (then a pad byte at 32 bits).
+    pad = step - 3
+    red, green, blue = (2, 1, 0) if byte_order == 0 else (pad, pad + 1, pad + 2)
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+        row = bytearray(width * 3)
+        row[0::3], row[1::3], row[2::3] = line[red::step], line[green::step], line[blue::step]
+        rows.append(bytes(row))
+    return width, height, rows
+
+
+def png_bytes(width, height, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def screen_dump(browser):
+    try:
+        return subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=browser.display),
+                              capture_output=True, timeout=X_DEADLINE_SECS, check=True).stdout
+    except FileNotFoundError:
+        raise Failure("x_screen needs xwd; scripts/setup installs it")
+    except (subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
+        raise Failure(f"x_screen: xwd failed: {error}")
+
+
+def x_screen(browser, screens, name):
+    if not screens:
+        raise Failure("x_screen needs a screens folder (scripts/screens gives one)")
+    rectangles = program_windows(browser)
+    if not rectangles:
+        raise Failure("x_screen: the program maps no window")
+    # A window just mapped is painted a moment later: the screen is read
+    # until it stays the same for a second (or the deadline passes).
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    dump = screen_dump(browser)
+    unchanged_since = time.monotonic()
+    pause = threading.Event()
+    while time.monotonic() < deadline and time.monotonic() - unchanged_since < 1.0:
+        pause.wait(0.2)  # a poll interval, bounded by the deadline above
+        again = screen_dump(browser)
+        if again != dump:
+            dump, unchanged_since = again, time.monotonic()
+    width, height, rows = xwd_pixels(dump)
+    left = max(min(x for x, _, _, _ in rectangles), 0)
+    top = max(min(y for _, y, _, _ in rectangles), 0)
+    right = min(max(x + w for x, _, w, _ in rectangles), width)
+    bottom = min(max(y + h for _, y, _, h in rectangles), height)
+    cropped = [row[3 * left:3 * right] for row in rows[top:bottom]]
+    os.makedirs(os.path.dirname(screens) or ".", exist_ok=True)
+    with open(screens + name + ".png", "wb") as out:
+        out.write(png_bytes(right - left, bottom - top, cropped))
+
+
+X_STEPS = ("x_click", "x_type", "x_key", "x_screen")
 
 
 def screenshot(browser, failures, name):
@@ -415,7 +507,11 @@ def screenshot(browser, failures, name):
 def run(program, script_path, failures):
     with open(script_path, encoding="utf-8") as source:
         document = yaml.safe_load(source)
-    name = os.path.splitext(os.path.basename(script_path))[0]
+    return run_document(program, os.path.splitext(os.path.basename(script_path))[0], document, failures)
+
+
+def run_document(program, name, document, failures, screens=None):
+    """Runs a loaded document; x_screen steps write to the path prefix `screens`."""
     if document.get("skip"):
         print(f"skipped: {document['skip']}")
         return SKIPPED
@@ -453,7 +549,7 @@ def run(program, script_path, failures):
                 continue
             if op in X_STEPS:
                 try:
-                    x_step(browser, op, fields)
+                    x_step(browser, op, fields, screens)
                 except Failure as failure:
                     shot = screenshot(browser, failures, f"{name}-step{number}")
                     raise Failure(f"step {number} {json.dumps({op: fields})}: {failure}\n  screenshot: {shot}")

@@ -233,6 +233,14 @@ std::vector<ElementSnapshot> NativeSemantics::identified_elements() {
     return elements;
 }
 
+std::vector<std::string> NativeSemantics::mounted_element_ids() {
+    std::vector<std::string> ids;
+    table_.for_each([&](NodeId, const TreeNode& record) {
+        if (record.element_id) ids.push_back(*record.element_id);
+    });
+    return ids;
+}
+
 bool NativeSemantics::scroll(NodeId node, ScrollTarget target, bool animated) {
     if (const auto* element = std::get_if<ScrollTarget::Element>(&target.value)) {
         const std::optional<NodeId> found = find_by_element_id(element->element_id);

@@ -41,6 +41,7 @@ struct Seen {
     std::optional<std::uint32_t> card_pixel;  // 0xAARRGGBB
     std::optional<std::uint32_t> page_pixel;
     std::string toggle_name;
+    bool toggle_shown = false;  // the row's control is drawn inside its card
     std::vector<bool> icons_first;  // per menu item, after the symbols were given
     std::vector<bool> icons_after;  // after the items were set again
     bool timed_out = false;
@@ -78,7 +79,10 @@ void look_at_window(Seen& seen) {
         }
     }
     for (NodeId toggle : nodes_of_kind(*root, "vuro.toggle"))
-        if (const VuroXamlHandle handle = handle_of(toggle)) seen.toggle_name = xaml::qt::accessible_name_for_tests(handle);
+        if (const VuroXamlHandle handle = handle_of(toggle)) {
+            seen.toggle_name = xaml::qt::accessible_name_for_tests(handle);
+            seen.toggle_shown = xaml::qt::shown_for_tests(handle);
+        }
 }
 
 // The windows go with the tree they were built in, so that the next run
@@ -153,6 +157,7 @@ TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
     EXPECT_EQ(seen.card_names, (std::vector<std::string>{"", "Help"}))
         << "a plain card carries no name of its own; a clickable one is named by its title";
     EXPECT_EQ(seen.toggle_name, "Block pop-ups");
+    EXPECT_TRUE(seen.toggle_shown);
     ASSERT_TRUE(seen.card_pixel && seen.page_pixel);
     EXPECT_EQ(seen.icons_first, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(seen.icons_after, (std::vector<bool>{true, false, true, true}));

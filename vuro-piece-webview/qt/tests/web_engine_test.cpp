@@ -336,6 +336,24 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     fs::remove_all(folder);
 }
 
+TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddress) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    bool asked = false;
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        if (!report || !std::holds_alternative<Download>(*report)) return;
+        asked = true;
+        QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
+            vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+        });
+    };
+    vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
+    ASSERT_TRUE(wait_until([&] { return asked && !seen.states.empty() && seen.states.back().front() == '0'; }));
+    for (const std::string& url : seen.urls) EXPECT_FALSE(url.ends_with("file.bin")) << url;
+    EXPECT_NE(seen.states.back().find(resources.base_url() + "index.html"), std::string::npos) << seen.states.back();
+}
+
 // Serves a download that never ends by itself: the headers and the first
 // bytes of a body, the rest only when the test says.
 class StalledDownloadServer {
@@ -550,7 +568,9 @@ TEST_F(WebEngineTest, ClearingWebsiteDataEmptiesTheOpenSitesStorageAndNeverClaim
         return evaluate(view, "String(localStorage.getItem('k')) + ' ' + String(sessionStorage.getItem('s'))") ==
                value("\"null null\"");
     }));
-    EXPECT_EQ(page_data(view, R"({"operation":"cookies","url":")" + url + "\"}"), value("\"\""));
+    // The engine reports each removed cookie on its own time.
+    EXPECT_TRUE(wait_until(
+        [&] { return page_data(view, R"({"operation":"cookies","url":")" + url + "\"}") == value("\"\""); }));
     // What the engine holds open goes when the profile is next made.
     EXPECT_TRUE(fs::exists(*vuro::spec_local_data_dir() / "webview" / "vuro-test" / "clear-site-storage"));
 }
@@ -640,7 +660,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // pages go before their profiles
-    fs::remove_all(data);
+    // The engine may still be writing its storage files: what it adds while
+    // they go is left behind rather than ending the run with an exception.
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
     return result;
 }
 

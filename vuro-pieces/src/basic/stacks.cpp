@@ -48,13 +48,15 @@ NodeId detail::mount_container(NodeId parent, SharedLayout layout, ContainerProp
 
 NodeId CardSection::build(NodeId parent) && {
     const bool captioned = header || footer;
-    const NodeId section =
-        captioned ? detail::mount_container(parent, std::make_shared<StackLayout>(6, StackAlignment::Start,
-                                                                                  StackAxis::Vertical))
-                  : parent;
-    if (header) render_piece(caption(std::move(*header)), section);
     LayoutParams fill;
     fill.expands_horizontally = 1;
+    // A captioned card fills the width as an uncaptioned one does.
+    const NodeId section =
+        captioned ? detail::mount_container(parent,
+                                            std::make_shared<StackLayout>(6, StackAlignment::Start, StackAxis::Vertical),
+                                            ContainerProps{}, fill)
+                  : parent;
+    if (header) render_piece(caption(std::move(*header)), section);
     const NodeId card = detail::mount_container(
         section, std::make_shared<FillWidthLayout>(),
         ContainerProps{0, Color{0, 0, 0, 0}, 10.0, 1, ContainerStyle::Card}, fill);

@@ -5,6 +5,7 @@
 
 #include "vuro/base/text.hpp"
 #include "vuro/core/node_accessors.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/pieces/bindings/apply_on_change.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -146,11 +147,19 @@ void text_field_selection_step(OwnerKey owner, NodeId node,
                                const Signal<std::string>& text) {
     if (!reactive_owner_alive(owner)) return;
     const auto [anchor, focus] = range();
-    const std::uint64_t count = count_scalars(text.get_untracked());
+    std::string computed_for = text.get_untracked();
+    const std::uint64_t count = count_scalars(computed_for);
     const std::uint64_t a = std::min<std::uint64_t>(anchor, count);
     const std::uint64_t b = std::min<std::uint64_t>(focus, count);
-    post_main([node, start = std::min(a, b), end = std::max(a, b)] {
-        send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Wide{start, end}}));
+    const TextFieldSelection selection{std::min(a, b), std::max(a, b), std::move(computed_for)};
+    // At once, so that no key typed before a posted step lands beside a text
+    // the program just put in; and again after the native event in progress,
+    // which may still move the caret (the click that focused the field
+    // places it after the focus report). The field takes either only while
+    // it holds the text the range was computed for.
+    send(node, AnyBox(selection));
+    post_main([owner, node, selection] {
+        if (reactive_owner_alive(owner)) send(node, AnyBox(selection));
     });
 }
 

@@ -11,16 +11,21 @@ Size NavColumnLayout::measure(LayoutContext&, const std::vector<NodeId>&, Propos
 }
 
 void NavColumnLayout::place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const {
-    std::vector<std::pair<NodeId, Size>> offers;
+    std::vector<std::pair<NodeId, Rect>> offers;
     {
         const auto sizes = state_.page_states->borrow();
         const SidebarMode mode = *state_.mode->borrow();
         const std::optional<NodeId> sidebar = *state_.sidebar_column->borrow();
         const std::optional<NodeId> list = *state_.content_list->borrow();
         const double list_allowance = list && *state_.gated->borrow() ? state_.column_width : 0.0;
+        // Side by side in split mode: the sidebar column, the list, then the
+        // pages past a one-point divider. The native view is a plain container.
+        const bool split = mode == 0;
+        const double page_x = split ? kNavSidebarColumnWidth + list_allowance + 1.0 : 0.0;
         for (const NodeId child : children) {
+            const double x = !split || child == sidebar ? 0.0 : child == list ? kNavSidebarColumnWidth : page_x;
             if (const auto it = sizes->find(child); it != sizes->end()) {
-                offers.emplace_back(child, it->second);
+                offers.emplace_back(child, Rect{x, 0, it->second.width, it->second.height});
                 continue;
             }
             double width = bounds.width;
@@ -29,14 +34,14 @@ void NavColumnLayout::place(LayoutContext& context, const std::vector<NodeId>& c
                     width = kNavSidebarColumnWidth;
                 else if (child == list)
                     width = state_.column_width;
-                else if (mode == 0)
-                    width = std::max(bounds.width - kNavSidebarColumnWidth - list_allowance - 1.0, 0.0);
+                else if (split)
+                    width = std::max(bounds.width - page_x, 0.0);
             }
-            offers.emplace_back(child, Size{width, bounds.height});
+            offers.emplace_back(child, Rect{x, 0, width, bounds.height});
         }
     }
     // Placing may reach the page sizes again through a page's handler.
-    for (const auto& [child, size] : offers) context.place_unmirrored(child, {0, 0, size.width, size.height});
+    for (const auto& [child, frame] : offers) context.place_unmirrored(child, frame);
 }
 
 std::shared_ptr<NavColumnLayout> nav_split_layout_new(PageSizes page_states) {

@@ -85,26 +85,31 @@ void build_document_page_render(const SharedViewState& view, const std::string& 
     });
 }
 
-// Builds the selected document's page when it has none, and retires the
-// pages of documents that left the model.
+// Builds a page for every document that has none, in model order, and
+// retires the pages of documents that left the model. Every document has
+// its page from the start, so whatever its content sets up (a record, a
+// title) exists before it is first selected; its holder shows it only while
+// it is selected.
 void sync_pages(const SharedViewState& view, NodeId area) {
     const std::vector<std::string> ids = view->model.ids.get();
-    const std::optional<std::string> selected = view->model.selected.get();
     untrack([&] {
         std::vector<DocumentPage> gone;
-        bool has_selected = false;
+        std::vector<std::string> built;
         for (const DocumentPage& page : *view->pages->borrow()) {
             if (std::ranges::find(ids, page.id) == ids.end())
                 gone.push_back(page);
-            else if (selected && page.id == *selected)
-                has_selected = true;
+            else
+                built.push_back(page.id);
         }
         for (const DocumentPage& page : gone) {
             reactive_owner_dispose(page.owner);
             tree_remove_node(page.page);
         }
-        if (selected && !has_selected && std::ranges::find(ids, *selected) != ids.end())
-            build_document_page_render(view, *selected, area);
+        for (const std::string& id : ids) {
+            if (std::ranges::find(built, id) != built.end()) continue;
+            build_document_page_render(view, id, area);
+            built.push_back(id);
+        }
     });
 }
 

@@ -12,6 +12,7 @@
 #include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/element_utilities.h"
+#include "vuro/xaml/shell.h"
 #include "vuro/xaml/windows.h"
 
 namespace vuro::xaml::fake {
@@ -304,6 +305,17 @@ void vuro_xaml_window_activate(VuroXamlWindow* window) {
     if (info == nullptr) return;
     info->visible = true;
     if (info->state == 1) set_window_state(window, *info, 0);
+}
+
+void vuro_xaml_window_post_close(VuroXamlWindow* window) {
+    record("vuro_xaml_window_post_close", "{}", window_ref(window));
+    if (live_info(window) == nullptr) return;
+    vuro_xaml_post(
+        [](void* data) {
+            auto* posted = static_cast<VuroXamlWindow*>(data);
+            if (live_info(posted) != nullptr) raise_window_close_request(posted);
+        },
+        window);
 }
 
 int32_t vuro_xaml_window_frame(VuroXamlWindow* window, VuroXamlWindowRect* out) {

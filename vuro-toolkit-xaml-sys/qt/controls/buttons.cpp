@@ -6,12 +6,14 @@
 #include <map>
 #include <set>
 
+#include <QEvent>
 #include <QPushButton>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "icons.hpp"
 #include "text.hpp"
+#include "theme.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -32,8 +34,36 @@ public:
         icon_ = std::move(icon);
         refresh_icon();
     }
+    // The icon is drawn in the enabled text colour; Qt greys it while the
+    // button is disabled, so it never keeps a disabled look once enabled.
     void refresh_icon() {
-        setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette().color(QPalette::ButtonText)) : QIcon());
+        setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette().color(QPalette::Active, QPalette::ButtonText)) : QIcon());
+    }
+
+    // The accent and highlighted looks take their window's theme colours.
+    bool accent = false;
+    bool highlighted = false;
+    void paint_theme_look() {
+        if (!accent && !highlighted) return;
+        const auto background =
+            widget_theme_color(this, highlighted ? "SystemControlHighlightAccentBrush" : "AccentFillColorDefaultBrush");
+        const auto foreground = widget_theme_color(
+            this, highlighted ? "SystemControlHighlightAltChromeWhiteBrush" : "TextOnAccentFillColorPrimaryBrush");
+        if (!background || !foreground) return;
+        QPalette colors;
+        colors.setColor(QPalette::Button, *background);
+        colors.setColor(QPalette::ButtonText, *foreground);
+        setPalette(colors);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    // A window's theme change reaches its buttons as a palette change.
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() != QEvent::PaletteChange) return;
+        paint_theme_look();
+        refresh_icon();
     }
 
 private:
@@ -74,13 +104,9 @@ void apply_padding(VuroXamlHandle handle, ButtonWidget* button) {
 }
 
 void apply_highlight(VuroXamlHandle handle, ButtonWidget* button, bool on) {
-    if (on) {
-        QPalette colors = button->palette();
-        if (auto accent = theme_color("SystemControlHighlightAccentBrush")) colors.setColor(QPalette::Button, *accent);
-        if (auto white = theme_color("SystemControlHighlightAltChromeWhiteBrush"))
-            colors.setColor(QPalette::ButtonText, *white);
-        button->setPalette(colors);
-        button->setAutoFillBackground(true);
+    button->highlighted = on;
+    if (on || button->accent) {
+        button->paint_theme_look();
         button->refresh_icon();
         return;
     }
@@ -159,11 +185,9 @@ void vuro_xaml_button_set_kind(VuroXamlHandle handle, int32_t kind, uint32_t bac
             set_colors(button, QColor(Qt::transparent), std::nullopt);
         }
         apply_padding(handle, button);
-        if (kind == 2) {
-            auto accent = theme_color("AccentFillColorDefaultBrush");
-            auto on_accent = theme_color("TextOnAccentFillColorPrimaryBrush");
-            if (accent && on_accent) set_colors(button, accent, on_accent);
-        }
+        button->accent = kind == 2;
+        button->paint_theme_look();
+        button->refresh_icon();
         if (kind == 3) {
             buttons().colors[handle] = ButtonColors{background, foreground};
             set_colors(button, packed_color(background), packed_color(foreground));

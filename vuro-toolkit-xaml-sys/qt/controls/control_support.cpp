@@ -2,11 +2,8 @@
 
 #include "common/list_text.hpp"
 #include "text.hpp"
-#include "theme.hpp"
 
 namespace vuro::xaml::qt {
-
-std::optional<QColor> theme_color(std::string_view key) { return theme_resource_color(key, shell_effective_dark()); }
 
 QStringList option_list(const char* text) {
     QStringList options;

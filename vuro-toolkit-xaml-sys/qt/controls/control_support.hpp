@@ -1,7 +1,6 @@
 // What the control entry points share on Qt: finding the control behind a
-// handle, the packed colour, the theme's colours by resource key, the
-// per-handle registries that releasing a handle empties, and the options
-// text of pickers and combo boxes.
+// handle, the packed colour, the per-handle registries that releasing a
+// handle empties, and the options text of pickers and combo boxes.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +30,6 @@ W* control_of(VuroXamlHandle handle) {
 }
 
 inline QColor packed_color(std::uint32_t argb) { return QColor::fromRgba(argb); }
-
-// A theme colour for the effective theme; none for an unknown key.
-std::optional<QColor> theme_color(std::string_view key);
 
 // Whether an explicit accessible name was given to the handle's element.
 inline bool has_explicit_accessible_name(VuroXamlHandle handle) { return (handle->flags & 0xFF) != 0; }

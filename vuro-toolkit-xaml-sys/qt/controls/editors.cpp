@@ -76,7 +76,7 @@ private:
 
     void update_swatch(bool show_alpha) {
         const double luminance = (0.2126 * color_.red() + 0.7152 * color_.green() + 0.0722 * color_.blue()) / 255.0;
-        QPalette colors = palette();
+        QPalette colors;
         colors.setColor(QPalette::Button, color_);
         colors.setColor(QPalette::ButtonText, luminance > 0.55 ? Qt::black : Qt::white);
         setPalette(colors);

@@ -163,12 +163,13 @@ private:
             run_callback("label link callback", [&] { handler(run.link_ctx, run.link.c_str()); });
     }
 
+    // Without a colour of its own the label takes its window's theme text
+    // (secondary text for a secondary label), so it follows theme changes.
     void apply_color() {
-        std::optional<QColor> color = own_color_;
-        if (!color && secondary_) color = theme_color("TextFillColorSecondaryBrush");
-        QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, color.value_or(QPalette().color(QPalette::WindowText)));
+        QPalette colors;
+        if (own_color_) colors.setColor(QPalette::WindowText, *own_color_);
         setPalette(colors);
+        setForegroundRole(secondary_ && !own_color_ ? QPalette::PlaceholderText : QPalette::WindowText);
     }
 
     bool wrap_;

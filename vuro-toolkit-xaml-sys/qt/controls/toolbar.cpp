@@ -69,7 +69,7 @@ QString qstring(const std::string& text) { return shell_utf8_to_qstring(text.c_s
 
 QIcon item_icon(const std::string& glyph, const std::string& image, const std::string& vector, const QWidget* owner) {
     auto icon = make_icon_element(glyph.c_str(), image.c_str(), vector.c_str());
-    return icon ? icon_for(*icon, 16, owner->palette().color(QPalette::ButtonText)) : QIcon();
+    return icon ? icon_for(*icon, 16, owner->palette().color(QPalette::Active, QPalette::ButtonText)) : QIcon();
 }
 
 struct SegmentMenu {
@@ -418,7 +418,7 @@ void insert_item(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& item
             auto* line = new QFrame(holder);
             line->setFixedSize(1, 20);
             line->setAutoFillBackground(true);
-            QPalette palette = line->palette();
+            QPalette palette;
             palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80, 0x33));
             line->setPalette(palette);
             row->addWidget(line);

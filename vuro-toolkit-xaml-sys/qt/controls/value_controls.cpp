@@ -14,6 +14,7 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "control_support.hpp"
+#include "theme.hpp"
 #include "element_utilities.hpp"
 #include "vuro/xaml/controls.h"
 
@@ -44,7 +45,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(0.5, 0.5, 40 - 1, 20 - 1);
-        const QColor accent = theme_color("AccentFillColorDefaultBrush").value_or(QColor(0x00, 0x5F, 0xB8));
+        const QColor accent = widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(QColor(0x00, 0x5F, 0xB8));
         const QColor ink = palette().color(QPalette::WindowText);
         painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(ink, 1));
         painter.setBrush(isChecked() ? accent : QColor(Qt::transparent));
@@ -144,7 +145,7 @@ protected:
         const double pen = std::max(2.0, side / 10);
         QRectF box(0, 0, side - pen, side - pen);
         box.moveCenter(QRectF(rect()).center());
-        painter.setPen(QPen(theme_color("AccentFillColorDefaultBrush").value_or(Qt::blue), pen, Qt::SolidLine,
+        painter.setPen(QPen(widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(Qt::blue), pen, Qt::SolidLine,
                             Qt::RoundCap));
         painter.drawArc(box, -angle_ * 16, 100 * 16);
     }
@@ -164,7 +165,7 @@ public:
             setFixedHeight(1);
         }
         const std::optional<QColor> themed =
-            theme_state().theme_in_force() ? std::nullopt : theme_color("DividerStrokeColorDefaultBrush");
+            theme_state().theme_in_force() ? std::nullopt : widget_theme_color(this, "DividerStrokeColorDefaultBrush");
         color_ = themed.value_or(QColor::fromRgba(divider_fallback));
     }
     QColor color() const { return color_; }

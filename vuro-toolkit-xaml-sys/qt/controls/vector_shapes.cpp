@@ -6,6 +6,7 @@
 #include <QPainterPathStroker>
 
 #include "control_support.hpp"
+#include "theme.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -106,7 +107,8 @@ void VectorContent::paint(QPainter& painter, const QRectF& box) const {
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(box.width() / width, box.height() / height);
-    const QColor themed = theme_color("TextFillColorPrimaryBrush").value_or(painter.pen().color());
+    const QColor themed = widget_theme_color(dynamic_cast<const QWidget*>(painter.device()), "TextFillColorPrimaryBrush")
+                             .value_or(painter.pen().color());
     for (const PaintedPath& painted : paths) {
         if (painted.fill || painted.themed_fill) painter.fillPath(painted.path, painted.fill.value_or(themed));
         if (painted.stroke) {

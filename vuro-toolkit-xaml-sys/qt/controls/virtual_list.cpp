@@ -470,7 +470,7 @@ private:
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
             if (action->data().canConvert<QColor>()) {
                 button->setAutoFillBackground(true);
-                QPalette colors = button->palette();
+                QPalette colors;
                 colors.setColor(QPalette::Button, action->data().value<QColor>());
                 button->setPalette(colors);
             }

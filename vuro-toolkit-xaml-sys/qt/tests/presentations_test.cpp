@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -73,6 +74,21 @@ TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
     EXPECT_EQ(g_answers, (std::vector<Answer>{{1, 1, 1, ""}, {2, 1, 2, ""}, {3, 0, 0, ""}, {4, 0, 0, ""},
                                               {5, 0, 0, ""}}));
     EXPECT_EQ(qt::presentations().size(), 0u);
+}
+
+// Without a window manager no window title is drawn: the question must be
+// in the dialog itself.
+TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_dialog(6, "Download “tide-table.txt”?", "120 bytes", "Cancel\x1F" "Download", "", main);
+    QDialog* dialog = shown(6);
+    ASSERT_NE(dialog, nullptr);
+    QStringList shown_texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible()) shown_texts << label->text();
+    }
+    EXPECT_EQ(shown_texts, (QStringList{"Download “tide-table.txt”?", "120 bytes"}));
+    vuro_xaml_dismiss(6);
 }
 
 TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {

@@ -464,3 +464,81 @@ TEST_F(Windows, APaletteChangeRepaintsEveryWindowThenTellsTheFramework) {
 }
 
 }  // namespace
+
+namespace windows_test {
+namespace {
+
+struct Ink {
+    int lighter = 0;  // text pixels lighter than the background
+    int darker = 0;
+};
+
+// The text pixels of a snapshot region, against the region's corner colour.
+Ink ink_in(const QImage& image, const QRect& region) {
+    const int background = image.pixelColor(region.topLeft()).lightness();
+    Ink ink;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            if (lightness > background + 3) ++ink.lighter;
+            if (lightness < background - 3) ++ink.darker;
+        }
+    }
+    return ink;
+}
+
+TEST_F(Windows, LabelsAndButtonsTakeTheThemeOfTheirWindowInSnapshots) {
+    if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
+    struct Case {
+        const char* name;
+        bool desktop_dark;
+        std::int32_t application;  // 0 follows the desktop, 1 light, 2 dark
+        std::int32_t window;       // the window's own theme: -1 none, 0 light, 1 dark
+        bool dark;
+    };
+    const Case cases[] = {
+        {"dark application on a light desktop", false, 2, -1, true},
+        {"light application on a dark desktop", true, 1, -1, false},
+        {"dark desktop followed", true, 0, -1, true},
+        {"dark window in a light application", false, 1, 1, true},
+        {"light window on a dark desktop", true, 0, 0, false},
+    };
+    const QPalette desktop = QApplication::palette();
+    QPalette dark_desktop = desktop;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark_desktop.setColor(role, QColor(0x10, 0x10, 0x10));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark_desktop.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    // One window for every case: its controls must follow each change.
+    VuroXamlWindow* main = open_window(320, 120);
+    QWidget* root = main->root->widget();
+    VuroXamlHandle label = vuro_xaml_label_new("Harbour Daily", 0);
+    VuroXamlHandle button = vuro_xaml_button_new("Download", 0, nullptr);
+    for (auto [handle, frame] : {std::pair{label, QRect(10, 10, 200, 30)}, std::pair{button, QRect(10, 60, 120, 40)}}) {
+        qt::widget_of(handle)->setParent(root);
+        qt::widget_of(handle)->setGeometry(frame);
+        qt::widget_of(handle)->show();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.desktop_dark ? dark_desktop : desktop);
+        vuro_xaml_set_theme(c.application);
+        vuro_xaml_window_set_theme(main, c.window < 0 ? 5 : c.window);
+        ASSERT_EQ(vuro_xaml_snapshot_window(main, nullptr), 0);
+        const QImage snapshot =
+            QImage::fromData(QByteArray(main->snapshot_png.data(), qsizetype(main->snapshot_png.size())));
+        ASSERT_FALSE(snapshot.isNull());
+        const Ink text = ink_in(snapshot, QRect(10, 10, 200, 30));
+        EXPECT_GT(c.dark ? text.lighter : text.darker, 20);
+        EXPECT_EQ(c.dark ? text.darker : text.lighter, 0);
+        const int face = snapshot.pixelColor(16, 80).lightness();  // inside the button, left of its label
+        EXPECT_EQ(face < 128, c.dark) << "button face lightness " << face;
+    }
+    vuro_xaml_destroy(label);
+    vuro_xaml_destroy(button);
+    vuro_xaml_set_theme(0);
+    QApplication::setPalette(desktop);
+}
+
+}  // namespace
+}  // namespace windows_test

@@ -129,9 +129,8 @@ void tree_remove_root(NodeId node);
 // Windows, presentations and the application.
 OpenWindowResult tree_open_window(WindowSpec spec, std::uint8_t owned);
 void tree_window_command(NodeId root, WindowCommand command);
+// Asks the root's native window to close; it reports the request back.
 void tree_close_window(NodeId root);
-// A root's window closes like any other window.
-inline void tree_close_root_window(NodeId root) { tree_close_window(root); }
 void tree_activate_window(NodeId root);
 void tree_set_window_title(NodeId root, std::string_view title);
 std::vector<std::uint64_t> tree_window_tab_group(NodeId root);

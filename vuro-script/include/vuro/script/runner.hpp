@@ -67,6 +67,10 @@ std::optional<Rect> runner_node_frame(NodeId node);
 // frames are relative to the nearest native ancestor, a capture is of the
 // whole window.
 std::optional<Rect> runner_node_window_frame(NodeId node);
+// Where the node lies on the screen: its native view's place, or, for a node
+// without one, its place inside the nearest ancestor whose view knows its
+// own. Nothing where the backend tells no screen positions.
+std::optional<Rect> runner_node_screen_frame(NodeId node);
 NodeId runner_root_node();
 void runner_set_focus(NodeId node, bool focused);
 // False when no scroll container encloses the node.

@@ -91,10 +91,12 @@ std::optional<ElementCallback> tk_element_callback(VuroXamlHandle handle);
 // Forgets every table entry of a destroyed element.
 void tk_element_forget(VuroXamlHandle handle);
 
-// Field texts: the text the program is about to put into the field.
+// Field texts: the text the native field holds, as the program last put
+// it in or the field last reported it.
 void tk_field_text_store(PackedNode node, std::string text);
 // True when `text` equals the stored text (an echo); otherwise stores it.
 bool tk_field_text_changed(PackedNode node, std::string_view text);
+std::optional<std::string> tk_field_text_held(PackedNode node);
 
 // Button menu providers.
 std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node);

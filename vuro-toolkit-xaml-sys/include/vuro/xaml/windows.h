@@ -75,6 +75,10 @@ void vuro_xaml_window_set_capture_excluded(VuroXamlWindow* window, int32_t flag)
 void vuro_xaml_window_flash(VuroXamlWindow* window, int32_t critical);
 /* Restores a minimised window and brings it to the front. */
 void vuro_xaml_window_activate(VuroXamlWindow* window);
+/* Posts a close request, as the title bar's close button does: later, the
+ * window reports it through the close callback and hides. Only
+ * vuro_xaml_window_destroy destroys it. */
+void vuro_xaml_window_post_close(VuroXamlWindow* window);
 /* 1 and the outer rectangle written when it can be read, else 0. */
 int32_t vuro_xaml_window_frame(VuroXamlWindow* window, VuroXamlWindowRect* out);
 /* 0 light, 1 dark, anything else follows the application theme. */

@@ -43,7 +43,10 @@ public:
     virtual std::vector<std::string> element_ids() = 0;
     virtual std::optional<std::string> element_id_of(NodeId node) = 0;
     virtual std::optional<NodeId> find_by_element_id(std::string_view id) = 0;
+    // Only nodes that have both an element id and a native view.
     virtual std::vector<ElementSnapshot> identified_elements() = 0;
+    // The element id of every live node that carries one, native or not, in slot order.
+    virtual std::vector<std::string> mounted_element_ids() = 0;
 
     virtual bool scroll(NodeId node, ScrollTarget target, bool animated) = 0;
     virtual bool scroll_reveal(NodeId node, bool animated) = 0;

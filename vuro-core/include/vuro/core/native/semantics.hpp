@@ -50,6 +50,7 @@ public:
     std::optional<std::string> element_id_of(NodeId node) override;
     std::optional<NodeId> find_by_element_id(std::string_view id) override;
     std::vector<ElementSnapshot> identified_elements() override;
+    std::vector<std::string> mounted_element_ids() override;
 
     bool scroll(NodeId node, ScrollTarget target, bool animated) override;
     bool scroll_reveal(NodeId node, bool animated) override;

@@ -66,8 +66,9 @@ void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag,
 void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr<TextFieldCells> cells,
                           std::string seed);
 // Late: each firing after the first queues a step for the end of the batch
-// that, while the piece's owner lives, posts the ordered range, kept inside
-// the text, to the main thread.
+// that, while the piece's owner lives, selects the ordered range, kept inside
+// the text, at once and again from the main thread's queue; the field takes
+// each only while it holds the text the range was computed for.
 void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text);
 
 // The batch-end step on its own: nothing once `owner` is gone.

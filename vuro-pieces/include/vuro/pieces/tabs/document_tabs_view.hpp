@@ -1,8 +1,7 @@
 // A set of documents shown as tabs: a strip with one tab per id of the model
 // and a detail area that shows the selected document's page. A page is built
-// the first time its document is selected, kept while its id stays in the
-// model (hidden while another document is selected) and disposed when the
-// id leaves. The view answers the strip's named events "vuro:tab-new",
+// as soon as its id is in the model, kept while the id stays (hidden while
+// another document is selected) and disposed when the id leaves. The view answers the strip's named events "vuro:tab-new",
 // "vuro:tab-move" and "vuro:tab-close".
 //
 // This platform shows documents in the window they were opened in; it has

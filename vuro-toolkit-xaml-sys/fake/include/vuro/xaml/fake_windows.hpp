@@ -45,7 +45,8 @@ const WindowFrameState& window_frame(const VuroXamlWindow* window);
 std::vector<VuroXamlWindow*> secondary_windows();
 
 // Desktop events: a close request (a secondary window is then hidden; a
-// window that is not closable ignores it), activation, and a state change
+// window that is not closable ignores it; vuro_xaml_window_post_close
+// raises one from the next run_posted), activation, and a state change
 // made by the user, reported by the layer's rules.
 void raise_window_close_request(VuroXamlWindow* window);
 void raise_window_activation(VuroXamlWindow* window, bool active);

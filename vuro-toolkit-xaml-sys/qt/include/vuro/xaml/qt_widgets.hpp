@@ -13,6 +13,9 @@ class QWidget;
 VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget);
 // The widget behind a handle; null for a null handle or a widget that is gone.
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle);
+// Lets a wrapped widget hold child elements, which the framework places in
+// it as in any panel (a settings card holds its row's control).
+void vuro_xaml_host_children(QWidget* widget);
 
 class QColor;
 class QString;
