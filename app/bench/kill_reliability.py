@@ -4,8 +4,10 @@ private home), lets it browse a chain of loopback pages so that it keeps
 writing history, bookmarks a page through the automation server now and
 then, kills it and everything it started with SIGKILL, and checks that the
 library still opens (SQLite integrity check) and still holds every history
-and bookmark row that an earlier check had seen committed. Repeats KILLS times,
-then starts the browser once more and waits for a page to load.
+and bookmark row that an earlier check had seen committed, column for
+column; once a library has been seen, a missing file fails the run.
+Repeats KILLS times, then starts the browser once more and waits for a page
+to load.
 
     QT_QPA_PLATFORM=offscreen app/bench/kill_reliability.py build/app/pellix [KILLS]
 """
@@ -73,18 +75,39 @@ def bookmark_current_page(port, token):
 
 
 def library_rows(home):
+    """Every history and bookmark row, whole, by (table, id); None while the
+    browser has not made its library yet."""
     found = [os.path.join(d, "library.db") for d, _, files in os.walk(home) if "library.db" in files]
     if not found:
         return None
     with sqlite3.connect(found[0]) as db:
         if db.execute("PRAGMA integrity_check").fetchone()[0] != "ok":
             raise RuntimeError("the library failed its integrity check")
-        rows = set()
-        for (table,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'"):
-            columns = [c[1] for c in db.execute(f'PRAGMA table_info("{table}")')]
-            if "url" in columns and table.lower() in ("history", "bookmarks"):
-                rows |= {(table, r[0]) for r in db.execute(f'SELECT url FROM "{table}"')}
+        tables = {name for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+        rows = {}
+        for table in ("history", "bookmarks"):
+            if table not in tables:
+                continue
+            cursor = db.execute(f'SELECT * FROM "{table}"')
+            columns = [c[0] for c in cursor.description]
+            for values in cursor:
+                row = dict(zip(columns, values))
+                rows[(table, row["id"])] = row
         return rows
+
+
+def rows_lost_or_changed(seen, rows):
+    """The committed rows seen earlier that are gone now, or differ in any column."""
+    problems = []
+    for key, before in sorted(seen.items(), key=lambda item: (item[0][0], item[0][1])):
+        now = rows.get(key)
+        if now is None:
+            problems.append(f"{key[0]} row {key[1]} ({before.get('url')}) is gone")
+        elif now != before:
+            changed = {name: (before.get(name), now.get(name)) for name in before.keys() | now.keys()
+                       if before.get(name) != now.get(name)}
+            problems.append(f"{key[0]} row {key[1]} changed: {changed}")
+    return problems
 
 
 def main():
@@ -100,7 +123,7 @@ def main():
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    seen = set()
+    seen = None  # the rows of the last check, once there was a library
     page = 0
     try:
         for round_number in range(kills + 1):
@@ -121,12 +144,20 @@ def main():
                 return 1
             rows = library_rows(home)
             if rows is None:
+                if seen is not None:
+                    print(f"round {round_number}: the library file is gone", file=sys.stderr)
+                    return 1
                 continue
-            lost = seen - rows
-            if lost:
-                print(f"round {round_number}: {len(lost)} committed rows lost", file=sys.stderr)
+            problems = rows_lost_or_changed(seen or {}, rows)
+            if problems:
+                print(f"round {round_number}: {len(problems)} committed rows lost or changed", file=sys.stderr)
+                for problem in problems[:20]:
+                    print(f"  {problem}", file=sys.stderr)
                 return 1
             seen = rows
+        if seen is None:
+            print("the browser never made its library", file=sys.stderr)
+            return 1
         bookmarks = sum(1 for table, _ in seen if table == "bookmarks")
         print(f"{kills} kills: the library opened every time and kept all {len(seen)} committed rows "
               f"({len(seen) - bookmarks} history, {bookmarks} bookmarks)")

@@ -114,7 +114,7 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
 
     const bool search_library = pref(kPrefSearchLibrary);
     auto reply = library_store().submit_read<LibraryMatches>(
-        false, [text, search_library](ModelContainer& c) -> DbResult<LibraryMatches> {
+        true, [text, search_library](ModelContainer& c) -> DbResult<LibraryMatches> {
             DbResult<std::vector<LibraryRow>> rows = std::vector<LibraryRow>{};
             if (search_library) rows = library_search(c, text);
             if (!rows) return std::unexpected(std::move(rows.error()));

@@ -94,8 +94,12 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
                 return library_record_visit(c, visit.url, visit_title, visit.typed, now);
             });
         const auto recorded = co_await reply;
-        if (!recorded) vuro::log_warn(kBrowserLogTarget, "recording a visit failed: {}", recorded.error().display());
-        library_revision_bump();
+        if (recorded) {
+            library_visit_recorded(visit->url);
+        } else {
+            vuro::log_warn(kBrowserLogTarget, "recording a visit failed: {}", recorded.error().display());
+            library_revision_bump();
+        }
     }
     if (const auto site = addr_site_key(url)) tab.zoom.set(library_site_zoom(*site));
 

@@ -11,6 +11,7 @@
 #include "browser/tab_updates.hpp"
 #include "browser/window_effects.hpp"
 #include "fixtures/fixture_mode.hpp"
+#include "library/library_notice.hpp"
 #include "library/library_store.hpp"
 #include "pellix/adblock/blocker_slot.hpp"
 #include "pellix/model/address_classify.hpp"
@@ -67,7 +68,10 @@ std::string first_tab_address(const std::optional<std::string>& start) {
 void browser_app_prepare() {
     const bool fixtures = library_fixture_mode().has_value();
     library_blocking_start(fixtures);
-    std::thread(library_store_warm_up).detach();
+    std::thread([] {
+        library_store_warm_up();
+        library_notice_post();
+    }).detach();
     // Pages whose certificate failed load only where the user said so.
     vuro::webview::webview_set_certificate_check(
         [](std::string_view url) { return browser_certificate_exception_allowed(url); });

@@ -10,6 +10,7 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/localization/localized_message.hpp"
+#include "vuro/pieces/tabs/document_tabs.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -18,14 +19,12 @@
 namespace pellix {
 namespace {
 
+namespace vp = vuro::pieces;
+
+vp::DocumentTabs document_tabs(const Browser& browser) { return vp::DocumentTabs{browser.tab_keys, browser.selected_key}; }
+
 // -2^62: the first end of a tab's web content is never a repeat.
 constexpr std::int64_t kNeverGone = -4611686018427387904;
-
-std::optional<std::size_t> position_of(const std::vector<std::string>& keys, std::string_view key) {
-    const auto it = std::find(keys.begin(), keys.end(), key);
-    if (it == keys.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - keys.begin());
-}
 
 std::optional<std::size_t> position_of_id(const std::vector<std::string>& keys, TabId id) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -60,49 +59,19 @@ void snapshot_selected_before_leaving(const Browser& browser) {
 }  // namespace
 
 bool build_id_list_signal_contains(const Browser& browser, std::string_view key) {
-    return browser.tab_keys.with([&](const std::vector<std::string>& keys) { return position_of(keys, key).has_value(); });
+    return vp::build_id_list_signal_contains(document_tabs(browser), key);
 }
 
 bool build_id_list_signal_remove(const Browser& browser, std::string_view key) {
-    auto keys = browser.tab_keys.get_untracked();
-    const auto at = position_of(keys, key);
-    if (!at) return false;
-    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(*at));
-    const bool was_selected = browser.selected_key.get_untracked() == std::optional<std::string>(std::string(key));
-    vuro::reactive_batch([&] {
-        if (was_selected) {
-            std::optional<std::string> next;
-            if (*at < keys.size()) {
-                next = keys[*at];
-            } else if (!keys.empty()) {
-                next = keys.back();
-            }
-            browser.selected_key.set(std::move(next));
-        }
-        browser.tab_keys.set(std::move(keys));
-    });
-    return true;
+    return vp::build_id_list_signal_remove(document_tabs(browser), key);
 }
 
 void build_id_list_signal_move(const Browser& browser, std::string_view key, std::size_t index) {
-    auto keys = browser.tab_keys.get_untracked();
-    const auto at = position_of(keys, key);
-    if (!at) return;
-    std::string moved = std::move(keys[*at]);
-    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(*at));
-    const std::size_t to = std::min(index, keys.size());
-    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
-    browser.tab_keys.set(std::move(keys));
+    (void)vp::build_id_list_signal_move(document_tabs(browser), key, index);
 }
 
 void build_id_list_select_adjacent(const Browser& browser, bool backward) {
-    const auto keys = browser.tab_keys.get_untracked();
-    if (keys.empty()) return;
-    const auto selected = browser.selected_key.get_untracked();
-    const std::size_t at = selected ? position_of(keys, *selected).value_or(0) : 0;
-    const std::size_t n = keys.size();
-    const std::size_t next = backward ? (at + n - 1) % n : (at + 1) % n;
-    browser.selected_key.set(keys[next]);
+    vp::build_id_list_signal_select_adjacent(document_tabs(browser), backward);
 }
 
 std::optional<BrowserTab> signal_get_tab_map(const Browser& browser, TabId id) {

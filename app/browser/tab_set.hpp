@@ -17,12 +17,13 @@
 
 namespace pellix {
 
-// Document-tabs model on `tab_keys` and `selected_key`.
+// The document-tabs model's operations (vuro::pieces) on `tab_keys` and
+// `selected_key`; each reads the model untracked.
 bool build_id_list_signal_contains(const Browser& browser, std::string_view key);
 // Removes the key; a removed selected key passes the selection to the key
 // now at its position, else the last key, else none. False when absent.
 bool build_id_list_signal_remove(const Browser& browser, std::string_view key);
-// Moves the key to min(index, last position).
+// Moves the key to min(index, last position); nothing is written when it stands there.
 void build_id_list_signal_move(const Browser& browser, std::string_view key, std::size_t index);
 // The next (or previous) key, wrapping; no selection counts as position 0.
 void build_id_list_select_adjacent(const Browser& browser, bool backward);

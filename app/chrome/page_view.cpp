@@ -106,7 +106,7 @@ std::optional<std::string> browser_element_hiding_reply(const BrowserTab& tab, c
     return adblock_element_hiding_answer(*blocker, *text);
 }
 
-vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTab& tab) {
+wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& tab) {
     wv::WebViewPiece piece;
     piece.url = tab_binding<std::string>([url = tab.url] { return url.get(); },
                                          [url = tab.url](std::string value) { url.set(std::move(value)); });
@@ -129,15 +129,13 @@ vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTa
     piece.platform_flag =
         wv::FixedOrReactive<bool>(vuro::SharedFn<bool()>([desktop = tab.desktop_site] { return desktop.get(); }));
 
-    // A load that ends (loading goes from true to false) is the page loaded.
-    piece.state = tab_binding<wv::NavigationReport>(
-        [state = tab.nav_state] { return report_of(state.get()); },
-        [tab](wv::NavigationReport report) {
-            const bool was_loading = tab.nav_state.get_untracked().loading;
-            const bool loaded = was_loading && !report.loading;
-            tab.nav_state.set(nav_state_of(report));
-            if (loaded) browser_tab_page_loaded(tab);
-        });
+    piece.state = tab_binding<wv::NavigationReport>([state = tab.nav_state] { return report_of(state.get()); },
+                                                    [state = tab.nav_state](wv::NavigationReport report) {
+                                                        state.set(nav_state_of(report));
+                                                    });
+    // The view reports the page's address when a load ends, at once; state
+    // reports are batched and a quick load can pass between two of them.
+    piece.events.on_url_changed = vuro::SharedFn<void()>([tab] { browser_tab_page_loaded(tab); });
     piece.report = tab_binding<wv::NumericReport>(
         [scroll = tab.scroll_state] {
             const ScrollState s = scroll.get();
@@ -183,7 +181,11 @@ vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTa
             browser_open_link(browser, tab, request.url, request.background);
         })};
 
-    return vp::box_piece(vp::decorate(TabWebView{std::move(piece)})
+    return piece;
+}
+
+vp::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTab& tab) {
+    return vp::box_piece(vp::decorate(TabWebView{browser_tab_web_view(browser, tab)})
                              .fill(vp::FillAxis::Both)
                              .id(vuro::tree_element_id_keyed_u64(kPageId, tab.id)));
 }

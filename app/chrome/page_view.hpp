@@ -15,6 +15,7 @@
 #include "browser/browser_state.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/webview/bridge_formats.hpp"
+#include "vuro/webview/web_view_piece.hpp"
 
 namespace pellix {
 
@@ -29,6 +30,8 @@ std::optional<std::string> browser_element_hiding_message(const BrowserTab& tab,
 std::optional<std::string> browser_element_hiding_reply(const BrowserTab& tab,
                                                         const vuro::webview::WebScriptMessage& message);
 
+// The tab's web view: what it is bound to and the page events it handles.
+vuro::webview::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& tab);
 vuro::pieces::BoxedPiece browser_page_context_menu(const Browser& browser, const BrowserTab& tab);
 
 }  // namespace pellix

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "browser/prompts.hpp"
 #include "downloads/download_list.hpp"
 #include "fixtures/fixture_mode.hpp"
@@ -26,12 +28,16 @@ DownloadReport report_of(const wv::DownloadNotice& notice) {
     return DownloadProgress{notice.received, total};
 }
 
-void fail(wv::PromptResponder responder, std::uint64_t id) {
-    signal_update_download_by_id(library_downloads(), static_cast<std::int64_t>(id), kNoDownloadsFolder);
+void fail(wv::PromptResponder responder, std::uint64_t id, std::string_view reason) {
+    signal_update_download_by_id(library_downloads(), static_cast<std::int64_t>(id), reason);
     std::move(responder).dismiss();
 }
 
 }  // namespace
+
+std::string download_save_failure(const std::filesystem::path& folder, const std::error_code& error) {
+    return fmt::format("cannot save in {}: {}", folder.string(), error.message());
+}
 
 vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> total, std::string url, std::string name,
                                                vuro::Signal<std::uint8_t> library_pane, std::uint64_t id,
@@ -61,9 +67,10 @@ void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_p
 void download_save_to_folder(wv::PromptResponder responder, const std::optional<std::filesystem::path>& folder,
                              std::string_view name, std::uint64_t id) {
     std::error_code error;
-    if (!folder || (std::filesystem::create_directories(*folder, error), error)) return fail(std::move(responder), id);
+    if (!folder || (std::filesystem::create_directories(*folder, error), error))
+        return fail(std::move(responder), id, kNoDownloadsFolder);
     const auto path = wv::webview_unique_download_path(*folder, wv::webview_clean_file_name(name, "download"));
-    if (!path) return fail(std::move(responder), id);
+    if (!path) return fail(std::move(responder), id, download_save_failure(*folder, path.error()));
     download_accept_to_path(std::move(responder), *path, id);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "vuro/base/futures.hpp"
 #include "vuro/reactive/signal.hpp"
@@ -34,10 +35,13 @@ void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_p
                                      vuro::webview::DownloadRequest request, vuro::webview::PromptResponder responder);
 
 // Saves into `folder` (made when missing) under the cleaned, unused form of
-// `name`; without a folder, or when it cannot be made or written, the entry
-// fails with "no Downloads folder" and the prompt is declined.
+// `name`; without a folder, or when it cannot be made, the entry fails with
+// "no Downloads folder", and when no file can be created in it, with
+// `download_save_failure`; either way the prompt is declined.
 void download_save_to_folder(vuro::webview::PromptResponder responder, const std::optional<std::filesystem::path>& folder,
                              std::string_view name, std::uint64_t id);
+// "cannot save in <folder>: <the system's reason>".
+std::string download_save_failure(const std::filesystem::path& folder, const std::error_code& error);
 void download_save_to_downloads_folder(vuro::webview::PromptResponder responder, std::string_view name,
                                        std::uint64_t id);
 

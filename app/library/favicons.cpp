@@ -130,6 +130,7 @@ void fetch_candidate(std::shared_ptr<FetchJob> job, std::size_t index) {
     if (index >= job->candidates.size()) return;
     http::HttpRequest request;
     request.url = job->candidates[index];
+    request.timeout = kFaviconTimeout;
     const auto client = job->fetcher.client;
     http::http_exchange_start_collecting(client, std::move(request), kFaviconByteLimit,
                                          [job = std::move(job), index](http::ResponseResult result) mutable {

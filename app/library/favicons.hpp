@@ -5,12 +5,14 @@
 //
 // After a page load without a stored icon, the icons the page declares are
 // tried best first, then the site's "/favicon.ico": each is fetched with a
-// small size cap, decoded and normalised on the blocking pool (never on the
-// user-interface thread), and the first usable one is stored. The tab gets
-// the icon only while it still shows that site: a result that arrives after
-// the tab has navigated elsewhere is stored for its site but not shown.
+// small size cap and an 8 s time-out, decoded and normalised on the blocking
+// pool (never on the user-interface thread), and the first usable one is
+// stored. The tab gets the icon only while it still shows that site: a
+// result that arrives after the tab has navigated elsewhere is stored for its
+// site but not shown.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,6 +31,8 @@ namespace pellix {
 
 // Favicons are small; anything bigger is not an icon worth decoding.
 inline constexpr std::uint64_t kFaviconByteLimit = 1024 * 1024;
+// A candidate that has not answered by then is passed over.
+inline constexpr std::chrono::seconds kFaviconTimeout{8};
 
 using FaviconBytes = std::shared_ptr<const std::string>;
 

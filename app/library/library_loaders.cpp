@@ -107,11 +107,31 @@ LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::v
     auto resource = resource_new(holder);
     loader_effect(
         resource, [version = resource.version] { return std::pair(library_revision().get(), version.get()); },
-        [](const auto&) {
-            return query_of<HistoryIndex>([](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
+        [holder, version = std::make_shared<std::optional<std::uint64_t>>()](
+            const std::pair<std::uint64_t, std::uint64_t>& key) {
+            // Only visits since the index held was read: re-read their rows alone.
+            const bool same_version = std::exchange(*version, key.second) == key.second;
+            const std::vector<HistoryIndex> held = holder.get_untracked();
+            if (same_version && !held.empty() && held.front()) {
+                if (auto touched = library_visits_since(held.front()->revision)) {
+                    return query_of<HistoryIndex>(
+                        [index = held.front(), touched = std::move(*touched),
+                         revision = key.first](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
+                            std::vector<HistoryEntry> rows;
+                            for (const std::string& url : touched) {
+                                auto row = library_history_find_url(c, url);
+                                if (!row) return std::unexpected(std::move(row.error()));
+                                if (*row) rows.push_back(std::move(**row));
+                            }
+                            return std::vector<HistoryIndex>{
+                                library_history_index_touch(*index, touched, std::move(rows), revision)};
+                        });
+                }
+            }
+            return query_of<HistoryIndex>([revision = key.first](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
                 auto rows = library_history_page(c, "", std::numeric_limits<std::int64_t>::max());
                 if (!rows) return std::unexpected(std::move(rows.error()));
-                return std::vector<HistoryIndex>{library_history_index(std::move(*rows))};
+                return std::vector<HistoryIndex>{library_history_index(std::move(*rows), revision)};
             });
         });
     return resource;

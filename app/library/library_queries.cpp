@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "library/history_text_index.hpp"
+#include "library/library_store.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/flush.hpp"
@@ -20,6 +23,11 @@ using vuro::SqlValue;
 namespace {
 
 constexpr std::string_view kMatchUrlOrTitle = "instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0";
+// The search's order; the id makes it total, so the two ways below agree.
+constexpr std::string_view kSearchOrder = "visits + 2 * typed DESC, last_visit DESC, id";
+// How many of the best-ranked entries the search reads before it asks the
+// text index: most typed texts fill the list from these alone.
+constexpr std::uint64_t kRankedWindow = 3000;
 
 std::string_view strip_repeated(std::string_view text, std::string_view prefix) {
     while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
@@ -62,6 +70,46 @@ void set_field(const vuro::RecordRef<M>& record, std::string_view name, T M::*me
     vuro::store_set_field(vuro::store_field_ref(record, name, member), std::move(value));
 }
 
+// Every entry is read and checked; the result the faster ways must equal.
+DbResult<std::vector<HistoryEntry>> scan_history(ModelContainer& container, const std::string& normalised,
+                                                 std::uint64_t limit) {
+    return sql_records<HistoryEntry>(
+        container,
+        fmt::format("SELECT id FROM history WHERE {} ORDER BY {} LIMIT {}", kMatchUrlOrTitle, kSearchOrder, limit),
+        twice(normalised));
+}
+
+// The matches among the best-ranked entries. When they fill the limit they
+// are the answer: every entry outside the window ranks below all of them.
+DbResult<std::vector<HistoryEntry>> search_ranked_window(ModelContainer& container, const std::string& normalised,
+                                                         std::uint64_t limit) {
+    return sql_records<HistoryEntry>(
+        container,
+        fmt::format("SELECT id FROM (SELECT id, url, title, visits, typed, last_visit FROM history ORDER BY {0} "
+                    "LIMIT {1}) WHERE {2} ORDER BY {0} LIMIT {3}",
+                    kSearchOrder, kRankedWindow, kMatchUrlOrTitle, limit),
+        twice(normalised));
+}
+
+// The entries that the text index names, each checked against its text.
+DbResult<std::vector<HistoryEntry>> search_indexed(ModelContainer& container, const std::string& normalised,
+                                                   std::uint64_t limit) {
+    auto match = history_text_match(container, normalised);
+    if (match && !*match) return std::vector<HistoryEntry>{};
+    auto found = match ? sql_records<HistoryEntry>(
+                             container,
+                             fmt::format("SELECT id FROM history WHERE id IN (SELECT rowid FROM history_text WHERE "
+                                         "history_text MATCH ?) AND ({}) ORDER BY {} LIMIT {}",
+                                         kMatchUrlOrTitle, kSearchOrder, limit),
+                             {SqlValue::text(std::move(**match)), SqlValue::text(normalised),
+                              SqlValue::text(normalised)})
+                       : DbResult<std::vector<HistoryEntry>>(std::unexpected(std::move(match.error())));
+    if (found) return found;
+    vuro::log_warn(kLibraryLogTarget, "the history text index failed ({}); searching every entry",
+                   found.error().display());
+    return scan_history(container, normalised, limit);
+}
+
 }  // namespace
 
 std::string library_normalize_query(std::string_view query) {
@@ -79,11 +127,9 @@ DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& conta
                                                            std::uint64_t limit) {
     const std::string normalised = library_normalize_query(query);
     if (normalised.empty()) return std::vector<HistoryEntry>{};
-    return sql_records<HistoryEntry>(
-        container,
-        fmt::format("SELECT id FROM history WHERE {} ORDER BY visits + 2 * typed DESC, last_visit DESC LIMIT {}",
-                    kMatchUrlOrTitle, limit),
-        twice(normalised));
+    auto ranked = search_ranked_window(container, normalised, limit);
+    if (!ranked || ranked->size() >= limit) return ranked;
+    return search_indexed(container, normalised, limit);
 }
 
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised) {

@@ -1,10 +1,13 @@
 #include "library/library_store.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "library/history_text_index.hpp"
+#include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/model/library_records.hpp"
@@ -33,6 +36,21 @@ vp::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
     });
 }
 
+// SQLite's own words for a file whose content it cannot use. Other
+// failures (a locked file, a missing permission, a newer schema) say
+// nothing about the file's content, which is then left alone.
+bool is_damaged_database(const vp::DbError& error) {
+    static constexpr std::string_view kDamage[] = {"file is not a database", "database disk image is malformed",
+                                                   "malformed database schema"};
+    return error.kind == vp::DbErrorKind::Driver &&
+           std::ranges::any_of(kDamage, [&](std::string_view words) { return error.message.contains(words); });
+}
+
+std::filesystem::path with_suffix(std::filesystem::path path, std::string_view suffix) {
+    path += suffix;
+    return path;
+}
+
 }  // namespace
 
 vp::DbResult<vuro::Rc<vp::ModelContainer>> library_container_open(LibraryLocation location) {
@@ -46,6 +64,9 @@ vp::DbResult<vuro::Rc<vp::ModelContainer>> library_container_open(LibraryLocatio
     auto container = vp::store_container_open(std::move(options), std::move(schema), {});
     if (!container) return container;
     vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);
+    // Without its index the search still finds the same rows, only slower.
+    if (auto indexed = history_text_index_ensure(**container); !indexed)
+        vuro::log_warn(kLibraryLogTarget, "the history text index could not be made: {}", indexed.error().display());
     return container;
 }
 
@@ -61,23 +82,48 @@ const LibraryWorker& LibraryStore::get() {
 
 std::optional<std::string> LibraryStore::fallback_error() const {
     std::lock_guard guard(lock_);
-    return fallback_error_;
+    return notice_.memory_error;
+}
+
+std::optional<LibraryNotice> LibraryStore::take_notice() {
+    std::lock_guard guard(lock_);
+    if (notice_taken_ || notice_ == LibraryNotice{}) return std::nullopt;
+    notice_taken_ = true;
+    return notice_;
 }
 
 LibraryWorker LibraryStore::open() {
     LibraryLocation location;
     if (!options_.memory && options_.data_folder) location = *options_.data_folder / "library.db";
     auto opened = start_worker(location);
+    if (!opened && location && is_damaged_database(opened.error())) {
+        if (set_aside_damaged(*location, opened.error())) opened = start_worker(location);
+    }
     if (opened) return std::move(*opened);
     const std::string error = opened.error().display();
     vuro::log_error(kLibraryLogTarget, "the library could not open ({}); this session keeps it in memory", error);
     {
         std::lock_guard guard(lock_);
-        fallback_error_ = error;
+        notice_.memory_error = error;
     }
     auto memory = start_worker(std::nullopt);
     if (!memory) vuro::panic(fmt::format("in-memory library: {}", memory.error().debug()));
     return std::move(*memory);
+}
+
+// The log goes with the file: replayed into a new library it would bring
+// back pages of the damaged one. The shared-memory index is rebuilt from
+// the log whenever it is missing.
+bool LibraryStore::set_aside_damaged(const std::filesystem::path& file, const vp::DbError& error) {
+    vuro::log_warn(kLibraryLogTarget, "the library is damaged ({}); it is moved aside", error.display());
+    const auto moved = vuro::move_aside(file);
+    if (!moved) return false;
+    std::error_code ignored;
+    std::filesystem::rename(with_suffix(file, "-wal"), with_suffix(*moved, "-wal"), ignored);
+    std::filesystem::remove(with_suffix(file, "-shm"), ignored);
+    std::lock_guard guard(lock_);
+    notice_.moved_to = *moved;
+    return true;
 }
 
 namespace {
@@ -94,5 +140,7 @@ const LibraryWorker& library_store() { return process_library().get(); }
 void library_store_warm_up() { (void)library_store(); }
 
 std::optional<std::string> library_store_fallback_error() { return process_library().fallback_error(); }
+
+std::optional<LibraryNotice> library_store_take_notice() { return process_library().take_notice(); }
 
 }  // namespace pellix

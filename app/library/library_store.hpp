@@ -3,11 +3,13 @@
 // "library.db" in the local data folder; `PELLIX_MEMORY_LIBRARY=1`, or no
 // data folder, keeps it in memory instead.
 //
-// When the file cannot be opened the run goes on with an empty library in
-// memory: the file itself is left exactly as it was (it is never created
-// afresh, truncated or replaced), one error line is logged, and the
-// fallback notice is kept for the browser's status message, so the user
-// learns that this session's history will not be saved.
+// A file SQLite reports as damaged (not a database, or malformed) is moved
+// aside with its write-ahead log, keeping it for the user, and a new library
+// starts in its place. Any other file that cannot be opened is left exactly
+// as it was (never created afresh, truncated or replaced): one error line is
+// logged and the run goes on with an empty library in memory. Either way the
+// store keeps a notice that the browser shows the user once, so no session
+// is lost without the user having been told.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +26,15 @@ inline constexpr std::string_view kLibraryLogTarget = "vuroapp::store";
 inline constexpr std::string_view kLibraryInMemoryKey = "library_in_memory";
 inline constexpr std::string_view kLibraryInMemoryText =
     "The library could not be opened. History and bookmarks of this session will not be saved.";
+
+// What the user must be told about this run's library.
+struct LibraryNotice {
+    // Where the damaged library file now is.
+    std::optional<std::filesystem::path> moved_to;
+    // Set when this session keeps the library in memory: the error's text.
+    std::optional<std::string> memory_error;
+    friend bool operator==(const LibraryNotice&, const LibraryNotice&) = default;
+};
 
 using LibraryWorker = vuro::persist::DatabaseWorker;
 
@@ -53,15 +64,21 @@ public:
     // Set when the file could not be opened and the library runs in memory:
     // the error's display text.
     std::optional<std::string> fallback_error() const;
+    // Once the library is open: the notice for the user, the first time it
+    // is asked for; none when there is nothing to tell or it was taken.
+    std::optional<LibraryNotice> take_notice();
 
 private:
     LibraryWorker open();
+    // Answers whether the file was moved.
+    bool set_aside_damaged(const std::filesystem::path& file, const vuro::persist::DbError& error);
 
     Options options_;
     std::once_flag once_;
     std::optional<LibraryWorker> worker_;
     mutable std::mutex lock_;
-    std::optional<std::string> fallback_error_;
+    LibraryNotice notice_;
+    bool notice_taken_ = false;
 };
 
 // The process's library worker, opening it on first use from any thread.
@@ -70,5 +87,7 @@ const LibraryWorker& library_store();
 void library_store_warm_up();
 // Present when this run keeps the library in memory after a failed open.
 std::optional<std::string> library_store_fallback_error();
+// The process library's notice for the user, once (see `take_notice`).
+std::optional<LibraryNotice> library_store_take_notice();
 
 }  // namespace pellix

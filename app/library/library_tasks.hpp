@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "library/library_store.hpp"
 #include "vuro/base/futures.hpp"
@@ -34,6 +37,13 @@ EditReply library_edit_submit(F edit) {
 vuro::Signal<std::uint64_t> library_revision();
 // Adds one and notifies.
 void library_revision_bump();
+// The same for a recorded visit, noting which address it changed, so that a
+// view can refresh that row instead of reading everything again.
+void library_visit_recorded(std::string url);
+// The addresses of the visits that made every change after `revision`,
+// each once, oldest first; none when any other change came in between (or the notes
+// no longer reach back that far).
+std::optional<std::vector<std::string>> library_visits_since(std::uint64_t revision);
 
 // Logs a failure as "changing the library failed: ...", so an edit the
 // user made and that did not stick is not silently lost.

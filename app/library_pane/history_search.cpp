@@ -38,19 +38,59 @@ std::vector<std::uint32_t> scan_rows(const HistoryIndexData& index, const std::v
     return found;
 }
 
+// History order: last visit, newest first; then the higher id.
+bool newer(const HistoryEntry& a, const HistoryEntry& b) {
+    return a.last_visit != b.last_visit ? a.last_visit > b.last_visit : a.id > b.id;
+}
+
+void append_folded(HistoryIndexData& index, const HistoryEntry& entry) {
+    index.starts.push_back(static_cast<std::uint32_t>(index.folded.size()));
+    index.folded.append(vuro::to_lower(entry.url)).push_back('\0');
+    index.folded.append(vuro::to_lower(entry.title)).push_back('\0');
+}
+
 }  // namespace
 
-HistoryIndex library_history_index(std::vector<HistoryEntry> entries) {
+HistoryIndex library_history_index(std::vector<HistoryEntry> entries, std::uint64_t revision) {
     auto index = std::make_shared<HistoryIndexData>();
     index->starts.reserve(entries.size() + 1);
-    for (const HistoryEntry& entry : entries) {
-        index->starts.push_back(static_cast<std::uint32_t>(index->folded.size()));
-        index->folded.append(vuro::to_lower(entry.url)).push_back('\0');
-        index->folded.append(vuro::to_lower(entry.title)).push_back('\0');
-    }
+    for (const HistoryEntry& entry : entries) append_folded(*index, entry);
     index->starts.push_back(static_cast<std::uint32_t>(index->folded.size()));
     index->entries = std::move(entries);
+    index->revision = revision;
     return index;
+}
+
+HistoryIndex library_history_index_touch(const HistoryIndexData& index, const std::vector<std::string>& touched,
+                                         std::vector<HistoryEntry> rows, std::uint64_t revision) {
+    std::ranges::sort(rows, newer);
+    auto next = std::make_shared<HistoryIndexData>();
+    next->entries.reserve(index.entries.size() + rows.size());
+    next->starts.reserve(index.entries.size() + rows.size() + 1);
+    next->folded.reserve(index.folded.size());
+    const auto replaced = [&](const HistoryEntry& entry) {
+        return std::ranges::find(touched, entry.url) != touched.end() ||
+               std::ranges::any_of(rows, [&](const HistoryEntry& row) { return row.id == entry.id; });
+    };
+    auto row = rows.begin();
+    for (std::uint32_t i = 0; i < index.entries.size(); ++i) {
+        const HistoryEntry& entry = index.entries[i];
+        if (replaced(entry)) continue;
+        for (; row != rows.end() && newer(*row, entry); ++row) {
+            append_folded(*next, *row);
+            next->entries.push_back(*row);
+        }
+        next->starts.push_back(static_cast<std::uint32_t>(next->folded.size()));
+        next->folded.append(row_text(index, i));
+        next->entries.push_back(entry);
+    }
+    for (; row != rows.end(); ++row) {
+        append_folded(*next, *row);
+        next->entries.push_back(*row);
+    }
+    next->starts.push_back(static_cast<std::uint32_t>(next->folded.size()));
+    next->revision = revision;
+    return next;
 }
 
 std::vector<HistoryEntry> HistorySearch::search(const HistoryIndex& index, std::string_view typed, std::size_t limit) {

@@ -25,11 +25,17 @@ struct HistoryIndexData {
     std::vector<HistoryEntry> entries;
     std::string folded;                 // address NUL title NUL, row after row
     std::vector<std::uint32_t> starts;  // where each row's text starts; one more at the end
+    std::uint64_t revision = 0;         // the library revision it was read at
 };
 // One read of the whole history, newest first; never changed once made.
 using HistoryIndex = std::shared_ptr<const HistoryIndexData>;
 
-HistoryIndex library_history_index(std::vector<HistoryEntry> entries);
+HistoryIndex library_history_index(std::vector<HistoryEntry> entries, std::uint64_t revision = 0);
+// `index` with the rows of `touched` addresses replaced by `rows` (what the
+// library now holds for them; an address without a row is gone), in history
+// order; the other rows keep their lower-cased text.
+HistoryIndex library_history_index_touch(const HistoryIndexData& index, const std::vector<std::string>& touched,
+                                         std::vector<HistoryEntry> rows, std::uint64_t revision);
 
 class HistorySearch {
 public:

@@ -10,6 +10,7 @@
 
 #include "browser/prompts.hpp"
 #include "catalog/browser_catalog.hpp"
+#include "library/library_notice.hpp"
 #include "library/library_store.hpp"
 #include "pellix/adblock/level_setting.hpp"
 #include "vuro/localization/fluent_parser.hpp"
@@ -165,7 +166,9 @@ TEST(BrowserCatalog, KeysTheBrowserCodeAsksForAreDefinedInEveryLanguage) {
     for (std::string_view word : {"off", "light", "strong", "aggressive", "custom"})
         keys.emplace_back(library_level_label(word));
     keys.emplace_back(kLibraryInMemoryKey);
+    keys.emplace_back("library_replaced");
     const std::vector<vuro::LocalizedMessage> built = {
+        vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("library_kept_as"), "path", "/d/library.db.x"),
         browser_download_progress_message("1 MB", "2 MB"),
         browser_blocking_ready_message(2),
         browser_list_updated_message(UpdatedUnit::Minutes, 5),
@@ -189,6 +192,32 @@ TEST(BrowserCatalog, KeysTheBrowserCodeAsksForAreDefinedInEveryLanguage) {
         EXPECT_EQ(resolve(browser_download_progress_message("1 MB", "2 MB")), "1 MB of 2 MB");
         EXPECT_EQ(resolve(browser_blocking_ready_message(1)), "Using 1 filter list, kept up to date.");
         EXPECT_EQ(resolve(browser_list_updated_message(UpdatedUnit::Hours, 3)), "Updated 3 hours ago");
+    });
+}
+
+TEST(BrowserCatalog, TheLibraryNoticeSaysWhatBecameOfTheLibraryAndWhereTheOldFileIs) {
+    const std::filesystem::path moved = "/data/pellix/library.db.unreadable-0123456789abcdef";
+    const struct {
+        LibraryNotice notice;
+        std::string_view title;
+        std::string message;
+    } cases[] = {
+        {{moved, std::nullopt}, "The library could not be read, so a new one was started.",
+         "The old library was kept as " + moved.string() + "."},
+        {{std::nullopt, "Driver: creating /ro: Read-only file system"}, kLibraryInMemoryText,
+         "Driver: creating /ro: Read-only file system"},
+        {{moved, "Driver: disk I/O error"}, kLibraryInMemoryText, "The old library was kept as " + moved.string() + "."},
+    };
+    with_browser_catalog([&] {
+        vuro::l10n_set_locale("en");
+        for (const auto& c : cases) {
+            const ChoiceDialog dialog = library_notice_dialog(c.notice);
+            EXPECT_EQ(dialog.title, c.title);
+            ASSERT_TRUE(dialog.message);
+            EXPECT_EQ(vuro::l10n_strip_isolation_marks(*dialog.message), c.message);
+            ASSERT_EQ(dialog.choices.size(), 1u);
+            EXPECT_EQ(dialog.choices[0].role, kChoiceRoleDefault);
+        }
     });
 }
 

@@ -5,7 +5,9 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
+#include "chrome/page_view.hpp"
 #include "library/library_tasks.hpp"
+#include "vuro/webview/web_view_piece.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "vuro/prefs/typed.hpp"
 
@@ -248,6 +250,23 @@ TEST_F(NavigationTest, ALoadedPageClosesTheFindBarButNotOneOpenedWhileTheVisitIs
         settle_until([&] { return library_revision().get_untracked() > revision; });
         settle();
         EXPECT_TRUE(t.find_shown.get_untracked());
+    });
+}
+
+TEST_F(NavigationTest, TheViewsReportOfTheAddressIsThePageLoaded) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://quick.example/");
+        const BrowserTab t = selected(b);
+        vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+        t.typed_navigation.set(true);
+        const auto generation = t.navigation_generation.get_untracked();
+        // Sent at once when a load ends, unlike the batched state reports,
+        // between two of which a quick load can pass unseen.
+        ASSERT_TRUE(piece.events.on_url_changed);
+        piece.events.on_url_changed();
+        settle();
+        EXPECT_FALSE(t.typed_navigation.get_untracked());
+        EXPECT_EQ(t.navigation_generation.get_untracked(), generation + 1);
     });
 }
 

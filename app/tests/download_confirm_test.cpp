@@ -143,6 +143,8 @@ TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
         {std::string("evil\0.sh", 8), "evil.sh"},
         {"a/b\\c:d?.txt", "cd.txt"},
         {" .hidden. ", "hidden"},
+        {std::string(300, 'L') + ".txt", std::string(251, 'L') + ".txt"},  // longer than a file name can be
+        {"report\u202etxt.exe", "reporttxt.exe"},                           // would read "reportexe.txt"
     };
     on_browser_thread([&] {
         std::uint64_t id = 100;
@@ -160,6 +162,22 @@ TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
             if (entry.path() == folder) continue;
             EXPECT_EQ(entry.path().parent_path(), folder) << entry.path();
         }
+    });
+}
+
+TEST_F(DownloadConfirmTest, AFileThatCannotBeCreatedFailsWithItsOwnReason) {
+    on_browser_thread([&] {
+        // The folder exists, but no file can be made in it.
+        const fs::path unwritable = "/proc/self";
+        const std::size_t before = answers.given.size();
+        signal_update_downloads_prepend(library_downloads(), 120, "a.txt", "https://files.example/a.txt", std::nullopt);
+        download_save_to_folder(answers.responder(120), unwritable, "a.txt", 120);
+        ASSERT_EQ(answers.given.size(), before + 1);
+        EXPECT_FALSE(answers.given.back().ok);
+        const Download entry = library_downloads().get_untracked().at(0);
+        EXPECT_EQ(entry.state, DownloadState(DownloadFailed{
+                                   download_save_failure(unwritable, std::make_error_code(std::errc::no_such_file_or_directory))}));
+        EXPECT_EQ(std::get<DownloadFailed>(entry.state).message, "cannot save in /proc/self: No such file or directory");
     });
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "fixtures/fixture_files.hpp"
 #include "library/favicon_image.hpp"
@@ -230,12 +231,14 @@ struct MainQueue {
 
 struct FetchFixture {
     std::shared_ptr<http::TransportSlot> slot = http::http_transport_slot_new();
-    std::shared_ptr<http::HttpSimulation> network = http::HttpSimulation::create();
+    std::shared_ptr<http::HttpSimulation> network;
     MainQueue main;
     // Told when the site's own "/favicon.ico", always the last candidate, is asked for.
     std::shared_ptr<MainQueue> fallback_asked = std::make_shared<MainQueue>();
 
-    explicit FetchFixture(std::string icon_bytes) {
+    explicit FetchFixture(std::string icon_bytes,
+                          std::shared_ptr<http::HttpSimulation> on = http::HttpSimulation::create())
+        : network(std::move(on)) {
         network->set_intercept_all(true);
         network->add_http_handler(
             [](std::string_view, std::string_view url) { return url.ends_with("/favicon.ico"); },
@@ -303,6 +306,46 @@ TEST(Favicons, ALateIconIsStoredButNotShownInATabThatMovedOn) {
         ASSERT_TRUE(net.main.run_one());
         EXPECT_FALSE(tab.icon.get_untracked());
         EXPECT_TRUE(store->for_url("https://a.example/"));
+    });
+}
+
+TEST(Favicons, ACandidateSilentForEightSecondsIsPassedOver) {
+    on_fresh_thread([] {
+        TempDir cache;
+        auto clock = std::make_shared<http::ManualClock>();
+        FetchFixture net(png_of(16, 16), http::HttpSimulation::with_clock(clock));
+        net.network->add_http_handler(
+            [](std::string_view, std::string_view url) { return url.ends_with("/bad.png"); },
+            [](http::TransportRequest) -> std::expected<http::SimulatedResponse, http::HttpError> {
+                http::SimulatedResponse response;
+                response.delay = std::chrono::minutes(5);
+                return response;
+            });
+        auto store = std::make_shared<FaviconStore>(cache.path());
+        FaviconTab tab{vuro::signal_new_root<std::optional<FaviconBytes>>(std::nullopt),
+                       [] { return std::string("https://a.example/"); }};
+        store->page_loaded(tab, "https://a.example/", kAnswer, std::nullopt, net.fetcher());
+        const auto asked = [&](std::string_view url) { return net.network->attempts("GET", url); };
+        // The simulation's answers are jobs due at once on its clock.
+        const auto settle = [&](const auto& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!done() && std::chrono::steady_clock::now() < deadline) {
+                clock->advance(std::chrono::nanoseconds(0));
+                std::this_thread::yield();
+            }
+            return done();
+        };
+        ASSERT_TRUE(settle([&] { return asked("https://a.example/bad.png") == 1; }));
+        clock->advance(std::chrono::milliseconds(7999));
+        EXPECT_EQ(asked("https://a.example/good.png"), 0u);
+        clock->advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(settle([&] {
+            std::lock_guard guard(net.main.lock);
+            return !net.main.posted.empty();
+        }));
+        ASSERT_TRUE(net.main.run_one());
+        EXPECT_EQ(asked("https://a.example/good.png"), 1u);
+        EXPECT_TRUE(tab.icon.get_untracked());
     });
 }
 

@@ -52,6 +52,40 @@ TEST_F(LibraryLoaderTest, HistoryLoadsOnceAndOnlyTheNewestSearchWrites) {
     });
 }
 
+TEST_F(LibraryLoaderTest, ARecordedVisitRefreshesItsOwnHistoryRowOnly) {
+    on_browser_thread([&] {
+        visit("https://index-old.example/", "Old", 1000);
+        visit("https://index-again.example/", "Again", 2000);
+        auto holder = vuro::signal_new(std::vector<HistoryIndex>{});
+        const auto resource = library_history_index_resource(holder);
+        settle_until([&] { return resource.state.get_untracked() == LoadState::Ready; });
+        const auto rows = [&] { return urls(holder.get_untracked().front()->entries); };
+        const auto position = [&](const std::string& url) {
+            const auto all = rows();
+            return std::ranges::find(all, url) - all.begin();
+        };
+        ASSERT_LT(position("https://index-again.example/"), position("https://index-old.example/"));
+
+        // Written without telling the views: a full read would show it.
+        visit("https://index-unannounced.example/", "Unannounced", 3000);
+        // The browser records a visit of the older page and says so.
+        visit("https://index-old.example/", "Old", 4000);
+        library_visit_recorded("https://index-old.example/");
+        settle_until([&] { return position("https://index-old.example/") == 0; });
+        EXPECT_EQ(position("https://index-unannounced.example/"), static_cast<std::ptrdiff_t>(rows().size()));
+        const HistoryEntry& refreshed = holder.get_untracked().front()->entries.front();
+        EXPECT_EQ(refreshed.visits, 2);
+        EXPECT_EQ(refreshed.last_visit, 4000);
+        HistorySearch search;
+        EXPECT_EQ(urls(search.search(holder.get_untracked().front(), "INDEX-O", 10)),
+                  (std::vector<std::string>{"https://index-old.example/"}));
+
+        // Any other change reads the whole history again.
+        library_revision_bump();
+        settle_until([&] { return position("https://index-unannounced.example/") < static_cast<std::ptrdiff_t>(rows().size()); });
+    });
+}
+
 TEST_F(LibraryLoaderTest, BookmarksAndFavouritesFollowLibraryEdits) {
     on_browser_thread([&] {
         auto bookmarks = vuro::signal_new(std::vector<Bookmark>{});

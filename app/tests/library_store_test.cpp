@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <latch>
 #include <sstream>
@@ -96,15 +98,85 @@ TEST(LibraryStore, UncreatableFolderFallsBackToMemoryWithOneErrorLine) {
     EXPECT_TRUE(store.fallback_error()->starts_with("Driver: creating "));
 }
 
-TEST(LibraryStore, UnreadableFileIsLeftAsItWas) {
+// A library of a few pages, cut off halfway as a crash of the disk or a
+// careless copy leaves it.
+std::string truncated_library(const std::filesystem::path& scratch) {
+    {
+        LibraryStore store({false, scratch});
+        for (int i = 0; i < 200; ++i) add_bookmark(store.get(), "https://site" + std::to_string(i) + ".test/page");
+    }
+    // The worker closes the database on its own thread; its log is folded
+    // into the file and removed then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::exists(scratch / "library.db-wal")) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the library was never closed";
+            break;
+        }
+        std::this_thread::yield();
+    }
+    const std::string whole = file_bytes(scratch / "library.db");
+    return whole.substr(0, whole.size() / 2);
+}
+
+TEST(LibraryStore, ADamagedFileIsMovedAsideOnceAndANewLibraryKeepsTheNextSessions) {
+    TempDir scratch;
+    const struct {
+        std::string_view name;
+        std::string bytes;
+    } damaged[] = {
+        {"garbage", std::string(8192, '\x5a')},
+        {"truncated", truncated_library(scratch.path())},
+    };
+    for (const auto& fixture : damaged) {
+        SCOPED_TRACE(fixture.name);
+        TempDir dir;
+        dir.write("library.db", fixture.bytes);
+        dir.write("library.db-wal", "stale log");
+        {
+            LibraryStore first({false, dir.path()});
+            add_bookmark(first.get(), "https://kept.test/");
+            EXPECT_FALSE(first.fallback_error());
+            const auto notice = first.take_notice();
+            ASSERT_TRUE(notice && notice->moved_to);
+            EXPECT_FALSE(notice->memory_error);
+            EXPECT_EQ(notice->moved_to->parent_path(), dir.path());
+            EXPECT_EQ(file_bytes(*notice->moved_to), fixture.bytes) << "the damaged file is kept for the user";
+            EXPECT_NE(file_bytes(dir.file("library.db-wal")), "stale log") << "the old log is not replayed";
+            EXPECT_FALSE(first.take_notice()) << "the user is told once";
+        }
+        // The next sessions open the new library and keep what they add.
+        for (std::size_t start = 1; start <= 2; ++start) {
+            LibraryStore next({false, dir.path()});
+            EXPECT_EQ(bookmark_count(next.get()), start);
+            EXPECT_FALSE(next.take_notice());
+            add_bookmark(next.get(), "https://again" + std::to_string(start) + ".test/");
+        }
+    }
+}
+
+TEST(LibraryStore, AFileThatCannotBeOpenedForOtherReasonsIsLeftAsItWasAndTheUserIsTold) {
     TempDir dir;
-    const std::string garbage(8192, '\x5a');
-    const auto file = dir.write("library.db", garbage);
-    vuro::LogCapture log;
-    LibraryStore store({false, dir.path()});
+    const auto blocker = dir.write("not-a-folder", "x");
+    LibraryStore store({false, blocker / "data"});
     add_bookmark(store.get(), "https://a.test/");
-    EXPECT_TRUE(store.fallback_error());
-    EXPECT_EQ(file_bytes(file), garbage);
+    const auto notice = store.take_notice();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->moved_to);
+    ASSERT_TRUE(notice->memory_error);
+    EXPECT_TRUE(notice->memory_error->starts_with("Driver: creating ")) << *notice->memory_error;
+    EXPECT_FALSE(store.take_notice());
+    EXPECT_EQ(file_bytes(blocker), "x");
+}
+
+TEST(LibraryStore, AHealthyOrMemoryLibraryHasNothingToTell) {
+    TempDir dir;
+    LibraryStore file({false, dir.path()});
+    (void)file.get();
+    EXPECT_FALSE(file.take_notice());
+    LibraryStore memory({true, dir.path()});
+    (void)memory.get();
+    EXPECT_FALSE(memory.take_notice());
 }
 
 TEST(LibraryStore, ConcurrentFirstUsersShareOneWorker) {

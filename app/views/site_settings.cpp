@@ -5,6 +5,7 @@
 #include "pellix/adblock/settings_json.hpp"
 #include "pellix/adblock/site_level.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "vuro/reactive/scope.hpp"
 
@@ -24,16 +25,9 @@ std::string view_selected_public_url(const Browser& browser) {
 }
 
 void prefs_site_blocking_set(std::string_view page_url, std::optional<std::string_view> level_word) {
-    const auto site = addr_site_key(page_url);
-    if (!site) return;
-    const std::string stored = vuro::prefs_string_signal(kPrefBlockingSites).get_untracked();
-    SiteLevels sites = read_site_levels(stored);
-    const SiteLevels before = sites;
     std::optional<Level> level;
     if (level_word) level = library_level_from_word(*level_word, CustomLists{});
-    adblock_set_site_level(sites, *site, std::move(level));
-    if (sites == before) return;
-    vuro::prefs_string_set(kPrefBlockingSites, library_site_levels_to_json(sites));
+    prefs_blocking_site_set(page_url, std::move(level));
 }
 
 std::optional<std::string> view_site_blocking_choice(const Browser& browser) {

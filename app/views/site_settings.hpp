@@ -18,8 +18,8 @@ namespace pellix {
 // The selected tab's public address; empty without a tab.
 std::string view_selected_public_url(const Browser& browser);
 
-// Sets (or, without a level word, removes) the entry of the page's site;
-// nothing for an address without a site. Writes only when the map changed.
+// Sets (or, without a level word, removes) the entry of the page's site
+// through `prefs_blocking_site_set`; nothing for an address without a site.
 void prefs_site_blocking_set(std::string_view page_url, std::optional<std::string_view> level_word);
 
 // The level word of the selected page's site entry, or none.

@@ -10,7 +10,9 @@
 
 namespace vuro {
 namespace detail {
-std::atomic<std::uint8_t> g_max_level{static_cast<std::uint8_t>(Level::Off)};
+// Until a logger is installed the level admits errors and warnings, which
+// wait for it (start-up runs before the console writer exists).
+std::atomic<std::uint8_t> g_max_level{static_cast<std::uint8_t>(Level::Warn)};
 namespace {
 thread_local LogCapture* t_capture = nullptr;
 }
@@ -18,10 +20,22 @@ bool capture_active() { return t_capture != nullptr; }
 }  // namespace detail
 
 namespace {
+
+struct EarlyRecord {
+    Level level;
+    std::string target;
+    std::string message;
+};
+// A process that never installs a logger (a test program) keeps no more.
+constexpr std::size_t kMaxEarlyRecords = 256;
+
 std::mutex g_logger_mutex;
-std::unique_ptr<Logger> g_logger;
+std::unique_ptr<Logger> g_logger;          // guarded by g_logger_mutex
+std::vector<EarlyRecord> g_early_records;  // guarded by g_logger_mutex
 std::atomic<bool> g_level_set{false};
 std::atomic<Logger*> g_logger_ptr{nullptr};
+
+bool kept_early(Level level) { return level == Level::Error || level == Level::Warn; }
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
@@ -43,8 +57,9 @@ std::string_view colour_code(Level level) {
 
 // Without colour the line must not drive the terminal either: colour
 // sequences in the message are dropped, and every other control character but
-// tab and line feed (an OSC title, a bell, a carriage return that would hide
-// the line, a C1 control) is written as a visible escape.
+// tab (an OSC title, a bell, a carriage return that would hide the line, a
+// line feed that would start a forged record, a C1 control) is written as a
+// visible escape.
 std::string plain_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -59,7 +74,7 @@ std::string plain_text(std::string_view text) {
                 continue;
             }
         }
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
             out += fmt::format("\\x{:02x}", c);
         } else if (c == 0xc2 && i + 1 < text.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f) {
             out += fmt::format("\\u{:04x}", byte(++i));
@@ -82,18 +97,38 @@ public:
 void set_max_level(Level level) { detail::g_max_level.store(static_cast<std::uint8_t>(level)); }
 
 bool install_logger(std::unique_ptr<Logger> logger) {
-    std::lock_guard lock(g_logger_mutex);
-    if (g_logger) return false;
-    g_logger = std::move(logger);
-    g_logger_ptr.store(g_logger.get());
+    std::vector<EarlyRecord> early;
+    Logger* installed = nullptr;
+    {
+        std::lock_guard lock(g_logger_mutex);
+        if (g_logger) return false;
+        g_logger = std::move(logger);
+        installed = g_logger.get();
+        g_logger_ptr.store(installed);
+        early.swap(g_early_records);
+    }
+    for (const EarlyRecord& record : early) {
+        if (static_cast<std::uint8_t>(record.level) <= detail::g_max_level.load(std::memory_order_relaxed))
+            installed->log(record.level, record.target, record.message);
+    }
     return true;
 }
 
 void log_record(Level level, std::string_view target, std::string_view message) {
     if (LogCapture* capture = detail::t_capture)
         capture->records_.push_back({level, std::string(target), std::string(message)});
+    Logger* logger = g_logger_ptr.load();
+    if (logger == nullptr && kept_early(level)) {
+        std::lock_guard lock(g_logger_mutex);
+        logger = g_logger.get();
+        if (logger == nullptr) {
+            if (g_early_records.size() < kMaxEarlyRecords)
+                g_early_records.push_back({level, std::string(target), std::string(message)});
+            return;
+        }
+    }
     if (static_cast<std::uint8_t>(level) > detail::g_max_level.load(std::memory_order_relaxed)) return;
-    if (Logger* logger = g_logger_ptr.load()) logger->log(level, target, message);
+    if (logger != nullptr) logger->log(level, target, message);
 }
 
 std::string_view level_name(Level level) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 
@@ -23,7 +28,9 @@ TEST(Console, WithoutColourNoControlCharacterReachesTheTerminal) {
         {"ok\rFAKE", "ok\\x0dFAKE"},
         {"a\x1b[2;31mb\x1b[", "ab\\x1b["},             // a whole colour sequence goes, a cut one is shown
         {"del\x7f c1\xc2\x9b" "31m", "del\\x7f c1\\u009b31m"},
-        {"tab\tand\nline", "tab\tand\nline"},
+        {"tab\tstays", "tab\tstays"},
+        {"real\nWARN  forged: line", "real\\x0aWARN  forged: line"},  // no second record
+        {"crlf\r\n", "crlf\\x0d\\x0a"},
         {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},  // other text untouched
     };
     for (const auto& c : cases) {
@@ -49,6 +56,38 @@ TEST(Console, ColourDecision) {
     { E e = tty(); e.term = "dumb"; e.clicolor = "1"; cases.push_back({e, true}); }
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(vuro::console_colour_enabled(cases[i].env), cases[i].colour) << "case " << i;
+}
+
+// The process's logger is installed once; this test is the one that does it.
+TEST(Logger, ErrorsAndWarningsMadeBeforeTheLoggerExistAreHandedToIt) {
+    struct Recording final : vuro::Logger {
+        std::vector<std::string>* lines;
+        explicit Recording(std::vector<std::string>* out) : lines(out) {}
+        bool enabled(vuro::Level, std::string_view) const override { return true; }
+        void log(vuro::Level level, std::string_view target, std::string_view message) override {
+            lines->push_back(fmt::format("{} {}: {}", vuro::level_name(level), target, message));
+        }
+    };
+    static std::vector<std::string> lines;
+    EXPECT_TRUE(vuro::log_enabled(vuro::Level::Warn));
+    EXPECT_FALSE(vuro::log_enabled(vuro::Level::Info));
+    vuro::log_error("early", "refused: {}", "empty token");
+    vuro::log_warn("early", "busy");
+    vuro::log_info("early", "never formatted");
+    vuro::set_max_level(vuro::Level::Error);
+    ASSERT_TRUE(vuro::install_logger(std::make_unique<Recording>(&lines)));
+    vuro::log_error("late", "direct");
+    vuro::log_warn("late", "filtered");
+    vuro::set_max_level(vuro::Level::Off);
+
+    // Kept records are filtered by the level in force when the logger arrives.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR early: refused: empty token"), lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("busy"), std::string::npos);
+        EXPECT_EQ(line.find("never formatted"), std::string::npos);
+        EXPECT_EQ(line.find("filtered"), std::string::npos);
+    }
+    EXPECT_EQ(lines.back(), "ERROR late: direct");
 }
 
 TEST(Contain, LogsAndAnswersTheDefault) {

@@ -11,6 +11,9 @@ namespace {
 
 using Capture = RefCell<std::optional<std::vector<std::string>>>;
 
+// The user-interface thread's override; plain data, so it outlives no one.
+thread_local std::optional<ModifierSet> t_synthetic_modifiers;
+
 void set_capture(Capture& capture, bool on) {
     capture.replace(on ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt);
 }
@@ -36,6 +39,10 @@ std::optional<NodeId> app_toolbar_scope_host_of(NodeId node) {
         if (member == node) return host;
     return std::nullopt;
 }
+
+void app_synthetic_modifiers_set(std::optional<ModifierSet> modifiers) { t_synthetic_modifiers = modifiers; }
+
+std::optional<ModifierSet> app_synthetic_modifiers() { return t_synthetic_modifiers; }
 
 void app_capture_set_opened_urls(bool on) { set_capture(tree_core_state().captured_urls, on); }
 void app_capture_set_announcements(bool on) { set_capture(tree_core_state().captured_announcements, on); }

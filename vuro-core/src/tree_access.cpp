@@ -115,7 +115,8 @@ void tree_set_text(NodeId node, std::string_view text) {
         if (kind == "vuro.text_area") {
             tree.update_props(node, AnyBox(TextAreaProps{std::string(text)}), false);
         } else if (kind == "vuro.text_field") {
-            tree.update_props(node, AnyBox(TextFieldProps{std::string(text), {}, 1}), false);
+            // The field's text update without the echo flag: the native field shows it.
+            tree.update_props(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{std::string(text), 0}}), false);
         } else {
             // The tree is in use: posting only queues the event and asks for a turn.
             tree_post_node_event(node.pack(), PieceEvent::Named{std::string(text), "vuro:synthesized-text", 0});

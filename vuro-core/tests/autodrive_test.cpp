@@ -67,7 +67,9 @@ TEST_F(AutodriveTest, CommandsBecomeEventsInOrder) {
                             "drag 50 140 0 120 2", "drag 50 20 0 0 0", "drag 50 20 0 0 1", "drag 50 20 0 0 2",
                             "value 0", "value 2.5", "toggle 0", "toggle 1", "select 2", "select " + all,
                             "select " + all, "select " + all, "select " + all));
-    EXPECT_EQ(fake->updates.back().get<TextFieldProps>()->text, "a:b");
+    const auto* update = fake->updates.back().get<PiecePropUpdate>();
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(std::get<PiecePropUpdate::Text>(update->value).text, "a:b");
 }
 
 TEST_F(AutodriveTest, MissingIdsAndFramesAreSkippedAndLogged) {

@@ -56,7 +56,9 @@ TEST_F(EditCommandsTest, InputTextSetsTheTextThenReportsItAsTyped) {
     auto events = std::make_shared<Recorder>();
     tree_attach_to_node(field, events);
     app_input_text(field, "hello");
-    EXPECT_EQ(fake->updates.back().get<TextFieldProps>()->text, "hello");
+    const auto* update = fake->updates.back().get<PiecePropUpdate>();
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(std::get<PiecePropUpdate::Text>(update->value).text, "hello");
     ASSERT_EQ(events->events.size(), 1u);
     EXPECT_EQ(events->events[0].get<PieceEvent::TextChanged>()->text, "hello");
 }

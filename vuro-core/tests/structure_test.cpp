@@ -201,5 +201,34 @@ TEST_F(StructureTest, RemovingADetachedNodeDisposesWithoutTouchingAncestors) {
     EXPECT_EQ(host->pending_native_destroys().size(), 1u);
 }
 
+// Removal takes every listing of a node out of its parent, whatever lists
+// hold it: one that set_children listed twice, one that set_children already
+// dropped (as a keyed list does before it removes what left), and one that
+// moved away and back.
+TEST_F(StructureTest, RemovalFindsEveryListingOfTheNode) {
+    const NodeId a = under(root, label());
+    const NodeId b = under(root, label());
+    const NodeId c = under(root, label());
+    const NodeId box = under(root, wrapper());
+    host->set_children(root, {a, b, a, c, box});
+    host->remove_node(a);
+    EXPECT_THAT(host->node(root)->children, ElementsAre(b, c, box));
+
+    host->set_children(root, {c, box});
+    const std::string b_view = view_of(b);
+    fake->clear_calls();
+    host->remove_node(b);
+    EXPECT_THAT(fake->calls(), ElementsAre("tk_detach_child(h1, " + b_view + ")"));
+    EXPECT_FALSE(host->contains_node(b));
+    EXPECT_THAT(host->node(root)->children, ElementsAre(c, box));
+
+    ASSERT_TRUE(host->move_node(c, box));
+    ASSERT_TRUE(host->move_node(c, root));
+    EXPECT_THAT(host->node(root)->children, ElementsAre(box, c));
+    EXPECT_TRUE(host->node(box)->children.empty());
+    host->remove_node(c);
+    EXPECT_THAT(host->node(root)->children, ElementsAre(box));
+}
+
 }  // namespace
 }  // namespace vuro::testing

@@ -114,10 +114,12 @@ TEST_F(TreeAccessTest, SetTextUpdatesInputsAndNamesAnEventForOtherNodes) {
     tree_attach_to_node(text, label_events);
 
     tree_set_text(field, "typed");
-    const auto* props = fake->updates.back().get<TextFieldProps>();
-    ASSERT_NE(props, nullptr);
-    EXPECT_EQ(props->text, "typed");
-    EXPECT_EQ(props->placeholder, "");
+    const auto* update = fake->updates.back().get<PiecePropUpdate>();
+    ASSERT_NE(update, nullptr);
+    const auto* text_update = std::get_if<PiecePropUpdate::Text>(&update->value);
+    ASSERT_NE(text_update, nullptr);
+    EXPECT_EQ(text_update->text, "typed");
+    EXPECT_EQ(text_update->flag, 0);  // not the field's own echo: the field shows it
     EXPECT_TRUE(field_events->events.empty());
 
     tree_set_text(text, "said");

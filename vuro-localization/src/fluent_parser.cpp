@@ -15,9 +15,10 @@ namespace {
 
 constexpr int kEof = -1;
 
-// Placeables nest through the parser's own recursion; deeper text is refused
-// rather than left to exhaust the stack.
-constexpr int kMaxPlaceableDepth = 100;
+// Placeables, select variants and call arguments nest through the parser's
+// own recursion; every path into it counts against this one bound, and
+// deeper text is refused rather than left to exhaust the stack.
+constexpr int kMaxNestingDepth = 100;
 
 struct ParseFailure {
     std::size_t offset;
@@ -312,13 +313,27 @@ private:
         return pattern;
     }
 
+    // One level of nesting while alive. A failure leaves the count behind;
+    // the next entry starts again from 0.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : parser_(parser) {
+            if (++parser_.depth_ > kMaxNestingDepth) parser_.fail("Expressions nested too deeply");
+        }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& parser_;
+    };
+
     std::unique_ptr<Expression> placeable() {
         expect('{');
-        if (++depth_ > kMaxPlaceableDepth) fail("Placeables nested too deeply");
+        const Nesting nesting(*this);
         skip_blank();
         auto expression = std::make_unique<Expression>(select_or_inline());
         expect('}');
-        --depth_;
         return expression;
     }
 
@@ -458,6 +473,7 @@ private:
     std::unique_ptr<CallArguments> call_arguments() {
         auto args = std::make_unique<CallArguments>();
         expect('(');
+        const Nesting nesting(*this);
         skip_blank();
         while (cur() != ')') {
             Expression argument = inline_expression();

@@ -128,6 +128,34 @@ TEST(FluentParser, DeepNestingIsOneSyntaxError) {
     EXPECT_EQ(parse_resource(ok + "b = " + std::string(101, '{') + "1" + std::string(101, '}') + "\n").errors.size(), 1u);
 }
 
+TEST(FluentParser, EveryRecursivePathCountsAgainstTheOneBound) {
+    const auto nested = [](std::string_view open, std::string_view inner, std::string_view close, int levels) {
+        std::string text;
+        for (int k = 0; k < levels; ++k) text += open;
+        text += inner;
+        for (int k = 0; k < levels; ++k) text += close;
+        return text;
+    };
+    const struct {
+        std::string_view name;
+        std::string value;
+        std::size_t errors;
+    } cases[] = {
+        {"call arguments", "{ " + nested("NUMBER(", "1", ")", 20000) + " }", 1},
+        {"term arguments", "{ " + nested("-t(", "1", ")", 20000) + " }", 1},
+        {"placeables as arguments", nested("{ NUMBER(", "1", ") }", 20000), 1},
+        {"select variants", nested("{ $x ->\n *[a] ", "v", "\n}", 20000), 1},
+        {"calls within the bound", "{ " + nested("NUMBER(", "1", ")", 99) + " }", 0},
+        {"calls past the bound", "{ " + nested("NUMBER(", "1", ")", 100) + " }", 1},
+    };
+    for (const auto& c : cases) {
+        const Resource resource = parse_resource("a = " + c.value + "\nb = ok\n");
+        EXPECT_EQ(resource.errors.size(), c.errors) << c.name;
+        ASSERT_FALSE(resource.messages.empty()) << c.name;
+        EXPECT_EQ(resource.messages.back().id, "b") << c.name;
+    }
+}
+
 TEST(FluentBundle, FirstDefinitionWins) {
     FluentBundle bundle("en");
     bundle.set_use_isolating(false);

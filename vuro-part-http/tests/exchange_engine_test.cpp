@@ -21,6 +21,10 @@ std::string describe(const BodyChunk& chunk) {
 }
 
 struct EngineFixture : ::testing::Test {
+    // The sinks hold their exchanges, which hold the client and so the
+    // transport: letting them go ends that cycle.
+    ~EngineFixture() override { transport->sinks.clear(); }
+
     std::shared_ptr<FakeTransport> transport =
         std::make_shared<FakeTransport>(testing::caps_with({Flag::ClientFollowsRedirects}));
     Waker waker = Waker::noop();

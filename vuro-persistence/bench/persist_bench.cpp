@@ -146,8 +146,9 @@ void BM_LoadRowsIntoStore(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kLoadRows * state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// From a committed write of 100 rows to the id-list change of a live query
-// over 100,000 history rows, newest visit first.
+// A write of 100 rows from its commit to the id-list change of a live query
+// over 100,000 history rows, newest visit first: the flush commits the rows
+// and refreshes the query it touched. Staging the rows is not timed.
 void BM_LiveQueryAfterWrite(benchmark::State& state) {
     TempDir folder;
     auto container = open_library(folder.path() / "library.db");
@@ -161,12 +162,9 @@ void BM_LiveQueryAfterWrite(benchmark::State& state) {
         state.PauseTiming();
         insert_batch(**container, next, 100);
         next += 100;
-        query->stale = false;  // the refresh is timed on its own below
-        query->refresh_after_flush = false;
-        if (!vp::persist_container_flush(**container)) throw std::runtime_error("flush");
         const std::uint64_t before = query->version.get_untracked();
         state.ResumeTiming();
-        vp::live_query_refresh(**container, *query);
+        if (!vp::persist_container_flush(**container)) throw std::runtime_error("flush");
         if (query->version.get_untracked() != before + 1) throw std::runtime_error("no change");
     }
     state.counters["ids"] = static_cast<double>(query->state.borrow()->ids.size());

@@ -77,7 +77,7 @@ void vuro_webview_xaml_navigate(VuroXamlHandle handle, const char* url) {
         view->initial_url = from_utf8(url);
         return;
     }
-    view->page->load(engine_url(from_utf8(url)));
+    view->page->load(engine_url(*view, from_utf8(url)));
 }
 
 void vuro_webview_xaml_go_back(VuroXamlHandle handle) {

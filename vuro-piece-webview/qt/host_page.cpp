@@ -82,16 +82,19 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->page) return;
     view->loading = false;
-    const QString url = framework_url(info.url());
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(url));
+        const QString failed = framework_url(info.url());
+        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
         send_notice(*view, compact({{"kind", "load-error"},
-                                    {"url", url},
+                                    {"url", failed},
                                     {"error", load_error_kind(info)},
                                     {"code", info.errorCode()},
                                     {"text", info.errorString()}}));
-        if ((view = find_view(own)) == nullptr) return;
+        if ((view = find_view(own)) == nullptr || !view->page) return;
     }
+    // The page the view shows now: a navigation that committed nothing (an
+    // address handed to another program, a stop, a refusal) leaves it as it was.
+    const QString url = framework_url(view->page->url());
     if (!url.isEmpty() && view->url_callback != nullptr && view->context != 0) {
         view->url_callback(view->context, to_utf8(url).c_str());
         if ((view = find_view(own)) == nullptr) return;
@@ -279,11 +282,16 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
     const QString address = framework_url(url);
     const std::string address_text = to_utf8(address);
     const bool resource = is_resource_host_url(address_text);
-    // A view reaches only its own registration of the resource host.
+    // A view reaches only its own registration of the resource host, and only
+    // the asset folder it maps.
     if (resource && (view->resource_host_id == 0 ||
                      !address.startsWith(QString("https://%1/%2/").arg(QString::fromUtf8(kResourceHostName.data(),
                                                                                           kResourceHostName.size()))
                                              .arg(view->resource_host_id)))) {
+        info.block(true);
+        return;
+    }
+    if (url.scheme() == kAssetScheme && url.host() != view->asset_host) {
         info.block(true);
         return;
     }
@@ -299,12 +307,19 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
             return;
         }
     }
+    const bool navigation = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+                            info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
     if (url.scheme() == "https") {
-        const QUrl target = engine_url(address);
+        const QUrl target = engine_url(*view, address);
         if (target.scheme() != url.scheme()) {
-            if (target.scheme() == kResourceScheme) routed_.append(target);
+            if (target.scheme() == kResourceScheme) {
+                routed_.append(target);
+                if (navigation) note_resource_navigation(target);
+            }
             info.redirect(target);
         }
+    } else if (url.scheme() == kResourceScheme && navigation && !routed_here) {
+        note_resource_navigation(url);
     }
 }
 

@@ -4,6 +4,8 @@
 // loop, as a modal dialog would be. The piece answers every report exactly
 // once; a view torn down meanwhile ends its waits without an answer, and the
 // page gets the not-accepted default.
+#include <algorithm>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -54,16 +56,22 @@ void send_notice(WebViewCtx& view, const std::string& notice) {
 namespace {
 
 // Accepted downloads still running, by the id of their prompt.
-std::map<std::uint64_t, QPointer<QWebEngineDownloadRequest>>& running_downloads() {
-    static std::map<std::uint64_t, QPointer<QWebEngineDownloadRequest>> table;
+struct RunningDownload {
+    QPointer<QWebEngineDownloadRequest> download;
+    QPointer<QWebEngineProfile> profile;  // kept while the download runs
+};
+
+std::map<std::uint64_t, RunningDownload>& running_downloads() {
+    static std::map<std::uint64_t, RunningDownload> table;
     return table;
 }
 
 // Progress and the end of an accepted download. A download goes on when the
 // tab that asked for it closes, so its notices are sent without a view then
 // (context 0): the piece finds the download by its id, not by its view.
-void report_download_progress(QWebEngineDownloadRequest* download, VuroXamlHandle own, std::uint64_t id) {
-    running_downloads()[id] = download;
+void report_download_progress(QWebEngineDownloadRequest* download, QWebEngineProfile* profile, VuroXamlHandle own,
+                              std::uint64_t id) {
+    running_downloads()[id] = RunningDownload{download, profile};
     auto send = [download, own, id] {
         const VuroWebReportCallback callback = host_callbacks().notice;
         if (callback == nullptr) return;
@@ -87,9 +95,14 @@ void report_download_progress(QWebEngineDownloadRequest* download, VuroXamlHandl
                 break;
             default: notice.insert("state", "running"); break;
         }
-        if (download->isFinished()) running_downloads().erase(id);
         const std::string text = QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString();
         callback(view == nullptr ? 0 : view->context, text.c_str());
+        if (!download->isFinished()) return;
+        const auto ended = running_downloads().find(id);
+        if (ended == running_downloads().end()) return;
+        const QPointer<QWebEngineProfile> profile = ended->second.profile;
+        running_downloads().erase(ended);
+        release_if_unused(profile);
     };
     QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, send);
     QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
@@ -97,8 +110,14 @@ void report_download_progress(QWebEngineDownloadRequest* download, VuroXamlHandl
 
 }  // namespace
 
+bool has_running_downloads(const QWebEngineProfile* profile) {
+    return std::ranges::any_of(running_downloads(), [&](const auto& entry) {
+        return entry.second.profile.data() == profile && entry.second.download;
+    });
+}
+
 void watch_downloads(QWebEngineProfile* profile) {
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) {
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
         WebViewCtx* view = find_view_of_page(download->page());
         if (view == nullptr) {
             download->cancel();
@@ -125,7 +144,7 @@ void watch_downloads(QWebEngineProfile* profile) {
         }
         download->setDownloadDirectory(target.absolutePath());
         download->setDownloadFileName(target.fileName());
-        report_download_progress(download, own, id);
+        report_download_progress(download, profile, own, id);
         download->accept();
     });
 }
@@ -137,7 +156,7 @@ extern "C" void vuro_webview_xaml_cancel_download(uint64_t prompt_id) {
     const auto found = running_downloads().find(prompt_id);
     if (found == running_downloads().end()) return;
     // Copied out: cancelling reports at once, which ends the entry.
-    const QPointer<QWebEngineDownloadRequest> download = found->second;
+    const QPointer<QWebEngineDownloadRequest> download = found->second.download;
     if (download && !download->isFinished()) download->cancel();
 }
 

@@ -52,6 +52,7 @@ struct WebViewCtx {
     QString site_base;  // the confinement prefix, in the https form; empty: none
     std::uint64_t resource_host_id = 0;
     QString asset_folder;
+    QString asset_host;  // the engine host serving the view's asset folder; empty: none mapped
     VuroWebUrlCallback link_callback = nullptr;
     VuroWebNewWindowCallback new_window_callback = nullptr;
     QString link_label_foreground;
@@ -84,6 +85,8 @@ std::shared_ptr<WebViewCtx> share_view(VuroXamlHandle handle);
 void finish_teardown(WebViewCtx& view);
 // The view whose page this is; null when gone.
 WebViewCtx* find_view_of_page(const void* page);
+// The live pages on a profile.
+std::vector<HostPage*> pages_of(const QWebEngineProfile* profile);
 
 // Runs `task` on a later turn when the view still exists then.
 void on_ui(VuroXamlHandle own_handle, void (*task)(VuroXamlHandle own_handle));
@@ -108,10 +111,10 @@ QString from_utf8(const char* text);
 std::string to_utf8(const QString& text);
 
 // Page addresses as the framework sees them: the resource and asset hosts
-// under https, whatever scheme serves them inside the engine.
+// under https, whatever scheme and host serve them inside the engine.
 QString framework_url(const QUrl& url);
-// The address the engine loads for a framework address.
-QUrl engine_url(const QString& url);
+// The address the view's engine loads for a framework address.
+QUrl engine_url(const WebViewCtx& view, const QString& url);
 
 // The failure text shown in place of the page, and logged.
 void report_failure(VuroXamlHandle own_handle, const std::string& stage, const std::string& detail);
@@ -127,6 +130,12 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error);
 // Per profile, once: downloads become prompts; cookies are mirrored for reads by URL.
 void watch_downloads(QWebEngineProfile* profile);
 void watch_cookies(QWebEngineProfile* profile);
+bool has_running_downloads(const QWebEngineProfile* profile);
+// Lets a private profile go once no view and no download uses it.
+void release_if_unused(QWebEngineProfile* profile);
+// The marker that has a persistent profile's site storage removed when the
+// profile is next made, before any page can use it.
+inline constexpr char kClearStorageMarker[] = "clear-site-storage";
 
 // Prompts: reports one and waits for its answer (nullopt: no answer, the
 // page gets the not-accepted default). Notices need no answer.

@@ -2,6 +2,7 @@
 // failure text; content installation.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -85,6 +86,24 @@ std::optional<std::filesystem::path> profile_folder(const WebViewCtx& view) {
 
 void on_engine_ready(WebViewCtx& view);
 
+// Site storage that a clearing could not reach while pages were open goes
+// now, before the profile exists; the marker stays until it is gone.
+void remove_storage_marked_for_clearing(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder / kClearStorageMarker, error)) return;
+    std::filesystem::remove_all(folder / "storage", error);
+    if (error) {
+        host_log("site storage could not be cleared (" + error.message() + ")");
+        return;
+    }
+    std::filesystem::remove(folder / kClearStorageMarker, error);
+}
+
+bool profile_in_use(const QString& profile_id) {
+    const auto uses = [&](const auto& entry) { return entry.second->profile_id == profile_id; };
+    return std::ranges::any_of(views(), uses) || std::ranges::any_of(kept_views(), uses);
+}
+
 void create_engine(VuroXamlHandle own_handle) {
     WebViewCtx* view = find_view(own_handle);
     if (view == nullptr || !view->container) return;
@@ -107,9 +126,7 @@ void create_engine(VuroXamlHandle own_handle) {
 void on_engine_ready(WebViewCtx& view) {
     HostPage* page = view.page;
     if (view.transparent) page->setBackgroundColor(Qt::transparent);
-    if (!view.site_base.isEmpty() && view.resource_host_id == 0 && !view.asset_folder.isEmpty()) {
-        set_asset_folder(view.asset_folder);
-    }
+    if (!view.site_base.isEmpty() && view.resource_host_id == 0) view.asset_host = asset_engine_host(view.asset_folder);
     page->setUrlRequestInterceptor(new RequestInterceptor(view.own_handle, page));
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view.scripts_enabled);
     if (view.zoom != 1.0) apply_zoom(view);
@@ -148,6 +165,16 @@ WebViewCtx* find_view_of_page(const void* page) {
     return nullptr;
 }
 
+std::vector<HostPage*> pages_of(const QWebEngineProfile* profile) {
+    std::vector<HostPage*> pages;
+    for (auto& [handle, view] : views()) {
+        HostPage* page = view->page;
+        if (page != nullptr && page->profile() == profile && std::ranges::find(pages, page) == pages.end())
+            pages.push_back(page);
+    }
+    return pages;
+}
+
 void on_ui(VuroXamlHandle own_handle, void (*task)(VuroXamlHandle own_handle)) {
     QTimer::singleShot(0, QCoreApplication::instance(), [own_handle, task] {
         if (find_view(own_handle) != nullptr) task(own_handle);
@@ -176,19 +203,22 @@ QString framework_url(const QUrl& url) {
     if (scheme == kResourceScheme || scheme == kAssetScheme) {
         QUrl https(url);
         https.setScheme("https");
+        if (scheme == kAssetScheme) https.setHost(kAssetHostName);
         return https.toString(QUrl::FullyEncoded);
     }
     return url.toString(QUrl::FullyEncoded);
 }
 
-QUrl engine_url(const QString& text) {
+QUrl engine_url(const WebViewCtx& view, const QString& text) {
     QUrl url(text);
-    if (url.scheme() == "https") {
-        if (url.host() == QString::fromUtf8(kResourceHostName.data(), kResourceHostName.size())) {
-            url.setScheme(kResourceScheme);
-        } else if (url.host() == kAssetHostName) {
-            url.setScheme(kAssetScheme);
-        }
+    if (url.scheme() != "https") return url;
+    if (url.host() == QString::fromUtf8(kResourceHostName.data(), kResourceHostName.size())) {
+        url.setScheme(kResourceScheme);
+    } else if (url.host() == kAssetHostName && !view.asset_host.isEmpty()) {
+        // A view without a staged site maps no folder: the address stays
+        // under https, where no network answers it.
+        url.setScheme(kAssetScheme);
+        url.setHost(view.asset_host);
     }
     return url;
 }
@@ -213,6 +243,7 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
             error = "no private data folder for the profile";
             return nullptr;
         }
+        remove_storage_marked_for_clearing(*folder);
         profile = new QWebEngineProfile(view.profile_id, QCoreApplication::instance());
         profile->setPersistentStoragePath(QString::fromStdString((*folder / "storage").string()));
         profile->setCachePath(QString::fromStdString((*folder / "cache").string()));
@@ -224,10 +255,20 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
     return profile;
 }
 
+void release_if_unused(QWebEngineProfile* profile) {
+    if (profile == nullptr || !profile->isOffTheRecord() || has_running_downloads(profile)) return;
+    const auto found = std::ranges::find_if(profiles(), [&](const auto& entry) { return entry.second == profile; });
+    if (found == profiles().end() || profile_in_use(found->first)) return;
+    profiles().erase(found);
+    // Deleted after the pages that were let go before it.
+    profile->deleteLater();
+}
+
 void finish_teardown(WebViewCtx& view) {
     for (auto entry = views().begin(); entry != views().end();) {
         entry = entry->second.get() == &view ? views().erase(entry) : std::next(entry);
     }
+    QWebEngineProfile* profile = view.page ? view.page->profile() : nullptr;
     VuroXamlHandle own = std::exchange(view.own_handle, nullptr);
     view.page = nullptr;
     view.control = nullptr;
@@ -236,9 +277,14 @@ void finish_teardown(WebViewCtx& view) {
     if (view.torn_down) {
         // Called as the last prompt call returns, still inside the page: the
         // widgets go on the next turn, once the engine's stack has unwound.
-        QTimer::singleShot(0, QCoreApplication::instance(), [own] { vuro_xaml_destroy(own); });
+        QPointer<QWebEngineProfile> held = profile;
+        QTimer::singleShot(0, QCoreApplication::instance(), [own, held] {
+            vuro_xaml_destroy(own);
+            release_if_unused(held);
+        });
     } else {
         vuro_xaml_destroy(own);
+        release_if_unused(profile);
     }
 }
 
@@ -246,7 +292,7 @@ void install_content(WebViewCtx& view) {
     HostPage* page = view.page;
     if (page == nullptr) return;
     if (view.content_installed) {
-        if (!view.initial_url.isEmpty()) page->load(engine_url(view.initial_url));
+        if (!view.initial_url.isEmpty()) page->load(engine_url(view, view.initial_url));
         return;
     }
     view.content_installed = true;
@@ -268,7 +314,7 @@ void install_content(WebViewCtx& view) {
     add_script("vuro-messaging", page_messaging_shim(), false);
     int n = 0;
     for (const QString& source : view.page_scripts) add_script(QString("vuro-page-%1").arg(++n), source, true);
-    if (!view.initial_url.isEmpty()) page->load(engine_url(view.initial_url));
+    if (!view.initial_url.isEmpty()) page->load(engine_url(view, view.initial_url));
 }
 
 }  // namespace vuro::webview::qt

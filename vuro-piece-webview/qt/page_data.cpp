@@ -4,6 +4,7 @@
 // mirror of its cookies for reads by URL.
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include <QBuffer>
@@ -17,10 +18,12 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include "host_page.hpp"
 #include "host_state.hpp"
+#include "vuro/base/file.hpp"
 
 namespace vuro::webview::qt {
 
@@ -156,11 +159,37 @@ std::string navigation(WebViewCtx& view) {
     return value_reply(QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString());
 }
 
+// Clears the storage of the document's own origin; the page keeps running.
+constexpr char kClearOriginStorage[] = R"JS((()=>{
+  try { localStorage.clear(); } catch (e) {}
+  try { sessionStorage.clear(); } catch (e) {}
+  try { indexedDB.databases().then(list => list.forEach(db => indexedDB.deleteDatabase(db.name))).catch(() => {}); } catch (e) {}
+  try { caches.keys().then(keys => keys.forEach(key => caches.delete(key))).catch(() => {}); } catch (e) {}
+  try { navigator.serviceWorker.getRegistrations().then(list => list.forEach(r => r.unregister())).catch(() => {}); } catch (e) {}
+})())JS";
+
+// The engine offers calls for cookies, the HTTP cache and visited links
+// only. Site storage (local and session storage, IndexedDB, cache storage,
+// service workers) is cleared at once for the origins open in the profile's
+// pages; the rest of it is only reachable through the storage folder, which
+// the engine holds open, so it goes when the profile is next made. Until
+// then some may remain, and the answer says so.
 std::string clear(QWebEngineProfile* profile) {
     profile->cookieStore()->deleteAllCookies();
     profile->clearHttpCache();
     profile->clearAllVisitedLinks();
-    return value_reply("true");
+    for (HostPage* page : pages_of(profile)) page->runJavaScript(kClearOriginStorage, QWebEngineScript::MainWorld);
+    if (profile->isOffTheRecord()) {
+        host_log("site storage of origins not open now goes with the private profile");
+    } else {
+        const std::filesystem::path storage(profile->persistentStoragePath().toStdString());
+        if (!write_file_atomic(storage.parent_path() / kClearStorageMarker, "")) {
+            host_log("site storage could not be marked for clearing");
+        } else {
+            host_log("site storage of origins not open now is cleared at the next start");
+        }
+    }
+    return error_reply("StorageError", "clear failed");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "url_schemes.hpp"
 
+#include <map>
 #include <memory>
 
 #include <QBuffer>
@@ -15,16 +16,26 @@
 #include <QWebEngineUrlSchemeHandler>
 
 #include "host_state.hpp"
+#include "vuro/base/hash.hpp"
 #include "vuro/webview/resource_interception.hpp"
 
 namespace vuro::webview::qt {
 
 namespace {
 
-QString& asset_folder() {
-    static QString folder;
-    return folder;
+// The folder each asset engine host serves.
+std::map<QString, QString>& asset_folders() {
+    static std::map<QString, QString> folders;
+    return folders;
 }
+
+// Resource-scheme addresses a page is navigating to, oldest first. A few
+// only: an entry whose request never came is pushed out by later ones.
+QList<QUrl>& resource_navigations() {
+    static QList<QUrl> pending;
+    return pending;
+}
+constexpr qsizetype kNavigationsKept = 32;
 
 QWebEngineUrlRequestJob::Error job_error_for(std::uint16_t status) {
     switch (status) {
@@ -49,7 +60,7 @@ QByteArray content_type_of(std::string_view header_text) {
 // lives on the user-interface thread; the worker only posts back to it.
 class JobResource final : public InterceptedResource {
 public:
-    explicit JobResource(QWebEngineUrlRequestJob* job) : job_(job) {}
+    JobResource(QWebEngineUrlRequestJob* job, bool navigation) : job_(job), navigation_(navigation) {}
 
     bool post(OnceFn<void()> task) override {
         QCoreApplication* app = QCoreApplication::instance();
@@ -61,9 +72,11 @@ public:
     void respond(std::uint16_t status, std::string_view, std::string_view header_text,
                  std::span<const std::uint8_t> body) override {
         if (!job_) return;
-        // The engine's job interface carries no status line: a refusal fails
-        // the request with the nearest engine error, anything else is served.
-        if (status >= 400) {
+        // The engine's job interface carries no status line and no header but
+        // the content type. A navigation answered with a page of its own
+        // shows that page; any other refusal fails with the nearest engine
+        // error, so a script sees a failure rather than a success.
+        if (status >= 400 && !(navigation_ && !body.empty())) {
             job_->fail(job_error_for(status));
             return;
         }
@@ -80,6 +93,7 @@ public:
 
 private:
     QPointer<QWebEngineUrlRequestJob> job_;
+    bool navigation_;
 };
 
 // The id of the registration a resource address names: its first segment.
@@ -102,7 +116,8 @@ public:
         info.resource_host_id = resource_id_of(job->requestUrl());
         info.url = url;
         info.method = method;
-        intercept_resource_request(info, std::make_unique<JobResource>(job));
+        const bool navigation = resource_navigations().removeOne(job->requestUrl());
+        intercept_resource_request(info, std::make_unique<JobResource>(job, navigation));
     }
 };
 
@@ -111,8 +126,12 @@ public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
-        const QString root = asset_folder().isEmpty() ? QCoreApplication::applicationDirPath() + "/assets"
-                                                      : asset_folder();
+        const auto folder = asset_folders().find(job->requestUrl().host());
+        if (folder == asset_folders().end()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        const QString& root = folder->second;
         const QString path = job->requestUrl().path(QUrl::FullyDecoded);
         // Confined to the asset folder: no "..", NUL, backslash or encoded separator.
         if (path.contains(QChar(0)) || path.contains('\\') || path.split('/').contains("..")) {
@@ -147,7 +166,23 @@ void install_scheme_handlers(QWebEngineProfile* profile) {
     }
 }
 
-void set_asset_folder(const QString& folder) { asset_folder() = folder; }
+QString asset_engine_host(const QString& folder) {
+    const QString root = folder.isEmpty() ? QCoreApplication::applicationDirPath() + "/assets" : folder;
+    const std::uint64_t label = fnv1a64(root.toStdString());
+    const QString host = QString("f%1.%2").arg(label, 16, 16, QChar('0')).arg(kAssetHostName);
+    asset_folders().insert_or_assign(host, root);
+    return host;
+}
+
+bool is_asset_engine_host(const QString& host) {
+    return host == kAssetHostName || host.endsWith(QString(".") + kAssetHostName);
+}
+
+void note_resource_navigation(const QUrl& url) {
+    QList<QUrl>& pending = resource_navigations();
+    pending.append(url);
+    if (pending.size() > kNavigationsKept) pending.removeFirst();
+}
 
 }  // namespace vuro::webview::qt
 

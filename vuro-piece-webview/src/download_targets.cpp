@@ -34,9 +34,48 @@ char32_t next_scalar(std::string_view text, std::size_t& at) {
     return c;
 }
 
+// Bidirectional formatting characters could make "report<RLO>txt.exe" read
+// as "reportexe.txt"; zero-width ones could hide inside a name that looks
+// like another.
+bool is_invisible_format(char32_t c) {
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
 bool refused_in_file_name(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_invisible_format(c)) return true;
     return std::u32string_view(U"\"*:<>?|").find(c) != std::u32string_view::npos;
+}
+
+// The longest prefix of valid UTF-8 `text` of at most `bytes` bytes that
+// ends on a character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
+// A name split at its last full stop, unless that is its first character.
+struct NameParts {
+    std::string_view stem;
+    std::string_view extension;  // with its full stop, or empty
+};
+
+NameParts split_extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+// "stem<middle>extension" within the file system's limit: the stem gives
+// way first; an extension that leaves no room for a stem goes with it.
+std::string fitted_name(NameParts parts, std::string_view middle) {
+    const std::size_t fixed = middle.size() + parts.extension.size();
+    if (parts.stem.size() + fixed <= kMaxFileNameBytes) return fmt::format("{}{}{}", parts.stem, middle, parts.extension);
+    const std::string_view stem = fixed < kMaxFileNameBytes ? utf8_prefix(parts.stem, kMaxFileNameBytes - fixed) : "";
+    if (!stem.empty()) return fmt::format("{}{}{}", stem, middle, parts.extension);
+    const std::string whole = fmt::format("{}{}", parts.stem, parts.extension);
+    return std::string(utf8_prefix(whole, kMaxFileNameBytes - middle.size())) + std::string(middle);
 }
 
 std::string_view trim_dots_and_blanks(std::string_view text) {
@@ -51,15 +90,16 @@ bool is_single_component(std::string_view name) {
     return !name.empty() && name != "." && name.find('/') == std::string_view::npos && is_confined_name(name);
 }
 
-enum class Claim { Taken, Exists, Failed };
-
-Claim claim(const std::filesystem::path& path) {
+// Creates the file exclusively: true when this call made it, false when
+// it exists already, else the system's reason.
+std::expected<bool, std::error_code> claim(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
         ::close(fd);
-        return Claim::Taken;
+        return true;
     }
-    return errno == EEXIST ? Claim::Exists : Claim::Failed;
+    if (errno == EEXIST) return false;
+    return std::unexpected(std::error_code(errno, std::generic_category()));
 }
 
 struct RegisteredDownload {
@@ -93,30 +133,22 @@ std::string webview_clean_file_name(std::string_view name, std::string_view fall
         if (!refused_in_file_name(next_scalar(last, at))) kept.append(last.substr(start, at - start));
     }
     const std::string_view cleaned = trim_dots_and_blanks(kept);
-    return std::string(cleaned.empty() ? fallback : cleaned);
+    if (cleaned.empty()) return std::string(fallback);
+    return fitted_name(split_extension(cleaned), "");
 }
 
-std::optional<std::filesystem::path> webview_unique_download_path(const std::filesystem::path& folder,
-                                                                  std::string_view name) {
-    const std::string clean = is_single_component(name) ? std::string(name) : webview_clean_file_name(name, "download");
-    switch (claim(folder / clean)) {
-        case Claim::Taken: return folder / clean;
-        case Claim::Failed: return std::nullopt;
-        case Claim::Exists: break;
+std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(
+    const std::filesystem::path& folder, std::string_view name) {
+    const std::string clean = is_single_component(name) ? fitted_name(split_extension(name), "")
+                                                        : webview_clean_file_name(name, "download");
+    const NameParts parts = split_extension(clean);
+    for (int n = 1; n <= kMaxNumberedNames + 1; ++n) {
+        std::filesystem::path candidate = folder / (n == 1 ? clean : fitted_name(parts, fmt::format(" ({})", n)));
+        const auto taken = claim(candidate);
+        if (!taken) return std::unexpected(taken.error());
+        if (*taken) return candidate;
     }
-    const std::size_t dot = clean.rfind('.');
-    const bool has_extension = dot != std::string::npos && dot != 0;
-    const std::string_view stem = has_extension ? std::string_view(clean).substr(0, dot) : clean;
-    const std::string_view extension = has_extension ? std::string_view(clean).substr(dot) : std::string_view();
-    for (int n = 2; n <= kMaxNumberedNames + 1; ++n) {
-        std::filesystem::path candidate = folder / fmt::format("{} ({}){}", stem, n, extension);
-        switch (claim(candidate)) {
-            case Claim::Taken: return candidate;
-            case Claim::Failed: return std::nullopt;
-            case Claim::Exists: break;
-        }
-    }
-    return std::nullopt;
+    return std::unexpected(std::make_error_code(std::errc::file_exists));
 }
 
 void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id, DownloadReportHandler on_report) {

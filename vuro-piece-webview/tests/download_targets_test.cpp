@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "vuro/base/text.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/webview/browsing.hpp"
 #include "vuro/webview/download_targets.hpp"
@@ -57,9 +59,51 @@ TEST(DownloadTargets, SuggestedNamesAreCleaned) {
         {"\u3000 .hidden. \u3000", "hidden"},
         {"a\x01\x7f\u0085b", "ab"},
         {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+        // Invisible formatting: a right-to-left override would show this as
+        // "reportexe.txt"; zero-width characters hide inside a name.
+        {"report\u202etxt.exe", "reporttxt.exe"},
+        {"\u2066a\u200bb\u200e\u200f\u202a\u2069\ufeff.txt\u2060", "ab.txt"},
+        {"\u061c\u200d ", "download"},
     };
     for (const Case& c : cases) EXPECT_EQ(webview_clean_file_name(c.name, "download"), c.cleaned) << c.name;
     EXPECT_EQ(webview_clean_file_name(std::string_view("nul\0byte", 8), "d"), "nulbyte");
+}
+
+TEST(DownloadTargets, NamesTooLongForTheFileSystemAreShortenedBeforeTheExtension) {
+    const std::string e_acute = "\xc3\xa9";
+    std::string accents;
+    for (int i = 0; i < 500; ++i) accents += e_acute;
+    struct Case {
+        std::string name;
+        std::string cleaned;
+    };
+    const Case cases[] = {
+        {std::string(300, 'L') + ".txt", std::string(251, 'L') + ".txt"},
+        {accents, accents.substr(0, 254)},  // never half a character
+        {accents + ".txt", accents.substr(0, 250) + ".txt"},
+        {"x." + std::string(300, 'e'), ("x." + std::string(300, 'e')).substr(0, 255)},  // no room for a stem
+        {std::string(255, 'L'), std::string(255, 'L')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(webview_clean_file_name(c.name, "download"), c.cleaned) << c.name.size();
+        TempDir dir;
+        const auto first = webview_unique_download_path(dir.path(), c.name);
+        ASSERT_TRUE(first) << first.error().message();
+        EXPECT_EQ(*first, dir.file(c.cleaned));
+        // The number takes the place of the stem's end.
+        const auto second = webview_unique_download_path(dir.path(), c.name);
+        ASSERT_TRUE(second) << second.error().message();
+        const std::string numbered = second->filename().string();
+        EXPECT_LE(numbered.size(), kMaxFileNameBytes) << numbered;
+        EXPECT_NE(numbered.find(" (2)"), std::string::npos) << numbered;
+        EXPECT_TRUE(vuro::utf8_is_valid(numbered)) << numbered;
+    }
+    TempDir dir;
+    const auto path = webview_unique_download_path(dir.path(), std::string(300, 'L') + ".txt");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->filename(), std::string(251, 'L') + ".txt");
+    EXPECT_EQ(webview_unique_download_path(dir.path(), std::string(300, 'L') + ".txt").value().filename(),
+              std::string(247, 'L') + " (2).txt");
 }
 
 TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {
@@ -93,8 +137,9 @@ TEST(DownloadTargets, SearchIsBoundedAndFailsWithoutAFolder) {
     TempDir dir;
     dir.write("a");
     for (int n = 2; n <= kMaxNumberedNames + 1; ++n) dir.write("a (" + std::to_string(n) + ")");
-    EXPECT_EQ(webview_unique_download_path(dir.path(), "a"), std::nullopt);
-    EXPECT_EQ(webview_unique_download_path(dir.file("missing"), "a"), std::nullopt);
+    EXPECT_EQ(webview_unique_download_path(dir.path(), "a").error(), std::errc::file_exists);
+    EXPECT_EQ(webview_unique_download_path(dir.file("missing"), "a").error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(webview_unique_download_path(dir.file("a"), "b").error(), std::errc::not_a_directory);
 }
 
 TEST(DownloadTargets, RegistrationsAreRemembered) {

@@ -1,8 +1,10 @@
-// Keyed refresh of a for-each of 10,000 children. "OnePercent" swaps between
-// two item lists that differ by 1% (34 deletes, 33 inserts, 33 moves), so a
+// Keyed refresh of a for-each of 1,000, 10,000 and 100,000 children; each
+// iteration is one refresh. "OnePercent" swaps between two item lists that
+// differ by 1% (a third of it deletes, a third inserts, a third moves), so a
 // refresh should build, dispose and move only those; "FullRebuild" swaps
 // between two lists without a common key, so every child is rebuilt. The
-// `built` counter is children made per refresh.
+// `built` counter is children made per refresh. Linear work shows as time
+// per row (`per_row`, seconds) that stays flat as the rows grow.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,24 +28,27 @@ using namespace vuro;
 using namespace vuro::pieces;
 using Ids = std::vector<std::uint64_t>;
 
-constexpr std::size_t kRows = 10'000;
-
-Ids base_ids(std::uint64_t offset) {
-    Ids ids(kRows);
-    for (std::size_t i = 0; i < kRows; ++i) ids[i] = offset + i;
+Ids base_ids(std::size_t rows, std::uint64_t offset) {
+    Ids ids(rows);
+    for (std::size_t i = 0; i < rows; ++i) ids[i] = offset + i;
     return ids;
 }
 
-Ids one_percent_changed(Ids ids) {
-    for (std::size_t j = 34; j-- > 0;) ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(7 + 290 * j));
-    for (std::size_t j = 0; j < 33; ++j) ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(150 + 300 * j), 50'000 + j);
-    for (std::size_t j = 0; j < 33; ++j) {
-        const auto from = static_cast<std::ptrdiff_t>(50 + 300 * j);
-        const std::uint64_t moved = ids[static_cast<std::size_t>(from)];
-        ids.erase(ids.begin() + from);
-        ids.insert(ids.begin() + from + 200, moved);
+// In each whole block of 300 rows: one delete, one insert and one move.
+Ids one_percent_changed(const Ids& ids) {
+    constexpr std::size_t kBlock = 300;
+    Ids out;
+    out.reserve(ids.size());
+    for (std::size_t begin = 0; begin + kBlock <= ids.size(); begin += kBlock) {
+        for (std::size_t at = 0; at < kBlock; ++at) {
+            if (at == 7 || at == 50) continue;
+            if (at == 150) out.push_back(ids.size() * 5 + begin);
+            out.push_back(ids[begin + at]);
+            if (at == 250) out.push_back(ids[begin + 50]);
+        }
     }
-    return ids;
+    for (std::size_t i = ids.size() / kBlock * kBlock; i < ids.size(); ++i) out.push_back(ids[i]);
+    return out;
 }
 
 struct Scene {
@@ -77,29 +82,33 @@ struct Scene {
     }
 };
 
+// Each iteration is one refresh, alternately to `b` and back to `a`.
 void run(benchmark::State& state, const Ids& a, const Ids& b) {
     Scene scene(a);
     scene.built = 0;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
-        scene.items.set(b);
+        scene.items.set(refreshes % 2 == 0 ? b : a);
         reactive_drain();
-        scene.items.set(a);
-        reactive_drain();
-        refreshes += 2;
+        refreshes += 1;
     }
     state.counters["built"] = static_cast<double>(scene.built) / static_cast<double>(refreshes);
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(a.size()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(refreshes));
 }
 
 void BM_KeyedRefreshOnePercent(benchmark::State& state) {
-    const Ids a = base_ids(0);
+    const Ids a = base_ids(static_cast<std::size_t>(state.range(0)), 0);
     run(state, a, one_percent_changed(a));
 }
-BENCHMARK(BM_KeyedRefreshOnePercent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedRefreshOnePercent)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void BM_KeyedRefreshFullRebuild(benchmark::State& state) { run(state, base_ids(0), base_ids(1'000'000)); }
-BENCHMARK(BM_KeyedRefreshFullRebuild)->Unit(benchmark::kMillisecond);
+void BM_KeyedRefreshFullRebuild(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    run(state, base_ids(rows, 0), base_ids(rows, 1'000'000'000));
+}
+BENCHMARK(BM_KeyedRefreshFullRebuild)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -166,32 +166,37 @@ void BM_Dynamic(benchmark::State& state) {
 }
 BENCHMARK(BM_Dynamic)->ComputeStatistics("min", min_of);
 
-// (6) dynamic dependencies as the JS libraries' drivers measure them: 100
-// effects each read a switch, then one of two sources; a step writes the
-// switch, then each source, each write in its own batch (200 runs a step).
+// (6) dynamic dependencies, the JS peers' shape exactly: signals C = true,
+// A = 0, B = 0; effect i reads A while C equals "i is even", else B. One
+// operation is three unbatched writes, C = !C, A = ++a, B = ++b; an unbatched
+// write runs its effects before it returns, as each write's own batch does
+// here. Each write to C moves every effect to its other source.
 void BM_DynamicSwitch(benchmark::State& state) {
     Scope scope;
-    Signal<bool> use_a;
+    Signal<bool> c;
     Signal<std::uint64_t> a;
     Signal<std::uint64_t> b;
     vuro::with_owner(scope.owner, [&] {
-        use_a = vuro::signal_new(true);
+        c = vuro::signal_new(true);
         a = vuro::signal_new<std::uint64_t>(0);
         b = vuro::signal_new<std::uint64_t>(0);
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
+            const bool even = i % 2 == 0;
             vuro::reactive_effect_new(
-                [use_a, a, b] {
-                    benchmark::DoNotOptimize(use_a.get() ? a.get() : b.get());
+                [c, a, b, even] {
+                    benchmark::DoNotOptimize(c.get() == even ? a.get() : b.get());
                     g_runs += 1;
                 },
                 0);
+        }
     });
     const std::uint64_t before = g_runs;
-    std::uint64_t value = 0;
+    std::uint64_t a_value = 0;
+    std::uint64_t b_value = 0;
     for (auto _ : state) {
-        vuro::reactive_batch([&] { use_a.toggle(); });
-        vuro::reactive_batch([&] { a.set(++value); });
-        vuro::reactive_batch([&] { b.set(value); });
+        vuro::reactive_batch([&] { c.toggle(); });
+        vuro::reactive_batch([&] { a.set(++a_value); });
+        vuro::reactive_batch([&] { b.set(++b_value); });
     }
     report_runs(state, before);
 }

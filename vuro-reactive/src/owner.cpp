@@ -20,16 +20,23 @@ OwnerKey insert_child(Runtime& rt, OwnerKey parent) {
     const std::uint32_t depth = p != nullptr ? p->depth + 1 : 1;
     const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(parent, depth, std::move(rt.spare_node_list)));
     rt.spare_node_list.clear();
-    if (Owner* live = rt.owners.get(parent.slot())) live->children.push_back(key);
+    if (Owner* live = rt.owners.get(parent.slot())) {
+        rt.owners.get(key.slot())->index_in_parent = live->children.size();
+        live->children.push_back(key);
+    }
     return key;
 }
 
-template <class K>
-void swap_remove_first(std::vector<K>& list, K key) {
-    auto it = std::find(list.begin(), list.end(), key);
-    if (it == list.end()) return;
-    *it = list.back();
+// Takes a removed owner out of its parent's children: the last child takes
+// its place.
+void swap_remove_child(Runtime& rt, Owner& parent, const Owner& removed, OwnerKey key) {
+    std::vector<OwnerKey>& list = parent.children;
+    const std::size_t at = removed.index_in_parent;
+    if (at >= list.size() || list[at] != key) return;
+    list[at] = list.back();
     list.pop_back();
+    if (at == list.size()) return;
+    if (Owner* moved = rt.owners.get(list[at].slot())) moved->index_in_parent = at;
 }
 
 // Keeps the emptied node list of a removed owner for the next owner, so that
@@ -83,7 +90,7 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
         if (!removed) return;
         removed->contexts.clear();
         cleanups = std::move(removed->cleanups);
-        if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_first(parent->children, key);
+        if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_child(rt, *parent, *removed, key);
         dispose_nodes(rt, removed->nodes);
         keep_node_list(rt, std::move(removed->nodes));
     }

@@ -40,6 +40,9 @@ struct Owner {
     std::vector<OnceFn<void()>> cleanups;
     OwnerKey parent;
     std::uint32_t depth = 0;
+    // Where the owner stands in its parent's `children`, so that leaving it
+    // takes no search.
+    std::size_t index_in_parent = 0;
     std::vector<std::pair<TypeKey, AnyBox>> contexts;
 };
 

@@ -1,9 +1,12 @@
 #include "vuro/script/hand_off.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,8 +79,13 @@ bool has_own_timeout(const Step& step) {
            std::holds_alternative<step::AssertText>(step) || std::holds_alternative<step::RunTests>(step);
 }
 
+// Far beyond any real wait, yet small enough that the clock's nanosecond
+// count cannot overflow, neither in the conversion nor in a deadline.
+constexpr double kLongestWaitSecs = 1e9;
+
 std::chrono::steady_clock::duration seconds_to_duration(double secs) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(secs));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::min(secs, kLongestWaitSecs)));
 }
 
 }  // namespace
@@ -99,10 +107,12 @@ double step_timeout_secs(const Step& step) {
 
 double main_timeout_secs(std::optional<std::string_view> env_value) {
     if (!env_value) return 30;
-    const std::string text(*env_value);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) return 30;
+    // A plain decimal number: no blanks, no hexadecimal form.
+    std::string_view text = *env_value;
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 30;
     return std::isfinite(value) && value > 0 ? value : 30;
 }
 

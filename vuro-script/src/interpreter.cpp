@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -100,6 +101,22 @@ void post_drained(NodeId node, PieceEvent event) {
     reactive_drain();
 }
 
+// The modifier keys of a tap or drag, held from `hold` on while its events
+// are handled (none when the step names none); the override is cleared on
+// every way out of the op.
+class HeldModifiers {
+public:
+    HeldModifiers() = default;
+    ~HeldModifiers() { app_synthetic_modifiers_set(std::nullopt); }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+    void hold(std::span<const std::string> names) {
+        app_synthetic_modifiers_set(names.empty() ? std::nullopt
+                                                  : std::optional<ModifierSet>(runner_parse_modifiers(names)));
+    }
+};
+
 Reply done(std::optional<Reply> failure) { return failure ? *std::move(failure) : Reply::success(); }
 
 std::uint32_t gesture_steps(std::optional<std::uint32_t> steps) { return steps ? std::max<std::uint32_t>(*steps, 1) : 4; }
@@ -179,6 +196,7 @@ Reply op(const step::ScrollTo& s) {
 }
 
 Reply op(const step::Tap& s) {
+    HeldModifiers modifiers;
     if (std::optional<Reply> unsettled = settled_gate()) return *unsettled;
     if (s.if_present && !runner_find_element(s.id)) return Reply::success();
     if (std::optional<Reply> hidden = runner_require_visible_frame(s.id)) return *hidden;
@@ -189,6 +207,7 @@ Reply op(const step::Tap& s) {
     if (!node) return node.error();
     const Point point = s.at ? Point{s.at->x, s.at->y} : centre_of(*node);
     const std::uint32_t repeat = s.repeat ? std::max<std::uint32_t>(*s.repeat, 1) : 1;
+    modifiers.hold(s.modifiers);
     for (std::uint32_t i = 0; i < repeat; ++i) {
         post(*node, PieceEvent::Pressed{});
         post(*node, PieceEvent::Tap{point.x, point.y});
@@ -198,8 +217,10 @@ Reply op(const step::Tap& s) {
 }
 
 Reply op(const step::Drag& s) {
+    HeldModifiers modifiers;
     const std::expected<NodeId, Reply> node = runner_require_element(s.id);
     if (!node) return node.error();
+    modifiers.hold(s.modifiers);
     const auto drag = [&](double x, double y, std::uint8_t phase) {
         post_drained(*node, PieceEvent::Drag{x, y, x - s.from.x, y - s.from.y, phase});
     };

@@ -3,15 +3,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -30,13 +35,40 @@ namespace vuro::script {
 namespace {
 
 constexpr std::string_view kTarget = "vuro_script";
+constexpr std::chrono::seconds kSendTimeout{15};
 
 std::string os_error(int err) { return std::strerror(err); }
 
 using detail::Connection;
 using detail::MemoryWatch;
 
-enum class LineRead { line, end, too_long };
+enum class LineRead { line, end, too_long, timed_out };
+
+using Clock = std::chrono::steady_clock;
+
+// How long a read may wait: until the connection's own deadline when it has
+// one, and never longer than the stall limit once a line has begun.
+struct ReadLimits {
+    std::optional<Clock::time_point> deadline;
+    Clock::duration stall;
+};
+
+// Milliseconds for poll() until `until`, rounded up; -1 without a limit.
+int poll_ms(std::optional<Clock::time_point> until) {
+    if (!until) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// Waits until `fd` can be read or `until` has passed; false on the time-out.
+bool wait_readable(int fd, std::optional<Clock::time_point> until) {
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, poll_ms(until));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready != 0;  // an error shows in the read that follows
+    }
+}
 
 // Buffered line reading with a hard cap on the line length.
 class LineReader {
@@ -45,10 +77,15 @@ public:
 
     // Fills `line` up to and including the line feed; a last line without
     // one counts as a line.
-    LineRead read(std::string& line) {
+    LineRead read(std::string& line, const ReadLimits& limits) {
         line.clear();
         for (;;) {
             if (start_ == end_) {
+                std::optional<Clock::time_point> until = limits.deadline;
+                if (!line.empty()) {
+                    until = std::min(until.value_or(Clock::time_point::max()), Clock::now() + limits.stall);
+                }
+                if (!wait_readable(fd_, until)) return LineRead::timed_out;
                 const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) return line.empty() ? LineRead::end : LineRead::line;
@@ -71,6 +108,12 @@ private:
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 };
+
+void set_send_timeout(int fd, Clock::duration limit) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
+    timeval timeout{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
 
 std::expected<int, std::string> listen_loopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -102,16 +145,49 @@ struct ScriptServer::State {
     FailedTokenPacer pacer;
     std::thread thread;
 
+    // Token checks follow one another no faster than the pacing allows,
+    // whichever connection they come on.
+    Clock::time_point next_token_check{};
+
+    // One connection's standing: until it shows the token it lives on a
+    // deadline; a connection that gave way to a waiting driver ends after
+    // its reply.
+    struct Peer {
+        int fd = -1;
+        std::optional<Clock::time_point> unverified_until;
+        bool yielded = false;
+    };
+
+    bool check_token(std::string_view given, Peer& peer) {
+        // A pause still running holds this check, so opening another
+        // connection does not skip it.
+        std::this_thread::sleep_until(next_token_check);
+        if (tokens_equal(given, config.token)) {
+            pacer.on_success();
+            mark_verified(peer);
+            return true;
+        }
+        next_token_check = Clock::now() + pacer.on_failure();
+        // The refused connection has no claim on the server: its pause ends
+        // at its deadline, or at once when another driver is waiting, and
+        // then so does the connection.
+        Clock::time_point until = next_token_check;
+        if (peer.unverified_until) until = std::min(until, *peer.unverified_until);
+        if (until > Clock::now() && wait_readable(listen_fd, until)) peer.yielded = true;
+        return false;
+    }
+
+    void mark_verified(Peer& peer) {
+        if (!peer.unverified_until) return;
+        peer.unverified_until.reset();
+        set_send_timeout(peer.fd, kSendTimeout);
+    }
+
     StepReply answer(std::string_view line, const std::shared_ptr<Connection>& connection,
-                     std::unique_ptr<MemoryWatch>& watch) {
+                     std::unique_ptr<MemoryWatch>& watch, Peer& peer) {
         auto request = read_request(trim_white_space(line));
         if (!request) return StepReply::failure("bad request: " + request.error().to_string(), false);
-        if (!tokens_equal(request->token, config.token)) {
-            const auto pause = pacer.on_failure();
-            if (pause > pause.zero()) std::this_thread::sleep_for(pause);
-            return StepReply::failure("bad token", false);
-        }
-        pacer.on_success();
+        if (!check_token(request->token, peer)) return StepReply::failure("bad token", false);
         if (const auto* asked = std::get_if<step::MemoryWatch>(&request->step)) {
             const std::uint64_t interval = asked->interval_ms;
             if (interval != 0 && (interval < 100 || interval > 60000))
@@ -129,8 +205,10 @@ struct ScriptServer::State {
     void serve_connection(int fd) {
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        timeval send_timeout{15, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+        Peer peer{fd, Clock::now() + config.receive_timeout, false};
+        // Until the token is shown, a reply that cannot be sent does not
+        // outlast the receive time-out either.
+        set_send_timeout(fd, std::min<Clock::duration>(kSendTimeout, config.receive_timeout));
         auto connection = std::make_shared<Connection>(fd);
         std::unique_ptr<MemoryWatch> watch;  // stopped before the connection is let go
         // Forget the socket before it closes, so a stop never shuts down a
@@ -145,8 +223,10 @@ struct ScriptServer::State {
         LineReader reader(fd);
         std::string line;
         for (;;) {
-            const LineRead got = reader.read(line);
+            if (peer.unverified_until && Clock::now() >= *peer.unverified_until) return timed_out(peer);
+            const LineRead got = reader.read(line, {peer.unverified_until, config.receive_timeout});
             if (got == LineRead::end) return;
+            if (got == LineRead::timed_out) return timed_out(peer);
             if (got == LineRead::too_long) {
                 // The rest of the line cannot be told from the next request,
                 // so the connection ends after saying why.
@@ -155,8 +235,15 @@ struct ScriptServer::State {
                 return;
             }
             if (!utf8_is_valid(line)) return;
-            if (!connection->write_line(write_step_reply(answer(line, connection, watch)) + "\n")) return;
+            if (!connection->write_line(write_step_reply(answer(line, connection, watch, peer)) + "\n")) return;
+            if (peer.yielded) return;
         }
+    }
+
+    void timed_out(const Peer& peer) const {
+        log_warn(kTarget, "vuro-script: closing a connection that {} within {} ms",
+                 peer.unverified_until ? "showed no valid token" : "left a request line unfinished",
+                 config.receive_timeout.count());
     }
 
     void serve() {
@@ -211,13 +298,14 @@ std::uint16_t ScriptServer::port() const { return state_->bound_port; }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.size() > 5) return std::nullopt;
+    if (text.empty()) return std::nullopt;
+    // Leading zeros are digits like any other ("008080" is 8080).
     unsigned value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 65535) return std::nullopt;
     }
-    if (value > 65535) return std::nullopt;
     return static_cast<std::uint16_t>(value);
 }
 

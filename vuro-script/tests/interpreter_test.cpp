@@ -43,6 +43,7 @@ namespace script = vuro::script;
 namespace step = vuro::step;
 using vuro::NodeId;
 using vuro::PieceEvent;
+using vuro::Step;
 using vuro::StepReply;
 
 // Registered before anything builds the process's catalog.
@@ -76,7 +77,10 @@ protected:
         vuro::tree_set_element_id(node, std::move(id));
         vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);
         vuro::with_owner(vuro::reactive_root_owner(), [&] {
-            vuro::tree_attach_event_handler(node, [this](const PieceEvent& event) { events.push_back(event); });
+            vuro::tree_attach_event_handler(node, [this](const PieceEvent& event) {
+                events.push_back(event);
+                held.push_back(vuro::app_synthetic_modifiers());
+            });
         });
         return node;
     }
@@ -91,6 +95,7 @@ protected:
 
     vuro::FakeBackend* fake = nullptr;
     std::vector<PieceEvent> events;
+    std::vector<std::optional<vuro::ModifierSet>> held;  // the modifier keys each event saw
 };
 
 void expect_failure(const StepReply& reply, const std::string& error, bool retryable) {
@@ -114,6 +119,35 @@ TEST_F(Interpreter, TapPostsAPressAndATapAtTheCentrePerRepetition) {
     ASSERT_TRUE(script::run_step(step::Tap{.id = "target", .repeat = 0, .at = step::Point{3, 4}}, 1).ok);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].get<PieceEvent::Tap>()->x, 3);
+}
+
+TEST_F(Interpreter, TapsAndDragsHoldTheirModifierKeysWhileTheirEventsAreHandled) {
+    mount("target");
+    const vuro::ModifierSet shift_cmd{.shift = true, .primary = true};
+    const struct {
+        std::string_view name;
+        Step step;
+        std::optional<vuro::ModifierSet> held;
+    } cases[] = {
+        {"tap", step::Tap{.id = "target", .modifiers = {"Shift", "cmd"}}, shift_cmd},
+        {"drag", step::Drag{.id = "target", .from = {0, 0}, .to = {4, 0}, .modifiers = {"shift", "CMD"}}, shift_cmd},
+        {"alt tap", step::Tap{.id = "target", .modifiers = {"option", "control"}}, vuro::ModifierSet{.alternate = true}},
+        {"plain tap", step::Tap{.id = "target"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        held.clear();
+        // A stale override never leaks into a step that names no key.
+        vuro::app_synthetic_modifiers_set(vuro::ModifierSet{.alternate = true});
+        ASSERT_TRUE(script::run_step(c.step, 1).ok) << c.name;
+        ASSERT_FALSE(held.empty()) << c.name;
+        for (const auto& seen : held) EXPECT_EQ(seen, c.held) << c.name;
+        EXPECT_EQ(vuro::app_synthetic_modifiers(), std::nullopt) << c.name << ": released after the step";
+    }
+    // Released also when the step fails.
+    vuro::app_synthetic_modifiers_set(shift_cmd);
+    EXPECT_FALSE(script::run_step(step::Tap{.id = "gone", .modifiers = {"shift"}}, 1).ok);
+    EXPECT_EQ(vuro::app_synthetic_modifiers(), std::nullopt);
 }
 
 TEST_F(Interpreter, AMissingTargetIsRetryableUnlessTheStepAsksOnlyIfPresent) {

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,11 @@ struct FakeInterpreter {
 class Driver {
 public:
     explicit Driver(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        // A reply that never comes, or a server that stops reading, fails the test
+        // instead of hanging it.
+        timeval limit{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -137,6 +144,7 @@ public:
             }
             char buf[4096];
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ADD_FAILURE() << "no line within 10 s";
             if (n <= 0) return std::nullopt;
             pending_.append(buf, static_cast<std::size_t>(n));
         }
@@ -153,10 +161,11 @@ std::string ok_with(std::string_view op) { return std::string(kOk) + "\"" + std:
 
 class ScriptServerTest : public ::testing::Test {
 protected:
-    void start(script::MainHandOff hand_off) {
+    void start(script::MainHandOff hand_off, std::chrono::milliseconds receive_timeout = 30s) {
         UiThread::get();
         auto started = script::ScriptServer::start(
-            {0, "s3cret"}, [hand_off](const Step& step) { return script::script_run_on_main(step, hand_off); });
+            {0, "s3cret", receive_timeout},
+            [hand_off](const Step& step) { return script::script_run_on_main(step, hand_off); });
         ASSERT_TRUE(started.has_value()) << started.error();
         server = std::move(*started);
     }
@@ -263,6 +272,55 @@ TEST_F(ScriptServerTest, MemoryWatchSamplesComeBetweenReplies) {
     EXPECT_EQ(line, kDone);
 }
 
+// One connection holds the server, so one that never shows the token, or
+// stalls halfway through a line, must not hold it for long.
+TEST_F(ScriptServerTest, AStalledConnectionIsClosedAndTheNextDriverServed) {
+    start(fake.hand_off(), 200ms);
+    const std::string_view stalls[] = {
+        "",                                                                 // silent
+        R"({"tok)",                                                         // stops mid-line
+        "[\"wrong\",{\"op\":\"tap\",\"id\":\"a\"}]\n",                      // refused, then silent
+        "[\"s3cret\",{\"op\":\"wait_idle\"}]\n[\"s3cret\",{\"op\":\"ta",  // served, then stops mid-line
+    };
+    for (const std::string_view stall : stalls) {
+        Driver holder(server->port());
+        holder.send(stall);
+        Driver next(server->port());
+        next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+        EXPECT_EQ(next.line(), ok_with("id_mounted")) << stall;
+        // The holder had its whole lines answered, then the connection ended.
+        std::optional<std::string> line;
+        while ((line = holder.line())) EXPECT_TRUE(line->starts_with("{")) << stall;
+    }
+}
+
+TEST_F(ScriptServerTest, AConnectionThatNeverReadsIsClosedAndTheNextDriverServed) {
+    start(fake.hand_off(), 200ms);
+    Driver holder(server->port());
+    // Far more replies than the socket buffers hold, never read.
+    std::thread flood([&] { holder.send(std::string(std::size_t{1} << 21, '\n')); });
+    Driver next(server->port());
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    EXPECT_EQ(next.line(), ok_with("id_mounted"));
+    flood.join();
+}
+
+TEST_F(ScriptServerTest, APausedWrongTokenGivesWayToAWaitingDriver) {
+    start(fake.hand_off());
+    Driver guesser(server->port());
+    constexpr std::string_view kWrong = R"({"token":"guess","step":{"op":"tap","id":"a"}})" "\n";
+    for (int i = 0; i < script::FailedTokenPacer::kFreeFailures; ++i) {
+        guesser.send(kWrong);
+        EXPECT_EQ(guesser.line(), R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
+    }
+    guesser.send(kWrong);  // paced from here on
+    Driver next(server->port());
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    EXPECT_EQ(guesser.line(), R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
+    EXPECT_EQ(guesser.line(), std::nullopt);
+    EXPECT_EQ(next.line(), ok_with("id_mounted"));
+}
+
 TEST_F(ScriptServerTest, InvalidUtf8ClosesWithoutAReply) {
     start(fake.hand_off());
     Driver driver(server->port());
@@ -317,11 +375,27 @@ TEST(ScriptHandOff, AStalledUiThreadIsReportedAndTheAbandonedStepNeverRuns) {
     EXPECT_EQ(fake.seen[0].op, "wait_idle");
 }
 
+// Waits too long for the clock are waits without end, not an overflow that
+// reports a stalled thread at once.
+TEST(ScriptHandOff, HugeTimeOutsWaitForTheReply) {
+    UiThread::get();
+    FakeInterpreter fake;
+    const StepReply own = script::script_run_on_main(vuro::step::WaitFor{"a", 1e12}, fake.hand_off());
+    EXPECT_TRUE(own.ok) << own.error.value_or("");
+    EXPECT_FALSE(own.main_thread_stalled);
+    setenv("VURO_SCRIPT_MAIN_TIMEOUT_SECS", "1e10", 1);
+    const StepReply main = script::script_run_on_main(vuro::step::WaitIdle{}, fake.hand_off());
+    unsetenv("VURO_SCRIPT_MAIN_TIMEOUT_SECS");
+    EXPECT_TRUE(main.ok) << main.error.value_or("");
+    EXPECT_FALSE(main.main_thread_stalled);
+}
+
 TEST(ScriptHandOff, TimeOuts) {
-    for (const char* text : {"0", "-1", "abc", "inf", "nan", ""})
+    for (const char* text : {"0", "-1", "abc", "inf", "nan", "", " 5", "5 ", "0x10", "1e999"})
         EXPECT_EQ(script::main_timeout_secs(text), 30) << text;
     EXPECT_EQ(script::main_timeout_secs(std::nullopt), 30);
     EXPECT_EQ(script::main_timeout_secs("0.5"), 0.5);
+    EXPECT_EQ(script::main_timeout_secs("+2.5e1"), 25);
     EXPECT_EQ(script::step_timeout_secs(vuro::step::WaitFor{"a", 60.0}), 60);
     EXPECT_EQ(script::step_timeout_secs(vuro::step::WaitFor{"a", 0.0}), 5);
     EXPECT_EQ(script::step_timeout_secs(vuro::step::WaitIdle{}), 5);
@@ -330,7 +404,9 @@ TEST(ScriptHandOff, TimeOuts) {
 TEST(ScriptServerConfig, Ports) {
     EXPECT_EQ(script::parse_port("+8080"), 8080);
     EXPECT_EQ(script::parse_port("65535"), 65535);
-    for (const char* bad : {"-1", "65536", " 8080", "8080 ", "", "+", "0x10", "123456"})
+    EXPECT_EQ(script::parse_port("008080"), 8080);
+    EXPECT_EQ(script::parse_port("+0000000000000065535"), 65535);
+    for (const char* bad : {"-1", "65536", " 8080", "8080 ", "", "+", "0x10", "123456", "99999999999999999999"})
         EXPECT_EQ(script::parse_port(bad), std::nullopt) << bad;
 }
 

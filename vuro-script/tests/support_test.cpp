@@ -19,7 +19,8 @@ TEST(RunnerSupport, Modifiers) {
 
 TEST(RunnerSupport, ColoursAndSizeClasses) {
     EXPECT_EQ(script::runner_parse_color("#00ff7F"), (script::RgbColor{0, 255, 127}));
-    for (const char* bad : {"00ff7F", "#00ff7", "#00ff7F0", "#00gg7F", ""})
+    // Pairs of hexadecimal digits only: a sign is no digit ("+d" is refused).
+    for (const char* bad : {"00ff7F", "#00ff7", "#00ff7F0", "#00gg7F", "", "#+d00ff", "#00-f00"})
         EXPECT_EQ(script::runner_parse_color(bad), std::nullopt) << bad;
     EXPECT_EQ(script::runner_size_class_width("extra-large"), 4);
     EXPECT_EQ(script::runner_size_class_height("extra-large"), std::nullopt);

@@ -1,5 +1,6 @@
 // Inline markdown on its worst known input: unclosed delimiters of mixed
-// kinds repeated, at 1 KB, 10 KB and 100 KB. Work should grow about linearly.
+// kinds repeated, at 1 KB, 10 KB, 100 KB and 1 MB. Work should grow
+// linearly: the time per byte stays flat.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ BENCHMARK(BM_UnclosedMixed)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(100'000)
+    ->Arg(1'000'000)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", min_of);
 

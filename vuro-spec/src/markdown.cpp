@@ -1,11 +1,26 @@
 #include "vuro/spec/markdown.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "vuro/base/text.hpp"
 
 namespace vuro {
 namespace {
+
+// A span is a scan from just after its opening delimiter for its closing
+// one. At each position the scan meets, in order: its closer (the span
+// closes), an escape (the escaped character, as typed), a nested span that
+// closes (taken whole), or an ordinary character. Where a scan goes from a
+// position therefore depends on that position and the closer alone, so each
+// (position, closer) is scanned once: the answer is kept for every position
+// a scan passed at its own level. A first pass finds the answers, without
+// recursion; a second writes the text and runs, taking each nested span
+// whole. Both are linear in the source.
 
 struct SpanStyle {
     bool bold = false;
@@ -15,16 +30,17 @@ struct SpanStyle {
     bool any() const { return bold || italic || code || strike; }
 };
 
-// Spans nest once per open delimiter; past this depth a delimiter is taken
-// as an ordinary character so that no input can exhaust the stack.
-constexpr int kMaxSpanDepth = 256;
+enum class Closer : std::uint8_t { star, underscore, double_star, double_underscore, backtick, tildes, bracket };
+constexpr std::size_t kCloserKinds = 7;
+constexpr std::array<std::string_view, kCloserKinds> kCloserText = {"*", "_", "**", "__", "`", "~~", "]"};
 
-// Steps of the span loop allowed per source byte. Ordinary text takes a few;
-// but nested spans that succeed and are then dropped with an enclosing one
-// that fails are parsed again, and crafted input can repeat that for every
-// opener. Past the budget the spans still open fail and the rest of the
-// source is taken as typed, so the work stays linear.
-constexpr std::size_t kStepsPerByte = 8;
+std::string_view closer_text(Closer closer) { return kCloserText[static_cast<std::size_t>(closer)]; }
+
+// Positions are kept in 32 bits: a label's source is far below 4 GB.
+using Pos = std::uint32_t;
+constexpr Pos kUnknown = 0;  // no span can end at 0
+constexpr Pos kFailed = std::numeric_limits<Pos>::max();
+constexpr Pos kNone = std::numeric_limits<Pos>::max();
 
 bool is_ascii_punctuation(char c) {
     return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
@@ -40,226 +56,251 @@ std::size_t utf8_length_at(std::string_view text, std::size_t pos) {
     return std::min(length, text.size() - pos);
 }
 
-// Which closing delimiter a span waits for; a span's outcome depends only on
-// where it starts and on this, so a failure is remembered per (start, closer).
-std::uint8_t closer_bit(std::string_view closer) {
-    if (closer.empty()) return 0;  // the whole source: never fails
-    if (closer == "*") return 1u << 0;
-    if (closer == "_") return 1u << 1;
-    if (closer == "**") return 1u << 2;
-    if (closer == "__") return 1u << 3;
-    if (closer == "`") return 1u << 4;
-    if (closer == "~~") return 1u << 5;
-    return 1u << 6;  // "]"
-}
-
-// For each position, where the next `c` at or after it stands (npos: none),
-// so that link attempts find their brackets without scanning.
-std::vector<std::size_t> next_positions(std::string_view text, char c) {
-    std::vector<std::size_t> next(text.size() + 2, std::string_view::npos);
-    for (std::size_t i = text.size(); i-- > 0;) next[i] = text[i] == c ? i : next[i + 1];
+// For each position, where the next `c` at or after it stands (kNone: none).
+std::vector<Pos> next_positions(std::string_view text, char c) {
+    std::vector<Pos> next(text.size() + 2, kNone);
+    for (std::size_t i = text.size(); i-- > 0;) next[i] = text[i] == c ? static_cast<Pos>(i) : next[i + 1];
     return next;
 }
+
+// A delimiter that may open a span: where the span's text starts, what
+// closes it, and for a link, where its text must end, its target and where
+// the source goes on after it.
+struct Opening {
+    Closer closer;
+    Pos content;
+    SpanStyle added;
+    bool link = false;
+    Pos text_end = 0;
+    std::string_view target;
+    Pos after_target = 0;
+};
 
 class Parser {
 public:
     Parser(std::string_view source, const LabelFont& font)
         : src_(source),
           font_(font),
-          failed_(source.size() + 1, 0),
-          unclosed_(source.size() + 1, 0),
-          step_budget_(kStepsPerByte * source.size() + 4096),
           next_close_bracket_(next_positions(source, ']')),
           next_close_paren_(next_positions(source, ')')) {
         out_.reserve(source.size());
     }
 
     StyledText run() {
-        std::size_t pending = 0;
-        parse_span({}, nullptr, {}, pending, 0);
-        std::sort(runs_.begin(), runs_.end(), [](const LabelRun& a, const LabelRun& b) { return a.start < b.start; });
+        write();
         return {std::move(out_), std::move(runs_)};
     }
 
 private:
-    // One span: parses until its closing delimiter (answering true) or the end
-    // of the source. `pending` is where the span's next run would begin.
-    bool parse_span(SpanStyle style, const std::string_view* link, std::string_view closer, std::size_t& pending,
-                    int depth) {
-        pending = out_.size();
-        const std::uint8_t bit = closer_bit(closer);
-        const std::size_t trail_base = trail_.size();
-        bool closed = false;
-        while (pos_ < src_.size()) {
-            if (!closer.empty() && src_.substr(pos_).starts_with(closer)) {
-                pos_ += closer.size();
-                closed = true;
-                break;
+    // --- Where spans end -------------------------------------------------
+
+    Pos& known(Closer closer, std::size_t pos) {
+        std::vector<Pos>& ends = ends_[static_cast<std::size_t>(closer)];
+        if (ends.empty()) ends.assign(src_.size() + 1, kUnknown);
+        return ends[pos];
+    }
+
+    std::optional<Opening> opening_at(std::size_t pos) const {
+        const char c = src_[pos];
+        const bool doubled = pos + 1 < src_.size() && src_[pos + 1] == c;
+        const auto span = [&](Closer closer, std::size_t length) {
+            Opening opening{closer, static_cast<Pos>(pos + length), {}, false, 0, {}, 0};
+            opening.added.bold = closer == Closer::double_star || closer == Closer::double_underscore;
+            opening.added.italic = closer == Closer::star || closer == Closer::underscore;
+            opening.added.code = closer == Closer::backtick;
+            opening.added.strike = closer == Closer::tildes;
+            return opening;
+        };
+        switch (c) {
+        case '*': return doubled ? span(Closer::double_star, 2) : span(Closer::star, 1);
+        case '_': return doubled ? span(Closer::double_underscore, 2) : span(Closer::underscore, 1);
+        case '`': return span(Closer::backtick, 1);
+        case '~':
+            if (!doubled) return std::nullopt;
+            return span(Closer::tildes, 2);
+        case '[': return link_at(pos);
+        default: return std::nullopt;
+        }
+    }
+
+    // A link's text ends at the first ']' after its '[', which '(' must
+    // follow, and its target at the first ')' after that.
+    std::optional<Opening> link_at(std::size_t pos) const {
+        if (pos + 1 >= src_.size()) return std::nullopt;
+        const Pos close_bracket = next_close_bracket_[pos + 1];
+        if (close_bracket == kNone || close_bracket + 1 >= src_.size() || src_[close_bracket + 1] != '(')
+            return std::nullopt;
+        const Pos close_paren = next_close_paren_[close_bracket + 2];
+        if (close_paren == kNone) return std::nullopt;
+        const std::string_view target =
+            trim_white_space(src_.substr(close_bracket + 2, close_paren - close_bracket - 2));
+        return Opening{Closer::bracket, static_cast<Pos>(pos + 1), {}, true, close_bracket + 1, target, close_paren + 1};
+    }
+
+    // Where the source goes on after the opening's span, once its end is
+    // known; none when the span does not close (where it must).
+    static std::optional<Pos> after_span(const Opening& opening, Pos end) {
+        if (end == kFailed) return std::nullopt;
+        if (!opening.link) return end;
+        if (end != opening.text_end) return std::nullopt;
+        return opening.after_target;
+    }
+
+    // One step of a scan for `closer` at `pos`, which is neither its closer
+    // nor the end: the next position, or none when a nested span's end is
+    // not yet known.
+    std::optional<Pos> step(Closer closer, std::size_t pos, std::optional<Opening>& waiting) {
+        waiting.reset();
+        if (src_[pos] == '\\' && pos + 1 < src_.size() && is_ascii_punctuation(src_[pos + 1]))
+            return static_cast<Pos>(pos + 2);
+        const auto ordinary = static_cast<Pos>(pos + utf8_length_at(src_, pos));
+        if (closer == Closer::backtick) return ordinary;
+        const std::optional<Opening> opening = opening_at(pos);
+        if (!opening) return ordinary;
+        const Pos end = known(opening->closer, opening->content);
+        if (end == kUnknown) {
+            waiting = opening;
+            return std::nullopt;
+        }
+        return after_span(*opening, end).value_or(ordinary);
+    }
+
+    bool closes_at(Closer closer, std::size_t pos) const { return src_.substr(pos).starts_with(closer_text(closer)); }
+
+    // Finds where the span of `closer` starting at `start` ends, with every
+    // span it needs on the way, on a stack of its own.
+    Pos span_end(Closer closer, Pos start) {
+        if (const Pos end = known(closer, start); end != kUnknown) return end;
+        struct Scan {
+            Closer closer;
+            std::size_t start;
+            std::size_t pos;
+            std::size_t trail_begin;
+        };
+        std::vector<Scan> scans{{closer, start, start, trail_.size()}};
+        std::optional<Opening> waiting;
+        while (!scans.empty()) {
+            Scan& scan = scans.back();
+            std::optional<Pos> end;
+            while (!end) {
+                if (scan.pos >= src_.size()) {
+                    end = kFailed;
+                } else if (closes_at(scan.closer, scan.pos)) {
+                    end = static_cast<Pos>(scan.pos + closer_text(scan.closer).size());
+                } else if (const Pos seen = known(scan.closer, scan.pos); seen != kUnknown) {
+                    end = seen;
+                } else if (const std::optional<Pos> next = step(scan.closer, scan.pos, waiting)) {
+                    trail_.push_back(static_cast<Pos>(scan.pos));
+                    scan.pos = *next;
+                } else {
+                    break;  // the nested span first
+                }
             }
-            if (unclosed_[pos_] & bit) break;  // runs off the end, as an earlier scan from here did
-            if (bit != 0) {
-                if (steps_ > step_budget_) break;  // out of work: fails, and the source goes as typed
-                trail_.push_back(pos_);
-            }
-            const char c = src_[pos_];
-            if (c == '\\' && pos_ + 1 < src_.size() && is_ascii_punctuation(src_[pos_ + 1])) {
-                out_.push_back(src_[pos_ + 1]);
-                pos_ += 2;
+            if (!end) {
+                scans.push_back({waiting->closer, waiting->content, waiting->content, trail_.size()});
                 continue;
             }
-            steps_ += 1;
-            if (style.code || depth >= kMaxSpanDepth || steps_ > step_budget_ || !try_syntax(style, link, pending, depth))
-                append_character();
+            for (std::size_t i = scan.trail_begin; i < trail_.size(); ++i) known(scan.closer, trail_[i]) = *end;
+            known(scan.closer, scan.start) = *end;
+            trail_.resize(scan.trail_begin);
+            scans.pop_back();
         }
-        if (!closed && steps_ <= step_budget_)
-            for (std::size_t i = trail_base; i < trail_.size(); ++i) unclosed_[trail_[i]] |= bit;
-        trail_.resize(trail_base);
-        if (out_.size() > pending && (style.any() || link)) runs_.push_back(make_run(pending, out_.size(), style, link));
-        return closed;
+        return known(closer, start);
     }
 
-    bool try_syntax(SpanStyle style, const std::string_view* link, std::size_t& pending, int depth) {
-        const char c = src_[pos_];
-        const bool doubled = pos_ + 1 < src_.size() && src_[pos_ + 1] == c;
-        SpanStyle inner = style;
-        switch (c) {
-        case '*':
-        case '_':
-            if (doubled) {
-                inner.bold = true;
-                return try_delimited(src_.substr(pos_, 2), style, inner, link, pending, depth);
-            }
-            inner.italic = true;
-            return try_delimited(src_.substr(pos_, 1), style, inner, link, pending, depth);
-        case '`':
-            inner.code = true;
-            return try_delimited(src_.substr(pos_, 1), style, inner, link, pending, depth);
-        case '~':
-            if (!doubled) return false;
-            inner.strike = true;
-            return try_delimited(src_.substr(pos_, 2), style, inner, link, pending, depth);
-        case '[':
-            return try_link(style, link, pending, depth);
-        default:
-            return false;
-        }
-    }
+    // --- Writing ---------------------------------------------------------
 
-    bool try_delimited(std::string_view delimiter, SpanStyle style, SpanStyle inner, const std::string_view* link,
-                       std::size_t& pending, int depth) {
-        const Mark mark = remember();
-        pos_ += delimiter.size();
-        if (!parse_nested(inner, link, delimiter, depth)) {
-            roll_back(mark);
-            return false;
-        }
-        close_before(mark, style, link, pending);
-        return true;
-    }
-
-    bool try_link(SpanStyle style, const std::string_view* link, std::size_t& pending, int depth) {
-        if (pos_ + 1 >= src_.size()) return false;
-        const std::size_t close_bracket = next_close_bracket_[pos_ + 1];
-        if (close_bracket == std::string_view::npos || close_bracket + 1 >= src_.size() ||
-            src_[close_bracket + 1] != '(')
-            return false;
-        const std::size_t close_paren = next_close_paren_[close_bracket + 2];
-        if (close_paren == std::string_view::npos) return false;
-        // Links do not nest: an inner link keeps the outer target.
-        const std::string_view target = trim_white_space(src_.substr(close_bracket + 2, close_paren - close_bracket - 2));
-        const std::string_view* inner_link = link ? link : &target;
-        const Mark mark = remember();
-        pos_ += 1;
-        if (!parse_nested(style, inner_link, "]", depth, close_bracket + 1)) {
-            roll_back(mark);
-            return false;
-        }
-        close_before(mark, style, link, pending);
-        pos_ = close_paren + 1;
-        return true;
-    }
-
-    // A nested span from the current position; with `required_end`, it must
-    // close exactly there (a link's text ends at the bracket before its
-    // target). A span that once failed from here fails again, so it is not
-    // parsed a second time; this keeps inputs such as a long run of '[' from
-    // costing exponential time.
-    bool parse_nested(SpanStyle style, const std::string_view* link, std::string_view closer, int depth,
-                      std::size_t required_end = std::string_view::npos) {
-        const std::uint8_t bit = closer_bit(closer);
-        if ((failed_[pos_] | unclosed_[pos_]) & bit) return false;
-        const std::size_t start = pos_;
-        std::size_t pending = 0;
-        const bool closed = parse_span(style, link, closer, pending, depth + 1);
-        if (closed && (required_end == std::string_view::npos || pos_ == required_end)) return true;
-        failed_[start] |= bit;
-        return false;
-    }
-
-    struct Mark {
-        std::size_t out;
-        std::size_t runs;
-        std::size_t pos;
+    // A span's text between its nested spans makes runs of the span's own
+    // style; each run is added when it ends, so runs come out in order.
+    struct Span {
+        std::optional<Closer> closer;  // none: the whole source
+        SpanStyle style;
+        std::optional<std::string_view> link;
+        std::size_t pending = 0;  // where the span's next run begins
+        Pos resume = 0;           // where the enclosing span goes on
     };
-    Mark remember() const { return {out_.size(), runs_.size(), pos_}; }
 
-    void roll_back(const Mark& mark) {
-        runs_.resize(mark.runs);
-        out_.resize(mark.out);
-        pos_ = mark.pos;
+    void write() {
+        std::vector<Span> spans{{std::nullopt, {}, std::nullopt, 0, 0}};
+        std::size_t pos = 0;
+        while (!spans.empty()) {
+            Span& span = spans.back();
+            if (pos >= src_.size() || (span.closer && closes_at(*span.closer, pos))) {
+                close(spans, pos);
+                continue;
+            }
+            if (src_[pos] == '\\' && pos + 1 < src_.size() && is_ascii_punctuation(src_[pos + 1])) {
+                out_.push_back(src_[pos + 1]);
+                pos += 2;
+                continue;
+            }
+            const std::size_t length = utf8_length_at(src_, pos);
+            const std::optional<Opening> opening =
+                span.closer == Closer::backtick ? std::nullopt : opening_at(pos);
+            const std::optional<Pos> after =
+                opening ? after_span(*opening, span_end(opening->closer, opening->content)) : std::nullopt;
+            if (!after) {
+                out_.append(src_.substr(pos, length));
+                pos += length;
+                continue;
+            }
+            SpanStyle style = span.style;
+            style.bold |= opening->added.bold;
+            style.italic |= opening->added.italic;
+            style.code |= opening->added.code;
+            style.strike |= opening->added.strike;
+            // Links do not nest: an inner link keeps the outer target.
+            std::optional<std::string_view> link = span.link;
+            if (!link && opening->link) link = opening->target;
+            add_run(span.pending, out_.size(), span);
+            spans.push_back({opening->closer, style, link, out_.size(), *after});
+            pos = opening->content;
+        }
     }
 
-    // A nested span closed: the current span's text before it becomes a run
-    // of its own. Runs are put in order once, at the end: inserting each in
-    // place would move the nested span's runs every time.
-    void close_before(const Mark& mark, SpanStyle style, const std::string_view* link, std::size_t& pending) {
-        if (mark.out > pending && (style.any() || link)) runs_.push_back(make_run(pending, mark.out, style, link));
-        pending = out_.size();
+    // Ends the innermost span with its last run; the enclosing span's next
+    // run begins after it.
+    void close(std::vector<Span>& spans, std::size_t& pos) {
+        const Span span = spans.back();
+        spans.pop_back();
+        add_run(span.pending, out_.size(), span);
+        if (spans.empty()) return;
+        spans.back().pending = out_.size();
+        pos = span.resume;
     }
 
-    void append_character() {
-        const std::size_t length = utf8_length_at(src_, pos_);
-        out_.append(src_.substr(pos_, length));
-        pos_ += length;
-    }
-
-    LabelRun make_run(std::size_t start, std::size_t end, SpanStyle style, const std::string_view* link) const {
+    void add_run(std::size_t start, std::size_t end, const Span& span) {
+        if (end <= start || !(span.style.any() || span.link)) return;
         LabelRun run;
-        if (link) run.color = kMarkdownLinkColor;
+        if (span.link) run.color = kMarkdownLinkColor;
         run.font = font_;
-        run.italic = style.italic;
-        run.monospace = style.code;
-        if (style.bold) run.weight = FontWeight::Bold;
-        if (link) run.link = std::string(*link);
+        run.italic = span.style.italic;
+        run.monospace = span.style.code;
+        if (span.style.bold) run.weight = FontWeight::Bold;
+        if (span.link) run.link = std::string(*span.link);
         run.start = start;
         run.end = end;
-        run.strikethrough = style.strike;
-        run.underline = link != nullptr;
-        return run;
+        run.strikethrough = span.style.strike;
+        run.underline = span.link.has_value();
+        runs_.push_back(std::move(run));
     }
 
     std::string_view src_;
     const LabelFont& font_;
-    std::size_t pos_ = 0;
     std::string out_;
     std::vector<LabelRun> runs_;
-    std::vector<std::uint8_t> failed_;  // per start position, the closers that failed from there
-    // Per position, the closers that a span passing there at its own level
-    // never finds: from such a position on, a scan for the closer goes as an
-    // earlier one did, to the end of the source.
-    std::vector<std::uint8_t> unclosed_;
-    // The positions that the spans in progress have passed at their own level,
-    // innermost last: marked in `unclosed_` when their span runs off the end.
-    std::vector<std::size_t> trail_;
-    std::size_t steps_ = 0;
-    std::size_t step_budget_;
-    std::vector<std::size_t> next_close_bracket_;
-    std::vector<std::size_t> next_close_paren_;
+    // Per closer, per position: where a scan for the closer from there
+    // ends (kFailed: it does not), or kUnknown. Made on first use.
+    std::array<std::vector<Pos>, kCloserKinds> ends_;
+    std::vector<Pos> trail_;  // positions passed by the scans in progress
+    std::vector<Pos> next_close_bracket_;
+    std::vector<Pos> next_close_paren_;
 };
 
 }  // namespace
 
 StyledText spec_markdown_to_runs(std::string_view source, const LabelFont& base_font) {
+    if (source.size() >= kFailed) return {std::string(source), {}};
     return Parser(source, base_font).run();
 }
 

@@ -63,6 +63,19 @@ TEST(Markdown, GoldenCases) {
         {"__bold__ and _it_", "bold and it", {{0, 4, "b"}, {9, 11, "i"}}},
         {"a [", "a [", {}},
         {"[*a](x)*](y)", "[a](x)](y)", {{1, 6, "i"}}},
+        // Spans that close inside one that does not, and are read again
+        // after it.
+        {"**a _b **c** d_ e", "**a b c d e", {{4, 6, "i"}, {6, 7, "bi"}, {7, 9, "i"}}},
+        {"*a **b* c**", "a b c**", {{0, 2, "i"}, {2, 3, "i"}}},
+        {"_a *b_ c*", "_a b_ c", {{3, 7, "i"}}},
+        {"[a **b](c) d**", "[a b](c) d", {{3, 10, "b"}}},
+        {"~~a `~~` b~~", "a ~~ b", {{0, 2, "s"}, {2, 4, "cs"}, {4, 6, "s"}}},
+        {"**a [b](c)** d", "a b d", {{0, 2, "b"}, {2, 3, "bu", "c"}}},
+        {"*a [b *c](d)* e", "a [b c](d)* e", {{0, 5, "i"}}},
+        {"[x](y) [**z**]( w )", "x z", {{0, 1, "u", "y"}, {2, 3, "bu", "w"}}},
+        {"__a *b __c__ d* e__", "a b c d e", {{0, 2, "b"}, {2, 4, "bi"}, {4, 5, "bi"}, {5, 7, "bi"}, {7, 9, "b"}}},
+        {"**[a](b)**c**d", "ac**d", {{0, 1, "bu", "b"}}},
+        {"**_~~[**_~~[**_~~[**_~~[**_~~[", "[**_[**[**_[_~~[", {{0, 4, "bis"}, {4, 7, "bi"}, {7, 11, "bs"}, {11, 12, "b"}}},
     };
     for (const Golden& g : cases) {
         const StyledText got = spec_markdown_to_runs(g.source, LabelFont{});
@@ -113,14 +126,14 @@ TEST(Markdown, LongRunsOfOpenersStayBounded) {
 
 // Unclosed openers of mixed kinds: each one's span runs to the end of the
 // source, and without remembering that per kind every later opener rescans
-// the rest (a 200 KB source would take hours).
+// the rest (a 200 KB source would take hours). The whole source is read
+// as markdown, however long: a stretch keeps the result it has alone.
 TEST(Markdown, UnclosedMixedOpenersStayBounded) {
     std::string source;
     while (source.size() < 200'000) source += "**_~~[";
     const StyledText got = spec_markdown_to_runs(source, LabelFont{});
     EXPECT_EQ(spec_label_runs_check(got.text, got.runs), std::nullopt);
-    // The source after the first opener whose span could not close goes as typed.
-    EXPECT_TRUE(std::string_view(got.text).ends_with("**_~~[**_~~[**_~~["));
+    EXPECT_GT(got.runs.size(), 10'000u);
 }
 
 }  // namespace

@@ -411,8 +411,10 @@ NativeState tk_read_native_state(VuroXamlHandle element) {
     if (probe.has_frame) {
         p.emplace_back("frame", fmt::format("{} {} {} {}", probe.frame_x, probe.frame_y, probe.frame_width,
                                             probe.frame_height));
-        p.emplace_back("screen_frame", fmt::format("{} {} {} {}", probe.screen_x, probe.screen_y, probe.frame_width,
-                                                   probe.frame_height));
+    }
+    if (probe.has_screen) {
+        p.emplace_back("screen_frame", fmt::format("{} {} {} {}", probe.screen_x, probe.screen_y, probe.screen_width,
+                                                   probe.screen_height));
     }
     return state;
 }

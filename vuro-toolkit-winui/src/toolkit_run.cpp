@@ -5,8 +5,11 @@
 
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/core/documents.hpp"
+#include "vuro/core/launcher.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
+#include "vuro/toolkit/jump_list.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/window_registry.hpp"
@@ -24,6 +27,12 @@ void run_delayed(void* data) noexcept {
 }
 
 std::string nav_key(std::string_view key) { return "vuro.nav." + std::string(key); }
+
+// The scheme of the application's own links.
+std::string app_link_scheme() {
+    const std::string link = app_app_link("");
+    return link.substr(0, link.find("://"));
+}
 
 }  // namespace
 
@@ -47,12 +56,13 @@ void tk_post_delayed(std::uint32_t delay_ms, OnceFn<void()> closure) {
 }
 
 void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string lines;
-    for (const auto& [title, target] : entries) {
-        if (!lines.empty()) lines += '\n';
-        lines += tk_field_text(title) + '\t' + tk_field_text(target);
-    }
-    vuro_xaml_set_jump_list(tk_c_text(tk_app_id()).c_str(), tk_c_text(lines).c_str());
+    std::vector<std::string> lines;
+    for (const auto& [title, target] : entries) lines.push_back(tk_field_text(title) + '\t' + tk_field_text(target));
+    std::vector<JumpListEntry> shortcuts;
+    for (const LauncherShortcut& shortcut : app_launcher_shortcuts())
+        shortcuts.push_back({std::string(shortcut.path), std::string(shortcut.title_key)});
+    tk_jump_list_lines(shortcuts, app_link_scheme(), lines);
+    vuro_xaml_set_jump_list(tk_c_text(tk_app_id()).c_str(), tk_c_text(tk_join_texts(lines, "\n")).c_str());
 }
 
 std::optional<std::string> tk_nav_state_load(std::string_view key) { return prefs_file_get(nav_key(key)); }

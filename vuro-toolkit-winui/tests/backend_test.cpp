@@ -2,12 +2,14 @@
 // props update makes, how the factory builds kinds and stands in for
 // unknown ones, the renderer registry, measuring, gestures, releasing,
 // capabilities, and the order of start-up.
+#include <array>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "toolkit_fixture.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/core/launcher.hpp"
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/pieces/structure/list_rows.hpp"
@@ -492,11 +494,31 @@ TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     EXPECT_FALSE(tk_secondary_window(*root));
 }
 
+// What the Linux layer really does: a count and a progress bar reach the
+// dock, a dot, announcements, capture exclusion and the frame's theme do not.
 TEST_F(Backend, CapabilityLevels) {
     const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
-        {0, 0}, {2, 1}, {7, 2}, {89, 1}, {90, 2}, {200, 2}, {82, 2}, {88, 0},
+        {0, 0},  {2, 1},  {7, 2},  {89, 1}, {90, 2}, {200, 2}, {82, 2}, {53, 0}, {55, 2},
+        {63, 2}, {71, 2}, {77, 1}, {80, 0}, {85, 0}, {88, 0},
     };
     for (auto [code, level] : cases) EXPECT_EQ(tk_capability_level(code), level) << int(code);
+}
+
+TEST_F(Backend, TheJumpListCarriesTheGivenTasksThenTheLauncherShortcuts) {
+    static constexpr std::array<LauncherShortcut, 1> shortcuts{{{"reading", "no-such-key-jl"}}};
+    static const bool registered = (app_register_launcher_shortcuts(shortcuts), true);
+    ASSERT_TRUE(registered);
+    ScopedEnv env;
+    env.set("VURO_APP_ID", "dev.pellix.Jump");
+    env.set("VURO_APP_SCHEME", "pellix");
+    XamlBackend backend;
+    xaml::fake::clear_calls();
+    backend.tk_set_jump_list({JumpListTask{{"Docs\tand more", "https://d.example/"}}, JumpListTask{{"alone"}}});
+    const std::vector<std::string> calls = calls_since();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(std::regex_match(calls[0], std::regex("vuro_xaml_set_jump_list\\(\"dev\\.pellix\\.Jump\", "
+                                                      "\"Docs and more\\thttps://d\\.example/\\n[^\\t\\n]+\\tpellix://reading\"\\)")))
+        << calls[0];
 }
 
 // A font file holding only a name table with a Windows family and PostScript name.

@@ -1,7 +1,12 @@
 // The backend under the tree host, over the recording layer: nodes reach
-// their native elements, and a secure field shows as the other class.
+// their native elements, a secure field shows as the other class, and text
+// typed in through the tree reaches the native field.
+#include <string>
+#include <vector>
+
 #include "toolkit_fixture.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/edit_commands.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -40,6 +45,26 @@ TEST_F(ToolkitTest, NodesLeadToTheirNativeElementAndClass) {
         with_tree([&](TreeHost& tree) { tree.secure(field, false); });
         EXPECT_EQ(tk_native_element(field)->class_name, "TextBox");
         EXPECT_TRUE(tk_host_frames_ready());
+        tree_install(nullptr);
+    });
+}
+
+// Autodrive and automation type into a field through the tree: the native
+// field must show the text, and the field's own report of it stays quiet.
+TEST_F(ToolkitTest, SynthesizedTextReachesTheNativeField) {
+    on_fresh_thread([&] {
+        tree_install(std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(),
+                                                      800, 600));
+        const NodeId field = app_mount_leaf_node(tree_root_node(), "vuro.text_field",
+                                                 AnyBox(TextFieldProps{"", "Search", 1}), {}, 0);
+        xaml::fake::clear_calls();
+        app_input_text(field, "hello");
+        std::vector<std::string> texts;
+        for (const std::string& call : xaml::fake::calls()) {
+            if (call.starts_with("vuro_xaml_text_field_set_text") || call.starts_with("vuro_xaml_text_field_set_placeholder"))
+                texts.push_back(call.substr(call.find(',') + 2));
+        }
+        EXPECT_EQ(texts, std::vector<std::string>{"\"hello\")"});
         tree_install(nullptr);
     });
 }

@@ -26,6 +26,14 @@ constexpr const char* target_filter_property = "vuro_drop_target";
 QByteArray bytes_of(std::string_view data) { return QByteArray(data.data(), static_cast<qsizetype>(data.size())); }
 QString name_of(std::string_view type) { return QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())); }
 
+// A format offered under its own name: not the transfer or the session, not
+// one of Qt's own, and not a standard form that has its own item.
+bool is_named_format(const QString& format) {
+    if (format == name_of(transfer_format) || format == name_of(session_format)) return false;
+    if (format.startsWith(QLatin1String("application/x-qt"))) return false;
+    return format != QLatin1String("text/uri-list") && format != QLatin1String("text/plain");
+}
+
 std::expected<QList<QUrl>, std::string> existing_files(std::string_view uri_list) {
     QList<QUrl> files;
     for (std::string_view line : split_lines(uri_list)) {
@@ -89,13 +97,15 @@ private:
     QPoint pressed_at_;
 };
 
-// Drag events arrive in the element's own coordinates.
+// Drag events arrive in the element's own coordinates. Only format names
+// are looked at: the data itself may be large, or come from another program
+// at each read, and a drag moves many times before it drops.
 bool drop_accepts(const TransferState& state, const QDropEvent& event) {
     if (!state.alive || state.drag_over == nullptr) return false;
     if (!(event.possibleActions() & Qt::CopyAction)) return false;
     const QMimeData* data = event.mimeData();
     if (data == nullptr) return false;
-    const std::string formats = drop_format_list(offered_data(*data));
+    const std::string formats = drop_format_list(offered_formats(*data));
     const QPointF at = event.position();
     const int32_t same = same_session(*data) ? 1 : 0;
     return vuro::contain(log_target, "drag-over callback", 0,
@@ -191,25 +201,36 @@ std::unique_ptr<QMimeData> prepare_drag(const TransferState& state, QPoint at) {
     return std::move(*data);
 }
 
+OfferedData offered_formats(const QMimeData& data) {
+    OfferedData offered;
+    if (data.hasFormat(name_of(transfer_format))) offered.transfer.emplace();
+    offered.has_files = data.hasUrls();
+    if (data.hasText()) offered.text.emplace();
+    for (const QString& format : data.formats()) {
+        if (is_named_format(format)) offered.named.emplace_back(format.toStdString(), std::string());
+    }
+    if (data.hasImage()) offered.image_png.emplace();
+    return offered;
+}
+
 OfferedData offered_data(const QMimeData& data) {
     OfferedData offered;
     const QString transfer_name = name_of(transfer_format);
-    const QString session_name = name_of(session_format);
     if (data.hasFormat(transfer_name)) {
         const QByteArray bytes = data.data(transfer_name);
         offered.transfer = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
-    if (data.hasUrls()) {
+    // A URI list stands for the desktop's files; its item is made even when no file is local.
+    offered.has_files = data.hasUrls();
+    if (offered.has_files) {
         for (const QUrl& url : data.urls()) {
             if (!url.isLocalFile() || offered.file_paths.size() >= items_limit) continue;
             offered.file_paths.push_back(shell_qstring_to_utf8(url.toLocalFile()));
         }
-        offered.has_files = !offered.file_paths.empty();
     }
     if (data.hasText()) offered.text = shell_qstring_to_utf8(data.text());
     for (const QString& format : data.formats()) {
-        if (format == transfer_name || format == session_name || format.startsWith("application/x-qt")) continue;
-        if (format == QStringLiteral("text/uri-list") || format == QStringLiteral("text/plain")) continue;
+        if (!is_named_format(format)) continue;
         const QByteArray bytes = data.data(format);
         offered.named.emplace_back(format.toStdString(), std::string(bytes.constData(), bytes.size()));
     }

@@ -26,6 +26,10 @@ std::expected<std::unique_ptr<QMimeData>, std::string> drag_mime_data(const Drag
 // session id stamped); null when nothing is to be dragged.
 std::unique_ptr<QMimeData> prepare_drag(const TransferState& state, QPoint at);
 
+// What a drag offers by its format names alone, its data left unread (the
+// texts and bytes are empty): what the drop target is asked with.
+OfferedData offered_formats(const QMimeData& data);
+
 // What a drop offers, read from Qt's data.
 OfferedData offered_data(const QMimeData& data);
 

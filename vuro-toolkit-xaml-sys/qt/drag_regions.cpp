@@ -1,8 +1,10 @@
-// Drag regions and the edges of frameless windows. Qt answers the desktop's
-// hit test itself, so the layer acts on the press instead: a left press on
-// a drag region (and not on an enabled control inside it) moves the
-// window; a left press on the edge band of a resizable frameless window
-// resizes it.
+// Drag regions, the title strip of windows whose content draws the title
+// bar, and the edges of frameless windows. Qt answers the desktop's hit test
+// itself, so the layer acts on the press instead: a left press on a drag
+// region, or on the title strip of a mode-1 window, that is not on an
+// enabled control moves the window (a double click on the strip maximises
+// or restores it); a left press on the edge band of a resizable frameless
+// window (modes 1 and 2) resizes it.
 
 #include <algorithm>
 #include <vector>
@@ -35,13 +37,20 @@ bool is_drag_region(const QWidget* widget) {
 }
 
 // The first element under the point, top-most first, that decides: a drag
-// region moves, an enabled control is clicked.
-bool press_moves_window(QWidget* pressed) {
+// region moves, an enabled control is clicked. On the title strip anything
+// but a control moves.
+bool press_moves_window(QWidget* pressed, bool on_title_strip) {
     for (QWidget* widget = pressed; widget != nullptr && !widget->isWindow(); widget = widget->parentWidget()) {
         if (is_drag_region(widget)) return widget->isVisible();
         if (element_kind(widget) == ElementKind::Control && widget->isEnabled()) return false;
     }
-    return false;
+    return on_title_strip;
+}
+
+bool on_title_strip(QWidget* pressed, QPointF global) {
+    QWidget* top = pressed->window();
+    const double strip = title_bar_height(top);
+    return strip > 0 && top->mapFromGlobal(global).y() < strip;
 }
 
 Qt::Edges edges_of(std::int32_t code) {
@@ -61,28 +70,30 @@ Qt::Edges edges_of(std::int32_t code) {
 class PressFilter final : public QObject {
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || !target->isWidgetType()) return false;
+        const auto type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) || !target->isWidgetType())
+            return false;
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() != Qt::LeftButton) return false;
         auto* widget = static_cast<QWidget*>(target);
         QWidget* top = widget->window();
         QWindow* handle = top->windowHandle();
         if (handle == nullptr) return false;
-        const WindowFrameState* state = frame_state_of(top);
-        if (state != nullptr && state->mode == 2) {
-            const QPointF at = press->globalPosition();
-            const QRect outer = top->frameGeometry();
-            const EdgeProbe probe{double(outer.left()), double(outer.top()), double(outer.left() + outer.width()),
-                                  double(outer.top() + outer.height()), at.x(), at.y(), edge_band, edge_band,
-                                  state->resizable, top->isMaximized() || top->isFullScreen()};
-            if (const Qt::Edges edges = edges_of(frameless_edge(probe))) return handle->startSystemResize(edges);
+        const WindowPress action = window_press(widget, press->globalPosition());
+        if (action.resize) return handle->startSystemResize(action.resize);
+        if (!action.move) return false;
+        if (type == QEvent::MouseButtonDblClick) {
+            if (!on_title_strip(widget, press->globalPosition())) return false;
+            top->isMaximized() ? top->showNormal() : top->showMaximized();
+            return true;
         }
-        if (!press_moves_window(widget)) return false;
         return handle->startSystemMove();
     }
 };
 
-void install_press_filter() {
+}  // namespace
+
+void install_window_press_filter() {
     static PressFilter* filter = [] {
         auto* created = new PressFilter();
         QCoreApplication::instance()->installEventFilter(created);
@@ -91,7 +102,18 @@ void install_press_filter() {
     (void)filter;
 }
 
-}  // namespace
+WindowPress window_press(QWidget* pressed, QPointF global) {
+    QWidget* top = pressed->window();
+    const WindowFrameState* state = frame_state_of(top);
+    if (state != nullptr && state->mode != 0) {
+        const QRect outer = top->frameGeometry();
+        const EdgeProbe probe{double(outer.left()), double(outer.top()), double(outer.left() + outer.width()),
+                              double(outer.top() + outer.height()), global.x(), global.y(), edge_band, edge_band,
+                              state->resizable, top->isMaximized() || top->isFullScreen()};
+        if (const Qt::Edges edges = edges_of(frameless_edge(probe))) return {false, edges};
+    }
+    return {press_moves_window(pressed, on_title_strip(pressed, global)), {}};
+}
 
 std::size_t drag_region_count() {
     auto& regions = drag_regions();
@@ -111,7 +133,7 @@ void vuro_xaml_track_element(VuroXamlHandle handle, int32_t flag) {
         std::erase_if(regions, [&](const QPointer<QWidget>& r) { return r.isNull() || r == element; });
         if (flag == 0) return;
         regions.emplace_back(element);
-        install_press_filter();
+        install_window_press_filter();
     });
 }
 

@@ -66,7 +66,11 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     auto* window = new HostWidget();
     record->window = window;
     window->setWindowTitle(shell_utf8_to_qstring(title));
-    if (record->chrome.mode == 2) window->setWindowFlag(Qt::FramelessWindowHint);
+    // A title bar drawn by the content leaves the desktop no frame to draw either.
+    if (record->chrome.mode != 0) {
+        window->setWindowFlag(Qt::FramelessWindowHint);
+        install_window_press_filter();
+    }
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
     window->resize(to_dips(width, ratio), to_dips(height, ratio));
@@ -105,7 +109,7 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     g_main_window = record.release();
     layout_window_bars(*g_main_window);
     post_queue().publish(&Dispatcher::wake);
-    report_title_bar_inset(window, 0);
+    report_title_bar_inset(window, title_bar_height(window));
     return g_main_window;
 }
 

@@ -3,12 +3,19 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "common/accelerators.hpp"
 #include "common/contain.hpp"
+#include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -16,10 +23,25 @@ namespace {
 
 constexpr const char* escape_hook_name = "vuro_cover_escape";
 
-// The Escape registrations of one element, a child object of it.
+bool is_text_input(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The Escape registrations of one element, a child object of it. Such an
+// element is a modal cover, so it also holds the keyboard while it is shown
+// (typed keys and Escape reach it, not the window behind): its first text
+// input takes the focus, else the element itself, also when the content
+// arrives after the element was shown. When it hides, the focus goes back to
+// where it was.
 class EscapeHook final : public QObject {
 public:
-    explicit EscapeHook(QWidget* element) : QObject(element) { setObjectName(escape_hook_name); }
+    explicit EscapeHook(QWidget* element) : QObject(element), element_(element) {
+        setObjectName(escape_hook_name);
+        element->setFocusPolicy(Qt::ClickFocus);
+        watch(element);
+    }
 
     void add(VuroCtx ctx, VuroXamlCtxCallback callback) { registrations_.emplace_back(ctx, callback); }
 
@@ -29,7 +51,67 @@ public:
         for (const auto& [ctx, callback] : registrations) run_callback("cover escape callback", [&] { callback(ctx); });
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) watch(child);
+            break;
+        case QEvent::Show:
+            if (watched == element_) {
+                take_focus();
+            } else if (QApplication::focusWidget() == element_) {
+                focus_input_in(static_cast<QWidget*>(watched));
+            }
+            break;
+        case QEvent::Hide:
+            if (watched == element_) give_focus_back();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
 private:
+    // The element and every widget that comes to lie inside it.
+    void watch(QWidget* widget) {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+
+    bool holds_focus() const {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused != nullptr && (focused == element_ || element_->isAncestorOf(focused));
+    }
+
+    void take_focus() {
+        if (holds_focus()) return;
+        previous_ = QApplication::focusWidget();
+        element_->setFocus(Qt::OtherFocusReason);
+        focus_input_in(element_);
+    }
+
+    // The first shown, enabled text input at or under `widget`, in tree order.
+    static void focus_input_in(QWidget* widget) {
+        QList<QWidget*> candidates = widget->findChildren<QWidget*>();
+        candidates.prepend(widget);
+        for (QWidget* candidate : candidates) {
+            if (is_text_input(candidate) && candidate->isVisible() && candidate->isEnabled() &&
+                (candidate->focusPolicy() & Qt::TabFocus) != 0) {
+                candidate->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+
+    void give_focus_back() {
+        const QPointer<QWidget> previous = std::exchange(previous_, nullptr);
+        if (!holds_focus() && QApplication::focusWidget() != nullptr) return;  // the user moved on
+        if (previous && previous->isVisible() && previous->isEnabled()) previous->setFocus(Qt::OtherFocusReason);
+    }
+
+    QWidget* element_;
+    QPointer<QWidget> previous_;
     std::vector<std::pair<VuroCtx, VuroXamlCtxCallback>> registrations_;
 };
 
@@ -65,9 +147,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (auto holds = accelerator_hold(); holds != nullptr && holds(static_cast<QWidget*>(watched))) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
+        // The menus around the focus first, as the platform's accelerators search the focus path first.
+        if (dispatch_menu_shortcut(widget, virtual_key_of(key), modifier_mask_of(key))) return true;
         if (accelerators().dispatch(virtual_key_of(key), modifier_mask_of(key))) return true;
-        return dispatch_cover_escape(static_cast<QWidget*>(watched), key);
+        return dispatch_cover_escape(widget, key);
     }
 };
 

@@ -1,6 +1,7 @@
 // Keyboard handling that the platform's message loop did before dispatch:
-// the accelerator table (exact key and modifier match, then the press is
-// consumed) and, inside the element tree, the Escape key of covers (the
+// the shortcuts of closed context menus and secondary menu bars around the
+// focus, the accelerator table (exact key and modifier match, then the press
+// is consumed) and, inside the element tree, the Escape key of covers (the
 // closest cover around the focused element takes it). One application-wide
 // event filter, installed once at bootstrap.
 #pragma once
@@ -29,7 +30,9 @@ int qt_key_of(std::int32_t virtual_key);
 // Ctrl 1, Shift 2, Alt 4.
 std::int32_t modifier_mask_of(const QKeyEvent& event);
 
-// Escape with no modifiers within `element` calls callback(ctx); every call adds one more.
+// Escape with no modifiers within `element` calls callback(ctx); every call
+// adds one more. The element then takes the keyboard focus whenever it is
+// shown (its first text input, else itself) and gives it back when hidden.
 void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callback);
 
 }  // namespace vuro::xaml::qt

@@ -2,6 +2,11 @@
 // with an access key; any other top-level line becomes an untitled menu of
 // its own. The bar sits on the window's root canvas above the toolbar and
 // the content, and installing one lays the window out again.
+//
+// Shortcuts work while menus are closed: the main bar's through the
+// accelerator table; those of context menus and of secondary windows' bars
+// are looked up in the menus themselves at each key press, so a rebuilt
+// menu never leaves a stale shortcut behind.
 
 #include <QAction>
 #include <QKeySequence>
@@ -16,6 +21,7 @@
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
+#include "controls/control_support.hpp"
 #include "controls/icons.hpp"
 #include "host_window.hpp"
 #include "key_filter.hpp"
@@ -40,6 +46,8 @@ void report_command(std::uint64_t action) {
 QString literal_label(const std::string& label) { return shell_utf8_to_qstring(label.c_str()).replace("&", "&&"); }
 
 constexpr std::int32_t close_role = 11;
+constexpr const char* shortcut_key_property = "vuro_shortcut_key";
+constexpr const char* shortcut_modifiers_property = "vuro_shortcut_modifiers";
 
 // Punctuation keys get no accelerator of their own: a bare one only shows.
 bool is_punctuation_key(std::int32_t key) { return punctuation_character(key).has_value(); }
@@ -54,6 +62,8 @@ void show_shortcut(QAction* action, std::int32_t key, std::int32_t modifiers) {
     }
     const int qt_key = qt_key_of(key);
     if (qt_key == 0) return;
+    action->setProperty(shortcut_key_property, key);
+    action->setProperty(shortcut_modifiers_property, modifiers);
     int combined = qt_key;
     if (modifiers & modifier_ctrl) combined |= Qt::ControlModifier;
     if (modifiers & modifier_shift) combined |= Qt::ShiftModifier;
@@ -115,6 +125,37 @@ void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
         accelerators().append({line.key, line.modifiers, run});
 }
 
+// The enabled item, submenus included, whose shortcut is exactly this key.
+QAction* shortcut_item(const QMenu* menu, std::int32_t key, std::int32_t modifiers) {
+    for (QAction* action : menu->actions()) {
+        if (!action->isEnabled()) continue;
+        if (const QMenu* submenu = action->menu()) {
+            if (QAction* found = shortcut_item(submenu, key, modifiers)) return found;
+            continue;
+        }
+        if (action->property(shortcut_key_property).toInt() == key &&
+            action->property(shortcut_modifiers_property).toInt() == modifiers)
+            return action;
+    }
+    return nullptr;
+}
+
+QAction* bar_shortcut_item(const QMenuBar* bar, std::int32_t key, std::int32_t modifiers) {
+    for (QAction* top : bar->actions()) {
+        if (const QMenu* menu = top->menu(); menu != nullptr && top->isEnabled()) {
+            if (QAction* found = shortcut_item(menu, key, modifiers)) return found;
+        }
+    }
+    return nullptr;
+}
+
+QMenuBar* secondary_menu_bar_of(const QWidget* window) {
+    for (SecondaryWindow* record : secondary_windows()) {
+        if (record->window == window) return record->menu_bar.data();
+    }
+    return nullptr;
+}
+
 QString access_key_title(const std::string& title, QString& used_keys) {
     const QString text = shell_utf8_to_qstring(title.c_str());
     QString escaped = text;
@@ -156,6 +197,21 @@ QChar menu_access_key(const QString& title, QString& used_keys) {
         return upper;
     }
     return {};
+}
+
+bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t modifiers) {
+    if (key == 0) return false;
+    QAction* found = nullptr;
+    for (QWidget* widget = focused; widget != nullptr && found == nullptr; widget = widget->parentWidget()) {
+        if (const QMenu* menu = attached_context_menu(widget)) found = shortcut_item(menu, key, modifiers);
+        if (widget->isWindow() && qobject_cast<QMenu*>(widget) == nullptr) break;
+    }
+    if (found == nullptr && focused != nullptr) {
+        if (const QMenuBar* bar = secondary_menu_bar_of(focused->window())) found = bar_shortcut_item(bar, key, modifiers);
+    }
+    if (found == nullptr) return false;
+    found->trigger();
+    return true;
 }
 
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators) {

@@ -2,6 +2,7 @@
 // menu and the menu bar of a window's root canvas.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include <QChar>
@@ -24,5 +25,11 @@ QChar menu_access_key(const QString& title, QString& used_keys);
 
 // Replaces the root's menu bar ("vuro_menubar"); an empty text leaves none.
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators);
+
+// A key pressed in `focused` (platform key code, modifier mask) runs the
+// enabled menu item whose shortcut it is exactly, from the context menus of
+// the elements around the widget (innermost first), then from the menu bar
+// of its window when that is a secondary window; answers whether one ran.
+bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t modifiers);
 
 }  // namespace vuro::xaml::qt

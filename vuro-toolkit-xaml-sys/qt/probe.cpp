@@ -17,7 +17,6 @@
 #include <QTextEdit>
 
 #include "accessibility.hpp"
-#include "common/accessibility_roles.hpp"
 #include "common/contain.hpp"
 #include "element_utilities.hpp"
 #include "elements.hpp"
@@ -43,19 +42,17 @@ QString normalize_newlines(QString text) {
     return text;
 }
 
+// Read as a screen reader reads it: through the element's accessible interface.
 void probe_accessibility(QWidget* widget, VuroXamlProbe& probe) {
     QString name = widget->accessibleName();
     if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget))
         name = accessible->text(QAccessible::Name);
     probe.name = copy_non_empty(name);
-    probe.item_status = copy_non_empty(widget->property(a11y_status_property).toString());
     probe.automation_id = copy_non_empty(widget->property(automation_id_property).toString());
-    probe.heading_level = widget->property(a11y_heading_property).toInt();
-    if (probe.heading_level != 0) {
-        probe.role = heading_role;
-    } else {
-        const QString type = widget->property(a11y_control_type_property).toString();
-        probe.role = role_from_control_type(shell_qstring_to_utf8(type));
+    if (const auto semantics = accessible_semantics(widget)) {
+        probe.item_status = copy_non_empty(semantics->item_status);
+        probe.role = semantics->role;
+        probe.heading_level = semantics->heading_level;
     }
     probe.has_accessibility = 1;
 }
@@ -158,6 +155,14 @@ void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
         probe.visible = 0;
         return;
     }
+    if (widget->isVisible()) {
+        const QPoint screen = widget->mapToGlobal(QPoint(0, 0));
+        probe.screen_x = screen.x();
+        probe.screen_y = screen.y();
+        probe.screen_width = widget->width();
+        probe.screen_height = widget->height();
+        probe.has_screen = 1;
+    }
     if (reference == nullptr) return;
     probe.visible = 1;
     const QPoint origin = widget->mapTo(reference, QPoint(0, 0));
@@ -165,9 +170,6 @@ void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
     probe.frame_y = origin.y();
     probe.frame_width = widget->width();
     probe.frame_height = widget->height();
-    const QPoint screen = widget->mapToGlobal(QPoint(0, 0));
-    probe.screen_x = screen.x();
-    probe.screen_y = screen.y();
     probe.has_frame = 1;
 }
 

@@ -21,8 +21,6 @@ namespace vuro::xaml::qt {
 
 namespace {
 
-constexpr int first_layout_wait_ms = 2000;
-
 class SecondaryWidget final : public TopLevelWidget {
 public:
     SecondaryWidget(QWidget* owner, SecondaryWindow* record) : TopLevelWidget(owner), record_(record) {}
@@ -71,7 +69,10 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (owned == 0) flags |= Qt::WindowMinimizeButtonHint;
     if (owned == 0 && chrome.resizable) flags |= Qt::WindowMaximizeButtonHint;
-    if (chrome.mode == 2) flags |= Qt::FramelessWindowHint;
+    if (chrome.mode != 0) {
+        flags |= Qt::FramelessWindowHint;
+        install_window_press_filter();
+    }
     window->setWindowFlags(flags);
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
@@ -88,9 +89,12 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     record->root = element_ref(root);
     apply_root_background(*record);
 
+    // No wait for the window to be exposed: the caller is often an event
+    // handler (a menu entry, a button, a key), and events run meanwhile can
+    // delete what that handler still uses, such as a menu closing with its
+    // entry. The size is known already; exposure arrives as an event.
     window->show();
     window->activateWindow();
-    wait_until_exposed(window, first_layout_wait_ms);
 
     auto* content = new CanvasWidget(root);
     content->show();
@@ -99,7 +103,7 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     SecondaryWindow* published = record.release();
     add_secondary_window(published);
     relayout_secondary_window(*published);
-    report_title_bar_inset(window, 0);
+    report_title_bar_inset(window, title_bar_height(window));
     return published;
 }
 

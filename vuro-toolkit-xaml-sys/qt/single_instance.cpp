@@ -19,6 +19,7 @@
 #include "common/instance_handoff.hpp"
 #include "common/list_text.hpp"
 #include "host_window.hpp"
+#include "launcher_entry.hpp"
 #include "single_instance.hpp"
 #include "vuro/xaml/shell_services.h"
 
@@ -53,19 +54,6 @@ bool carries_script_url(const std::string& payload) {
     return false;
 }
 
-void deliver(const std::string& payload) {
-    if (carries_script_url(payload)) {
-        // Taken, so the other start ends, but never opened.
-        report("a handed-off start carried a script URL; it was dropped");
-        return;
-    }
-    bring_main_window_forward();
-    auto callback = window_callbacks().instance;
-    if (callback == nullptr) return;
-    run_callback("instance callback", [&] {
-        callback(reinterpret_cast<const std::uint8_t*>(payload.data()), static_cast<std::uint32_t>(payload.size()));
-    });
-}
 
 // The listening side of the first start: each connection sends one frame.
 class InstanceServer final : public QObject {
@@ -100,7 +88,7 @@ private:
         if (frame.status == FrameStatus::Complete) {
             socket->write(&accepted, 1);
             socket->flush();
-            deliver(frame.payload);
+            deliver_handoff(frame.payload);
         }
         received.clear();
         socket->disconnectFromServer();
@@ -141,6 +129,7 @@ std::int32_t claim(const char* app_id) {
     const std::string_view id = list_text(app_id);
     if (id.empty()) return 1;
     if (!bootstrap_app_runtime()) return 1;
+    set_launcher_app_id(id);
     const auto folder = instance_folder(std::getenv("XDG_RUNTIME_DIR"));
     if (!folder) {
         report("no private runtime folder; running without a single instance");
@@ -169,6 +158,20 @@ std::int32_t claim(const char* app_id) {
 }
 
 }  // namespace
+
+void deliver_handoff(const std::string& payload) {
+    if (carries_script_url(payload)) {
+        // Taken, so the other start ends, but never opened.
+        report("a handed-off start carried a script URL; it was dropped");
+        return;
+    }
+    bring_main_window_forward();
+    auto callback = window_callbacks().instance;
+    if (callback == nullptr) return;
+    run_callback("instance callback", [&] {
+        callback(reinterpret_cast<const std::uint8_t*>(payload.data()), static_cast<std::uint32_t>(payload.size()));
+    });
+}
 
 void release_instance_for_tests() {
     delete instance_server();

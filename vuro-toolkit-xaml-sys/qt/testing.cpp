@@ -19,6 +19,7 @@
 #include "dispatcher.hpp"
 #include "elements.hpp"
 #include "host_window.hpp"
+#include "launcher_entry.hpp"
 #include "message_loop.hpp"
 #include "presentations.hpp"
 #include "single_instance.hpp"
@@ -35,6 +36,7 @@ void reset_layer_for_tests() {
     window_state_reports().end_change();
     clear_status_icons();
     taskbar_state() = TaskbarState{};
+    reset_launcher_entry_for_tests();
     keep_badge_icon(QImage());
     clear_announcements();
     pending_requests().clear();

@@ -14,7 +14,8 @@ namespace vuro::xaml::qt {
 
 // Destroys the main window, forgets its record, empties the posting queue
 // (unpublished again), the frame requests, delayed calls, accelerators,
-// animations, presentations, the callback registry and the theme values.
+// animations, presentations, the callback registry, the taskbar state with
+// the launcher entry (back on the session bus), and the theme values.
 void reset_layer_for_tests();
 
 // Entries in the corner registry.

@@ -13,10 +13,12 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include "caption_buttons.hpp"
 #include "common/bar_layout.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
+#include "taskbar_hint.hpp"
 #include "theme.hpp"
 
 namespace vuro::xaml::qt {
@@ -55,6 +57,13 @@ void TopLevelWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) window_state_reports().report(this, window_state_code());
 }
 
+void TopLevelWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Sent before the window is mapped: the hint goes in with it.
+    const WindowFrameState* state = frame_state_of(this);
+    if (state != nullptr && state->hidden_from_taskbar) apply_skip_taskbar_hint(this, true, false);
+}
+
 void TopLevelWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     on_resized();
@@ -75,6 +84,7 @@ QSize layout_window_bars(VuroXamlWindow& record) {
     input.client_width = window->width() * scale;
     input.client_height = window->height() * scale;
     input.scale = scale;
+    input.title_bar = title_bar_height(window);
     QMenuBar* menu_bar = record.menu_bar.data();
     QWidget* toolbar = record.toolbar.data();
     if (menu_bar != nullptr) input.menu_height = menu_bar->sizeHint().height();
@@ -89,8 +99,15 @@ QSize layout_window_bars(VuroXamlWindow& record) {
     if (state != nullptr) state->content_offset = layout.content_offset;
     const QSize size(report_dips(layout.content_width, scale), report_dips(layout.content_height, scale));
     if (content != nullptr) content->setGeometry(0, static_cast<int>(layout.content_top), size.width(), size.height());
+    place_caption_buttons(record, input.title_bar);
     if (layout.inset) report_title_bar_inset(window, *layout.inset);
     return size;
+}
+
+double title_bar_height(const QWidget* window) {
+    const WindowFrameState* state = frame_state_of(window);
+    if (state == nullptr || state->mode != 1 || window->isFullScreen()) return 0;
+    return caption_strip_height;
 }
 
 void report_title_bar_inset(const QWidget* window, double inset) {
@@ -122,7 +139,8 @@ void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fal
     auto limit = [](double value, double extra, int none) {
         return value > 0 ? static_cast<int>(std::lround(value + extra)) : none;
     };
-    QSize minimum = fallback_minimum;
+    // An empty fallback is Qt's (-1, -1), which Qt refuses with a warning.
+    QSize minimum = fallback_minimum.expandedTo(QSize(0, 0));
     if (state.has_limits()) minimum = QSize(limit(state.min_width, 0, 0), limit(state.min_height, offset, 0));
     window->setMinimumSize(minimum);
     window->setMaximumSize(limit(state.max_width, 0, QWIDGETSIZE_MAX), limit(state.max_height, offset, QWIDGETSIZE_MAX));

@@ -30,6 +30,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };
 
@@ -40,7 +41,11 @@ WindowFrameState* frame_state_of(const QWidget* window);
 // size in whole DIPs and reports a mode-1 window's title-bar inset.
 QSize layout_window_bars(VuroXamlWindow& record);
 
-// The title-bar inset of a mode-1 window (the desktop keeps its own title bar here: 0).
+// The strip a mode-1 window's content draws its title bar in, in DIPs: the
+// caption strip, none in full screen and for other windows.
+double title_bar_height(const QWidget* window);
+
+// Reports a mode-1 window's title-bar inset when it moved.
 void report_title_bar_inset(const QWidget* window, double inset);
 
 // Paints the window's root with the page colour of its theme.
@@ -50,7 +55,9 @@ void apply_root_background(VuroXamlWindow& record);
 // bars' height is added to the height limits.
 void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fallback_minimum);
 
-// Pumps events, posted calls held back, until the window is on screen or the time is up.
+// Pumps events, posted calls held back, until the window is on screen or the
+// time is up. Only before the loop runs (the main window at start): inside an
+// event handler the events it runs could delete what the handler still uses.
 void wait_until_exposed(QWidget* window, int limit_ms);
 
 // Moves a new window to its chrome position.
@@ -76,5 +83,17 @@ void set_app_small_icon(const QIcon& icon);
 
 // Live drag regions.
 std::size_t drag_region_count();
+
+// Lets left presses move and resize windows: on drag regions, on the title
+// strip of a mode-1 window, on the edges of frameless windows. Installed once.
+void install_window_press_filter();
+
+// What a left press at `global` (screen coordinates) on `pressed` does to
+// its window: moves it, resizes it by the edges, or nothing.
+struct WindowPress {
+    bool move = false;
+    Qt::Edges resize;
+};
+WindowPress window_press(QWidget* pressed, QPointF global);
 
 }  // namespace vuro::xaml::qt

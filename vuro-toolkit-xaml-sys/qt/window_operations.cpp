@@ -1,16 +1,19 @@
 // What the framework changes on a top-level window after creation. The
-// desktop has no taskbar flag, capture exclusion or window material to set
-// through Qt: those are kept in the window's frame state and answered from
-// there.
+// desktop has no capture exclusion or window material to set through Qt,
+// and the taskbar flag reaches only X11's window managers: all three are
+// kept in the window's frame state and answered from there.
 
 #include <cmath>
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QWindow>
 
+#include "caption_buttons.hpp"
 #include "common/contain.hpp"
 #include "common/window_frame_state.hpp"
+#include "taskbar_hint.hpp"
 #include "text.hpp"
 #include "theme.hpp"
 #include "top_level.hpp"
@@ -80,10 +83,12 @@ void set_style(VuroXamlWindow* record, TopLevelWidget* window, std::int32_t kind
             state->always_on_top = flag;
             set_window_flag(window, Qt::WindowStaysOnTopHint, flag);
             break;
-        case 1: state->hidden_from_taskbar = flag; break;
+        case 1:
+            state->hidden_from_taskbar = flag;
+            apply_skip_taskbar_hint(window, flag, window->windowHandle() != nullptr && window->windowHandle()->isVisible());
+            break;
         case 2:
             state->resizable = flag;
-            if (flag) window->setFixedSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             apply_size_limits(window, *state, fallback_minimum_of(record));
             break;
         case 3:
@@ -101,6 +106,8 @@ void set_style(VuroXamlWindow* record, TopLevelWidget* window, std::int32_t kind
         case 6: window->setVisible(flag); break;
         default: break;
     }
+    // The title strip's buttons follow the flags.
+    if (VuroXamlWindow* live = live_record(record)) place_caption_buttons(*live, title_bar_height(window));
 }
 
 int rounded(double value) { return static_cast<int>(std::lround(value)); }

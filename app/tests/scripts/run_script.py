@@ -353,15 +353,21 @@ def wait_for_window(browser):
 
 
 def screen_frame(browser, element_id, seconds):
-    """The element's frame in X screen coordinates, once it is mounted and shown."""
+    """The element's frame in X screen coordinates, once it is mounted and its
+    control is shown (a sheet's controls appear a little after its elements)."""
+    deadline = time.monotonic() + seconds
     reply = browser.ask({"op": "wait_for", "id": element_id, "timeout_secs": seconds})
     if reply.get("ok") is not True:
         raise Failure(f"{element_id} is not mounted with a visible frame: {reply.get('error')}")
-    reply = browser.ask({"op": "assert_frame", "id": element_id})
-    frame = (reply.get("data") or {}).get("screen") if reply.get("ok") is True else None
-    if not frame:
-        raise Failure(f"{element_id} is not shown in a window: {reply.get('error') or 'no screen position'}")
-    return frame
+    pause = threading.Event()
+    while True:
+        reply = browser.ask({"op": "assert_frame", "id": element_id})
+        frame = (reply.get("data") or {}).get("screen") if reply.get("ok") is True else None
+        if frame and frame["width"] > 0 and frame["height"] > 0:
+            return frame
+        if time.monotonic() > deadline:
+            raise Failure(f"{element_id} is not shown in a window: {reply.get('error') or 'no screen position'}")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
 def x_step(browser, op, fields):

@@ -20,6 +20,30 @@ namespace {
 
 constexpr std::chrono::seconds kRequestTimeout{60};
 
+bool is_redirect(const vuro::http::HttpResponse& response) {
+    const std::uint16_t status = response.status;
+    const bool redirect_status = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return redirect_status && vuro::http::http_response_header(response.headers, "location").has_value();
+}
+
+// The client for list downloads: lists come over https only, so a redirect
+// that leaves https is not followed; its 3xx answer comes back instead.
+vuro::http::HttpClientRef https_only(const vuro::http::HttpClientRef& client) {
+    auto copy = std::make_shared<vuro::http::HttpClient>(*client);
+    copy->redirect_hook = vuro::http::RedirectHook(
+        [inner = client->redirect_hook](vuro::http::RedirectQuestion question, vuro::http::QuestionResponder responder) {
+            using Answer = vuro::http::PromptAnswer;
+            if (!question.to.starts_with("https://")) {
+                responder.answer(Answer::of(Answer::Kind::DontFollow));
+            } else if (inner) {
+                inner(std::move(question), std::move(responder));
+            } else {
+                responder.answer(Answer::of(Answer::Kind::Follow));
+            }
+        });
+    return copy;
+}
+
 // What one download came to.
 struct Download {
     UpdateOutcome outcome;
@@ -34,7 +58,11 @@ struct Download {
 class RefreshRun : public std::enable_shared_from_this<RefreshRun> {
 public:
     RefreshRun(Blocker blocker, std::vector<Source> sources, bool force, RefreshDone done)
-        : blocker_(std::move(blocker)), sources_(std::move(sources)), force_(force), done_(std::move(done)) {}
+        : blocker_(std::move(blocker)),
+          client_(https_only(blocker_->client)),
+          sources_(std::move(sources)),
+          force_(force),
+          done_(std::move(done)) {}
 
     void next_list() {
         while (index_ < sources_.size()) {
@@ -83,7 +111,7 @@ private:
             request = vuro::http::http_apply_validators(std::move(request), stored_validators());
         }
         vuro::http::http_exchange_start_collecting(
-            blocker_->client, std::move(request), blocker_->max_list_bytes,
+            client_, std::move(request), blocker_->max_list_bytes,
             [self = shared_from_this()](vuro::http::ResponseResult result) { self->answered(std::move(result)); });
     }
 
@@ -105,6 +133,11 @@ private:
         if (response.status == 304 && conditional_) {
             finish_download(Download{UpdateOutcome::not_modified(), {}, {}, {},
                                      vuro::http::http_update_validators(stored_validators(), response)});
+            return;
+        }
+        if (is_redirect(response)) {
+            last_error_ = url + ": the list was redirected to an address that is not https";
+            try_address();
             return;
         }
         if (response.status < 200 || response.status > 299) {
@@ -204,6 +237,7 @@ private:
     }
 
     Blocker blocker_;
+    vuro::http::HttpClientRef client_;
     std::vector<Source> sources_;
     bool force_;
     RefreshDone done_;

@@ -186,19 +186,35 @@ TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
     const Source big{"custom-big", "Big", ListPurpose::ads, ListFormat::adblock, {"https://lists.example/big.txt"},
                      {}, {}, {}};
     const Source none{"custom-none", "None", ListPurpose::ads, ListFormat::adblock, {}, {}, {}, {}};
+    const Source downgraded{"custom-downgraded", "Downgraded", ListPurpose::ads, ListFormat::adblock,
+                            {"https://lists.example/old.txt"}, {}, {}, {}};
+    const Source moved{"custom-moved", "Moved", ListPurpose::ads, ListFormat::adblock,
+                       {"https://lists.example/moved.txt"}, {}, {}, {}};
     servers.serve("http://lists.example/a.txt", {200, "||a.example^\n", {}});
     servers.serve("https://lists.example/big.txt", {200, std::string(65, '!') + "\n||b.example^\n", {}});
+    servers.serve("https://lists.example/old.txt", {302, "", {{"Location", "http://lists.example/a.txt"}}});
+    servers.serve("https://lists.example/moved.txt", {301, "", {{"Location", "https://mirror.example/a.txt"}}});
+    servers.serve("https://mirror.example/a.txt", {200, "||a.example^\n", {}});
 
-    const RefreshResult result = await<RefreshResult>(
-        [&](auto done) { adblock_refresh_lists(blocker, {plain, big, none}, false, std::move(done)); });
+    const RefreshResult result = await<RefreshResult>([&](auto done) {
+        adblock_refresh_lists(blocker, {plain, big, none, downgraded, moved}, false, std::move(done));
+    });
     EXPECT_EQ(result.results,
               (std::vector<std::pair<SourceId, UpdateOutcome>>{
                   {"custom-plain", UpdateOutcome::failed("http://lists.example/a.txt: the address is not https")},
                   {"custom-big",
                    UpdateOutcome::failed("https://lists.example/big.txt: the list is larger than 64 bytes")},
-                  {"custom-none", UpdateOutcome::failed("the list has no download URL")}}));
-    EXPECT_FALSE(result.changed);
-    EXPECT_EQ(servers.seen(), (std::vector<std::string>{"https://lists.example/big.txt -"}));
+                  {"custom-none", UpdateOutcome::failed("the list has no download URL")},
+                  {"custom-downgraded",
+                   UpdateOutcome::failed(
+                       "https://lists.example/old.txt: the list was redirected to an address that is not https")},
+                  {"custom-moved", UpdateOutcome::updated()}}));
+    EXPECT_TRUE(result.changed);
+    // The plain-text address is never asked for, not even through a redirect.
+    EXPECT_EQ(servers.seen(),
+              (std::vector<std::string>{"https://lists.example/big.txt -", "https://lists.example/old.txt -",
+                                        "https://lists.example/moved.txt -", "https://mirror.example/a.txt -"}));
+    EXPECT_EQ(state_of(blocker, "custom-moved").url, "https://lists.example/moved.txt");
 }
 
 TEST(UpdateJobSchedule, DelayFollowsTheEarliestDueTime) {

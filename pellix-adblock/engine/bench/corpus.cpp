@@ -150,6 +150,37 @@ std::string_view type_of_rule(const ListRule& r, Rng& rng) {
     return named[rng.below(named.size())];
 }
 
+// A value of a tracking parameter: an id, an encoded address, or a blob.
+std::string long_value(Rng& rng) {
+    static constexpr std::string_view kAlnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    auto run = [&](std::size_t n, std::string_view alphabet) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += alphabet[rng.below(alphabet.size())];
+        return out;
+    };
+    switch (rng.below(3)) {
+    case 0: return run(6 + rng.below(30), kAlnum);
+    case 1: return cat({"https%3A%2F%2Fwww.", word(rng, 1, 3), ".com%2F", word(rng, 1, 2), "%3Fid%3D", run(8, kAlnum)});
+    default: return run(40 + rng.below(200), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    }
+}
+
+// The address with tracking parameters until it is 300 to 1,500 long.
+std::string lengthened(std::string url, Rng& rng) {
+    static constexpr std::string_view kKeys[] = {"utm_source", "gclid", "cid",  "tid", "dl",   "dt",  "sr",
+                                                 "ul",         "_p",    "gdpr", "ord", "auid", "gtm", "v"};
+    const std::size_t length = 300 + rng.below(1200);
+    char separator = url.find('?') == std::string::npos ? '?' : '&';
+    while (url.size() < length) {
+        url += separator;
+        url += kKeys[rng.below(std::size(kKeys))];
+        url += '=';
+        url += long_value(rng);
+        separator = '&';
+    }
+    return url;
+}
+
 std::string site_domain(std::string_view entry) {
     if (entry.ends_with(".*")) return cat({entry.substr(0, entry.size() - 2), ".com"});
     return std::string(entry);
@@ -166,6 +197,7 @@ std::string_view origin_name(Origin origin) {
     case Origin::first_party: return "first-party";
     case Origin::cdn: return "CDN";
     case Origin::document: return "top-level document";
+    case Origin::long_address: return "long address";
     }
     return "?";
 }
@@ -230,6 +262,12 @@ std::vector<CorpusRequest> make_corpus(std::string_view list_text, std::size_t c
             r = {cat({"https://", host, path_for(rng, type)}), page, type, Origin::first_party};
         }
         out.push_back(std::move(r));
+    }
+    // Drawn apart, so the requests above stay as they are.
+    Rng long_rng(seed ^ 0x10a9);
+    for (std::size_t i = 12; i < out.size(); i += 25) {
+        out[i].url = lengthened(std::move(out[i].url), long_rng);
+        out[i].origin = Origin::long_address;
     }
     return out;
 }

@@ -12,7 +12,16 @@
 
 namespace pellix::adblock::bench {
 
-enum class Origin : std::uint8_t { listed_host, domain_option, exception, listed_path, first_party, cdn, document };
+enum class Origin : std::uint8_t {
+    listed_host,
+    domain_option,
+    exception,
+    listed_path,
+    first_party,
+    cdn,
+    document,
+    long_address,
+};
 
 struct CorpusRequest {
     std::string url, source, type;

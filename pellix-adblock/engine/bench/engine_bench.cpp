@@ -112,6 +112,23 @@ void BM_MakeRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeRequest);
 
+// The request alone for the corpus's long addresses (300 to 1,500
+// characters): the tail of the per-request times.
+void BM_MakeLongRequest(benchmark::State& state) {
+    static const std::vector<const bench::CorpusRequest*> longs = [] {
+        std::vector<const bench::CorpusRequest*> v;
+        for (const auto& r : g_corpus)
+            if (r.origin == bench::Origin::long_address) v.push_back(&r);
+        return v;
+    }();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& r = *longs[i++ % longs.size()];
+        benchmark::DoNotOptimize(Request::make(r.url, r.source, r.type));
+    }
+}
+BENCHMARK(BM_MakeLongRequest);
+
 // One request over and over: the cost without cache misses on the corpus.
 void BM_MakeSameRequest(benchmark::State& state) {
     const auto& r = g_corpus[7];
@@ -177,9 +194,11 @@ void report() {
     // The machine is shared: of several warm passes, report the one with the
     // lowest median, and the spread of the medians.
     std::vector<double> warm, warm_by_request;
+    std::vector<double> fastest(g_corpus.size(), 1e300);  // each request's fastest pass
     double worst_median = 0;
     for (int pass = 0; pass < 5; ++pass) {
         auto by_request = time_each(loaded, nullptr, true);
+        for (std::size_t i = 0; i < fastest.size(); ++i) fastest[i] = std::min(fastest[i], by_request[i]);
         auto times = by_request;
         std::sort(times.begin(), times.end());
         worst_median = std::max(worst_median, pct(times, 0.5));
@@ -205,18 +224,23 @@ void report() {
     std::printf("per request, warm:       median %.3f us, p99 %.3f us, mean %.3f us, max %.1f us\n",
                 pct(warm, 0.5), pct(warm, 0.99), mean, warm.back());
     std::printf("  (best of 5 warm passes; the worst pass's median was %.3f us)\n", worst_median);
+    std::vector<double> fastest_sorted = fastest;
+    std::sort(fastest_sorted.begin(), fastest_sorted.end());
+    std::printf("per request, fastest of 5: median %.3f us, p99 %.3f us\n", pct(fastest_sorted, 0.5),
+                pct(fastest_sorted, 0.99));
     std::printf("engine memory after queries: %.2f MB (regular expressions compiled on first use)\n",
                 static_cast<double>(loaded.memory_usage()) / 1e6);
 
     struct OriginFigures {
         std::size_t blocked = 0;
-        std::vector<double> us;
+        std::vector<double> us, fastest;
     };
     std::map<bench::Origin, OriginFigures> by_origin;
     std::size_t blocked = 0;
     for (std::size_t i = 0; i < g_corpus.size(); ++i) {
         auto& o = by_origin[g_corpus[i].origin];
         o.us.push_back(warm_by_request[i]);
+        o.fastest.push_back(fastest[i]);
         o.blocked += decisions[i];
         blocked += decisions[i];
     }
@@ -225,10 +249,12 @@ void report() {
     // Which kinds of request make the tail.
     for (auto& [origin, o] : by_origin) {
         std::sort(o.us.begin(), o.us.end());
-        std::printf("  %-20s %6zu requests, %6.2f%% blocked, warm median %.3f us, p99 %.3f us\n",
+        std::sort(o.fastest.begin(), o.fastest.end());
+        std::printf("  %-20s %6zu requests, %6.2f%% blocked, warm median %.3f us, p99 %.3f us; fastest of 5: "
+                    "median %.3f us, p99 %.3f us\n",
                     std::string(bench::origin_name(origin)).c_str(), o.us.size(),
                     100.0 * static_cast<double>(o.blocked) / static_cast<double>(o.us.size()), pct(o.us, 0.5),
-                    pct(o.us, 0.99));
+                    pct(o.us, 0.99), pct(o.fastest, 0.5), pct(o.fastest, 0.99));
     }
 }
 

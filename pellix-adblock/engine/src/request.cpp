@@ -16,6 +16,15 @@ constexpr std::array<std::string_view, 12> kTypeNames{
     "media",    "object",      "xmlhttprequest", "websocket", "ping", "other",
 };
 
+// In place, over the bytes themselves: a loop the compiler can widen, which
+// it cannot over a string whose size it must read again after each write.
+void lower_ascii(char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        text[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+    }
+}
+
 bool is_same_or_parent(std::string_view host, std::string_view parent) {
     return host.size() >= parent.size() && host.ends_with(parent) &&
            (host.size() == parent.size() || host[host.size() - parent.size() - 1] == '.');
@@ -65,7 +74,11 @@ void Request::push_key(std::uint64_t key) {
 }
 
 void Request::spill_key(std::uint64_t key) {
-    if (more_keys_.empty()) more_keys_.assign(inline_keys_.begin(), inline_keys_.end());
+    if (more_keys_.empty()) {
+        // A long address makes about a token and a pair per two characters.
+        more_keys_.reserve(2 * kInlineKeys + url_end_);
+        more_keys_.assign(inline_keys_.begin(), inline_keys_.end());
+    }
     more_keys_.push_back(key);
     ++key_count_;
 }
@@ -133,7 +146,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
         r.text_.reserve(r.text_.size() + r.url_end_);
         r.text_.append(r.text_.data(), r.url_end_);
-        for (std::size_t i = r.lower_begin_; i < r.text_.size(); ++i) r.text_[i] = vuro::ascii_lower(r.text_[i]);
+        lower_ascii(r.text_.data() + r.lower_begin_, r.url_end_);
     }
     std::string_view lower = RequestAccess::lower(r);
     std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();
@@ -158,6 +171,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     } tokens_seen, pairs_seen;
     std::array<std::uint64_t, 64> pairs;  // the rest go to more_pairs
     std::vector<std::uint64_t> more_pairs;
+    if (lower.size() > 2 * pairs.size()) more_pairs.reserve(lower.size() / 2);
     std::uint32_t pair_count = 0;
     std::uint64_t previous = 0;
     bool first = true;

@@ -119,6 +119,33 @@ std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
     return i;
 }
 
+// After the path: whether every byte is one the parser keeps as typed,
+// noting a capital letter among them.
+bool scan_query(std::string_view rest, bool& capitals) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: printable ASCII less the ten that the parser
+    // would escape.
+    for (; i + 16 <= rest.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + i));
+        // Signed compares: bytes from 0x80 up are negative, so not printable.
+        __m128i kept = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7f)));
+        for (char escaped : std::string_view("\"<>`{}\\'^|"))
+            kept = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(escaped)), kept);
+        if (_mm_movemask_epi8(kept) != 0xffff) return false;
+        const __m128i capital =
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+        capitals |= _mm_movemask_epi8(capital) != 0;
+    }
+#endif
+    for (; i < rest.size(); ++i) {
+        const std::uint8_t cls = class_of(rest[i]);
+        if (!(cls & kRestByte)) return false;
+        capitals |= (cls & kCapital) != 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& out) {
@@ -126,26 +153,26 @@ std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& o
     if (host_begin == 0) return std::nullopt;
     std::size_t host_end = scan_simple_host(input, host_begin);
     if (host_end == std::string_view::npos) return std::nullopt;
-    // One pass over the rest: only plain bytes, and no dot segment in the path.
-    bool in_path = true;
+    // One pass over the rest: only bytes kept as typed, and no dot segment
+    // in the path.
     bool capitals = false;
     const std::size_t n = input.size();
     const char* p = input.data();
-    for (std::size_t i = host_end; i < n; ++i) {
+    std::size_t i = host_end;
+    for (; i < n; ++i) {
         std::uint8_t cls = class_of(p[i]);
         if (cls & kPlain) continue;
         if (!(cls & kRestByte)) return std::nullopt;
         capitals |= (cls & kCapital) != 0;
-        if (!in_path) continue;
         char c = p[i];
         if (c == '?' || c == '#') {
-            in_path = false;
-        } else if (c == '/' && i + 1 < n && p[i + 1] == '.') {
-            return std::nullopt;
-        } else if (c == '%' && i + 2 < n && p[i + 1] == '2' && (p[i + 2] | 0x20) == 'e') {
-            return std::nullopt;
+            ++i;
+            break;
         }
+        if (c == '/' && i + 1 < n && p[i + 1] == '.') return std::nullopt;
+        if (c == '%' && i + 2 < n && p[i + 1] == '2' && (p[i + 2] | 0x20) == 'e') return std::nullopt;
     }
+    if (!scan_query(input.substr(std::min(i, n)), capitals)) return std::nullopt;
 
     UrlPlace place;
     place.begin = static_cast<std::uint32_t>(out.size());

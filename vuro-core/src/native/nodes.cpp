@@ -119,6 +119,16 @@ void mirror_update(TreeNode& node, const AnyBox& props) {
 
 }  // namespace
 
+void NativeNodes::count_listings(const std::vector<NodeId>& children, int step) {
+    for (NodeId child : children)
+        if (TreeNode* record = table_.live(child)) record->listings += static_cast<std::uint32_t>(step);
+}
+
+void NativeNodes::unlist(TreeNode& parent, TreeNode& record, NodeId node) {
+    if (record.listings == 0) return;
+    record.listings -= static_cast<std::uint32_t>(std::erase(parent.children, node));
+}
+
 NodeId NativeNodes::create_node(std::string_view kind, const AnyBox& props, SharedLayout layout,
                                 LayoutParams layout_params, bool with_native, bool layout_boundary, OwnerKey owner) {
     TreeNode record;
@@ -157,6 +167,7 @@ void NativeNodes::insert_child(NodeId parent, NodeId child, std::size_t index) {
     TreeNode* child_node = table_.live(child);
     if (child_node == nullptr) panic("attach missing child");
     child_node->parent = parent;
+    child_node->listings += 1;
     table_.attach_native_views(child, parent);
     table_.invalidate_upward(parent);
 }
@@ -168,7 +179,7 @@ bool NativeNodes::move_node(NodeId child, NodeId new_parent) {
     if (old_parent == new_parent) return true;
     if (table_.is_root(child) || table_.contains_in_subtree(child, new_parent)) return false;
     table_.detach_native_views(child, old_parent);
-    if (TreeNode* old = table_.live(old_parent)) std::erase(old->children, child);
+    if (TreeNode* old = table_.live(old_parent)) unlist(*old, *child_node, child);
     table_.invalidate_upward(old_parent);
     append_child(new_parent, child);
     table_.layout_dirty = true;
@@ -178,15 +189,19 @@ bool NativeNodes::move_node(NodeId child, NodeId new_parent) {
 void NativeNodes::set_children(NodeId node, std::vector<NodeId> children) {
     TreeNode* record = table_.live(node);
     if (record != nullptr && record->children == children) return;
-    if (record != nullptr) record->children = std::move(children);
+    if (record != nullptr) {
+        count_listings(record->children, -1);
+        count_listings(children, +1);
+        record->children = std::move(children);
+    }
     if (!table_.expect_live(table_.nearest_native_ancestor(node)).native) panic("native ancestor");
     table_.invalidate_upward(node);
 }
 
 void NativeNodes::remove_node(NodeId node) {
-    const TreeNode* record = table_.live(node);
+    TreeNode* record = table_.live(node);
     const NodeId parent = record != nullptr ? record->parent : NodeId::null();
-    if (TreeNode* parent_node = table_.live(parent)) std::erase(parent_node->children, node);
+    if (TreeNode* parent_node = table_.live(parent)) unlist(*parent_node, *record, node);
     const bool had_parent = !parent.is_null();
     if (had_parent) table_.detach_native_views(node, parent);
     table_.dispose_subtree(node);

@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebEngineProfile>
 #include <QWidget>
 
 #include "vuro/spec/app_dirs.hpp"
@@ -101,6 +102,11 @@ ResourceResponse serve(ResourceRequest request) {
     } else if (request.path == "file.bin") {
         response.content_type = "application/octet-stream";
         response.body = std::make_shared<const std::string>("payload");
+    } else if (request.path == "missing.html") {
+        response.status = 404;
+        response.body = std::make_shared<const std::string>("<html><head><title>Our own 404</title></head></html>");
+    } else if (request.path == "storage.html") {
+        response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
         return ResourceResponse::not_found();
     }
@@ -117,6 +123,8 @@ bool wait_until(const std::function<bool()>& done) {
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // As the application's own loop would: objects let go of are deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -458,6 +466,165 @@ TEST_F(WebEngineTest, APrivateViewLeavesNothingOnDisk) {
     struct stat shared {};
     ASSERT_EQ(::stat((data / "vuro-test").c_str(), &shared), 0);
     EXPECT_EQ(shared.st_mode & 0777, 0700U);
+}
+
+TEST_F(WebEngineTest, ARefusalWithAPageOfItsOwnIsShownToANavigationAndFailsAFetch) {
+    VuroXamlHandle view = open("missing.html");
+    ASSERT_TRUE(loaded("missing.html"));
+    EXPECT_EQ(evaluate(view, "document.title"), value("\"Our own 404\""));
+
+    vuro_webview_xaml_navigate(view, (resources.base_url() + "index.html").c_str());
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_EQ(evaluate(view, "fetch('missing.html').then(r => { document.title = 'answered ' + r.status; },"
+                             " () => { document.title = 'failed'; }); 1"),
+              value("1"));
+    EXPECT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"failed\""); }));
+}
+
+// Serves one small page on the loopback; "/slow" is never answered.
+class LocalPages {
+public:
+    LocalPages() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                sockets.push_back(socket);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    if (request.startsWith("GET /slow ")) return;
+                    const QByteArray page = "<html><head><title>Local</title></head></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(page.size()) + "\r\n\r\n" + page);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(server.serverPort()) + path;
+    }
+
+private:
+    QTcpServer server;
+    std::vector<QPointer<QTcpSocket>> sockets;
+};
+
+TEST_F(WebEngineTest, TheUrlReportIsThePageTheViewShowsNotAnAbandonedNavigation) {
+    // A stop during a slow load leaves the page where it was.
+    LocalPages pages;
+    const std::string page = pages.url("/page");
+    VuroXamlHandle free_view = vuro_webview_xaml_new(page.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
+                                                     "vuro-test", "", 0, 0, "");
+    views.push_back(free_view);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    ASSERT_EQ(seen.urls.back(), page);
+    seen.urls.clear();
+    seen.states.clear();
+    vuro_webview_xaml_navigate(free_view, pages.url("/slow").c_str());
+    ASSERT_TRUE(wait_until([&] { return !seen.states.empty() && seen.states.back().starts_with("1"); }));
+    vuro_webview_xaml_stop(free_view);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(seen.urls, std::vector<std::string>{page});
+
+    // So does a navigation the confinement refuses.
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    seen.urls.clear();
+    EXPECT_EQ(evaluate(view, "location.href = 'https://elsewhere.invalid/page'; 1"), value("1"));
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
+}
+
+TEST_F(WebEngineTest, ClearingWebsiteDataEmptiesTheOpenSitesStorageAndNeverClaimsMore) {
+    VuroXamlHandle view = open("storage.html");
+    ASSERT_TRUE(loaded("storage.html"));
+    EXPECT_EQ(evaluate(view, "localStorage.setItem('k', 'v'); sessionStorage.setItem('s', 'v'); 1"), value("1"));
+    const std::string url = resources.base_url() + "storage.html";
+    EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"c=1; Max-Age=60"})"),
+              value("true"));
+
+    EXPECT_EQ(page_data(view, R"({"operation":"clear"})"),
+              std::string("0") + kSeparator + "StorageError" + kSeparator + "clear failed");
+    vuro_webview_xaml_reload(view);
+    ASSERT_TRUE(wait_until([&] {
+        return evaluate(view, "String(localStorage.getItem('k')) + ' ' + String(sessionStorage.getItem('s'))") ==
+               value("\"null null\"");
+    }));
+    EXPECT_EQ(page_data(view, R"({"operation":"cookies","url":")" + url + "\"}"), value("\"\""));
+    // What the engine holds open goes when the profile is next made.
+    EXPECT_TRUE(fs::exists(*vuro::spec_local_data_dir() / "webview" / "vuro-test" / "clear-site-storage"));
+}
+
+TEST_F(WebEngineTest, StorageMarkedForClearingIsGoneBeforeTheProfileIsMade) {
+    const fs::path folder = *vuro::spec_local_data_dir() / "webview" / "vuro-cleared";
+    fs::create_directories(folder / "storage" / "Local Storage");
+    std::ofstream(folder / "storage" / "Local Storage" / "left.log") << "site data";
+    std::ofstream(folder / "clear-site-storage").close();
+    const std::string url = resources.base_url() + "index.html";
+    VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-cleared",
+                                                "", 0, resources.id(), resources.base_url().c_str());
+    views.push_back(view);
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_FALSE(fs::exists(folder / "storage" / "Local Storage" / "left.log"));
+    EXPECT_FALSE(fs::exists(folder / "clear-site-storage"));
+}
+
+// Two staged sites, each in an asset folder of its own with the same paths.
+class StagedSitesTest : public WebEngineTest {
+protected:
+    StagedSitesTest() {
+        for (const char* name : {"first", "second"}) {
+            fs::create_directories(root / name / "site");
+            for (const char* page : {"index", "other"}) {
+                std::ofstream(root / name / "site" / (std::string(page) + ".html"))
+                    << "<html><head><title>" << name << " " << page << "</title></head></html>";
+            }
+        }
+    }
+    ~StagedSitesTest() override { fs::remove_all(root); }
+
+    VuroXamlHandle staged(const char* name) {
+        VuroXamlHandle view = vuro_webview_xaml_new("", kContext, &on_url, "site", "index.html",
+                                                    (root / name).c_str(), nullptr, 0, 0, "vuro-test", "", 0, 0, "");
+        views.push_back(view);
+        return view;
+    }
+
+    bool titled(VuroXamlHandle view, const std::string& title) {
+        return wait_until([&] { return evaluate(view, "document.title") == value("\"" + title + "\""); });
+    }
+
+    fs::path root = fs::path(::testing::TempDir()) / ("vuro-staged-" + std::to_string(::getpid()));
+};
+
+TEST_F(StagedSitesTest, EachViewLoadsFromItsOwnAssetFolder) {
+    VuroXamlHandle first = staged("first");
+    ASSERT_TRUE(titled(first, "first index"));
+    VuroXamlHandle second = staged("second");
+    ASSERT_TRUE(titled(second, "second index"));
+
+    vuro_webview_xaml_navigate(first, "https://vuro-assets.invalid/site/other.html");
+    EXPECT_TRUE(titled(first, "first other"));
+    vuro_webview_xaml_navigate(second, "https://vuro-assets.invalid/site/other.html");
+    EXPECT_TRUE(titled(second, "second other"));
+}
+
+TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
+    const auto private_profiles = [] {
+        std::size_t count = 0;
+        for (QWebEngineProfile* profile : QCoreApplication::instance()->findChildren<QWebEngineProfile*>()) {
+            if (profile->isOffTheRecord()) ++count;
+        }
+        return count;
+    };
+    ASSERT_TRUE(wait_until([&] { return private_profiles() == 0; }));
+    VuroXamlHandle view = open("index.html", "", true);
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_EQ(private_profiles(), 1U);
+    vuro_webview_xaml_destroy(view);
+    vuro_xaml_destroy(view);
+    views.clear();
+    EXPECT_TRUE(wait_until([&] { return private_profiles() == 0; }));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 
+#include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "vuro/base/hash.hpp"
 #include "vuro/core/layout.hpp"
@@ -51,9 +53,33 @@ void dispose_child(OwnerKey owner, NodeId node) {
     tree_remove_node(node);
 }
 
-void set_children_and_settle(NodeId node, std::vector<NodeId> children) {
-    tree_set_children(node, std::move(children));
-    tree_settle();
+void set_children(NodeId node, std::vector<NodeId> children) { tree_set_children(node, std::move(children)); }
+
+void settle() { tree_settle(); }
+
+UnmatchedChildren::UnmatchedChildren(std::size_t count)
+    : slots_(std::bit_ceil(2 * count + 1)), next_same_(count, kNone), taken_(count, false) {}
+
+UnmatchedChildren::Slot& UnmatchedChildren::slot_of(std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (slots_[at].used && slots_[at].hash != hash) at = (at + 1) & mask;
+    return slots_[at];
+}
+
+void UnmatchedChildren::add(std::size_t at, std::uint64_t hash) {
+    Slot& slot = slot_of(hash);
+    if (slot.used) next_same_[at] = slot.first;
+    slot = {hash, at, true};
+}
+
+std::optional<std::size_t> UnmatchedChildren::take(std::uint64_t hash) {
+    Slot& slot = slot_of(hash);
+    if (!slot.used || slot.first == kNone) return std::nullopt;
+    const std::size_t at = slot.first;
+    slot.first = next_same_[at];
+    taken_[at] = true;
+    return at;
 }
 
 }  // namespace detail

@@ -4,6 +4,12 @@
 // viewport and half a viewport above and below have cells; leaving cells
 // go free and are reused before new ones are made.
 //
+// A reveal stays asked for until a check, run after the binding's next pass
+// from the loop, finds the row where it belongs (at the top below a pinned
+// header, at the bottom for the end, in view for the keyboard): rows the
+// binding measures at another height than estimated move it on, and the
+// next layout reveals again.
+//
 // Row actions live on the cell: a context menu and two swipe sides, shown
 // by a horizontal swipe of the row as a strip of buttons at the side the
 // swipe uncovers. They are rebuilt whole by each description and dropped
@@ -17,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -114,7 +121,7 @@ public:
         for (std::int32_t row : header_rows_) {
             if (row >= 0 && row < rows) heights_[static_cast<std::size_t>(row)] = header_height_;
         }
-        tops_dirty_ = true;
+        heights_changed();
         for (Cell& cell : cells_) free_cell(cell);
         drag_source_ = -1;
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
@@ -128,8 +135,9 @@ public:
         reveal_step();
     }
 
-    void reveal(std::int32_t row) {
+    void reveal(std::int32_t row, bool with_focus = false) {
         reveal_row_ = row;
+        reveal_focus_ = with_focus;
         reveal_step();
     }
 
@@ -156,7 +164,7 @@ public:
         double& current = heights_[static_cast<std::size_t>(it->row)];
         if (std::abs(current - height) <= height_tolerance) return;
         current = height;
-        tops_dirty_ = true;
+        heights_changed();
         relayout();
         sync();
     }
@@ -183,7 +191,7 @@ public:
             const bool header = header_rows_.contains(static_cast<std::int32_t>(row));
             if (header && heights_[row] == row_height_) heights_[row] = header_height_;
         }
-        tops_dirty_ = true;
+        heights_changed();
         if (pin_ == nullptr) make_overlay();
         relayout();
     }
@@ -296,6 +304,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QAbstractScrollArea::resizeEvent(event);
+        ++layout_version_;
         relayout();
         sync();
     }
@@ -308,8 +317,10 @@ protected:
         }
         press_at_ = event->position().toPoint();
         press_row_ = row;
-        if (row >= 0 && !header_rows_.contains(row)) actions_needed(row);
-        if (row < 0 || !selectable_) return;
+        // Header rows take no presses: no focus, no selection, no actions.
+        if (row < 0 || header_rows_.contains(row)) return;
+        actions_needed(row);
+        if (!selectable_) return;
         std::int32_t flags = 0;
         if (event->modifiers() & Qt::ControlModifier) flags |= 1;
         if (event->modifiers() & Qt::ShiftModifier) flags |= 2;
@@ -338,13 +349,14 @@ protected:
         const auto page = static_cast<std::int32_t>(view_height() / row_height_);
         const std::int32_t step = page > 1 ? page : 1;
         std::int32_t target = 0;
+        std::int32_t direction = 0;
         switch (key) {
-            case Qt::Key_Up: target = focus_row_ - 1; break;
-            case Qt::Key_Down: target = focus_row_ + 1; break;
-            case Qt::Key_Home: target = 0; break;
-            case Qt::Key_End: target = row_count() - 1; break;
-            case Qt::Key_PageUp: target = focus_row_ - step; break;
-            case Qt::Key_PageDown: target = focus_row_ + step; break;
+            case Qt::Key_Up: target = focus_row_ - 1, direction = -1; break;
+            case Qt::Key_Down: target = focus_row_ + 1, direction = 1; break;
+            case Qt::Key_Home: target = 0, direction = 1; break;
+            case Qt::Key_End: target = row_count() - 1, direction = -1; break;
+            case Qt::Key_PageUp: target = focus_row_ - step, direction = -1; break;
+            case Qt::Key_PageDown: target = focus_row_ + step, direction = 1; break;
             case Qt::Key_Space:
                 if (!selectable_) return;
                 target = focus_row_;
@@ -352,8 +364,8 @@ protected:
             default: return;
         }
         event->accept();
-        focus_row_ = std::clamp(target, 0, row_count() - 1);
-        bring_into_view(focus_row_);
+        focus_row_ = past_headers(std::clamp(target, 0, row_count() - 1), direction);
+        reveal(focus_row_, true);
         if (selectable_ && (!ctrl || key == Qt::Key_Space)) row_event(focus_row_, bits);
     }
 
@@ -404,7 +416,7 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const std::int32_t row = row_at(event->position().y());
-        if (row >= 0 && activatable_) row_event(row, 4);
+        if (row >= 0 && activatable_ && !header_rows_.contains(row)) row_event(row, 4);
     }
 
 private:
@@ -533,6 +545,11 @@ private:
         return std::max(0, width() - (scrolls ? verticalScrollBar()->sizeHint().width() : 0));
     }
 
+    void heights_changed() {
+        tops_dirty_ = true;
+        ++layout_version_;
+    }
+
     const std::vector<double>& tops() {
         if (!tops_dirty_) return tops_;
         tops_.resize(heights_.size() + 1);
@@ -550,12 +567,16 @@ private:
         return row >= 0 && row < row_count() ? row : -1;
     }
 
+    void update_scroll_range() {
+        const int viewport_height = view_height();
+        verticalScrollBar()->setPageStep(viewport_height);
+        verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(tops().back())) - viewport_height));
+    }
+
     void relayout() {
+        update_scroll_range();
         const auto& top = tops();
         const int viewport_height = view_height();
-        const double total = top.back();
-        verticalScrollBar()->setPageStep(viewport_height);
-        verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(total)) - viewport_height));
         const double offset = verticalScrollBar()->value();
         const double cache = viewport_height / 2.0;
         const double from = offset - cache;
@@ -669,30 +690,87 @@ private:
         cell.container->update();
     }
 
-    void reveal_step() {
-        if (reveal_row_ == -2 || row_count() == 0 || view_height() <= 0) return;
-        const std::int32_t target = reveal_row_ < 0 || reveal_row_ >= row_count() ? row_count() - 1 : reveal_row_;
+    // The row a reveal brings into view: the last one for the end or past it.
+    std::int32_t reveal_target() const {
+        return reveal_row_ < 0 || reveal_row_ >= row_count() ? row_count() - 1 : reveal_row_;
+    }
+
+    // What a pinned header covers above a row: nothing without the overlay or for a header row itself.
+    double header_inset(std::int32_t row) const {
+        if (pin_ == nullptr || header_rows_.contains(row)) return 0;
+        return pin_height_ > 0 ? pin_height_ : header_height_;
+    }
+
+    // The span a reveal shows: the row and the inset above it.
+    std::pair<double, double> reveal_span(std::int32_t row) {
         const auto& top = tops();
-        const auto index = static_cast<std::size_t>(target);
-        const double wanted = reveal_row_ < 0 ? top[index + 1] - view_height() : top[index];
-        reveal_row_ = -2;
-        verticalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0.0, wanted))));
+        const auto index = static_cast<std::size_t>(row);
+        return {top[index] - header_inset(row), top[index + 1]};
+    }
+
+    // Where the view starts once the span is revealed: in view as little
+    // scrolled as can be for the keyboard, at the bottom for the end, else at the top.
+    double reveal_offset(std::int32_t row) {
+        const auto [from, to] = reveal_span(row);
+        if (!reveal_focus_) return reveal_row_ < 0 ? to - view_height() : from;
+        const double offset = verticalScrollBar()->value();
+        if (from < offset || to - from > view_height()) return from;
+        if (to > offset + view_height()) return to - view_height();
+        return offset;
+    }
+
+    void reveal_step() {
+        if (reveal_row_ == -2 || reveal_check_pending_ || row_count() == 0 || view_height() <= 0) return;
+        const std::int32_t target = reveal_target();
+        update_scroll_range();
+        verticalScrollBar()->setValue(static_cast<int>(std::lround(std::max(0.0, reveal_offset(target)))));
         relayout();
+        reveal_check_pending_ = true;
+        // Posted, so the check runs after the binding's pass that this layout asks for.
+        QMetaObject::invokeMethod(
+            this,
+            [this, row = reveal_row_, target, focus = reveal_focus_, version = layout_version_] {
+                check_reveal(row, target, focus, version);
+            },
+            Qt::QueuedConnection);
         sync();
     }
 
-    // Scrolls as little as needed to show the whole row.
-    void bring_into_view(std::int32_t row) {
-        const auto& top = tops();
-        const auto index = static_cast<std::size_t>(row);
+    // Another pass is asked for when the reveal changed or rows moved since
+    // its scroll; otherwise it would only repeat the same scroll, and the
+    // reveal waits for the next layout.
+    void check_reveal(std::int32_t row, std::int32_t target, bool focus, std::uint64_t version) {
+        reveal_check_pending_ = false;
+        const bool same = reveal_row_ == row && reveal_focus_ == focus && row_count() > 0 && reveal_target() == target;
+        if (same && revealed_in_place(target)) reveal_row_ = -2;
+        if (reveal_row_ != -2 && (!same || layout_version_ != version)) sync();
+    }
+
+    bool revealed_in_place(std::int32_t row) {
+        if (cell_showing(row) == nullptr || heights_[static_cast<std::size_t>(row)] <= 0) return false;
+        const auto [from, to] = reveal_span(row);
         const double offset = verticalScrollBar()->value();
-        if (top[index] < offset) {
-            verticalScrollBar()->setValue(static_cast<int>(std::floor(top[index])));
-        } else if (top[index + 1] > offset + view_height()) {
-            verticalScrollBar()->setValue(static_cast<int>(std::ceil(top[index + 1] - view_height())));
-        }
-        relayout();
-        sync();
+        const double y = from - offset;
+        const double h = to - from;
+        const double view = view_height();
+        if (reveal_focus_) return (y >= -0.5 && y + h <= view + 0.5) || (y <= 0 && y + h >= view);
+        const double wanted_top = reveal_row_ < 0 ? view - h : 0;
+        const double wanted = std::clamp(offset + y - wanted_top, 0.0, static_cast<double>(verticalScrollBar()->maximum()));
+        return std::abs(wanted - offset) <= 0.5;
+    }
+
+    // A key that lands on a header row moves on in its direction to a plain
+    // row, else back the other way; with none, it stays.
+    std::int32_t past_headers(std::int32_t row, std::int32_t direction) const {
+        if (direction == 0 || !header_rows_.contains(row)) return row;
+        const auto plain_from = [&](std::int32_t from, std::int32_t step) -> std::optional<std::int32_t> {
+            for (std::int32_t at = from; at >= 0 && at < row_count(); at += step) {
+                if (!header_rows_.contains(at)) return at;
+            }
+            return std::nullopt;
+        };
+        if (const auto found = plain_from(row, direction)) return *found;
+        return plain_from(row - direction, -direction).value_or(row);
     }
 
     void sync() {
@@ -723,10 +801,13 @@ private:
     std::vector<double> heights_;
     std::vector<double> tops_{0.0};
     bool tops_dirty_ = true;
+    std::uint64_t layout_version_ = 0;  // bumped whenever row heights or the viewport change
     std::vector<Cell> cells_;
     std::set<std::int32_t> selected_;
     std::int32_t focus_row_ = 0;
-    std::int32_t reveal_row_ = -2;
+    std::int32_t reveal_row_ = -2;  // -2 none, -1 the last row
+    bool reveal_focus_ = false;
+    bool reveal_check_pending_ = false;
     std::set<std::int32_t> header_rows_;
     double header_height_ = 44.0;
     QWidget* pin_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 
 #include "common/transfer.hpp"
@@ -107,6 +108,48 @@ TEST_F(DragDrop, DropsFromOtherProgramsAreConvertedOrRefused) {
     const std::size_t asked = g_seen.formats.size();
     EXPECT_EQ(drag_onto(element, text, Qt::MoveAction), Qt::IgnoreAction);
     EXPECT_EQ(g_seen.formats.size(), asked);  // a move-only drag is refused without asking
+    vuro_xaml_destroy(target);
+}
+
+// Counts what is read of the offered data; another program answers each read over the desktop.
+class CountingMimeData final : public QMimeData {
+public:
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+        ++reads;
+        return QMimeData::retrieveData(type, preferred);
+    }
+};
+
+TEST_F(DragDrop, PointerMovesListTheFormatsAndOnlyTheDropReadsTheData) {
+    g_seen = Seen{};
+    VuroXamlHandle target = vuro_xaml_container_new();
+    vuro_xaml_drop_target(target, &note_formats, &note_drop);
+    QWidget* element = qt::widget_of(target);
+    CountingMimeData data;
+    data.setImageData(QImage(64, 48, QImage::Format_RGB32));
+    data.setText("caption");
+    data.setData("application/x-note", "n");
+
+    const QPoint at(10, 12);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(element, &enter);
+    for (int i = 0; i < 3; ++i) {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(element, &move);
+        EXPECT_TRUE(move.isAccepted());
+    }
+    EXPECT_EQ(data.reads, 0);
+    ASSERT_EQ(g_seen.formats.size(), 4u);
+    EXPECT_EQ(g_seen.formats.back(), "application/x-note\nimage/png\ntext/plain\n");
+
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(element, &drop);
+    EXPECT_GT(data.reads, 0);
+    ASSERT_EQ(g_seen.drops.size(), 1u);
+    EXPECT_EQ(g_seen.drops[0], transfer_encode({{"text/plain", "caption"}, {"application/x-note", "n"}}) + "@10,12");
     vuro_xaml_destroy(target);
 }
 

@@ -1,6 +1,10 @@
 // The virtualised list: a long list realises only the rows around the
 // viewport and reuses their cells, stale binds are ignored, program
-// selection reports nothing, and reveals scroll rows into place.
+// selection reports nothing, and reveals scroll rows into place, below a
+// pinned header, until measured rows stop moving them.
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -34,6 +38,54 @@ std::vector<VuroListCellInfo> cells_of(VuroXamlHandle list) {
 
 QScrollBar* scroll_bar(VuroXamlHandle list) {
     return static_cast<QAbstractScrollArea*>(qt::widget_of(list))->verticalScrollBar();
+}
+
+// Plays the list binding: a sync asks for one pass, run later from the
+// loop, that lays the list out and then gives each realised row the height
+// its content measured.
+struct Binder {
+    VuroXamlHandle list = nullptr;
+    std::function<double(std::int32_t row)> height;
+    bool scheduled = false;
+};
+Binder g_binder;
+
+void binder_pass() {
+    g_binder.scheduled = false;
+    VuroXamlHandle list = g_binder.list;
+    if (list == nullptr) return;
+    vuro_winui_list_layout(list);
+    for (const VuroListCellInfo& cell : cells_of(list))
+        vuro_winui_list_bind_cell(list, cell.cell, cell.token, 100, g_binder.height(cell.row));
+}
+
+void binder_sync(VuroXamlHandle) {
+    if (g_binder.scheduled) return;
+    g_binder.scheduled = true;
+    QMetaObject::invokeMethod(qApp, &binder_pass, Qt::QueuedConnection);
+}
+
+VuroXamlHandle bound_list(double row_height, std::function<double(std::int32_t)> height, std::int32_t activatable = 1) {
+    VuroXamlHandle list = vuro_winui_list_new(row_height, 1, activatable, 0, &binder_sync, &record_row, nullptr,
+                                              nullptr, nullptr, nullptr);
+    g_binder = Binder{list, std::move(height), false};
+    return list;
+}
+
+void drop_bound_list(VuroXamlHandle list) {
+    g_binder.list = nullptr;
+    vuro_winui_list_destroy(list);
+    vuro_xaml_destroy(list);
+}
+
+// Where the row's cell sits in the viewport: its top and bottom; none while the row has no cell.
+std::optional<std::pair<int, int>> row_span(VuroXamlHandle list, std::int32_t row) {
+    for (const VuroListCellInfo& cell : cells_of(list)) {
+        if (cell.row != row) continue;
+        const QRect box = qt::widget_of(cell.cell)->parentWidget()->geometry();
+        return std::pair(box.top(), box.bottom() + 1);
+    }
+    return std::nullopt;
 }
 
 TEST_F(List, RealisesOnlyTheRowsAroundTheViewport) {
@@ -71,16 +123,17 @@ TEST_F(List, RealisesOnlyTheRowsAroundTheViewport) {
 
 TEST_F(List, SelectionAndReveal) {
     g_row_events.clear();
-    VuroXamlHandle list = vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    VuroXamlHandle list = bound_list(20, [](std::int32_t) { return 20.0; });
     vuro_winui_list_reveal(list, -1);  // waits for rows and a viewport
     vuro_winui_list_frame(list, 100, 100);
     vuro_winui_list_reload(list, 1000);
     vuro_winui_list_layout(list);
     EXPECT_EQ(scroll_bar(list)->value(), 1000 * 20 - 100);
+    // A reveal asked while the last one is being checked runs at the binding's next pass.
     vuro_winui_list_reveal(list, 5000);  // beyond the end: the last row at the top, as far as it goes
-    EXPECT_EQ(scroll_bar(list)->value(), scroll_bar(list)->maximum());
+    EXPECT_TRUE(xaml_test::pump_until([&] { return scroll_bar(list)->value() == scroll_bar(list)->maximum(); }));
     vuro_winui_list_reveal(list, 10);
-    EXPECT_EQ(scroll_bar(list)->value(), 200);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return scroll_bar(list)->value() == 200; }));
 
     const std::int32_t rows[] = {10, 11, 4000};
     vuro_winui_list_select(list, rows, 3);
@@ -90,6 +143,7 @@ TEST_F(List, SelectionAndReveal) {
                       Qt::ControlModifier);
     QApplication::sendEvent(viewport, &press);
     EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{11, 1}}));
+    g_binder.list = nullptr;
     vuro_winui_list_destroy(list);
     vuro_winui_list_select(list, rows, 3);  // gone: nothing happens
     vuro_xaml_destroy(list);
@@ -103,7 +157,7 @@ bool press(VuroXamlHandle list, int key, Qt::KeyboardModifiers modifiers = Qt::N
 
 TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     g_row_events.clear();
-    VuroXamlHandle list = vuro_winui_list_new(44, 1, 0, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; }, 0);
     vuro_winui_list_frame(list, 100, 100);
     vuro_winui_list_reload(list, 10);
     EXPECT_TRUE(press(list, Qt::Key_Up));  // stays on row 0 and still reports it
@@ -115,9 +169,68 @@ TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     EXPECT_FALSE(press(list, Qt::Key_Return));  // not activatable: left to the enclosing elements
     EXPECT_FALSE(press(list, Qt::Key_X));
     EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {3, 2}, {9, 0}, {9, 16}}));
-    EXPECT_EQ(scroll_bar(list)->value(), 10 * 44 - 100);  // the last row in view
-    vuro_winui_list_destroy(list);
-    vuro_xaml_destroy(list);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return scroll_bar(list)->value() == 10 * 44 - 100; }));  // the last row in view
+    drop_bound_list(list);
+}
+
+TEST_F(List, AnEndRevealWaitsUntilMeasuredRowsSitAtTheBottom) {
+    // Rows are estimated at 44 and measure 80: the first scroll falls short.
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 80.0; });
+    vuro_winui_list_frame(list, 100, 200);
+    vuro_winui_list_reload(list, 100);
+    xaml_test::pump_pending();
+    vuro_winui_list_reveal(list, -1);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return row_span(list, 99) == std::pair(120, 200); }))
+        << scroll_bar(list)->value() << " of " << scroll_bar(list)->maximum();
+    EXPECT_EQ(scroll_bar(list)->value(), scroll_bar(list)->maximum());
+    drop_bound_list(list);
+}
+
+TEST_F(List, RevealedRowsLandBelowThePinnedHeaderAlsoFromTheKeyboard) {
+    g_row_events.clear();
+    VuroXamlHandle list = bound_list(20, [](std::int32_t row) { return row == 0 || row == 50 ? 30.0 : 20.0; });
+    vuro_winui_list_frame(list, 100, 100);
+    vuro_winui_list_reload(list, 100);
+    const std::int32_t headers[] = {0, 50};
+    vuro_winui_list_headers(list, headers, 2);
+    xaml_test::pump_pending();
+    vuro_winui_list_reveal(list, 55);
+    EXPECT_TRUE(xaml_test::pump_until([&] { return row_span(list, 55) == std::pair(30, 50); }));
+
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(qt::widget_of(list))->viewport();
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 35), QPointF(5, 35), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &click);
+    EXPECT_TRUE(press(list, Qt::Key_Up));  // row 54 was under the header
+    EXPECT_TRUE(xaml_test::pump_until([&] { return row_span(list, 54) == std::pair(30, 50); }));
+    EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{55, 0}, {54, 0}}));
+    drop_bound_list(list);
+}
+
+TEST_F(List, KeysPassOverHeaderRowsAndHeaderRowsTakeNoPresses) {
+    g_row_events.clear();
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
+    vuro_winui_list_frame(list, 100, 300);
+    vuro_winui_list_reload(list, 4);
+    const std::int32_t first[] = {0};
+    vuro_winui_list_headers(list, first, 1);
+    EXPECT_TRUE(press(list, Qt::Key_Home));  // lands on row 1
+    const std::int32_t first_two[] = {0, 1};
+    vuro_winui_list_headers(list, first_two, 2);
+    EXPECT_TRUE(press(list, Qt::Key_End));
+    EXPECT_TRUE(press(list, Qt::Key_Up));
+    EXPECT_TRUE(press(list, Qt::Key_Up));  // no plain row above: stays on row 2
+    EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{1, 0}, {3, 0}, {2, 0}, {2, 0}}));
+
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(qt::widget_of(list))->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+        QMouseEvent on_header(type, QPointF(5, 10), QPointF(5, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &on_header);
+    }
+    EXPECT_EQ(g_row_events.size(), 4u);
+    EXPECT_TRUE(press(list, Qt::Key_Return));
+    EXPECT_EQ(g_row_events.back(), std::pair(2, 4));  // the focus row stayed where the keys left it
+    drop_bound_list(list);
 }
 
 TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {

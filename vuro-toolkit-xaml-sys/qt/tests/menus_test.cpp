@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -13,6 +15,7 @@
 #include "elements.hpp"
 #include "support.hpp"
 #include "vuro/xaml/menus.h"
+#include "vuro/xaml/windows.h"
 
 namespace {
 
@@ -94,6 +97,41 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));
     vuro_xaml_set_menu_bar(main, "");
+}
+
+// A key pressed in `at` as the desktop delivers it; answers whether something took it.
+bool press_key(QWidget* at, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(at, &event);
+    return event.isAccepted();
+}
+
+TEST_F(Menus, SecondaryMenuBarsAndContextMenusAnswerTheirShortcutsWhileClosed) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    open_window();
+    VuroXamlWindow* second = vuro_xaml_window_new2("Second", 300, 200, 4, 0, nullptr);
+    vuro_xaml_window_set_menu(second,
+                              "S\t0\t-1\t0\t0\t1\tFile\n"
+                              "A\t5\t-1\t75\t1\t1\tKeep\t\t\n"  // Ctrl+K
+                              "A\t6\t-1\t76\t1\t0\tOff\t\t\n"   // disabled Ctrl+L
+                              "E\n");
+    EXPECT_EQ(accelerators().size(), 0u);  // not the main window's table
+    VuroXamlHandle content = vuro_xaml_window_lookup(second);
+    VuroXamlHandle owner = vuro_xaml_container_new();
+    vuro_xaml_add_child(content, owner);
+    vuro_xaml_set_context_menu(owner, "A\t7\t-1\t75\t3\t1\tOpen\t\t\n");  // Ctrl+Shift+K
+    auto* inside = new QLineEdit(qt::widget_of(owner));
+    auto* outside = new QLineEdit(qt::widget_of(content));
+
+    EXPECT_TRUE(press_key(inside, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier));
+    press_key(outside, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);  // outside the menu's element
+    EXPECT_TRUE(press_key(outside, Qt::Key_K, Qt::ControlModifier));
+    press_key(outside, Qt::Key_L, Qt::ControlModifier);
+    press_key(inside, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);  // not exactly its modifiers
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{7, 5}));
+    for (VuroXamlHandle handle : {owner, content}) vuro_xaml_destroy(handle);
+    vuro_xaml_window_destroy(second);
 }
 
 int g_close_requests = 0;

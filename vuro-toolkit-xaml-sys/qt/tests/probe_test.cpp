@@ -139,8 +139,10 @@ TEST_F(Probing, ValuesTogglesVisibilityAndFrames) {
         EXPECT_EQ(probe.record.frame_y, 36);
         EXPECT_EQ(probe.record.frame_width, 100);
         const QPoint screen = bar->mapToGlobal(QPoint(0, 0));
+        ASSERT_EQ(probe.record.has_screen, 1);
         EXPECT_EQ(probe.record.screen_x, screen.x());
         EXPECT_EQ(probe.record.screen_y, screen.y());
+        EXPECT_EQ(probe.record.screen_width, 100);
     }
     bar->setRange(0, 0);  // indeterminate
     EXPECT_EQ(Probe(bar_handle).record.has_value, 0);
@@ -158,6 +160,7 @@ TEST_F(Probing, ValuesTogglesVisibilityAndFrames) {
     const Probe hidden(box_handle);
     EXPECT_EQ(hidden.record.visible, 0);
     EXPECT_EQ(hidden.record.has_frame, 0);
+    EXPECT_EQ(hidden.record.has_screen, 0);
 
     VuroXamlProbe unknown{};
     vuro_xaml_read_props(nullptr, &unknown);

@@ -1,7 +1,9 @@
 // Single instance between two processes, notification-area menus,
 // accessibility read back through Qt's accessibility layer, and the
 // inspector, on the real layer, offscreen.
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 #include "support.hpp"
 #include "tray.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/xaml/probe.h"
 
 namespace {
 
@@ -154,23 +157,60 @@ TEST_F(Services, TheBadgeIsARedDiscWithTheCountOnIt) {
     EXPECT_TRUE(qt::current_badge_icon().isNull());
 }
 
-TEST_F(Services, AccessibleNamesAreReadBackThroughQt) {
+// What a screen reader asks Qt about an element.
+struct Asked {
+    QAccessible::Role role;
+    QString name;
+    QString value;
+    bool invisible;
+};
+Asked ask(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (accessible == nullptr) return {QAccessible::NoRole, "<none>", "<none>", false};
+    return {accessible->role(), accessible->text(QAccessible::Name), accessible->text(QAccessible::Value),
+            accessible->state().invisible != 0};
+}
+
+TEST_F(Services, AccessibilityReachesQtsAccessibleInterfaces) {
+    const std::vector<std::pair<std::int32_t, QAccessible::Role>> roles = {
+        {1, QAccessible::Button},       {2, QAccessible::CheckBox},    {3, QAccessible::Slider},
+        {4, QAccessible::EditableText}, {5, QAccessible::Heading},     {6, QAccessible::Graphic},
+        {7, QAccessible::ProgressBar},  {8, QAccessible::Grouping},    {9, QAccessible::Tree},
+        {10, QAccessible::TreeItem},    {11, QAccessible::PageTab},    {12, QAccessible::PageTabList},
+        {0, QAccessible::Client},       {13, QAccessible::Client},
+    };
+    for (auto [code, role] : roles) {
+        auto* panel = new QWidget();
+        VuroXamlHandle handle = qt::new_handle(panel);
+        // Screen readers often meet an element before its semantics arrive.
+        ASSERT_NE(QAccessible::queryAccessibleInterface(panel), nullptr);
+        vuro_xaml_set_accessibility(handle, "Panel", "", "", code, 2, 0);
+        EXPECT_EQ(ask(panel).role, role) << code;
+        vuro_xaml_destroy(handle);
+    }
+
     auto* button = new QPushButton();
     VuroXamlHandle handle = qt::new_handle(button);
     vuro_xaml_set_accessibility(handle, "Reload", "Loads the page again", "", 1, 0, 0);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
     ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Name), "Reload");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Loads the page again");
-    EXPECT_EQ(button->property(qt::a11y_control_type_property).toString(), "button");
+    ASSERT_NE(accessible->actionInterface(), nullptr);  // still a button that can be pressed
+    EXPECT_EQ(ask(button).name, "Reload");
     EXPECT_EQ(handle->flags & 0xFF, 1u);
 
-    vuro_xaml_set_accessibility(handle, "", "", "50%", 5, 0, 1);
-    EXPECT_EQ(accessible->text(QAccessible::Name), "Reload");  // an empty name never clears
+    vuro_xaml_set_accessibility(handle, "", "", "50%", 5, 12, 1);
+    const Asked heading = ask(button);
+    EXPECT_EQ(heading.role, QAccessible::Heading);
+    EXPECT_EQ(heading.name, "Reload");  // an empty name never clears
+    EXPECT_EQ(heading.value, "50%");
+    EXPECT_TRUE(heading.invisible);
     EXPECT_EQ(handle->flags & 0xFF, 0u);
-    EXPECT_EQ(button->property(qt::a11y_heading_property).toInt(), 1);
-    EXPECT_EQ(button->property(qt::a11y_status_property).toString(), "50%");
-    EXPECT_TRUE(button->property(qt::a11y_hidden_property).toBool());
+    VuroXamlProbe probe{};
+    vuro_xaml_read_props(handle, &probe);
+    EXPECT_EQ(probe.role, 5);
+    EXPECT_EQ(probe.heading_level, 9);
+    for (char* text : {probe.name, probe.item_status, probe.automation_id, probe.text}) std::free(text);
     vuro_xaml_destroy(handle);
 
     vuro_xaml_announce("Downloaded", 1);  // no main window: nothing is said

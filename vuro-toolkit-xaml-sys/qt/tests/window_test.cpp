@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 
 #include "canvas_widget.hpp"
@@ -179,6 +180,45 @@ TEST_F(Window, EscapeWithinACoverGoesToItsCallbackOnly) {
     EXPECT_EQ(focus->presses, 2);
     vuro_xaml_destroy(inner);
     vuro_xaml_destroy(cover);
+}
+
+// A shown cover that Escape dismisses holds the keyboard: typed text and
+// Escape must not reach the window's field behind it.
+TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
+    g_escapes.clear();
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* behind = new QLineEdit();
+    VuroXamlHandle behind_handle = qt::new_handle(behind);
+    vuro_xaml_add_child(root, behind_handle);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+
+    for (const bool with_input : {true, false}) {
+        SCOPED_TRACE(with_input ? "a cover with an input field" : "a cover without one");
+        VuroXamlHandle cover = vuro_xaml_container_new();
+        vuro_xaml_set_visible(cover, 0);
+        vuro_xaml_add_child(root, cover);
+        vuro_xaml_cover_escape(cover, 7, &record_escape);
+        auto* field = new QLineEdit();
+        VuroXamlHandle field_handle = qt::new_handle(field);
+        if (with_input) vuro_xaml_add_child(cover, field_handle);
+        QWidget* expected = with_input ? static_cast<QWidget*>(field) : widget(cover);
+
+        behind->setFocus();
+        ASSERT_TRUE(pump_until([&] { return behind->hasFocus(); }));
+        vuro_xaml_set_visible(cover, 1);
+        ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == expected; }));
+        press(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(g_escapes.size(), with_input ? 1u : 2u);
+        vuro_xaml_set_visible(cover, 0);
+        EXPECT_TRUE(pump_until([&] { return behind->hasFocus(); }));
+        vuro_xaml_destroy(field_handle);
+        vuro_xaml_destroy(cover);
+    }
+    vuro_xaml_destroy(behind_handle);
+    vuro_xaml_destroy(root);
 }
 
 TEST_F(Window, AcceleratorsNeedTheExactModifiers) {

@@ -1,19 +1,26 @@
-// Secondary windows, window operations, menu bars and element utilities on
-// the real layer, offscreen.
+// Secondary windows, window operations, menu bars, the title bar drawn by
+// the content and element utilities on the real layer, offscreen; the
+// taskbar hint on a virtual X server.
+#include <cstdlib>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "caption_buttons.hpp"
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
 #include "desktop_settings.hpp"
 #include "element_utilities.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "taskbar_hint.hpp"
 #include "top_level.hpp"
 #include "url_launcher.hpp"
 #include "vuro/xaml/controls.h"
@@ -79,6 +86,21 @@ TEST_F(Windows, SecondaryWindowOpensReportsHidesOnCloseAndIsDestroyed) {
     vuro_xaml_destroy(content);
 }
 
+// A window is often opened from inside an event handler, such as a menu's
+// that deletes its menu as it closes: running other events there handed
+// Qt's handler a menu freed under it.
+TEST_F(Windows, OpeningASecondaryWindowRunsNoOtherEvent) {
+    ASSERT_NE(open_window(), nullptr);
+    pump_pending();
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    VuroXamlWindow* window = vuro_xaml_window_new2("Settings", 300, 200, 5, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(pump_until([&ran] { return ran; }));
+    vuro_xaml_window_destroy(window);
+}
+
 TEST_F(Windows, OwnedWindowsNeitherResizeNorMinimise) {
     ASSERT_NE(open_window(), nullptr);
     VuroXamlWindow* window = vuro_xaml_window_new2("About", 200, 100, 2, 1, nullptr);
@@ -139,6 +161,117 @@ TEST_F(Windows, LimitsTitleThemeAndCloseFlag) {
     vuro_xaml_window_set_capture_excluded(main, 1);
     EXPECT_TRUE(qt::frame_state_of(top)->capture_excluded);
     vuro_xaml_destroy(layer);
+}
+
+std::vector<std::string> g_qt_warnings;
+// Qt's warnings, but for the offscreen platform's notes on what it does not do.
+void keep_qt_warning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && !message.startsWith("This plugin does not support"))
+        g_qt_warnings.push_back(message.toStdString());
+}
+
+// Windows without limits of their own make and change their size quietly.
+TEST_F(Windows, WindowsWithoutAMinimumSizeRaiseNoQtWarning) {
+    g_qt_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keep_qt_warning);
+    VuroXamlWindow* main = open_window(320, 240);
+    VuroXamlWindow* second = vuro_xaml_window_new2("Second", 200, 100, 2, 0, nullptr);
+    for (VuroXamlWindow* window : {main, second}) {
+        vuro_xaml_window_set_style(window, 2, 0);
+        vuro_xaml_window_set_style(window, 2, 1);
+        vuro_xaml_window_set_frame(window, 0, 0, 0, 0);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_qt_warnings, std::vector<std::string>{});
+    EXPECT_EQ(top_of(main)->minimumSize(), QSize(0, 0));
+    vuro_xaml_window_destroy(second);
+}
+
+std::vector<double> g_insets;
+void record_inset(VuroCtx, double inset) { g_insets.push_back(inset); }
+
+// Chrome mode 1: the content draws the title bar, so the desktop draws no
+// frame; the layer adds the caption buttons, and presses on the title strip
+// move the window while its controls stay clickable.
+TEST_F(Windows, ATitleBarDrawnByTheContentIsAFramelessWindowWithCaptionButtons) {
+    g_insets.clear();
+    int closes = 0;
+    static int* counter = &closes;
+    vuro_xaml_set_close_callback([] { ++*counter; });
+    vuro_xaml_set_inset_callback(&record_inset);
+    VuroXamlChrome chrome{};
+    chrome.mode = 1;
+    chrome.keep_frame = 1;
+    chrome.resizable = 1;
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 400, 300, 0, 0, &chrome);
+    QWidget* top = top_of(main);
+    EXPECT_TRUE(top->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(g_insets, std::vector<double>{qt::caption_strip_height});
+    vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tFile\nA\t1\t-1\t0\t0\t1\tOpen\t\t\nE\n");
+    auto* bar = top->findChild<QMenuBar*>("vuro_menubar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->y(), 32);  // below the title strip
+    EXPECT_EQ(g_insets.back(), 32 + bar->height());
+
+    auto* close = top->findChild<QAbstractButton*>("vuro_caption_close");
+    auto* maximize = top->findChild<QAbstractButton*>("vuro_caption_maximize");
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(maximize, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->mapTo(top, QPoint(close->width(), 0)), QPoint(top->width(), 0));
+    close->click();
+    EXPECT_EQ(closes, 1);
+    vuro_xaml_window_set_style(main, 2, 0);  // not resizable: no maximise button
+    EXPECT_FALSE(maximize->isVisible());
+
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    QWidget* content = qt::widget_of(root);
+    auto* control = new QPushButton("Tab", content);
+    control->setGeometry(10, 4, 60, 24);
+    control->show();
+    const auto press_at = [&](QWidget* on, QPoint at) { return qt::window_press(on, on->mapToGlobal(at)); };
+    EXPECT_TRUE(press_at(content, QPoint(200, 10)).move);   // empty title strip
+    EXPECT_FALSE(press_at(control, QPoint(5, 5)).move);     // a control on the strip
+    EXPECT_FALSE(press_at(content, QPoint(200, 150)).move);  // below the strip
+    vuro_xaml_window_set_style(main, 2, 1);
+    EXPECT_EQ(press_at(content, QPoint(1, 150)).resize, Qt::LeftEdge);
+    vuro_xaml_destroy(root);
+}
+
+// Run by OffTheTaskbarOnX11 in a process of its own on a virtual X server.
+TEST(X11, TheSkipTaskbarHintGoesOnTheWindowWhenItIsShown) {
+    if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under OffTheTaskbarOnX11";
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
+    ASSERT_NE(main, nullptr);
+    QWidget* top = top_of(main);
+    EXPECT_EQ(qt::skip_taskbar_hint_for_tests(top), false);
+    vuro_xaml_window_set_style(main, 1, 1);  // shown: asked of the window manager (none runs here)
+    vuro_xaml_window_set_style(main, 6, 0);
+    vuro_xaml_window_set_style(main, 6, 1);  // shown again: the window carries the hint itself
+    EXPECT_EQ(qt::skip_taskbar_hint_for_tests(top), true);
+}
+
+TEST_F(Windows, OffTheTaskbarOnX11) {
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb did not start";
+    ASSERT_TRUE(pump_until([&] { return server.canReadLine(); }, 10000));
+    const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("VURO_TEST_ON_X11", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11.*"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(pump_until([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 std::vector<std::uint64_t> g_commands;

@@ -1,7 +1,6 @@
-// The taskbar badge, progress and launcher tasks as the layer keeps them: stored first,
-// then applied, and applied again whenever the desktop can show them. No
-// Linux desktop shows them through Qt, so the stored values are what the
-// layer answers with.
+// The taskbar badge, progress and launcher tasks as the layer keeps them:
+// stored first, then applied, so what the desktop cannot show (a dot, a
+// text) is still what the layer answers with.
 #pragma once
 
 #include <cstdint>

@@ -53,8 +53,8 @@ std::string file_uri_line(std::string_view path);
 // What another program offers in a drop, in the desktop's forms.
 struct OfferedData {
     std::optional<std::string> transfer;                     // the whole transfer, when offered
-    std::vector<std::string> file_paths;                     // a file list
-    bool has_files = false;
+    std::vector<std::string> file_paths;                     // the local files of the URI list
+    bool has_files = false;                                  // a URI list is offered
     std::optional<std::string> text;                         // plain text, UTF-8
     std::vector<std::pair<std::string, std::string>> named;  // other formats, in order
     std::optional<std::string> image_png;                    // an image, encoded as PNG

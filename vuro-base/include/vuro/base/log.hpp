@@ -1,6 +1,6 @@
 // The logging facade: targets (module paths such as `vuro_core::frames`) and
 // five levels. A disabled record costs one comparison and is never formatted.
-// One process-wide logger; records logged before it is installed are dropped.
+// One process-wide logger; errors and warnings made before it exists wait for it.
 #pragma once
 
 #include <atomic>
@@ -37,7 +37,7 @@ inline bool log_enabled(Level level) {
            detail::capture_active();
 }
 
-// Installs the process's logger; does nothing (answers false) when one is installed.
+// Installs the process's logger, handing it the records that waited; false when one is.
 bool install_logger(std::unique_ptr<Logger> logger);
 
 // Hands an already formatted record to the logger (and any capture).
@@ -66,8 +66,8 @@ void app_console_log(Level level, std::string_view target, std::string_view mess
 
 // The console line without colour: padded level, space, target, ": ", message, "\n".
 // Without colour, colour sequences in target and message are dropped and any
-// other control character but tab and line feed is written as "\xNN" (C0 and
-// DEL) or "\u00NN" (C1), so a message cannot drive the terminal.
+// other control character but tab (line feeds too) is written as "\xNN" (C0
+// and DEL) or "\u00NN" (C1): a message can neither drive the terminal nor forge a line.
 std::string console_line(Level level, std::string_view target, std::string_view message, bool colour);
 
 // The colour decision for standard error, from the environment and whether

@@ -1,7 +1,8 @@
 // Small core-state services that automation and the toolbar rely on: which
 // toolbar scope a node belongs to, the capture of opened URLs and
 // announcements (so a test observes them instead of the system acting on
-// them), and the text by which the recorder names a node.
+// them), the modifier keys automation holds around a synthesized gesture,
+// and the text by which the recorder names a node.
 #pragma once
 
 #include <optional>
@@ -26,6 +27,18 @@ bool app_capture_announcement(std::string_view text);
 // What was captured so far; none while not capturing.
 std::optional<std::vector<std::string>> app_captured_opened_urls();
 std::optional<std::vector<std::string>> app_captured_announcements();
+
+struct ModifierSet {
+    bool shift = false;
+    bool primary = false;  // the platform's command key
+    bool alternate = false;
+    bool operator==(const ModifierSet&) const = default;
+};
+
+// The modifier keys a synthesized tap or drag holds while its events are
+// handled, in place of the keyboard's; none outside such a gesture.
+void app_synthetic_modifiers_set(std::optional<ModifierSet> modifiers);
+std::optional<ModifierSet> app_synthetic_modifiers();
 
 // The node's element id, else its semantics identifier; none when neither is
 // set or the tree is busy or missing.

@@ -6,11 +6,14 @@
 // creating the file exclusively, so two downloads never share one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "vuro/base/callables.hpp"
 #include "vuro/webview/prompt_formats.hpp"
@@ -22,19 +25,26 @@ namespace vuro::webview {
 // lands in the working directory.
 std::optional<std::filesystem::path> webview_downloads_folder();
 
-// The last path component of `name` without control characters, the
-// characters `"*:<>?|`, surrounding white space, dots and blanks; `fallback`
-// when nothing is left.
+// The longest file name the file system takes, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// The last path component of `name` without control characters, invisible
+// formatting characters (bidirectional controls, zero-width characters),
+// the characters `"*:<>?|`, surrounding white space, dots and blanks;
+// `fallback` when nothing is left. A longer name than the file system
+// takes is shortened before its extension, at a character boundary.
 std::string webview_clean_file_name(std::string_view name, std::string_view fallback);
 
 // Numbered names tried after the name itself before giving up.
 inline constexpr int kMaxNumberedNames = 9999;
 
 // Claims a free path for `name` in `folder`: the name itself, else "stem (n)
-// .ext" for n = 2, 3, ... up to the bound, creating the file exclusively.
-// `name` is cleaned first. Absent when no name could be created.
-std::optional<std::filesystem::path> webview_unique_download_path(const std::filesystem::path& folder,
-                                                                  std::string_view name);
+// .ext" for n = 2, 3, ... up to the bound, creating the file exclusively;
+// the stem is shortened where the number would make the name too long.
+// `name` is cleaned first. Fails with the system's reason when a file
+// cannot be created, and with `file_exists` when every name is taken.
+std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(
+    const std::filesystem::path& folder, std::string_view name);
 
 // Downloads started through download prompts in this run, on this thread:
 // prompt id -> the application's id for the download and what hears of its

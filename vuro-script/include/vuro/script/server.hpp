@@ -3,8 +3,16 @@
 // request, in order, one connection at a time. The server never listens on
 // another interface and never runs without a non-empty token; a request line
 // is capped before anything in it is looked at.
+//
+// Because one connection holds the server, a connection that has not shown
+// the token is closed once its receive time-out has passed since it was
+// accepted (whatever it sends meanwhile), and any connection whose request
+// line stalls that long halfway is closed; a connection that showed the
+// token may stay idle between lines. The pause after repeated wrong tokens
+// ends early, with the connection, when another driver is waiting.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -27,12 +35,14 @@ using StepRunner = SharedFn<StepReply(const Step&)>;
 struct ServerConfig {
     std::uint16_t port = 0;  // 0: the system picks one
     std::string token;       // never empty
+    std::chrono::milliseconds receive_timeout{30000};
 };
 
 // Longest request line taken, line feed included.
 inline constexpr std::size_t kMaxRequestLine = std::size_t{1} << 20;
 
-// A decimal port with an optional leading "+"; nothing else, up to 65535.
+// A decimal port with an optional leading "+" (leading zeros allowed);
+// nothing else, up to 65535.
 std::optional<std::uint16_t> parse_port(std::string_view text);
 
 class ScriptServer {

@@ -11,16 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "vuro/core/automation_support.hpp"
 #include "vuro/script/png.hpp"
 
 namespace vuro::script {
 
-struct ModifierSet {
-    bool shift = false;
-    bool primary = false;  // the platform's command key
-    bool alternate = false;
-    bool operator==(const ModifierSet&) const = default;
-};
+// The core's set, which taps and drags hold while their events are handled.
+using ::vuro::ModifierSet;
 
 struct RgbColor {
     std::uint8_t red = 0;

@@ -3,8 +3,8 @@
 // punctuation. No block syntax; whatever does not complete stays as typed,
 // and so does a link whose text does not end at the first ']' after its '['.
 // Runs come out ascending and non-overlapping, over byte offsets of the
-// plain text; link runs are underlined and carry the link colour. Work grows
-// at most with the square of the source's length.
+// plain text; link runs are underlined and carry the link colour. Work and
+// memory grow linearly with the source's length, whatever it holds.
 #pragma once
 
 #include <string_view>

@@ -45,7 +45,8 @@ TkRunEnd tk_run(AppDescription description, TkReady ready);
 // thread. Delays beyond the native signed range are served in relays.
 void tk_post_delayed(std::uint32_t delay_ms, OnceFn<void()> closure);
 
-// Lines "title\ttarget", each field flattened, for the launcher's task list.
+// The launcher's task list: lines "title\ttarget", each field flattened, of
+// the entries, then of the launcher shortcuts registered with the core.
 void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Navigation stacks' state, kept in the preferences under "vuro.nav." + key.

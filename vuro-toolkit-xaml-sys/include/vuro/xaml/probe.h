@@ -32,8 +32,11 @@ typedef struct VuroXamlProbe {
     double frame_y;
     double frame_width;
     double frame_height;
-    double screen_x; /* the frame's origin in screen coordinates, with has_frame */
+    int32_t has_screen; /* shown in a window, also outside the content (an overlay) */
+    double screen_x;    /* the element's rectangle in screen coordinates */
     double screen_y;
+    double screen_width;
+    double screen_height;
 } VuroXamlProbe;
 
 /* Resets the record to the unknown values, then fills what the element tells. A null record: nothing. */

@@ -49,6 +49,9 @@ struct TreeNode {
     std::uint8_t focused = 0;
     std::uint8_t secure = 0;  // a text field in its secure form
     std::vector<NodeId> children;
+    // How many times the node stands in child lists: a node listed nowhere
+    // is removed without a search of its parent's children.
+    std::uint32_t listings = 0;
     std::vector<MeasureCacheEntry> measure_cache;
     std::optional<std::string> element_id;
     std::optional<std::string> stashed_element_id;

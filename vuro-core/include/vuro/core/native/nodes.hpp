@@ -38,6 +38,10 @@ public:
     void set_native_visible(NodeId node, std::uint8_t visible) override;
 
 private:
+    void count_listings(const std::vector<NodeId>& children, int step);
+    // Removes every occurrence of the node from the parent's children.
+    void unlist(TreeNode& parent, TreeNode& record, NodeId node);
+
     NodeTable& table_;
     TkElements& elements_;
 };

@@ -60,7 +60,36 @@ NodeId mount_passthrough_container(NodeId parent);
 bool container_alive(NodeId node);
 // Disposes the owner first, then drops the node.
 void dispose_child(OwnerKey owner, NodeId node);
-void set_children_and_settle(NodeId node, std::vector<NodeId> children);
+void set_children(NodeId node, std::vector<NodeId> children);
+// Runs the tree turn the changes asked for, then the deferred callbacks.
+void settle();
+
+// The old children not yet matched, by key hash: each hash answers its
+// children in old order, so equal keys keep their old relative order.
+class UnmatchedChildren {
+public:
+    explicit UnmatchedChildren(std::size_t count);
+    // Called from the last old child to the first.
+    void add(std::size_t at, std::uint64_t hash);
+    // The first unmatched old child with the hash, now matched.
+    std::optional<std::size_t> take(std::uint64_t hash);
+    bool taken(std::size_t at) const { return taken_[at]; }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // An open-addressed table from hash to the first unmatched child with
+    // it (kNone once all are matched); hashes are already well mixed.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t first = kNone;
+        bool used = false;
+    };
+    Slot& slot_of(std::uint64_t hash);
+
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> next_same_;
+    std::vector<bool> taken_;
+};
 }  // namespace detail
 
 // A new child for the item at `index`: its signals under a child owner of
@@ -81,43 +110,35 @@ std::optional<ForEachChild<T, K>> nav_keyed_item(const ForEachState<T, K>& state
     return child;
 }
 
-// Matches the children to `keys`: keeps, builds, disposes, then sets the
-// order once. Does nothing for a container that left the tree.
+// Matches the children to `keys`: keeps, builds, sets the order, then
+// disposes what left, all in time linear in the old and new children. The
+// order reaches the tree before the removals, so that each removal finds its
+// node already out of the container's list. Does nothing for a container
+// that left the tree.
 template <class T, class K>
 void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::uint64_t>& keys) {
     if (!detail::container_alive(state.node)) return;
     std::vector<ForEachChild<T, K>> old = state.children->replace({});
     std::vector<ForEachChild<T, K>> fresh;
     fresh.reserve(keys.size());
-    // The old children not yet matched form a linked list in old order; a
-    // match is unlinked rather than erased. The search is the same
-    // first-remaining match, without shifting the vector, and it only walks
-    // children that are still unmatched.
-    const std::size_t none = old.size();
-    std::vector<std::size_t> next(old.size()), prev(old.size());
-    for (std::size_t i = 0; i < old.size(); ++i) {
-        next[i] = i + 1;
-        prev[i] = i == 0 ? none : i - 1;
-    }
-    std::size_t head = old.empty() ? none : 0;
+    detail::UnmatchedChildren unmatched(old.size());
+    for (std::size_t at = old.size(); at-- > 0;) unmatched.add(at, old[at].key_hash);
     for (std::size_t index = 0; index < keys.size(); ++index) {
         const std::uint64_t hash = keys[index];
-        std::size_t at = head;
-        while (at != none && old[at].key_hash != hash) at = next[at];
-        if (at != none) {
-            (prev[at] == none ? head : next[prev[at]]) = next[at];
-            if (next[at] != none) prev[next[at]] = prev[at];
-            state.store->update(old[at].signals, index);
-            fresh.push_back(std::move(old[at]));
+        if (const std::optional<std::size_t> at = unmatched.take(hash)) {
+            state.store->update(old[*at].signals, index);
+            fresh.push_back(std::move(old[*at]));
         } else if (auto built = nav_keyed_item(state, index, hash)) {
             fresh.push_back(std::move(*built));
         }
     }
-    for (std::size_t at = head; at != none; at = next[at]) detail::dispose_child(old[at].owner, old[at].node);
     std::vector<NodeId> order;
     order.reserve(fresh.size());
     for (const auto& child : fresh) order.push_back(child.node);
-    detail::set_children_and_settle(state.node, std::move(order));
+    detail::set_children(state.node, std::move(order));
+    for (std::size_t at = 0; at < old.size(); ++at)
+        if (!unmatched.taken(at)) detail::dispose_child(old[at].owner, old[at].node);
+    detail::settle();
     state.children->replace(std::move(fresh));
 }
 

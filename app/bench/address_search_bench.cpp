@@ -1,0 +1,163 @@
+// The address bar's library read as the user types: each keystroke runs the
+// library search (history and bookmarks) on a library file of 10,000,
+// 100,000 and 1,000,000 visits with 1,000 bookmarks. Typed texts are host
+// names of popular and rare sites, title words, a path and a text that
+// matches nothing, typed one character at a time. `p50_ms` and `p99_ms` are
+// percentiles over every keystroke timed; the search should grow slower
+// than the library.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "library/library_queries.hpp"
+#include "library/library_store.hpp"
+#include "vuro/persistence/connection.hpp"
+
+namespace {
+
+using namespace pellix;
+namespace vp = vuro::persist;
+using vuro::SqlValue;
+
+constexpr std::int64_t kNow = 1'765'000'000'000;
+constexpr std::int64_t kDay = 86'400'000;
+constexpr std::size_t kBookmarks = 1'000;
+
+const char* const kSyllables[] = {"ka", "lo", "mi", "ne", "ro", "sa", "tu", "vi", "do", "re", "fa", "gi",
+                                  "ba", "co", "de", "fi", "gu", "ha", "jo", "ki", "la", "mo", "nu", "pa"};
+const char* const kTlds[] = {"com", "org", "net", "de", "io", "co.uk", "fr", "dev"};
+
+std::string word(std::mt19937_64& rng, int syllables) {
+    std::string out;
+    for (int i = 0; i < syllables; ++i) out += kSyllables[rng() % std::size(kSyllables)];
+    return out;
+}
+
+// A few sites take most visits, as in real history.
+std::size_t popular_index(std::mt19937_64& rng, std::size_t count) {
+    const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+    return static_cast<std::size_t>(static_cast<double>(count) * u * u * u);
+}
+
+struct Library {
+    std::filesystem::path folder;
+    vuro::Rc<ModelContainer> container;
+    std::vector<std::string> hosts;
+};
+
+[[noreturn]] void fail(std::string_view what, const vp::DbError& error) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(what.size()), what.data(), error.display().c_str());
+    std::abort();
+}
+
+void run(vp::ConnectionBackend& db, std::string_view sql, std::vector<SqlValue> params) {
+    if (auto done = db.execute(sql, params); !done) fail(sql, done.error());
+}
+
+// Written straight into the file in one transaction: the triggers keep the
+// search index as the browser's own writes would.
+void fill(Library& library, std::size_t visits) {
+    std::mt19937_64 rng(20240611);
+    const std::size_t host_count = std::max<std::size_t>(visits / 20, 50);
+    for (std::size_t i = 0; i < host_count; ++i)
+        library.hosts.push_back(fmt::format("{}{}.{}", rng() % 3 == 0 ? "www." : "",
+                                            word(rng, 2 + static_cast<int>(rng() % 3)), kTlds[rng() % std::size(kTlds)]));
+    vp::with_connection(*library.container, [&](vp::ConnectionBackend& db) {
+        if (!db.begin()) std::abort();
+        for (std::size_t id = 1; id <= visits; ++id) {
+            const std::string& host = library.hosts[popular_index(rng, host_count)];
+            const std::string path =
+                rng() % 8 == 0 ? fmt::format("/?ref={}", id) : fmt::format("/{}/{}-{}", word(rng, 2), word(rng, 3), id);
+            const std::int64_t last = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(120 * kDay));
+            run(db, "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,?,?,?,?)",
+                {SqlValue::integer(static_cast<std::int64_t>(id)),
+                 SqlValue::text(fmt::format("{}{}{}", rng() % 10 == 0 ? "http://" : "https://", host, path)),
+                 SqlValue::text(fmt::format("{} {} {} - {}", word(rng, 2), word(rng, 3), word(rng, 2), host)),
+                 SqlValue::integer(1 + static_cast<std::int64_t>(popular_index(rng, 40))),
+                 SqlValue::integer(rng() % 6 == 0 ? 1 + static_cast<std::int64_t>(rng() % 3) : 0),
+                 SqlValue::integer(last), SqlValue::integer(last)});
+        }
+        for (std::size_t id = 1; id <= kBookmarks; ++id) {
+            const std::string& host = library.hosts[rng() % host_count];
+            run(db, "INSERT INTO bookmarks(id, url, title, position, added) VALUES (?,?,?,?,?)",
+                {SqlValue::integer(static_cast<std::int64_t>(id)),
+                 SqlValue::text(fmt::format("https://{}/saved/{}", host, word(rng, 3))),
+                 SqlValue::text(fmt::format("Saved {}", word(rng, 3))), SqlValue::integer(static_cast<std::int64_t>(id)),
+                 SqlValue::integer(kNow)});
+        }
+        if (!db.commit()) std::abort();
+    });
+}
+
+Library open_library(std::size_t visits) {
+    Library library;
+    library.folder = std::filesystem::temp_directory_path() / fmt::format("pellix-address-bench-{}", ::getpid());
+    std::filesystem::remove_all(library.folder);
+    std::filesystem::create_directories(library.folder);
+    auto opened = library_container_open(library.folder / "library.db");
+    if (!opened) fail("opening the library", opened.error());
+    library.container = std::move(*opened);
+    fill(library, visits);
+    return library;
+}
+
+std::vector<std::string> typed_texts(const Library& library) {
+    const auto bare = [](const std::string& host) { return host.starts_with("www.") ? host.substr(4) : host; };
+    return {bare(library.hosts[0]),
+            bare(library.hosts[library.hosts.size() / 3]),
+            bare(library.hosts[library.hosts.size() - 1]),
+            "mi ne ro",
+            "saved",
+            "kalomi",
+            "/doki",
+            "example.org",
+            "qzx"};
+}
+
+void BM_AddressSearchKeystroke(benchmark::State& state) {
+    Library library = open_library(static_cast<std::size_t>(state.range(0)));
+    const std::vector<std::string> texts = typed_texts(library);
+    std::vector<double> times_ms;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            for (std::size_t length = 1; length <= text.size(); ++length) {
+                const auto start = std::chrono::steady_clock::now();
+                auto found = library_search(*library.container, std::string_view(text).substr(0, length));
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                if (!found) fail("searching", found.error());
+                times_ms.push_back(took.count());
+                rows += found->size();
+            }
+        }
+    }
+    std::sort(times_ms.begin(), times_ms.end());
+    const auto at = [&](double share) { return times_ms[static_cast<std::size_t>(share * (times_ms.size() - 1))]; };
+    state.counters["keystrokes"] = static_cast<double>(times_ms.size());
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = times_ms.back();
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(times_ms.size());
+    library.container.reset();
+    std::filesystem::remove_all(library.folder);
+}
+BENCHMARK(BM_AddressSearchKeystroke)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+#include "library/history_text_index.hpp"
+
+#include <array>
+#include <set>
+
+#include "vuro/persistence/connection.hpp"
+
+namespace pellix {
+
+namespace vp = vuro::persist;
+using vuro::SqlValue;
+
+namespace {
+
+// Every part, by name: one missing makes the whole index again.
+constexpr std::array<std::string_view, 6> kParts = {"history_text",        "history_text_terms",
+                                                    "history_text_insert", "history_text_delete",
+                                                    "history_text_update", "history_rank"};
+
+// Each text ends in two line feeds, so that every character of it starts a
+// trigram and a text of one or two characters is found through the terms
+// that begin with it; the trigrams this adds only add candidates. The table
+// keeps no copy of the texts (content=''): an entry is deleted by giving
+// its indexed texts again.
+constexpr std::string_view kCreate = R"sql(
+DROP TRIGGER IF EXISTS history_text_insert;
+DROP TRIGGER IF EXISTS history_text_delete;
+DROP TRIGGER IF EXISTS history_text_update;
+DROP TABLE IF EXISTS history_text_terms;
+DROP TABLE IF EXISTS history_text;
+CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none,
+                                             tokenize = 'trigram case_sensitive 1');
+CREATE VIRTUAL TABLE history_text_terms USING fts5vocab(history_text, 'row');
+INSERT INTO history_text(rowid, url, title)
+    SELECT id, coalesce(vuro_fold(url), '') || char(10, 10), coalesce(vuro_fold(title), '') || char(10, 10)
+    FROM history;
+CREATE TRIGGER history_text_insert AFTER INSERT ON history BEGIN
+    INSERT INTO history_text(rowid, url, title)
+        VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
+                coalesce(vuro_fold(new.title), '') || char(10, 10));
+END;
+CREATE TRIGGER history_text_delete AFTER DELETE ON history BEGIN
+    INSERT INTO history_text(history_text, rowid, url, title)
+        VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
+                coalesce(vuro_fold(old.title), '') || char(10, 10));
+END;
+CREATE TRIGGER history_text_update AFTER UPDATE OF id, url, title ON history BEGIN
+    INSERT INTO history_text(history_text, rowid, url, title)
+        VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
+                coalesce(vuro_fold(old.title), '') || char(10, 10));
+    INSERT INTO history_text(rowid, url, title)
+        VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
+                coalesce(vuro_fold(new.title), '') || char(10, 10));
+END;
+CREATE INDEX IF NOT EXISTS history_rank ON history(visits + 2 * typed DESC, last_visit DESC, id);
+)sql";
+
+vp::DbResult<std::size_t> parts_present(vp::ConnectionBackend& connection) {
+    std::size_t present = 0;
+    auto counted = connection.query("SELECT name FROM sqlite_master", {}, [&](const vp::SqlRow& row) {
+        const SqlValue name = row.get(0);
+        if (const auto* text = std::get_if<std::string>(&name.value))
+            present += std::ranges::find(kParts, std::string_view(*text)) != kParts.end() ? 1 : 0;
+    });
+    if (!counted) return std::unexpected(std::move(counted.error()));
+    return present;
+}
+
+// The characters of a valid UTF-8 text, each as its bytes.
+std::vector<std::string_view> characters(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+        out.push_back(text.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
+void append_quoted(std::string& out, std::string_view term) {
+    out += '"';
+    for (char c : term) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Every trigram of the text must be in an entry that holds the text.
+std::string all_trigrams(const std::vector<std::string_view>& chars) {
+    std::set<std::string> trigrams;
+    for (std::size_t i = 0; i + 3 <= chars.size(); ++i) {
+        std::string trigram(chars[i]);
+        trigram.append(chars[i + 1]).append(chars[i + 2]);
+        trigrams.insert(std::move(trigram));
+    }
+    std::string match;
+    for (const std::string& trigram : trigrams) {
+        if (!match.empty()) match += " AND ";
+        append_quoted(match, trigram);
+    }
+    return match;
+}
+
+// An entry that holds a short text has a trigram that starts with it.
+vp::DbResult<std::string> any_term_starting(vp::ConnectionBackend& connection, std::string_view folded) {
+    // Terms compare by bytes, so those that start with the text lie below
+    // the text with its last byte raised (no byte of UTF-8 is 0xFF).
+    std::string end(folded);
+    end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+    std::string match;
+    auto listed = connection.query("SELECT term FROM history_text_terms WHERE term >= ? AND term < ?",
+                                   std::vector{SqlValue::text(std::string(folded)), SqlValue::text(std::move(end))},
+                                   [&](const vp::SqlRow& row) {
+                                       const SqlValue term = row.get(0);
+                                       const auto* text = std::get_if<std::string>(&term.value);
+                                       if (text == nullptr || !text->starts_with(folded)) return;
+                                       if (!match.empty()) match += " OR ";
+                                       append_quoted(match, *text);
+                                   });
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    return match;
+}
+
+}  // namespace
+
+vp::DbStatus history_text_index_ensure(vp::ModelContainer& container) {
+    return vp::with_connection(container, [](vp::ConnectionBackend& connection) -> vp::DbStatus {
+        auto present = parts_present(connection);
+        if (!present) return std::unexpected(std::move(present.error()));
+        if (*present == kParts.size()) return {};
+        if (auto begun = connection.begin(); !begun) return begun;
+        if (auto created = connection.execute_batch(kCreate); !created) {
+            (void)connection.rollback();
+            return created;
+        }
+        return connection.commit();
+    });
+}
+
+vp::DbResult<std::optional<std::string>> history_text_match(vp::ModelContainer& container, std::string_view folded) {
+    const std::vector<std::string_view> chars = characters(folded);
+    if (chars.empty()) return std::optional<std::string>();
+    if (chars.size() >= 3) return std::optional<std::string>(all_trigrams(chars));
+    auto match = vp::with_connection(
+        container, [&](vp::ConnectionBackend& connection) { return any_term_starting(connection, folded); });
+    if (!match) return std::unexpected(std::move(match.error()));
+    if (match->empty()) return std::optional<std::string>();
+    return std::optional<std::string>(std::move(*match));
+}
+
+}  // namespace pellix

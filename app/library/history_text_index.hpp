@@ -1,0 +1,29 @@
+// The index behind the address bar's library search, kept in the library
+// file beside the history: the folded address and title of every entry in a
+// trigram table, kept in step by triggers, and an index of the entries in
+// the order the search ranks them. The search reads candidates from it and
+// still checks each against the folded text itself, so the index can only
+// make the search faster, never change what it finds.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vuro/persistence/db_error.hpp"
+#include "vuro/persistence/model_container.hpp"
+
+namespace pellix {
+
+// Creates the index when the file lacks any part of it (a new library, or
+// one from before the index), filling it from the history in the same
+// transaction; an index that is whole is left alone.
+vuro::persist::DbStatus history_text_index_ensure(vuro::persist::ModelContainer& container);
+
+// The full-text query that finds every entry whose folded address or title
+// holds `folded`, and maybe some more; none when no entry can hold it. Texts
+// shorter than three characters are looked up through the index's terms.
+vuro::persist::DbResult<std::optional<std::string>> history_text_match(vuro::persist::ModelContainer& container,
+                                                                       std::string_view folded);
+
+}  // namespace pellix

@@ -1,0 +1,112 @@
+// The address bar's history search through its index finds what the plain
+// scan of every entry found, in the same order, also after edits and for a
+// library file made before the index.
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <random>
+
+#include <unistd.h>
+
+#include "library/library_queries.hpp"
+#include "library/library_store.hpp"
+#include "vuro/persistence/connection.hpp"
+#include "vuro/persistence/live_query.hpp"
+
+namespace {
+
+using namespace pellix;
+namespace vp = vuro::persist;
+using vuro::SqlValue;
+
+// The search as it was before the index: every entry folded and checked.
+std::vector<vuro::RecordKey> scanned_ids(ModelContainer& db, std::string_view typed) {
+    const std::string normalised = library_normalize_query(typed);
+    if (normalised.empty()) return {};
+    auto query = vp::sql_live_query<HistoryEntry>(
+        db,
+        "SELECT id FROM history WHERE instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0 "
+        "ORDER BY visits + 2 * typed DESC, last_visit DESC LIMIT 300",
+        {SqlValue::text(normalised), SqlValue::text(normalised)}, {"history"});
+    return vp::live_query_ids(db, *query).value();
+}
+
+std::vector<vuro::RecordKey> searched_ids(ModelContainer& db, std::string_view typed) {
+    const std::vector<HistoryEntry> found = library_search_history(db, typed, kLibrarySearchHistoryLimit).value();
+    std::vector<vuro::RecordKey> ids;
+    for (const HistoryEntry& entry : found) ids.push_back(entry.id);
+    return ids;
+}
+
+void execute(ModelContainer& db, std::string_view sql, std::vector<SqlValue> params = {}) {
+    vp::with_connection(db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.execute(sql, params)) << sql; });
+}
+
+// 4,000 entries, more than the search's first window, with ranks and times
+// that tie, letters beyond ASCII, quotes, and texts of one or two letters.
+void fill(ModelContainer& db) {
+    const char* const words[] = {"harbor", "Straße", "ÄBC", "İstanbul", "say \"hi\"", "a", "zq", "日本語", "news",
+                                 "ΟΔΟΣ",   "x",      "caf\xC3\xA9"};
+    std::mt19937 rng(5);
+    vp::with_connection(db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.begin()); });
+    for (std::int64_t id = 1; id <= 4000; ++id) {
+        const char* word = words[rng() % std::size(words)];
+        const bool short_text = id % 97 == 0;
+        execute(db, "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,?,?,?,?)",
+                {SqlValue::integer(id),
+                 SqlValue::text(short_text ? fmt::format("{}{}", word, id)
+                                           : fmt::format("https://{}{}.test/p/{}", rng() % 50, word, id)),
+                 SqlValue::text(short_text ? std::string(word) : fmt::format("{} page {}", word, rng() % 300)),
+                 SqlValue::integer(1 + static_cast<std::int64_t>(rng() % 5)), SqlValue::integer(rng() % 3 == 0),
+                 SqlValue::integer(static_cast<std::int64_t>(rng() % 40)), SqlValue::integer(0)});
+    }
+    vp::with_connection(db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.commit()); });
+}
+
+const std::string_view kTyped[] = {
+    "h",     "ha",     "har",   "harbor", "HARBOR.test", "www.harbor", "https://7harbor", "1",  "12", "a",
+    "zq",    "z",      "x",     "q",      "straße",      "STRASSE",    "äbc",             "i̇", "ist", "istanbul",
+    "\"hi",  "say \"", "日",    "日本",   "本語",        "οδος",       "ΟΔΟΣ",            "é",  "café", "page 12",
+    "p/39",  ".test/", "nope!", "no match at all", " ", "?",           "?? news",
+};
+
+void expect_same_results(ModelContainer& db) {
+    for (std::string_view typed : kTyped) EXPECT_EQ(searched_ids(db, typed), scanned_ids(db, typed)) << typed;
+}
+
+TEST(HistoryTextIndex, FindsWhatTheScanFound) {
+    auto db = library_container_open(std::nullopt).value();
+    fill(*db);
+    expect_same_results(*db);
+}
+
+TEST(HistoryTextIndex, FollowsEditsAndDeletions) {
+    auto db = library_container_open(std::nullopt).value();
+    fill(*db);
+    execute(*db, "UPDATE history SET title = 'harbor ' || title WHERE id % 7 = 0");
+    execute(*db, "UPDATE history SET url = 'https://zq.test/' || id, visits = visits + 9 WHERE id % 11 = 0");
+    execute(*db, "DELETE FROM history WHERE id % 5 = 0");
+    ASSERT_TRUE(library_history_delete(*db, {1, 2, 3}));
+    ASSERT_TRUE(library_record_visit(*db, "https://new.test/harbor", "Harbor again", true, 99));
+    ASSERT_TRUE(library_update_title(*db, "https://new.test/harbor", "Straße"));
+    expect_same_results(*db);
+}
+
+TEST(HistoryTextIndex, IsMadeForALibraryFromBeforeIt) {
+    const auto folder = std::filesystem::temp_directory_path() / fmt::format("pellix-index-test-{}", ::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        auto db = library_container_open(folder / "library.db").value();
+        execute(*db, "DROP TRIGGER history_text_insert");
+        execute(*db, "DROP TABLE history_text");
+        fill(*db);
+    }
+    auto db = library_container_open(folder / "library.db").value();
+    expect_same_results(*db);
+    db.reset();
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
