@@ -11,6 +11,7 @@
 #include "vuro/webview/resource_host.hpp"
 #include "vuro/webview/resource_interception.hpp"
 
+namespace resource_interception_test {
 namespace {
 
 using namespace vuro::webview;
@@ -126,3 +127,4 @@ TEST(ResourceInterception, OtherAddressesAreLeftAlone) {
 }
 
 }  // namespace
+}  // namespace resource_interception_test

@@ -16,6 +16,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 
+namespace loop_logic_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -219,3 +220,4 @@ TEST(ElementRegistries, ReleasedInTheirFixedOrder) {
 }
 
 }  // namespace
+}  // namespace loop_logic_test
