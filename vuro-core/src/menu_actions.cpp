@@ -35,9 +35,8 @@ struct MenuThreadState {
     RefCell<SharedFn<void(std::uint8_t)>> undo_handler;
 };
 struct MenuStateTag {};
-using MenuState = ThreadLocal<MenuThreadState, MenuStateTag>;
 
-MenuThreadState& menus() { return MenuState::get(); }
+MenuThreadState& menus() { return ThreadLocal<MenuThreadState, MenuStateTag>::get(); }
 
 std::uint64_t* standard_slot(MenuRole role) {
     MenuThreadState& state = menus();

@@ -150,6 +150,7 @@ TEST_F(MirrorTest, UpdatesAnimateWithTheTransactionElseTheNearestNodeAnimation) 
     tree_core_state().system_reduce_motion = true;
     EXPECT_EQ(update(), "tk_update_props(" + view + ", vuro.label, none)");
     tree_core_state().system_reduce_motion = false;
+    tree_core_state().current_animation.reset();
 }
 
 }  // namespace

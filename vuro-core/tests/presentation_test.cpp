@@ -18,10 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct CountingWaker {
-    int wakes = 0;
-    void wake() { ++wakes; }
-};
+using testing::CountingWaker;
 
 PresentSpec dialog(std::string title) {
     return {PresentSpec::Dialog{std::move(title), {{"Cancel", 1}, {"OK", 0}}, std::nullopt}};

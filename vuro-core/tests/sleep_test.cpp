@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "vuro/reactive/post.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace vuro {
 namespace {
 
-struct CountingWaker {
-    int wakes = 0;
-    void wake() { ++wakes; }
-};
+using testing::CountingWaker;
 
 // What the delayed poster was given; run at once by the test (the poster's
 // wait is not what is tested).
