@@ -12,6 +12,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace browser_navigation_test {
 namespace {
 
 using testing::BrowserTest;
@@ -271,4 +272,5 @@ TEST_F(NavigationTest, TheViewsReportOfTheAddressIsThePageLoaded) {
 }
 
 }  // namespace
+}  // namespace browser_navigation_test
 }  // namespace pellix

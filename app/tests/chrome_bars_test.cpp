@@ -23,6 +23,7 @@
 #include "vuro/core/tree_access.hpp"
 
 namespace pellix {
+namespace chrome_bars_test {
 namespace {
 
 using testing::BrowserTest;
@@ -411,4 +412,5 @@ TEST_F(ChromeBarsTest, TheBarsHideOnAUserScrollDownAndComeBackUpAtTheEndOrOnAnot
 }
 
 }  // namespace
+}  // namespace chrome_bars_test
 }  // namespace pellix

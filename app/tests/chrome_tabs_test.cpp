@@ -15,6 +15,7 @@
 #include "vuro/pieces/basic/stacks.hpp"
 
 namespace pellix {
+namespace chrome_tabs_test {
 namespace {
 
 using testing::BrowserTest;
@@ -155,4 +156,5 @@ TEST_F(ChromeTabsTest, HandlersActOnTheirOwnEventsOnly) {
 }
 
 }  // namespace
+}  // namespace chrome_tabs_test
 }  // namespace pellix

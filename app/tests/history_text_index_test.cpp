@@ -14,6 +14,7 @@
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/live_query.hpp"
 
+namespace history_text_index_test {
 namespace {
 
 using namespace pellix;
@@ -110,3 +111,4 @@ TEST(HistoryTextIndex, IsMadeForALibraryFromBeforeIt) {
 }
 
 }  // namespace
+}  // namespace history_text_index_test

@@ -8,6 +8,7 @@
 #include "vuro/base/log.hpp"
 
 namespace pellix {
+namespace library_loaders_test {
 namespace {
 
 using testing::BrowserTest;
@@ -166,4 +167,5 @@ TEST_F(LibraryLoaderTest, BookmarkMatchAndDisplayTitles) {
 }
 
 }  // namespace
+}  // namespace library_loaders_test
 }  // namespace pellix

@@ -12,6 +12,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace pellix {
+namespace tree_rows_test {
 namespace {
 
 struct Node {
@@ -72,4 +73,5 @@ TEST(TreeRows, SidebarHeadersAndTheSplitPage) {
 }
 
 }  // namespace
+}  // namespace tree_rows_test
 }  // namespace pellix

@@ -13,6 +13,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,3 +158,4 @@ TEST_F(PrivateDirs, LeavesExistingFoldersAloneAndReportsFailures) {
 }
 
 }  // namespace
+}  // namespace file_test

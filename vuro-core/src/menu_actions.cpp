@@ -35,8 +35,9 @@ struct MenuThreadState {
     RefCell<SharedFn<void(std::uint8_t)>> undo_handler;
 };
 struct MenuStateTag {};
+using MenuState = ThreadLocal<MenuThreadState, MenuStateTag>;
 
-MenuThreadState& menus() { return ThreadLocal<MenuThreadState, MenuStateTag>::get(); }
+MenuThreadState& menus() { return MenuState::get(); }
 
 std::uint64_t* standard_slot(MenuRole role) {
     MenuThreadState& state = menus();

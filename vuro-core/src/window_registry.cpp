@@ -18,6 +18,13 @@ bool close_requested(const WindowEntry& entry) {
     return attached != nullptr && attached->close_requested;
 }
 
+bool is_attached(NodeId root) {
+    auto windows = tree_core_state().windows.borrow();
+    return std::ranges::any_of(*windows, [&](const WindowEntry& entry) {
+        return entry.root == root && std::holds_alternative<WindowState::Attached>(entry.state.value);
+    });
+}
+
 // Asks the native window to follow the display state the application wrote,
 // unless the window itself reported that state.
 struct DisplayStateEffect {
@@ -30,7 +37,7 @@ struct DisplayStateEffect {
         const std::uint8_t value = requested.get();
         if (value == *applied) return;
         untrack([&] {
-            if (value != *reported && window_registry_is_attached(root))
+            if (value != *reported && is_attached(root))
                 tree_window_command(root, WindowCommand{WindowCommand::SetState{value}});
         });
         *applied = value;
@@ -99,12 +106,6 @@ std::optional<WindowEntry> window_registry_remove(NodeId root) {
     WindowEntry entry = std::move(*found);
     windows->erase(found);
     return entry;
-}
-
-bool window_registry_is_attached(NodeId root) {
-    auto windows = tree_core_state().windows.borrow();
-    const auto found = std::ranges::find(*windows, root, &WindowEntry::root);
-    return found != windows->end() && std::holds_alternative<WindowState::Attached>(found->state.value);
 }
 
 std::vector<NodeId> window_registry_roots() {

@@ -8,6 +8,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro::testing {
+namespace mirror_test {
 namespace {
 
 using MirrorTest = HostTest;
@@ -154,4 +155,5 @@ TEST_F(MirrorTest, UpdatesAnimateWithTheTransactionElseTheNearestNodeAnimation) 
 }
 
 }  // namespace
+}  // namespace mirror_test
 }  // namespace vuro::testing

@@ -13,6 +13,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace presentation_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -160,4 +161,5 @@ TEST(PresentationIdsTest, EachThreadCountsItsRequestsFromOne) {
 }
 
 }  // namespace
+}  // namespace presentation_test
 }  // namespace vuro

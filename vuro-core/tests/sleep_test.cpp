@@ -9,6 +9,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace sleep_test {
 namespace {
 
 using testing::CountingWaker;
@@ -64,4 +65,5 @@ TEST_F(SleepTest, ASleepDroppedBeforeItsFireWakesHarmlessly) {
 }
 
 }  // namespace
+}  // namespace sleep_test
 }  // namespace vuro

@@ -20,6 +20,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace windows_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -301,4 +302,5 @@ TEST_F(WindowsTest, RegistrationsOfferTheirStandardCommandsOnce) {
 }
 
 }  // namespace
+}  // namespace windows_test
 }  // namespace vuro

@@ -5,6 +5,7 @@
 
 namespace vuro::http::testing {
 
+namespace exchange_backend_sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,6 +100,7 @@ private:
 };
 
 }  // namespace
+}  // namespace exchange_backend_sim
 
 std::unique_ptr<Backend> make_simulated_backend() { return std::make_unique<SimulatedBackend>(); }
 

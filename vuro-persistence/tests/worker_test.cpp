@@ -11,6 +11,7 @@
 #include "vuro/persistence/database_worker.hpp"
 #include "vuro/persistence/relations.hpp"
 
+namespace worker_test {
 namespace {
 
 using namespace persist_test;
@@ -262,3 +263,4 @@ TEST(WorkerWrite, TheObserverAdmitsSeesAndIsAnsweredAfterTheCommit) {
 }
 
 }  // namespace
+}  // namespace worker_test

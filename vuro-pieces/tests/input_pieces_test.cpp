@@ -22,6 +22,7 @@
 #include "vuro/reactive/trigger.hpp"
 
 namespace vuro::pieces {
+namespace input_pieces_test {
 namespace {
 
 using testing::PiecesTest;
@@ -445,4 +446,5 @@ TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
 }
 
 }  // namespace
+}  // namespace input_pieces_test
 }  // namespace vuro::pieces

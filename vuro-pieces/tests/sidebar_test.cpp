@@ -5,6 +5,7 @@
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
+namespace sidebar_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -192,4 +193,5 @@ TEST_F(SidebarTest, TheSelectionIsSavedRestoredAndOpenedByDeepLinks) {
 }
 
 }  // namespace
+}  // namespace sidebar_test
 }  // namespace vuro::pieces

@@ -8,6 +8,7 @@
 #include "vuro/core/outline.hpp"
 
 namespace vuro::pieces::testing {
+namespace tree_piece_test {
 namespace {
 
 struct Node {
@@ -346,4 +347,5 @@ TEST_F(TreePieceTest, RevealExpandsAncestorsTopFirstAfterTheFirstValue) {
 }
 
 }  // namespace
+}  // namespace tree_piece_test
 }  // namespace vuro::pieces::testing

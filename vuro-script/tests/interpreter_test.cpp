@@ -37,6 +37,7 @@
 #include "vuro/script/interpreter.hpp"
 #include "vuro/script/web_eval.hpp"
 
+namespace interpreter_test {
 namespace {
 
 namespace script = vuro::script;
@@ -718,3 +719,4 @@ TEST_F(Interpreter, EvidenceNamesTheDeclaredFamilyOfASuccessfulStep) {
 }
 
 }  // namespace
+}  // namespace interpreter_test

@@ -33,6 +33,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace backend_test {
 namespace {
 
 constexpr PackedNode kNode = 7;
@@ -761,4 +762,5 @@ TEST_F(StartUp, LongDelaysAreServedInRelays) {
 }
 
 }  // namespace
+}  // namespace backend_test
 }  // namespace vuro::testing

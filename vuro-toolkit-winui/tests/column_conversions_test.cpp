@@ -10,6 +10,7 @@
 #include "vuro/toolkit/jump_list.hpp"
 
 namespace vuro::testing {
+namespace column_conversions_test {
 namespace {
 
 TEST(ColumnConversions, ColourValues) {
@@ -98,4 +99,5 @@ TEST(JumpList, LiteralTitlesComeFirstAndNoValueBreaksItsLine) {
 }
 
 }  // namespace
+}  // namespace column_conversions_test
 }  // namespace vuro::testing

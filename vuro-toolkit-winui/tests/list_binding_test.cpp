@@ -8,6 +8,7 @@
 #include "vuro/xaml/elements.h"
 
 namespace vuro::testing {
+namespace list_binding_test {
 namespace {
 
 // A list of `rows` rows whose listed rows are section headers.
@@ -235,4 +236,5 @@ TEST(ListActions, ActionsApplyOnlyToTheRowStillShown) {
 }
 
 }  // namespace
+}  // namespace list_binding_test
 }  // namespace vuro::testing

@@ -17,6 +17,7 @@
 #include "vuro/xaml/inspector.h"
 
 namespace vuro::testing {
+namespace native_events_test {
 namespace {
 
 using Events = ToolkitTest;
@@ -378,4 +379,5 @@ TEST_F(Events, ImageInfoMarksOnlyJpegAndBmpOpaque) {
 }
 
 }  // namespace
+}  // namespace native_events_test
 }  // namespace vuro::testing

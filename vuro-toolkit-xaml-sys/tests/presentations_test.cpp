@@ -13,6 +13,7 @@
 #include "vuro/xaml/fake_presentations.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace presentations_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -128,3 +129,4 @@ TEST_F(FakePresentations, SnapshotsKeepTheirBytesAndTheProbeReadsTheRecordedStat
 }
 
 }  // namespace
+}  // namespace presentations_test

@@ -14,6 +14,7 @@
 #include "common/status_icons.hpp"
 #include "common/taskbar_state.hpp"
 
+namespace services_logic_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -149,3 +150,4 @@ TEST(BadgeText, CountsUpToNinetyNineThenCapped) {
 }
 
 }  // namespace
+}  // namespace services_logic_test

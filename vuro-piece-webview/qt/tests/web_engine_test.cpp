@@ -36,6 +36,7 @@
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
+namespace web_engine_test {
 namespace {
 
 using namespace vuro::webview;
@@ -628,6 +629,7 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 }
 
 }  // namespace
+}  // namespace web_engine_test
 
 int main(int argc, char** argv) {
     // The engine refuses to run its sandbox as root.

@@ -19,6 +19,7 @@
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/images.h"
 
+namespace images_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -267,3 +268,4 @@ TEST_F(Images, ImageElementsMeasureTheirOwnSizeWhateverTheSpace) {
 }
 
 }  // namespace
+}  // namespace images_test

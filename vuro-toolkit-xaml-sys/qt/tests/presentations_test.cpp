@@ -17,6 +17,7 @@
 #include "presentations.hpp"
 #include "support.hpp"
 
+namespace presentations_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -139,3 +140,4 @@ TEST_F(Presenting, PickersAnswerThePickedPathsOrNothing) {
 }
 
 }  // namespace
+}  // namespace presentations_test

@@ -25,6 +25,7 @@
 #include "url_launcher.hpp"
 #include "vuro/xaml/controls.h"
 
+namespace windows_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -464,3 +465,4 @@ TEST_F(Windows, APaletteChangeRepaintsEveryWindowThenTellsTheFramework) {
 }
 
 }  // namespace
+}  // namespace windows_test
