@@ -1,6 +1,7 @@
 #include "chrome/toolbar.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "browser/address_field.hpp"
@@ -39,15 +40,17 @@ constexpr vuro::Color kBottomBarDark{28.0 / 255, 28.0 / 255, 30.0 / 255, 1};
 constexpr vuro::Color kCompactFieldLight{1, 1, 1, 1};
 constexpr vuro::Color kCompactFieldDark{58.0 / 255, 58.0 / 255, 60.0 / 255, 1};
 
-// Runs `act` on the selected tab, read untracked; nothing without one.
+using MenuFn = vuro::SharedFn<vp::PieceMenuItems()>;
 
-
-auto bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
-                vuro::SharedFn<void()> action, vp::PieceFlag enabled) {
-    return vp::decorate(chrome_icon_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol),
-                                           std::move(enabled)))
-        .fill(vp::FillAxis::Horizontal)
-        .id(id);
+// A bottom bar button. Its fill goes on last, over the context menu's
+// wrapper: the row sees only a button's outer node when it shares the width.
+vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
+                          vuro::SharedFn<void()> action, vp::PieceFlag enabled, std::optional<MenuFn> menu = {}) {
+    auto button = vp::decorate(chrome_icon_button(chrome_piece_text(title), std::move(action), 5,
+                                                  chrome_symbol(symbol), std::move(enabled)));
+    if (!menu) return vp::box_piece(std::move(button).fill(vp::FillAxis::Horizontal).id(id));
+    return vp::box_piece(
+        std::move(button).context_menu_fn(std::move(*menu)).fill(vp::FillAxis::Horizontal).id(id));
 }
 
 // Shown while the address field is (or is not) being edited.
@@ -112,18 +115,18 @@ vp::BoxedPiece browser_address_field(const Browser& browser) {
 
 vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
     vp::BoxedPieces buttons;
-    buttons.push_back(vp::box_piece(bar_button("back", 15, kBackId, view_command_back(browser),
-                                 vp::FlagFn([browser] { return view_back_available(browser); }))));
-    buttons.push_back(vp::box_piece(bar_button("forward", 16, kForwardId, view_command_forward(browser),
-                                 vp::FlagFn([browser] { return view_forward_available(browser); }))));
+    buttons.push_back(bar_button("back", 15, kBackId, view_command_back(browser),
+                                 vp::FlagFn([browser] { return view_back_available(browser); })));
+    buttons.push_back(bar_button("forward", 16, kForwardId, view_command_forward(browser),
+                                 vp::FlagFn([browser] { return view_forward_available(browser); })));
     auto share = vuro::SharedFn<void()>([browser] { (void)library_page_actions_sheet(browser); });
-    buttons.push_back(vp::box_piece(bar_button("share", 10, kShareId, std::move(share),
-                                               vp::FlagFn([browser] { return view_page_actions_available(browser); }))
-                                        .context_menu_fn([browser] { return browser_more_menu(browser); })));
+    buttons.push_back(bar_button("share", 10, kShareId, std::move(share),
+                                 vp::FlagFn([browser] { return view_page_actions_available(browser); }),
+                                 MenuFn([browser] { return browser_more_menu(browser); })));
     // The library button has no menu of its own.
-    buttons.push_back(vp::box_piece(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true)));
-    buttons.push_back(vp::box_piece(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true)
-                                        .context_menu_fn([browser] { return browser_tabs_menu_items(browser); })));
+    buttons.push_back(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
+    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true,
+                                 MenuFn([browser] { return browser_tabs_menu_items(browser); })));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
                              .fixed_height(44)
                              .padding(0, 8, 2, 8)

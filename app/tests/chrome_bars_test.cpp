@@ -91,6 +91,28 @@ TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
     });
 }
 
+TEST_F(ChromeBarsTest, TheBottomBarsFiveButtonsShareTheNarrowestWindowsWidth) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{26, 22};
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "", "", true, std::nullopt, false);
+        sync_views(b);
+        tree.mount(browser_bottom_bar(b));
+        settle();
+        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 360, 700);
+        // The row's padding of 8 on either side leaves 344 for five equal shares,
+        // those with a context menu (share, all tabs) included.
+        const char* ids[] = {"back", "forward", "share", "library", "tabs_button"};
+        for (std::size_t i = 0; i < std::size(ids); ++i) {
+            const auto frame = tree.window_frame(ids[i]);
+            ASSERT_TRUE(frame) << ids[i];
+            EXPECT_NEAR(frame->width, 344.0 / 5, 0.5) << ids[i];
+            EXPECT_NEAR(frame->x, 8 + static_cast<double>(i) * 344.0 / 5, 0.5) << ids[i];
+        }
+    });
+}
+
 TEST_F(ChromeBarsTest, TheStandardBarShowsTheLockOnlyWhileRestingOnASecurePage) {
     on_browser_thread([&] {
         ViewTree tree;

@@ -122,6 +122,42 @@ TEST_F(PageActionsTest, TheSheetSharesThePagesPublicAddressWithItsActionsBeside)
     });
 }
 
+TEST_F(PageActionsTest, EveryBarCommandStaysInsideTheWindowAndTheCapsuleTakesWhatTheButtonsLeave) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{26, 22};
+        tree.fake->kind_sizes["vuro.text_field"] = vuro::Size{180, 28};
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "", "", true, std::nullopt, false);
+        sync_views(b);
+        tree.mount(library_navigation_pane(b));
+        settle();
+        // Nine buttons of 26, nine spacings of 8 and the bar's padding of 10
+        // on each side leave the capsule the rest of the width, up to 820.
+        constexpr double kButtons = 9 * 26 + 9 * 8 + 2 * 10;
+        const struct {
+            double window;
+            double capsule;
+        } cases[] = {{600, 600 - kButtons}, {1280, 820}, {800, 800 - kButtons}, {1440, 820}};
+        for (const auto& c : cases) {
+            vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), c.window, 700);
+            const auto capsule = tree.window_frame("address_bar");
+            ASSERT_TRUE(capsule) << c.window;
+            // The element's frame lies inside the capsule's padding of 10 and 8.
+            EXPECT_NEAR(capsule->width, c.capsule - 18, 0.5) << c.window;
+            for (const char* id : {"back", "forward", "home", "bookmark", "share", "library", "tab_new", "tabs_button"}) {
+                const auto button = tree.window_frame(id);
+                ASSERT_TRUE(button) << id;
+                EXPECT_LE(button->x + button->width, c.window) << id << " at " << c.window;
+            }
+            // The bar fills the window: More keeps to its trailing padding.
+            const auto more = tree.window_frame("more");
+            ASSERT_TRUE(more);
+            EXPECT_NEAR(more->x + more->width, c.window - 10, 0.5) << c.window;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace page_actions_test
 }  // namespace pellix

@@ -79,8 +79,10 @@ vp::BoxedPiece address_capsule(const Browser& browser) {
                        .corner_radius(10)
                        .overlay(std::move(progress), kBottomCentre)
                        .id(kAddressBarId);
+    // The fill goes outermost: the bar's row sees only its outer node, and
+    // an inner fill would leave the capsule its natural 820 at any width.
     return vp::box_piece(
-        vp::decorate(std::move(capsule)).max_width(kCapsuleMaxWidth).fill(vp::FillAxis::Horizontal).align(kCentre));
+        vp::decorate(std::move(capsule)).max_width(kCapsuleMaxWidth).align(kCentre).fill(vp::FillAxis::Horizontal));
 }
 
 // The selected tab while it shows a page, read untracked.

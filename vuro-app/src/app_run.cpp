@@ -10,7 +10,6 @@
 #include "vuro/app/termination.hpp"
 #include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/direction.hpp"
-#include "vuro/core/element_ids.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
@@ -19,7 +18,6 @@
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/server.hpp"
 #include "vuro/settings/card_renderer.hpp"
-#include "vuro/settings/settings_ids.hpp"
 #include "vuro/toolkit/native_element.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
@@ -126,7 +124,7 @@ int app_run(AppDescription description, AppRoot root) {
     script::script_install(script::script_main_hand_off());
     script::script_install_conformance_host();
     install_automation_services();
-    tree_register_element_id_declarations(settings::settings_element_id_declarations());
+    app_register_framework_element_ids();
     tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
     webview::webview_register_eval_service();
     install_localization(description);

@@ -74,6 +74,10 @@ void tree_enable_event(NodeId node) {
     with_tree([&](TreeHost& tree) { tree.enable_gesture(node, GestureKind::Tap); });
 }
 
+void tree_enable_drag_event(NodeId node) {
+    with_tree([&](TreeHost& tree) { tree.enable_gesture(node, GestureKind::Drag); });
+}
+
 void tree_enable_hover_event(NodeId node) {
     with_tree([&](TreeHost& tree) { tree.enable_gesture(node, GestureKind::Hover); });
 }

@@ -264,11 +264,23 @@ void release_if_unused(QWebEngineProfile* profile) {
     profile->deleteLater();
 }
 
+// A profile must outlive its pages: one still being deleted lets it go once gone.
+void release_after(const QPointer<HostPage>& page, const QPointer<QWebEngineProfile>& profile) {
+    if (!page) {
+        release_if_unused(profile);
+        return;
+    }
+    QObject::connect(page, &QObject::destroyed, QCoreApplication::instance(), [profile] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [profile] { release_if_unused(profile); });
+    });
+}
+
 void finish_teardown(WebViewCtx& view) {
     for (auto entry = views().begin(); entry != views().end();) {
         entry = entry->second.get() == &view ? views().erase(entry) : std::next(entry);
     }
-    QWebEngineProfile* profile = view.page ? view.page->profile() : nullptr;
+    const QPointer<HostPage> page = view.page;
+    QWebEngineProfile* profile = page ? page->profile() : nullptr;
     VuroXamlHandle own = std::exchange(view.own_handle, nullptr);
     view.page = nullptr;
     view.control = nullptr;
@@ -277,14 +289,13 @@ void finish_teardown(WebViewCtx& view) {
     if (view.torn_down) {
         // Called as the last prompt call returns, still inside the page: the
         // widgets go on the next turn, once the engine's stack has unwound.
-        QPointer<QWebEngineProfile> held = profile;
-        QTimer::singleShot(0, QCoreApplication::instance(), [own, held] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [own, page, profile = QPointer(profile)] {
             vuro_xaml_destroy(own);
-            release_if_unused(held);
+            release_after(page, profile);
         });
     } else {
         vuro_xaml_destroy(own);
-        release_if_unused(profile);
+        release_after(page, profile);
     }
 }
 

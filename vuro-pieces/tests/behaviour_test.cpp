@@ -153,7 +153,7 @@ TEST_F(BehaviourTest, DragAndDropCallablesRunOnlyWhileTheOwnerLives) {
     int drops = 0;
     DropTargetSpec drop;
     drop.accepted_types = {"application/vnd.vuro.document-tab"};
-    drop.drag_over = [](const std::vector<std::string>&, std::uint32_t, double, double) { return 1u; };
+    drop.drag_over = [](const DragOver&) { return 1u; };
     drop.drop = [&](const TransferPayload&) { return ++drops > 0; };
     const NodeId box = with_owner(piece_owner, [&] {
         return render_piece(decorate(Leaf{})
@@ -167,12 +167,12 @@ TEST_F(BehaviourTest, DragAndDropCallablesRunOnlyWhileTheOwnerLives) {
     EXPECT_EQ(kind(box), "vuro.container");
     EXPECT_EQ(kind(only_child(box)), "vuro.container");
     EXPECT_TRUE(fake->last_drag_source(0, 0).has_value());
-    EXPECT_EQ(fake->last_drop_target.drag_over({}, 1, 0, 0), 1u);
+    EXPECT_EQ(fake->last_drop_target.drag_over(DragOver{}), 1u);
     EXPECT_TRUE(fake->last_drop_target.drop(TransferPayload{}));
 
     reactive_owner_dispose(piece_owner);
     EXPECT_FALSE(fake->last_drag_source(0, 0).has_value());
-    EXPECT_EQ(fake->last_drop_target.drag_over({}, 1, 0, 0), 0u);
+    EXPECT_EQ(fake->last_drop_target.drag_over(DragOver{}), 0u);
     EXPECT_FALSE(fake->last_drop_target.drop(TransferPayload{}));
     EXPECT_EQ(drags, 1);
     EXPECT_EQ(drops, 1);

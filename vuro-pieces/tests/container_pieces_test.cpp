@@ -70,6 +70,19 @@ TEST_F(ContainerPiecesTest, RowsOverflowOnOneLineWrapIntoLinesOrScroll) {
     EXPECT_EQ(kind(only_child(scrolled)), "vuro.container");
 }
 
+// A sideways-scrolling row fills the width of its column but keeps the
+// height of its children.
+TEST_F(ContainerPiecesTest, ARowThatScrollsSidewaysKeepsItsHeight) {
+    const NodeId column = mount(vstack(0, StackAlignment::Start, HorizontalStack<>{boxed_leaves(3), RowOverflow{3, 0}, 0},
+                                       Leaf{}));
+    lay_out(800, 600);
+    const auto rows = children(column);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(kind(rows[0]), "vuro.scroll");
+    EXPECT_EQ(frame(rows[0]).height, 10);
+    EXPECT_EQ(frame(rows[1]).y, 10);
+}
+
 TEST_F(ContainerPiecesTest, CardSectionsPutTheirCaptionsAroundTheCard) {
     const NodeId bare = mount(CardSection{boxed_leaves(1)});
     EXPECT_EQ(container_props[bare].style, ContainerStyle::Card);

@@ -151,6 +151,38 @@ TEST_F(CoverPieceTest, ATextCoverOpensForAnyTextAtItsAnchor) {
     EXPECT_EQ(std::get<CoverUpdate::ShowPage>(shows.front().value).anchor, (Rect{1, 2, 5, 4}));
 }
 
+// A sheet the platform cannot show fills the window where it is wide (or its
+// width is not known yet): its anchor is then never asked for.
+TEST_F(CoverPieceTest, OnlyACoverThatDoesNotFillTheWindowAsksForItsAnchor) {
+    fake->capability_levels[47] = 2;
+    const auto presented = signal(false);
+    int asked = 0;
+    CoverPiece<bool> sheet = plain(presented);
+    sheet.sheet = true;
+    sheet.anchor = SharedFn<Rect(const bool&)>([&asked](const bool&) {
+        ++asked;
+        return Rect{1, 2, 3, 4};
+    });
+    const NodeId cover = mount(std::move(sheet));
+    fake->updates.clear();
+    set(presented, true);
+    EXPECT_EQ(asked, 0);
+    std::vector<CoverUpdate> shows = updates_of<CoverUpdate>();
+    ASSERT_FALSE(shows.empty());
+    EXPECT_EQ(std::get<CoverUpdate::ShowColor>(shows.front().value).anchor, (Rect{0, 0, 0, 0}));
+
+    set(presented, false);
+    closed(cover);
+    app_ambient_set_measured_size_class(tree_root_node(), SizeClass{WidthClass::Compact, HeightClass::Compact});
+    fake->updates.clear();
+    set(presented, true);
+    EXPECT_EQ(asked, 1);
+    shows = updates_of<CoverUpdate>();
+    ASSERT_FALSE(shows.empty());
+    EXPECT_EQ(std::get<CoverUpdate::ShowPage>(shows.front().value).anchor, (Rect{1, 2, 3, 4}));
+    app_ambient_forget(tree_root_node());  // the next tree's root may reuse the node
+}
+
 TEST_F(CoverPieceTest, ItTakesNoRoomAndLaysOutItsContentAtTheReportedSize) {
     const auto presented = signal(true);
     const NodeId cover = mount(plain(presented));

@@ -154,8 +154,10 @@ TEST_F(DocumentTabsViewTest, DraggedTabsMoveWithinTheirStripOnly) {
     const auto bytes = spec_entry_bytes(payload.items[0].entries[0]);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12:a:b");
 
-    EXPECT_EQ(document_tab_drag_over({"text/plain", std::string(kDocumentTabType)}), kDocumentTabOperation);
-    EXPECT_EQ(document_tab_drag_over({"text/plain"}), 0u);
+    const std::vector<std::string> offers_tab{"text/plain", std::string(kDocumentTabType)};
+    EXPECT_EQ(document_tab_drag_over({offers_tab, 1, 0, 0, true}), kDocumentTabOperation);
+    EXPECT_EQ(document_tab_drag_over({{"text/plain"}, 1, 0, 0, true}), 0u);
+    EXPECT_EQ(document_tab_drag_over({offers_tab, 1, 0, 0, false}), 0u) << "another program's drag";
 
     auto item_of = [](std::string type, std::string data) {
         TransferItem item;
@@ -200,7 +202,8 @@ TEST_F(DocumentTabsViewTest, ATabDropReachesTheDropHandlerThroughTheToolkitsAnsw
     const DropTargetSpec& target = fake->last_drop_target;
     const std::uint64_t strip = std::stoull(key.substr(15));
     const TransferPayload payload = document_tab_payload(strip, "a");
-    ASSERT_EQ(target.drag_over(spec_payload_types(payload), 1, 0, 0), 1u);
+    EXPECT_EQ(target.drag_over({spec_payload_types(payload), 1, 0, 0, false}), 0u) << "another program's drag";
+    ASSERT_EQ(target.drag_over({spec_payload_types(payload), 1, 0, 0, true}), 1u);
     EXPECT_TRUE(target.drop(payload));
     EXPECT_EQ(tabs.ids.get_untracked(), (Ids{"b", "c", "a"}));
     ASSERT_TRUE(fake->last_drag_source);

@@ -71,7 +71,8 @@ protected:
     }
 
     Signal<std::optional<std::string>> selection = signal(std::optional<std::string>());
-    Signal<SectionKeys> collapsed = signal(SectionKeys{});
+    SharedListModel collapsed_model = with_owner(owner, [] { return list_model_new(); });
+    Signal<SharedListModel> collapsed = signal(collapsed_model);
     Strings published;
     Strings toggles;
 };
@@ -135,23 +136,25 @@ TEST_F(SidebarFormsTest, MovesPassTheSidebarsRules) {
 TEST_F(SidebarFormsTest, HeaderActionsRecordCollapsedSections) {
     const auto shared = shared_of(display_rows());
     sidebar_header_action(*shared, "header:s1", 0);
-    EXPECT_EQ(collapsed.get_untracked(), SectionKeys{"s1"});
+    sidebar_header_action(*shared, "header:s1", 0);
+    EXPECT_EQ(collapsed_model->key_set_for_edit(), SectionKeys{"s1"});
     sidebar_header_action(*shared, "header:s1", 1);
     sidebar_header_action(*shared, "item:a", 0);
-    EXPECT_EQ(collapsed.get_untracked(), SectionKeys{});
-    EXPECT_EQ(toggles, (Strings{"s1=0", "s1=1"}));
+    sidebar_header_action(*shared, "header", 0);
+    EXPECT_EQ(collapsed_model->key_set_for_edit(), SectionKeys{});
+    EXPECT_EQ(toggles, (Strings{"s1=0", "s1=0", "s1=1"}));
 
     // Every section is expanded unless collapsed, also one that comes later.
-    const Signal<ExpandedKeys> expanded = signal(ExpandedKeys{});
-    set(collapsed, SectionKeys{"s1"});
+    const SharedListModel expanded = with_owner(owner, [] { return list_model_new(); });
+    collapsed_model->replace_key_set({"s1"});
     with_owner(owner, [&] { nav_sidebar_expanded_effect<std::string>(shared, expanded); });
-    EXPECT_EQ(expanded.get_untracked(), ExpandedKeys{"header:s2"});
+    EXPECT_EQ(expanded->key_set_for_edit(), ExpandedKeys{"header:s2"});
     Rows more = display_rows();
     ListRow<std::string> header;
     header.key = "header:s3";
     more.push_back(header);
     set(shared->rows, more);
-    EXPECT_EQ(expanded.get_untracked(), (ExpandedKeys{"header:s2", "header:s3"}));
+    EXPECT_EQ(expanded->key_set_for_edit(), (ExpandedKeys{"header:s2", "header:s3"}));
 }
 
 TEST_F(SidebarFormsTest, DisplayPredicatesFollowModeAndWidth) {

@@ -90,6 +90,13 @@ TEST_F(SidebarTest, ChoosingARowSwitchesThePage) {
     EXPECT_EQ(pages(nav), Strings{"page b"});
 }
 
+TEST_F(SidebarTest, AnInitialSelectionThatNamesNoRowGivesWayToTheFirstRow) {
+    set(selection, std::optional<std::string>("gone"));
+    const NodeId nav = mount(sidebar({"a", "b"}));
+    EXPECT_EQ(selection.get_untracked(), "a");
+    EXPECT_EQ(pages(nav), Strings{"page a"});
+}
+
 TEST_F(SidebarTest, DraggedRowsPassTheRules) {
     std::vector<std::pair<std::string, std::string>> moves;
     auto piece = sidebar({"a", "b", "c"});
@@ -133,6 +140,7 @@ TEST_F(SidebarTest, RowsFollowTheirSourceAndTheMenuHearsWhatChanged) {
     })};
     piece.entries.push_back(std::move(source));
     const NodeId nav = mount(std::move(piece));
+    fake->updates.clear();  // what the rows at build were reconciled with
     set(extra, Strings{"b"});
     auto items = updates_of<NavMenuItemsUpdate>();
     ASSERT_EQ(items.size(), 1u);

@@ -97,7 +97,7 @@ TEST_F(TreePieceTest, ParentCycleEndsDepthSortAndReveal) {
     const auto rows = rows_signal({{"a", "c"}, {"b", "a"}, {"c", "b"}, {"self", "self"}, {"top", std::nullopt}});
     auto piece = tree_of(rows);
     auto reveal = with_owner(owner, [] { return signal_new(std::optional<std::string>{}); });
-    auto expanded = with_owner(owner, [] { return signal_new(ExpandedKeys{"a", "self", "top"}); });
+    auto expanded = with_owner(owner, [] { return signal_new(list_model_new({"a", "self", "top"})); });
     piece.reveal = reveal;
     piece.expanded = expanded;
     const NodeId tree = mount(std::move(piece));
@@ -138,7 +138,8 @@ TEST_F(TreePieceTest, ExpansionIsRememberedAndReplayedParentsFirst) {
 
 TEST_F(TreePieceTest, BindingOwnsExpansionAndSelectionSkipsSections) {
     const auto rows = rows_signal({{"s", std::nullopt}, {"a", "s"}, {"b", "s"}});
-    auto expanded = with_owner(owner, [] { return signal_new(ExpandedKeys{}); });
+    const SharedListModel model = with_owner(owner, [] { return list_model_new(); });
+    auto expanded = with_owner(owner, [&] { return signal_new(model); });
     std::vector<std::vector<std::string>> selected;
     int told = 0;
     auto piece = tree_of(rows);
@@ -151,7 +152,8 @@ TEST_F(TreePieceTest, BindingOwnsExpansionAndSelectionSkipsSections) {
     const std::size_t before = expansions().size();
 
     post(tree, PieceEvent::TreeRowFlag{h("s"), 1});
-    EXPECT_EQ(expanded.get_untracked(), ExpandedKeys{"s"});
+    post(tree, PieceEvent::TreeRowFlag{h("s"), 1});
+    EXPECT_EQ(model->key_set_for_edit(), ExpandedKeys{"s"});
     EXPECT_EQ(told, 1);
     ASSERT_EQ(expansions().size(), before + 1) << "the binding's effect tells the native tree, once";
 
@@ -273,8 +275,9 @@ TEST_F(TreePieceTest, AnOutlineListsNodeAnswersForTheTreeToAutomation) {
     EXPECT_FALSE(tree_outline_move(list, {h("a"), true, h("c"), 0})) << "under its own child";
     EXPECT_FALSE(tree_outline_move(list, {h("b"), true, h("b"), 0})) << "under itself";
     EXPECT_TRUE(tree_outline_move(list, {h("b"), true, h("a"), 1}));
+    EXPECT_TRUE(tree_outline_move(list, {h("c"), false, 0, std::nullopt})) << "no index named";
     reactive_drain();
-    EXPECT_EQ(moves, std::vector<std::string>{"b>a@1"});
+    EXPECT_EQ(moves, (std::vector<std::string>{"b>a@1", "c>top@99"}));
 }
 
 TEST_F(TreePieceTest, AnOutlineListRevealsARowByOpeningItsAncestors) {

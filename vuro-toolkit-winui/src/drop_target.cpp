@@ -24,8 +24,8 @@ using Sources = detail::ThreadRegistry<VuroCtx, DragDataProvider, DragSourcesTag
 constexpr std::uint32_t kCopyOperation = 1;
 constexpr std::size_t kLargestDrop = 64u << 20;
 
-std::int32_t on_drag_over(VuroXamlHandle handle, double x, double y, const char* formats, std::int32_t) {
-    return tk_drag_over_callback(tk_drop_target_context(handle), x, y, formats);
+std::int32_t on_drag_over(VuroXamlHandle handle, double x, double y, const char* formats, std::int32_t same_session) {
+    return tk_drag_over_callback(tk_drop_target_context(handle), x, y, formats, same_session);
 }
 
 std::int32_t on_drop(VuroXamlHandle handle, double x, double y, const std::uint8_t* bytes, std::uint64_t length,
@@ -103,17 +103,19 @@ const std::uint8_t* tk_drag_source_callback(VuroCtx context, double x, double y,
 
 void tk_drag_source_release(const std::uint8_t* bytes, std::uint64_t) noexcept { delete[] bytes; }
 
-std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const char* formats) noexcept {
+std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const char* formats,
+                                   std::int32_t same_session) noexcept {
     return native_event_guard(std::int32_t{0}, [&]() -> std::int32_t {
         auto target = Targets::read(context, [](const DropTargetSpec& spec) { return spec; });
         if (!target || !target->drop) return 0;
         if (!target->drag_over) return 1;
-        return target->drag_over(format_lines(formats ? formats : ""), kCopyOperation, x, y) == 1 ? 1 : 0;
+        const DragOver drag{format_lines(formats ? formats : ""), kCopyOperation, x, y, same_session != 0};
+        return target->drag_over(drag) == kCopyOperation ? 1 : 0;
     });
 }
 
 std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const std::uint8_t* data, std::size_t length,
-                                     std::int32_t) noexcept {
+                                     std::int32_t same_session) noexcept {
     return native_event_guard(std::int32_t{0}, [&]() -> std::int32_t {
         if (!data || length == 0 || length > kLargestDrop) return 0;
         auto target = Targets::read(context, [](const DropTargetSpec& spec) { return spec; });
@@ -124,7 +126,10 @@ std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const 
             return 0;
         }
         // The target judges the dropped types again; only the one offered operation takes it.
-        if (target->drag_over && target->drag_over(spec_payload_types(*payload), kCopyOperation, x, y) != 1) return 0;
+        if (target->drag_over &&
+            target->drag_over(DragOver{spec_payload_types(*payload), kCopyOperation, x, y, same_session != 0}) !=
+                kCopyOperation)
+            return 0;
         return target->drop(*payload) ? 1 : 0;
     });
 }

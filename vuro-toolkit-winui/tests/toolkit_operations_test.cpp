@@ -164,10 +164,12 @@ TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
         return TransferPayload{{TransferItem{{spec_transfer_entry("text/plain", "moved")}}}};
     });
     std::vector<std::string> offered;
+    std::vector<bool> own_origin;
     std::string dropped;
     DropTargetSpec spec;
-    spec.drag_over = [&](const std::vector<std::string>& formats, std::uint32_t, double, double) -> std::uint32_t {
-        offered = formats;
+    spec.drag_over = [&](const DragOver& drag) -> std::uint32_t {
+        offered = drag.types;
+        own_origin.push_back(drag.own_origin);
         return 1;
     };
     spec.drop = [&](const TransferPayload& payload) {
@@ -183,6 +185,11 @@ TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
     xaml::fake::end_drag();
     EXPECT_EQ(dropped, "moved");
     ASSERT_EQ(offered.size(), 1u);
+    // The target hears, at the drag-over and again at the drop, whether the drag started here.
+    EXPECT_EQ(own_origin, (std::vector<bool>{true, true}));
+    own_origin.clear();
+    EXPECT_TRUE(xaml::fake::drop_on_element(element, 5, 6, *transfer, false));
+    EXPECT_EQ(own_origin, (std::vector<bool>{false, false}));
 
     // No payload, or a failing source, drags nothing.
     EXPECT_FALSE(xaml::fake::begin_drag(source, -1, 4));
@@ -192,7 +199,7 @@ TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
     EXPECT_EQ(produced, 3);
 
     // A refusing drag-over refuses the drop; a removed target takes nothing.
-    spec.drag_over = [](const std::vector<std::string>&, std::uint32_t, double, double) -> std::uint32_t { return 0; };
+    spec.drag_over = [](const DragOver&) -> std::uint32_t { return 0; };
     tk_drop_target_set(element, spec);
     EXPECT_FALSE(xaml::fake::drop_on_element(element, 5, 6, *transfer, true));
     tk_drop_target_remove(element);
@@ -213,21 +220,21 @@ TEST_F(DropTarget, OnlyTheOfferedOperationTakesADrop) {
     std::uint32_t answer = 2;
     int taken = 0;
     DropTargetSpec spec;
-    spec.drag_over = [&](const std::vector<std::string>& types, std::uint32_t, double, double) {
-        judged = types;
+    spec.drag_over = [&](const DragOver& drag) {
+        judged = drag.types;
         return answer;
     };
     spec.drop = [&](const TransferPayload&) { return ++taken > 0; };
     tk_drop_target_set(element, spec);
     const VuroCtx context = tk_drop_target_context(element);
 
-    EXPECT_EQ(tk_drag_over_callback(context, 0, 0, "a\nb\n"), 0);
+    EXPECT_EQ(tk_drag_over_callback(context, 0, 0, "a\nb\n", 1), 0);
     EXPECT_EQ(judged, (std::vector<std::string>{"a", "b", ""}));
     EXPECT_EQ(drop(bytes), 0);
     EXPECT_EQ(taken, 0);
 
     answer = 1;
-    EXPECT_EQ(tk_drag_over_callback(context, 0, 0, "a"), 1);
+    EXPECT_EQ(tk_drag_over_callback(context, 0, 0, "a", 1), 1);
     EXPECT_EQ(drop(bytes), 1);
     EXPECT_EQ(judged, (std::vector<std::string>{"text/plain", "text/uri-list"}));
     EXPECT_EQ(tk_drop_target_callback(context, 0, 0, bytes.data(), (64u << 20) + 1, 0), 0);

@@ -6,6 +6,7 @@
 
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/layout.hpp"
+#include "vuro/core/node_accessors.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
 
 namespace vuro::pieces {
@@ -185,7 +186,9 @@ NodeId ShapePiece::build(NodeId parent) && {
     const NodeId node = canvas_mount(
         parent, [shared](std::vector<CanvasCommand>& commands, const Rect& rect) { shape_draw(*shared, commands, rect); },
         params);
+    // The native side delivers taps and drags only to nodes that enabled them.
     if (shared->on_tap) {
+        tree_enable_event(node);
         ShapePlacement placement{shared->frame,    shared->inset,    shared->rotation,
                                  shared->scale,    shared->offset_x, shared->offset_y};
         install_canvas_tap(node, std::move(placement),
@@ -195,7 +198,10 @@ NodeId ShapePiece::build(NodeId parent) && {
                            },
                            *shared->on_tap);
     }
-    if (shared->on_drag) install_canvas_drag(node, *shared->on_drag);
+    if (shared->on_drag) {
+        tree_enable_drag_event(node);
+        install_canvas_drag(node, *shared->on_drag);
+    }
     return node;
 }
 

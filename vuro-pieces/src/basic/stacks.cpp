@@ -46,8 +46,6 @@ NodeId detail::mount_container(NodeId parent, SharedLayout layout, ContainerProp
     return app_mount_piece_node(parent, "vuro.container", AnyBox(props), std::move(layout), params, 0);
 }
 
-NodeId piece_row_scroll_node(NodeId parent) { return piece_scroll_node(parent, 1); }
-
 NodeId CardSection::build(NodeId parent) && {
     const bool captioned = header || footer;
     const NodeId section =

@@ -17,7 +17,7 @@
 
 namespace vuro::pieces {
 
-const ElementIdDeclaration kMenuItemId{"vuro_menu_item", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+const ElementIdDeclaration kMenuItemId{"vuro_menu_item", "vuro-pieces", "0.7.8", {}, 0, true};
 
 namespace {
 

@@ -54,7 +54,7 @@ void cover_content_clear(CoverCore& core) {
 }
 
 void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<Color> background,
-                   std::optional<Rect> anchor) {
+                   OnceFn<std::optional<Rect>()> anchor) {
     cover_content_clear(core);
     *core.dismissing.borrow_mut() = false;
     *core.stamp->borrow_mut() = nav_presentation_next();
@@ -77,9 +77,9 @@ void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<
     if (in_layer)
         send(core, {CoverUpdate::ShowColor{Color{0, 0, 0, 0}, Rect{0, 0, 0, 0}}}, true);
     else if (background)
-        send(core, {CoverUpdate::ShowColor{*background, anchor}}, true);
+        send(core, {CoverUpdate::ShowColor{*background, anchor()}}, true);
     else
-        send(core, {CoverUpdate::ShowPage{anchor}}, true);
+        send(core, {CoverUpdate::ShowPage{anchor()}}, true);
 }
 
 void cover_dismiss(CoverCore& core) {

@@ -72,7 +72,8 @@ struct SidebarState {
     std::optional<Signal<std::uint64_t>> revision;
     std::optional<SharedFn<std::vector<std::pair<Id, std::optional<double>>>()>> row_values;
     bool has_content_list = false;
-    RefCell<std::optional<SidebarShownRows<Id>>> shown;
+    RefCell<std::optional<SidebarShownRows<Id>>> shown;     // the rows last shown, for changed rows
+    RefCell<std::optional<SidebarShownRows<Id>>> reconciled;  // the rows the reconciliation last handled
 };
 template <class Id>
 using SharedSidebarState = std::shared_ptr<SidebarState<Id>>;
@@ -204,7 +205,9 @@ template <class Id>
 void sidebar_reconcile(const SharedSidebarState<Id>& state) {
     SidebarRowTable<Id> table = nav_sidebar_rows_collect(*state->registry);
     SidebarShownRows<Id> now = sidebar_shown_rows(table);
-    if (*state->shown.borrow() == now) return;
+    // None before the first run: the rows collected at build are reconciled
+    // once too, so a selection that names no row is let go.
+    if (*state->reconciled.borrow() == now) return;
     untrack([&] {
         const NavStackState& stack = *state->stack;
         std::optional<std::vector<std::uint64_t>> changed;
@@ -242,7 +245,8 @@ void sidebar_reconcile(const SharedSidebarState<Id>& state) {
         if (mode >= 2) sidebar_tab_pages(*state, routes);
         nav_switch_route(stack, state->selection.get_untracked().value_or(std::string()));
     });
-    *state->shown.borrow_mut() = std::move(now);
+    *state->shown.borrow_mut() = now;
+    *state->reconciled.borrow_mut() = std::move(now);
 }
 
 template <class Id>
@@ -614,7 +618,8 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         auto rows = std::make_shared<SidebarRowsShared<Id>>(SidebarRowsShared<Id>{
             signal_new<std::vector<ListRow<Id>>>(snapshot.display_rows),
             signal_new<std::uint64_t>(0), selection, move_policy, sections, on_section_toggle, state->modes.mode_signal,
-            nav, icon_roots});
+            nav, icon_roots, std::nullopt});
+        if (row_values) rows->row_extra = sidebar_row_value_ring<Id>(*row_values);
         nav_sidebar_rows_effect(state->registry, rows->rows);
         rows_view = tree_form ? sidebar_tree_form<Id>(std::move(rows)) : sidebar_list_form<Id>(std::move(rows));
     } else {

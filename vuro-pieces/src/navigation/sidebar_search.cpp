@@ -17,7 +17,7 @@
 
 namespace vuro::pieces {
 
-const ElementIdDeclaration kNavSearchId{kNavSearchItemId, "vuro-pieces", "0.7.8", __FILE__, __LINE__, false};
+const ElementIdDeclaration kNavSearchId{kNavSearchItemId, "vuro-pieces", "0.7.8", {}, 0, false};
 
 namespace {
 

@@ -45,8 +45,10 @@ TransferPayload document_tab_payload(std::uint64_t strip, std::string_view id) {
     return payload;
 }
 
-std::uint32_t document_tab_drag_over(const std::vector<std::string>& types) {
-    for (const std::string& type : types)
+std::uint32_t document_tab_drag_over(const DragOver& drag) {
+    // Another program may offer the tab type too: only this program's tabs move.
+    if (!drag.own_origin) return 0;
+    for (const std::string& type : drag.types)
         if (type == kDocumentTabType) return kDocumentTabOperation;
     return 0;
 }
@@ -104,9 +106,7 @@ NodeId document_tab_build(OwnerKey content_owner, const SharedStripState& strip,
 
         DropTargetSpec drop;
         drop.accepted_types = {std::string(kDocumentTabType)};
-        drop.drag_over = [](const std::vector<std::string>& types, std::uint32_t, double, double) {
-            return document_tab_drag_over(types);
-        };
+        drop.drag_over = [](const DragOver& drag) { return document_tab_drag_over(drag); };
         drop.drop = [id, tabs, number = strip->number](const TransferPayload& payload) {
             return document_tab_drop(id, tabs, number, payload);
         };

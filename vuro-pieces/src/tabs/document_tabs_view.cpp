@@ -26,10 +26,10 @@
 
 namespace vuro::pieces {
 
-const ElementIdDeclaration kDocumentTabId{"document_tab", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
-const ElementIdDeclaration kDocumentCloseId{"document_close", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
-const ElementIdDeclaration kDocumentNewId{"document_new", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
-const ElementIdDeclaration kDocumentStripId{"document_strip", "vuro-pieces", "0.7.8", __FILE__, __LINE__, true};
+const ElementIdDeclaration kDocumentTabId{"document_tab", "vuro-pieces", "0.7.8", {}, 0, true};
+const ElementIdDeclaration kDocumentCloseId{"document_close", "vuro-pieces", "0.7.8", {}, 0, true};
+const ElementIdDeclaration kDocumentNewId{"document_new", "vuro-pieces", "0.7.8", {}, 0, true};
+const ElementIdDeclaration kDocumentStripId{"document_strip", "vuro-pieces", "0.7.8", {}, 0, true};
 
 namespace {
 

@@ -20,6 +20,10 @@ std::span<const RendererRegistration> app_renderer_registrations();
 // replaces the name when there is a callback.
 void app_apply_title(AppDescription& description);
 
+// Adds the element ids the framework's pieces and its settings surface
+// declare to the program's catalog; the run does it once, before start-up.
+void app_register_framework_element_ids();
+
 // The process's exit code: 0 after a normal end or when another instance
 // took over, 1 when the main window could not be made.
 int app_run(AppDescription description, AppRoot root);

@@ -38,10 +38,19 @@ struct MenuSource {
 // Called with the drag's start position; no payload starts no drag.
 using DragDataProvider = SharedFn<std::optional<TransferPayload>(double, double)>;
 
+// A drag over a drop target, as the native layer reports it.
+struct DragOver {
+    std::vector<std::string> types;  // the formats the dragged data offers
+    std::uint32_t permitted = 0;     // the operations the drag permits
+    double x = 0;
+    double y = 0;
+    bool own_origin = false;  // the drag started in this program
+};
+
 struct DropTargetSpec {
     std::vector<std::string> accepted_types;
-    // (offered formats, permitted operations, x, y) -> the operation to perform; 0 refuses.
-    SharedFn<std::uint32_t(const std::vector<std::string>&, std::uint32_t, double, double)> drag_over;
+    // The operation to perform; 0 refuses.
+    SharedFn<std::uint32_t(const DragOver&)> drag_over;
     // The decoded transfer data of an accepted drop -> whether it was taken.
     SharedFn<bool(const TransferPayload&)> drop;
 };

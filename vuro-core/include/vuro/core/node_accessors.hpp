@@ -44,6 +44,7 @@ void tree_mark_tweaked(NodeId node);
 // Semantics, events, focus, menus, drawing.
 void tree_set_semantics(NodeId node, Semantics semantics);
 void tree_enable_event(NodeId node);        // taps
+void tree_enable_drag_event(NodeId node);   // drags
 void tree_enable_hover_event(NodeId node);  // hovering
 void tree_set_focused(NodeId node, bool focused);
 bool tree_scroll(NodeId node, ScrollTarget target);  // animated

@@ -18,6 +18,7 @@ inline constexpr ElementIdDeclaration kIdSettingsDone{"settings_done", kIdPackag
 inline constexpr ElementIdDeclaration kIdPrefsNav{"prefs_nav", kIdPackage, kIdVersion, {}, 0, false};
 inline constexpr ElementIdDeclaration kIdPrefsGroup{"prefs_group", kIdPackage, kIdVersion, {}, 0, true};
 inline constexpr ElementIdDeclaration kIdPref{"pref", kIdPackage, kIdVersion, {}, 0, true};
+inline constexpr ElementIdDeclaration kIdPrefValue{"pref_value", kIdPackage, kIdVersion, {}, 0, true};
 inline constexpr ElementIdDeclaration kIdPrefDecrement{"pref_decrement", kIdPackage, kIdVersion, {}, 0, true};
 inline constexpr ElementIdDeclaration kIdPrefIncrement{"pref_increment", kIdPackage, kIdVersion, {}, 0, true};
 inline constexpr ElementIdDeclaration kIdThemePicker{"theme_picker", kIdPackage, kIdVersion, {}, 0, false};

@@ -37,15 +37,17 @@ void tk_drag_source_release(const std::uint8_t* bytes, std::uint64_t length) noe
 VuroCtx tk_drop_target_context(VuroXamlHandle element);
 
 // The native drop entry: 1 when the element's target took the dropped
-// transfer bytes, 0 when the drop was refused. The flag is passed through
-// by the native layer and not read here.
+// transfer bytes, 0 when the drop was refused. `same_session` is 1 when the
+// drag started in this program; the target's drag-over handler sees it.
 std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const std::uint8_t* data,
-                                     std::size_t length, std::int32_t flag) noexcept;
+                                     std::size_t length, std::int32_t same_session) noexcept;
 
 // Whether the element's target would take a drop of the offered formats (one
 // per line): its drag-over handler decides (with copy as the permitted
-// operation); a target without one takes any. The types a target accepts
-// are judged at the drop, once the transfer is read.
-std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const char* formats) noexcept;
+// operation, and whether the drag started in this program); a target without
+// one takes any. The types a target accepts are judged at the drop, once the
+// transfer is read.
+std::int32_t tk_drag_over_callback(VuroCtx context, double x, double y, const char* formats,
+                                   std::int32_t same_session) noexcept;
 
 }  // namespace vuro

@@ -94,9 +94,10 @@ using SharedCoverCore = std::shared_ptr<CoverCore>;
 SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, bool large, std::uint8_t animation);
 // Removes the content's nodes, then disposes its owner.
 void cover_content_clear(CoverCore& core);
-// Builds new content under a fresh owner (stamped, one level deeper) and presents it.
+// Builds new content under a fresh owner (stamped, one level deeper) and
+// presents it; `anchor` is asked only when the cover does not fill the window.
 void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<Color> background,
-                   std::optional<Rect> anchor);
+                   OnceFn<std::optional<Rect>()> anchor);
 // Starts the native dismissal unless one is under way.
 void cover_dismiss(CoverCore& core);
 void cover_shield_effect(const SharedCoverCore& core);
@@ -122,9 +123,11 @@ NodeId CoverPiece<V>::build(NodeId parent) && {
                     if (*core->dismissing.borrow() || !same) {
                         std::optional<Color> backdrop;
                         if (background) backdrop = (*background)(*shown);
-                        std::optional<Rect> at;
-                        if (anchor) at = (*anchor)(*shown);
-                        detail::cover_present(*core, [&] { return content(*shown); }, backdrop, at);
+                        detail::cover_present(*core, [&] { return content(*shown); }, backdrop,
+                                              [&]() -> std::optional<Rect> {
+                                                  if (!anchor) return std::nullopt;
+                                                  return (*anchor)(*shown);
+                                              });
                         *shown_for->borrow_mut() = *shown;
                     }
                 } else {

@@ -2,9 +2,7 @@
 // keeps a sidebar row's keyed id on the row's key.
 #pragma once
 
-#include <array>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,9 +21,6 @@ extern const ElementIdDeclaration kNavReorderListId;
 
 // "sidebar:" and the escaped row key.
 std::string nav_sidebar_row_element_id(std::string_view key);
-
-// For the program's catalog.
-std::span<const ElementIdDeclaration> nav_element_id_declarations();
 
 // "sidebar:" and the escaped key of the row the signal holds, set again only
 // when it changes.

@@ -65,9 +65,9 @@ struct SidebarPiece {
     std::uint8_t collapsible = 0;
     std::uint8_t layout_preference = 0;  // 0 automatic, 1 tabs, 2 and above sidebar
     std::uint8_t display_style = 255;    // 0 split, 1 stack, 2 tabs, 3 adaptive tabs, 255 automatic
-    // Present: the rows show as a tree of sections; it holds the keys of the
-    // sections the user collapsed.
-    std::optional<Signal<SectionKeys>> sections;
+    // Present: the rows show as a tree of sections; its model holds the keys
+    // of the sections the user collapsed.
+    std::optional<Signal<SharedListModel>> sections;
     std::optional<SectionToggle> on_section_toggle;
     IconRoots icon_roots;  // where row icons given as paths may be read
 

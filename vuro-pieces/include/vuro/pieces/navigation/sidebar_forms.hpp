@@ -20,6 +20,7 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/bindings/row_progress_ring.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/row_moves.hpp"
@@ -28,12 +29,13 @@
 #include "vuro/pieces/structure/list_piece.hpp"
 #include "vuro/pieces/structure/tree_piece.hpp"
 #include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/list_model.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 
-using SectionKeys = std::set<std::string>;
+using SectionKeys = KeySet;
 using SectionToggle = SharedFn<void(const std::string&, std::uint8_t)>;
 inline constexpr std::string_view kHeaderKeyPrefix = "header:";
 
@@ -44,12 +46,27 @@ struct SidebarRowsShared {
     Signal<std::uint64_t> requests;  // raised at every activation
     Signal<std::optional<std::string>> selection;
     NavMenuMoves<Id> moves;
-    std::optional<Signal<SectionKeys>> collapsed;
+    std::optional<Signal<SharedListModel>> collapsed;  // the section keys the user collapsed
     std::optional<SectionToggle> on_section_toggle;
     Signal<SidebarMode> mode;
     NodeId node;
     IconRoots roots;
+    std::optional<RowExtra<Id>> row_extra;  // what item rows show after their texts
 };
+
+// The sidebar's values beside rows, shown in each item row as a progress ring.
+template <class Id>
+RowExtra<Id> sidebar_row_value_ring(SharedFn<std::vector<std::pair<Id, std::optional<double>>>()> values) {
+    const RowIndicatorSource indicators = [values = std::move(values)] {
+        std::vector<RowIndicator> entries;
+        for (const auto& [id, value] : values())
+            entries.push_back({std::string(nav_id_text(id)), value.has_value(), value.value_or(0)});
+        return entries;
+    };
+    return [indicators](const SidebarRowCell<Id>& cell) {
+        return box_piece(decorate(RowProgressRing<Id>{cell.item, indicators}).fixed_size(16, 16));
+    };
+}
 template <class Id>
 using SharedSidebarRows = std::shared_ptr<const SidebarRowsShared<Id>>;
 
@@ -138,14 +155,7 @@ template <class Id>
 void sidebar_header_action(const SidebarRowsShared<Id>& shared, const std::string& key, std::uint8_t flag) {
     if (!key.starts_with(kHeaderKeyPrefix)) return;
     const std::string section = key.substr(kHeaderKeyPrefix.size());
-    if (shared.collapsed) {
-        SectionKeys keys = shared.collapsed->get_untracked();
-        if (flag != 0)
-            keys.erase(section);
-        else
-            keys.insert(section);
-        shared.collapsed->set(std::move(keys));
-    }
+    if (shared.collapsed) list_model_key_set_put(*shared.collapsed, flag == 0, section);
     if (shared.on_section_toggle) (*shared.on_section_toggle)(section, flag);
 }
 
@@ -198,10 +208,12 @@ void nav_sidebar_rows_effect(SharedNavRoutes<Id> registry, Signal<std::vector<Li
 // Every section is expanded unless the user collapsed it, so sections that
 // appear later start expanded.
 template <class Id>
-void nav_sidebar_expanded_effect(SharedSidebarRows<Id> shared, Signal<ExpandedKeys> expanded) {
+void nav_sidebar_expanded_effect(SharedSidebarRows<Id> shared, SharedListModel expanded) {
     reactive_effect_new(
-        [shared = std::move(shared), expanded] {
-            const SectionKeys collapsed = shared->collapsed ? shared->collapsed->get_untracked() : SectionKeys();
+        [shared = std::move(shared), expanded = std::move(expanded)] {
+            SectionKeys collapsed;
+            if (shared->collapsed)
+                if (const SharedListModel model = shared->collapsed->get_untracked()) collapsed = model->key_set_for_edit();
             ExpandedKeys now;
             for (const ListRow<Id>& row : shared->rows.get()) {
                 if (row.id) continue;
@@ -210,8 +222,8 @@ void nav_sidebar_expanded_effect(SharedSidebarRows<Id> shared, Signal<ExpandedKe
                                                      : std::string_view(row.key);
                 if (!collapsed.contains(std::string(section))) now.insert(row.key);
             }
-            if (expanded.get_untracked() == now) return;
-            expanded.set(std::move(now));
+            if (expanded->key_set_for_edit() == now) return;
+            expanded->replace_key_set(std::move(now));
         },
         0);
 }
@@ -221,8 +233,8 @@ BoxedPiece sidebar_tree_form(SharedSidebarRows<Id> shared) {
     TreePiece<ListRow<Id>> tree;
     tree.row_height = 32;
     tree.sections = true;
-    tree.row = [roots = shared->roots](const SidebarRowCell<Id>& cell) {
-        return box_piece(TreeRowView<Id>{cell, roots});
+    tree.row = [roots = shared->roots, extra = shared->row_extra](const SidebarRowCell<Id>& cell) {
+        return box_piece(TreeRowView<Id>{cell, roots, extra});
     };
     tree.rows = tree_row_source([shared] { return shared->rows.get(); },
                                 [](const ListRow<Id>& row) { return row.key; },
@@ -230,9 +242,9 @@ BoxedPiece sidebar_tree_form(SharedSidebarRows<Id> shared) {
     tree.on_expand = [shared](const std::string& key, bool expanded) {
         sidebar_header_action(*shared, key, expanded ? 1 : 0);
     };
-    const Signal<ExpandedKeys> expanded = signal_new<ExpandedKeys>({});
+    const SharedListModel expanded = list_model_new();
     nav_sidebar_expanded_effect(shared, expanded);
-    tree.expanded = expanded;
+    tree.expanded = signal_new(expanded);
     tree.selection = [shared] { return nav_sidebar_selected_keys(*shared); };
     tree.on_select = [shared](const std::vector<std::string>& keys) { nav_sidebar_select_keys(*shared, keys); };
     tree.label = [shared](const std::string& key) { return nav_sidebar_row_title(*shared, key); };
@@ -245,7 +257,7 @@ BoxedPiece sidebar_list_form(SharedSidebarRows<Id> shared) {
     ListPiece<ListRow<Id>, std::string> list;
     list.row_height = 36;
     list.row = [shared](const SidebarRowCell<Id>& cell) {
-        return box_piece(ListRowView<Id>{cell, shared->selection, shared->roots});
+        return box_piece(ListRowView<Id>{cell, shared->selection, shared->roots, shared->row_extra});
     };
     list.items = keyed_items([shared] { return shared->rows.get(); }, [](const ListRow<Id>& row) { return row.key; });
     list.on_select = [shared](const std::string& key) { sidebar_activate_row(*shared, key); };

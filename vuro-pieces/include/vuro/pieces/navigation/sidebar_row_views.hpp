@@ -34,6 +34,9 @@ namespace vuro::pieces {
 
 template <class Id>
 using SidebarRowCell = CellSignals<ListRow<Id>, std::string>;
+// What an item row shows after its icon, title and detail.
+template <class Id>
+using RowExtra = SharedFn<BoxedPiece(const SidebarRowCell<Id>&)>;
 inline constexpr std::uint8_t kSectionTitleStyle = 5;  // 12 points
 using IconRoots = std::shared_ptr<const std::vector<std::filesystem::path>>;
 
@@ -146,9 +149,11 @@ BoxedPiece nav_flagged_content(SidebarRowCell<Id> cell) {
     return box_piece(decorate(std::move(label)).fill(FillAxis::Horizontal));
 }
 
-// The icon, the title and the detail text of an item row.
+// The icon, the title and the detail text of an item row, then the extra
+// piece when there is one.
 template <class Id>
-BoxedPiece nav_item_row_view(SidebarRowCell<Id> cell, IconRoots roots) {
+BoxedPiece nav_item_row_view(SidebarRowCell<Id> cell, IconRoots roots,
+                             const std::optional<RowExtra<Id>>& extra = std::nullopt) {
     LabelPiece title;
     title.text = PieceText(row_cell_title(cell));
     LabelPiece detail;
@@ -158,6 +163,7 @@ BoxedPiece nav_item_row_view(SidebarRowCell<Id> cell, IconRoots roots) {
     children.push_back(nav_row_icon(cell, 0, std::move(roots)));
     children.push_back(box_piece(decorate(std::move(title)).fill(FillAxis::Horizontal)));
     children.push_back(box_piece(std::move(detail)));
+    if (extra) children.push_back((*extra)(cell));
     return box_piece(HorizontalStack<BoxedPieces>{std::move(children), {}, 8, StackAlignment::Center});
 }
 
@@ -175,10 +181,13 @@ struct ListRowView {
     SidebarRowCell<Id> cell;
     Signal<std::optional<std::string>> selection;
     IconRoots roots;
+    std::optional<RowExtra<Id>> extra;
 
     NodeId build(NodeId parent) && {
         DynamicContainerPiece content{row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
-                                      ContentFn([cell = cell, roots = roots] { return nav_item_row_view(cell, roots); })};
+                                      ContentFn([cell = cell, roots = roots, extra = extra] {
+                                          return nav_item_row_view(cell, roots, extra);
+                                      })};
         const NodeId node = render_piece(decorate(std::move(content))
                                              .fill(FillAxis::Both)
                                              .keyed_id(cell.key, kSidebarRowId)
@@ -200,11 +209,14 @@ template <class Id>
 struct TreeRowView {
     SidebarRowCell<Id> cell;
     IconRoots roots;
+    std::optional<RowExtra<Id>> extra;
 
     NodeId build(NodeId parent) && {
         DynamicContainerPiece content{row_cell_is_header(cell),
                                       ContentFn([cell = cell] { return nav_flagged_content(cell); }),
-                                      ContentFn([cell = cell, roots = roots] { return nav_item_row_view(cell, roots); })};
+                                      ContentFn([cell = cell, roots = roots, extra = extra] {
+                                          return nav_item_row_view(cell, roots, extra);
+                                      })};
         const NodeId node = render_piece(decorate(std::move(content)).fill(FillAxis::Both), parent);
         detail::row_context_menu_install(node, cell);
         tree_settle();

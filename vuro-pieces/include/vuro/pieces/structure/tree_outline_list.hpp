@@ -37,7 +37,7 @@ template <class Row>
 struct OutlineState {
     std::shared_ptr<RowStore<Row>> store;
     std::optional<SharedFn<bool(const std::string&)>> can_expand_fn;
-    std::optional<Signal<ExpandedKeys>> bound;
+    std::optional<Signal<SharedListModel>> bound;
     Signal<std::unordered_set<std::uint64_t>> own;
     std::optional<SharedFn<void(const std::string&, bool)>> on_expand;
     bool sections = false;
@@ -48,16 +48,14 @@ struct OutlineState {
     bool is_expanded(std::uint64_t key) const {
         if (!bound) return own.get().contains(key);
         const std::optional<std::string> text = store->with_row(key);
-        return text && bound->get().contains(*text);
+        return text && signal_list_model_contains_key(*bound, *text);
     }
     void set_expanded(std::uint64_t key, bool open) const {
         if (untrack([&] { return is_expanded(key); }) == open) return;
         const std::optional<std::string> text = store->with_row(key);
         if (!text) return;
         if (bound) {
-            ExpandedKeys keys = bound->get_untracked();
-            open ? void(keys.insert(*text)) : void(keys.erase(*text));
-            bound->set(std::move(keys));
+            list_model_key_set_put(*bound, open, *text);
         } else {
             std::unordered_set<std::uint64_t> keys = own.get_untracked();
             open ? void(keys.insert(key)) : void(keys.erase(key));

@@ -33,13 +33,14 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/row_store.hpp"
 #include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/list_model.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 
-using ExpandedKeys = std::set<std::string>;
+using ExpandedKeys = KeySet;
 using MoveDestination = std::optional<std::uint64_t>;
 // Answers true to refuse moving the row (key text) under the parent (none: top level).
 using MoveGuard = SharedFn<bool(const std::string&, const std::optional<std::string>&, MoveDestination)>;
@@ -61,7 +62,8 @@ struct TreePiece {
     SharedFn<BoxedPiece(const CellSignals<Row, std::string>&)> row;
     std::optional<TreeRowSource<Row>> rows;
     std::optional<SharedFn<void(const std::string&, bool)>> on_expand;
-    std::optional<Signal<ExpandedKeys>> expanded;
+    // Present: the application keeps the expanded rows' key texts in this model.
+    std::optional<Signal<SharedListModel>> expanded;
     std::optional<SharedFn<bool(const std::string&)>> can_expand;
     std::optional<SharedFn<std::vector<std::string>()>> selection;
     std::optional<SharedFn<void(const std::vector<std::string>&)>> on_select;
@@ -147,7 +149,7 @@ inline void post_row_move(NodeId node, const OutlineMoveRequest& request) {
     tree_post_node_event(node.pack(), PieceEvent::TreeRowMoved{request.row,
                                                                request.has_parent ? std::optional(request.parent)
                                                                                   : std::nullopt,
-                                                               request.position.value_or(0)});
+                                                               request.position});
 }
 
 template <class Row>
@@ -199,10 +201,12 @@ SharedFn<std::vector<MenuItem>(const std::string&)> tree_menu_of(
 
 template <class Row>
 std::unordered_set<std::uint64_t> wanted_expansion(const TreeShared<Row>& shared,
-                                                   const std::optional<Signal<ExpandedKeys>>& expanded) {
+                                                   const std::optional<Signal<SharedListModel>>& expanded) {
     if (!expanded) return *shared.expansion.borrow();
     std::unordered_set<std::uint64_t> wanted;
-    for (const std::string& text : expanded->get_untracked()) wanted.insert(key_hash(std::string_view(text)));
+    const SharedListModel model = expanded->get_untracked();
+    if (!model) return wanted;
+    for (const std::string& text : model->key_set_for_edit()) wanted.insert(key_hash(std::string_view(text)));
     return wanted;
 }
 
@@ -237,13 +241,9 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
             if (!text) return;
             const bool open = flag->flag != 0;
             if (expanded) {
-                ExpandedKeys keys = expanded->get_untracked();
-                if (keys.contains(*text) == open) return;
-                if (open)
-                    keys.insert(*text);
-                else
-                    keys.erase(*text);
-                expanded->set(std::move(keys));
+                const SharedListModel model = expanded->get_untracked();
+                if (!model || model->key_set_for_edit().contains(*text) == open) return;
+                list_model_key_set_put(*expanded, open, *text);
             } else {
                 {
                     auto set = shared->expansion.borrow_mut();
@@ -338,7 +338,8 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
     if (expanded)
         reactive_effect_new(
             [shared, expanded = *expanded, ran = std::make_shared<bool>(false)] {
-                const ExpandedKeys keys = expanded.get();
+                const SharedListModel model = expanded.get_untracked();
+                const ExpandedKeys keys = model ? model->key_set() : ExpandedKeys();
                 if (!std::exchange(*ran, true)) return;
                 untrack([&] {
                     std::unordered_set<std::uint64_t> fresh;
@@ -372,10 +373,8 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
                         tree_outline_set_keys(shared->node, {*it}, true);
                         shared->expansion.borrow_mut()->insert(*it);
                         if (!expanded) continue;
-                        if (auto ancestor = shared->store->with_row(*it)) {
-                            ExpandedKeys keys = expanded->get_untracked();
-                            if (keys.insert(*ancestor).second) expanded->set(std::move(keys));
-                        }
+                        if (auto ancestor = shared->store->with_row(*it))
+                            list_model_key_set_put(*expanded, true, *ancestor);
                     }
                     tree_outline_send_value(shared->node, key);
                 });

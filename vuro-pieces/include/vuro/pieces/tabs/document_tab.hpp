@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vuro/core/context_menu.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
 #include "vuro/pieces/tabs/document_tabs.hpp"
@@ -47,8 +48,8 @@ NodeId document_tab_build(OwnerKey content_owner, const SharedStripState& strip,
                           NodeId parent);
 
 TransferPayload document_tab_payload(std::uint64_t strip, std::string_view id);
-// Copy for data that offers the document-tab type, else 0.
-std::uint32_t document_tab_drag_over(const std::vector<std::string>& types);
+// Copy for a drag from this program that offers the document-tab type, else 0.
+std::uint32_t document_tab_drag_over(const DragOver& drag);
 // Moves the dragged document of the same strip to the target's position.
 bool document_tab_drop(std::string_view target_id, const DocumentTabs& tabs, std::uint64_t strip,
                        const TransferPayload& payload);
