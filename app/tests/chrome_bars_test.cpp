@@ -173,9 +173,11 @@ TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) 
 }
 
 }  // namespace
+}  // namespace chrome_bars_test
 }  // namespace pellix
 
 namespace pellix {
+namespace chrome_bars_test {
 namespace {
 
 TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
@@ -310,9 +312,11 @@ TEST_F(ChromeBarsTest, TheSystemBackGoesBackInTheSelectedTabWhileItCan) {
 }
 
 }  // namespace
+}  // namespace chrome_bars_test
 }  // namespace pellix
 
 namespace pellix {
+namespace chrome_bars_test {
 namespace {
 
 TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOpenTheirSite) {

@@ -117,9 +117,11 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
 }
 
 }  // namespace
+}  // namespace chrome_tabs_test
 }  // namespace pellix
 
 namespace pellix {
+namespace chrome_tabs_test {
 namespace {
 
 TEST_F(ChromeTabsTest, HandlersActOnTheirOwnEventsOnly) {

@@ -127,9 +127,11 @@ TEST_F(LibraryLoaderTest, SwitchingSectionsClearsSearchAndEditMode) {
 }
 
 }  // namespace
+}  // namespace library_loaders_test
 }  // namespace pellix
 
 namespace pellix {
+namespace library_loaders_test {
 namespace {
 
 TEST_F(LibraryLoaderTest, AFailedEditIsReportedAndStillBumpsTheRevision) {

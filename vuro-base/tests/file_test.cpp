@@ -87,7 +87,9 @@ TEST(ReadFile, MissingFileIsAnError) {
 }
 
 }  // namespace
+}  // namespace file_test
 
+namespace file_test {
 namespace {
 
 class MoveAside : public ::testing::Test {

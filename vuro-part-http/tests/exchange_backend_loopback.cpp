@@ -6,7 +6,6 @@
 
 namespace vuro::http::testing {
 
-namespace exchange_backend_loopback {
 namespace {
 
 using namespace std::chrono_literals;
@@ -73,7 +72,6 @@ private:
 };
 
 }  // namespace
-}  // namespace exchange_backend_loopback
 
 std::unique_ptr<Backend> make_loopback_backend() { return std::make_unique<LoopbackBackend>(); }
 

@@ -5,7 +5,6 @@
 
 namespace vuro::http::testing {
 
-namespace exchange_backend_sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,7 +99,6 @@ private:
 };
 
 }  // namespace
-}  // namespace exchange_backend_sim
 
 std::unique_ptr<Backend> make_simulated_backend() { return std::make_unique<SimulatedBackend>(); }
 

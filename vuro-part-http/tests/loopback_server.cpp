@@ -21,7 +21,6 @@
 
 namespace vuro::http::testing {
 
-namespace loopback_server {
 namespace {
 
 std::string lower(std::string_view text) {
@@ -39,7 +38,6 @@ std::string_view trim(std::string_view text) {
 }
 
 }  // namespace
-}  // namespace loopback_server
 
 SelfSigned make_self_signed_certificate() {
     EVP_PKEY* key = EVP_EC_gen("P-256");

@@ -205,7 +205,9 @@ TEST(DatabaseWorker, QueuedJobsStillRunWhenTheLastHandleGoes) {
 }
 
 }  // namespace
+}  // namespace worker_test
 
+namespace worker_test {
 namespace {
 
 // Admits or refuses writes, records what it is shown, and can leave an edit

@@ -56,9 +56,11 @@ TEST_F(MarkupColumn, NamesStayInsideTheRoot) {
 }
 
 }  // namespace
+}  // namespace column_conversions_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace column_conversions_test {
 namespace {
 
 TEST(ColumnConversions, MonitorRecordsReadFixedFieldsWithinBounds) {
@@ -84,9 +86,11 @@ TEST(ColumnConversions, MonitorRecordsReadFixedFieldsWithinBounds) {
 }
 
 }  // namespace
+}  // namespace column_conversions_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace column_conversions_test {
 namespace {
 
 TEST(JumpList, LiteralTitlesComeFirstAndNoValueBreaksItsLine) {

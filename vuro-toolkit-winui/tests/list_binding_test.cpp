@@ -204,9 +204,11 @@ TEST_F(ListBindingTest, SourceCopiesShareClosures) {
 }
 
 }  // namespace
+}  // namespace list_binding_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace list_binding_test {
 namespace {
 
 TEST(ListActions, ActionsApplyOnlyToTheRowStillShown) {

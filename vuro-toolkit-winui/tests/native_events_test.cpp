@@ -315,9 +315,11 @@ TEST_F(LaunchTargets, HandOffWithoutAHookJoinsTheCoresDocumentQueue) {
 }
 
 }  // namespace
+}  // namespace native_events_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace native_events_test {
 namespace {
 
 // Without an application hook, a tray menu entry runs the core's registered

@@ -89,7 +89,9 @@ TEST_F(FakePresentations, EachRequestAnswersOnceByItsRule) {
 }
 
 }  // namespace
+}  // namespace presentations_test
 
+namespace presentations_test {
 namespace {
 
 TEST_F(FakePresentations, SnapshotsKeepTheirBytesAndTheProbeReadsTheRecordedState) {

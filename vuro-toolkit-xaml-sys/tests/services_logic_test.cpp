@@ -129,7 +129,9 @@ TEST(AccessibilityRoles, ControlTypesAndHeadingLevels) {
 }
 
 }  // namespace
+}  // namespace services_logic_test
 
+namespace services_logic_test {
 namespace {
 
 TEST(BadgeText, CountsUpToNinetyNineThenCapped) {

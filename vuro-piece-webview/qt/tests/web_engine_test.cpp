@@ -634,6 +634,7 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 int main(int argc, char** argv) {
     // The engine refuses to run its sandbox as root.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    namespace fs = std::filesystem;
     const fs::path data = fs::path(::testing::TempDir()) / ("vuro-webengine-" + std::to_string(::getpid()));
     fs::create_directories(data);
     ::setenv("VURO_DATA_DIR", data.c_str(), 1);

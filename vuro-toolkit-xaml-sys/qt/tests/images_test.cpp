@@ -246,7 +246,9 @@ TEST_F(Images, RemotePicturesComeThroughTheFetcherAndOnlyTheNewestShows) {
 }
 
 }  // namespace
+}  // namespace images_test
 
+namespace images_test {
 namespace {
 
 TEST_F(Images, ImageElementsMeasureTheirOwnSizeWhateverTheSpace) {

@@ -438,7 +438,9 @@ TEST_F(Windows, MonitorsCountWithoutAnArrayAndFillUpToTheCapacity) {
 }
 
 }  // namespace
+}  // namespace windows_test
 
+namespace windows_test {
 namespace {
 
 int g_theme_changes = 0;
