@@ -3,6 +3,7 @@
 #include "browser_fixture.hpp"
 #include "chrome/library_rows.hpp"
 #include "library/library_loaders.hpp"
+#include "library/library_queries.hpp"
 #include "library/library_reads.hpp"
 #include "library/library_tasks.hpp"
 #include "vuro/base/log.hpp"
@@ -15,6 +16,13 @@ using testing::BrowserTest;
 
 class LibraryLoaderTest : public BrowserTest {
 protected:
+    // The library is the process's: an order of the whole history holds only
+    // without the visits other tests left behind.
+    static void forget_history() {
+        (void)library_edit_submit([](ModelContainer& c) { return library_history_delete_since(c, std::nullopt); })
+            .wait()
+            .value();
+    }
     static std::vector<std::string> urls(const std::vector<HistoryEntry>& rows) {
         std::vector<std::string> out;
         for (const auto& row : rows) out.push_back(row.url);
@@ -55,6 +63,7 @@ TEST_F(LibraryLoaderTest, HistoryLoadsOnceAndOnlyTheNewestSearchWrites) {
 
 TEST_F(LibraryLoaderTest, ARecordedVisitRefreshesItsOwnHistoryRowOnly) {
     on_browser_thread([&] {
+        forget_history();
         visit("https://index-old.example/", "Old", 1000);
         visit("https://index-again.example/", "Again", 2000);
         auto holder = vuro::signal_new(std::vector<HistoryIndex>{});
