@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "library/history_text_index.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
 #include "vuro/persistence/connection.hpp"
@@ -128,6 +129,7 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
     Library library = open_library(static_cast<std::size_t>(state.range(0)));
     const std::vector<std::string> texts = typed_texts(library);
     std::vector<double> times_ms;
+    std::pair<double, std::string> slowest;
     std::size_t rows = 0;
     for (auto _ : state) {
         for (const std::string& text : texts) {
@@ -137,11 +139,13 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
                 const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
                 if (!found) fail("searching", found.error());
                 times_ms.push_back(took.count());
+                if (took.count() > slowest.first) slowest = {took.count(), text.substr(0, length)};
                 rows += found->size();
             }
         }
     }
     std::sort(times_ms.begin(), times_ms.end());
+    state.SetLabel(fmt::format("slowest keystroke: \"{}\"", slowest.second));
     const auto at = [&](double share) { return times_ms[static_cast<std::size_t>(share * (times_ms.size() - 1))]; };
     state.counters["keystrokes"] = static_cast<double>(times_ms.size());
     state.counters["p50_ms"] = at(0.50);
@@ -151,6 +155,57 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
     library.container.reset();
     std::filesystem::remove_all(library.folder);
 }
+void drop_text_index(Library& library) {
+    vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
+        for (std::string_view part : {"TRIGGER history_text_insert", "TRIGGER history_text_delete",
+                                      "TRIGGER history_text_update", "TABLE history_text", "INDEX history_rank"})
+            run(db, fmt::format("DROP {}", part), {});
+        run(db, "VACUUM", {});
+    });
+}
+
+std::uintmax_t library_bytes(const Library& library) {
+    vp::with_connection(*library.container,
+                        [](vp::ConnectionBackend& db) { run(db, "PRAGMA wal_checkpoint(TRUNCATE)", {}); });
+    return std::filesystem::file_size(library.folder / "library.db");
+}
+
+// What the text index costs a library of 100,000 visits: the file's size and
+// the time of one new visit written and committed in its own transaction,
+// with the index (1) and without it (0).
+void BM_VisitWrite(benchmark::State& state) {
+    Library library = open_library(100'000);
+    if (state.range(0) == 0) drop_text_index(library);
+    std::int64_t visit = 0;
+    for (auto _ : state) {
+        ++visit;
+        auto id = library_record_visit(*library.container, fmt::format("https://new{}.example/page/{}", visit, visit),
+                                       fmt::format("Newly visited page number {}", visit), false, kNow + visit);
+        if (!id) fail("recording a visit", id.error());
+    }
+    state.counters["file_mib"] = static_cast<double>(library_bytes(library)) / (1024.0 * 1024.0);
+    library.container.reset();
+    std::filesystem::remove_all(library.folder);
+}
+BENCHMARK(BM_VisitWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// Indexing an existing library of 100,000 visits from before the index, as
+// the library's worker does once after opening it.
+void BM_TextIndexForExistingLibrary(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Library library = open_library(100'000);
+        drop_text_index(library);
+        state.ResumeTiming();
+        if (auto made = history_text_index_ensure(*library.container); !made) fail("indexing", made.error());
+        state.PauseTiming();
+        library.container.reset();
+        std::filesystem::remove_all(library.folder);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TextIndexForExistingLibrary)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_AddressSearchKeystroke)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -93,9 +93,11 @@ void browser_selection_effect(const Browser& browser) {
         [selected = browser.selected_key] { return selected.get(); },
         [browser](const std::optional<std::string>& now, const std::optional<std::string>& before) {
             const auto tab = now ? browser_tab_for_key(browser, *now) : std::nullopt;
-            {
+            // Only a selected tab number ends the opener's run of background
+            // tabs; nothing selected, or a key of another kind, leaves it.
+            if (const auto number = now ? browser_parse_tab_key(*now) : std::nullopt) {
                 auto chain = browser.opener_chain->borrow_mut();
-                if (!tab || chain->opener != tab->id) *chain = OpenerChain{};
+                if (chain->opener != *number) *chain = OpenerChain{};
             }
             const std::int64_t time = browser_now_ms();
             browser.viewed_times.update(tab_view_times_on_select(now, before, time, browser.tab_keys.get()));

@@ -66,6 +66,13 @@ vp::DbResult<std::size_t> parts_present(vp::ConnectionBackend& connection) {
     return present;
 }
 
+vp::DbStatus ensure_parts(vp::ConnectionBackend& connection) {
+    auto present = parts_present(connection);
+    if (!present) return std::unexpected(std::move(present.error()));
+    if (*present == kParts.size()) return {};
+    return connection.execute_batch(kCreate);
+}
+
 // The characters of a valid UTF-8 text, each as its bytes.
 std::vector<std::string_view> characters(std::string_view text) {
     std::vector<std::string_view> out;
@@ -127,16 +134,17 @@ vp::DbResult<std::string> any_term_starting(vp::ConnectionBackend& connection, s
 
 vp::DbStatus history_text_index_ensure(vp::ModelContainer& container) {
     return vp::with_connection(container, [](vp::ConnectionBackend& connection) -> vp::DbStatus {
-        auto present = parts_present(connection);
-        if (!present) return std::unexpected(std::move(present.error()));
-        if (*present == kParts.size()) return {};
         if (auto begun = connection.begin(); !begun) return begun;
-        if (auto created = connection.execute_batch(kCreate); !created) {
+        if (auto made = ensure_parts(connection); !made) {
             (void)connection.rollback();
-            return created;
+            return made;
         }
         return connection.commit();
     });
+}
+
+vp::DbStatus history_text_index_ensure_within(vp::ModelContainer& container) {
+    return vp::with_connection(container, [](vp::ConnectionBackend& connection) { return ensure_parts(connection); });
 }
 
 vp::DbResult<std::optional<std::string>> history_text_match(vp::ModelContainer& container, std::string_view folded) {

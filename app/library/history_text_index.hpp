@@ -19,6 +19,8 @@ namespace pellix {
 // one from before the index), filling it from the history in the same
 // transaction; an index that is whole is left alone.
 vuro::persist::DbStatus history_text_index_ensure(vuro::persist::ModelContainer& container);
+// The same inside a transaction the caller holds (a database worker's edit).
+vuro::persist::DbStatus history_text_index_ensure_within(vuro::persist::ModelContainer& container);
 
 // The full-text query that finds every entry whose folded address or title
 // holds `folded`, and maybe some more; none when no entry can hold it. Texts

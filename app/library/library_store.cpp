@@ -23,6 +23,27 @@ namespace {
 
 constexpr std::uint64_t kLibraryRowCacheLimit = 2048;
 constexpr std::uint32_t kBusyTimeoutMs = 5000;
+// A search per keystroke reads the best-ranked entries and the text index
+// again and again: reads go through a memory map of the file (up to 256 MiB)
+// instead of one read call per page, and 16 MiB of pages stay cached.
+constexpr std::string_view kLibraryPragmas = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;";
+
+vp::DbResult<vuro::Rc<vp::ModelContainer>> container_open(LibraryLocation location) {
+    vp::ConnectionOptions options;
+    options.path = std::move(location);
+    options.busy_timeout_ms = kBusyTimeoutMs;
+    options.wal = true;
+    options.foreign_keys = true;
+    options.on_open = vuro::SharedFn<void(vp::ConnectionBackend&)>([](vp::ConnectionBackend& connection) {
+        (void)connection.execute_batch(kLibraryPragmas);
+    });
+    vp::StoreSchema schema =
+        vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
+    auto container = vp::store_container_open(std::move(options), std::move(schema), {});
+    if (!container) return container;
+    vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);
+    return container;
+}
 
 vp::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
     return LibraryWorker::start({}, [location = std::move(location)]() -> vp::DbResult<vuro::Rc<vp::ModelContainer>> {
@@ -32,7 +53,19 @@ vp::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
             std::filesystem::create_directories(folder, error);
             if (error) return vp::db_fail(vp::DbErrorKind::Driver, fmt::format("creating {}: {}", folder.string(), error.message()));
         }
-        return library_container_open(location);
+        return container_open(location);
+    });
+}
+
+// A library from before the text index is indexed on the worker once it is
+// open, so that neither the opening nor the first page waits for it; searches
+// read every entry until then. A failure rolls the whole step back.
+void index_when_open(const LibraryWorker& worker) {
+    (void)worker.submit_edit<bool>(false, [](vp::ModelContainer& container) -> vp::DbResult<bool> {
+        auto indexed = history_text_index_ensure_within(container);
+        if (indexed) return true;
+        vuro::log_warn(kLibraryLogTarget, "the history text index could not be made: {}", indexed.error().display());
+        return std::unexpected(std::move(indexed.error()));
     });
 }
 
@@ -54,16 +87,8 @@ std::filesystem::path with_suffix(std::filesystem::path path, std::string_view s
 }  // namespace
 
 vp::DbResult<vuro::Rc<vp::ModelContainer>> library_container_open(LibraryLocation location) {
-    vp::ConnectionOptions options;
-    options.path = std::move(location);
-    options.busy_timeout_ms = kBusyTimeoutMs;
-    options.wal = true;
-    options.foreign_keys = true;
-    vp::StoreSchema schema =
-        vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
-    auto container = vp::store_container_open(std::move(options), std::move(schema), {});
+    auto container = container_open(std::move(location));
     if (!container) return container;
-    vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);
     // Without its index the search still finds the same rows, only slower.
     if (auto indexed = history_text_index_ensure(**container); !indexed)
         vuro::log_warn(kLibraryLogTarget, "the history text index could not be made: {}", indexed.error().display());
@@ -99,7 +124,10 @@ LibraryWorker LibraryStore::open() {
     if (!opened && location && is_damaged_database(opened.error())) {
         if (set_aside_damaged(*location, opened.error())) opened = start_worker(location);
     }
-    if (opened) return std::move(*opened);
+    if (opened) {
+        index_when_open(*opened);
+        return std::move(*opened);
+    }
     const std::string error = opened.error().display();
     vuro::log_error(kLibraryLogTarget, "the library could not open ({}); this session keeps it in memory", error);
     {

@@ -126,6 +126,32 @@ TEST_F(TabSetTest, LazyTabsSleepUntilSelected) {
     });
 }
 
+// Selecting a tab number other than the opener's ends the opener's run of
+// background tabs; nothing selected, or a key that is no tab number, keeps it.
+TEST_F(TabSetTest, OnlyAnotherSelectedTabNumberEndsTheOpenersRun) {
+    on_browser_thread([&] {
+        Browser b = browser_with_pages(2);
+        browser_selection_effect(b);
+        settle();
+        const OpenerChain run{1, 2};
+        struct Case {
+            std::optional<std::string> selected;
+            bool kept;
+        };
+        const Case cases[] = {{std::nullopt, true}, {"overview", true}, {"", true}, {"+1", true},
+                              {"2", false},         {"9", false},       {"-1", true}};
+        for (const Case& c : cases) {
+            b.selected_key.set(std::string("1"));
+            settle();
+            *b.opener_chain->borrow_mut() = run;
+            b.selected_key.set(c.selected);
+            settle();
+            const OpenerChain now = *b.opener_chain->borrow();
+            EXPECT_EQ(now.opener.has_value(), c.kept) << c.selected.value_or("(none)");
+        }
+    });
+}
+
 TEST_F(TabSetTest, DuplicatesGoRightAfterTheirSourceAndKeepItsPrivacy) {
     on_browser_thread([&] {
         Browser b = browser_with_pages(2);

@@ -110,5 +110,35 @@ TEST(HistoryTextIndex, IsMadeForALibraryFromBeforeIt) {
     std::filesystem::remove_all(folder);
 }
 
+// The browser's store opens such a library at once and indexes it on its
+// worker afterwards; a job queued after the opening sees the whole index.
+TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
+    const auto folder = std::filesystem::temp_directory_path() / fmt::format("pellix-index-store-{}", ::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        auto db = library_container_open(folder / "library.db").value();
+        for (std::string_view part : {"TRIGGER history_text_insert", "TRIGGER history_text_delete",
+                                      "TRIGGER history_text_update", "TABLE history_text"})
+            execute(*db, fmt::format("DROP {}", part));
+        fill(*db);
+    }
+    {
+        LibraryStore store({.memory = false, .data_folder = folder});
+        auto checked = store.get().submit_read<bool>(false, [](ModelContainer& db) -> vp::DbResult<bool> {
+            std::int64_t tables = 0;
+            vp::with_connection(db, [&](vp::ConnectionBackend& c) {
+                ASSERT_TRUE(c.query("SELECT count(*) FROM sqlite_master WHERE name = 'history_text'", {},
+                                    [&](const vp::SqlRow& row) { tables = std::get<std::int64_t>(row.get(0).value); }));
+            });
+            EXPECT_EQ(tables, 1);
+            expect_same_results(db);
+            return true;
+        });
+        ASSERT_TRUE(checked.wait());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace history_text_index_test

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "view_fixture.hpp"
+#include "vuro/core/routes.hpp"
+#include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace pellix {
@@ -70,6 +75,84 @@ TEST(TreeRows, SidebarHeadersAndTheSplitPage) {
         EXPECT_FALSE(view_nav_split_visible(mode, compact)) << int(mode);
         EXPECT_FALSE(view_nav_split_visible(mode, std::nullopt)) << int(mode);
     }
+}
+
+namespace vp = vuro::pieces;
+using Row = vp::ListRow<std::string>;
+
+vp::BoxedPiece label(std::string text, std::string id) {
+    vp::LabelPiece piece;
+    piece.text = vp::PieceText(std::move(text));
+    return vp::box_piece(vp::decorate(std::move(piece)).id(vuro::ElementId{std::move(id)}));
+}
+
+// The sidebar's row closures over the framework's row views: a tap on an
+// item row of the first form selects it, the row closure adds its piece, and
+// a header shows only its title.
+TEST(TreeRows, SidebarRowClosuresShowTheirRowAndTakeTaps) {
+    vuro::testing::on_fresh_thread([] {
+        testing::ViewTree tree;
+        vuro::with_owner(vuro::reactive_root_owner(), [&] {
+            Row item;
+            item.id = "history";
+            item.key = "item:history";
+            item.title = "History";
+            const vp::SidebarRowCell<std::string> cell{vuro::signal_new(item), vuro::signal_new(item.key)};
+            const auto selection = vuro::signal_new(std::optional<std::string>());
+            const vp::RowExtra<std::string> extra = [](const vp::SidebarRowCell<std::string>& row) {
+                return label("extra " + row.item.get().title, "extra");
+            };
+            tree.mount(view_sidebar_tap_row<std::string>(selection, extra)(cell));
+            EXPECT_FALSE(view_sidebar_row_is_header(cell));
+            EXPECT_EQ(tree.text_of("extra"), "extra History");
+            tree.post("sidebar:item%3Ahistory", vuro::PieceEvent::Tap{});
+            vuro::reactive_drain();
+            EXPECT_EQ(selection.get_untracked(), "history");
+
+            Row header;
+            header.key = "header:places";
+            header.title = "Places";
+            const vp::SidebarRowCell<std::string> heading{vuro::signal_new(header), vuro::signal_new(header.key)};
+            EXPECT_TRUE(view_sidebar_row_is_header(heading));
+            const vuro::NodeId first = tree.mount(view_sidebar_header_label(heading));
+            const vuro::NodeId second = tree.mount(view_sidebar_header_row(heading));
+            EXPECT_TRUE(tree.holds_kind(first, "vuro.label"));
+            EXPECT_TRUE(tree.holds_kind(second, "vuro.label"));
+        });
+    });
+}
+
+// The split shows the column at its width beside the page of the route, and
+// follows the display mode and the navigation's width class.
+TEST(TreeRows, TheSplitPageAndTheTreeRowClosures) {
+    vuro::testing::on_fresh_thread([] {
+        testing::ViewTree tree;
+        vuro::with_owner(vuro::reactive_root_owner(), [&] {
+            vp::NavRoutePages pages;
+            pages.page = [](const std::string& route) { return label("page " + route, "page"); };
+            tree.mount(view_nav_split_page("settings", [] { return label("column", "column"); }, pages, std::nullopt, 120));
+            vuro::tree_relayout_now();
+            EXPECT_EQ(tree.text_of("page"), "page settings");
+            ASSERT_TRUE(tree.window_frame("column"));
+            EXPECT_EQ(tree.window_frame("column")->width, 120);
+
+            const auto mode = vuro::signal_new(std::uint8_t{2});
+            const vuro::NodeId nav = vuro::tree_root_node();
+            EXPECT_FALSE(view_nav_split_visible(mode, nav)) << "no width class known yet";
+            mode.set(0);
+            EXPECT_TRUE(view_nav_split_visible(mode, nav));
+
+            const auto selected = vuro::signal_new(std::set<std::uint64_t>{7});
+            EXPECT_TRUE(view_tree_row_selected(selected, 7));
+            EXPECT_FALSE(view_tree_row_selected(selected, 8));
+            const auto visible = vuro::signal_new(VisibleRow{7, 0});
+            const auto has_children = [](std::uint64_t key) { return key == 7; };
+            const auto expanded = [](std::uint64_t) { return false; };
+            EXPECT_EQ(view_tree_disclosure_text(visible, has_children, expanded), "\u25b6");
+            visible.set(VisibleRow{8, 1});
+            EXPECT_EQ(view_tree_disclosure_text(visible, has_children, expanded), "");
+        });
+    });
 }
 
 }  // namespace

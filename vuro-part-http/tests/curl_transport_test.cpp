@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -154,6 +155,109 @@ TEST(CurlTransport, NetworkFailuresMapToTheErrorTable) {
     ResponseResult refused_agent = fetch(http_client_build(std::move(config)), get("http://127.0.0.1:1/"));
     ASSERT_FALSE(refused_agent);
     EXPECT_EQ(refused_agent.error().text(), "the user agent holds CR, LF or NUL");
+}
+
+TEST(CurlTransport, ACancelWaitsForADeliveryUnderWayAndNothingFollowsItsFailed) {
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) { return ok(std::string(200'000, 'b')); });
+    struct Seen {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::string> events;
+        bool in_head = false;
+        bool cancelling = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto note = [seen](std::string event) {
+        std::lock_guard guard(seen->lock);
+        seen->events.push_back(std::move(event));
+        seen->changed.notify_all();
+    };
+    TransportSink sink([seen, note](TransportEvent event) {
+        if (std::holds_alternative<TransportHead>(event)) {
+            std::unique_lock guard(seen->lock);
+            seen->in_head = true;
+            seen->changed.notify_all();
+            seen->changed.wait_for(guard, 10s, [&] { return seen->cancelling; });
+            guard.unlock();
+            note("head");
+        } else if (std::holds_alternative<TransportFailed>(event)) {
+            note("failed");
+        } else if (std::holds_alternative<TransportData>(event)) {
+            note("data");
+        }
+    });
+    std::shared_ptr<HttpTransport> transport = curl_transport_new(TransportSettings{}, "agent");
+    TransportRequest request;
+    request.method = "GET";
+    const std::string request_url = fmt::format("http://127.0.0.1:{}/", server.port());
+    request.url = request_url;
+    request.timeout = 10s;
+    std::shared_ptr<RequestHandle> handle = transport->start_request(std::move(request), sink);
+    handle->grant_credit(4);
+    {
+        std::unique_lock guard(seen->lock);
+        ASSERT_TRUE(seen->changed.wait_for(guard, 10s, [&] { return seen->in_head; }));
+        seen->cancelling = true;
+        seen->changed.notify_all();
+    }
+    // Called while the head is still being delivered on the network thread:
+    // it returns once the head is through, and the Failed is the last event.
+    handle->cancel();
+    std::vector<std::string> at_cancel;
+    {
+        std::lock_guard guard(seen->lock);
+        at_cancel = seen->events;
+    }
+    ASSERT_GE(at_cancel.size(), 2u);
+    EXPECT_EQ(at_cancel.front(), "head");
+    EXPECT_EQ(at_cancel.back(), "failed");
+
+    // A later request on the same network thread finishes; nothing more came.
+    HttpClientConfig config;
+    config.transport = transport;
+    ASSERT_TRUE(fetch(http_client_build(std::move(config)), get(request_url)));
+    std::lock_guard guard(seen->lock);
+    EXPECT_EQ(seen->events, at_cancel);
+}
+
+// A kept-alive connection, seen from the server's side.
+TEST(CurlTransport, DroppingTheLastClientClosesItsConnectionsBeforeItReturns) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int connection = -1;
+    std::thread serving([&] {
+        connection = ::accept(listener, nullptr, nullptr);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::string_view answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    });
+
+    HttpClientRef client = client_with();
+    ResponseResult r = fetch(client, get(fmt::format("http://127.0.0.1:{}/", ntohs(address.sin_port))));
+    serving.join();
+    ASSERT_TRUE(r) << r.error().display();
+    client.reset();
+
+    // Nothing of the network thread's outlives the drop: the connection is
+    // already closed, so no transfer or library state is left for exit to race.
+    pollfd closed{connection, POLLIN, 0};
+    EXPECT_EQ(::poll(&closed, 1, 0), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(connection, &byte, 1, MSG_DONTWAIT), 0);
+    ::close(connection);
+    ::close(listener);
 }
 
 struct TlsFixture : ::testing::Test {

@@ -237,6 +237,33 @@ TEST_F(SidebarFormsTest, ListRowsPublishTapsAndFollowTheirRow) {
     EXPECT_EQ(labels(view), Strings{"Section s1"});
 }
 
+// With values beside its rows, an item row of the tree and list forms draws
+// its value as a ring on a canvas of its own; a header row draws none.
+TEST_F(SidebarFormsTest, ItemRowsDrawTheirValueAsARing) {
+    const RowExtra<std::string> ring = sidebar_row_value_ring<std::string>(
+        [] { return std::vector<std::pair<std::string, std::optional<double>>>{{"a", 0.25}}; });
+    const auto canvases = [&](NodeId top) {
+        std::size_t found = 0;
+        std::vector<NodeId> pending{top};
+        while (!pending.empty()) {
+            const NodeId at = pending.back();
+            pending.pop_back();
+            if (kind(at) == "vuro.canvas") ++found;
+            for (const NodeId child : children(at)) pending.push_back(child);
+        }
+        return found;
+    };
+    const SidebarRowCell<std::string> item{signal(display_rows()[1]), signal(std::string("item:a"))};
+    const NodeId list_row = mount(ListRowView<std::string>{item, selection, nullptr, ring});
+    const NodeId tree_row = mount(TreeRowView<std::string>{item, nullptr, ring});
+    EXPECT_EQ(canvases(list_row), 1u);
+    EXPECT_EQ(canvases(tree_row), 1u);
+    EXPECT_EQ(fake->calls_of("tk_set_canvas_commands").size(), 2u) << "each ring is drawn";
+
+    const SidebarRowCell<std::string> header{signal(display_rows()[0]), signal(std::string("header:s1"))};
+    EXPECT_EQ(canvases(mount(ListRowView<std::string>{header, selection, nullptr, ring})), 0u);
+}
+
 // What a part sees of the toolbar scope when it is built.
 struct ScopeProbe {
     std::shared_ptr<std::vector<std::optional<NodeId>>> seen;

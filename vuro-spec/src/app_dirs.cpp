@@ -83,7 +83,10 @@ std::optional<fs::path> spec_app_dir(AppDirKind kind, std::string_view app_id) {
         break;
     }
     if (!base) return std::nullopt;
-    return *base / fs::path(std::string(app_id));
+    fs::path folder = *base / fs::path(std::string(app_id));
+    // The cache keeps a folder of its own inside the application's folder.
+    if (kind == AppDirKind::Cache) folder /= "cache";
+    return folder;
 }
 
 std::optional<fs::path> spec_local_data_dir() { return spec_app_dir(AppDirKind::LocalData, spec_app_id()); }

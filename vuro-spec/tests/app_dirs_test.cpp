@@ -30,7 +30,7 @@ TEST(AppDirs, XdgBasesWithTheDefaultId) {
     env.set("XDG_DATA_HOME", "/x/share").set("XDG_CONFIG_HOME", "/x/config").set("XDG_CACHE_HOME", "/x/cache");
     const Folders f = resolve();
     EXPECT_EQ(f.local, Path("/x/share/org.Kestrum.app.Pellix"));
-    EXPECT_EQ(f.cache, Path("/x/cache/org.Kestrum.app.Pellix"));
+    EXPECT_EQ(f.cache, Path("/x/cache/org.Kestrum.app.Pellix/cache"));
     EXPECT_EQ(f.data, Path("/x/config/org.Kestrum.app.Pellix"));
 }
 
@@ -40,7 +40,7 @@ TEST(AppDirs, HomeStandsInForMissingXdgBases) {
     env.set("HOME", "/home/u").set("XDG_DATA_HOME", "relative/share");
     const Folders f = resolve();
     EXPECT_EQ(f.local, Path("/home/u/.local/share/org.Kestrum.app.Pellix"));
-    EXPECT_EQ(f.cache, Path("/home/u/.cache/org.Kestrum.app.Pellix"));
+    EXPECT_EQ(f.cache, Path("/home/u/.cache/org.Kestrum.app.Pellix/cache"));
     EXPECT_EQ(f.data, Path("/home/u/.config/org.Kestrum.app.Pellix"));
     EXPECT_EQ(spec_profile_app_data("Local"), Path("/home/u/.local/share"));
     EXPECT_EQ(spec_profile_app_data("Roaming"), Path("/home/u/.config"));
@@ -69,7 +69,7 @@ TEST(AppDirs, RelativeOverridesAreIgnored) {
     env.set("HOME", "/home/u").set("VURO_DATA_DIR", "data").set("VURO_CACHE_DIR", "cache");
     const Folders f = resolve();
     EXPECT_EQ(f.local, Path("/home/u/.local/share/org.Kestrum.app.Pellix"));
-    EXPECT_EQ(f.cache, Path("/home/u/.cache/org.Kestrum.app.Pellix"));
+    EXPECT_EQ(f.cache, Path("/home/u/.cache/org.Kestrum.app.Pellix/cache"));
 }
 
 TEST(AppDirs, NothingUsableGivesAbsentFolders) {

@@ -16,6 +16,8 @@
 namespace vuro {
 namespace {
 
+constexpr std::int32_t kNavPaneToggled = 3;  // the view's item event for its pane toggle
+
 struct NavState {
     RefCell<std::unordered_map<VuroXamlHandle, NavRecord>> records;
     RefCell<std::unordered_map<PackedNode, VuroXamlHandle>> nav_of_node;
@@ -302,6 +304,13 @@ void tk_on_nav_back(VuroCtx node) noexcept {
 
 void tk_on_nav_item(VuroCtx node, std::int32_t action, std::int32_t value, const char* item_id) noexcept {
     native_event_guard_void([&] {
+        if (action == kNavPaneToggled) {
+            // The menu's pane-toggle handler decides what the application hears.
+            auto nav = tk_nav_of_node(node);
+            auto target = nav ? tk_nav_target(*nav) : std::nullopt;
+            if (target) tk_emit_event(*target, PieceEvent::ToolkitSignal{});
+            return;
+        }
         std::string_view name = action == 0 ? "vuro:tab-new" : action == 1 ? "vuro:tab-close" : "vuro:tab-move";
         tk_emit_event(node, PieceEvent::Named{tk_native_text(item_id), name, double(value)});
     });

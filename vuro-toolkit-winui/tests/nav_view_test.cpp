@@ -228,6 +228,22 @@ TEST_F(NavView, MenuGoesToTheViewMadeBeforeItElseItIsANavList) {
     EXPECT_EQ(only_event<PieceEvent::ItemSelected>(12).index, 0u);
 }
 
+// The user's press on the pane toggle is a request of the menu the view
+// shows; a view without a menu drops it.
+TEST_F(NavView, ThePaneToggleReachesTheMenu) {
+    VuroXamlHandle nav = make_nav({});
+    xaml::fake::user_toggle_pane(nav);
+    EXPECT_TRUE(events.empty());
+    NativeNavMenu menu;
+    menu.items = {{"Home", "h", ""}};
+    tk_create_element("vuro.nav_menu", AnyBox(menu), 11);
+    events.clear();
+    xaml::fake::user_toggle_pane(nav);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].node, 11u);
+    EXPECT_TRUE(events[0].event.is<PieceEvent::ToolkitSignal>());
+}
+
 TEST_F(NavView, MenuUpdatesReachTheHostingViewOrTheNavList) {
     VuroXamlHandle nav = make_nav({});
     NativeNavMenu menu;

@@ -282,7 +282,7 @@ def step_of(entry):
 
 
 def expect_file(home, fields):
-    folder = os.path.join(home, "cache", APP_ID, "fixture-downloads")
+    folder = os.path.join(home, "cache", APP_ID, "cache", "fixture-downloads")
     path = os.path.join(folder, fields["name"])
     deadline = time.monotonic() + float(fields.get("timeout_secs", 10))
     pause = threading.Event()

@@ -4,8 +4,11 @@
 // libcurl follows no redirects, keeps no cookies and decodes no content:
 // the exchange above does all three. Response data waits in libcurl
 // (paused transfer) until the client grants a credit, so a slow reader holds
-// the connection back.
+// the connection back. Dropping the transport waits for that thread to close
+// its connections and let go of the TLS library, so none of its work is left
+// to race the process's exit.
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <pthread.h>
@@ -14,9 +17,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -163,7 +168,10 @@ public:
         curl_init_once();
         multi_ = curl_multi_init();
     }
-    ~CurlDriver() { curl_multi_cleanup(multi_); }
+    // The thread cleans the multi handle up itself when it ends.
+    ~CurlDriver() {
+        if (!started_) curl_multi_cleanup(multi_);
+    }
 
     void set_max_host_connections(long n) { curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, n); }
 
@@ -180,15 +188,19 @@ public:
         if (start && !spawn_detached_thread("vuro-curl", kBackgroundStackSize, [self = shared_from_this()] { self->run(); })) {
             panic("the network driver thread could not be started");
         }
-        curl_multi_wakeup(multi_);
+        std::lock_guard guard(lock_);
+        if (!ended_) curl_multi_wakeup(multi_);
     }
 
+    // Ends the thread and, unless called on it, waits until it has let go of
+    // its connections and of the TLS library's state.
     void stop() {
-        {
-            std::lock_guard guard(lock_);
-            stopping_ = true;
-        }
+        std::unique_lock guard(lock_);
+        stopping_ = true;
+        if (!started_ || ended_) return;
         curl_multi_wakeup(multi_);
+        if (std::this_thread::get_id() == thread_id_) return;
+        ended_changed_.wait(guard, [&] { return ended_; });
     }
 
     void add(std::shared_ptr<CurlRequest> request) {
@@ -218,6 +230,10 @@ private:
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        {
+            std::lock_guard guard(lock_);
+            thread_id_ = std::this_thread::get_id();
+        }
         for (;;) {
             std::deque<OnceFn<void()>> commands;
             {
@@ -239,6 +255,7 @@ private:
             remove(request->easy);
             request->fail(HttpError::cancelled());
         }
+        left.clear();
         // Commands that never ran hold the driver and their requests; dropped
         // here, they no longer keep each other alive.
         std::deque<OnceFn<void()>> unrun;
@@ -246,6 +263,12 @@ private:
             std::lock_guard guard(lock_);
             unrun.swap(commands_);
         }
+        unrun.clear();
+        std::lock_guard guard(lock_);
+        curl_multi_cleanup(std::exchange(multi_, nullptr));
+        OPENSSL_thread_stop();
+        ended_ = true;
+        ended_changed_.notify_all();
     }
 
     void finish_done() {
@@ -309,6 +332,9 @@ private:
     std::deque<OnceFn<void()>> commands_;
     bool started_ = false;
     bool stopping_ = false;
+    bool ended_ = false;  // the thread let go of the multi handle
+    std::thread::id thread_id_;
+    std::condition_variable ended_changed_;
     std::map<CURL*, std::shared_ptr<CurlRequest>> active_;  // driver thread only
     std::map<CURL*, std::shared_ptr<CurlRequest>> parked_;  // waiting for a trust verdict; driver thread only
 };

@@ -551,7 +551,9 @@ TEST_F(WebEngineTest, ClearingWebsiteDataEmptiesTheOpenSitesStorageAndNeverClaim
         return evaluate(view, "String(localStorage.getItem('k')) + ' ' + String(sessionStorage.getItem('s'))") ==
                value("\"null null\"");
     }));
-    EXPECT_EQ(page_data(view, R"({"operation":"cookies","url":")" + url + "\"}"), value("\"\""));
+    // The engine reports each removed cookie on its own time.
+    EXPECT_TRUE(wait_until(
+        [&] { return page_data(view, R"({"operation":"cookies","url":")" + url + "\"}") == value("\"\""); }));
     // What the engine holds open goes when the profile is next made.
     EXPECT_TRUE(fs::exists(*vuro::spec_local_data_dir() / "webview" / "vuro-test" / "clear-site-storage"));
 }
@@ -643,7 +645,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // pages go before their profiles
-    fs::remove_all(data);
+    // The engine may still be writing its storage files: what it adds while
+    // they go is left behind rather than ending the run with an exception.
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
     return result;
 }
 

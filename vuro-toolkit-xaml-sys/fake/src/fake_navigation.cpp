@@ -137,6 +137,10 @@ void user_nav_back(VuroXamlHandle handle) {
     run_callback("nav back callback", [&] { copy.on_back(copy.ctx); });
 }
 
+void user_toggle_pane(VuroXamlHandle handle) {
+    if (FakeNav* nav = pane_nav(handle)) report_tab(*nav, 3, 0, "");
+}
+
 void user_add_tab(VuroXamlHandle handle) {
     if (FakeNav* nav = tabs_nav(handle)) report_tab(*nav, 0, 0, "");
 }

@@ -156,7 +156,10 @@ public:
         toggle_->setObjectName("vuro_nav_toggle");
         toggle_->setAutoRaise(true);
         toggle_->setText(QStringLiteral("\u2630"));
-        QObject::connect(toggle_, &QToolButton::clicked, this, [this] { set_pane_open(!pane_open_); });
+        QObject::connect(toggle_, &QToolButton::clicked, this, [this] {
+            set_pane_open(!pane_open_);
+            report_pane_toggle();
+        });
         back_ = new QToolButton(this);
         back_->setObjectName("vuro_nav_back");
         back_->setAutoRaise(true);
@@ -386,6 +389,13 @@ private:
         if (callbacks_.back == nullptr) return;
         const NavCallbacks callbacks = callbacks_;
         run_callback("nav back callback", [&] { callbacks.back(callbacks.ctx); });
+    }
+
+    // The menu's owner hears the press too: it may keep the pane's state itself.
+    void report_pane_toggle() {
+        if (callbacks_.tab == nullptr) return;
+        const NavCallbacks callbacks = callbacks_;
+        run_callback("nav tab callback", [&] { callbacks.tab(callbacks.ctx, 3, 0, ""); });
     }
 
     NavCallbacks callbacks_;

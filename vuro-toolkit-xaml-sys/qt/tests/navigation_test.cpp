@@ -149,6 +149,19 @@ TEST_F(Navigation, PaneModesHideHeadersAndTheSidebarToggleSwitchesLeftAndMinimal
     vuro_xaml_destroy(nav);
 }
 
+// The pane toggle opens and closes the pane and tells the view's owner each time.
+TEST_F(Navigation, ThePaneToggleIsReported) {
+    g_events.clear();
+    VuroXamlHandle nav = pane_nav();
+    QWidget* pane = part<QWidget>(nav, "vuro_nav_pane");
+    part<QToolButton>(nav, "vuro_nav_toggle")->click();
+    EXPECT_TRUE(pane->isHidden());
+    part<QToolButton>(nav, "vuro_nav_toggle")->click();
+    EXPECT_FALSE(pane->isHidden());
+    EXPECT_EQ(g_events, (std::vector<std::string>{"tab 3 0 ", "tab 3 0 "}));
+    vuro_xaml_destroy(nav);
+}
+
 TEST_F(Navigation, ViewsThatAreGoneLeaveTheSidebarList) {
     const std::size_t before = qt::nav_left_view_count();
     std::vector<VuroXamlHandle> navs;

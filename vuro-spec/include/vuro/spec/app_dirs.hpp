@@ -8,7 +8,7 @@
 // leading '/'), and the per-user bases follow the XDG folders:
 //
 //   LocalData  VURO_DATA_DIR                   else $XDG_DATA_HOME or ~/.local/share, then the app id
-//   Cache      VURO_CACHE_DIR, VURO_DATA_DIR/cache, else $XDG_CACHE_HOME or ~/.cache, then the app id
+//   Cache      VURO_CACHE_DIR, VURO_DATA_DIR/cache, else $XDG_CACHE_HOME or ~/.cache, then the app id, then "cache"
 //   Data       VURO_DATA_DIR/config            else $XDG_CONFIG_HOME or ~/.config, then the app id
 //
 // with ~ taken from $HOME. No usable source gives an absent folder.

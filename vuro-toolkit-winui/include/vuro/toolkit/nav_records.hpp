@@ -95,7 +95,8 @@ std::optional<VuroXamlHandle> tk_pending_host_nav_take();
 void tk_on_nav_selection(VuroCtx nav_node, std::int32_t index) noexcept;
 void tk_on_nav_content_size(VuroCtx nav_node, std::int32_t scope, std::int32_t width, std::int32_t height) noexcept;
 void tk_on_nav_back(VuroCtx node) noexcept;
-// Action 0 "vuro:tab-new", 1 "vuro:tab-close", anything else "vuro:tab-move".
+// Action 0 "vuro:tab-new", 1 "vuro:tab-close", 3 the pane toggle (a request
+// of the attached menu), anything else "vuro:tab-move".
 void tk_on_nav_item(VuroCtx node, std::int32_t action, std::int32_t value, const char* item_id) noexcept;
 
 }  // namespace vuro

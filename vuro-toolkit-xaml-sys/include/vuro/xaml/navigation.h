@@ -17,6 +17,8 @@
  * below the smaller count. Tab events: 0 add button (index 0, id ""),
  * 1 close requested (index 0, the tab's id; the tab stays until the next
  * vuro_xaml_nav_set_tabs), 2 dropped after a drag (new position, id).
+ * In the pane form the same callback reports 3 when the user pressed the
+ * pane toggle (index 0, id ""), after the view opened or closed its pane.
  *
  * Selection made by the program (items, selection and tabs setters) is
  * never reported, nor a tab strip's own selection changes during a drag.

@@ -71,6 +71,8 @@ std::vector<std::string> navlist_entries(VuroXamlHandle list);
 // entry (position): reported as the control would.
 void user_select_nav(VuroXamlHandle nav, std::int32_t index);
 void user_nav_back(VuroXamlHandle nav);
+// The pane toggle of a pane-form view.
+void user_toggle_pane(VuroXamlHandle nav);
 // Tab events: the add button, a close request by id, a drag of the tab at
 // `from` dropped at `to`.
 void user_add_tab(VuroXamlHandle nav);
