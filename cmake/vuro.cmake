@@ -5,10 +5,11 @@
 # includes (the standard library, GoogleTest and the framework's templates),
 # not on its own code. UNITY compiles a target's files in batches, one
 # translation unit a batch, so those headers are parsed and instantiated once
-# a batch. Files of a batch share one scope: a file-local name that two files
-# of the target define differently sets one file apart (rename it, or set the
-# source property SKIP_UNITY_BUILD_INCLUSION). PELLIX_UNITY=OFF compiles every
-# file alone, to check that each still includes what it uses.
+# a batch. Files of a batch share one scope: a test file keeps its file-local
+# names in a namespace named after the file (docs/conventions.md); in a
+# library, a file-local name that two files define differently is renamed for
+# what it answers. PELLIX_UNITY=OFF compiles every file alone, to check that
+# each still includes what it uses.
 option(PELLIX_UNITY "Compile the targets that opt in by batches of files" ON)
 set(PELLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Files a batch of a UNITY target")
 
@@ -38,19 +39,24 @@ function(vuro_library name)
   endif()
 endfunction()
 
-# vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT] [UNITY])
+# vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT] [UNITY] [COST <seconds>])
 # Registers one CTest test that runs the whole GoogleTest executable.
+# COST is about how long the program runs alone: ctest -j starts the longest
+# first, so a run on few cores does not end waiting on one long program.
 # QT sets the environment native-layer tests need (no X server). The web
 # engine's sandbox is switched off by the tests themselves, and only when
 # they run as root, where the engine refuses to start with it.
 function(vuro_test name)
-  cmake_parse_arguments(ARG "QT;UNITY" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "QT;UNITY" "COST" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     return()  # a library whose tests are not written yet
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro-testing GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
   if(ARG_UNITY)
     vuro_unity(${name})
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${PELLIX_TEST_OPTIMIZATION}> -Wno-maybe-uninitialized)

@@ -13,6 +13,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace address_field_test {
 namespace {
 
 namespace http = vuro::http;
@@ -227,4 +228,5 @@ TEST_F(AddressFieldTest, AnOpenTabRowSwitchesToThatTab) {
 }
 
 }  // namespace
+}  // namespace address_field_test
 }  // namespace pellix

@@ -11,6 +11,7 @@
 #include "pellix/adblock/list_text.hpp"
 
 namespace pellix {
+namespace blocking_collections_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,4 +81,5 @@ TEST_F(BlockingCollectionsTest, ListsToFetchAndTheirTitles) {
 }
 
 }  // namespace
+}  // namespace blocking_collections_test
 }  // namespace pellix

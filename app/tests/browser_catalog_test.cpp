@@ -19,6 +19,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace pellix {
+namespace browser_catalog_test {
 namespace {
 
 using Variables = std::set<std::string>;
@@ -222,4 +223,5 @@ TEST(BrowserCatalog, TheLibraryNoticeSaysWhatBecameOfTheLibraryAndWhereTheOldFil
 }
 
 }  // namespace
+}  // namespace browser_catalog_test
 }  // namespace pellix

@@ -12,6 +12,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace browser_navigation_test {
 namespace {
 
 using testing::BrowserTest;
@@ -294,4 +295,5 @@ TEST_F(NavigationTest, TheViewsReportOfTheAddressIsThePageLoaded) {
 }
 
 }  // namespace
+}  // namespace browser_navigation_test
 }  // namespace pellix

@@ -13,6 +13,7 @@
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
+namespace browser_tabs_test {
 namespace {
 
 using testing::BrowserTest;
@@ -295,4 +296,5 @@ TEST_F(TabClosingTest, UnloadingKeepsTheSelectedAndTheMostRecentlyUsedTabs) {
 }
 
 }  // namespace
+}  // namespace browser_tabs_test
 }  // namespace pellix

@@ -23,6 +23,7 @@
 #include "vuro/core/tree_access.hpp"
 
 namespace pellix {
+namespace chrome_bars_test {
 namespace {
 
 using testing::BrowserTest;
@@ -172,9 +173,11 @@ TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) 
 }
 
 }  // namespace
+}  // namespace chrome_bars_test
 }  // namespace pellix
 
 namespace pellix {
+namespace chrome_bars_test {
 namespace {
 
 TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
@@ -309,9 +312,11 @@ TEST_F(ChromeBarsTest, TheSystemBackGoesBackInTheSelectedTabWhileItCan) {
 }
 
 }  // namespace
+}  // namespace chrome_bars_test
 }  // namespace pellix
 
 namespace pellix {
+namespace chrome_bars_test {
 namespace {
 
 TEST_F(ChromeBarsTest, LibraryRowsAndTilesShowTheAddressForABlankTitleAndTilesOpenTheirSite) {
@@ -433,4 +438,5 @@ TEST_F(ChromeBarsTest, TheBarsHideOnAUserScrollDownAndComeBackUpAtTheEndOrOnAnot
 }
 
 }  // namespace
+}  // namespace chrome_bars_test
 }  // namespace pellix

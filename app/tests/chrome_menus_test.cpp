@@ -16,6 +16,7 @@
 #include "vuro/toolkit/menu_text.hpp"
 
 namespace pellix {
+namespace chrome_menus_test {
 namespace {
 
 namespace vp = vuro::pieces;
@@ -198,4 +199,5 @@ TEST_F(ChromeMenusTest, TheChromesMenusHaveTheirEntriesInOrder) {
 }
 
 }  // namespace
+}  // namespace chrome_menus_test
 }  // namespace pellix

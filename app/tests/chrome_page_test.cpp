@@ -14,6 +14,7 @@
 #include "chrome/sign_in.hpp"
 
 namespace pellix {
+namespace chrome_page_test {
 namespace {
 
 using testing::BrowserTest;
@@ -130,4 +131,5 @@ TEST_F(ChromePageTest, ClosingTheSheetDismissesItsPrompt) {
 }
 
 }  // namespace
+}  // namespace chrome_page_test
 }  // namespace pellix

@@ -17,6 +17,7 @@
 #include "vuro/pieces/basic/stacks.hpp"
 
 namespace pellix {
+namespace chrome_tabs_test {
 namespace {
 
 using testing::BrowserTest;
@@ -142,9 +143,11 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
 }
 
 }  // namespace
+}  // namespace chrome_tabs_test
 }  // namespace pellix
 
 namespace pellix {
+namespace chrome_tabs_test {
 namespace {
 
 TEST_F(ChromeTabsTest, HandlersActOnTheirOwnEventsOnly) {
@@ -181,4 +184,5 @@ TEST_F(ChromeTabsTest, HandlersActOnTheirOwnEventsOnly) {
 }
 
 }  // namespace
+}  // namespace chrome_tabs_test
 }  // namespace pellix

@@ -14,6 +14,7 @@
 #include "vuro/webview/host_callbacks.hpp"
 
 namespace pellix {
+namespace download_confirm_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +183,5 @@ TEST_F(DownloadConfirmTest, AFileThatCannotBeCreatedFailsWithItsOwnReason) {
 }
 
 }  // namespace
+}  // namespace download_confirm_test
 }  // namespace pellix

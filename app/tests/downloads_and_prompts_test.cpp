@@ -12,6 +12,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace downloads_and_prompts_test {
 namespace {
 
 using testing::BrowserTest;
@@ -186,4 +187,5 @@ TEST(StatusMessages, CarryTheirArguments) {
 }
 
 }  // namespace
+}  // namespace downloads_and_prompts_test
 }  // namespace pellix

@@ -23,6 +23,7 @@
 #include "vuro/webview/host_callbacks.hpp"
 
 namespace pellix {
+namespace downloads_view_test {
 namespace {
 
 using testing::BrowserTest;
@@ -196,4 +197,5 @@ TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
 }
 
 }  // namespace
+}  // namespace downloads_view_test
 }  // namespace pellix

@@ -15,6 +15,7 @@
 #include "vuro/http/transport_slot.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace favicons_test {
 namespace {
 
 using namespace pellix;
@@ -378,3 +379,4 @@ TEST(Favicons, APageWithoutAHostClearsTheTabIcon) {
 }
 
 }  // namespace
+}  // namespace favicons_test

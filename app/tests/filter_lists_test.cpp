@@ -21,6 +21,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace filter_lists_test {
 namespace {
 
 using testing::BrowserTest;
@@ -199,4 +200,5 @@ TEST_F(FilterListsTest, ThePreparingStatusWinsOverTheKeptListsAndTheBlocker) {
 }
 
 }  // namespace
+}  // namespace filter_lists_test
 }  // namespace pellix

@@ -14,6 +14,7 @@
 #include "vuro/http/collect.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace fixture_test {
 namespace {
 
 using namespace pellix;
@@ -350,3 +351,4 @@ TEST(FixtureMode, DownloadsFolderStartsEmptyEachRun) {
 }
 
 }  // namespace
+}  // namespace fixture_test

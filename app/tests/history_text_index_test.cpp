@@ -14,6 +14,7 @@
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/live_query.hpp"
 
+namespace history_text_index_test {
 namespace {
 
 using namespace pellix;
@@ -140,3 +141,4 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
 }
 
 }  // namespace
+}  // namespace history_text_index_test

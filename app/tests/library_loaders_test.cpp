@@ -3,17 +3,26 @@
 #include "browser_fixture.hpp"
 #include "chrome/library_rows.hpp"
 #include "library/library_loaders.hpp"
+#include "library/library_queries.hpp"
 #include "library/library_reads.hpp"
 #include "library/library_tasks.hpp"
 #include "vuro/base/log.hpp"
 
 namespace pellix {
+namespace library_loaders_test {
 namespace {
 
 using testing::BrowserTest;
 
 class LibraryLoaderTest : public BrowserTest {
 protected:
+    // The library is the process's: an order of the whole history holds only
+    // without the visits other tests left behind.
+    static void forget_history() {
+        (void)library_edit_submit([](ModelContainer& c) { return library_history_delete_since(c, std::nullopt); })
+            .wait()
+            .value();
+    }
     static std::vector<std::string> urls(const std::vector<HistoryEntry>& rows) {
         std::vector<std::string> out;
         for (const auto& row : rows) out.push_back(row.url);
@@ -54,6 +63,7 @@ TEST_F(LibraryLoaderTest, HistoryLoadsOnceAndOnlyTheNewestSearchWrites) {
 
 TEST_F(LibraryLoaderTest, ARecordedVisitRefreshesItsOwnHistoryRowOnly) {
     on_browser_thread([&] {
+        forget_history();
         visit("https://index-old.example/", "Old", 1000);
         visit("https://index-again.example/", "Again", 2000);
         auto holder = vuro::signal_new(std::vector<HistoryIndex>{});
@@ -126,9 +136,11 @@ TEST_F(LibraryLoaderTest, SwitchingSectionsClearsSearchAndEditMode) {
 }
 
 }  // namespace
+}  // namespace library_loaders_test
 }  // namespace pellix
 
 namespace pellix {
+namespace library_loaders_test {
 namespace {
 
 TEST_F(LibraryLoaderTest, AFailedEditIsReportedAndStillBumpsTheRevision) {
@@ -166,4 +178,5 @@ TEST_F(LibraryLoaderTest, BookmarkMatchAndDisplayTitles) {
 }
 
 }  // namespace
+}  // namespace library_loaders_test
 }  // namespace pellix

@@ -33,6 +33,7 @@
 #include "vuro/xaml/fake_services.hpp"
 
 namespace pellix {
+namespace library_pane_test {
 namespace {
 
 using testing::BrowserTest;
@@ -312,4 +313,5 @@ TEST_F(LibraryPaneTest, SettingsActionsStoreTheLevelAndDropTheReloadOffer) {
 }
 
 }  // namespace
+}  // namespace library_pane_test
 }  // namespace pellix

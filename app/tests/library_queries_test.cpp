@@ -5,6 +5,7 @@
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/live_query.hpp"
 
+namespace library_queries_test {
 namespace {
 
 using namespace pellix;
@@ -173,3 +174,4 @@ TEST(LibraryQueries, DeletesHistoryFromACutoffInclusive) {
 }
 
 }  // namespace
+}  // namespace library_queries_test

@@ -11,6 +11,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace pellix {
+namespace library_search_test {
 namespace {
 
 std::vector<std::string> titles(const std::vector<Bookmark>& rows) {
@@ -178,4 +179,5 @@ TEST(HistoryGroups, TheSystemZoneIsReadRightAcrossItsChanges) {
 }
 
 }  // namespace
+}  // namespace library_search_test
 }  // namespace pellix

@@ -12,6 +12,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace library_store_test {
 namespace {
 
 using namespace pellix;
@@ -194,3 +195,4 @@ TEST(LibraryStore, ConcurrentFirstUsersShareOneWorker) {
 }
 
 }  // namespace
+}  // namespace library_store_test

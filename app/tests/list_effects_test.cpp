@@ -8,6 +8,7 @@
 #include "vuro/core_fake/fake_backend.hpp"
 
 namespace pellix {
+namespace list_effects_test {
 namespace {
 
 using testing::BrowserTest;
@@ -102,4 +103,5 @@ TEST_F(ListEffectsTest, EditModeAndScrollRequestsAreForwardedAfterCreation) {
 }
 
 }  // namespace
+}  // namespace list_effects_test
 }  // namespace pellix

@@ -15,6 +15,7 @@
 #include "vuro/pieces/basic/source_bindings.hpp"
 
 namespace pellix {
+namespace page_actions_test {
 namespace {
 
 using testing::BrowserTest;
@@ -158,4 +159,5 @@ TEST_F(PageActionsTest, EveryBarCommandStaysInsideTheWindowAndTheCapsuleTakesWha
 }
 
 }  // namespace
+}  // namespace page_actions_test
 }  // namespace pellix

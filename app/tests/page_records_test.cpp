@@ -2,6 +2,7 @@
 
 #include "library/page_records.hpp"
 
+namespace page_records_test {
 namespace {
 
 using namespace pellix;
@@ -96,3 +97,4 @@ TEST(PageRecords, DownloadsRoundTripAndReadLeniently) {
 }
 
 }  // namespace
+}  // namespace page_records_test

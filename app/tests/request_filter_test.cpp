@@ -3,6 +3,7 @@
 #include "library/request_filter.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace request_filter_test {
 namespace {
 
 using namespace pellix;
@@ -97,3 +98,4 @@ TEST(DiagnosticForms, QuoteAndEscapeTheirTexts) {
 }
 
 }  // namespace
+}  // namespace request_filter_test

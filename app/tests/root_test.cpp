@@ -6,6 +6,7 @@
 #include "root/open_requests.hpp"
 
 namespace pellix {
+namespace root_test {
 namespace {
 
 using RootTest = testing::BrowserTest;
@@ -50,4 +51,5 @@ TEST_F(RootTest, TheDescriptionIsTheBrowsersMainWindow) {
 }
 
 }  // namespace
+}  // namespace root_test
 }  // namespace pellix

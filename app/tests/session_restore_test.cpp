@@ -15,6 +15,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace session_restore_test {
 namespace {
 
 using testing::BrowserTest;
@@ -198,4 +199,5 @@ TEST_F(SessionTest, QuittingWritesWhatTheTimerStillHolds) {
 }
 
 }  // namespace
+}  // namespace session_restore_test
 }  // namespace pellix

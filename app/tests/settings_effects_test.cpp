@@ -5,6 +5,7 @@
 #include "settings/settings_effects.hpp"
 
 namespace pellix {
+namespace settings_effects_test {
 namespace {
 
 using testing::BrowserTest;
@@ -71,4 +72,5 @@ TEST_F(SettingsEffectsTest, AnAddedListEmptiesTheField) {
 }
 
 }  // namespace
+}  // namespace settings_effects_test
 }  // namespace pellix

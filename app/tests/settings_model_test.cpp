@@ -11,6 +11,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace settings_model_test {
 namespace {
 
 using testing::BrowserTest;
@@ -117,4 +118,5 @@ TEST_F(SettingsModelTest, CustomRowsShowOnlyWhileTheirChoiceIsCustom) {
 }
 
 }  // namespace
+}  // namespace settings_model_test
 }  // namespace pellix

@@ -16,6 +16,7 @@
 #include "vuro/prefs/typed.hpp"
 
 namespace pellix {
+namespace start_page_test {
 namespace {
 
 using testing::BrowserTest;
@@ -185,4 +186,5 @@ TEST_F(StartPageTest, AFaviconThatArrivesLaterSwapsOnlyItsTile) {
 }
 
 }  // namespace
+}  // namespace start_page_test
 }  // namespace pellix

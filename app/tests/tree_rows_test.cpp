@@ -17,6 +17,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace pellix {
+namespace tree_rows_test {
 namespace {
 
 struct Node {
@@ -155,4 +156,5 @@ TEST(TreeRows, TheSplitPageAndTheTreeRowClosures) {
 }
 
 }  // namespace
+}  // namespace tree_rows_test
 }  // namespace pellix

@@ -10,6 +10,7 @@
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
+namespace view_address_bar_test {
 namespace {
 
 using testing::BrowserTest;
@@ -137,4 +138,5 @@ TEST_F(AddressBarViewsTest, ClearEmptiesTheFieldAndCancelLeavesEditing) {
 }
 
 }  // namespace
+}  // namespace view_address_bar_test
 }  // namespace pellix

@@ -8,6 +8,7 @@
 #include "vuro/core/ambient.hpp"
 
 namespace pellix {
+namespace view_bars_test {
 namespace {
 
 using testing::BrowserTest;
@@ -82,4 +83,5 @@ TEST_F(BarsTest, TheBottomBarSwapsToTheMiniBarAndBackWithoutRebuildingOnOtherCha
 }
 
 }  // namespace
+}  // namespace view_bars_test
 }  // namespace pellix

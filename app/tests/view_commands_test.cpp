@@ -11,6 +11,7 @@
 #include "vuro/xaml/fake_services.hpp"
 
 namespace pellix {
+namespace view_commands_test {
 namespace {
 
 using testing::BrowserTest;
@@ -236,4 +237,5 @@ TEST_F(ViewCommandsTest, SiteBlockingChoicesApplyToSubdomainsAndUnknownNamesStor
 }
 
 }  // namespace
+}  // namespace view_commands_test
 }  // namespace pellix

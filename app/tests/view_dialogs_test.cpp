@@ -9,6 +9,7 @@
 #include "vuro/localization/locale.hpp"
 
 namespace pellix {
+namespace view_dialogs_test {
 namespace {
 
 using testing::BrowserTest;
@@ -81,4 +82,5 @@ TEST_F(DialogsTest, TheClearHistoryQuestionAnswersThePeriodOfTheChosenButton) {
 }
 
 }  // namespace
+}  // namespace view_dialogs_test
 }  // namespace pellix

@@ -15,6 +15,7 @@
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
+namespace view_labels_test {
 namespace {
 
 using testing::BrowserTest;
@@ -214,4 +215,5 @@ TEST_F(ViewLabelsTest, ColoursFollowTheAppearance) {
 }
 
 }  // namespace
+}  // namespace view_labels_test
 }  // namespace pellix

@@ -7,6 +7,7 @@
 #include "vuro/pieces/basic/controls.hpp"
 
 namespace pellix {
+namespace view_list_rows_test {
 namespace {
 
 using testing::BrowserTest;
@@ -49,4 +50,5 @@ TEST_F(ListRowsTest, AMoveTheBrowserDeclinesReachesTheTreeUnchanged) {
 }
 
 }  // namespace
+}  // namespace view_list_rows_test
 }  // namespace pellix

@@ -6,6 +6,7 @@
 #include "vuro/core/main_tasks.hpp"
 
 namespace pellix {
+namespace view_page_hooks_test {
 namespace {
 
 using testing::BrowserTest;
@@ -59,4 +60,5 @@ TEST_F(PageHooksTest, MenusListTheirEntriesAndReopenFollowsTheClosedTabs) {
 }
 
 }  // namespace
+}  // namespace view_page_hooks_test
 }  // namespace pellix

@@ -11,6 +11,7 @@
 #include "vuro/localization/locale.hpp"
 
 namespace pellix {
+namespace view_suggestions_test {
 namespace {
 
 using testing::BrowserTest;
@@ -140,4 +141,5 @@ TEST_F(SuggestionsTest, BothFormsOfTheListCarryTheirIdAndOnlyTheCardItsOutline) 
 }
 
 }  // namespace
+}  // namespace view_suggestions_test
 }  // namespace pellix

@@ -10,6 +10,7 @@
 #include "vuro/core/tree_driver.hpp"
 
 namespace pellix {
+namespace view_tab_cards_test {
 namespace {
 
 using testing::BrowserTest;
@@ -137,4 +138,5 @@ TEST_F(TabCardsTest, TheCloseButtonClosesItsTabAndItsPlaceStaysWhenHidden) {
 }
 
 }  // namespace
+}  // namespace view_tab_cards_test
 }  // namespace pellix

@@ -4,6 +4,7 @@
 
 #include "pellix/model/address_classify.hpp"
 
+namespace address_classify_test {
 namespace {
 
 using pellix::TypedAddress;
@@ -134,3 +135,4 @@ TEST(AddressClassify, HostTests) {
 }
 
 }  // namespace
+}  // namespace address_classify_test

@@ -5,6 +5,7 @@
 
 #include "pellix/model/address_forms.hpp"
 
+namespace address_forms_test {
 namespace {
 
 TEST(AddressForms, DisplayAddress) {
@@ -135,3 +136,4 @@ TEST(AddressForms, SiteHueAndInitial) {
 }
 
 }  // namespace
+}  // namespace address_forms_test

@@ -28,6 +28,7 @@ void PrintTo(const InlineCompletion& c, std::ostream* out) {
 
 }  // namespace pellix
 
+namespace completion_test {
 namespace {
 
 using pellix::AddressSuggestion;
@@ -286,3 +287,4 @@ TEST(PlainAddress, AgreesWithTheParser) {
 }
 
 }  // namespace
+}  // namespace completion_test

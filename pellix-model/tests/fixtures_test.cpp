@@ -5,6 +5,7 @@
 
 #include "pellix/model/fixtures.hpp"
 
+namespace fixtures_test {
 namespace {
 
 constexpr const char* kBase = "http://127.0.0.1:4000/";
@@ -132,3 +133,4 @@ TEST(Fixtures, LinkRewritingEscapingAndContentTypes) {
 }
 
 }  // namespace
+}  // namespace fixtures_test

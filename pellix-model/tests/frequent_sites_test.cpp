@@ -5,6 +5,7 @@
 
 #include "pellix/model/frequent_sites.hpp"
 
+namespace frequent_sites_test {
 namespace {
 
 using pellix::LibraryMatch;
@@ -80,3 +81,4 @@ TEST(FrequentSites, RankedByTotalScore) {
 }
 
 }  // namespace
+}  // namespace frequent_sites_test

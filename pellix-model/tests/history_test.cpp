@@ -5,6 +5,7 @@
 
 #include "pellix/model/history.hpp"
 
+namespace history_test {
 namespace {
 
 using pellix::HistoryClearPeriod;
@@ -91,3 +92,4 @@ TEST(History, QueryTextHelpers) {
 }
 
 }  // namespace
+}  // namespace history_test

@@ -7,6 +7,7 @@
 #include "pellix/model/search_suggestions.hpp"
 #include "vuro/url/url.hpp"
 
+namespace search_test {
 namespace {
 
 using pellix::SearchEngine;
@@ -212,3 +213,4 @@ TEST(SearchSuggestions, AnswersAreReadByFormat) {
 }
 
 }  // namespace
+}  // namespace search_test

@@ -7,6 +7,7 @@
 #include "pellix/model/session.hpp"
 #include "pellix/model/tab_helpers.hpp"
 
+namespace session_test {
 namespace {
 
 using pellix::ClosedTab;
@@ -168,3 +169,4 @@ TEST(TabHelpers, ByteSizes) {
 }
 
 }  // namespace
+}  // namespace session_test

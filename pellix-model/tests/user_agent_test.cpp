@@ -2,6 +2,7 @@
 
 #include "pellix/model/user_agent.hpp"
 
+namespace user_agent_test {
 namespace {
 
 using pellix::UserAgentOutcome;
@@ -34,3 +35,4 @@ TEST(UserAgent, EngineCustomAndUnset) {
 }
 
 }  // namespace
+}  // namespace user_agent_test

@@ -13,6 +13,7 @@
 #include "pellix/preferences/site_prefs.hpp"
 
 namespace pellix {
+namespace preferences_test {
 namespace {
 
 using vuro::testing::on_fresh_thread;
@@ -195,4 +196,5 @@ TEST_F(BrowserPrefs, UserAgentAndSearchEngine) {
 }
 
 }  // namespace
+}  // namespace preferences_test
 }  // namespace pellix

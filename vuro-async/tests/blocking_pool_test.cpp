@@ -13,6 +13,7 @@
 #include "vuro/async/thread.hpp"
 
 namespace vuro {
+namespace blocking_pool_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,4 +117,5 @@ TEST(BlockingPool, JobsStartInOrderAndAStoppingJobDoesNotEndTheWorker) {
 }
 
 }  // namespace
+}  // namespace blocking_pool_test
 }  // namespace vuro

@@ -8,6 +8,7 @@
 #include "wake_probe.hpp"
 
 namespace vuro {
+namespace reply_slot_test {
 namespace {
 
 using testing::make_probe;
@@ -90,4 +91,5 @@ TEST(ReplySlot, ASharedSenderAnswersOnceAndCompletesEmptyWhenAbandoned) {
 }
 
 }  // namespace
+}  // namespace reply_slot_test
 }  // namespace vuro

@@ -10,6 +10,7 @@
 #include "wake_probe.hpp"
 
 namespace vuro {
+namespace task_handle_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -86,4 +87,5 @@ TEST(SpawnTask, DroppingTheHandleCancelsOnlyWorkThatHasNotStarted) {
 }
 
 }  // namespace
+}  // namespace task_handle_test
 }  // namespace vuro

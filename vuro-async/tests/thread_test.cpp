@@ -5,6 +5,7 @@
 #include <future>
 
 namespace vuro {
+namespace thread_test {
 namespace {
 
 TEST(ThreadName, LongNamesAreShortenedByOneRule) {
@@ -33,4 +34,5 @@ TEST(ThreadName, DetachedThreadNamesItself) {
 }
 
 }  // namespace
+}  // namespace thread_test
 }  // namespace vuro

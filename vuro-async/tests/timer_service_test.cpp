@@ -12,6 +12,7 @@
 #include "vuro/async/thread.hpp"
 
 namespace vuro {
+namespace timer_service_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,4 +101,5 @@ TEST(TimerService, AStoppingCallbackDoesNotStopTheThread) {
 }
 
 }  // namespace
+}  // namespace timer_service_test
 }  // namespace vuro

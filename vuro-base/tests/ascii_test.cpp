@@ -2,6 +2,7 @@
 
 #include "vuro/base/ascii.hpp"
 
+namespace ascii_test {
 namespace {
 
 TEST(Ascii, FoldsOnlyAsciiLetters) {
@@ -26,3 +27,4 @@ TEST(Ascii, ComparesIgnoringAsciiCase) {
 }
 
 }  // namespace
+}  // namespace ascii_test

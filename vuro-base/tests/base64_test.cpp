@@ -4,6 +4,7 @@
 
 #include "vuro/base/base64.hpp"
 
+namespace base64_test {
 namespace {
 
 std::string text_of(const std::optional<std::vector<std::uint8_t>>& bytes) {
@@ -54,3 +55,4 @@ TEST(Base64, LenientDecoder) {
 }
 
 }  // namespace
+}  // namespace base64_test

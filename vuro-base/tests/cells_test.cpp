@@ -8,6 +8,7 @@
 #include "vuro/base/type_key.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace cells_test {
 namespace {
 
 using vuro::testing::stop_text;
@@ -99,3 +100,4 @@ TEST(AnyBox, ReadsOnlyAsItsOwnType) {
 }
 
 }  // namespace
+}  // namespace cells_test

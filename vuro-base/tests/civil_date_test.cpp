@@ -5,6 +5,7 @@
 
 #include "vuro/base/civil_date.hpp"
 
+namespace civil_date_test {
 namespace {
 
 using vuro::CivilDate;
@@ -57,3 +58,4 @@ TEST(CivilDate, SecondsSplitIntoUtcDateAndTime) {
 }
 
 }  // namespace
+}  // namespace civil_date_test

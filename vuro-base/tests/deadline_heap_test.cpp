@@ -6,6 +6,7 @@
 
 #include "vuro/base/deadline_heap.hpp"
 
+namespace deadline_heap_test {
 namespace {
 
 TEST(DeadlineHeap, EarliestDeadlineFirstThenPushOrder) {
@@ -46,3 +47,4 @@ TEST(DeadlineHeap, HoldsMoveOnlyValues) {
 }
 
 }  // namespace
+}  // namespace deadline_heap_test

@@ -6,6 +6,7 @@
 
 #include "vuro/base/expected.hpp"
 
+namespace expected_test {
 namespace {
 
 std::expected<int, std::string> parse_digit(char c) {
@@ -38,3 +39,4 @@ TEST(PropagateError, MovesOutOfAMutableResultAndCopiesOutOfAConstOne) {
 }
 
 }  // namespace
+}  // namespace expected_test

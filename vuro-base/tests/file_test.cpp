@@ -13,6 +13,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/testing/support.hpp"
 
+namespace file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,7 +87,9 @@ TEST(ReadFile, MissingFileIsAnError) {
 }
 
 }  // namespace
+}  // namespace file_test
 
+namespace file_test {
 namespace {
 
 class MoveAside : public ::testing::Test {
@@ -157,3 +160,4 @@ TEST_F(PrivateDirs, LeavesExistingFoldersAloneAndReportsFailures) {
 }
 
 }  // namespace
+}  // namespace file_test

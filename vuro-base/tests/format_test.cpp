@@ -8,6 +8,7 @@
 
 #include "vuro/base/format.hpp"
 
+namespace format_test {
 namespace {
 
 TEST(DebugString, EscapesQuotesBackslashesAndControls) {
@@ -100,3 +101,4 @@ TEST(FloatForms, EveryFormReadsBack) {
 }
 
 }  // namespace
+}  // namespace format_test

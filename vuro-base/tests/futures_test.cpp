@@ -11,6 +11,7 @@
 
 #include "vuro/base/futures.hpp"
 
+namespace futures_test {
 namespace {
 
 using vuro::Context;
@@ -292,3 +293,4 @@ TEST(Task, DroppingASuspendedTaskReleasesWhatItAwaits) {
 }
 
 }  // namespace
+}  // namespace futures_test

@@ -5,6 +5,7 @@
 
 #include "vuro/base/hash.hpp"
 
+namespace hash_test {
 namespace {
 
 TEST(Fnv1a, StandardAndNonStandardParameters) {
@@ -63,3 +64,4 @@ TEST(SipHash13, StreamingMatchesOneShotOverTheByteForm) {
 }
 
 }  // namespace
+}  // namespace hash_test

@@ -6,6 +6,7 @@
 
 #include "vuro/base/json_parse.hpp"
 
+namespace json_parse_test {
 namespace {
 
 using vuro::JsonKind;
@@ -160,3 +161,4 @@ TEST(JsonParse, PartialTreeKeepsWhatWasReadBeforeTheError) {
 }
 
 }  // namespace
+}  // namespace json_parse_test

@@ -9,6 +9,7 @@
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_read.hpp"
 
+namespace json_read_test {
 namespace {
 
 using vuro::JsonError;
@@ -247,3 +248,4 @@ TEST(JsonRead, InMemoryValuesGiveErrorsWithoutPosition) {
 }
 
 }  // namespace
+}  // namespace json_read_test

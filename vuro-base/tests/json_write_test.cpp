@@ -7,6 +7,7 @@
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
 
+namespace json_write_test {
 namespace {
 
 using vuro::JsonStyle;
@@ -76,3 +77,4 @@ TEST(JsonWrite, WrittenTextReadsBackAsTheSameValue) {
 }
 
 }  // namespace
+}  // namespace json_write_test

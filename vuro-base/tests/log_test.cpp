@@ -8,6 +8,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 
+namespace log_test {
 namespace {
 
 TEST(Console, PlainLineForm) {
@@ -103,3 +104,4 @@ TEST(Contain, LogsAndAnswersTheDefault) {
 }
 
 }  // namespace
+}  // namespace log_test

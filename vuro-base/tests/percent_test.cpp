@@ -4,6 +4,7 @@
 
 #include "vuro/base/percent.hpp"
 
+namespace percent_test {
 namespace {
 
 TEST(PercentEncode, SetsOfTheProgram) {
@@ -37,3 +38,4 @@ TEST(PercentDecode, MalformedEscapesStayAsTheyAre) {
 }
 
 }  // namespace
+}  // namespace percent_test

@@ -6,6 +6,7 @@
 
 #include "vuro/base/slot_map.hpp"
 
+namespace slot_map_test {
 namespace {
 
 TEST(SlotMap, SentinelAndFirstKeys) {
@@ -155,3 +156,4 @@ TEST(SlotKey, PackedFormRoundTripsAndSetsLowGenerationBit) {
 }
 
 }  // namespace
+}  // namespace slot_map_test

@@ -13,6 +13,7 @@ struct NullByDefaultTag;
 template <>
 inline constexpr bool vuro::kTaggedKeyDefaultsToNull<NullByDefaultTag> = true;
 
+namespace tagged_key_test {
 namespace {
 
 struct NodeTag;
@@ -69,3 +70,4 @@ TEST(Overloaded, PicksTheLambdaForEachAlternative) {
 }
 
 }  // namespace
+}  // namespace tagged_key_test

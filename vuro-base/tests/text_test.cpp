@@ -4,6 +4,7 @@
 
 #include "vuro/base/text.hpp"
 
+namespace text_test {
 namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -83,3 +84,4 @@ TEST(Utf16, RoundTripAndUnpairedSurrogates) {
 }
 
 }  // namespace
+}  // namespace text_test

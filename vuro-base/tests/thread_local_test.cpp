@@ -6,6 +6,7 @@
 
 #include "vuro/base/thread_local.hpp"
 
+namespace thread_local_test {
 namespace {
 
 struct Registry {
@@ -99,3 +100,4 @@ TEST(HashKeys, SuccessiveMapsDiffer) {
 }
 
 }  // namespace
+}  // namespace thread_local_test

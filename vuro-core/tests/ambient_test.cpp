@@ -15,6 +15,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace ambient_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -160,4 +161,5 @@ TEST_F(AmbientTest, FrameCallbacksRunOnceUnlessCancelled) {
 }
 
 }  // namespace
+}  // namespace ambient_test
 }  // namespace vuro

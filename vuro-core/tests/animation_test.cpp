@@ -12,6 +12,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro {
+namespace animation_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -55,4 +56,5 @@ TEST(AnimationTest, NestedTransactionsRestoreTheOuterAnimationAlsoWhenTheChangeS
 }
 
 }  // namespace
+}  // namespace animation_test
 }  // namespace vuro

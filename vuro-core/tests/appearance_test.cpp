@@ -17,6 +17,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro::testing {
+namespace appearance_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -114,4 +115,5 @@ TEST_F(AppearanceTest, ADirectionChangeLaysEverythingOutAgain) {
 }
 
 }  // namespace
+}  // namespace appearance_test
 }  // namespace vuro::testing

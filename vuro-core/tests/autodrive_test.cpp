@@ -15,6 +15,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace autodrive_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -94,4 +95,5 @@ TEST_F(AutodriveTest, ShotsKeepEveryColonOfThePathAndLogFailures) {
 }
 
 }  // namespace
+}  // namespace autodrive_test
 }  // namespace vuro

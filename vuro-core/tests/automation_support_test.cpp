@@ -8,6 +8,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro {
+namespace automation_support_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -54,4 +55,5 @@ TEST(AutomationSupportTest, IdentityTextIsTheElementIdElseTheSemanticsIdentifier
 }
 
 }  // namespace
+}  // namespace automation_support_test
 }  // namespace vuro

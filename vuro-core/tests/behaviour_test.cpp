@@ -5,6 +5,7 @@
 #include "vuro/base/log.hpp"
 
 namespace vuro::testing {
+namespace behaviour_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -215,4 +216,5 @@ TEST_F(BehaviourTest, ContextMenusNeedANativeView) {
 }
 
 }  // namespace
+}  // namespace behaviour_test
 }  // namespace vuro::testing

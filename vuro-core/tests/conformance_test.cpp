@@ -10,6 +10,7 @@
 #include "vuro/core/link_open.hpp"
 
 namespace vuro {
+namespace conformance_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -98,4 +99,5 @@ TEST_F(ConformanceTest, PanicMessagesAndTheDefaultSetup) {
 }
 
 }  // namespace
+}  // namespace conformance_test
 }  // namespace vuro

@@ -13,6 +13,7 @@
 #include "vuro/core_fake/fake_backend.hpp"
 
 namespace vuro {
+namespace core_registries_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -88,4 +89,5 @@ TEST_F(CoreRegistriesTest, AnExistingNodeBecomesTheContentOfARootOrASpacerStands
 }
 
 }  // namespace
+}  // namespace core_registries_test
 }  // namespace vuro

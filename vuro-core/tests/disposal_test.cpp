@@ -5,6 +5,7 @@
 #include "vuro/reactive/scope.hpp"
 
 namespace vuro::testing {
+namespace disposal_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -114,4 +115,5 @@ TEST_F(DisposalTest, InvalidateSubtreeMeasureMarksOnlyTheSubtree) {
 }
 
 }  // namespace
+}  // namespace disposal_test
 }  // namespace vuro::testing

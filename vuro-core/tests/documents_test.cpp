@@ -16,6 +16,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace documents_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -107,4 +108,5 @@ TEST_F(DocumentsTest, AppLinksUseTheConfiguredScheme) {
 }
 
 }  // namespace
+}  // namespace documents_test
 }  // namespace vuro

@@ -14,6 +14,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro {
+namespace edit_commands_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -64,4 +65,5 @@ TEST_F(EditCommandsTest, InputTextSetsTheTextThenReportsItAsTyped) {
 }
 
 }  // namespace
+}  // namespace edit_commands_test
 }  // namespace vuro

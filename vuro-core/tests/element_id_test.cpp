@@ -6,6 +6,7 @@
 #include "vuro/core/window_registry.hpp"
 
 namespace vuro::testing {
+namespace element_id_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -158,4 +159,5 @@ TEST_F(LookupTest, StashKeepsANewerIdAndDropsTheStash) {
 }
 
 }  // namespace
+}  // namespace element_id_test
 }  // namespace vuro::testing

@@ -7,6 +7,7 @@
 #include "vuro/core/element_ids.hpp"
 
 namespace vuro {
+namespace element_ids_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -72,4 +73,5 @@ TEST(ElementIdCatalog, FamilyEndsAtTheFirstSingleColon) {
 }
 
 }  // namespace
+}  // namespace element_ids_test
 }  // namespace vuro

@@ -9,6 +9,7 @@
 #include "vuro/core/core_thread_state.hpp"
 
 namespace vuro {
+namespace frame_timing_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -121,4 +122,5 @@ TEST(FrameDurationTest, SecondsRoundToTheNearestNanosecond) {
 }
 
 }  // namespace
+}  // namespace frame_timing_test
 }  // namespace vuro

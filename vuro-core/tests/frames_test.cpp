@@ -11,6 +11,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace frames_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -127,4 +128,5 @@ TEST(FramesVisibleTest, AFrameMustOverlapAScreenEnoughToBeGrabbed) {
 }
 
 }  // namespace
+}  // namespace frames_test
 }  // namespace vuro

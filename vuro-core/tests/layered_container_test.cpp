@@ -7,6 +7,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro {
+namespace layered_container_test {
 namespace {
 
 TEST(LayeredContainerTest, ThePanelIsCentredWithinItsBounds) {
@@ -48,4 +49,5 @@ TEST(LayeredContainerTest, MountingBuildsScrimAndPanelThenTheContentInThePanel) 
 }
 
 }  // namespace
+}  // namespace layered_container_test
 }  // namespace vuro

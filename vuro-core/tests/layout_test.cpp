@@ -19,6 +19,7 @@ inline void PrintTo(const Rect& rect, std::ostream* out) {
 }  // namespace vuro
 
 namespace vuro::testing {
+namespace layout_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -346,4 +347,5 @@ TEST_F(LayoutTest, OneChangedLeafLaysOutOnlyItsPath) {
 }
 
 }  // namespace
+}  // namespace layout_test
 }  // namespace vuro::testing

@@ -17,6 +17,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace lifecycle_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -174,4 +175,5 @@ TEST_F(LifecycleTest, ExitRunsOncePerProcessAndLogsTheCleanExitLine) {
 }
 
 }  // namespace
+}  // namespace lifecycle_test
 }  // namespace vuro

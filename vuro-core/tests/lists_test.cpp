@@ -11,6 +11,7 @@
 #include "vuro/core/lists.hpp"
 
 namespace vuro {
+namespace lists_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -383,4 +384,5 @@ TEST_F(ListTest, ListEventsAreTranslatedFromPositionsToRows) {
 }
 
 }  // namespace
+}  // namespace lists_test
 }  // namespace vuro

@@ -10,6 +10,7 @@
 #include "vuro/reactive/spawn.hpp"
 
 namespace vuro {
+namespace main_tasks_test {
 namespace {
 
 // Pending until `done` is set; holds `held` while it lives.
@@ -153,4 +154,5 @@ TEST_F(MainTasksTest, TheInstalledSpawnerRunsReactiveSpawnsAsCancellableMainTask
 }
 
 }  // namespace
+}  // namespace main_tasks_test
 }  // namespace vuro

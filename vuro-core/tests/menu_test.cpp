@@ -17,6 +17,7 @@
 #include "vuro/reactive/scope.hpp"
 
 namespace vuro {
+namespace menu_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -262,4 +263,5 @@ TEST_F(LauncherTest, ShortcutsShareOneActionPerTargetAndPostTheirTarget) {
 }
 
 }  // namespace
+}  // namespace menu_test
 }  // namespace vuro

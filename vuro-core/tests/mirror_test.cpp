@@ -8,6 +8,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro::testing {
+namespace mirror_test {
 namespace {
 
 using MirrorTest = HostTest;
@@ -150,7 +151,9 @@ TEST_F(MirrorTest, UpdatesAnimateWithTheTransactionElseTheNearestNodeAnimation) 
     tree_core_state().system_reduce_motion = true;
     EXPECT_EQ(update(), "tk_update_props(" + view + ", vuro.label, none)");
     tree_core_state().system_reduce_motion = false;
+    tree_core_state().current_animation.reset();
 }
 
 }  // namespace
+}  // namespace mirror_test
 }  // namespace vuro::testing

@@ -11,6 +11,7 @@
 #include "vuro/core/tree_driver.hpp"
 
 namespace vuro {
+namespace native_requests_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -86,4 +87,5 @@ TEST_F(NativeRequestsTest, AnUnwantedImageIsReleasedAtOnceOrOnTheNextTurnPass) {
 }
 
 }  // namespace
+}  // namespace native_requests_test
 }  // namespace vuro

@@ -12,6 +12,7 @@
 #include "vuro/core/routes.hpp"
 
 namespace vuro {
+namespace navigation_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -238,4 +239,5 @@ TEST_F(NavTest, ASyncWhileTheTreeIsInUseWaitsForIt) {
 }
 
 }  // namespace
+}  // namespace navigation_test
 }  // namespace vuro

@@ -11,6 +11,7 @@
 #include "vuro/core_fake/fake_backend.hpp"
 
 namespace vuro {
+namespace node_accessors_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -57,4 +58,5 @@ TEST(NodeAccessorsTest, AccessorsReachTheirHostOperations) {
 }
 
 }  // namespace
+}  // namespace node_accessors_test
 }  // namespace vuro

@@ -12,6 +12,7 @@
 #include "vuro/reactive/scope.hpp"
 
 namespace vuro {
+namespace node_event_handler_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -54,4 +55,5 @@ TEST_F(NodeEventHandlerTest, BodiesRunUnderTheirOwnerUntilItIsDisposed) {
 }
 
 }  // namespace
+}  // namespace node_event_handler_test
 }  // namespace vuro

@@ -12,6 +12,7 @@
 #include "vuro/spec/pending_url.hpp"
 
 namespace vuro {
+namespace open_url_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -98,4 +99,5 @@ TEST_F(OpenUrlTest, AnUntakenUrlReachesOnlyDeclaredRoutes) {
 }
 
 }  // namespace
+}  // namespace open_url_test
 }  // namespace vuro

@@ -8,6 +8,7 @@
 #include "vuro/core/outline.hpp"
 
 namespace vuro {
+namespace outline_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -147,4 +148,5 @@ TEST_F(OutlineTest, CommandsGoOnlyToANativeOutline) {
 }
 
 }  // namespace
+}  // namespace outline_test
 }  // namespace vuro

@@ -4,6 +4,7 @@
 #include "vuro/core/piece_event.hpp"
 
 namespace vuro {
+namespace piece_event_test {
 namespace {
 
 TEST(PieceEvent, VariantNumbersFollowDeclarationOrder) {
@@ -49,4 +50,5 @@ TEST(PieceEvent, CloneCopiesPayloadsDeeply) {
 }
 
 }  // namespace
+}  // namespace piece_event_test
 }  // namespace vuro

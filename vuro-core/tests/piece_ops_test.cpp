@@ -9,6 +9,7 @@
 #include "vuro/core/tree_access.hpp"
 
 namespace vuro {
+namespace piece_ops_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -66,4 +67,5 @@ TEST_F(PieceOpsTest, AHandlerMayAnswerAfterInvokeReturned) {
 }
 
 }  // namespace
+}  // namespace piece_ops_test
 }  // namespace vuro

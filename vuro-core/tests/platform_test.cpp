@@ -5,6 +5,7 @@
 #include "vuro/base/log.hpp"
 
 namespace vuro::testing {
+namespace platform_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -125,4 +126,5 @@ TEST_F(PlatformTest, ContextMenuLookupWalksUpAndPrefersProviders) {
 }
 
 }  // namespace
+}  // namespace platform_test
 }  // namespace vuro::testing

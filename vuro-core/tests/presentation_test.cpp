@@ -13,15 +13,13 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace presentation_test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct CountingWaker {
-    int wakes = 0;
-    void wake() { ++wakes; }
-};
+using testing::CountingWaker;
 
 PresentSpec dialog(std::string title) {
     return {PresentSpec::Dialog{std::move(title), {{"Cancel", 1}, {"OK", 0}}, std::nullopt}};
@@ -163,4 +161,5 @@ TEST(PresentationIdsTest, EachThreadCountsItsRequestsFromOne) {
 }
 
 }  // namespace
+}  // namespace presentation_test
 }  // namespace vuro

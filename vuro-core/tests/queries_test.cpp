@@ -6,6 +6,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro::testing {
+namespace queries_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -141,4 +142,5 @@ TEST_F(QueriesTest, DismissTrackedElementIsGatedByANativeNode) {
 }
 
 }  // namespace
+}  // namespace queries_test
 }  // namespace vuro::testing

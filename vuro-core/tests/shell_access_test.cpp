@@ -5,6 +5,7 @@
 #include "vuro/core/toolbar.hpp"
 
 namespace vuro {
+namespace shell_access_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -35,4 +36,5 @@ TEST_F(ShellAccessTest, SharingAnswersAndIgnoresAMissingAnchor) {
 }
 
 }  // namespace
+}  // namespace shell_access_test
 }  // namespace vuro

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace vuro {
+namespace size_class_test {
 namespace {
 
 TEST(SizeClassTest, EachBoundBelongsToTheHigherClass) {
@@ -35,4 +36,5 @@ TEST(SizeClassTest, DebugFormNamesTheTypeFieldsAndClasses) {
 }
 
 }  // namespace
+}  // namespace size_class_test
 }  // namespace vuro

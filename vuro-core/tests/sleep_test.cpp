@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "vuro/reactive/post.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace sleep_test {
 namespace {
 
-struct CountingWaker {
-    int wakes = 0;
-    void wake() { ++wakes; }
-};
+using testing::CountingWaker;
 
 // What the delayed poster was given; run at once by the test (the poster's
 // wait is not what is tested).
@@ -66,4 +65,5 @@ TEST_F(SleepTest, ASleepDroppedBeforeItsFireWakesHarmlessly) {
 }
 
 }  // namespace
+}  // namespace sleep_test
 }  // namespace vuro

@@ -9,6 +9,7 @@
 #include "vuro/reactive/owner.hpp"
 
 namespace vuro {
+namespace status_and_share_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -81,4 +82,5 @@ TEST_F(ShareTest, EachShareReplacesThePreviousSharesActions) {
 }
 
 }  // namespace
+}  // namespace status_and_share_test
 }  // namespace vuro

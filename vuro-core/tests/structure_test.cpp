@@ -5,6 +5,7 @@
 #include "vuro/base/panic.hpp"
 
 namespace vuro::testing {
+namespace structure_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -231,4 +232,5 @@ TEST_F(StructureTest, RemovalFindsEveryListingOfTheNode) {
 }
 
 }  // namespace
+}  // namespace structure_test
 }  // namespace vuro::testing

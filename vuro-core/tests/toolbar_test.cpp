@@ -14,6 +14,7 @@
 #include "vuro/reactive/batch.hpp"
 
 namespace vuro {
+namespace toolbar_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -287,4 +288,5 @@ TEST_F(ToolbarTest, ScriptedTextIsPushedFirstAndForgettingAHostDropsItsState) {
 }
 
 }  // namespace
+}  // namespace toolbar_test
 }  // namespace vuro

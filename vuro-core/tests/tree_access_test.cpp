@@ -12,6 +12,7 @@
 #include "host_fixture.hpp"
 
 namespace vuro {
+namespace tree_access_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -252,4 +253,5 @@ TEST_F(TreeAccessTest, AccessorsMapOntoTheHostOperations) {
 }
 
 }  // namespace
+}  // namespace tree_access_test
 }  // namespace vuro

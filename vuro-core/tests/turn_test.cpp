@@ -17,6 +17,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro {
+namespace turn_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -148,4 +149,5 @@ TEST_F(TurnTest, ServiceActionsWithoutAServiceAreDroppedAndMenuActionsWarn) {
 }
 
 }  // namespace
+}  // namespace turn_test
 }  // namespace vuro

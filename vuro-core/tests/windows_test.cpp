@@ -15,10 +15,12 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
+namespace windows_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -44,7 +46,9 @@ protected:
         services.about_opener.replace({});
         env.set("VURO_DATA_DIR", dir.path().string());
         main = tree_root_node();
-        app_window_register_main(main, reactive_root_owner());
+        // An owner of its own: closing the main window disposes it, and the
+        // root owner must outlive this test for the tests after it.
+        app_window_register_main(main, reactive_owner_new());
     }
     ~WindowsTest() override {
         tree_core_state().windows.borrow_mut()->clear();
@@ -313,4 +317,5 @@ TEST_F(WindowsTest, RegistrationsOfferTheirStandardCommandsOnce) {
 }
 
 }  // namespace
+}  // namespace windows_test
 }  // namespace vuro

@@ -14,6 +14,7 @@
 #include "vuro/localization/localized_message.hpp"
 
 namespace vuro {
+namespace catalog_test {
 namespace {
 
 using testing::on_fresh_locale_thread;
@@ -181,4 +182,5 @@ TEST(FrameworkCatalog, LookupsByLocale) {
 }
 
 }  // namespace
+}  // namespace catalog_test
 }  // namespace vuro

@@ -10,6 +10,7 @@
 #include "vuro/localization/locale.hpp"
 
 namespace vuro {
+namespace date_label_test {
 namespace {
 
 using testing::on_fresh_locale_thread;
@@ -72,4 +73,5 @@ TEST(DateLabel, OneFormatterPerLocaleAndStyle) {
 }
 
 }  // namespace
+}  // namespace date_label_test
 }  // namespace vuro

@@ -6,6 +6,7 @@
 #include "fluent_test_support.hpp"
 
 namespace vuro::fluent {
+namespace fluent_resolver_test {
 namespace {
 
 using testing::bundle_of;
@@ -148,4 +149,5 @@ TEST(FluentArgs, LaterNameReplacesEarlierValue) {
 }
 
 }  // namespace
+}  // namespace fluent_resolver_test
 }  // namespace vuro::fluent

@@ -5,6 +5,7 @@
 #include "fluent_test_support.hpp"
 
 namespace vuro::fluent {
+namespace fluent_syntax_test {
 namespace {
 
 using testing::bundle_of;
@@ -169,4 +170,5 @@ TEST(FluentBundle, FirstDefinitionWins) {
 }
 
 }  // namespace
+}  // namespace fluent_syntax_test
 }  // namespace vuro::fluent

@@ -9,6 +9,7 @@
 #include "vuro/reactive/effect.hpp"
 
 namespace vuro {
+namespace locale_choice_test {
 namespace {
 
 using testing::on_fresh_locale_thread;
@@ -147,4 +148,5 @@ TEST(LocaleChoice, InstallingAgainReplacesTheAppCatalog) {
 }
 
 }  // namespace
+}  // namespace locale_choice_test
 }  // namespace vuro

@@ -10,6 +10,7 @@
 #include "vuro/reactive/effect.hpp"
 
 namespace vuro {
+namespace lookup_test {
 namespace {
 
 using testing::on_fresh_locale_thread;
@@ -156,4 +157,5 @@ TEST(Lookup, FrameworkKeyAccessors) {
 }
 
 }  // namespace
+}  // namespace lookup_test
 }  // namespace vuro

@@ -7,6 +7,7 @@
 #include "fluent_test_support.hpp"
 
 namespace vuro::fluent {
+namespace number_datetime_test {
 namespace {
 
 using testing::bundle_of;
@@ -185,4 +186,5 @@ TEST(DateTimeFunction, TextInTheBundleLocale) {
 }
 
 }  // namespace
+}  // namespace number_datetime_test
 }  // namespace vuro::fluent

@@ -5,6 +5,7 @@
 
 #include "support.hpp"
 
+namespace model_registry_test {
 namespace {
 
 using namespace vuro;
@@ -189,3 +190,4 @@ TEST(ModelRegistry, ScopedOriginsNestAndComeBackAfterAStop) {
 }
 
 }  // namespace
+}  // namespace model_registry_test

@@ -25,6 +25,7 @@ struct KeyInternerProbe {
 
 }  // namespace vuro
 
+namespace record_key_test {
 namespace {
 
 using namespace vuro;
@@ -108,3 +109,4 @@ TEST(KeyInterner, APoisonedLockStopsEveryLaterUseOfInternedKeys) {
 }
 
 }  // namespace
+}  // namespace record_key_test

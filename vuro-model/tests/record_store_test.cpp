@@ -6,6 +6,7 @@
 
 #include "support.hpp"
 
+namespace record_store_test {
 namespace {
 
 using namespace vuro;
@@ -142,3 +143,4 @@ TEST(SqlValues, RowValuesDifferByKindAndValue) {
 }
 
 }  // namespace
+}  // namespace record_store_test

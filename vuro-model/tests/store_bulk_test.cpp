@@ -6,6 +6,7 @@
 
 #include "support.hpp"
 
+namespace store_bulk_test {
 namespace {
 
 using namespace vuro;
@@ -155,3 +156,4 @@ TEST(BatchWrites, ClearEmptiesWithoutMovingTheRevision) {
 }
 
 }  // namespace
+}  // namespace store_bulk_test

@@ -6,6 +6,7 @@
 
 #include "support.hpp"
 
+namespace store_mutation_test {
 namespace {
 
 using namespace vuro;
@@ -239,3 +240,4 @@ TEST(Poisoning, AStopInsideAWritePoisonsTheStoreForEveryLaterUse) {
 }
 
 }  // namespace
+}  // namespace store_mutation_test

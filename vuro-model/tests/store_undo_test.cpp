@@ -5,6 +5,7 @@
 
 #include "support.hpp"
 
+namespace store_undo_test {
 namespace {
 
 using namespace vuro;
@@ -173,3 +174,4 @@ TEST(UndoHandlers, RegisteredHandlersReplayARecordedRemoval) {
 }
 
 }  // namespace
+}  // namespace store_undo_test

@@ -5,6 +5,7 @@
 
 #include "support.hpp"
 
+namespace undo_history_test {
 namespace {
 
 using namespace vuro;
@@ -169,3 +170,4 @@ TEST(UndoHistory, ReleasingTheLastReferenceDetachesTheHistory) {
 }
 
 }  // namespace
+}  // namespace undo_history_test

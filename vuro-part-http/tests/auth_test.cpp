@@ -5,6 +5,7 @@
 #include <regex>
 
 namespace vuro::http {
+namespace auth_test {
 namespace {
 
 using Kind = AuthScheme::Kind;
@@ -193,4 +194,5 @@ TEST(AuthCache, RemembersOneAnswerPerOriginAndRealm) {
 }
 
 }  // namespace
+}  // namespace auth_test
 }  // namespace vuro::http

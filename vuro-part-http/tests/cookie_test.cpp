@@ -16,6 +16,7 @@
 #include "vuro/http/http_date.hpp"
 
 namespace vuro::http {
+namespace cookie_test {
 namespace {
 
 using namespace std::chrono;
@@ -303,4 +304,5 @@ TEST(CookieJar, EachUnreadableFileIsMovedAsideUnderItsOwnName) {
 }
 
 }  // namespace
+}  // namespace cookie_test
 }  // namespace vuro::http

@@ -25,6 +25,7 @@
 #include "vuro/http/transport_slot.hpp"
 
 namespace vuro::http {
+namespace curl_transport_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -491,4 +492,5 @@ TEST_F(TlsFixture, AClientCertificateFromAPfxIsPresented) {
 }
 
 }  // namespace
+}  // namespace curl_transport_test
 }  // namespace vuro::http

@@ -7,6 +7,7 @@
 #include "vuro/http/exchange.hpp"
 
 namespace vuro::http {
+namespace exchange_engine_test {
 namespace {
 
 using testing::FakeTransport;
@@ -135,4 +136,5 @@ TEST_F(EngineFixture, ATransportThatEndsInsideTheStartHasItsHandleCancelled) {
 }
 
 }  // namespace
+}  // namespace exchange_engine_test
 }  // namespace vuro::http

@@ -12,6 +12,7 @@
 #include "vuro/http/validators.hpp"
 
 namespace vuro::http {
+namespace exchange_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -393,4 +394,5 @@ INSTANTIATE_TEST_SUITE_P(Networks, ExchangeTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace exchange_test
 }  // namespace vuro::http

@@ -5,6 +5,7 @@
 #include "vuro/http/headers.hpp"
 
 namespace vuro::http {
+namespace headers_body_test {
 namespace {
 
 TEST(Headers, NamesCompareByAsciiCaseOnly) {
@@ -70,4 +71,5 @@ TEST(Digest, HexOfSha256AndMd5ByName) {
 }
 
 }  // namespace
+}  // namespace headers_body_test
 }  // namespace vuro::http

@@ -7,6 +7,7 @@
 #include "vuro/http/transport_slot.hpp"
 
 namespace vuro::http {
+namespace metering_selection_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -257,4 +258,5 @@ TEST(HttpClient, WithoutATransportItUsesThePlatformTransport) {
 }
 
 }  // namespace
+}  // namespace metering_selection_test
 }  // namespace vuro::http

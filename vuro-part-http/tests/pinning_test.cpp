@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 
 namespace vuro::http {
+namespace pinning_test {
 namespace {
 
 // A self-signed certificate for `key`; version 0 leaves out the explicit
@@ -98,4 +99,5 @@ TEST(Pinning, DecidesServerTrustFromTheApplyingPins) {
 }
 
 }  // namespace
+}  // namespace pinning_test
 }  // namespace vuro::http

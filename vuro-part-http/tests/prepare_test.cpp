@@ -11,6 +11,7 @@
 #include <fstream>
 
 namespace vuro::http {
+namespace prepare_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -236,4 +237,5 @@ TEST(PrepareRequest, MethodNamesBodiesAndTimeLimitsPassThrough) {
 }
 
 }  // namespace
+}  // namespace prepare_test
 }  // namespace vuro::http

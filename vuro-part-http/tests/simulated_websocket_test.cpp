@@ -4,6 +4,7 @@
 #include "vuro/http/simulation.hpp"
 
 namespace vuro::http {
+namespace simulated_websocket_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -160,4 +161,5 @@ TEST_F(WebSocketFixture, HoldDelaysTheOpeningUntilItsDeadline) {
 }
 
 }  // namespace
+}  // namespace simulated_websocket_test
 }  // namespace vuro::http

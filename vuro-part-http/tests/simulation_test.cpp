@@ -12,6 +12,7 @@
 #include "vuro/base/panic.hpp"
 
 namespace vuro::http {
+namespace simulation_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -325,4 +326,5 @@ TEST(SimulationDefaultClock, DeliversOnTheTimerThread) {
 }
 
 }  // namespace
+}  // namespace simulation_test
 }  // namespace vuro::http

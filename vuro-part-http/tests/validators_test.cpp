@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vuro::http {
+namespace validators_test {
 namespace {
 
 HttpRequest request_with(HttpMethod method, HeaderList headers) {
@@ -106,4 +107,5 @@ TEST(HttpErrorDisplay, UsesTheFixedTexts) {
 }
 
 }  // namespace
+}  // namespace validators_test
 }  // namespace vuro::http

@@ -16,6 +16,7 @@
 #include "vuro/http/curl_transport.hpp"
 
 namespace vuro::http {
+namespace websocket_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -193,4 +194,5 @@ TEST(PlatformWebSocket, ASecureServerWithAnUntrustedCertificateIsRefused) {
 }
 
 }  // namespace
+}  // namespace websocket_test
 }  // namespace vuro::http

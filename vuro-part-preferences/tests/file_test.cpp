@@ -12,6 +12,7 @@
 #include "vuro/reactive/batch.hpp"
 
 namespace vuro {
+namespace file_test {
 namespace {
 
 using testing::PrefsFileTest;
@@ -165,4 +166,5 @@ TEST_F(PrefsFileTest, Location) {
 }
 
 }  // namespace
+}  // namespace file_test
 }  // namespace vuro

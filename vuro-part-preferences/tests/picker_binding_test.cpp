@@ -9,6 +9,7 @@
 #include "vuro/reactive/owner.hpp"
 
 namespace vuro {
+namespace picker_binding_test {
 namespace {
 
 using testing::on_fresh_thread;
@@ -69,4 +70,5 @@ TEST_F(PickerBinding, StopsWithItsOwner) {
 }
 
 }  // namespace
+}  // namespace picker_binding_test
 }  // namespace vuro

@@ -12,6 +12,7 @@
 #include "vuro/reactive/effect.hpp"
 
 namespace vuro {
+namespace typed_test {
 namespace {
 
 using testing::on_fresh_thread;
@@ -204,4 +205,5 @@ TEST_F(TypedPrefs, InstalledStoreServesAndRefusalsAreLogged) {
 }
 
 }  // namespace
+}  // namespace typed_test
 }  // namespace vuro

@@ -7,6 +7,7 @@
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/sql_values.hpp"
 
+namespace connection_test {
 namespace {
 
 using namespace persist_test;
@@ -203,3 +204,4 @@ TEST(Connection, TraceReportsStatementTextsWithoutBoundValues) {
 }
 
 }  // namespace
+}  // namespace connection_test

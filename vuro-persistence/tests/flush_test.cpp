@@ -5,6 +5,7 @@
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/live_query.hpp"
 
+namespace flush_test {
 namespace {
 
 using namespace persist_test;
@@ -173,3 +174,4 @@ TEST(Flush, RefreshPassesStopAfterSixteen) {
 }
 
 }  // namespace
+}  // namespace flush_test

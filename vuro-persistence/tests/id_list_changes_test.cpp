@@ -2,6 +2,7 @@
 
 #include "vuro/persistence/id_list_changes.hpp"
 
+namespace id_list_changes_test {
 namespace {
 
 namespace vp = vuro::persist;
@@ -36,3 +37,4 @@ TEST(IdListChanges, StepsFromOldToNew) {
 }
 
 }  // namespace
+}  // namespace id_list_changes_test

@@ -3,6 +3,7 @@
 #include "support.hpp"
 #include "vuro/persistence/link_cache.hpp"
 
+namespace link_cache_test {
 namespace {
 
 using namespace persist_test;
@@ -58,3 +59,4 @@ TEST(LinkCache, ForgettingARecordOrAStoreTakesOnlyItsEntries) {
 }
 
 }  // namespace
+}  // namespace link_cache_test

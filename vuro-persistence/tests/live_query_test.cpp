@@ -5,6 +5,7 @@
 #include "vuro/persistence/live_query.hpp"
 #include "vuro/persistence/live_query_refresh.hpp"
 
+namespace live_query_test {
 namespace {
 
 using namespace persist_test;
@@ -135,3 +136,4 @@ TEST(LiveQuery, ItsSignalsGoWithIt) {
 }
 
 }  // namespace
+}  // namespace live_query_test

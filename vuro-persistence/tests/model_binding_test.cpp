@@ -7,6 +7,7 @@
 #include "vuro/persistence/file_table.hpp"
 #include "vuro/persistence/row_readers.hpp"
 
+namespace model_binding_test {
 namespace {
 
 using namespace persist_test;
@@ -152,3 +153,4 @@ TEST(RowReaders, ReadWhatTheyExpectAndLeaveTheRest) {
 }
 
 }  // namespace
+}  // namespace model_binding_test

@@ -3,6 +3,7 @@
 #include "support.hpp"
 #include "vuro/persistence/pending_filters.hpp"
 
+namespace pending_filters_test {
 namespace {
 
 using namespace persist_test;
@@ -46,3 +47,4 @@ TEST(PendingFilters, NewAndCleanIdsAreUnknownAndNotPendingInAnyWay) {
 }
 
 }  // namespace
+}  // namespace pending_filters_test

@@ -3,6 +3,7 @@
 #include "support.hpp"
 #include "vuro/persistence/query_context.hpp"
 
+namespace query_context_test {
 namespace {
 
 using namespace persist_test;
@@ -102,3 +103,4 @@ TEST(QueryContext, NamedRowReadsTheFirstColumnOfANameAfterTheKey) {
 }
 
 }  // namespace
+}  // namespace query_context_test

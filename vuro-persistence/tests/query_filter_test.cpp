@@ -7,6 +7,7 @@
 #include "vuro/persistence/filter_eval.hpp"
 #include "vuro/persistence/query_filter.hpp"
 
+namespace query_filter_test {
 namespace {
 
 namespace vp = vuro::persist;
@@ -133,3 +134,4 @@ TEST(FilterEval, ThreeValuedLogicOverRows) {
 }
 
 }  // namespace
+}  // namespace query_filter_test

@@ -8,6 +8,7 @@
 #include "vuro/persistence/query_sql.hpp"
 #include "vuro/persistence/row_readers.hpp"
 
+namespace query_sql_test {
 namespace {
 
 using namespace persist_test;
@@ -273,3 +274,4 @@ TEST_F(Agreement, RandomFilters) {
 }
 
 }  // namespace
+}  // namespace query_sql_test

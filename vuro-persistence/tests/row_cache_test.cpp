@@ -4,6 +4,7 @@
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/row_cache.hpp"
 
+namespace row_cache_test {
 namespace {
 
 using namespace persist_test;
@@ -103,3 +104,4 @@ TEST(RowCache, AFailingLoadLeavesTheStoreAsItWas) {
 }
 
 }  // namespace
+}  // namespace row_cache_test

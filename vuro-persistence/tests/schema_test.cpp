@@ -8,6 +8,7 @@
 #include "vuro/persistence/schema_table.hpp"
 #include "vuro/persistence/table_apply.hpp"
 
+namespace schema_test {
 namespace {
 
 using namespace persist_test;
@@ -248,3 +249,4 @@ TEST(IndexPlan, ColumnsOfRelationsJoinTheMarkedOnesInColumnOrder) {
 }
 
 }  // namespace
+}  // namespace schema_test

@@ -3,6 +3,7 @@
 #include "support.hpp"
 #include "vuro/persistence/sql_fragments.hpp"
 
+namespace sql_fragments_test {
 namespace {
 
 using namespace persist_test;
@@ -36,3 +37,4 @@ TEST(SqlFragments, RowsReadNullPastTheirEnd) {
 }
 
 }  // namespace
+}  // namespace sql_fragments_test

@@ -4,6 +4,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/persistence/table_apply.hpp"
 
+namespace table_sync_test {
 namespace {
 
 using namespace persist_test;
@@ -343,3 +344,4 @@ TEST(TableApply, FullTextLeftoversAreDroppedOnAnyApply) {
 }
 
 }  // namespace
+}  // namespace table_sync_test

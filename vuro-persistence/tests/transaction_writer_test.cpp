@@ -6,6 +6,7 @@
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/transaction_writer.hpp"
 
+namespace transaction_writer_test {
 namespace {
 
 using namespace persist_test;
@@ -301,3 +302,4 @@ TEST(TransactionObserver, MergesKindsPerRecord) {
 }
 
 }  // namespace
+}  // namespace transaction_writer_test

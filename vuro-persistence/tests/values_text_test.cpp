@@ -8,6 +8,7 @@
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
 
+namespace values_text_test {
 namespace {
 
 namespace vp = vuro::persist;
@@ -113,3 +114,4 @@ TEST(SqlText, ColumnDefinitions) {
 }
 
 }  // namespace
+}  // namespace values_text_test

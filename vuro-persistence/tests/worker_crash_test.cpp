@@ -14,6 +14,7 @@
 #include "library_fixture.hpp"
 #include "vuro/persistence/database_worker.hpp"
 
+namespace worker_crash_test {
 namespace {
 
 using namespace persist_test;
@@ -107,3 +108,4 @@ TEST(WorkerCrash, KilledWritersLeaveIntactFilesWithEveryAcknowledgedBatch) {
 }
 
 }  // namespace
+}  // namespace worker_crash_test

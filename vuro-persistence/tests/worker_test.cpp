@@ -11,6 +11,7 @@
 #include "vuro/persistence/database_worker.hpp"
 #include "vuro/persistence/relations.hpp"
 
+namespace worker_test {
 namespace {
 
 using namespace persist_test;
@@ -204,7 +205,9 @@ TEST(DatabaseWorker, QueuedJobsStillRunWhenTheLastHandleGoes) {
 }
 
 }  // namespace
+}  // namespace worker_test
 
+namespace worker_test {
 namespace {
 
 // Admits or refuses writes, records what it is shown, and can leave an edit
@@ -262,3 +265,4 @@ TEST(WorkerWrite, TheObserverAdmitsSeesAndIsAnsweredAfterTheCommit) {
 }
 
 }  // namespace
+}  // namespace worker_test

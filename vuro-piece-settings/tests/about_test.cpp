@@ -9,6 +9,7 @@
 #include "vuro/settings/settings_window.hpp"
 
 namespace vuro::settings::testing {
+namespace about_test {
 namespace {
 
 using AboutTest = SettingsTest;
@@ -117,4 +118,5 @@ TEST_F(AboutTest, StoredPathsNameTheAboutPage) {
 }
 
 }  // namespace
+}  // namespace about_test
 }  // namespace vuro::settings::testing

@@ -5,6 +5,7 @@
 #include "vuro/settings/build_utilities.hpp"
 
 namespace vuro::settings::testing {
+namespace build_utilities_test {
 namespace {
 
 using BuildUtilitiesTest = SettingsTest;
@@ -54,4 +55,5 @@ TEST_F(BuildUtilitiesTest, APagesContentIsBuiltUnderItAndItsItemsLeaveWithItsOwn
 }
 
 }  // namespace
+}  // namespace build_utilities_test
 }  // namespace vuro::settings::testing

@@ -6,6 +6,7 @@
 #include "vuro/toolkit/renderer_registry.hpp"
 
 namespace vuro::settings::testing {
+namespace card_test {
 namespace {
 
 struct Sized {
@@ -122,4 +123,5 @@ TEST_F(CardTest, RendererCreatesUpdatesAndMeasuresTheNativeCard) {
 }
 
 }  // namespace
+}  // namespace card_test
 }  // namespace vuro::settings::testing

@@ -10,6 +10,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro::settings::testing {
+namespace general_test {
 namespace {
 
 const LanguageList kLanguages{{"en", "English"}, {"fr", "Français"}};
@@ -86,4 +87,5 @@ TEST_F(GeneralTest, LanguageRowOffersSystemFirstAndPickingALanguageRetitlesThePa
 }
 
 }  // namespace
+}  // namespace general_test
 }  // namespace vuro::settings::testing

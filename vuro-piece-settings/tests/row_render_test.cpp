@@ -9,6 +9,7 @@
 #include "vuro/settings/settings_ids.hpp"
 
 namespace vuro::settings::testing {
+namespace row_render_test {
 namespace {
 
 class RowRenderTest : public SettingsTest {
@@ -107,4 +108,5 @@ TEST_F(RowRenderTest, AConfirmedActionRunsOnlyWhenTheConfirmingButtonIsChosen) {
 }
 
 }  // namespace
+}  // namespace row_render_test
 }  // namespace vuro::settings::testing

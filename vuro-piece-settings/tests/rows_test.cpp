@@ -6,6 +6,7 @@
 #include "vuro/settings/settings_row.hpp"
 
 namespace vuro::settings::testing {
+namespace rows_test {
 namespace {
 
 constexpr PrefKey<bool> kFlag{"test.flag", [] { return false; }};
@@ -88,4 +89,5 @@ TEST_F(RowsTest, TextRowWritesWhatIsTyped) {
 }
 
 }  // namespace
+}  // namespace rows_test
 }  // namespace vuro::settings::testing

@@ -7,6 +7,7 @@
 #include "vuro/settings/settings_window.hpp"
 
 namespace vuro::settings::testing {
+namespace surface_test {
 namespace {
 
 SettingsSection section(std::string id, std::int32_t order = 0) {
@@ -142,4 +143,5 @@ TEST_F(SurfaceTest, NavigationPiecesReachTheInstalledSurfacesPagesByRoute) {
 }
 
 }  // namespace
+}  // namespace surface_test
 }  // namespace vuro::settings::testing

@@ -8,6 +8,7 @@
 #include "vuro/webview/blocked_flush.hpp"
 #include "posted_work.hpp"
 
+namespace blocked_backlog_test {
 namespace {
 
 using namespace vuro::webview;
@@ -106,3 +107,4 @@ TEST(BlockedLoadFlush, ReportsBatchesBetweenSleeps) {
 }
 
 }  // namespace
+}  // namespace blocked_backlog_test

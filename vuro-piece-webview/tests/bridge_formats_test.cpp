@@ -4,6 +4,7 @@
 
 #include "vuro/webview/bridge_formats.hpp"
 
+namespace bridge_formats_test {
 namespace {
 
 using namespace vuro::webview;
@@ -105,3 +106,4 @@ TEST(BridgeFormats, ResourceKindNamesFollowTheirNumbers) {
 }
 
 }  // namespace
+}  // namespace bridge_formats_test

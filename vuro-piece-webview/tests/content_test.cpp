@@ -11,6 +11,7 @@
 #include "vuro/webview/page_bridge.hpp"
 #include "vuro/webview/script_text.hpp"
 
+namespace content_test {
 namespace {
 
 using namespace vuro::webview;
@@ -153,3 +154,4 @@ TEST(ContentFilter, ResourceContextsMapToKinds) {
 }
 
 }  // namespace
+}  // namespace content_test

@@ -12,6 +12,7 @@
 #include "vuro/webview/fake_host.hpp"
 #include "vuro/webview/host_callbacks.hpp"
 
+namespace download_targets_test {
 namespace {
 
 using namespace vuro::webview;
@@ -230,3 +231,4 @@ TEST(Browsing, SchemesThatStayInTheView) {
 }
 
 }  // namespace
+}  // namespace download_targets_test

@@ -2,6 +2,7 @@
 
 #include "vuro/webview/eval_reply.hpp"
 
+namespace eval_reply_test {
 namespace {
 
 using namespace vuro::webview;
@@ -35,3 +36,4 @@ TEST(EvalReply, FramingDecodes) {
 }
 
 }  // namespace
+}  // namespace eval_reply_test

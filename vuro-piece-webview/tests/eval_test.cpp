@@ -13,6 +13,7 @@
 #include "vuro/webview/web_command.hpp"
 #include "view_tree.hpp"
 
+namespace eval_test {
 namespace {
 
 using namespace vuro;
@@ -179,3 +180,4 @@ TEST_F(EvalFixture, PageDataRequestsAreSentAsTheyAreWithTheirOwnId) {
 }
 
 }  // namespace
+}  // namespace eval_test

@@ -12,6 +12,7 @@
 #include "vuro/webview/command_channel.hpp"
 #include "view_tree.hpp"
 
+namespace outside_test {
 namespace {
 
 using namespace vuro;
@@ -56,3 +57,4 @@ TEST_F(OutsideFixture, ADownloadedProgramIsShownInItsFolderNotRun) {
 }
 
 }  // namespace
+}  // namespace outside_test

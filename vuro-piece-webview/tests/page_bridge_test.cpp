@@ -5,6 +5,7 @@
 
 #include "vuro/webview/page_bridge.hpp"
 
+namespace page_bridge_test {
 namespace {
 
 using namespace vuro::webview;
@@ -58,3 +59,4 @@ TEST(PageBridge, IllFormedTextIsRepaired) {
 }
 
 }  // namespace
+}  // namespace page_bridge_test

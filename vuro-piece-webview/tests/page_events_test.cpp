@@ -10,6 +10,7 @@
 #include "vuro/webview/eval.hpp"
 #include "vuro/webview/page_events.hpp"
 
+namespace page_events_test {
 namespace {
 
 using namespace vuro;
@@ -160,3 +161,4 @@ TEST_F(PageEventsFixture, StateReportsReachTheBindingOncePerBurst) {
 }
 
 }  // namespace
+}  // namespace page_events_test

@@ -2,6 +2,7 @@
 
 #include "vuro/webview/prompt_formats.hpp"
 
+namespace prompt_formats_test {
 namespace {
 
 using namespace vuro::webview;
@@ -75,3 +76,4 @@ TEST(PromptFormats, Notices) {
 }
 
 }  // namespace
+}  // namespace prompt_formats_test

@@ -9,6 +9,7 @@
 #include "vuro/core/presentation.hpp"
 #include "vuro/webview/prompts.hpp"
 
+namespace prompts_test {
 namespace {
 
 using namespace vuro;
@@ -106,3 +107,4 @@ TEST(Notices, ReachOnlyTheirHandler) {
 }
 
 }  // namespace
+}  // namespace prompts_test

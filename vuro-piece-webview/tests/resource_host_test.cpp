@@ -7,6 +7,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/webview/resource_host.hpp"
 
+namespace resource_host_test {
 namespace {
 
 using namespace vuro::webview;
@@ -210,3 +211,4 @@ TEST(ResourceHost, ByteRangesOfATenByteBody) {
 }
 
 }  // namespace
+}  // namespace resource_host_test

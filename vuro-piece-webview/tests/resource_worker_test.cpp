@@ -9,6 +9,7 @@
 #include "vuro/webview/resource_host.hpp"
 #include "vuro/webview/resource_worker.h"
 
+namespace resource_worker_test {
 namespace {
 
 using namespace vuro::webview;
@@ -103,3 +104,4 @@ TEST(ResourceWorker, FourHandlersRunAtOnce) {
 }
 
 }  // namespace
+}  // namespace resource_worker_test

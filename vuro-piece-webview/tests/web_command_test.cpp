@@ -8,6 +8,7 @@
 #include "vuro/webview/host_callbacks.hpp"
 #include "vuro/webview/web_command.hpp"
 
+namespace web_command_test {
 namespace {
 
 using namespace vuro::webview;
@@ -127,3 +128,4 @@ TEST_F(HostFixture, UnknownOrDestroyedViewsReportNothing) {
 }
 
 }  // namespace
+}  // namespace web_command_test

@@ -16,6 +16,7 @@
 #include "vuro/webview/fake_host.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 
+namespace web_view_piece_test {
 namespace {
 
 using namespace vuro;
@@ -184,3 +185,4 @@ TEST_F(MountFixture, AHostedPrivateViewIsMountedBlankAndRefusesEvaluation) {
 }
 
 }  // namespace
+}  // namespace web_view_piece_test

@@ -5,6 +5,7 @@
 #include "vuro/pieces/navigation/nav_scope.hpp"
 
 namespace vuro::pieces {
+namespace back_actions_test {
 namespace {
 
 struct RecordingGate final : NavGate {
@@ -64,4 +65,5 @@ TEST_F(BackActionsTest, ClearingADisposedSelectionDoesNothing) {
 }
 
 }  // namespace
+}  // namespace back_actions_test
 }  // namespace vuro::pieces

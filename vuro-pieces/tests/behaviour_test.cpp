@@ -13,6 +13,7 @@
 #include "vuro/spec/key_capture.hpp"
 
 namespace vuro::pieces {
+namespace behaviour_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -231,4 +232,5 @@ TEST_F(BehaviourTest, ADisabledMenuRowNamesItsOpacityContainer) {
 }
 
 }  // namespace
+}  // namespace behaviour_test
 }  // namespace vuro::pieces

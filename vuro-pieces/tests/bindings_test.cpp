@@ -12,6 +12,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
+namespace bindings_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -183,4 +184,5 @@ TEST_F(BindingsTest, TextPairsResolveAsCalledSoOnlyATrackedCallerFollowsThem) {
 }
 
 }  // namespace
+}  // namespace bindings_test
 }  // namespace vuro::pieces

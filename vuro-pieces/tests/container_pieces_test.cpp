@@ -13,6 +13,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
+namespace container_pieces_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -173,4 +174,5 @@ TEST(CanvasCommandsTest, ListsEqualOnlyWhenEveryCommandAndNumberIs) {
 }
 
 }  // namespace
+}  // namespace container_pieces_test
 }  // namespace vuro::pieces

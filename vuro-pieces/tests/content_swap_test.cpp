@@ -9,6 +9,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces::testing {
+namespace content_swap_test {
 namespace {
 
 class ContentSwapTest : public PiecesTest {
@@ -139,4 +140,5 @@ TEST_F(ContentSwapTest, SharedTextContentRebuildsOnANewTextOfTheSameCharacters) 
 }
 
 }  // namespace
+}  // namespace content_swap_test
 }  // namespace vuro::pieces::testing

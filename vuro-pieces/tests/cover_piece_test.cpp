@@ -7,6 +7,7 @@
 #include "vuro/pieces/navigation/cover_piece.hpp"
 
 namespace vuro::pieces {
+namespace cover_piece_test {
 namespace {
 
 using Section = std::optional<std::uint8_t>;
@@ -195,4 +196,5 @@ TEST_F(CoverPieceTest, ItTakesNoRoomAndLaysOutItsContentAtTheReportedSize) {
 }
 
 }  // namespace
+}  // namespace cover_piece_test
 }  // namespace vuro::pieces

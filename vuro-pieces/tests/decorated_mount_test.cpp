@@ -13,6 +13,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace vuro::pieces {
+namespace decorated_mount_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -234,4 +235,5 @@ TEST_F(MountTest, SidebarSymbolsAreHandedOnWithThePiecesNode) {
 }
 
 }  // namespace
+}  // namespace decorated_mount_test
 }  // namespace vuro::pieces

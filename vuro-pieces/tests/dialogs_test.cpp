@@ -10,6 +10,7 @@
 #include "vuro/pieces/menus/dialogs.hpp"
 
 namespace vuro::pieces {
+namespace dialogs_test {
 namespace {
 
 using testing::PiecesTest;
@@ -116,4 +117,5 @@ TEST_F(DialogsTest, ChooserTextsBecomeLocalPaths) {
 }
 
 }  // namespace
+}  // namespace dialogs_test
 }  // namespace vuro::pieces

@@ -8,15 +8,16 @@
 #include "vuro/pieces/tabs/document_tabs.hpp"
 
 namespace vuro::pieces {
+namespace document_tabs_test {
 namespace {
 
 using testing::PiecesTest;
 using Ids = std::vector<std::string>;
-using Selection = std::optional<std::string>;
+using SelectedTab = std::optional<std::string>;
 
 class DocumentTabsTest : public PiecesTest {
 protected:
-    DocumentTabs model(Ids ids, Selection selected) { return {signal(std::move(ids)), signal(std::move(selected))}; }
+    DocumentTabs model(Ids ids, SelectedTab selected) { return {signal(std::move(ids)), signal(std::move(selected))}; }
     // How many times an effect following both signals re-ran.
     int watch(const DocumentTabs& tabs) {
         with_owner(owner, [&] {
@@ -34,11 +35,11 @@ protected:
 TEST_F(DocumentTabsTest, RemovalRepairsTheSelection) {
     struct Case {
         Ids ids;
-        Selection selected;
+        SelectedTab selected;
         std::string removed;
         bool answer;
         Ids ids_after;
-        Selection selected_after;
+        SelectedTab selected_after;
     };
     const std::vector<Case> cases{
         {{"a", "b", "c"}, "b", "b", true, {"a", "c"}, "c"},
@@ -90,9 +91,9 @@ TEST_F(DocumentTabsTest, MovesTakeTheTargetPosition) {
 TEST_F(DocumentTabsTest, AdjacentSelectionWraps) {
     struct Case {
         Ids ids;
-        Selection selected;
+        SelectedTab selected;
         bool backward;
-        Selection after;
+        SelectedTab after;
     };
     const std::vector<Case> cases{
         {{"a", "b", "c"}, "c", false, "a"}, {{"a", "b", "c"}, "a", true, "c"},
@@ -113,4 +114,5 @@ TEST_F(DocumentTabsTest, AdjacentSelectionWraps) {
 }
 
 }  // namespace
+}  // namespace document_tabs_test
 }  // namespace vuro::pieces

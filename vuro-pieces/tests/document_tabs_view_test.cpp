@@ -17,6 +17,7 @@
 #include "vuro/pieces/tabs/visibility.hpp"
 
 namespace vuro::pieces {
+namespace document_tabs_view_test {
 namespace {
 
 using testing::Leaf;
@@ -320,4 +321,5 @@ TEST_F(DocumentTabsViewTest, VisibilityWritesOnChangeAndPlaceholdersKeepRefusedS
 }
 
 }  // namespace
+}  // namespace document_tabs_view_test
 }  // namespace vuro::pieces

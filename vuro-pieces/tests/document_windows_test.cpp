@@ -9,6 +9,7 @@
 #include "vuro/core/container_layouts.hpp"
 
 namespace vuro::pieces::testing {
+namespace document_windows_test {
 namespace {
 
 class DocumentWindowsTest : public PiecesTest {
@@ -48,4 +49,5 @@ TEST_F(DocumentWindowsTest, TitlesGoToTheFirstEntryOfAnIdOnly) {
 }
 
 }  // namespace
+}  // namespace document_windows_test
 }  // namespace vuro::pieces::testing

@@ -12,6 +12,7 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace vuro::pieces {
+namespace image_pieces_test {
 namespace {
 
 using testing::PiecesTest;
@@ -126,4 +127,5 @@ TEST(ImageSourceTest, SourcesAreTheSamePictureByNameOrByIdentity) {
 }
 
 }  // namespace
+}  // namespace image_pieces_test
 }  // namespace vuro::pieces

@@ -24,6 +24,7 @@
 #include "vuro/reactive/trigger.hpp"
 
 namespace vuro::pieces {
+namespace input_pieces_test {
 namespace {
 
 using testing::PiecesTest;
@@ -479,4 +480,5 @@ TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
 }
 
 }  // namespace
+}  // namespace input_pieces_test
 }  // namespace vuro::pieces

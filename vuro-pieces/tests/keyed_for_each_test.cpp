@@ -11,6 +11,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces::testing {
+namespace keyed_for_each_test {
 namespace {
 
 using Keys = std::vector<std::string>;
@@ -160,4 +161,5 @@ TEST(KeyHashTest, KeyFormsHashTheirByteForm) {
 }
 
 }  // namespace
+}  // namespace keyed_for_each_test
 }  // namespace vuro::pieces::testing

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace vuro::pieces {
+namespace keyed_lists_test {
 namespace {
 
 using Named = NamedId<std::uint64_t>;
@@ -57,4 +58,5 @@ TEST(KeyedListsTest, OptionalKeysFindAndPartition) {
 }
 
 }  // namespace
+}  // namespace keyed_lists_test
 }  // namespace vuro::pieces

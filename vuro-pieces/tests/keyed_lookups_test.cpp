@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace vuro::pieces {
+namespace keyed_lookups_test {
 namespace {
 
 struct Named {
@@ -70,4 +71,5 @@ TEST(KeyedLookupsTest, KeySetsAndRanges) {
 }
 
 }  // namespace
+}  // namespace keyed_lookups_test
 }  // namespace vuro::pieces

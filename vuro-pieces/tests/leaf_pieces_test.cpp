@@ -11,6 +11,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
+namespace leaf_pieces_test {
 namespace {
 
 using testing::PiecesTest;
@@ -158,4 +159,5 @@ TEST_F(LeafPiecesTest, SpacersAroundALabelInARowCentreIt) {
 }
 
 }  // namespace
+}  // namespace leaf_pieces_test
 }  // namespace vuro::pieces

@@ -7,6 +7,7 @@
 #include "vuro/core/lists.hpp"
 
 namespace vuro::pieces::testing {
+namespace list_piece_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -243,4 +244,5 @@ TEST(ListRowsTest, RowHeightAndFirstVisibleNumbers) {
 }
 
 }  // namespace
+}  // namespace list_piece_test
 }  // namespace vuro::pieces::testing

@@ -12,6 +12,7 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace vuro::pieces {
+namespace menu_popover_test {
 namespace {
 
 using testing::Leaf;
@@ -167,4 +168,5 @@ TEST_F(MenuPopoverTest, AMenuButtonBuildsItsMenuAtEachOpening) {
 }
 
 }  // namespace
+}  // namespace menu_popover_test
 }  // namespace vuro::pieces

@@ -11,6 +11,7 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace vuro::pieces {
+namespace modifier_nodes_test {
 namespace {
 
 using testing::Leaf;
@@ -159,4 +160,5 @@ TEST_F(ModifierNodesTest, ContainerHookAddsItsNodesOverThePiece) {
 }
 
 }  // namespace
+}  // namespace modifier_nodes_test
 }  // namespace vuro::pieces

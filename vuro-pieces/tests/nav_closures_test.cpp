@@ -9,6 +9,7 @@
 #include "vuro/pieces/navigation/nav_closures.hpp"
 
 namespace vuro::pieces {
+namespace nav_closures_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -102,4 +103,5 @@ TEST_F(NavClosuresTest, ContentBuiltInsideAnActivityFollowsIt) {
 }
 
 }  // namespace
+}  // namespace nav_closures_test
 }  // namespace vuro::pieces

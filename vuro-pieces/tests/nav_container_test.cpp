@@ -6,6 +6,7 @@
 #include "vuro/pieces/navigation/nav_row_pieces.hpp"
 
 namespace vuro::pieces {
+namespace nav_container_test {
 namespace {
 
 struct SignalGate final : NavGate {
@@ -145,4 +146,5 @@ TEST_F(NavContainerTest, ARowsViewHasItsOwnNavNodeOnlyWhereAsked) {
 }
 
 }  // namespace
+}  // namespace nav_container_test
 }  // namespace vuro::pieces

@@ -13,6 +13,7 @@
 #include "vuro/reactive/scope.hpp"
 
 namespace vuro::pieces {
+namespace nav_context_test {
 namespace {
 
 NavContext context_of(std::uint32_t node) {
@@ -169,4 +170,5 @@ TEST(NavScopeObject, Table) {
 }
 
 }  // namespace
+}  // namespace nav_context_test
 }  // namespace vuro::pieces

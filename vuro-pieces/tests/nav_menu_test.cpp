@@ -5,6 +5,7 @@
 #include "vuro/pieces/navigation/nav_menu.hpp"
 
 namespace vuro::pieces {
+namespace nav_menu_test {
 namespace {
 
 using Ids = std::vector<std::string>;
@@ -166,4 +167,5 @@ TEST_F(NavMenuTest, ATurnRunByTheGateMessageMayRefillTheRows) {
 }
 
 }  // namespace
+}  // namespace nav_menu_test
 }  // namespace vuro::pieces

@@ -3,6 +3,7 @@
 #include "vuro/pieces/navigation/nav_page.hpp"
 
 namespace vuro::pieces {
+namespace nav_page_test {
 namespace {
 
 class NavPageTest : public testing::PiecesTest {
@@ -43,4 +44,5 @@ TEST_F(NavPageTest, PendingCountSpeaksOnlyWhenItCrossesZero) {
 }
 
 }  // namespace
+}  // namespace nav_page_test
 }  // namespace vuro::pieces

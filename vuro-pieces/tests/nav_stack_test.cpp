@@ -5,6 +5,7 @@
 #include "vuro/pieces/navigation/nav_stack.hpp"
 
 namespace vuro::pieces {
+namespace nav_stack_test {
 namespace {
 
 using Routes = std::vector<std::string>;
@@ -191,4 +192,5 @@ TEST_F(NavStackTest, AnIsolatedNavigationKeepsInnerStacksApart) {
 }
 
 }  // namespace
+}  // namespace nav_stack_test
 }  // namespace vuro::pieces

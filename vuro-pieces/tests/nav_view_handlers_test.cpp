@@ -6,6 +6,7 @@
 #include "vuro/pieces/navigation/nav_view_handlers.hpp"
 
 namespace vuro::pieces {
+namespace nav_view_handlers_test {
 namespace {
 
 struct CountingGate final : NavGate {
@@ -142,4 +143,5 @@ TEST(TreeFlattenRows, ExpandedChildrenFollowTheirParentOneLevelDeeper) {
 }
 
 }  // namespace
+}  // namespace nav_view_handlers_test
 }  // namespace vuro::pieces

@@ -8,6 +8,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
+namespace node_handlers_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -93,4 +94,5 @@ TEST_F(NodeHandlersTest, ButtonPressRunsOnlyWhileEnabledAndWhileItsOwnerLives) {
 }
 
 }  // namespace
+}  // namespace node_handlers_test
 }  // namespace vuro::pieces

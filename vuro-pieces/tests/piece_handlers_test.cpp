@@ -10,6 +10,7 @@
 #include "vuro/pieces/navigation/navigation_handlers.hpp"
 
 namespace vuro::pieces {
+namespace piece_handlers_test {
 namespace {
 
 using testing::PiecesTest;
@@ -152,4 +153,5 @@ TEST_F(PieceHandlersTest, SidebarInputsReachTheCallbacksTheirSignalsHoldNow) {
 }
 
 }  // namespace
+}  // namespace piece_handlers_test
 }  // namespace vuro::pieces

@@ -10,6 +10,7 @@
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 
 namespace vuro::pieces {
+namespace piece_menus_test {
 namespace {
 
 using testing::PiecesTest;
@@ -138,4 +139,5 @@ TEST_F(PieceMenusTest, MenuBarReinstallsOnlyWhenItsShapeChanges) {
 }
 
 }  // namespace
+}  // namespace piece_menus_test
 }  // namespace vuro::pieces

@@ -10,6 +10,7 @@
 #include "vuro/pieces/structure/piece_sources.hpp"
 
 namespace vuro::pieces {
+namespace piece_sources_test {
 namespace {
 
 struct Nothing {
@@ -53,4 +54,5 @@ TEST(PieceSourcesTest, KeyLookupKeepsTheKeysOrderAndMarksMissingOnes) {
 }
 
 }  // namespace
+}  // namespace piece_sources_test
 }  // namespace vuro::pieces

@@ -7,6 +7,7 @@
 #include "vuro/pieces/navigation/route_switch.hpp"
 
 namespace vuro::pieces {
+namespace route_switch_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -234,4 +235,5 @@ TEST_F(RouteSwitchTest, PiecesInsideAPageSeeWhichDestinationTheyBuildFor) {
 }
 
 }  // namespace
+}  // namespace route_switch_test
 }  // namespace vuro::pieces

@@ -11,6 +11,7 @@
 #include "vuro/pieces/bindings/row_progress_ring.hpp"
 
 namespace vuro::pieces {
+namespace row_bindings_test {
 namespace {
 
 using testing::PiecesTest;
@@ -95,4 +96,5 @@ TEST_F(PiecesTest, TheNavMenuFlagIsSentOnceWhenFixedAndOnChangeWhenComputed) {
 }
 
 }  // namespace
+}  // namespace row_bindings_test
 }  // namespace vuro::pieces

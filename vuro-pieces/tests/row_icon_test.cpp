@@ -8,6 +8,7 @@
 #include "vuro/pieces/navigation/row_icon.hpp"
 
 namespace vuro::pieces {
+namespace row_icon_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,4 +48,5 @@ TEST_F(RowIconTest, SymbolsPassAndPathsStayInsideTheRoots) {
 }
 
 }  // namespace
+}  // namespace row_icon_test
 }  // namespace vuro::pieces

@@ -10,6 +10,7 @@
 #include "vuro/pieces/navigation/row_moves.hpp"
 
 namespace vuro::pieces {
+namespace row_moves_test {
 namespace {
 
 namespace m = nav_move_messages;
@@ -155,4 +156,5 @@ TEST(MoveGuards, CollectAndCallBackOnlyOnMoves) {
 }
 
 }  // namespace
+}  // namespace row_moves_test
 }  // namespace vuro::pieces

@@ -9,6 +9,7 @@
 #include "vuro/pieces/basic/sections.hpp"
 
 namespace vuro::pieces {
+namespace sections_test {
 namespace {
 
 using testing::Leaf;
@@ -71,4 +72,5 @@ TEST_F(SectionsTest, AViewThatStopsDropsTheRestUncalled) {
 }
 
 }  // namespace
+}  // namespace sections_test
 }  // namespace vuro::pieces

@@ -12,6 +12,7 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace vuro::pieces {
+namespace shape_piece_test {
 namespace {
 
 using testing::PiecesTest;
@@ -155,4 +156,5 @@ TEST_F(ShapePieceTest, AComputedColourRedrawsAndTapsCountOnlyInsideTheFigure) {
 }
 
 }  // namespace
+}  // namespace shape_piece_test
 }  // namespace vuro::pieces

@@ -8,6 +8,7 @@
 #include "vuro/pieces/menus/share.hpp"
 
 namespace vuro::pieces {
+namespace share_test {
 namespace {
 
 using testing::Leaf;
@@ -34,4 +35,5 @@ TEST_F(ShareTest, ASharedLinkReachesTheHostAndReplacesThePreviousActions) {
 }
 
 }  // namespace
+}  // namespace share_test
 }  // namespace vuro::pieces

@@ -16,6 +16,7 @@
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
+namespace sidebar_forms_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -309,4 +310,5 @@ TEST_F(SidebarFormsTest, WithoutAListColumnWidePagesPairTheListWithTheDestinatio
 }
 
 }  // namespace
+}  // namespace sidebar_forms_test
 }  // namespace vuro::pieces

@@ -14,6 +14,7 @@
 #include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
+namespace sidebar_rows_test {
 namespace {
 
 using Row = SidebarRow<std::string>;
@@ -206,4 +207,5 @@ TEST_F(SidebarRowsLive, AnUnknownRouteWithoutFallbackIsAnEmptyLayoutNode) {
 }
 
 }  // namespace
+}  // namespace sidebar_rows_test
 }  // namespace vuro::pieces

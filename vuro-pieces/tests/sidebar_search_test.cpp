@@ -7,6 +7,7 @@
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
+namespace sidebar_search_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -151,4 +152,5 @@ TEST_F(SidebarSearchTest, WithoutAToolbarSearchTheNavigationViewShowsTheField) {
 }
 
 }  // namespace
+}  // namespace sidebar_search_test
 }  // namespace vuro::pieces

@@ -6,6 +6,7 @@
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 
 namespace vuro::pieces {
+namespace sidebar_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -221,4 +222,5 @@ TEST_F(SidebarTest, InSplitModeThePageSitsBesideTheSidebarColumn) {
 }
 
 }  // namespace
+}  // namespace sidebar_test
 }  // namespace vuro::pieces

@@ -12,6 +12,7 @@
 #include "vuro/pieces/menus/toolbar.hpp"
 
 namespace vuro::pieces {
+namespace toolbar_test {
 namespace {
 
 using testing::PiecesTest;
@@ -138,4 +139,5 @@ TEST_F(ToolbarTest, ProducedListsReplaceTheirItemsAndTheirRegistrations) {
 }
 
 }  // namespace
+}  // namespace toolbar_test
 }  // namespace vuro::pieces

@@ -8,6 +8,7 @@
 #include "vuro/core/outline.hpp"
 
 namespace vuro::pieces::testing {
+namespace tree_piece_test {
 namespace {
 
 struct Node {
@@ -349,4 +350,5 @@ TEST_F(TreePieceTest, RevealExpandsAncestorsTopFirstAfterTheFirstValue) {
 }
 
 }  // namespace
+}  // namespace tree_piece_test
 }  // namespace vuro::pieces::testing

@@ -6,6 +6,7 @@
 #include "support.hpp"
 #include "vuro/base/log.hpp"
 
+namespace drain_test {
 namespace {
 
 using namespace vuro;
@@ -449,3 +450,4 @@ TEST(Effects, RunsAfterAResetOrANestedDrainTrackTheirOwnReads) {
 }
 
 }  // namespace
+}  // namespace drain_test

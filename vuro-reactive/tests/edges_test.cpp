@@ -8,6 +8,7 @@
 
 #include "support.hpp"
 
+namespace edges_test {
 namespace {
 
 using namespace vuro;
@@ -138,3 +139,4 @@ TEST(Edges, ReadsAroundUntrackedSectionsAndInnerEffectsKeepCounting) {
 }
 
 }  // namespace
+}  // namespace edges_test

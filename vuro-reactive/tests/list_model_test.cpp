@@ -5,6 +5,7 @@
 #include "support.hpp"
 #include "vuro/reactive/list_model.hpp"
 
+namespace list_model_test {
 namespace {
 
 using namespace vuro;
@@ -42,3 +43,4 @@ TEST(ListModels, ContainsIsTrackedAndPutWritesOnlyChanges) {
 }
 
 }  // namespace
+}  // namespace list_model_test

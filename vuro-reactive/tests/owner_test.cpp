@@ -6,6 +6,7 @@
 
 #include "support.hpp"
 
+namespace owner_test {
 namespace {
 
 using namespace vuro;
@@ -243,3 +244,4 @@ TEST(Scopes, RunOrDeferQueuesOnlyWhileBusy) {
 }
 
 }  // namespace
+}  // namespace owner_test

@@ -8,6 +8,7 @@
 
 #include "support.hpp"
 
+namespace post_test {
 namespace {
 
 using namespace vuro;
@@ -150,3 +151,4 @@ TEST(OnceSlots, FireAdvancesTheGenerationAndCallsTheStoredCallableOnce) {
 }
 
 }  // namespace
+}  // namespace post_test

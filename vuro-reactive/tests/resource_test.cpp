@@ -7,6 +7,7 @@
 
 #include "support.hpp"
 
+namespace resource_test {
 namespace {
 
 using namespace vuro;
@@ -90,3 +91,4 @@ TEST(Resources, DisposingTheOwnerGivesUpTheRunningFetch) {
 }
 
 }  // namespace
+}  // namespace resource_test

@@ -11,6 +11,7 @@
 
 #include "support.hpp"
 
+namespace signal_test {
 namespace {
 
 using namespace vuro;
@@ -252,3 +253,4 @@ TEST(Accessors, ReadersWritersAndAccessorsForwardToTheSignal) {
 }
 
 }  // namespace
+}  // namespace signal_test

@@ -8,6 +8,7 @@
 
 #include "support.hpp"
 
+namespace watch_test {
 namespace {
 
 using namespace vuro;
@@ -135,3 +136,4 @@ TEST(ApplyOnChange, AFailedApplyIsRetriedOnTheNextRun) {
 }
 
 }  // namespace
+}  // namespace watch_test

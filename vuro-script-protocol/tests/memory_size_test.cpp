@@ -5,6 +5,7 @@
 #include "vuro/base/json_parse.hpp"
 #include "vuro/script_protocol/memory_size.hpp"
 
+namespace memory_size_test {
 namespace {
 
 TEST(MemorySize, AcceptedTexts) {
@@ -58,3 +59,4 @@ TEST(MemorySize, JsonValueForms) {
 }
 
 }  // namespace
+}  // namespace memory_size_test

@@ -7,6 +7,7 @@
 #include "vuro/script_protocol/reports.hpp"
 #include "vuro/script_protocol/step_reply.hpp"
 
+namespace reply_test {
 namespace {
 
 using vuro::StepReply;
@@ -102,3 +103,4 @@ TEST(Reports, SizeClassTextForms) {
 }
 
 }  // namespace
+}  // namespace reply_test

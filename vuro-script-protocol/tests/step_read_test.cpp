@@ -11,6 +11,7 @@
 #include "vuro/script_protocol/request.hpp"
 #include "vuro/script_protocol/step_json.hpp"
 
+namespace step_read_test {
 namespace {
 
 // Every op name, in declared order, as the unknown-variant error lists them.
@@ -408,3 +409,4 @@ TEST(StepRead, FromTextAndFromValueAgree) {
 }
 
 }  // namespace
+}  // namespace step_read_test

@@ -12,6 +12,7 @@
 #include "vuro/script_protocol/request.hpp"
 #include "vuro/script_protocol/step_json.hpp"
 
+namespace step_write_test {
 namespace {
 
 using namespace vuro::step;
@@ -176,3 +177,4 @@ TEST(StepWrite, OpNamesComeFromTheDeclaredTable) {
 }
 
 }  // namespace
+}  // namespace step_write_test

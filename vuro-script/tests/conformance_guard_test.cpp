@@ -7,6 +7,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/script/conformance_guard.hpp"
 
+namespace conformance_guard_test {
 namespace {
 
 namespace script = vuro::script;
@@ -88,3 +89,4 @@ TEST(ConformanceGuard, SecondsText) {
 }
 
 }  // namespace
+}  // namespace conformance_guard_test

@@ -16,6 +16,7 @@
 #include "vuro/base/json_write.hpp"
 #include "vuro/script/conformance_run.hpp"
 
+namespace conformance_run_test {
 namespace {
 
 namespace script = vuro::script;
@@ -282,3 +283,4 @@ TEST(ConformanceActions, RetriesNativeChecksAndRecords) {
 }
 
 }  // namespace
+}  // namespace conformance_run_test

@@ -7,6 +7,7 @@
 #include "vuro/script/conformance_caps.hpp"
 #include "vuro/script/conformance_filter.hpp"
 
+namespace conformance_test {
 namespace {
 
 namespace script = vuro::script;
@@ -52,3 +53,4 @@ TEST(ConformanceCaps, SnapshotIsOrderedByNameWithEveryCapability) {
 }
 
 }  // namespace
+}  // namespace conformance_test

@@ -9,6 +9,7 @@
 
 #include "vuro/script/element_address.hpp"
 
+namespace element_address_test {
 namespace {
 
 namespace script = vuro::script;
@@ -122,3 +123,4 @@ TEST(MenuCollectMatches, MatchesByIdOrTitleOrRoleAndHonoursThePath) {
 }
 
 }  // namespace
+}  // namespace element_address_test

@@ -37,6 +37,7 @@
 #include "vuro/script/interpreter.hpp"
 #include "vuro/script/web_eval.hpp"
 
+namespace interpreter_test {
 namespace {
 
 namespace script = vuro::script;
@@ -745,3 +746,4 @@ TEST_F(Interpreter, EvidenceNamesTheDeclaredFamilyOfASuccessfulStep) {
 }
 
 }  // namespace
+}  // namespace interpreter_test

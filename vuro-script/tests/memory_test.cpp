@@ -5,6 +5,7 @@
 #include "vuro/base/json_write.hpp"
 #include "vuro/script/memory.hpp"
 
+namespace memory_test {
 namespace {
 
 namespace script = vuro::script;
@@ -51,3 +52,4 @@ TEST(MemoryUsage, ThisProcessIsMeasured) {
 }
 
 }  // namespace
+}  // namespace memory_test

@@ -11,6 +11,7 @@
 
 #include "vuro/script/png.hpp"
 
+namespace png_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -180,3 +181,4 @@ TEST(Inflate, BackReferences) {
 }
 
 }  // namespace
+}  // namespace png_test

@@ -17,6 +17,7 @@
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/script/recorder.hpp"
 
+namespace recorder_test {
 namespace {
 
 namespace script = vuro::script;
@@ -228,3 +229,4 @@ TEST(Recorder, RenderedScriptCarriesLabelComments) {
 }
 
 }  // namespace
+}  // namespace recorder_test

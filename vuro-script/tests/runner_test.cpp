@@ -23,6 +23,7 @@
 #include "vuro/script/runner_services.hpp"
 #include "vuro/script/web_eval.hpp"
 
+namespace runner_test {
 namespace {
 
 namespace script = vuro::script;
@@ -244,3 +245,4 @@ TEST(WebEvalTable, TracksOneEvaluationPerKeyUntilRemoved) {
 }
 
 }  // namespace
+}  // namespace runner_test

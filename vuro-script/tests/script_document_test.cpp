@@ -8,6 +8,7 @@
 #include "vuro/script/script_document.hpp"
 #include "vuro/script/yaml_write.hpp"
 
+namespace script_document_test {
 namespace {
 
 namespace script = vuro::script;
@@ -83,3 +84,4 @@ TEST(YamlWrite, Layout) {
 }
 
 }  // namespace
+}  // namespace script_document_test

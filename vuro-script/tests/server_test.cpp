@@ -25,6 +25,7 @@
 #include "vuro/script/server.hpp"
 #include "vuro/script/token_check.hpp"
 
+namespace server_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -428,3 +429,4 @@ TEST(ScriptTokenCheck, ComparesWholeTokensAndPacesFailures) {
 }
 
 }  // namespace
+}  // namespace server_test

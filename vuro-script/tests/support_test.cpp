@@ -4,6 +4,7 @@
 
 #include "vuro/script/support.hpp"
 
+namespace support_test {
 namespace {
 
 namespace script = vuro::script;
@@ -61,3 +62,4 @@ TEST(RunnerSupport, TextsOutsideTheAllowListKeepTheirOrderAndRepeats) {
 }
 
 }  // namespace
+}  // namespace support_test

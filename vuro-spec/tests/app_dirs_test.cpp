@@ -6,6 +6,7 @@
 #include "vuro/spec/app_dirs.hpp"
 
 namespace vuro {
+namespace app_dirs_test {
 namespace {
 
 using test::ScopedEnv;
@@ -147,4 +148,5 @@ TEST(AppDirs, PrivateDirCreatesMissingFoldersOwnerOnly) {
 }
 
 }  // namespace
+}  // namespace app_dirs_test
 }  // namespace vuro

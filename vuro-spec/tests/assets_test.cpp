@@ -9,6 +9,7 @@
 #include "vuro/spec/symbols.hpp"
 
 namespace vuro {
+namespace assets_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,4 +251,5 @@ TEST(ImageHeader, EveryTruncationIsSafe) {
 }
 
 }  // namespace
+}  // namespace assets_test
 }  // namespace vuro

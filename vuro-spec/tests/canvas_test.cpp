@@ -6,6 +6,7 @@
 #include "vuro/spec/canvas.hpp"
 
 namespace vuro {
+namespace canvas_test {
 namespace {
 
 using C = CanvasCommand;
@@ -224,4 +225,5 @@ TEST(Canvas, PixelSize) {
 }
 
 }  // namespace
+}  // namespace canvas_test
 }  // namespace vuro

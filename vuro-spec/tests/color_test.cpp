@@ -6,6 +6,7 @@
 #include "vuro/spec/color.hpp"
 
 namespace vuro {
+namespace color_test {
 namespace {
 
 void expect_near(const Color& got, const Color& want) {
@@ -71,4 +72,5 @@ TEST(CalendarDate, OnlyExistingDates) {
 }
 
 }  // namespace
+}  // namespace color_test
 }  // namespace vuro

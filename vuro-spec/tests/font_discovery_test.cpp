@@ -4,6 +4,7 @@
 #include "vuro/spec/font_discovery.hpp"
 
 namespace vuro {
+namespace font_discovery_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +197,5 @@ TEST(FontFiles, RootAndFamilyLookup) {
 }
 
 }  // namespace
+}  // namespace font_discovery_test
 }  // namespace vuro

@@ -5,6 +5,7 @@
 #include "vuro/spec/key_capture.hpp"
 
 namespace vuro {
+namespace key_capture_test {
 namespace {
 
 constexpr std::uint64_t node_key(std::uint32_t generation, std::uint32_t index) {
@@ -63,4 +64,5 @@ TEST(KeyCapture, TextCaptureIsAlwaysFalseAndThreadsAreSeparate) {
 }
 
 }  // namespace
+}  // namespace key_capture_test
 }  // namespace vuro

@@ -3,6 +3,7 @@
 #include "vuro/spec/markdown.hpp"
 
 namespace vuro {
+namespace markdown_test {
 namespace {
 
 // A run in short form: range and style letters (b bold, i italic, c code,
@@ -137,4 +138,5 @@ TEST(Markdown, UnclosedMixedOpenersStayBounded) {
 }
 
 }  // namespace
+}  // namespace markdown_test
 }  // namespace vuro

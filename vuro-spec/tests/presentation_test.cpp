@@ -3,6 +3,7 @@
 #include "vuro/spec/presentation.hpp"
 
 namespace vuro {
+namespace presentation_test {
 namespace {
 
 using P = PresentSpec;
@@ -53,4 +54,5 @@ TEST(Presentation, Answers) {
 }
 
 }  // namespace
+}  // namespace presentation_test
 }  // namespace vuro

@@ -8,6 +8,7 @@
 #include "vuro/spec/placeholder.hpp"
 
 namespace vuro {
+namespace process_slots_test {
 namespace {
 
 TEST(PendingUrl, SlotKeepsTheLatestUntilTaken) {
@@ -93,4 +94,5 @@ TEST(Placeholder, EachKindIsAnnouncedOnce) {
 }
 
 }  // namespace
+}  // namespace process_slots_test
 }  // namespace vuro

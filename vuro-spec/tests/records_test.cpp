@@ -7,6 +7,7 @@
 #include "vuro/spec/url_scheme.hpp"
 
 namespace vuro {
+namespace records_test {
 namespace {
 
 TEST(PieceKind, IndexMatchesWholeTextOnly) {
@@ -153,4 +154,5 @@ TEST(UrlScheme, StripsUpToTheFirstSeparator) {
 }
 
 }  // namespace
+}  // namespace records_test
 }  // namespace vuro

@@ -5,6 +5,7 @@
 #include "vuro/spec/selection.hpp"
 
 namespace vuro {
+namespace text_runs_test {
 namespace {
 
 constexpr std::string_view RS = "\x1e";
@@ -113,4 +114,5 @@ TEST(Selection, ClampsToCharactersAndOrders) {
 }
 
 }  // namespace
+}  // namespace text_runs_test
 }  // namespace vuro

@@ -3,6 +3,7 @@
 #include "vuro/spec/transfer.hpp"
 
 namespace vuro {
+namespace transfer_test {
 namespace {
 
 using namespace std::string_view_literals;
@@ -224,4 +225,5 @@ TEST(UriList, AtMost256Paths) {
 }
 
 }  // namespace
+}  // namespace transfer_test
 }  // namespace vuro

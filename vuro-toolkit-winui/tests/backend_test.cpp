@@ -35,6 +35,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace backend_test {
 namespace {
 
 constexpr PackedNode kNode = 7;
@@ -801,4 +802,5 @@ TEST_F(StartUp, LongDelaysAreServedInRelays) {
 }
 
 }  // namespace
+}  // namespace backend_test
 }  // namespace vuro::testing

@@ -10,6 +10,7 @@
 #include "vuro/xaml/fake_controls.hpp"
 
 namespace vuro::testing {
+namespace button_menu_test {
 namespace {
 
 MenuItem command(std::string title, std::uint64_t action) {
@@ -132,4 +133,5 @@ TEST_F(ButtonMenu, AStopInsideTheProviderIsContained) {
 }
 
 }  // namespace
+}  // namespace button_menu_test
 }  // namespace vuro::testing

@@ -10,6 +10,7 @@
 #include "vuro/toolkit/jump_list.hpp"
 
 namespace vuro::testing {
+namespace column_conversions_test {
 namespace {
 
 TEST(ColumnConversions, ColourValues) {
@@ -55,9 +56,11 @@ TEST_F(MarkupColumn, NamesStayInsideTheRoot) {
 }
 
 }  // namespace
+}  // namespace column_conversions_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace column_conversions_test {
 namespace {
 
 TEST(ColumnConversions, MonitorRecordsReadFixedFieldsWithinBounds) {
@@ -83,9 +86,11 @@ TEST(ColumnConversions, MonitorRecordsReadFixedFieldsWithinBounds) {
 }
 
 }  // namespace
+}  // namespace column_conversions_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace column_conversions_test {
 namespace {
 
 TEST(JumpList, LiteralTitlesComeFirstAndNoValueBreaksItsLine) {
@@ -98,4 +103,5 @@ TEST(JumpList, LiteralTitlesComeFirstAndNoValueBreaksItsLine) {
 }
 
 }  // namespace
+}  // namespace column_conversions_test
 }  // namespace vuro::testing

@@ -11,6 +11,7 @@
 #include "vuro/xaml/fake_windows.hpp"
 
 namespace vuro::testing {
+namespace command_bar_items_test {
 namespace {
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -209,4 +210,5 @@ TEST_F(ToolbarSetItems, CoreEntriesKeepTheirPositionsKindsAndActions) {
 }
 
 }  // namespace
+}  // namespace command_bar_items_test
 }  // namespace vuro::testing

@@ -8,6 +8,7 @@
 #include "vuro/xaml/elements.h"
 
 namespace vuro::testing {
+namespace list_binding_test {
 namespace {
 
 // A list of `rows` rows whose listed rows are section headers.
@@ -203,9 +204,11 @@ TEST_F(ListBindingTest, SourceCopiesShareClosures) {
 }
 
 }  // namespace
+}  // namespace list_binding_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace list_binding_test {
 namespace {
 
 TEST(ListActions, ActionsApplyOnlyToTheRowStillShown) {
@@ -235,4 +238,5 @@ TEST(ListActions, ActionsApplyOnlyToTheRowStillShown) {
 }
 
 }  // namespace
+}  // namespace list_binding_test
 }  // namespace vuro::testing

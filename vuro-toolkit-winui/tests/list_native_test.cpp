@@ -18,6 +18,7 @@
 #include "vuro/xaml/fake_list.hpp"
 
 namespace vuro::testing {
+namespace list_native_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -543,4 +544,5 @@ TEST(ListSourceOfCallbacks, CellsAreKeyedByTheirNativeHandleAndAbsentPairsStayAb
 }
 
 }  // namespace
+}  // namespace list_native_test
 }  // namespace vuro::testing

@@ -17,6 +17,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace native_element_test {
 namespace {
 
 TEST_F(ToolkitTest, NodesLeadToTheirNativeElementAndClass) {
@@ -70,4 +71,5 @@ TEST_F(ToolkitTest, SynthesizedTextReachesTheNativeField) {
 }
 
 }  // namespace
+}  // namespace native_element_test
 }  // namespace vuro::testing

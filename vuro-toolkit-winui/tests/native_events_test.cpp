@@ -17,6 +17,7 @@
 #include "vuro/xaml/inspector.h"
 
 namespace vuro::testing {
+namespace native_events_test {
 namespace {
 
 using Events = ToolkitTest;
@@ -314,9 +315,11 @@ TEST_F(LaunchTargets, HandOffWithoutAHookJoinsTheCoresDocumentQueue) {
 }
 
 }  // namespace
+}  // namespace native_events_test
 }  // namespace vuro::testing
 
 namespace vuro::testing {
+namespace native_events_test {
 namespace {
 
 // Without an application hook, a tray menu entry runs the core's registered
@@ -378,4 +381,5 @@ TEST_F(Events, ImageInfoMarksOnlyJpegAndBmpOpaque) {
 }
 
 }  // namespace
+}  // namespace native_events_test
 }  // namespace vuro::testing

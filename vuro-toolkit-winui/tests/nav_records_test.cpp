@@ -6,6 +6,7 @@
 #include "vuro/xaml/elements.h"
 
 namespace vuro::testing {
+namespace nav_records_test {
 namespace {
 
 class NavRecords : public ToolkitTest {
@@ -97,4 +98,5 @@ TEST_F(NavRecords, TitlesTokensAndThePendingHost) {
 }
 
 }  // namespace
+}  // namespace nav_records_test
 }  // namespace vuro::testing

@@ -12,6 +12,7 @@
 #include "vuro/xaml/fake_controls.hpp"
 
 namespace vuro::testing {
+namespace nav_updates_test {
 namespace {
 
 class NavUpdates : public ToolkitTest {
@@ -84,4 +85,5 @@ TEST_F(NavUpdates, ShownPageFollowsSelectionAndOrder) {
 }
 
 }  // namespace
+}  // namespace nav_updates_test
 }  // namespace vuro::testing

@@ -20,6 +20,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace nav_view_test {
 namespace {
 
 constexpr PackedNode kNav = 10;
@@ -278,4 +279,5 @@ TEST_F(NavView, MinimalViewWaitsForNoContentAndReleaseForgetsTheView) {
 }
 
 }  // namespace
+}  // namespace nav_view_test
 }  // namespace vuro::testing

@@ -18,6 +18,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace pieces_on_binding_test {
 namespace {
 
 // Native gesture registrations and the codes they report (element_operations, native_events).
@@ -61,4 +62,5 @@ TEST_F(ToolkitTest, AShapeTakesNativeTapsInsideItsFigureAndDrags) {
 }
 
 }  // namespace
+}  // namespace pieces_on_binding_test
 }  // namespace vuro::testing

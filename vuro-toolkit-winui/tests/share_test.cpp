@@ -3,6 +3,7 @@
 #include "vuro/toolkit/share.hpp"
 
 namespace vuro::testing {
+namespace share_test {
 namespace {
 
 TEST(Share, KeepsTheLastValidRequestAndReportsItUnavailable) {
@@ -15,4 +16,5 @@ TEST(Share, KeepsTheLastValidRequestAndReportsItUnavailable) {
 }
 
 }  // namespace
+}  // namespace share_test
 }  // namespace vuro::testing

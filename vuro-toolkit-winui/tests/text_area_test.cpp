@@ -9,6 +9,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace text_area_test {
 namespace {
 
 struct FirstTag {};
@@ -67,4 +68,5 @@ TEST_F(ToolkitTest, TextAreaTakesItsTextFromEitherUpdate) {
 }
 
 }  // namespace
+}  // namespace text_area_test
 }  // namespace vuro::testing

@@ -21,6 +21,7 @@
 #include "vuro/xaml/fake_presentations.hpp"
 
 namespace vuro::testing {
+namespace toolkit_operations_test {
 namespace {
 
 using Operations = ToolkitTest;
@@ -258,4 +259,5 @@ TEST_F(DropTarget, ARebuiltElementKeepsOnlyTheRegistrationsTheOldOneHad) {
 }
 
 }  // namespace
+}  // namespace toolkit_operations_test
 }  // namespace vuro::testing

@@ -8,6 +8,7 @@
 #include "vuro/xaml/elements.h"
 
 namespace vuro::testing {
+namespace tree_binding_test {
 namespace {
 
 // A tree given as parent -> children; 0 is the root.
@@ -123,4 +124,5 @@ TEST_F(TreeBindingTest, CallbacksStoreSelectionAndPostTheirEvents) {
 }
 
 }  // namespace
+}  // namespace tree_binding_test
 }  // namespace vuro::testing

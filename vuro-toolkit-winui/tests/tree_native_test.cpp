@@ -14,6 +14,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace tree_native_test {
 namespace {
 
 // Item 1 holds 2 and 3; item 4 stands alone while `with_four` holds.
@@ -70,4 +71,5 @@ TEST_F(ToolkitTest, TreeFillsBindsExpandsAndReleases) {
 }
 
 }  // namespace
+}  // namespace tree_native_test
 }  // namespace vuro::testing

@@ -9,6 +9,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::testing {
+namespace value_controls_test {
 namespace {
 
 constexpr PackedNode kNode = 9;
@@ -71,4 +72,5 @@ TEST_F(ValueControls, PropsOfAnotherTypeStop) {
 }
 
 }  // namespace
+}  // namespace value_controls_test
 }  // namespace vuro::testing

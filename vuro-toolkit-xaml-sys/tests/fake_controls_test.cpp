@@ -9,6 +9,7 @@
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_controls_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -120,3 +121,4 @@ TEST_F(FakeControls, ContextMenusAreKeptAndShownMenusListed) {
 }
 
 }  // namespace
+}  // namespace fake_controls_test

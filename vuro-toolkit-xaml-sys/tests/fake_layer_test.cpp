@@ -10,6 +10,7 @@
 #include "vuro/xaml/fake.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_layer_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -269,3 +270,4 @@ TEST_F(FakeLayer, CallLogNamesElementsById) {
 }
 
 }  // namespace
+}  // namespace fake_layer_test

@@ -9,6 +9,7 @@
 #include "vuro/xaml/fake_list.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_list_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -75,3 +76,4 @@ TEST_F(FakeList, RowDragsMoveOnlyInReorderableListsWhereTheBindingSays) {
 }
 
 }  // namespace
+}  // namespace fake_list_test

@@ -12,6 +12,7 @@
 #include "vuro/xaml/fake_services.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_navigation_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -86,3 +87,4 @@ TEST_F(FakeNavigation, ClipboardKeepsTheLastText) {
 }
 
 }  // namespace
+}  // namespace fake_navigation_test

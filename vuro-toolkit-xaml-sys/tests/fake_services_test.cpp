@@ -10,6 +10,7 @@
 #include "vuro/xaml/fake_windows.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_services_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -101,3 +102,4 @@ TEST_F(FakeServices, InspectorReportsEachAreaTruncated) {
 }
 
 }  // namespace
+}  // namespace fake_services_test

@@ -9,6 +9,7 @@
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_tree_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -69,3 +70,4 @@ TEST_F(FakeTree, RowsSelectionAndCanvasesFollowTheTreesRules) {
 }
 
 }  // namespace
+}  // namespace fake_tree_test

@@ -11,6 +11,7 @@
 #include "vuro/xaml/fake_windows.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace fake_windows_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -120,3 +121,4 @@ TEST_F(FakeWindows, ElementUtilitiesAndLinks) {
 }
 
 }  // namespace
+}  // namespace fake_windows_test

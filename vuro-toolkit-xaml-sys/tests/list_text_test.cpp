@@ -5,6 +5,7 @@
 
 #include "common/list_text.hpp"
 
+namespace list_text_test {
 namespace {
 
 using vuro::xaml::split_fields;
@@ -49,3 +50,4 @@ TEST(ListText, TruncatedCopyNeverSplitsACharacter) {
 }
 
 }  // namespace
+}  // namespace list_text_test

@@ -8,6 +8,7 @@
 
 #include "common/nav_texts.hpp"
 
+namespace nav_texts_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -109,3 +110,4 @@ TEST(NavTexts, TabsAreReconciledById) {
 }
 
 }  // namespace
+}  // namespace nav_texts_test

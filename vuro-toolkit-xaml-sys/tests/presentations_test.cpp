@@ -13,6 +13,7 @@
 #include "vuro/xaml/fake_presentations.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace presentations_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -88,7 +89,9 @@ TEST_F(FakePresentations, EachRequestAnswersOnceByItsRule) {
 }
 
 }  // namespace
+}  // namespace presentations_test
 
+namespace presentations_test {
 namespace {
 
 TEST_F(FakePresentations, SnapshotsKeepTheirBytesAndTheProbeReadsTheRecordedState) {
@@ -128,3 +131,4 @@ TEST_F(FakePresentations, SnapshotsKeepTheirBytesAndTheProbeReadsTheRecordedStat
 }
 
 }  // namespace
+}  // namespace presentations_test

@@ -14,6 +14,7 @@
 #include "common/status_icons.hpp"
 #include "common/taskbar_state.hpp"
 
+namespace services_logic_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -128,7 +129,9 @@ TEST(AccessibilityRoles, ControlTypesAndHeadingLevels) {
 }
 
 }  // namespace
+}  // namespace services_logic_test
 
+namespace services_logic_test {
 namespace {
 
 TEST(BadgeText, CountsUpToNinetyNineThenCapped) {
@@ -149,3 +152,4 @@ TEST(BadgeText, CountsUpToNinetyNineThenCapped) {
 }
 
 }  // namespace
+}  // namespace services_logic_test

@@ -7,6 +7,7 @@
 #include "common/easing.hpp"
 #include "common/theme_state.hpp"
 
+namespace settings_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -82,3 +83,4 @@ TEST(Baseline, LineBoxCentredInTheContentHeight) {
 }
 
 }  // namespace
+}  // namespace settings_test

@@ -10,6 +10,7 @@
 #include "vuro/xaml/fake_windows.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace toolbar_order_test {
 namespace {
 
 namespace fake = vuro::xaml::fake;
@@ -137,3 +138,4 @@ TEST_F(ToolbarOrderTest, ElementlessToolbarsHideAndDuplicateIdsRemoveTheOlder) {
 }
 
 }  // namespace
+}  // namespace toolbar_order_test

@@ -10,6 +10,7 @@
 #include "vuro/xaml/fake_presentations.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace transfer_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -144,3 +145,4 @@ TEST(FakeTransfer, DragFromOneElementToAnotherAndDestroyedElementsTakeNothing) {
 }
 
 }  // namespace
+}  // namespace transfer_test

@@ -15,6 +15,7 @@
 #include "common/menu_text.hpp"
 #include "common/window_frame_state.hpp"
 
+namespace windows_logic_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -208,3 +209,4 @@ TEST(LaunchUrl, OnlyWebAndMailLinksLeave) {
 }
 
 }  // namespace
+}  // namespace windows_logic_test

@@ -17,6 +17,7 @@
 #include "url_internal.hpp"
 
 namespace vuro::url {
+namespace api_test {
 namespace {
 
 Url must_parse(std::string_view text) {
@@ -266,4 +267,5 @@ TEST(PublicSuffix, RegistrableDomainsAndSuffixes) {
 }
 
 }  // namespace
+}  // namespace api_test
 }  // namespace vuro::url

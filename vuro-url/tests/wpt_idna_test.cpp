@@ -10,6 +10,7 @@
 #include "vuro/url/url.hpp"
 
 namespace vuro::url {
+namespace wpt_idna_test {
 namespace {
 
 // Empty when `new URL("https://" + input + "/x")` behaves as expected.
@@ -105,4 +106,5 @@ TEST(WptIdnaTestV2, EveryApplicableCaseThroughTheParser) {
 }
 
 }  // namespace
+}  // namespace wpt_idna_test
 }  // namespace vuro::url

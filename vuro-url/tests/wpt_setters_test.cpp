@@ -8,6 +8,7 @@
 #include "vuro/url/url.hpp"
 
 namespace vuro::url {
+namespace wpt_setters_test {
 namespace {
 
 using Setter = std::function<void(Url&, std::string_view)>;
@@ -56,4 +57,5 @@ TEST(WptSetters, EverySetterCaseGivesExpectedComponents) {
 }
 
 }  // namespace
+}  // namespace wpt_setters_test
 }  // namespace vuro::url

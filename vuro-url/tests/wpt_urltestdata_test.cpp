@@ -8,6 +8,7 @@
 #include "vuro/url/url.hpp"
 
 namespace vuro::url {
+namespace wpt_urltestdata_test {
 namespace {
 
 std::optional<Url> parse_case(const nlohmann::json& c) {
@@ -48,4 +49,5 @@ TEST(WptUrlTestData, EveryCaseParsesAsExpected) {
 }
 
 }  // namespace
+}  // namespace wpt_urltestdata_test
 }  // namespace vuro::url

@@ -15,6 +15,7 @@
 #include "pellix/preferences/keys.hpp"
 
 namespace pellix {
+namespace blocker_slot_test {
 namespace {
 
 using vuro::testing::on_fresh_thread;
@@ -66,4 +67,5 @@ TEST_F(BlockerSlot, LevelLabelFollowsTheStoredWord) {
 }
 
 }  // namespace
+}  // namespace blocker_slot_test
 }  // namespace pellix

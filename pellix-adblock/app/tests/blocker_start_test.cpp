@@ -12,6 +12,7 @@
 #include "pellix/preferences/keys.hpp"
 
 namespace pellix {
+namespace blocker_start_test {
 namespace {
 
 using vuro::testing::on_fresh_thread;
@@ -51,4 +52,5 @@ TEST_F(BlockerStart, ForcedLevelOnlyInFixtureModeAndOnlyPresetWords) {
 }
 
 }  // namespace
+}  // namespace blocker_start_test
 }  // namespace pellix

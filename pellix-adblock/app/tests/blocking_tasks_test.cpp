@@ -19,6 +19,7 @@
 #include "pellix/preferences/keys.hpp"
 
 namespace pellix {
+namespace blocking_tasks_test {
 namespace {
 
 using vuro::testing::on_fresh_thread;
@@ -217,4 +218,5 @@ TEST_F(BlockingTasks, CustomListsAreRecordedOnceAndSwitchedOn) {
 }
 
 }  // namespace
+}  // namespace blocking_tasks_test
 }  // namespace pellix

@@ -11,6 +11,7 @@
 #include "pellix/preferences/keys.hpp"
 
 namespace pellix {
+namespace list_toggle_test {
 namespace {
 
 using vuro::testing::on_fresh_thread;
@@ -52,4 +53,5 @@ TEST_F(ListToggle, EveryLevelChangeSetsEveryToggleAgain) {
 }
 
 }  // namespace
+}  // namespace list_toggle_test
 }  // namespace pellix

@@ -11,6 +11,7 @@
 #include "pellix/preferences/keys.hpp"
 
 namespace pellix {
+namespace prefs_watch_test {
 namespace {
 
 using vuro::testing::on_fresh_thread;
@@ -41,4 +42,5 @@ TEST_F(BlockingPrefs, OneWatcherStartsWorkOnlyWhenSettingsDiffer) {
 }
 
 }  // namespace
+}  // namespace prefs_watch_test
 }  // namespace pellix

@@ -6,6 +6,7 @@
 #include "support.hpp"
 
 namespace pellix {
+namespace blocker_test {
 namespace {
 
 using testing::compile;
@@ -137,4 +138,5 @@ TEST(Blocker, OverviewAndNextRefresh) {
 }
 
 }  // namespace
+}  // namespace blocker_test
 }  // namespace pellix

@@ -8,6 +8,7 @@
 #include "support.hpp"
 
 namespace pellix {
+namespace content_export_test {
 namespace {
 
 using testing::TempDir;
@@ -96,4 +97,5 @@ TEST_F(ContentExport, LimitsAndEmptyExports) {
 }
 
 }  // namespace
+}  // namespace content_export_test
 }  // namespace pellix

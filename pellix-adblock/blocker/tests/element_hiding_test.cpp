@@ -5,6 +5,7 @@
 #include "support.hpp"
 
 namespace pellix {
+namespace element_hiding_test {
 namespace {
 
 using testing::TempDir;
@@ -94,4 +95,5 @@ TEST(ElementHidingSelectors, UnsafeSelectorsNeverReachThePage) {
 }
 
 }  // namespace
+}  // namespace element_hiding_test
 }  // namespace pellix

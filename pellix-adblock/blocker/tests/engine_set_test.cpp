@@ -10,6 +10,7 @@
 #include "pellix/adblock/engine_set.hpp"
 
 namespace pellix {
+namespace engine_set_test {
 namespace {
 
 using vuro::testing::TempDir;
@@ -215,4 +216,5 @@ TEST(EngineQueries, CosmeticsMergeSortedAndHiddenSelectorsOnce) {
 }
 
 }  // namespace
+}  // namespace engine_set_test
 }  // namespace pellix

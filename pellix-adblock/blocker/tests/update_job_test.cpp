@@ -14,6 +14,7 @@
 #include "support.hpp"
 
 namespace pellix {
+namespace update_job_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -318,4 +319,5 @@ TEST(UpdateReports, DebugTexts) {
 }
 
 }  // namespace
+}  // namespace update_job_test
 }  // namespace pellix

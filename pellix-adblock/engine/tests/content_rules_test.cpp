@@ -3,6 +3,7 @@
 #include "support.hpp"
 
 namespace pellix::adblock {
+namespace content_rules_test {
 namespace {
 
 ContentRuleConversion convert(std::string_view list) {
@@ -79,4 +80,5 @@ TEST(ContentRules, Names) {
 }
 
 }  // namespace
+}  // namespace content_rules_test
 }  // namespace pellix::adblock

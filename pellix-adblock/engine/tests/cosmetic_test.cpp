@@ -5,6 +5,7 @@
 #include "support.hpp"
 
 namespace pellix::adblock {
+namespace cosmetic_test {
 namespace {
 
 using testing::engine_of;
@@ -170,4 +171,5 @@ example.com##.kept
 }
 
 }  // namespace
+}  // namespace cosmetic_test
 }  // namespace pellix::adblock

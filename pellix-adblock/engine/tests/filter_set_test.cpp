@@ -7,6 +7,7 @@
 #include "vuro/testing/support.hpp"
 
 namespace pellix::adblock {
+namespace filter_set_test {
 namespace {
 
 using testing::blocks;
@@ -90,4 +91,5 @@ TEST(CheckTool, PrintsOneDecisionPerRequest) {
 }
 
 }  // namespace
+}  // namespace filter_set_test
 }  // namespace pellix::adblock

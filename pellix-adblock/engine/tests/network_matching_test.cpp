@@ -6,6 +6,7 @@
 #include "support.hpp"
 
 namespace pellix::adblock {
+namespace network_matching_test {
 namespace {
 
 using testing::blocks;
@@ -365,4 +366,5 @@ TEST(Engine, ExplainsADecision) {
 }
 
 }  // namespace
+}  // namespace network_matching_test
 }  // namespace pellix::adblock

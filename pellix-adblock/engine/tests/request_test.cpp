@@ -10,6 +10,7 @@
 #include "vuro/url/url.hpp"
 
 namespace pellix::adblock {
+namespace request_test {
 namespace {
 
 struct PartyCase {
@@ -178,4 +179,5 @@ TEST(FastPath, AgreesOnRandomAddresses) {
 }
 
 }  // namespace
+}  // namespace request_test
 }  // namespace pellix::adblock

@@ -9,6 +9,7 @@
 #include "support.hpp"
 
 namespace pellix::adblock {
+namespace serialization_test {
 namespace {
 
 using testing::blocks;
@@ -146,4 +147,5 @@ TEST(Serialization, RefusesOutOfBoundsReferences) {
 }
 
 }  // namespace
+}  // namespace serialization_test
 }  // namespace pellix::adblock

@@ -4,6 +4,7 @@
 #include "pellix/adblock/catalog.hpp"
 
 namespace pellix {
+namespace catalog_test {
 namespace {
 
 using Ids = std::vector<SourceId>;
@@ -177,4 +178,5 @@ TEST(Catalog, LevelEquality) {
 }
 
 }  // namespace
+}  // namespace catalog_test
 }  // namespace pellix

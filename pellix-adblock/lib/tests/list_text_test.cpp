@@ -7,6 +7,7 @@
 #include "pellix/adblock/list_text.hpp"
 
 namespace pellix {
+namespace list_text_test {
 namespace {
 
 struct RuleCase {
@@ -226,4 +227,5 @@ TEST(ListText, FixtureLists) {
 }
 
 }  // namespace
+}  // namespace list_text_test
 }  // namespace pellix

@@ -6,6 +6,7 @@
 #include "pellix/adblock/state_file.hpp"
 
 namespace pellix {
+namespace records_test {
 namespace {
 
 TEST(Records, ErrorTexts) {
@@ -89,4 +90,5 @@ TEST(Records, DiagnosticTexts) {
 }
 
 }  // namespace
+}  // namespace records_test
 }  // namespace pellix

@@ -9,6 +9,7 @@
 #include "pellix/adblock/settings_json.hpp"
 
 namespace pellix {
+namespace settings_json_test {
 namespace {
 
 struct LevelCase {
@@ -221,4 +222,5 @@ TEST(LevelSetting, PresetMenuAndListGroups) {
 }
 
 }  // namespace
+}  // namespace settings_json_test
 }  // namespace pellix

@@ -4,6 +4,7 @@
 #include "pellix/adblock/site_level.hpp"
 
 namespace pellix {
+namespace site_level_test {
 namespace {
 
 TEST(SiteLevel, SiteKeys) {
@@ -63,4 +64,5 @@ TEST(SiteLevel, SetAndRemove) {
 }
 
 }  // namespace
+}  // namespace site_level_test
 }  // namespace pellix

@@ -14,6 +14,7 @@
 #include "temp_dir.hpp"
 
 namespace pellix {
+namespace state_file_test {
 namespace {
 
 using testing::TempDir;
@@ -317,4 +318,5 @@ TEST(StateFile, AtomicWriteCreatesFoldersAndReplaces) {
 }
 
 }  // namespace
+}  // namespace state_file_test
 }  // namespace pellix

@@ -33,6 +33,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::settings {
+namespace settings_window_test {
 namespace {
 
 struct Seen {
@@ -247,4 +248,5 @@ TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
 }
 
 }  // namespace
+}  // namespace settings_window_test
 }  // namespace vuro::settings

@@ -36,6 +36,7 @@
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
+namespace web_engine_test {
 namespace {
 
 using namespace vuro::webview;
@@ -648,10 +649,12 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 }
 
 }  // namespace
+}  // namespace web_engine_test
 
 int main(int argc, char** argv) {
     // The engine refuses to run its sandbox as root.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    namespace fs = std::filesystem;
     const fs::path data = fs::path(::testing::TempDir()) / ("vuro-webengine-" + std::to_string(::getpid()));
     fs::create_directories(data);
     ::setenv("VURO_DATA_DIR", data.c_str(), 1);

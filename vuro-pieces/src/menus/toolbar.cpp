@@ -60,7 +60,7 @@ ToolbarItemKind convert_control(NavItem& item, const Install& install, std::uint
                 return ToolbarButton{};
             } else if constexpr (std::is_same_v<C, NavItemControl::Picker>) {
                 ToolbarSegmented picker;
-                for (const PickerOption& option : control.options)
+                for (const ToolbarPickerOption& option : control.options)
                     picker.segments.push_back({struct_piece_text_resolve(option.label), option.symbol});
                 const std::uint64_t read = control.selection->read_now();
                 picker.selected = picker.segments.empty() ? 0 : std::min<std::uint64_t>(read, picker.segments.size() - 1);

@@ -36,6 +36,7 @@
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/xaml/xaml.h"
 
+namespace demo_script_test {
 namespace {
 
 namespace script = vuro::script;
@@ -236,3 +237,4 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
 }
 
 }  // namespace
+}  // namespace demo_script_test

@@ -18,6 +18,7 @@
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::demo {
+namespace demo_test {
 namespace {
 
 VuroXamlHandle handle_of(NodeId node) {
@@ -75,4 +76,5 @@ TEST(DemoTest, ClickOnTheButtonUpdatesTheLabelAndTheBanner) {
 }
 
 }  // namespace
+}  // namespace demo_test
 }  // namespace vuro::demo

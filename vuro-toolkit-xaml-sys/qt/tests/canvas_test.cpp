@@ -17,6 +17,7 @@
 #include "support.hpp"
 #include "vuro/xaml/canvas.h"
 
+namespace canvas_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -214,3 +215,4 @@ TEST_F(Canvas, ReportsKeysByMode) {
 }
 
 }  // namespace
+}  // namespace canvas_test

@@ -23,6 +23,7 @@
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
 
+namespace controls_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -396,3 +397,4 @@ TEST_F(ControlsTest, EditorsDoNotEchoTheFrameworksValues) {
 }
 
 }  // namespace
+}  // namespace controls_test

@@ -15,6 +15,7 @@
 #include "elements.hpp"
 #include "support.hpp"
 
+namespace drag_drop_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -154,3 +155,4 @@ TEST_F(DragDrop, PointerMovesListTheFormatsAndOnlyTheDropReadsTheData) {
 }
 
 }  // namespace
+}  // namespace drag_drop_test

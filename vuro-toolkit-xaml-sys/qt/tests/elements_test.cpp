@@ -13,6 +13,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 
+namespace elements_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -246,3 +247,4 @@ TEST_F(Elements, TransformAnimationsKeepOneEntryPerProperty) {
 }
 
 }  // namespace
+}  // namespace elements_test

@@ -19,6 +19,7 @@
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/images.h"
 
+namespace images_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -245,7 +246,9 @@ TEST_F(Images, RemotePicturesComeThroughTheFetcherAndOnlyTheNewestShows) {
 }
 
 }  // namespace
+}  // namespace images_test
 
+namespace images_test {
 namespace {
 
 TEST_F(Images, ImageElementsMeasureTheirOwnSizeWhateverTheSpace) {
@@ -267,3 +270,4 @@ TEST_F(Images, ImageElementsMeasureTheirOwnSizeWhateverTheSpace) {
 }
 
 }  // namespace
+}  // namespace images_test

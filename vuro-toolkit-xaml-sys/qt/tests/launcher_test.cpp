@@ -32,6 +32,7 @@ public slots:
 
 }  // namespace xaml_test
 
+namespace launcher_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -135,5 +136,6 @@ TEST_F(Launcher, DocksHearTheBadgeProgressAndTasksAndCanChooseATask) {
 }
 
 }  // namespace
+}  // namespace launcher_test
 
 #include "launcher_test.moc"

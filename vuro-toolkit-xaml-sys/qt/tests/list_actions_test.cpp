@@ -21,6 +21,7 @@
 #include "support.hpp"
 #include "vuro/xaml/list.h"
 
+namespace list_actions_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -206,3 +207,4 @@ TEST_F(ListActions, DraggedRowsMoveWhereTheBindingSays) {
 }
 
 }  // namespace
+}  // namespace list_actions_test

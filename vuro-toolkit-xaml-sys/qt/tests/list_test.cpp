@@ -18,6 +18,7 @@
 #include "support.hpp"
 #include "vuro/xaml/list.h"
 
+namespace list_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -271,3 +272,4 @@ TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
 }
 
 }  // namespace
+}  // namespace list_test

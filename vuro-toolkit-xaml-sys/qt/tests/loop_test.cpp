@@ -11,6 +11,7 @@
 #include "message_loop.hpp"
 #include "support.hpp"
 
+namespace loop_test {
 namespace {
 
 using xaml_test::pump_until;
@@ -145,3 +146,4 @@ TEST_F(Posting, PresentationWaitHoldsPostedCallsBack) {
 }
 
 }  // namespace
+}  // namespace loop_test

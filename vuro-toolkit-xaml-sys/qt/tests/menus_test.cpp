@@ -17,6 +17,7 @@
 #include "vuro/xaml/menus.h"
 #include "vuro/xaml/windows.h"
 
+namespace menus_test {
 namespace {
 
 using xaml_test::action_named;
@@ -152,3 +153,4 @@ TEST_F(Menus, TheQuitRoleAsksTheMainWindowToClose) {
 }
 
 }  // namespace
+}  // namespace menus_test

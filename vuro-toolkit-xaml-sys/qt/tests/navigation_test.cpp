@@ -19,6 +19,7 @@
 #include "vuro/xaml/navigation.h"
 #include "vuro/xaml/shell_services.h"
 
+namespace navigation_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -324,3 +325,4 @@ TEST_F(Navigation, ClipboardAndInspectorPane) {
 }
 
 }  // namespace
+}  // namespace navigation_test

@@ -18,6 +18,7 @@
 #include "presentations.hpp"
 #include "support.hpp"
 
+namespace presentations_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -155,3 +156,4 @@ TEST_F(Presenting, PickersAnswerThePickedPathsOrNothing) {
 }
 
 }  // namespace
+}  // namespace presentations_test

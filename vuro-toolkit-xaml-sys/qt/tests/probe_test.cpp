@@ -15,6 +15,7 @@
 #include "vuro/xaml/controls.h"
 #include "support.hpp"
 
+namespace probe_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -192,3 +193,4 @@ TEST_F(Probing, TheLayersOwnControlsReadBack) {
 }
 
 }  // namespace
+}  // namespace probe_test

@@ -24,6 +24,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/xaml/probe.h"
 
+namespace services_test {
 namespace {
 
 using xaml_test::action_named;
@@ -248,3 +249,4 @@ TEST_F(Services, InspectorPlacesItsPaneBesideTheContentAndReportsBothAreas) {
 }
 
 }  // namespace
+}  // namespace services_test

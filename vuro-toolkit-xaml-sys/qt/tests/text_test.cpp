@@ -4,6 +4,7 @@
 
 #include "text.hpp"
 
+namespace text_test {
 namespace {
 
 using namespace vuro::xaml::qt;
@@ -45,3 +46,4 @@ TEST(Text, BytesToStream) {
 }
 
 }  // namespace
+}  // namespace text_test

@@ -18,6 +18,7 @@
 #include "toolbar.hpp"
 #include "vuro/xaml/toolbar.h"
 
+namespace toolbar_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -198,3 +199,4 @@ TEST_F(ToolbarTest, NarrowToolbarsSendItemsToTheOverflowMenuInOrder) {
 }
 
 }  // namespace
+}  // namespace toolbar_test

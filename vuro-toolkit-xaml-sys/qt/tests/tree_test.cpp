@@ -16,6 +16,7 @@
 #include "elements.hpp"
 #include "vuro/xaml/tree.h"
 
+namespace tree_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -179,3 +180,4 @@ TEST_F(TreeTest, UnselectableTreesAndFreedTreesStayQuiet) {
 }
 
 }  // namespace
+}  // namespace tree_test

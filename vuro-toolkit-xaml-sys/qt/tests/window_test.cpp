@@ -11,6 +11,7 @@
 #include "elements.hpp"
 #include "support.hpp"
 
+namespace window_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -236,3 +237,4 @@ TEST_F(Window, AcceleratorsNeedTheExactModifiers) {
 }
 
 }  // namespace
+}  // namespace window_test

@@ -25,6 +25,7 @@
 #include "url_launcher.hpp"
 #include "vuro/xaml/controls.h"
 
+namespace windows_test {
 namespace {
 
 using namespace vuro::xaml;
@@ -437,7 +438,9 @@ TEST_F(Windows, MonitorsCountWithoutAnArrayAndFillUpToTheCapacity) {
 }
 
 }  // namespace
+}  // namespace windows_test
 
+namespace windows_test {
 namespace {
 
 int g_theme_changes = 0;
@@ -465,7 +468,6 @@ TEST_F(Windows, APaletteChangeRepaintsEveryWindowThenTellsTheFramework) {
 
 }  // namespace
 
-namespace windows_test {
 namespace {
 
 struct Ink {

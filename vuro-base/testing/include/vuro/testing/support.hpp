@@ -53,6 +53,12 @@ std::optional<std::string> stop_text(F&& f) {
     return stop->message();
 }
 
+// A waker target that counts how often it was woken.
+struct CountingWaker {
+    int wakes = 0;
+    void wake() { ++wakes; }
+};
+
 // Sets or unsets variables for the scope; restores every touched variable.
 class ScopedEnv {
 public:

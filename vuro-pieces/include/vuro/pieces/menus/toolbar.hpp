@@ -37,7 +37,8 @@ struct ValueBinding {
 template <class T>
 using SharedValueBinding = std::shared_ptr<const ValueBinding<T>>;
 
-struct PickerOption {
+// One choice of a toolbar picker; the picker piece's options are PickerOption.
+struct ToolbarPickerOption {
     PieceText label;
     ItemSymbol symbol;
 };
@@ -45,7 +46,7 @@ struct PickerOption {
 struct NavItemControl {
     struct Plain {};
     struct Picker {
-        std::vector<PickerOption> options;
+        std::vector<ToolbarPickerOption> options;
         SharedValueBinding<std::uint64_t> selection;
     };
     struct BoundToggle {
