@@ -5,6 +5,7 @@
 
 #include "vuro/webview/net_errors.hpp"
 
+namespace net_errors_test {
 namespace {
 
 using namespace vuro::webview;
@@ -54,3 +55,4 @@ TEST(NetErrors, EachKindTextReadsBackAsItsKind) {
 }
 
 }  // namespace
+}  // namespace net_errors_test
