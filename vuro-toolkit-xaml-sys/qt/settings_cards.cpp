@@ -312,9 +312,11 @@ void vuro_settings_xaml_sidebar_symbols(VuroXamlHandle element, const char* symb
         if (menu == nullptr) return;
         const QStringList pieces = text_of(symbols).split(QChar(kSymbolSeparator));
         apply_symbols(*menu, pieces);
-        const QPointer<QListWidget> watched(menu);
+        // The model also resets while the list is being destroyed, when the
+        // object is no longer a list: ask what it is rather than cast.
+        const QPointer<QObject> watched(menu);
         const auto again = [watched, pieces] {
-            if (watched) apply_symbols(*watched, pieces);
+            if (auto* list = qobject_cast<QListWidget*>(watched.data())) apply_symbols(*list, pieces);
         };
         QObject::connect(menu->model(), &QAbstractItemModel::rowsInserted, menu, again);
         QObject::connect(menu->model(), &QAbstractItemModel::modelReset, menu, again);
