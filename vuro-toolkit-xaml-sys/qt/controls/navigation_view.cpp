@@ -9,6 +9,7 @@
 // items or selection raise one process-wide depth while they work, and the
 // handlers stay quiet while it is not 0.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -558,6 +559,8 @@ private:
     ContentHost* content_;
 };
 
+constexpr int kNavListPadding = 4;
+constexpr int kNavListRowMargin = 1;
 // Filled in with the list's text, hover and selection colours.
 constexpr char kNavListStyle[] =
     "QListWidget#vuro_nav_list { background: transparent; outline: 0; padding: 4px; }"
@@ -596,6 +599,14 @@ public:
         const std::int32_t position = nav_position_of_row(entries_, row);
         if (currentRow() == position) return;
         setCurrentRow(position);
+    }
+
+    // Tall enough for every row: a section list is short, and its roomy rows
+    // should not need scrolling.
+    QSize sizeHint() const override {
+        int height = 2 * frameWidth() + 2 * kNavListPadding;
+        for (int row = 0; row < count(); ++row) height += sizeHintForRow(row) + 2 * kNavListRowMargin;
+        return {QListWidget::sizeHint().width(), std::max(height, 1)};
     }
 
 protected:

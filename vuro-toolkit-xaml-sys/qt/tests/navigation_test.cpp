@@ -327,6 +327,7 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
         xaml_test::pump_pending();
         const QRect row = view->visualItemRect(view->item(0));
         EXPECT_GE(row.height(), 32) << dark;
+        EXPECT_GE(view->sizeHint().height(), 2 * row.height()) << dark;  // every row shows
         const QImage picture = view->viewport()->grab().toImage();
         const QColor fill = picture.pixelColor(row.left() + 4, row.center().y());
         EXPECT_NE(fill.rgb(), palette.color(QPalette::Highlight).rgb()) << dark;
