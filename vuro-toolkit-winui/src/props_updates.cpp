@@ -85,8 +85,10 @@ void write_field_text(VuroXamlHandle handle, const PiecePropUpdate::Text& write)
         const std::optional<std::string> held = tk_field_text_held(*node);
         if (write.heard && held && *held != *write.heard) return;
         tk_field_text_store(*node, write.text);
+        tk_field_writing(*node, true);
     }
     vuro_xaml_text_field_set_text(handle, tk_c_text(write.text).c_str());
+    if (node) tk_field_writing(*node, false);
 }
 
 void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
@@ -100,7 +102,7 @@ void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
     });
     when<TextFieldSelection>(update, [&](const TextFieldSelection& selection) {
         const std::optional<PackedNode> node = tk_field_node(handle);
-        if (!node || tk_field_text_held(*node) != selection.text) return;
+        if (!node || !tk_field_selectable(*node, selection.text)) return;
         select_in_field(handle, selection.low, selection.high);
     });
     when<TextInputOptions>(update, [&](const TextInputOptions& options) {

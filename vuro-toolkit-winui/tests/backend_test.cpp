@@ -194,6 +194,31 @@ TEST_F(Backend, AFieldKeepsAnEditTheProgramHadNotHeardWhenItsWriteArrives) {
     tk_release_element(field);
 }
 
+// The completed rest is one character and the user types just that one: the
+// field holds the text the program wrote, but the key has collapsed the
+// selection. A selection still on its way would select the typed character
+// for the next key to replace; it waits for the program's next write.
+TEST_F(Backend, AKeyThatLeavesTheTextAsItWasStillEndsTheSelectionsOnTheirWay) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:808", "", 1}), kNode);
+    const std::string completed = "127.0.0.1:8080";
+    const auto select = [&] {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{13, 14, completed}), {});
+        return calls_since().size();
+    };
+    tk_update_props(field, "vuro.text_field",
+                    AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, "127.0.0.1:808"}}), {});
+    EXPECT_EQ(select(), 1u);
+    events.clear();
+    tk_on_field_text(kNode, completed.c_str());
+    EXPECT_TRUE(events.empty()) << "the program hears no change";
+    EXPECT_EQ(select(), 0u);
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"", 0, completed}}), {});
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, ""}}), {});
+    EXPECT_EQ(select(), 1u) << "written again";
+    tk_release_element(field);
+}
+
 TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
     tk_main_window_set(window, nullptr);
     VuroXamlHandle cover = tk_create_element("vuro.cover", AnyBox(CoverProps{0, 1, 0}), kNode);
