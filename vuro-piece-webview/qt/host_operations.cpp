@@ -178,6 +178,8 @@ void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback) { host_ca
 
 void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback) { host_callbacks().state = callback; }
 
+void vuro_webview_xaml_set_kept_page_callback(VuroWebUrlCallback callback) { host_callbacks().kept_page = callback; }
+
 void vuro_webview_xaml_set_report_callbacks(VuroWebReportCallback on_prompt, VuroWebReportCallback on_notice) {
     host_callbacks().prompt = on_prompt;
     host_callbacks().notice = on_notice;

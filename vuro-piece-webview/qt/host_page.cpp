@@ -2,6 +2,7 @@
 
 #include <QAuthenticator>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineUrlRequestInfo>
@@ -73,10 +75,22 @@ void on_load_progress(VuroXamlHandle own, int percent) {
     send_state(*view);
 }
 
+// The committed history entry: its place, address and commit time. A commit
+// changes it, even a reload's; a load that committed nothing leaves it.
+QString history_mark(QWebEnginePage& page) {
+    const QWebEngineHistory* history = page.history();
+    const QWebEngineHistoryItem item = history->currentItem();
+    return QString::number(history->currentItemIndex()) + '|' + QString::number(history->count()) + '|' +
+           item.url().toString() + '|' + QString::number(item.lastVisited().toMSecsSinceEpoch());
+}
+
 void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->page) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        view->history_mark = history_mark(*view->page);
+        return;
+    }
     view->loading = false;
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         const QString failed = framework_url(info.url());
@@ -89,10 +103,14 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         if ((view = find_view(own)) == nullptr || !view->page) return;
     }
     // The page the view shows now: a navigation that committed nothing (an
-    // address handed to another program, a stop, a refusal) leaves it as it was.
+    // address handed over as a download, a stop, a refusal) leaves it as it
+    // was, and is reported as kept, not as a page of its own.
     const QString url = framework_url(view->page->url());
-    if (!url.isEmpty() && view->url_callback != nullptr && view->context != 0) {
-        view->url_callback(view->context, to_utf8(url).c_str());
+    const bool kept = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
+                      history_mark(*view->page) == view->history_mark;
+    const VuroWebUrlCallback report = kept ? host_callbacks().kept_page : view->url_callback;
+    if (!url.isEmpty() && report != nullptr && view->context != 0) {
+        report(view->context, to_utf8(url).c_str());
         if ((view = find_view(own)) == nullptr) return;
     }
     view->progress = 1.0;

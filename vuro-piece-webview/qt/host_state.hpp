@@ -71,6 +71,7 @@ struct WebViewCtx {
     std::vector<QString> page_scripts;
     bool content_installed = false;
     QUrl navigation_uri;
+    QString history_mark;  // the committed history entry when the load in progress started
     std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm
@@ -97,6 +98,7 @@ struct HostCallbacks {
     VuroWebPageMessageHook message = nullptr;
     VuroWebEvalCallback eval = nullptr;
     VuroWebStateCallback state = nullptr;
+    VuroWebUrlCallback kept_page = nullptr;
     VuroWebReportCallback prompt = nullptr;
     VuroWebReportCallback notice = nullptr;
     VuroWebCertificateHook certificate = nullptr;

@@ -51,6 +51,10 @@ void webview_url_callback(VuroCtx ctx, const char* url) {
     if (url != nullptr) emit(ctx, "webview:url", 0, read_text(url));
 }
 
+void webview_kept_page_callback(VuroCtx ctx, const char* url) {
+    if (url != nullptr) emit(ctx, "webview:kept-page", -13, read_text(url));
+}
+
 void webview_link_callback(VuroCtx ctx, const char* url) {
     if (url != nullptr) emit(ctx, "webview:link", -1, read_text(url));
 }
@@ -114,6 +118,7 @@ void webview_install_host_callbacks() {
     vuro_webview_xaml_set_request_hooks(&webview_request_filter_hook, &webview_page_message_hook);
     vuro_webview_xaml_set_eval_callback(&webview_eval_callback);
     vuro_webview_xaml_set_state_callback(&webview_state_callback);
+    vuro_webview_xaml_set_kept_page_callback(&webview_kept_page_callback);
     vuro_webview_xaml_set_report_callbacks(&webview_prompt_callback, &webview_notice_callback);
     vuro_webview_xaml_set_certificate_hook(&webview_certificate_hook);
 }

@@ -165,6 +165,9 @@ void webview_page_event(WebEventContext& context, const PieceEvent::Named& event
     } else if (number == 0) {
         webview_set_url(context.url_binding, text);
         if (context.on_url_changed) context.on_url_changed();
+    } else if (number == -13) {
+        // The view shows the page it showed before the load: no new page.
+        webview_set_url(context.url_binding, text);
     } else if (number == -1) {
         open_link(context, text);
     } else if (number == -4) {

@@ -86,6 +86,10 @@ TEST_F(PageEventsFixture, TheNumberDecidesWhatAReportDoes) {
     raise(0, "https://now/");
     EXPECT_EQ(url->writes, std::vector<std::string>{"https://now/"});
     EXPECT_EQ(url_changes, 1);
+    // A load that showed nothing: the address goes back, no new page is announced.
+    raise(-13, "https://before/");
+    EXPECT_EQ(url->writes, (std::vector<std::string>{"https://now/", "https://before/"}));
+    EXPECT_EQ(url_changes, 1);
 }
 
 TEST_F(PageEventsFixture, APageMessageIsAnsweredByTheFirstHandlerOfItsName) {

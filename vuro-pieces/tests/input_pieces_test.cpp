@@ -366,6 +366,27 @@ TEST_F(TextFieldTest, AProgrammaticTextDropsThePendingEdit) {
     EXPECT_EQ(text.get_untracked(), "program") << "the typed text is not written again";
 }
 
+// A write names the text the program had from the field when it wrote, so
+// that the field can keep a key typed since: the seed, the last edit heard,
+// or the program's own last write.
+TEST_F(TextFieldTest, AProgramWriteNamesTheTextItLastHeardFromTheField) {
+    text = signal(std::string("seed"));
+    const NodeId node = field(4);
+    const auto heard = [&] {
+        std::vector<std::string> seen;
+        for (const auto& update : updates_of<PiecePropUpdate>())
+            if (const auto* t = std::get_if<PiecePropUpdate::Text>(&update.value); t && !t->flag)
+                seen.push_back(t->text + " over " + t->heard.value_or("anything"));
+        return seen;
+    };
+    set(text, std::string("one"));
+    post(node, PieceEvent::TextChanged{"typed"});
+    set(text, std::string("two"));
+    set(text, std::string("six"));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"one over seed", "type over typed", "two over type",
+                                                 "six over two"}));
+}
+
 TEST_F(TextFieldTest, EventsAfterTheOwnerIsGoneDoNothing) {
     const OwnerKey piece_owner = with_owner(owner, [] { return reactive_owner_new(); });
     const NodeId node = with_owner(piece_owner, [&] {
@@ -471,10 +492,24 @@ TEST_F(TextFieldSelectionTest, ASelectionNamesTheTextTheProgramPutInBeforeIt) {
     EXPECT_EQ(std::get<PiecePropUpdate::Text>(first->value).text, "127.0.0.1:8080/");
 }
 
+// The same completed text twice, completed from "127.0.0.1:808" and then
+// from "127.0.0.1:8080": the first selection's posted repeat, still queued,
+// must not select the older, longer rest, which the next key would replace.
+TEST_F(TextFieldSelectionTest, OnlyTheLatestRequestIsRepeatedFromTheQueue) {
+    set(text, std::string("127.0.0.1:8080/"));
+    field_with_selection();
+    request({13, 15});
+    request({14, 15});
+    forget_updates();
+    run_posted();
+    EXPECT_EQ(selected(), (std::vector<TextFieldSelection>{{14, 15, "127.0.0.1:8080/"}}));
+}
+
 TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
     const OwnerKey gone = with_owner(owner, [] { return reactive_owner_new(); });
     reactive_owner_dispose(gone);
-    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text);
+    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text,
+                              std::make_shared<std::uint64_t>(0));
     EXPECT_EQ(posted_count(), 0u);
     EXPECT_TRUE(updates_of<TextFieldSelection>().empty());
 }

@@ -75,14 +75,26 @@ void update_button(VuroXamlHandle handle, const AnyBox& update) {
     });
 }
 
+void write_field_text(VuroXamlHandle handle, const PiecePropUpdate::Text& write) {
+    if (write.flag) return;  // the field itself reported this text
+    const std::optional<PackedNode> node = tk_field_node(handle);
+    if (node) {
+        // The field's record follows its reports at once, while the program
+        // hears them later: a record unlike what the program heard is a key
+        // typed since, which a text computed from the older text would undo.
+        const std::optional<std::string> held = tk_field_text_held(*node);
+        if (write.heard && held && *held != *write.heard) return;
+        tk_field_text_store(*node, write.text);
+        tk_field_writing(*node, true);
+    }
+    vuro_xaml_text_field_set_text(handle, tk_c_text(write.text).c_str());
+    if (node) tk_field_writing(*node, false);
+}
+
 void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
     when<PiecePropUpdate>(update, [&](const PiecePropUpdate& field) {
         std::visit(Overloaded{
-                       [&](const PiecePropUpdate::Text& t) {
-                           if (t.flag) return;  // the field itself reported this text
-                           if (auto node = tk_field_node(handle)) tk_field_text_store(*node, t.text);
-                           vuro_xaml_text_field_set_text(handle, tk_c_text(t.text).c_str());
-                       },
+                       [&](const PiecePropUpdate::Text& t) { write_field_text(handle, t); },
                        [&](const PiecePropUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
                        [&](const PiecePropUpdate::Wide& w) { select_in_field(handle, w.low, w.high); },
                    },
@@ -90,7 +102,7 @@ void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
     });
     when<TextFieldSelection>(update, [&](const TextFieldSelection& selection) {
         const std::optional<PackedNode> node = tk_field_node(handle);
-        if (!node || tk_field_text_held(*node) != selection.text) return;
+        if (!node || !tk_field_selectable(*node, selection.text)) return;
         select_in_field(handle, selection.low, selection.high);
     });
     when<TextInputOptions>(update, [&](const TextInputOptions& options) {

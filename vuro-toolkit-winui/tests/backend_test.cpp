@@ -171,6 +171,55 @@ TEST_F(Backend, AFieldTakesASelectionOnlyWhileItHoldsTheTextItWasComputedFor) {
     tk_release_element(field);
 }
 
+// A late inline completion: the program read "…:8", looked it up, and
+// writes the completed text after the user has typed the next key. The
+// field keeps the key; a write made from what the field holds, and one
+// that names no heard text, still go in.
+TEST_F(Backend, AFieldKeepsAnEditTheProgramHadNotHeardWhenItsWriteArrives) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:8", "", 1}), kNode);
+    const auto write = [&](std::string text, std::optional<std::string> heard) {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field",
+                        AnyBox(PiecePropUpdate{PiecePropUpdate::Text{std::move(text), 0, std::move(heard)}}), {});
+        return calls_since();
+    };
+    xaml::fake::user_text(field, "127.0.0.1:80");
+    EXPECT_TRUE(write("127.0.0.1:8080/first.html", "127.0.0.1:8").empty()) << "computed before the last key";
+    EXPECT_EQ(xaml::fake::control_prop(field, "text"), "127.0.0.1:80");
+    events.clear();
+    EXPECT_EQ(write("127.0.0.1:8080/first.html", "127.0.0.1:80"),
+              std::vector<std::string>{"vuro_xaml_text_field_set_text(#, \"127.0.0.1:8080/first.html\")"});
+    EXPECT_TRUE(events.empty()) << "the program's own write is no edit";
+    xaml::fake::user_text(field, "127.0.0.1:8080/f");
+    EXPECT_EQ(write("", std::nullopt).size(), 1u);
+    tk_release_element(field);
+}
+
+// The completed rest is one character and the user types just that one: the
+// field holds the text the program wrote, but the key has collapsed the
+// selection. A selection still on its way would select the typed character
+// for the next key to replace; it waits for the program's next write.
+TEST_F(Backend, AKeyThatLeavesTheTextAsItWasStillEndsTheSelectionsOnTheirWay) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:808", "", 1}), kNode);
+    const std::string completed = "127.0.0.1:8080";
+    const auto select = [&] {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{13, 14, completed}), {});
+        return calls_since().size();
+    };
+    tk_update_props(field, "vuro.text_field",
+                    AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, "127.0.0.1:808"}}), {});
+    EXPECT_EQ(select(), 1u);
+    events.clear();
+    tk_on_field_text(kNode, completed.c_str());
+    EXPECT_TRUE(events.empty()) << "the program hears no change";
+    EXPECT_EQ(select(), 0u);
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"", 0, completed}}), {});
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, ""}}), {});
+    EXPECT_EQ(select(), 1u) << "written again";
+    tk_release_element(field);
+}
+
 TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
     tk_main_window_set(window, nullptr);
     VuroXamlHandle cover = tk_create_element("vuro.cover", AnyBox(CoverProps{0, 1, 0}), kNode);

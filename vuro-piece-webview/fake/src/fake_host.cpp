@@ -17,6 +17,7 @@ struct FakeState {
     VuroWebPageMessageHook message = nullptr;
     VuroWebEvalCallback eval = nullptr;
     VuroWebStateCallback state = nullptr;
+    VuroWebUrlCallback kept_page = nullptr;
     VuroWebReportCallback prompt = nullptr;
     VuroWebReportCallback notice = nullptr;
     VuroWebCertificateHook certificate = nullptr;
@@ -73,6 +74,10 @@ std::int32_t fake_web_ask_certificate(const char* url) { return fake().certifica
 
 void fake_web_report_url(VuroXamlHandle view, const char* url) {
     if (auto* v = live_view(view); v && v->on_url) v->on_url(v->ctx, url);
+}
+
+void fake_web_report_kept_page(VuroXamlHandle view, const char* url) {
+    if (auto* v = live_view(view); v && fake().kept_page) fake().kept_page(v->ctx, url);
 }
 
 void fake_web_report_link(VuroXamlHandle view, const char* url) {
@@ -171,6 +176,10 @@ void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback) {
 void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback) {
     record("set_state_callback()");
     fake().state = callback;
+}
+void vuro_webview_xaml_set_kept_page_callback(VuroWebUrlCallback callback) {
+    record("set_kept_page_callback()");
+    fake().kept_page = callback;
 }
 void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char* script) {
     record("eval({},{},{})", number_of(view), request_id, quoted(script));

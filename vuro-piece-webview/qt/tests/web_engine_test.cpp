@@ -48,6 +48,7 @@ constexpr VuroCtx kContext = 7;
 // What the host reported, for the running test.
 struct Reports {
     std::vector<std::string> urls;
+    std::vector<std::string> kept_pages;
     std::vector<std::string> states;
     std::map<std::uint64_t, std::string> replies;
     std::vector<std::string> filtered;
@@ -66,6 +67,7 @@ struct Reports {
 Reports* reports = nullptr;
 
 void on_url(VuroCtx, const char* url) { reports->urls.emplace_back(url); }
+void on_kept_page(VuroCtx, const char* url) { reports->kept_pages.emplace_back(url); }
 void on_eval(VuroCtx, uint64_t id, const char* reply) { reports->replies[id] = reply; }
 void on_state(VuroCtx, const char* state) { reports->states.emplace_back(state); }
 void on_prompt(VuroCtx, const char* document) {
@@ -136,6 +138,7 @@ protected:
         reports = &seen;
         vuro_webview_xaml_set_eval_callback(&on_eval);
         vuro_webview_xaml_set_state_callback(&on_state);
+        vuro_webview_xaml_set_kept_page_callback(&on_kept_page);
         vuro_webview_xaml_set_request_hooks(&on_filter, &on_message);
         vuro_webview_xaml_set_report_callbacks(&on_prompt, &on_notice);
     }
@@ -349,10 +352,17 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
             vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
         });
     };
+    seen.urls.clear();
     vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
     ASSERT_TRUE(wait_until([&] { return asked && !seen.states.empty() && seen.states.back().front() == '0'; }));
-    for (const std::string& url : seen.urls) EXPECT_FALSE(url.ends_with("file.bin")) << url;
+    EXPECT_TRUE(seen.urls.empty()) << "no new page: " << seen.urls.front();
+    EXPECT_EQ(seen.kept_pages, std::vector<std::string>{resources.base_url() + "index.html"});
     EXPECT_NE(seen.states.back().find(resources.base_url() + "index.html"), std::string::npos) << seen.states.back();
+
+    // A reload shows the page anew.
+    vuro_webview_xaml_reload(view);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
 }
 
 // Serves a download that never ends by itself: the headers and the first
@@ -528,7 +538,7 @@ private:
     std::vector<QPointer<QTcpSocket>> sockets;
 };
 
-TEST_F(WebEngineTest, TheUrlReportIsThePageTheViewShowsNotAnAbandonedNavigation) {
+TEST_F(WebEngineTest, AnAbandonedNavigationReportsThePageTheViewStillShowsAsKept) {
     // A stop during a slow load leaves the page where it was.
     LocalPages pages;
     const std::string page = pages.url("/page");
@@ -542,16 +552,19 @@ TEST_F(WebEngineTest, TheUrlReportIsThePageTheViewShowsNotAnAbandonedNavigation)
     vuro_webview_xaml_navigate(free_view, pages.url("/slow").c_str());
     ASSERT_TRUE(wait_until([&] { return !seen.states.empty() && seen.states.back().starts_with("1"); }));
     vuro_webview_xaml_stop(free_view);
-    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
-    EXPECT_EQ(seen.urls, std::vector<std::string>{page});
+    ASSERT_TRUE(wait_until([&] { return !seen.kept_pages.empty(); }));
+    EXPECT_EQ(seen.kept_pages, std::vector<std::string>{page});
+    EXPECT_TRUE(seen.urls.empty());
 
     // So does a navigation the confinement refuses.
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
     seen.urls.clear();
+    seen.kept_pages.clear();
     EXPECT_EQ(evaluate(view, "location.href = 'https://elsewhere.invalid/page'; 1"), value("1"));
-    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
-    EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
+    ASSERT_TRUE(wait_until([&] { return !seen.kept_pages.empty(); }));
+    EXPECT_EQ(seen.kept_pages, std::vector<std::string>{resources.base_url() + "index.html"});
+    EXPECT_TRUE(seen.urls.empty());
 }
 
 TEST_F(WebEngineTest, ClearingWebsiteDataEmptiesTheOpenSitesStorageAndNeverClaimsMore) {

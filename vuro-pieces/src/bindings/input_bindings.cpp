@@ -130,22 +130,27 @@ void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag,
 
 void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr<TextFieldCells> cells,
                           std::string seed) {
+    *cells->heard.borrow_mut() = seed;
     bind_on_change<std::string>(
         [text] { return text.get(); },
         [node, cells](const std::string& now) {
             const std::optional<std::string> reported = std::exchange(*cells->reported.borrow_mut(), std::nullopt);
-            const bool echo = reported == now;
+            if (reported == now) {
+                send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, 1}}));
+                return;
+            }
             // The program replaced the text: the user's unfinished edit is void.
-            if (!echo) *cells->pending.borrow_mut() = std::nullopt;
-            send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, echo}}));
+            *cells->pending.borrow_mut() = std::nullopt;
+            text_field_write(node, *cells, now);
         },
         std::move(seed));
 }
 
 void text_field_selection_step(OwnerKey owner, NodeId node,
                                const SharedFn<std::pair<std::uint64_t, std::uint64_t>()>& range,
-                               const Signal<std::string>& text) {
+                               const Signal<std::string>& text, const std::shared_ptr<std::uint64_t>& steps) {
     if (!reactive_owner_alive(owner)) return;
+    const std::uint64_t step = ++*steps;
     const auto [anchor, focus] = range();
     std::string computed_for = text.get_untracked();
     const std::uint64_t count = count_scalars(computed_for);
@@ -156,10 +161,12 @@ void text_field_selection_step(OwnerKey owner, NodeId node,
     // the program just put in; and again after the native event in progress,
     // which may still move the caret (the click that focused the field
     // places it after the focus report). The field takes either only while
-    // it holds the text the range was computed for.
+    // it holds the text the range was computed for. A later step replaces
+    // the repeat: the same text can come back with another range (completed
+    // again after a key), and the older range would swallow the next key.
     send(node, AnyBox(selection));
-    post_main([owner, node, selection] {
-        if (reactive_owner_alive(owner)) send(node, AnyBox(selection));
+    post_main([owner, node, selection, steps, step] {
+        if (reactive_owner_alive(owner) && *steps == step) send(node, AnyBox(selection));
     });
 }
 
@@ -167,10 +174,12 @@ void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal
     const OwnerKey owner = reactive_current_owner();
     reactive_effect_new(
         [node, owner, trigger = request.trigger, range = std::move(request.range), text,
-         first = std::make_shared<bool>(true)] {
+         first = std::make_shared<bool>(true), steps = std::make_shared<std::uint64_t>(0)] {
             reactive_track(trigger.key);
             if (std::exchange(*first, false)) return;
-            auto step = [owner, node, range, text] { text_field_selection_step(owner, node, range, text); };
+            auto step = [owner, node, range, text, steps] {
+                text_field_selection_step(owner, node, range, text, steps);
+            };
             // Inside a drain the step waits for the end of the round.
             if (auto now = untrack([&] { return run_or_defer(std::move(step)); })) (*now)();
         },

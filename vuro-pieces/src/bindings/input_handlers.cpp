@@ -29,11 +29,12 @@ void commit_pending(const TextFieldInput& input) {
 }
 
 void accept_edit(const TextFieldInput& input, std::string text) {
+    *input.cells->heard.borrow_mut() = text;
     if (input.max_chars) {
         const std::size_t cut = text_cut_length(text, *input.max_chars);
         if (cut < text.size()) {
             text.resize(cut);
-            tree_update_props_boxed(input.node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0}}), false);
+            text_field_write(input.node, *input.cells, text);
         }
     }
     *input.cells->reported.borrow_mut() = text;
@@ -42,6 +43,13 @@ void accept_edit(const TextFieldInput& input, std::string text) {
 }
 
 }  // namespace
+
+void text_field_write(NodeId node, TextFieldCells& cells, const std::string& text) {
+    // Refused, the write still leaves `heard` behind the field: the edit
+    // that made it so is on its way and sets it again.
+    std::string heard = std::exchange(*cells.heard.borrow_mut(), text);
+    tree_update_props_boxed(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0, std::move(heard)}}), false);
+}
 
 std::size_t text_cut_length(std::string_view text, std::uint32_t max_chars) {
     std::size_t at = 0;

@@ -148,7 +148,16 @@ struct ProgressUpdate {
 };
 // The pieces' common property update.
 struct PiecePropUpdate {
-    struct Text { std::string text; std::uint8_t flag = 0; };
+    // `flag`: the echo of the field's own report, which leaves the field alone.
+    // `heard`: the text the program last heard from the field or put into it;
+    // a field holding anything else has an edit the program has not heard yet,
+    // keeps it and drops the write (the program hears the edit next and writes
+    // again from it). None: the text replaces whatever the field holds.
+    struct Text {
+        std::string text;
+        std::uint8_t flag = 0;
+        std::optional<std::string> heard{};
+    };
     struct Enabled { std::uint8_t enabled = 0; };
     struct Wide { std::uint64_t low = 0; std::uint64_t high = 0; };
     std::variant<Text, Enabled, Wide> value;

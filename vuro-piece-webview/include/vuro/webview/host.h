@@ -61,6 +61,10 @@ void vuro_webview_xaml_set_new_window_handler(VuroXamlHandle view, const char* f
 void vuro_webview_xaml_set_request_hooks(VuroWebRequestFilterHook filter, VuroWebPageMessageHook message);
 void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback);
 void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback);
+/* A load that ended without showing a new page (handed over as a download,
+ * stopped or refused before its page came) reports the page the view still
+ * shows through this callback, in place of the view's URL callback. */
+void vuro_webview_xaml_set_kept_page_callback(VuroWebUrlCallback callback);
 void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char* script);
 /* Prompts: the host reports each one (script dialog, sign-in, file choice,
  * download) and waits for its answer by id; notices need none. A host that

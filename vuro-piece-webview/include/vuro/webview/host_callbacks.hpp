@@ -3,6 +3,7 @@
 // turns the report into a named event on the view's node:
 //
 //   "webview:url" 0, "webview:link" -1, "webview:new-tab" -4,
+//   "webview:kept-page" -13,
 //   "webview:state" -5, "webview:message" -8, "webview:prompt" -11,
 //   "webview:notice" -12, "webview:eval" <request id>.
 //
@@ -29,6 +30,7 @@ void webview_link_callback(VuroCtx ctx, const char* url);
 void webview_new_window_callback(VuroCtx ctx, const char* url, int32_t background);
 void webview_eval_callback(VuroCtx ctx, uint64_t request_id, const char* reply);
 void webview_state_callback(VuroCtx ctx, const char* state);
+void webview_kept_page_callback(VuroCtx ctx, const char* url);
 void webview_prompt_callback(VuroCtx ctx, const char* document);
 void webview_notice_callback(VuroCtx ctx, const char* document);
 void webview_page_message_hook(VuroCtx ctx, const char* message, const char* view_url, uint8_t main_frame);

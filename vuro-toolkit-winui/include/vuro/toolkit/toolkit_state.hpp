@@ -94,9 +94,16 @@ void tk_element_forget(VuroXamlHandle handle);
 // Field texts: the text the native field holds, as the program last put
 // it in or the field last reported it.
 void tk_field_text_store(PackedNode node, std::string text);
-// True when `text` equals the stored text (an echo); otherwise stores it.
+// True when `text` equals the stored text; otherwise stores it. Equal and
+// outside the program's own write, it is a key that left the text as it was
+// (typed over the same selected character), which the program never hears.
 bool tk_field_text_changed(PackedNode node, std::string_view text);
 std::optional<std::string> tk_field_text_held(PackedNode node);
+// Whether a selection computed for `text` may go in: the field holds it and
+// no key has touched it unheard since.
+bool tk_field_selectable(PackedNode node, std::string_view text);
+// Brackets the program's own write, whose report is no key.
+void tk_field_writing(PackedNode node, bool writing);
 
 // Button menu providers.
 std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node);

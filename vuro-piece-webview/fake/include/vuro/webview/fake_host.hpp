@@ -35,6 +35,7 @@ FakeWebView* fake_web_view(VuroXamlHandle view);
 
 // Raising reports as the host would; each does nothing without its callback.
 void fake_web_report_url(VuroXamlHandle view, const char* url);
+void fake_web_report_kept_page(VuroXamlHandle view, const char* url);
 void fake_web_report_link(VuroXamlHandle view, const char* url);
 void fake_web_report_new_window(VuroXamlHandle view, const char* url, int32_t background);
 void fake_web_report_state(VuroXamlHandle view, const char* state);

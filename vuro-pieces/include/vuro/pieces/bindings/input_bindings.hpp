@@ -61,19 +61,21 @@ void text_input_apply(NodeId node, const TextInputOptions& options);
 // Made only when `secure` or `input_flag` is computed.
 void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag, TextInputOptions seed);
 // The echo of the user's latest edit is sent flagged, leaving the native
-// field alone; any other text replaces the native one and drops the pending
-// edit.
+// field alone; any other text drops the pending edit and replaces the native
+// one unless the field holds an edit the program has not heard yet.
 void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr<TextFieldCells> cells,
                           std::string seed);
 // Late: each firing after the first queues a step for the end of the batch
 // that, while the piece's owner lives, selects the ordered range, kept inside
-// the text, at once and again from the main thread's queue; the field takes
-// each only while it holds the text the range was computed for.
+// the text, at once and again from the main thread's queue unless a later
+// step came first; the field takes each only while it holds the text the
+// range was computed for.
 void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text);
 
-// The batch-end step on its own: nothing once `owner` is gone.
+// The batch-end step on its own: nothing once `owner` is gone. `steps`
+// counts the field's steps.
 void text_field_selection_step(OwnerKey owner, NodeId node,
                                const SharedFn<std::pair<std::uint64_t, std::uint64_t>()>& range,
-                               const Signal<std::string>& text);
+                               const Signal<std::string>& text, const std::shared_ptr<std::uint64_t>& steps);
 
 }  // namespace vuro::pieces

@@ -20,15 +20,21 @@
 
 namespace vuro::pieces {
 
-// The text field's two cells, shared by its handler and its text binding.
+// The text field's cells, shared by its handler and its text binding.
 // `reported` holds the native field's latest report until the binding takes
 // it to recognise the echo of that edit; `pending` holds the user's edit
 // until a submit or focus loss publishes it again, or the program writes
-// another text.
+// another text; `heard` is what the program last heard from the field or
+// wrote into it, which every write carries so that the field can keep an
+// edit the program has not heard yet.
 struct TextFieldCells {
     RefCell<std::optional<std::string>> reported;
     RefCell<std::optional<std::string>> pending;
+    RefCell<std::string> heard;
 };
+
+// Replaces the field's text unless it holds an edit not heard yet.
+void text_field_write(NodeId node, TextFieldCells& cells, const std::string& text);
 
 // Where an accepted text goes: the text signal, or the application's action.
 using TextPublish = SharedFn<void(const std::string&)>;
