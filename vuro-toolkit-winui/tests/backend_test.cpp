@@ -507,6 +507,25 @@ TEST_F(Backend, EachGestureKindIsHookedOncePerElement) {
     tk_release_element(element);
 }
 
+// A row that scrolls sideways (a strip of tabs) reveals along its own axis;
+// a column keeps revealing along its height.
+TEST_F(Backend, RevealingARectScrollsAlongTheViewersAxis) {
+    XamlBackend backend;
+    VuroXamlHandle row = tk_create_element("vuro.scroll", AnyBox(std::uint8_t{1}), kNode);
+    VuroXamlHandle column = tk_create_element("vuro.scroll", AnyBox(std::uint8_t{0}), kNode);
+    xaml::fake::set_viewport(row, 300);
+    xaml::fake::set_viewport(column, 300);
+    const Rect far_right{900, 4, 120, 28};
+    backend.tk_scroll_to_rect(row, far_right, false);
+    EXPECT_EQ(xaml::fake::element_extras(row).scroll_offset, 720);
+    backend.tk_scroll_to_rect(row, Rect{40, 4, 120, 28}, false);
+    EXPECT_EQ(xaml::fake::element_extras(row).scroll_offset, 40);
+    backend.tk_scroll_to_rect(column, Rect{900, 500, 120, 28}, false);
+    EXPECT_EQ(xaml::fake::element_extras(column).scroll_offset, 228);
+    tk_release_element(row);
+    tk_release_element(column);
+}
+
 TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     tk_main_window_set(window, nullptr);
     auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt, {}, {}, false, 0}, false);
