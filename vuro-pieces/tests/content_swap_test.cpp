@@ -14,6 +14,10 @@ namespace {
 
 class ContentSwapTest : public PiecesTest {
 protected:
+    // The owner's clean-ups write into this fixture's members: it goes
+    // before them, not in the base's destructor after they are gone.
+    ~ContentSwapTest() override { reactive_owner_dispose(owner); }
+
     // A label that notes, when its owner goes, whether its node was still
     // in the tree at that moment.
     auto noting_leaf(std::string text) {

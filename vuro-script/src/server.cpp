@@ -37,6 +37,10 @@ namespace {
 constexpr std::string_view kTarget = "vuro_script";
 constexpr std::chrono::seconds kSendTimeout{15};
 
+// The server script_install starts serves until the process ends: held here
+// (never freed) rather than let go, so a leak check still sees it.
+std::atomic<ScriptServer*> g_installed_server{nullptr};
+
 std::string os_error(int err) { return std::strerror(err); }
 
 using detail::Connection;
@@ -332,9 +336,7 @@ void script_install(MainHandOff hand_off) {
         for (;;) {
             auto server = ScriptServer::start(ServerConfig{port, token}, runner);
             if (server) {
-                // Serves until the process ends; held here, never freed.
-                static ScriptServer* const serving = server->release();
-                static_cast<void>(serving);
+                g_installed_server.store(server->release());
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline) {

@@ -36,9 +36,19 @@ NodeId make(TreeHost& tree, std::string_view kind, AnyBox props, SharedLayout la
     return tree.create_node(kind, props, std::move(layout), {}, true, false, reactive_root_owner());
 }
 
+// The label of each cell; a label still here when the list goes is freed with it.
+struct CellLabels : std::unordered_map<std::uint64_t, VuroXamlHandle> {
+    CellLabels() = default;
+    CellLabels(const CellLabels&) = delete;
+    CellLabels& operator=(const CellLabels&) = delete;
+    ~CellLabels() {
+        for (const auto& [cell, label] : *this) vuro_xaml_destroy(label);
+    }
+};
+
 // Each row shows a label in its cell; a recycled cell gets the new row's text.
 ListSource rows_source() {
-    auto labels = std::make_shared<std::unordered_map<std::uint64_t, VuroXamlHandle>>();
+    auto labels = std::make_shared<CellLabels>();
     ListSource source;
     source.row_count = [] { return kRows.size(); };
     source.row_key = [](std::uint64_t row) { return row; };
@@ -125,6 +135,7 @@ void demo_take_down() {
     if (!tree_is_installed()) return;
     with_tree([](TreeHost& tree) {
         if (const std::optional<NodeId> column = tree.first_child(tree.root_node())) tree.remove_node(*column);
+        tree.layout_pass();  // the pass releases what the removal let go
     });
     tree_install(nullptr);
     tk_main_root_free();

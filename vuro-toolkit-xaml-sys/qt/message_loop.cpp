@@ -71,6 +71,10 @@ int32_t vuro_xaml_run(VuroXamlWindow*) {
     entry_void("vuro_xaml_run", [] {
         if (!bootstrap_app_runtime()) return;
         QApplication::exec();
+        // A delayed call whose arming the loop never reached: its record is
+        // ours (its data stays its poster's).
+        for (const PostedCall& call : post_queue().take_all(&arm_delayed_call))
+            delete static_cast<DelayedCall*>(call.data);
     });
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/delayed_calls.hpp"
+#include "common/post_queue.hpp"
 #include "dispatcher.hpp"
 #include "message_loop.hpp"
 #include "support.hpp"
@@ -128,6 +129,23 @@ TEST_F(Posting, FrameClockRunsOnlyWhileSubscribed) {
     vuro_xaml_request_frame(6, &record_frame);
     vuro_xaml_cancel_frame(6);
     EXPECT_FALSE(dispatcher->frame_clock_running());
+}
+
+// The loop ends with a delayed call still to be armed: the run frees the
+// arming record instead of leaving it queued, and the call never runs.
+void quit_then_post_delayed(void*) {
+    vuro_xaml_quit();
+    vuro_xaml_post_delayed(10, &record_value, as_data(7));
+}
+
+TEST_F(Posting, ARunThatEndsBeforeADelayedCallIsArmedLeavesNothingQueued) {
+    g_ran.clear();
+    ASSERT_NE(open_window(), nullptr);
+    vuro_xaml_post(&quit_then_post_delayed, nullptr);
+    vuro_xaml_run(nullptr);
+    EXPECT_EQ(vuro::xaml::post_queue().size(), 0u);
+    xaml_test::pump_pending();
+    EXPECT_EQ(ran_count(), 0u);
 }
 
 TEST_F(Posting, PresentationWaitHoldsPostedCallsBack) {

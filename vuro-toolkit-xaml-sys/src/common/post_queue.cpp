@@ -44,6 +44,17 @@ std::optional<PostedCall> PostQueue::take() {
     return call;
 }
 
+std::vector<PostedCall> PostQueue::take_all(VuroXamlPostedFn function) {
+    std::lock_guard lock(mutex_);
+    std::vector<PostedCall> taken;
+    std::erase_if(calls_, [&](const PostedCall& call) {
+        if (call.function != function) return false;
+        taken.push_back(call);
+        return true;
+    });
+    return taken;
+}
+
 bool PostQueue::published() const {
     std::lock_guard lock(mutex_);
     return published_;

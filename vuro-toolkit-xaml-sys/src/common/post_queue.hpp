@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "vuro/xaml/types.h"
 
@@ -43,6 +44,9 @@ public:
 
     // User-interface thread: the oldest call, if any.
     std::optional<PostedCall> take();
+
+    // Takes out every queued call of `function`, in order; the rest stay.
+    std::vector<PostedCall> take_all(VuroXamlPostedFn function);
 
     bool published() const;
     std::size_t size() const;
