@@ -155,10 +155,12 @@ DbResult<std::vector<HistoryEntry>> search_ranked(ModelContainer& container, con
     }
     params.push_back(SqlValue::text(normalised));
     params.push_back(SqlValue::text(normalised));
+    // The limit is bound, so each form of the query is prepared once.
+    params.push_back(SqlValue::integer(static_cast<std::int64_t>(limit)));
     return read_history(container,
                         fmt::format("SELECT {} FROM history_ranked AS r JOIN history AS h ON h.id = -r.negated_id "
-                                    "WHERE {}{} ORDER BY {} LIMIT {}",
-                                    kHistoryColumns, range, kRankedMatch, kRankedOrder, limit),
+                                    "WHERE {}{} ORDER BY {} LIMIT ?",
+                                    kHistoryColumns, range, kRankedMatch, kRankedOrder),
                         params);
 }
 
