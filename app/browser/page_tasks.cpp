@@ -123,19 +123,33 @@ vuro::Task<void> browser_scroll_restore_task(wv::WebViewHandle web_view, double 
     (void)co_await scroll;
 }
 
-vuro::Task<void> browser_tab_snapshot_task(BrowserTab tab) {
+namespace {
+
+wv::EvalFuture snapshot_request(const BrowserTab& tab) {
     vuro::JsonMap request;
     request.emplace("operation", vuro::JsonValue("snapshot"));
     request.emplace("width", vuro::JsonValue(480));
-    auto picture = wv::webview_web_data(tab.web_view, vuro::JsonValue(std::move(request)));
-    const auto answer = co_await picture;
-    if (!answer) co_return;
+    return wv::webview_web_data(tab.web_view, vuro::JsonValue(std::move(request)));
+}
+
+// Keeps the picture when the answer holds one; any other answer leaves the
+// previous picture.
+void store_snapshot(const BrowserTab& tab, const wv::EvalResult& answer) {
+    if (!answer) return;
     const auto text = library_json_string_from_str(*answer);
-    if (!text) co_return;
+    if (!text) return;
     const auto bytes = vuro::base64_decode_lenient(*text);
-    if (!bytes || bytes->empty()) co_return;
+    if (!bytes || bytes->empty()) return;
     tab.snapshot.set(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
 }
+
+vuro::Task<void> snapshot_answer_task(BrowserTab tab, wv::EvalFuture picture) {
+    store_snapshot(tab, co_await picture);
+}
+
+}  // namespace
+
+vuro::Task<void> browser_tab_snapshot_task(BrowserTab tab) { co_await snapshot_answer_task(tab, snapshot_request(tab)); }
 
 vuro::Task<void> browser_back_check_task(BrowserTab tab) {
     auto request = data_request(tab.web_view, "navigation");
@@ -201,7 +215,17 @@ void browser_scroll_restore_task_start(const wv::WebViewHandle& web_view, double
     vuro::app_spawn_local(browser_scroll_restore_task(web_view, offset));
 }
 
-void browser_tab_snapshot_task_start(const BrowserTab& tab) { vuro::app_spawn_local(browser_tab_snapshot_task(tab)); }
+void browser_tab_snapshot_task_start(const BrowserTab& tab) {
+    // The request goes out now: a tab that is losing the selection has its
+    // page hidden (and sized to nothing) before the executor's next turn,
+    // and a hidden page gives no picture.
+    wv::EvalFuture picture = snapshot_request(tab);
+    const vuro::Waker nobody = vuro::Waker::noop();
+    vuro::Context now(nobody);
+    vuro::Poll<wv::EvalResult> sent = picture.poll(now);
+    if (sent.is_ready()) return store_snapshot(tab, sent.value());
+    vuro::app_spawn_local(snapshot_answer_task(tab, std::move(picture)));
+}
 
 void browser_deferred_wake_task_start(const BrowserTab& tab) {
     vuro::app_spawn_local(browser_deferred_wake_task(tab));

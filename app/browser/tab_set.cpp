@@ -172,8 +172,10 @@ std::string browser_open_tab(const Browser& browser, TabSpec spec, bool select, 
     const auto opener = spec.opener;
 
     vuro::reactive_batch([&] {
-        browser.pending_tabs.update(tab_open_specs_insert(id, std::move(spec)));
+        // Before the new tab exists anywhere: making room for it hides the
+        // page being left, and a hidden page gives no picture.
         if (select) snapshot_selected_before_leaving(browser);
+        browser.pending_tabs.update(tab_open_specs_insert(id, std::move(spec)));
         if (!vuro::untrack([&] { return build_id_list_signal_contains(browser, key); })) {
             browser.tab_keys.update([&](std::vector<std::string>& keys) { keys.push_back(key); });
         }

@@ -137,6 +137,26 @@ TEST_F(TabCardsTest, TheCloseButtonClosesItsTabAndItsPlaceStaysWhenHidden) {
     });
 }
 
+// The card lays the page's picture out at its own shape, read from the
+// PNG header the engine's snapshot starts with; other bytes give none.
+TEST(SnapshotAspect, ComesFromAPngHeaderOnly) {
+    const std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
+                               std::string("\0\0\x01\xe0\0\0\x01\x06", 8);  // 480 by 262
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::optional<double> aspect;
+    };
+    const std::vector<Case> cases = {
+        {"png header", header, 480.0 / 262},
+        {"cut short", header.substr(0, 23), std::nullopt},
+        {"zero height", header.substr(0, 20) + std::string(4, '\0'), std::nullopt},
+        {"another chunk first", header.substr(0, 12) + "IDAT" + header.substr(16), std::nullopt},
+        {"not a png", "GIF89a" + header.substr(6), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(view_snapshot_aspect(c.bytes), c.aspect) << c.name;
+}
+
 }  // namespace
 }  // namespace view_tab_cards_test
 }  // namespace pellix

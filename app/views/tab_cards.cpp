@@ -1,5 +1,7 @@
 #include "views/tab_cards.hpp"
 
+#include <string_view>
+
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "chrome/chrome_ids.hpp"
@@ -31,6 +33,7 @@ constexpr std::size_t kWideColumns = 4;
 constexpr double kCloseSide = 14;
 constexpr double kClosePadding = 3;
 constexpr double kClosePlace = 20;
+constexpr std::uint8_t kTop = 1;
 constexpr std::uint8_t kCentre = 4;
 constexpr std::uint8_t kSizedTextStyle = 11;
 
@@ -148,15 +151,36 @@ vp::BoxedPiece error_thumbnail(const BrowserTab& tab) {
 
 }  // namespace
 
+std::optional<double> view_snapshot_aspect(std::string_view png) {
+    constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    constexpr std::size_t kSizeEnd = 24;  // signature, IHDR length and type, width, height
+    if (png.size() < kSizeEnd || !png.starts_with(kSignature) || png.substr(12, 4) != "IHDR") return std::nullopt;
+    const auto big_endian = [png](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(png[at + i]);
+        return value;
+    };
+    const std::uint32_t width = big_endian(16);
+    const std::uint32_t height = big_endian(20);
+    if (width == 0 || height == 0) return std::nullopt;
+    return static_cast<double>(width) / height;
+}
+
 vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
     auto input = [tab] { return std::optional<ThumbnailInput>(view_card_thumbnail_input(tab)); };
     return vp::box_piece(vp::optional_content(std::move(input), [tab](const ThumbnailInput& input) -> vp::BoxedPiece {
         switch (view_thumbnail_kind(input)) {
         case ThumbnailKind::Snapshot: {
+            // The whole page across the card's width, from the top: a page's
+            // content starts at its top-left corner, which a picture cut to
+            // the card's shape from the middle would leave out.
             vp::ImagePiece picture;
             picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
-            picture.fit = 1;  // covers the area, the overflow clipped
-            return vp::box_piece(vp::decorate(std::move(picture)).fill(vp::FillAxis::Both));
+            picture.aspect_ratio = view_snapshot_aspect(**input.snapshot);
+            return vp::box_piece(vp::decorate(std::move(picture))
+                                     .fill(vp::FillAxis::Horizontal)
+                                     .align(kTop)
+                                     .fill(vp::FillAxis::Both));
         }
         case ThumbnailKind::SiteTile:
             return vp::box_piece(vp::decorate(view_favicon_tile(view_tab_favicon(tab), tab, 56))

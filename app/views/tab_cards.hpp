@@ -67,8 +67,11 @@ vuro::pieces::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> addr
 // Closes the tab when shown; else an empty 20 by 20 place that keeps titles still.
 vuro::pieces::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id);
 
-// The card's thumbnail: the page's picture, a favicon tile of 56 or the grey
-// placeholder symbol, centred in the area it fills.
+// Width over height of a PNG picture, from its header; none for other bytes.
+std::optional<double> view_snapshot_aspect(std::string_view png);
+// The card's thumbnail: the whole page's picture across the card's width at
+// its top, or a favicon tile of 56 or the grey placeholder symbol, centred
+// in the area it fills.
 vuro::pieces::BoxedPiece view_card_thumbnail(BrowserTab tab);
 // The thumbnail in an S by S frame: the page's picture, the letter tile, or
 // the grey placeholder symbol.

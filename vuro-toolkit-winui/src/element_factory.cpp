@@ -280,9 +280,12 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
         return vuro_xaml_divider_new(divider ? divider->vertical : 0);
     }
     case Scroll: {
+        // The scroll pieces send their axis as a bare byte (1: horizontal).
+        const auto* axis = props.get<std::uint8_t>();
         const auto* scroll = props.get<ScrollProps>();
+        const std::uint8_t horizontal = axis ? *axis : scroll ? scroll->axis : 0;
         VuroXamlHandle content = nullptr;
-        VuroXamlHandle handle = vuro_xaml_scroll_new(&content, scroll ? scroll->axis : 0);
+        VuroXamlHandle handle = vuro_xaml_scroll_new(&content, horizontal == 1 ? 1 : 0);
         tk_scroll_host_insert(handle, content);
         return handle;
     }

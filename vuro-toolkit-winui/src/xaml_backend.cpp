@@ -95,6 +95,7 @@ NativeState XamlBackend::tk_read_native_props(VuroXamlHandle element) { return t
 
 void XamlBackend::tk_scroll_to_rect(VuroXamlHandle element, Rect rect, bool animated) {
     vuro_xaml_scroll_to(element, tk_clamp_i32(rect.y), tk_clamp_i32(rect.height), animated ? 1 : 0);
+    vuro_xaml_scroll_to_horizontal(element, tk_clamp_i32(rect.x), tk_clamp_i32(rect.width), animated ? 1 : 0);
 }
 
 void XamlBackend::tk_set_canvas_commands(VuroXamlHandle element, std::vector<CanvasCommand> commands,

@@ -3,6 +3,7 @@
 // unknown ones, the renderer registry, measuring, gestures, releasing,
 // capabilities, and the order of start-up.
 #include <array>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -506,6 +507,25 @@ TEST_F(Backend, EachGestureKindIsHookedOncePerElement) {
     tk_release_element(element);
 }
 
+// A row that scrolls sideways (a strip of tabs) reveals along its own axis;
+// a column keeps revealing along its height.
+TEST_F(Backend, RevealingARectScrollsAlongTheViewersAxis) {
+    XamlBackend backend;
+    VuroXamlHandle row = tk_create_element("vuro.scroll", AnyBox(std::uint8_t{1}), kNode);
+    VuroXamlHandle column = tk_create_element("vuro.scroll", AnyBox(std::uint8_t{0}), kNode);
+    xaml::fake::set_viewport(row, 300);
+    xaml::fake::set_viewport(column, 300);
+    const Rect far_right{900, 4, 120, 28};
+    backend.tk_scroll_to_rect(row, far_right, false);
+    EXPECT_EQ(xaml::fake::element_extras(row).scroll_offset, 720);
+    backend.tk_scroll_to_rect(row, Rect{40, 4, 120, 28}, false);
+    EXPECT_EQ(xaml::fake::element_extras(row).scroll_offset, 40);
+    backend.tk_scroll_to_rect(column, Rect{900, 500, 120, 28}, false);
+    EXPECT_EQ(xaml::fake::element_extras(column).scroll_offset, 228);
+    tk_release_element(row);
+    tk_release_element(column);
+}
+
 TEST_F(Backend, ReleasingASecondaryRootClosesItsWindow) {
     tk_main_window_set(window, nullptr);
     auto root = tk_window_open(11, WindowSpec{"Second", 300, 200, std::nullopt, {}, {}, false, 0}, false);
@@ -766,6 +786,24 @@ TEST_F(StartUp, RunsInOrderAndBuildsTheTreeBeforeTheLoop) {
     }
     EXPECT_LT(first_call(calls, "vuro_xaml_window_root"), calls_at_ready);
     EXPECT_GE(first_call(calls, "vuro_xaml_window_set_main"), calls_at_ready);
+}
+
+TEST_F(StartUp, ClosuresTheLoopNeverRanAreFreedWhenTheRunReturns) {
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    bool ran = false;
+    const TkRunEnd end = tk_run(spec_app_default(), [&](VuroXamlHandle, double, double) {
+        tk_post([held, &ran] { ran = true; });
+        tk_post_delayed(1000, [held, &ran] { ran = true; });
+        held.reset();
+    });
+    EXPECT_EQ(end, TkRunEnd::Quit);
+    EXPECT_TRUE(watch.expired());
+    // The queue's entries, should it run them after all, find nothing to run.
+    xaml::fake::run_posted();
+    xaml::fake::advance_ms(1000);
+    xaml::fake::run_posted();
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(StartUp, ASecondInstanceOpensNoWindow) {

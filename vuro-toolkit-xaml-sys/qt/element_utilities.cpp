@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
@@ -77,12 +78,32 @@ QSizeF measure_element(QWidget* widget, double available_width, double available
     return {std::max<double>(size.width(), minimum.width()), std::max<double>(size.height(), minimum.height())};
 }
 
+namespace {
+
+// A row that scrolls sideways. A scroll bar here would take its height from
+// the row (a strip of tabs a bar's height taller than its content is cut
+// off), so it shows none, and the wheel scrolls it sideways instead.
+class RowScrollArea final : public QScrollArea {
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint delta = event->angleDelta();
+        const int along = delta.x() != 0 ? delta.x() : delta.y();
+        if (along == 0) return QScrollArea::wheelEvent(event);
+        QScrollBar* bar = horizontalScrollBar();
+        const int before = bar->value();
+        bar->setValue(before - along * bar->singleStep() / 40);
+        event->setAccepted(bar->value() != before);
+    }
+};
+
+}  // namespace
+
 QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
-    auto* viewer = new QScrollArea();
+    auto* viewer = horizontal ? new RowScrollArea() : new QScrollArea();
     viewer->setFrameShape(QFrame::NoFrame);
     viewer->setWidgetResizable(false);
     viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    viewer->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    viewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewer->setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     content = new CanvasWidget();
     viewer->setWidget(content);
@@ -94,6 +115,23 @@ std::optional<int> reveal_offset(int offset, int viewport, int top, int height) 
     if (top + height > offset + viewport) return top + height - viewport;
     return std::nullopt;
 }
+
+namespace {
+
+void reveal_along(QScrollBar* bar, int viewport, int start, int length, bool animated) {
+    const auto offset = reveal_offset(bar->value(), viewport, start, length);
+    if (!offset) return;
+    if (!animated) {
+        bar->setValue(*offset);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(scroll_animation_ms);
+    animation->setEndValue(*offset);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
 
 }  // namespace vuro::xaml::qt
 
@@ -153,17 +191,15 @@ void vuro_xaml_scroll_to(VuroXamlHandle scroll, int32_t top, int32_t height, int
     entry_void("vuro_xaml_scroll_to", [&] {
         auto* viewer = dynamic_cast<QScrollArea*>(widget_of(scroll));
         if (viewer == nullptr) return;
-        QScrollBar* bar = viewer->verticalScrollBar();
-        const auto offset = reveal_offset(bar->value(), viewer->viewport()->height(), top, height);
-        if (!offset) return;
-        if (animated == 0) {
-            bar->setValue(*offset);
-            return;
-        }
-        auto* animation = new QPropertyAnimation(bar, "value", bar);
-        animation->setDuration(scroll_animation_ms);
-        animation->setEndValue(*offset);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        reveal_along(viewer->verticalScrollBar(), viewer->viewport()->height(), top, height, animated != 0);
+    });
+}
+
+void vuro_xaml_scroll_to_horizontal(VuroXamlHandle scroll, int32_t left, int32_t width, int32_t animated) {
+    entry_void("vuro_xaml_scroll_to_horizontal", [&] {
+        auto* viewer = dynamic_cast<RowScrollArea*>(widget_of(scroll));
+        if (viewer == nullptr) return;
+        reveal_along(viewer->horizontalScrollBar(), viewer->viewport()->width(), left, width, animated != 0);
     });
 }
 

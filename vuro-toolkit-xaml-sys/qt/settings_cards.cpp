@@ -122,14 +122,18 @@ public:
         auto* column = new QVBoxLayout();
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->setAlignment(Qt::AlignVCenter);
         title_->setWordWrap(true);
         subtitle_->setWordWrap(true);
         QFont small = subtitle_->font();
         small.setPixelSize(12);
         subtitle_->setFont(small);
+        // Centred by stretches: a column given an alignment gets only its
+        // size hint, which takes a wrapped caption at fewer lines than its
+        // width allows, and the title was drawn over the caption's first.
+        column->addStretch(1);
         column->addWidget(title_);
         column->addWidget(subtitle_);
+        column->addStretch(1);
         row->addLayout(column, 1);
         QString family;
         QString symbol;
@@ -159,17 +163,17 @@ public:
         const double glyph_width = glyph_ != nullptr ? glyph_->sizeHint().width() : 0.0;
         double text_width = 0;
         double height = 0;
+        // The labels answer for themselves, as the block's layout asks them.
         for (const QLabel* label : {title_, subtitle_}) {
             if (label->isHidden()) continue;
-            const QFontMetricsF metrics(label->font());
             if (width < 0) {
+                const QFontMetricsF metrics(label->font());
                 text_width = std::max(text_width, metrics.horizontalAdvance(label->text()));
-                height += metrics.height();
+                height += label->heightForWidth(QWIDGETSIZE_MAX);
             } else {
-                const double room = std::max(width - glyph_width, 1.0);
-                const QRectF bounds = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, label->text());
-                text_width = std::max(text_width, bounds.width());
-                height += bounds.height();
+                const int room = static_cast<int>(std::max(std::floor(width - glyph_width), 1.0));
+                text_width = std::max(text_width, std::min<double>(label->sizeHint().width(), room));
+                height += label->heightForWidth(room);
             }
         }
         if (glyph_ != nullptr) height = std::max(height, static_cast<double>(glyph_->sizeHint().height()));

@@ -54,6 +54,12 @@ would; keys go to the window that has the keyboard focus:
                             # pressed one after another separated by spaces,
                             # for example "Escape" or "ctrl+a BackSpace"
 
+      - x_pixel: {id: "tab:3", x: 0.5, y: 0.5, color: "#ffffff", tolerance: 8}
+                            # the X screen shows that colour (each channel
+                            # within the tolerance, default 8) at that point
+                            # of the element, given as shares of its frame
+                            # where its control is on the screen; waits up
+                            # to timeout_secs (default 10)
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -379,6 +385,11 @@ def screen_frame(browser, element_id, seconds):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+def pointer_position(browser):
+    shell = dict(line.split("=", 1) for line in xdotool(browser, "getmouselocation", "--shell").split() if "=" in line)
+    return int(shell["X"]), int(shell["Y"])
+
+
 def x_step(browser, op, fields, screens=None):
     if not browser.display:
         raise Failure(f"{op} needs the document key display: x11")
@@ -391,7 +402,11 @@ def x_step(browser, op, fields, screens=None):
         if not (0 <= x < width and 0 <= y < height):
             raise Failure(f"{fields['id']}'s centre ({x}, {y}) is off the {width}x{height} screen")
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
-        xdotool(browser, "mousemove", "--sync", str(x), str(y), *click, str(fields.get("button", 1)))
+        # A synchronous move to where the pointer already is waits for a motion
+        # that never comes (about 15 s), as the wheel's repeated clicks on one
+        # element would.
+        move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
+        xdotool(browser, *move, *click, str(fields.get("button", 1)))
     elif op == "x_type":
         delay = int(fields.get("delay_ms", 60))
         text = str(fields["text"])
@@ -399,6 +414,8 @@ def x_step(browser, op, fields, screens=None):
                 seconds=X_DEADLINE_SECS + len(text) * delay / 1000)
     elif op == "x_screen":
         x_screen(browser, screens, str(fields["name"]))
+    elif op == "x_pixel":
+        x_pixel(browser, fields)
     elif op == "x_key":
         keys = str(fields["keys"]).split()
         if not keys:
@@ -487,7 +504,35 @@ def x_screen(browser, screens, name):
         out.write(png_bytes(right - left, bottom - top, cropped))
 
 
-X_STEPS = ("x_click", "x_type", "x_key", "x_screen")
+def x_pixel(browser, fields):
+    """Waits until the X screen shows the colour at a point of the element,
+    given as shares of its frame where the control really is on the screen
+    (scrolled, or moved into a window's overlay layer)."""
+    element_id = fields["id"]
+    wanted = str(fields["color"]).lstrip("#")
+    wanted = tuple(int(wanted[i:i + 2], 16) for i in (0, 2, 4))
+    tolerance = int(fields.get("tolerance", 8))
+    seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    deadline = time.monotonic() + seconds
+    pause = threading.Event()
+    while True:
+        frame = screen_frame(browser, element_id, seconds)
+        x = int(frame["x"] + float(fields["x"]) * frame["width"])
+        y = int(frame["y"] + float(fields["y"]) * frame["height"])
+        width, height, rows = xwd_pixels(screen_dump(browser))
+        on_screen = 0 <= x < width and 0 <= y < height
+        found = tuple(rows[y][3 * x:3 * x + 3]) if on_screen else None
+        if found and all(abs(a - b) <= tolerance for a, b in zip(found, wanted)):
+            return
+        if time.monotonic() > deadline:
+            if not on_screen:
+                raise Failure(f"{element_id} at ({x}, {y}) is off the {width}x{height} screen")
+            raise Failure(f"{element_id} at ({x}, {y}) on the screen is #{bytes(found).hex()}, "
+                          f"not #{bytes(wanted).hex()} (tolerance {tolerance})")
+        pause.wait(0.2)  # a poll interval, bounded by the deadline above
+
+
+X_STEPS = ("x_click", "x_type", "x_key", "x_screen", "x_pixel")
 
 
 def screenshot(browser, failures, name):

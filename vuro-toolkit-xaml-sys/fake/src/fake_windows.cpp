@@ -144,7 +144,23 @@ void set_natural_size(VuroXamlHandle handle, double width, double height) {
     windows_state().natural_sizes[element_of(handle).id] = {width, height};
 }
 
-void set_viewport(VuroXamlHandle scroll, double height) { extras_of(scroll).viewport = height; }
+void set_viewport(VuroXamlHandle scroll, double length) { extras_of(scroll).viewport = length; }
+
+namespace {
+
+// The offset and viewport of a fake viewer run along its one axis; a reveal
+// along the other axis leaves it alone.
+void reveal_along_axis(VuroXamlHandle scroll, bool horizontal, int32_t start, int32_t length) {
+    ElementExtras& extras = extras_of(scroll);
+    if (!extras.scroll_viewer || extras.horizontal != horizontal) return;
+    if (start < extras.scroll_offset) {
+        extras.scroll_offset = start;
+    } else if (start + length > extras.scroll_offset + extras.viewport) {
+        extras.scroll_offset = start + length - extras.viewport;
+    }
+}
+
+}  // namespace
 
 const std::vector<std::string>& opened_urls() { return windows_state().opened_urls; }
 
@@ -439,15 +455,12 @@ VuroXamlHandle vuro_xaml_scroll_new(VuroXamlHandle* content, int32_t horizontal)
 
 void vuro_xaml_scroll_to(VuroXamlHandle scroll, int32_t top, int32_t height, int32_t animated) {
     record("vuro_xaml_scroll_to", "{}, {}, {}, {}", ref(scroll), top, height, animated);
-    entry_void("vuro_xaml_scroll_to", [&] {
-        ElementExtras& extras = extras_of(scroll);
-        if (!extras.scroll_viewer) return;
-        if (top < extras.scroll_offset) {
-            extras.scroll_offset = top;
-        } else if (top + height > extras.scroll_offset + extras.viewport) {
-            extras.scroll_offset = top + height - extras.viewport;
-        }
-    });
+    entry_void("vuro_xaml_scroll_to", [&] { reveal_along_axis(scroll, false, top, height); });
+}
+
+void vuro_xaml_scroll_to_horizontal(VuroXamlHandle scroll, int32_t left, int32_t width, int32_t animated) {
+    record("vuro_xaml_scroll_to_horizontal", "{}, {}, {}, {}", ref(scroll), left, width, animated);
+    entry_void("vuro_xaml_scroll_to_horizontal", [&] { reveal_along_axis(scroll, true, left, width); });
 }
 
 void vuro_xaml_set_enabled(VuroXamlHandle handle, int32_t enabled) {

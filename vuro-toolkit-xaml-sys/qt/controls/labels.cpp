@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -102,6 +103,13 @@ public:
     }
 
 protected:
+    // Links are coloured from the palette when the text is built, so a theme
+    // change builds it again.
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && has_link()) rebuild();
+    }
+
     void paintEvent(QPaintEvent* event) override {
         // One line ending in an ellipsis when the text is too long.
         if (wrap_ || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
@@ -127,20 +135,32 @@ private:
         return static_cast<int>(std::ceil(document.idealWidth()));
     }
 
+    bool has_link() const {
+        return std::any_of(runs_.begin(), runs_.end(), [](const LabelRun& run) { return !run.link.empty(); });
+    }
+
     void rebuild() {
+        // Rich text colours a link from the application's palette, which is
+        // the desktop's and not this window's theme; the label's own link
+        // colour is written into the text instead.
+        const QString link = css_color(palette().color(QPalette::Link).rgba());
         QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
-        for (std::size_t i = 0; i < runs_.size(); ++i) html += run_html(runs_[i], i);
+        for (std::size_t i = 0; i < runs_.size(); ++i) html += run_html(runs_[i], i, link);
         html += QStringLiteral("</span>");
         setTextFormat(Qt::RichText);
         setText(html);
     }
 
-    static QString run_html(const LabelRun& run, std::size_t index) {
+    static QString run_html(const LabelRun& run, std::size_t index, const QString& link_color) {
         QStringList style;
         if (run.flags & run_bold) style << QStringLiteral("font-weight:700");
         if (run.flags & run_italic) style << QStringLiteral("font-style:italic");
         if (run.flags & run_code) style << QStringLiteral("font-family:'Consolas','Courier New',monospace");
-        if (run.flags & run_color) style << QStringLiteral("color:") + css_color(run.color);
+        if (run.flags & run_color) {
+            style << QStringLiteral("color:") + css_color(run.color);
+        } else if (!run.link.empty()) {
+            style << QStringLiteral("color:") + link_color;
+        }
         QStringList decorations;
         if (run.flags & run_underline) decorations << QStringLiteral("underline");
         if (run.flags & run_strike) decorations << QStringLiteral("line-through");

@@ -9,6 +9,7 @@
 // items or selection raise one process-wide depth while they work, and the
 // handlers stay quiet while it is not 0.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -558,6 +559,16 @@ private:
     ContentHost* content_;
 };
 
+constexpr int kNavListPadding = 4;
+constexpr int kNavListRowMargin = 1;
+// Filled in with the list's text, hover and selection colours.
+constexpr char kNavListStyle[] =
+    "QListWidget#vuro_nav_list { background: transparent; outline: 0; padding: 4px; }"
+    "QListWidget#vuro_nav_list::item { min-height: 24px; padding: 6px 10px; margin: 1px 0; border-radius: 4px;"
+    " color: %1; }"
+    "QListWidget#vuro_nav_list::item:hover { background: %2; }"
+    "QListWidget#vuro_nav_list::item:selected { background: %3; color: %1; }";
+
 class NavList final : public QListWidget {
 public:
     NavList(VuroCtx ctx, VuroNavSelectCallback on_select) : ctx_(ctx), on_select_(on_select) {
@@ -565,6 +576,7 @@ public:
         setProperty(control_property, true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setFrameShape(QFrame::NoFrame);
+        restyle();
         QObject::connect(this, &QListWidget::currentRowChanged, this, [this](int position) { report(position); });
     }
 
@@ -589,7 +601,35 @@ public:
         setCurrentRow(position);
     }
 
+    // Tall enough for every row: a section list is short, and its roomy rows
+    // should not need scrolling.
+    QSize sizeHint() const override {
+        int height = 2 * frameWidth() + 2 * kNavListPadding;
+        for (int row = 0; row < count(); ++row) height += sizeHintForRow(row) + 2 * kNavListRowMargin;
+        return {QListWidget::sizeHint().width(), std::max(height, 1)};
+    }
+
+protected:
+    // The colours come from the palette the list has now, which is its
+    // window's theme once it is placed in one.
+    void changeEvent(QEvent* event) override {
+        QListWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) restyle();
+    }
+
 private:
+    // A settings-style section list: roomy rows on the window's own
+    // background, the selected one a quiet rounded fill in the theme's
+    // colours (a plain list showed packed rows and a glaring highlight).
+    void restyle() {
+        // The sheet gives the list a palette of its own; the theme's is the parent's.
+        const QPalette colours = parentWidget() != nullptr ? parentWidget()->palette() : palette();
+        const QString sheet = QString::fromLatin1(kNavListStyle)
+                                  .arg(colours.color(QPalette::Text).name(), colours.color(QPalette::AlternateBase).name(),
+                                       colours.color(QPalette::Midlight).name());
+        if (styleSheet() != sheet) setStyleSheet(sheet);
+    }
+
     void report(int position) {
         if (on_select_ == nullptr) return;
         const std::int32_t row = nav_row_of_position(entries_, position);

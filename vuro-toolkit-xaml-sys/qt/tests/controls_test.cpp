@@ -19,6 +19,7 @@
 
 #include "controls/icons.hpp"
 #include "elements.hpp"
+#include "theme.hpp"
 #include "support.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
@@ -280,6 +281,38 @@ TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QPalette().color(QPalette::WindowText));
     vuro_xaml_label_set_color(first, 0x01000000);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0, 1));
+}
+
+// A link takes its window's link colour in either theme; rich text alone
+// took the desktop's, a dark blue on the dark theme's background.
+TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
+    QWidget window;
+    VuroXamlHandle handle = keep(vuro_xaml_label_new("", 0));
+    auto* label = as<QLabel>(handle);
+    label->setParent(&window);
+    vuro_xaml_label_set_font(handle, 28, 0, 0, 0);
+    vuro_xaml_label_runs_clear(handle, 1);
+    vuro_xaml_label_runs_add(handle, "Website", 0, 0, 0, 0, "https://example.test/");
+    const auto inked_like = [&](const QColor& wanted) {
+        label->resize(label->sizeHint());
+        const QImage picture = label->grab().toImage();
+        int near = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor found = picture.pixelColor(x, y);
+                near += std::abs(found.red() - wanted.red()) + std::abs(found.green() - wanted.green()) +
+                            std::abs(found.blue() - wanted.blue()) < 24;
+            }
+        }
+        return near;
+    };
+    for (const bool dark : {true, false}) {
+        window.setPalette(qt::theme_palette(dark));
+        pump_pending();
+        const QColor link = qt::theme_palette(dark).color(QPalette::Link);
+        EXPECT_GT(inked_like(link), 10) << (dark ? "dark" : "light");
+        EXPECT_EQ(inked_like(QGuiApplication::palette().color(QPalette::Link)), 0) << (dark ? "dark" : "light");
+    }
 }
 
 // A wrapping label is as wide as its unbroken text until a narrower width

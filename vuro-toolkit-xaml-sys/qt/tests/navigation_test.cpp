@@ -1,5 +1,6 @@
 // The navigation view on Qt in both forms, the nav list, the sidebar toggle
 // and its list of views, the clipboard and the inspector's pane.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "theme.hpp"
 #include "vuro/xaml/inspector.h"
 #include "vuro/xaml/navigation.h"
 #include "vuro/xaml/shell_services.h"
@@ -137,6 +139,7 @@ TEST_F(Navigation, PaneModesHideHeadersAndTheSidebarToggleSwitchesLeftAndMinimal
 
     // A view outside any window is not toggled; inside one it is, both ways.
     EXPECT_EQ(vuro_xaml_toggle_sidebar(), 0);
+    vuro_xaml_destroy(nav);
     nav = pane_nav();
     QWidget window;
     qt::widget_of(nav)->setParent(&window);
@@ -305,6 +308,32 @@ TEST_F(Navigation, NavListReportsEverySelectionByRow) {
     vuro_xaml_navlist_set_items(list, "", "x\ny");
     EXPECT_EQ(view->count(), 0);
     vuro_xaml_destroy(list);
+}
+
+// The section list of a settings window: roomy rows, and the selected one
+// in a quiet fill of its window's theme rather than the accent highlight.
+TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
+    for (const bool dark : {true, false}) {
+        QWidget window;
+        const QPalette palette = qt::theme_palette(dark);
+        window.setPalette(palette);
+        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr);
+        auto* view = static_cast<QListWidget*>(qt::widget_of(list));
+        view->setParent(&window);
+        view->resize(240, 200);
+        vuro_xaml_navlist_set_items(list, "General\nSearch", "");
+        vuro_xaml_navlist_set_selected(list, 0);
+        window.show();
+        xaml_test::pump_pending();
+        const QRect row = view->visualItemRect(view->item(0));
+        EXPECT_GE(row.height(), 32) << dark;
+        EXPECT_GE(view->sizeHint().height(), 2 * row.height()) << dark;  // every row shows
+        const QImage picture = view->viewport()->grab().toImage();
+        const QColor fill = picture.pixelColor(row.left() + 4, row.center().y());
+        EXPECT_NE(fill.rgb(), palette.color(QPalette::Highlight).rgb()) << dark;
+        EXPECT_LT(std::abs(fill.lightness() - palette.color(QPalette::Window).lightness()), 48) << dark;
+        vuro_xaml_destroy(list);
+    }
 }
 
 TEST_F(Navigation, ClipboardAndInspectorPane) {

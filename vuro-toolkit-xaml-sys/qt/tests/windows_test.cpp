@@ -345,7 +345,22 @@ TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     vuro_xaml_scroll_to(scroll, 300, 20, 1);
     ASSERT_TRUE(pump_until([&] { return viewer->verticalScrollBar()->value() == 300; }));
     EXPECT_EQ(qt::reveal_offset(0, 100, 50, 300), std::optional<int>(250));  // taller than the view: its bottom
-    for (VuroXamlHandle handle : {content, scroll, root}) vuro_xaml_destroy(handle);
+    vuro_xaml_scroll_to_horizontal(scroll, 500, 40, 0);
+    EXPECT_EQ(viewer->horizontalScrollBar()->value(), 0);  // a column does not move sideways
+
+    VuroXamlHandle row_content = nullptr;
+    VuroXamlHandle row = vuro_xaml_scroll_new(&row_content, 1);
+    vuro_xaml_add_child(root, row);
+    vuro_xaml_set_frame(row, 0, 120, 200, 40);
+    vuro_xaml_set_size(row_content, 1000, 40);
+    auto* strip = static_cast<QScrollArea*>(qt::widget_of(row));
+    pump_pending();
+    const int width = strip->viewport()->width();
+    vuro_xaml_scroll_to_horizontal(row, 900, 60, 0);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 960 - width);
+    vuro_xaml_scroll_to_horizontal(row, 100, 60, 0);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 100);
+    for (VuroXamlHandle handle : {row_content, row, content, scroll, root}) vuro_xaml_destroy(handle);
 }
 
 TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {

@@ -28,6 +28,9 @@ int32_t vuro_xaml_probe_interface(VuroXamlHandle handle);
 VuroXamlHandle vuro_xaml_scroll_new(VuroXamlHandle* content, int32_t horizontal);
 /* Scrolls vertically as little as makes the span from `top` visible. */
 void vuro_xaml_scroll_to(VuroXamlHandle scroll, int32_t top, int32_t height, int32_t animated);
+/* The same along the width, for a viewer that scrolls horizontally; a
+ * vertical viewer is left alone. */
+void vuro_xaml_scroll_to_horizontal(VuroXamlHandle scroll, int32_t left, int32_t width, int32_t animated);
 
 /* Controls only; other elements are left alone. */
 void vuro_xaml_set_enabled(VuroXamlHandle handle, int32_t enabled);

@@ -106,7 +106,8 @@ void click_toolbar_item(const VuroXamlWindow* window, std::string_view id, std::
 void submit_toolbar_search(const VuroXamlWindow* window, std::string_view id, std::string_view text);
 // What vuro_xaml_measure answers for the element (0 by 0 until set).
 void set_natural_size(VuroXamlHandle handle, double width, double height);
-void set_viewport(VuroXamlHandle scroll, double height);
+// The viewer's length along its own axis (the height of a vertical one).
+void set_viewport(VuroXamlHandle scroll, double length);
 // Links handed to the desktop, in order.
 const std::vector<std::string>& opened_urls();
 

@@ -1,0 +1,57 @@
+// The settings card's text block: the room it asks for is the room its
+// title and wrapped caption take once laid out, so neither is drawn over
+// the other or cut off, whatever the width.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+
+#include "support.hpp"
+#include "vuro/xaml/qt_widgets.hpp"
+#include "vuro/xaml/settings_cards.h"
+#include "vuro/xaml/xaml.h"
+
+namespace settings_cards_test {
+namespace {
+
+using Cards = xaml_test::QtLayer;
+
+QLabel* label_with(QWidget* card, const QString& text) {
+    for (QLabel* label : card->findChildren<QLabel*>()) {
+        if (label->text() == text) return label;
+    }
+    return nullptr;
+}
+
+TEST_F(Cards, TheTextBlockAsksForTheRoomItsTitleAndCaptionTake) {
+    VuroXamlWindow* main = open_window(600, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    const QString title = "Blocking Level";
+    const QString caption = "Blocks ads and trackers on the pages you visit. Stronger levels catch more but may "
+                            "break some sites.";
+    for (const double width : {150.0, 240.0, 480.0}) {
+        VuroXamlHandle card = vuro_settings_xaml_card_new(title.toUtf8().constData(), caption.toUtf8().constData(), 0,
+                                                          0, 0, 0, nullptr);
+        vuro_xaml_add_child(root, card);
+        double measured_width = 0;
+        double measured_height = 0;
+        vuro_settings_xaml_card_measure(card, width, &measured_width, &measured_height);
+        vuro_xaml_set_frame(card, 0, 0, static_cast<int>(width) + 32, static_cast<int>(measured_height) + 32);
+        vuro_settings_xaml_card_layout(card, 16, 16, width, measured_height);
+        xaml_test::pump_pending();
+        QWidget* widget = vuro_xaml_handle_widget(card);
+        const QLabel* title_label = label_with(widget, title);
+        const QLabel* caption_label = label_with(widget, caption);
+        ASSERT_NE(title_label, nullptr);
+        ASSERT_NE(caption_label, nullptr);
+        EXPECT_LE(title_label->geometry().bottom(), caption_label->geometry().top()) << width;
+        EXPECT_GE(title_label->height(), title_label->sizeHint().height()) << width;
+        EXPECT_GE(caption_label->height(), caption_label->heightForWidth(caption_label->width())) << width << " label " << caption_label->width() << " measured " << measured_height << " title " << title_label->height();
+        EXPECT_LE(caption_label->geometry().bottom(), caption_label->parentWidget()->height()) << width;
+        vuro_xaml_destroy(card);
+    }
+    vuro_xaml_destroy(root);
+}
+
+}  // namespace
+}  // namespace settings_cards_test
