@@ -158,7 +158,8 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
 void drop_text_index(Library& library) {
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
         for (std::string_view part : {"TRIGGER history_text_insert", "TRIGGER history_text_delete",
-                                      "TRIGGER history_text_update", "TABLE history_text", "INDEX history_rank"})
+                                      "TRIGGER history_text_update", "TRIGGER history_ranked_update",
+                                      "TABLE history_text", "TABLE history_ranked"})
             run(db, fmt::format("DROP {}", part), {});
         run(db, "VACUUM", {});
     });

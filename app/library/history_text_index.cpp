@@ -13,36 +13,54 @@ using vuro::SqlValue;
 namespace {
 
 // Every part, by name: one missing makes the whole index again.
-constexpr std::array<std::string_view, 6> kParts = {"history_text",        "history_text_terms",
-                                                    "history_text_insert", "history_text_delete",
-                                                    "history_text_update", "history_rank"};
+constexpr std::array<std::string_view, 7> kParts = {
+    "history_text",        "history_text_terms",  "history_text_insert",   "history_text_delete",
+    "history_text_update", "history_ranked",      "history_ranked_update"};
 
 // Each text ends in two line feeds, so that every character of it starts a
 // trigram and a text of one or two characters is found through the terms
 // that begin with it; the trigrams this adds only add candidates. The table
 // keeps no copy of the texts (content=''): an entry is deleted by giving
 // its indexed texts again.
+// `history_ranked` holds every entry's folded texts in the search's order
+// (the id negated, so one backward walk gives rank, time, then id
+// ascending): the search reads entries best first and stops at its limit
+// without reading or folding history rows.
 constexpr std::string_view kCreate = R"sql(
 DROP TRIGGER IF EXISTS history_text_insert;
 DROP TRIGGER IF EXISTS history_text_delete;
 DROP TRIGGER IF EXISTS history_text_update;
+DROP TRIGGER IF EXISTS history_ranked_update;
 DROP TABLE IF EXISTS history_text_terms;
 DROP TABLE IF EXISTS history_text;
+DROP TABLE IF EXISTS history_ranked;
+DROP INDEX IF EXISTS history_rank;
 CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none,
                                              tokenize = 'trigram case_sensitive 1');
 CREATE VIRTUAL TABLE history_text_terms USING fts5vocab(history_text, 'row');
 INSERT INTO history_text(rowid, url, title)
     SELECT id, coalesce(vuro_fold(url), '') || char(10, 10), coalesce(vuro_fold(title), '') || char(10, 10)
     FROM history;
+CREATE TABLE history_ranked(score INTEGER NOT NULL, last_visit INTEGER NOT NULL, negated_id INTEGER NOT NULL,
+                            url TEXT NOT NULL, title TEXT NOT NULL,
+                            PRIMARY KEY (score, last_visit, negated_id)) WITHOUT ROWID;
+INSERT INTO history_ranked
+    SELECT visits + 2 * typed, last_visit, -id, coalesce(vuro_fold(url), ''), coalesce(vuro_fold(title), '')
+    FROM history;
 CREATE TRIGGER history_text_insert AFTER INSERT ON history BEGIN
     INSERT INTO history_text(rowid, url, title)
         VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
                 coalesce(vuro_fold(new.title), '') || char(10, 10));
+    INSERT INTO history_ranked
+        VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
+                coalesce(vuro_fold(new.title), ''));
 END;
 CREATE TRIGGER history_text_delete AFTER DELETE ON history BEGIN
     INSERT INTO history_text(history_text, rowid, url, title)
         VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
                 coalesce(vuro_fold(old.title), '') || char(10, 10));
+    DELETE FROM history_ranked
+        WHERE score = old.visits + 2 * old.typed AND last_visit = old.last_visit AND negated_id = -old.id;
 END;
 CREATE TRIGGER history_text_update AFTER UPDATE OF id, url, title ON history BEGIN
     INSERT INTO history_text(history_text, rowid, url, title)
@@ -52,7 +70,13 @@ CREATE TRIGGER history_text_update AFTER UPDATE OF id, url, title ON history BEG
         VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
                 coalesce(vuro_fold(new.title), '') || char(10, 10));
 END;
-CREATE INDEX IF NOT EXISTS history_rank ON history(visits + 2 * typed DESC, last_visit DESC, id);
+CREATE TRIGGER history_ranked_update AFTER UPDATE OF id, url, title, visits, typed, last_visit ON history BEGIN
+    DELETE FROM history_ranked
+        WHERE score = old.visits + 2 * old.typed AND last_visit = old.last_visit AND negated_id = -old.id;
+    INSERT INTO history_ranked
+        VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
+                coalesce(vuro_fold(new.title), ''));
+END;
 )sql";
 
 vp::DbResult<std::size_t> parts_present(vp::ConnectionBackend& connection) {

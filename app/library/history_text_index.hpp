@@ -1,7 +1,7 @@
 // The index behind the address bar's library search, kept in the library
 // file beside the history: the folded address and title of every entry in a
-// trigram table, kept in step by triggers, and an index of the entries in
-// the order the search ranks them. The search reads candidates from it and
+// trigram table and, in a table ordered as the search ranks entries, again
+// with each entry's rank, both kept in step by triggers. The search reads candidates from it and
 // still checks each against the folded text itself, so the index can only
 // make the search faster, never change what it finds.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -23,11 +24,17 @@ using vuro::SqlValue;
 namespace {
 
 constexpr std::string_view kMatchUrlOrTitle = "instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0";
-// The search's order; the id makes it total, so the two ways below agree.
+// The search's order; the id makes it total, so the ways below agree.
 constexpr std::string_view kSearchOrder = "visits + 2 * typed DESC, last_visit DESC, id";
-// How many of the best-ranked entries the search reads before it asks the
-// text index: most typed texts fill the list from these alone.
-constexpr std::uint64_t kRankedWindow = 3000;
+// The same order over the folded texts kept beside the history.
+constexpr std::string_view kRankedOrder = "r.score DESC, r.last_visit DESC, r.negated_id DESC";
+constexpr std::string_view kRankedMatch = "(instr(r.url, ?) > 0 OR instr(r.title, ?) > 0)";
+// How many of the best-ranked entries the search reads before it decides
+// how to find the rest: most typed texts fill the list from these alone.
+constexpr std::uint64_t kRankedWindow = 2000;
+// What finding an entry through the text index costs (read, folded,
+// checked and sorted), relative to stepping over one folded entry in order.
+constexpr std::uint64_t kIndexedEntryCost = 9;
 
 std::string_view strip_repeated(std::string_view text, std::string_view prefix) {
     while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
@@ -48,6 +55,40 @@ DbResult<std::vector<M>> spec_records(ModelContainer& container, vp::QuerySpec s
 }
 
 std::vector<SqlValue> twice(std::string_view text) { return {SqlValue::text(std::string(text)), SqlValue::text(std::string(text))}; }
+
+std::int64_t integer_at(const vp::SqlRow& row, std::size_t column) {
+    const SqlValue value = row.get(column);
+    const auto* number = std::get_if<std::int64_t>(&value.value);
+    return number == nullptr ? 0 : *number;
+}
+
+std::string text_at(const vp::SqlRow& row, std::size_t column) {
+    SqlValue value = row.get(column);
+    auto* text = std::get_if<std::string>(&value.value);
+    return text == nullptr ? std::string() : std::move(*text);
+}
+
+// The search's results read straight from the file, in the query's order,
+// without entering the record stores (a keystroke's rows are seldom looked
+// at again). Writes not yet in the file are written first, so the rows are
+// what the stores would answer.
+constexpr std::string_view kHistoryColumns = "h.id, h.url, h.title, h.visits, h.typed, h.last_visit, h.first_visit";
+
+DbResult<std::vector<HistoryEntry>> read_history(ModelContainer& container, std::string_view sql,
+                                                 std::span<const SqlValue> params) {
+    if (container.pending.borrow()->has_work()) {
+        if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(flushed.error());
+    }
+    return vp::with_connection(container, [&](vp::ConnectionBackend& connection) -> DbResult<std::vector<HistoryEntry>> {
+        std::vector<HistoryEntry> entries;
+        auto read = connection.query(sql, params, [&](const vp::SqlRow& row) {
+            entries.push_back({static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
+                               integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)});
+        });
+        if (!read) return std::unexpected(std::move(read.error()));
+        return entries;
+    });
+}
 
 template <class M>
 DbResult<std::uint64_t> next_id(ModelContainer& container) {
@@ -79,35 +120,96 @@ DbResult<std::vector<HistoryEntry>> scan_history(ModelContainer& container, cons
         twice(normalised));
 }
 
-// The matches among the best-ranked entries. When they fill the limit they
-// are the answer: every entry outside the window ranks below all of them.
-DbResult<std::vector<HistoryEntry>> search_ranked_window(ModelContainer& container, const std::string& normalised,
-                                                         std::uint64_t limit) {
-    return sql_records<HistoryEntry>(
-        container,
-        fmt::format("SELECT id FROM (SELECT id, url, title, visits, typed, last_visit FROM history ORDER BY {0} "
-                    "LIMIT {1}) WHERE {2} ORDER BY {0} LIMIT {3}",
-                    kSearchOrder, kRankedWindow, kMatchUrlOrTitle, limit),
-        twice(normalised));
+// A place in the search's order.
+struct RankKey {
+    std::int64_t score = 0;
+    std::int64_t last_visit = 0;
+    std::int64_t negated_id = 0;
+};
+
+// The place of the entry that many entries rank before; none in a shorter
+// history.
+DbResult<std::optional<RankKey>> ranked_key_after(ModelContainer& container, std::uint64_t entries) {
+    return vp::with_connection(container, [&](vp::ConnectionBackend& connection) -> DbResult<std::optional<RankKey>> {
+        std::optional<RankKey> key;
+        auto read = connection.query(
+            fmt::format("SELECT score, last_visit, negated_id FROM history_ranked AS r ORDER BY {} LIMIT 1 OFFSET {}",
+                        kRankedOrder, entries),
+            {}, [&](const vp::SqlRow& row) { key = RankKey{integer_at(row, 0), integer_at(row, 1), integer_at(row, 2)}; });
+        if (!read) return std::unexpected(std::move(read.error()));
+        return key;
+    });
+}
+
+// The matching entries best first, up to the limit: those ranked before
+// `boundary`, or from it on, or all without one.
+DbResult<std::vector<HistoryEntry>> search_ranked(ModelContainer& container, const std::string& normalised,
+                                                  std::optional<RankKey> boundary, bool before,
+                                                  std::uint64_t limit) {
+    std::vector<SqlValue> params;
+    std::string range;
+    if (boundary) {
+        range = fmt::format("(r.score, r.last_visit, r.negated_id) {} (?, ?, ?) AND ", before ? ">" : "<=");
+        params = {SqlValue::integer(boundary->score), SqlValue::integer(boundary->last_visit),
+                  SqlValue::integer(boundary->negated_id)};
+    }
+    params.push_back(SqlValue::text(normalised));
+    params.push_back(SqlValue::text(normalised));
+    // The limit is bound, so each form of the query is prepared once.
+    params.push_back(SqlValue::integer(static_cast<std::int64_t>(limit)));
+    return read_history(container,
+                        fmt::format("SELECT {} FROM history_ranked AS r JOIN history AS h ON h.id = -r.negated_id "
+                                    "WHERE {}{} ORDER BY {} LIMIT ?",
+                                    kHistoryColumns, range, kRankedMatch, kRankedOrder),
+                        params);
+}
+
+// After the window, reading on in order costs about the entries until the
+// limit fills at the window's rate of matches; asking the text index costs
+// about the matches there are in all, at the same rate.
+bool read_on_in_order(ModelContainer& container, std::size_t window_matches, std::uint64_t limit) {
+    if (window_matches == 0) return false;
+    std::uint64_t entries = 0;
+    vp::with_connection(container, [&](vp::ConnectionBackend& connection) {
+        (void)connection.query("SELECT max(id) FROM history", {}, [&](const vp::SqlRow& row) {
+            const SqlValue last = row.get(0);
+            if (const auto* id = std::get_if<std::int64_t>(&last.value)) entries = static_cast<std::uint64_t>(*id);
+        });
+    });
+    const std::uint64_t matches = window_matches * entries / kRankedWindow;
+    const std::uint64_t read = std::min(entries, (limit - window_matches) * kRankedWindow / window_matches);
+    return read < matches * kIndexedEntryCost;
 }
 
 // The entries that the text index names, each checked against its text.
 DbResult<std::vector<HistoryEntry>> search_indexed(ModelContainer& container, const std::string& normalised,
                                                    std::uint64_t limit) {
     auto match = history_text_match(container, normalised);
-    if (match && !*match) return std::vector<HistoryEntry>{};
-    auto found = match ? sql_records<HistoryEntry>(
-                             container,
-                             fmt::format("SELECT id FROM history WHERE id IN (SELECT rowid FROM history_text WHERE "
-                                         "history_text MATCH ?) AND ({}) ORDER BY {} LIMIT {}",
-                                         kMatchUrlOrTitle, kSearchOrder, limit),
-                             {SqlValue::text(std::move(**match)), SqlValue::text(normalised),
-                              SqlValue::text(normalised)})
-                       : DbResult<std::vector<HistoryEntry>>(std::unexpected(std::move(match.error())));
-    if (found) return found;
-    vuro::log_warn(kLibraryLogTarget, "the history text index failed ({}); searching every entry",
-                   found.error().display());
-    return scan_history(container, normalised, limit);
+    if (!match) return std::unexpected(std::move(match.error()));
+    if (!*match) return std::vector<HistoryEntry>{};
+    const std::vector<SqlValue> params{SqlValue::text(std::move(**match)), SqlValue::text(normalised),
+                                       SqlValue::text(normalised)};
+    return read_history(
+        container,
+        fmt::format("SELECT {} FROM history AS h WHERE id IN (SELECT rowid FROM history_text WHERE history_text MATCH ?) "
+                    "AND ({}) ORDER BY {} LIMIT {}",
+                    kHistoryColumns, kMatchUrlOrTitle, kSearchOrder, limit),
+        params);
+}
+
+// The best-ranked window first; then the rest in order or through the text
+// index, whichever the window's matches say is cheaper.
+DbResult<std::vector<HistoryEntry>> search_history(ModelContainer& container, const std::string& normalised,
+                                                   std::uint64_t limit) {
+    auto boundary = ranked_key_after(container, kRankedWindow);
+    if (!boundary) return std::unexpected(std::move(boundary.error()));
+    auto found = search_ranked(container, normalised, *boundary, true, limit);
+    if (!found || !*boundary || found->size() >= limit) return found;
+    if (!read_on_in_order(container, found->size(), limit)) return search_indexed(container, normalised, limit);
+    auto rest = search_ranked(container, normalised, *boundary, false, limit - found->size());
+    if (!rest) return rest;
+    found->insert(found->end(), std::make_move_iterator(rest->begin()), std::make_move_iterator(rest->end()));
+    return found;
 }
 
 }  // namespace
@@ -127,9 +229,11 @@ DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& conta
                                                            std::uint64_t limit) {
     const std::string normalised = library_normalize_query(query);
     if (normalised.empty()) return std::vector<HistoryEntry>{};
-    auto ranked = search_ranked_window(container, normalised, limit);
-    if (!ranked || ranked->size() >= limit) return ranked;
-    return search_indexed(container, normalised, limit);
+    auto found = search_history(container, normalised, limit);
+    if (found) return found;
+    vuro::log_warn(kLibraryLogTarget, "the history search index failed ({}); searching every entry",
+                   found.error().display());
+    return scan_history(container, normalised, limit);
 }
 
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised) {
