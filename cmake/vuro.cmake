@@ -20,12 +20,13 @@ set(PELLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Files a batch of a UNITY target")
 set(PELLIX_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation flag of the UNITY test programs' own files")
 
 # The UNITY test programs also share precompiled headers: GoogleTest, the
-# standard library and fmt, and for the Qt programs the Qt Widgets headers.
-# They are built once, by the programs vuro-test-pch and vuro-test-qt-pch, with the flags
-# every UNITY test program compiles with, so g++ accepts them everywhere
-# (-Winvalid-pch turns a refused one into an error under PELLIX_WERROR).
-# Only headers from outside the project go in: an edit to a project header
-# would otherwise rebuild every test program.
+# standard library and fmt. They are built once, by the program vuro-test-pch,
+# with the flags every UNITY test program compiles with, so g++ accepts them
+# everywhere (-Winvalid-pch turns a refused one into an error under
+# PELLIX_WERROR). Only headers from outside the project go in: an edit to a
+# project header would otherwise rebuild every test program. The Qt test
+# programs go without: with the Qt Widgets headers precompiled as well, their
+# batches cost more than they saved.
 option(PELLIX_PCH "Precompile the headers the UNITY test programs share" ON)
 set(PELLIX_TEST_PCH_HEADERS
   <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h>
@@ -33,43 +34,25 @@ set(PELLIX_TEST_PCH_HEADERS
   <cstdlib> <deque> <expected> <filesystem> <fstream> <functional> <limits> <map>
   <memory> <mutex> <optional> <set> <span> <sstream> <string> <string_view>
   <thread> <unordered_map> <utility> <variant> <vector>)
-set(PELLIX_TEST_QT_PCH_HEADERS
-  <QApplication> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMouseEvent>
-  <QPointer> <QPushButton> <QString> <QTimer> <QWidget>)
 
 function(vuro_test_flags target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${PELLIX_TEST_OPTIMIZATION}> -Wno-maybe-uninitialized)
 endfunction()
 
-function(vuro_test_pch target qt)
+function(vuro_test_pch target)
   if(NOT PELLIX_PCH)
     return()
   endif()
-  set(owner vuro-test-pch)
-  if(qt)
-    set(owner vuro-test-qt-pch)
-  endif()
-  if(qt)
-    # The Qt headers' macros (QT_NO_DEBUG and the module macros) must match the
-    # precompiled ones in every program that uses them.
-    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
-    target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core)
-  endif()
-  if(NOT TARGET ${owner})
+  if(NOT TARGET vuro-test-pch)
     find_package(fmt REQUIRED)
     # An executable, so the headers are compiled with the test programs'
     # -fPIE; g++ refuses a header precompiled with -fPIC for them.
-    add_executable(${owner} EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-    target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock fmt::fmt)
-    vuro_test_flags(${owner})
-    if(qt)
-      target_link_libraries(${owner} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core)
-      target_precompile_headers(${owner} PRIVATE ${PELLIX_TEST_PCH_HEADERS} ${PELLIX_TEST_QT_PCH_HEADERS})
-    else()
-      target_precompile_headers(${owner} PRIVATE ${PELLIX_TEST_PCH_HEADERS})
-    endif()
+    add_executable(vuro-test-pch EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(vuro-test-pch PRIVATE GTest::gtest GTest::gmock fmt::fmt)
+    vuro_test_flags(vuro-test-pch)
+    target_precompile_headers(vuro-test-pch PRIVATE ${PELLIX_TEST_PCH_HEADERS})
   endif()
-  target_precompile_headers(${target} REUSE_FROM ${owner})
+  target_precompile_headers(${target} REUSE_FROM vuro-test-pch)
 endfunction()
 
 function(vuro_unity target)
@@ -113,7 +96,9 @@ function(vuro_test name)
   if(ARG_UNITY)
     vuro_unity(${name})
     vuro_test_flags(${name})
-    vuro_test_pch(${name} "${ARG_QT}")
+    if(NOT ARG_QT)
+      vuro_test_pch(${name})
+    endif()
   endif()
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)
