@@ -18,6 +18,14 @@ bool close_requested(const WindowEntry& entry) {
     return attached != nullptr && attached->close_requested;
 }
 
+// Some entry of the root holds a native window.
+bool any_entry_attached(NodeId root) {
+    auto windows = tree_core_state().windows.borrow();
+    return std::ranges::any_of(*windows, [&](const WindowEntry& entry) {
+        return entry.root == root && std::holds_alternative<WindowState::Attached>(entry.state.value);
+    });
+}
+
 // Asks the native window to follow the display state the application wrote,
 // unless the window itself reported that state.
 struct DisplayStateEffect {
@@ -30,7 +38,7 @@ struct DisplayStateEffect {
         const std::uint8_t value = requested.get();
         if (value == *applied) return;
         untrack([&] {
-            if (value != *reported && window_registry_is_attached(root))
+            if (value != *reported && any_entry_attached(root))
                 tree_window_command(root, WindowCommand{WindowCommand::SetState{value}});
         });
         *applied = value;
@@ -38,13 +46,6 @@ struct DisplayStateEffect {
 };
 
 }  // namespace
-
-bool window_registry_is_attached(NodeId root) {
-    auto windows = tree_core_state().windows.borrow();
-    return std::ranges::any_of(*windows, [&](const WindowEntry& entry) {
-        return entry.root == root && std::holds_alternative<WindowState::Attached>(entry.state.value);
-    });
-}
 
 bool WindowEntry::closing() const {
     if (close_requested(*this)) return true;

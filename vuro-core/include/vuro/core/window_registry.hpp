@@ -89,8 +89,6 @@ std::optional<NodeId> window_registry_find_by_id(std::string_view id);
 std::optional<NodeId> window_registry_find_root_for_id(std::string_view id);
 std::optional<WindowEntry> window_registry_remove(NodeId root);
 std::vector<NodeId> window_registry_roots();
-// Whether the root has an entry whose native window exists.
-bool window_registry_is_attached(NodeId root);
 // (root, frame key) of every attached entry with a frame key.
 std::vector<std::pair<NodeId, std::string>> window_registry_frame_keys();
 // Whether the caller must title the native window itself; a pending window keeps the title.
