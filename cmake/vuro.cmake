@@ -19,6 +19,42 @@ set(PELLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Files a batch of a UNITY target")
 # std::function moves where nothing is, so that warning is off for them.
 set(PELLIX_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation flag of the UNITY test programs' own files")
 
+# The UNITY test programs also share precompiled headers: GoogleTest, the
+# standard library and fmt. They are built once, by the program vuro-test-pch,
+# with the flags every UNITY test program compiles with, so g++ accepts them
+# everywhere (-Winvalid-pch turns a refused one into an error under
+# PELLIX_WERROR). Only headers from outside the project go in: an edit to a
+# project header would otherwise rebuild every test program. The Qt test
+# programs go without: with the Qt Widgets headers precompiled as well, their
+# batches cost more than they saved.
+option(PELLIX_PCH "Precompile the headers the UNITY test programs share" ON)
+set(PELLIX_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h>
+  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
+  <cstdlib> <deque> <expected> <filesystem> <fstream> <functional> <limits> <map>
+  <memory> <mutex> <optional> <set> <span> <sstream> <string> <string_view>
+  <thread> <unordered_map> <utility> <variant> <vector>)
+
+function(vuro_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${PELLIX_TEST_OPTIMIZATION}> -Wno-maybe-uninitialized)
+endfunction()
+
+function(vuro_test_pch target)
+  if(NOT PELLIX_PCH)
+    return()
+  endif()
+  if(NOT TARGET vuro-test-pch)
+    find_package(fmt REQUIRED)
+    # An executable, so the headers are compiled with the test programs'
+    # -fPIE; g++ refuses a header precompiled with -fPIC for them.
+    add_executable(vuro-test-pch EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(vuro-test-pch PRIVATE GTest::gtest GTest::gmock fmt::fmt)
+    vuro_test_flags(vuro-test-pch)
+    target_precompile_headers(vuro-test-pch PRIVATE ${PELLIX_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vuro-test-pch)
+endfunction()
+
 function(vuro_unity target)
   if(PELLIX_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
@@ -59,7 +95,10 @@ function(vuro_test name)
   endif()
   if(ARG_UNITY)
     vuro_unity(${name})
-    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${PELLIX_TEST_OPTIMIZATION}> -Wno-maybe-uninitialized)
+    vuro_test_flags(${name})
+    if(NOT ARG_QT)
+      vuro_test_pch(${name})
+    endif()
   endif()
   set(env ${ARG_ENVIRONMENT})
   if(ARG_QT)

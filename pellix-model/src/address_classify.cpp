@@ -68,7 +68,7 @@ using detail::has_white_space;
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool contains(std::span<const std::string_view> list, std::string_view name) {
+bool listed_in(std::span<const std::string_view> list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
@@ -105,7 +105,7 @@ std::optional<std::string> scheme_form(std::string_view t) {
     const std::string_view after = t.substr(colon + 1);
     if (!after.empty() && is_ascii_digit(after.front()) && t.find("://") == std::string_view::npos) return std::nullopt;
     const std::string scheme = ascii_lower(scheme_part);
-    if (!contains(kKnownSchemes, scheme)) return std::nullopt;
+    if (!listed_in(kKnownSchemes, scheme)) return std::nullopt;
     const bool web = scheme == "http" || scheme == "https";
     if (has_white_space(t)) {
         bool allowed = scheme == "data";
@@ -203,7 +203,7 @@ bool addr_tld_known(std::string_view host) {
     if (label.size() > 3 && label.starts_with("xn--")) return true;
     if (!detail::is_ascii(label)) return true;
     if (!std::all_of(label.begin(), label.end(), is_ascii_letter)) return false;
-    return contains(kCountryCodeTlds, label) || contains(kGenericTlds, label) || contains(kReservedTlds, label);
+    return listed_in(kCountryCodeTlds, label) || listed_in(kGenericTlds, label) || listed_in(kReservedTlds, label);
 }
 
 bool addr_is_ip_host(std::string_view host) {

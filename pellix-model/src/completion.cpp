@@ -83,7 +83,7 @@ private:
     std::optional<std::uint16_t> port_;
 };
 
-bool contains(const std::vector<std::string>& keys, std::string_view key) {
+bool has_key(const std::vector<std::string>& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
@@ -112,7 +112,7 @@ PageSuggestionKind library_kind(const LibraryMatch& row, std::string_view key, s
     if (tab_keys.empty() && !open_tab_urls.empty()) {
         for (const std::string& url : open_tab_urls) tab_keys.push_back(comparison_key(url));
     }
-    if (contains(tab_keys, key)) return PageSuggestionKind::OpenTab;
+    if (has_key(tab_keys, key)) return PageSuggestionKind::OpenTab;
     return row.bookmarked ? PageSuggestionKind::Bookmark : PageSuggestionKind::History;
 }
 
@@ -140,7 +140,7 @@ void append_library_rows(std::vector<AddressSuggestion>& list, std::vector<std::
         const LibraryMatch& row = rows[ranked.back().index];
         ranked.pop_back();
         std::string key = comparison_key(row.url);
-        if (contains(seen, key)) continue;
+        if (has_key(seen, key)) continue;
         const PageSuggestionKind kind = library_kind(row, key, tab_keys, open_tab_urls);
         seen.push_back(std::move(key));
         list.push_back({AddressSuggestion::Page{row.url, row.title, kind}});

@@ -17,7 +17,7 @@ using Format = SuggestionFormat;
 
 // The hosts are each service's public search host and, where it differs,
 // its public suggestion host.
-constexpr std::array<EnginePreset, 14> kPresets = {{
+constexpr std::array<EnginePreset, 14> kEnginePresets = {{
     {"duckduckgo", "DuckDuckGo", "https://duckduckgo.com/", "https://duckduckgo.com/?q={searchTerms}",
      "https://duckduckgo.com/ac/?q={searchTerms}&type=list", Format::OpenSearch},
     {"kagi", "Kagi", "https://kagi.com/", "https://kagi.com/search?q={searchTerms}",
@@ -80,10 +80,10 @@ std::optional<std::string> terms_parameter(const Url& marked_template) {
 
 }  // namespace
 
-std::span<const EnginePreset> addr_engine_presets() { return kPresets; }
+std::span<const EnginePreset> addr_engine_presets() { return kEnginePresets; }
 
 const EnginePreset* addr_engine_preset(std::string_view id) {
-    for (const EnginePreset& preset : kPresets) {
+    for (const EnginePreset& preset : kEnginePresets) {
         if (preset.id == id) return &preset;
     }
     return nullptr;
@@ -94,7 +94,7 @@ SearchEngine addr_engine_for_pref(std::string_view engine_id, std::string_view c
         if (auto custom = addr_custom_engine_template(custom_text)) return SearchEngine::custom(std::move(*custom));
     }
     if (const EnginePreset* preset = addr_engine_preset(engine_id)) return SearchEngine::preset(*preset);
-    return SearchEngine::preset(kPresets.front());
+    return SearchEngine::preset(kEnginePresets.front());
 }
 
 std::optional<std::string> addr_custom_engine_template(std::string_view text) {

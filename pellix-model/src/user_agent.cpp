@@ -8,7 +8,7 @@ namespace pellix {
 
 namespace {
 
-constexpr std::array<UserAgentPreset, 6> kPresets = {{
+constexpr std::array<UserAgentPreset, 6> kUserAgentPresets = {{
     {"safari-iphone", "Safari (iPhone)",
      "Mozilla/5.0 (iPhone; CPU iPhone OS 18_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
      "Version/18.6 Mobile/15E148 Safari/604.1"},
@@ -28,7 +28,7 @@ constexpr std::array<UserAgentPreset, 6> kPresets = {{
 
 }  // namespace
 
-std::span<const UserAgentPreset> addr_user_agent_preset_table() { return kPresets; }
+std::span<const UserAgentPreset> addr_user_agent_preset_table() { return kUserAgentPresets; }
 
 UserAgentOutcome addr_user_agent_presets(std::string_view id, std::string_view custom) {
     using Kind = UserAgentOutcome::Kind;
@@ -38,7 +38,7 @@ UserAgentOutcome addr_user_agent_presets(std::string_view id, std::string_view c
         if (text.empty()) return {Kind::Unset, {}};
         return {Kind::Text, std::string(text)};
     }
-    for (const UserAgentPreset& preset : kPresets) {
+    for (const UserAgentPreset& preset : kUserAgentPresets) {
         if (preset.id == id) return {Kind::Text, std::string(preset.user_agent)};
     }
     return {Kind::Unset, {}};

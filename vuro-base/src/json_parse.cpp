@@ -30,13 +30,19 @@ int hex_digit(char c) {
     return -1;
 }
 
+}  // namespace
+
+// The builder's members: the builder is a class the public header names, so
+// the types it holds may not be in the anonymous namespace.
+namespace detail {
+
 // Byte offsets to positions: the line is 1 plus the line feeds before the
 // offset, the column the number of bytes since the last of them. A
 // character "consumed" at offset k is named by at(k + 1); a character only
 // looked at, by peek(k) (at the end of the text both name the last byte).
-class Locator {
+class JsonLocator {
 public:
-    explicit Locator(std::string_view text) : text_(text) {}
+    explicit JsonLocator(std::string_view text) : text_(text) {}
 
     JsonPosition at(std::size_t index) {
         if (index < scanned_) restart();
@@ -63,6 +69,13 @@ private:
     std::uint32_t line_ = 1;
     std::size_t line_start_ = 0;
 };
+
+// What the reader expects next, as far as the events so far tell.
+enum class JsonExpect : std::uint8_t { value, object_first, object_colon, object_next, array_first, array_next, end };
+
+}  // namespace detail
+
+namespace {
 
 // The extents of valid tokens (the parser has already accepted them).
 std::size_t string_token_end(std::string_view text, std::size_t begin) {
@@ -101,13 +114,13 @@ std::size_t number_token_end(std::string_view text, std::size_t begin) {
     return i;
 }
 
-// What the reader expects next, as far as the events so far tell.
-enum class Expect : std::uint8_t { value, object_first, object_colon, object_next, array_first, array_next, end };
-
 }  // namespace
 
 // Builds the tree from the parser's events and words its syntax errors.
 class JsonTreeBuilder {
+    using Expect = detail::JsonExpect;
+    using Locator = detail::JsonLocator;
+
 public:
     explicit JsonTreeBuilder(std::string_view text) : text_(text), locate_(text) {}
 

@@ -7,7 +7,7 @@ namespace vuro {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+constexpr char kJsonHexDigits[] = "0123456789abcdef";
 
 void append_escaped(std::string& out, std::uint8_t c) {
     switch (c) {
@@ -21,8 +21,8 @@ void append_escaped(std::string& out, std::uint8_t c) {
     default: break;
     }
     out += "\\u00";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
+    out += kJsonHexDigits[c >> 4];
+    out += kJsonHexDigits[c & 0xF];
 }
 
 class Writer {

@@ -15,7 +15,7 @@
 namespace vuro {
 namespace {
 
-constexpr std::string_view kTarget = "vuro_core";
+constexpr std::string_view kAutodriveLog = "vuro_core";
 
 // At most three parts: the third keeps any further ":".
 std::vector<std::string_view> split_command(std::string_view command) {
@@ -35,7 +35,7 @@ void post(NodeId node, PieceEvent event) { tree_post_node_event(node.pack(), std
 void save_snapshot(std::string_view path) {
     auto snapshot = tree_snapshot();
     if (!snapshot) {
-        log_warn(kTarget, "vuro autodrive: snapshot failed: {}", snapshot.error());
+        log_warn(kAutodriveLog, "vuro autodrive: snapshot failed: {}", snapshot.error());
         return;
     }
     const std::string bytes(snapshot->begin(), snapshot->end());
@@ -74,7 +74,7 @@ void run_command(std::string_view command) {
     }
     const std::optional<NodeId> node = tree_find_element(parts[0]);
     if (!node) {
-        log_warn(kTarget, "vuro autodrive: id {} not found", debug_string(parts[0]));
+        log_warn(kAutodriveLog, "vuro autodrive: id {} not found", debug_string(parts[0]));
         return;
     }
     if (parts.size() < 2) return;

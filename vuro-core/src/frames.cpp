@@ -14,7 +14,7 @@ namespace vuro {
 
 namespace {
 
-constexpr std::string_view kTarget = "vuro_core::frames";
+constexpr std::string_view kFramesLog = "vuro_core::frames";
 
 enum class FileState { Missing, Read, Unreadable };
 
@@ -163,7 +163,7 @@ void frames_save(std::string_view key, const RememberedFrame& frame) {
 
     if (!create_private_dirs(path->parent_path())) return;
     if (auto written = write_file_atomic(*path, text); !written)
-        log_debug(kTarget, "remembered window frame not saved: {}", written.error().message());
+        log_debug(kFramesLog, "remembered window frame not saved: {}", written.error().message());
 }
 
 bool frames_frame_visible(const RememberedFrame& frame, std::span<const Rect> screens) {

@@ -21,7 +21,7 @@ namespace vuro {
 
 namespace {
 
-constexpr std::string_view kTarget = "vuro_core::lifecycle";
+constexpr std::string_view kLifecycleLog = "vuro_core::lifecycle";
 
 std::atomic<bool> g_exited{false};
 
@@ -41,7 +41,7 @@ void write_exit_line() {
     std::string line = app_exit_line(app_launch_record(), std::chrono::steady_clock::now(), app_working_set(),
                                      env_app_version());
     if (std::optional<std::string> summary = app_memory_profile_finish()) line += ". " + *summary;
-    log_info(kTarget, "{}", line);
+    log_info(kLifecycleLog, "{}", line);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void app_lifecycle_warn_unsupported(LifecyclePhase phase) {
         return;
     }
     if (std::exchange(state.lifecycle_warned[index], true)) return;
-    log_warn(kTarget,
+    log_warn(kLifecycleLog,
              "an `on_lifecycle({})` handler was registered, but this backend never delivers that phase, so it will "
              "not run. Guard it with `vuro::lifecycle_supported(..)` or a `vuro::require_lifecycle!(..)` "
              "compile-time check (docs/lifecycle.md).",
@@ -92,7 +92,7 @@ bool app_lifecycle_run_handlers(const std::vector<LifecycleHandler>& handlers, L
                 handler();
             } catch (...) {
                 panicked = true;
-                log_warn(kTarget, "an on_lifecycle({}) handler panicked and was contained \u2014 the app continues.",
+                log_warn(kLifecycleLog, "an on_lifecycle({}) handler panicked and was contained \u2014 the app continues.",
                          lifecycle_phase_name(phase));
             }
         }

@@ -34,10 +34,10 @@ struct MenuThreadState {
     RefCell<SharedFn<void(std::uint8_t)>> edit_handler;
     RefCell<SharedFn<void(std::uint8_t)>> undo_handler;
 };
-struct MenuStateTag {};
-using MenuState = ThreadLocal<MenuThreadState, MenuStateTag>;
+struct MenuActionsTag {};
+using MenuActionsCell = ThreadLocal<MenuThreadState, MenuActionsTag>;
 
-MenuThreadState& menus() { return MenuState::get(); }
+MenuThreadState& menus() { return MenuActionsCell::get(); }
 
 std::uint64_t* standard_slot(MenuRole role) {
     MenuThreadState& state = menus();

@@ -19,7 +19,7 @@ namespace vuro {
 
 namespace {
 
-constexpr std::string_view kNavTarget = "vuro_core::nav";
+constexpr std::string_view kRoutesLog = "vuro_core::nav";
 
 using Entries = std::vector<std::pair<std::uint64_t, SharedRouteHandler>>;
 using Handlers = std::vector<SharedRouteHandler>;
@@ -296,7 +296,7 @@ std::optional<std::string> app_nav_take_pending_url() { return spec_take_pending
 void app_nav_navigate_to(std::string_view path) {
     if (app_nav_current_path() == path) return;
     // The path came from outside and may carry a browsing address: not a warning.
-    if (!app_nav_open_path(path)) log_debug(kNavTarget, "requested route {} did not match", tree_url_for_log(path));
+    if (!app_nav_open_path(path)) log_debug(kRoutesLog, "requested route {} did not match", tree_url_for_log(path));
 }
 
 void app_nav_install_url_callback() {

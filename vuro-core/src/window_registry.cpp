@@ -18,7 +18,8 @@ bool close_requested(const WindowEntry& entry) {
     return attached != nullptr && attached->close_requested;
 }
 
-bool is_attached(NodeId root) {
+// Some entry of the root holds a native window.
+bool any_entry_attached(NodeId root) {
     auto windows = tree_core_state().windows.borrow();
     return std::ranges::any_of(*windows, [&](const WindowEntry& entry) {
         return entry.root == root && std::holds_alternative<WindowState::Attached>(entry.state.value);
@@ -37,7 +38,7 @@ struct DisplayStateEffect {
         const std::uint8_t value = requested.get();
         if (value == *applied) return;
         untrack([&] {
-            if (value != *reported && is_attached(root))
+            if (value != *reported && any_entry_attached(root))
                 tree_window_command(root, WindowCommand{WindowCommand::SetState{value}});
         });
         *applied = value;

@@ -43,7 +43,8 @@ bool with_entry(NodeId root, F&& f) {
     return true;
 }
 
-bool is_attached(NodeId root) {
+// The first entry of the root holds a native window.
+bool entry_attached(NodeId root) {
     bool attached = false;
     with_entry(root, [&](WindowEntry& entry) {
         attached = std::holds_alternative<WindowState::Attached>(entry.state.value);
@@ -402,12 +403,12 @@ void app_window_set_title(NodeId root, std::string_view title) {
 }
 
 std::optional<Rect> app_window_frame(NodeId root) {
-    if (!is_attached(root)) return std::nullopt;
+    if (!entry_attached(root)) return std::nullopt;
     return native_frame(root);
 }
 
 void app_window_set_visible(NodeId root, bool visible) {
-    if (is_attached(root)) tree_window_command(root, WindowCommand{WindowCommand::Visible{visible}});
+    if (entry_attached(root)) tree_window_command(root, WindowCommand{WindowCommand::Visible{visible}});
 }
 
 void app_window_set_display_state(NodeId root, WindowDisplayState state) {
@@ -427,7 +428,7 @@ void app_window_restore_frame(NodeId root, std::string_view key) {
         areas.push_back({0, 0, laid_out ? laid_out->width : 0, laid_out ? laid_out->height : 0});
     }
     const bool visible = frames_frame_visible(*frame, areas);
-    if (is_attached(root)) {
+    if (entry_attached(root)) {
         WindowCommand::MoveResize move;
         if (visible) move.position = std::pair(frame->x, frame->y);
         move.size = Size{frame->width, frame->height};

@@ -51,7 +51,7 @@ std::int64_t clamped_floor(double seconds) {
     return static_cast<std::int64_t>(whole);
 }
 
-LabelParts split(double seconds) {
+LabelParts split_seconds(double seconds) {
     const CivilTime civil = civil_from_seconds(clamped_floor(seconds));
     return {civil.date.year, civil.date.month, civil.date.day, civil.hour, civil.minute, civil.second};
 }
@@ -80,7 +80,7 @@ std::string l10n_date_label(double seconds, DateLabelStyle style) {
     const std::string locale = l10n_locale_signal().get();
     if (std::isnan(seconds)) return "NaN";
     if (std::isinf(seconds)) return seconds > 0 ? "inf" : "-inf";
-    const LabelParts parts = split(seconds);
+    const LabelParts parts = split_seconds(seconds);
     const auto style_byte = static_cast<std::uint8_t>(style);
     if (parts.year < -9999 || parts.year > 9999) return fallback(parts, style_byte);
     const icu::DateFormat* formatter = formatter_for(locale, style_byte);

@@ -11,7 +11,7 @@ namespace vuro::http {
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kJarTicksPerSecond = 10'000'000;
 
 std::string site_of(const std::string& domain) {
     if (is_ip_literal(domain)) return domain;
@@ -56,11 +56,11 @@ std::optional<Cookie> parse_line(std::string_view line) {
     std::int64_t seconds = 0;
     auto [end, ec] = std::from_chars(f[4].data(), f[4].data() + f[4].size(), seconds);
     if (ec != std::errc() || end != f[4].data() + f[4].size() || seconds < 0 ||
-        seconds > INT64_MAX / kTicksPerSecond) {
+        seconds > INT64_MAX / kJarTicksPerSecond) {
         return std::nullopt;
     }
     Cookie c{std::string(f[0]), std::string(f[1]), std::string(f[2]), std::string(f[3]),
-             CookieTime(CookieTicks(seconds * kTicksPerSecond)), false, false, false, 0};
+             CookieTime(CookieTicks(seconds * kJarTicksPerSecond)), false, false, false, 0};
     for (char flag : f[5]) {
         if (flag == 's') c.secure = true;
         else if (flag == 'h') c.http_only = true;
@@ -165,7 +165,7 @@ std::string CookieJar::file_text(const std::vector<Cookie>& cookies) {
     std::string text;
     for (const Cookie& c : cookies) {
         if (!writable(c)) continue;
-        std::int64_t seconds = c.expires->time_since_epoch().count() / kTicksPerSecond;
+        std::int64_t seconds = c.expires->time_since_epoch().count() / kJarTicksPerSecond;
         std::string flags;
         if (c.secure) flags += 's';
         if (c.http_only) flags += 'h';

@@ -16,7 +16,7 @@
 namespace vuro {
 namespace {
 
-constexpr std::string_view kLogTarget = "vuro_part_preferences::file";
+constexpr std::string_view kPreferenceFileLog = "vuro_part_preferences::file";
 
 // What this process knows of the file at `path`. Nothing else writes the
 // file, so the entries stay true between operations; `dirty` entries are
@@ -54,7 +54,7 @@ void load(FileStore& s, const std::filesystem::path& path) {
     if (!text) {
         if (text.error() == std::errc::no_such_file_or_directory || text.error() == std::errc::not_a_directory)
             return;  // no file yet
-        log_warn(kLogTarget, "vuro-part-preferences: cannot read the preference file {}: {}; preferences are not saved",
+        log_warn(kPreferenceFileLog, "vuro-part-preferences: cannot read the preference file {}: {}; preferences are not saved",
                  path.string(), text.error().message());
         s.writable = false;
         return;
@@ -64,7 +64,7 @@ void load(FileStore& s, const std::filesystem::path& path) {
         s.entries = std::move(parsed.entries);
         return;
     }
-    log_warn(kLogTarget, "vuro-part-preferences: the preference file {} cannot be read ({}); preferences start empty",
+    log_warn(kPreferenceFileLog, "vuro-part-preferences: the preference file {} cannot be read ({}); preferences start empty",
              path.string(), *parsed.fault);
     if (!move_aside(path)) s.writable = false;
 }

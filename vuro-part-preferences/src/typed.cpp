@@ -14,7 +14,7 @@
 namespace vuro {
 namespace {
 
-constexpr std::string_view kLogTarget = "vuro_part_preferences::typed";
+constexpr std::string_view kTypedPreferenceLog = "vuro_part_preferences::typed";
 
 enum class Kind : std::uint8_t { Text, Bool, I64, Choice };
 
@@ -167,7 +167,7 @@ std::optional<std::string> prefs_store_read(std::string_view key) { return store
 
 void prefs_after_write(std::string_view key, bool accepted) {
     if (accepted) return;
-    log_warn(kLogTarget, "vuro-part-preferences: the store refused to write `{}`; the value will not survive a relaunch",
+    log_warn(kTypedPreferenceLog, "vuro-part-preferences: the store refused to write `{}`; the value will not survive a relaunch",
              key);
 }
 

@@ -14,7 +14,8 @@ namespace vuro::persist {
 
 namespace detail {
 
-namespace {
+// The worker's queue types are held by WorkerState, which a header names, so
+// they live in detail rather than the anonymous namespace.
 
 // The bounded job queue. Sends never wait; once the sending end is gone the
 // queue still delivers what it holds before it reports the disconnection.
@@ -95,8 +96,6 @@ private:
 
     std::shared_ptr<JobQueue> queue_;
 };
-
-}  // namespace
 
 struct WorkerState {
     std::mutex lock;

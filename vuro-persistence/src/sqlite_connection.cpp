@@ -19,7 +19,7 @@ namespace {
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(kOpenFlags == 0x8046);
 constexpr std::size_t kStatementCacheCapacity = 16;
-constexpr std::string_view kLogTarget = "vuro::persistence::connection";
+constexpr std::string_view kConnectionLog = "vuro::persistence::connection";
 
 std::string named_sql(std::string_view error_text, std::string_view sql) {
     return fmt::format("{} in `{}`", error_text, sql);
@@ -34,7 +34,7 @@ struct TraceContext {
 };
 
 void trace_report(TraceContext& context, std::string_view text) {
-    contain_void(kLogTarget, "trace function stopped", [&] { context.report(text); });
+    contain_void(kConnectionLog, "trace function stopped", [&] { context.report(text); });
 }
 
 // Reports the statement text as prepared, with its "?" placeholders: the

@@ -13,7 +13,7 @@ namespace vuro::persist {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "vuro::persistence::rebuild";
+constexpr std::string_view kTableApplyLog = "vuro::persistence::rebuild";
 
 DbStatus execute_on(ModelContainer& container, std::string_view sql, std::span<const SqlValue> params = {}) {
     return with_connection(container, [&](ConnectionBackend& connection) -> DbStatus {
@@ -239,7 +239,7 @@ void report_dropped(ModelContainer& container, std::string_view table, const Dro
     if (notes.empty()) return;
     std::string text;
     for (const std::string& note : notes) {
-        log_warn(kLogTarget, "rebuilding `{}`: {}", table, note);
+        log_warn(kTableApplyLog, "rebuilding `{}`: {}", table, note);
         text += text.empty() ? fmt::format("rebuilding `{}`: ", table) : std::string("; ");
         text += note;
     }

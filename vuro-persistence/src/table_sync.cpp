@@ -13,7 +13,7 @@ namespace vuro::persist {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "vuro::persistence::sync";
+constexpr std::string_view kTableSyncLog = "vuro::persistence::sync";
 
 DbError refusal(std::string_view table, std::string_view column, std::string_view reason) {
     return {DbErrorKind::Schema,
@@ -302,7 +302,7 @@ DbStatus persist_sync_table_file(ModelContainer& container, const ModelDeclarati
     // A matching fingerprint is trusted only while the table is there: one
     // removed by hand is created again rather than left missing.
     if (matches && *exists) return run_match_path(container, model);
-    if (matches) log_warn(kLogTarget, "table `{}` is recorded but missing from the file; creating it", model.table);
+    if (matches) log_warn(kTableSyncLog, "table `{}` is recorded but missing from the file; creating it", model.table);
 
     const TableRef table{std::string(model.table), std::nullopt};
     TableChange change{InPlaceChange{}, std::nullopt};

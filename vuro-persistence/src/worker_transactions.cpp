@@ -11,7 +11,7 @@ namespace vuro::persist {
 
 namespace {
 
-DbStatus run_plain(ModelContainer& container, std::string_view sql) {
+DbStatus run_container_sql(ModelContainer& container, std::string_view sql) {
     auto done = with_connection(container, [&](ConnectionBackend& connection) { return connection.execute(sql, {}); });
     if (!done) return std::unexpected(std::move(done.error()));
     return {};
@@ -60,7 +60,7 @@ DbStatus persist_worker_commit(ModelContainer& container, bool flag) {
     auto told = with_connection(
         container, [&](ConnectionBackend& connection) { return persist_observer_commit(container, connection, flag); });
     if (!told) return told;
-    return run_plain(container, "COMMIT");
+    return run_container_sql(container, "COMMIT");
 }
 
 void persist_container_close(ModelContainer& container) {
@@ -76,14 +76,14 @@ namespace detail {
 DbStatus worker_read_begin(ModelContainer& container) {
     if (auto flushed = persist_container_flush(container); !flushed) return flushed;
     if (auto query_only = run_batch(container, "PRAGMA query_only = ON"); !query_only) return query_only;
-    if (auto begun = run_plain(container, "BEGIN"); !begun) {
+    if (auto begun = run_container_sql(container, "BEGIN"); !begun) {
         return std::unexpected(closed_because("could not begin read snapshot: ", begun.error()));
     }
     return {};
 }
 
 DbStatus worker_read_end(ModelContainer& container, bool clean, bool saved_auto_flush) {
-    if (auto ended = run_plain(container, "ROLLBACK"); !ended) {
+    if (auto ended = run_container_sql(container, "ROLLBACK"); !ended) {
         return std::unexpected(closed_because("could not end read snapshot: ", ended.error()));
     }
     if (auto restored = run_batch(container, "PRAGMA query_only = OFF"); !restored) {
@@ -100,11 +100,11 @@ DbStatus worker_read_end(ModelContainer& container, bool clean, bool saved_auto_
 
 DbStatus worker_write_begin(ModelContainer& container, bool flag) {
     if (auto flushed = persist_container_flush(container); !flushed) return flushed;
-    if (auto begun = run_plain(container, "BEGIN"); !begun) return begun;
+    if (auto begun = run_container_sql(container, "BEGIN"); !begun) return begun;
     auto admitted = with_connection(
         container, [&](ConnectionBackend& connection) { return persist_observer_begin(container, connection, flag); });
     if (admitted) return {};
-    if (auto rolled_back = run_plain(container, "ROLLBACK"); !rolled_back) {
+    if (auto rolled_back = run_container_sql(container, "ROLLBACK"); !rolled_back) {
         return std::unexpected(closed_because("transaction admission rollback failed: ", rolled_back.error()));
     }
     return admitted;
@@ -112,7 +112,7 @@ DbStatus worker_write_begin(ModelContainer& container, bool flag) {
 
 DbError worker_write_abort(ModelContainer& container, DbError first) {
     persist_observer_reset(container);
-    if (auto rolled_back = run_plain(container, "ROLLBACK"); !rolled_back) {
+    if (auto rolled_back = run_container_sql(container, "ROLLBACK"); !rolled_back) {
         return closed_because("transaction rollback failed: ", rolled_back.error());
     }
     if (auto recovered = persist_cache_recover(container); !recovered) return std::move(recovered.error());

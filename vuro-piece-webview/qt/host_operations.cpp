@@ -16,7 +16,7 @@ namespace vuro::webview::qt {
 
 namespace {
 
-constexpr char kSeparator = '\x1f';
+constexpr char kOperationFieldSeparator = '\x1f';
 constexpr std::string_view kPageDataPrefix = "vuro-web-data:";
 
 void reply(VuroCtx context, std::uint64_t request_id, const std::string& text) {
@@ -24,7 +24,7 @@ void reply(VuroCtx context, std::uint64_t request_id, const std::string& text) {
 }
 
 std::string error_reply(std::string_view name, std::string_view message) {
-    return std::string("0") + kSeparator + std::string(name) + kSeparator + std::string(message);
+    return std::string("0") + kOperationFieldSeparator + std::string(name) + kOperationFieldSeparator + std::string(message);
 }
 
 HostPage* live_page(VuroXamlHandle handle) {
@@ -44,11 +44,11 @@ void send_state(WebViewCtx& view) {
     text += view.loading ? '1' : '0';
     text += history->canGoBack() ? '1' : '0';
     text += history->canGoForward() ? '1' : '0';
-    text += kSeparator;
+    text += kOperationFieldSeparator;
     text += progress;
-    text += kSeparator;
+    text += kOperationFieldSeparator;
     text += to_utf8(framework_url(view.page->url()));
-    text += kSeparator;
+    text += kOperationFieldSeparator;
     text += to_utf8(view.page->title());
     if (text == view.state_text) return;
     view.state_text = text;

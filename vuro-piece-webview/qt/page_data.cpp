@@ -29,7 +29,7 @@ namespace vuro::webview::qt {
 
 namespace {
 
-constexpr char kSeparator = '\x1f';
+constexpr char kPageDataSeparator = '\x1f';
 
 std::map<const QWebEngineProfile*, QList<QNetworkCookie>>& cookie_mirrors() {
     static std::map<const QWebEngineProfile*, QList<QNetworkCookie>> mirrors;
@@ -38,12 +38,12 @@ std::map<const QWebEngineProfile*, QList<QNetworkCookie>>& cookie_mirrors() {
 
 std::string value_reply(const std::string& json) {
     std::string reply("1");
-    reply.push_back(kSeparator);
+    reply.push_back(kPageDataSeparator);
     reply.append(json);
     return reply;
 }
-std::string error_reply(const char* name, const char* message) {
-    return std::string("0") + kSeparator + name + kSeparator + message;
+std::string page_data_error(const char* name, const char* message) {
+    return std::string("0") + kPageDataSeparator + name + kPageDataSeparator + message;
 }
 
 bool domain_matches(const QString& host, QString domain) {
@@ -85,7 +85,7 @@ std::optional<std::string> set_cookie(QWebEngineProfile* profile, const QJsonObj
     if (!url.isValid()) return std::nullopt;
     const QStringList parts = request.value("cookie").toString().split(';');
     const qsizetype equals = parts.first().indexOf('=');
-    if (parts.first().isEmpty() || equals < 0) return error_reply("StorageError", "invalid cookie");
+    if (parts.first().isEmpty() || equals < 0) return page_data_error("StorageError", "invalid cookie");
     QNetworkCookie cookie(parts.first().left(equals).toUtf8(), parts.first().mid(equals + 1).toUtf8());
     QString domain = url.host();
     const QString url_path = url.path();
@@ -131,10 +131,10 @@ std::optional<std::string> set_cookie(QWebEngineProfile* profile, const QJsonObj
 std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     QWebEngineView* control = view.control;
     if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) {
-        return error_reply("SnapshotError", "view not on screen");
+        return page_data_error("SnapshotError", "view not on screen");
     }
     QImage image = control->grab().toImage();
-    if (image.isNull() || image.width() == 0) return error_reply("SnapshotError", "capture failed");
+    if (image.isNull() || image.width() == 0) return page_data_error("SnapshotError", "capture failed");
     const double requested = request.value("width").toDouble(0);
     const int width = std::isfinite(requested) && std::abs(requested) < 2147483648.0 ? static_cast<int>(requested) : 0;
     if (width > 0 && width < image.width()) {
@@ -143,7 +143,7 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     }
     QBuffer png;
     png.open(QIODevice::WriteOnly);
-    if (!image.save(&png, "PNG")) return error_reply("SnapshotError", "capture failed");
+    if (!image.save(&png, "PNG")) return page_data_error("SnapshotError", "capture failed");
     std::string quoted(1, '"');
     quoted.append(png.data().toBase64().constData());
     quoted.push_back('"');
@@ -189,7 +189,7 @@ std::string clear(QWebEngineProfile* profile) {
             host_log("site storage of origins not open now is cleared at the next start");
         }
     }
-    return error_reply("StorageError", "clear failed");
+    return page_data_error("StorageError", "clear failed");
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view 
     if (callback == nullptr) return;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     const QJsonObject request = document.object();
-    std::string answer = error_reply("StorageError", "invalid request");
+    std::string answer = page_data_error("StorageError", "invalid request");
     if (document.isObject() && request.value("operation").isString()) {
         const QString operation = request.value("operation").toString();
         QWebEngineProfile* profile = view.page->profile();
@@ -228,7 +228,7 @@ void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view 
         } else if (operation == "set-cookie") {
             if (std::optional<std::string> done = set_cookie(profile, request)) answer = *done;
         } else {
-            answer = error_reply("StorageError", "unknown operation");
+            answer = page_data_error("StorageError", "unknown operation");
         }
     }
     callback(view.context, request_id, answer.c_str());

@@ -12,7 +12,7 @@ namespace vuro::webview {
 
 namespace {
 
-constexpr std::string_view kTarget = "vuro_piece_webview::xaml_impl";
+constexpr std::string_view kCommandChannelLog = "vuro_piece_webview::xaml_impl";
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void webview_send(NodeId node, WebCommand command) { tree_update_prop(node, AnyB
 bool webview_open_outside(std::string_view url) {
     const std::optional<std::string> address = url::launchable_url(url);
     if (!address) {
-        log_debug(kTarget, "vuro-piece-webview: refused to open a non-web address outside");
+        log_debug(kCommandChannelLog, "vuro-piece-webview: refused to open a non-web address outside");
         return false;
     }
     tree_open_url_external(*address);

@@ -9,7 +9,7 @@ namespace vuro::webview {
 
 namespace {
 
-constexpr std::string_view kTarget = "vuro_piece_webview::content";
+constexpr std::string_view kContentFilterLog = "vuro_piece_webview::content";
 
 struct FilterRegistry {
     std::mutex lock;
@@ -58,7 +58,7 @@ bool content_filter_check(ContentFilter& filter, const ContentRequest& request) 
         block = filter.filter_(asked);
     } catch (...) {
         if (!filter.warned_.exchange(true)) {
-            log_warn(kTarget, "vuro-piece-webview: a request filter panicked; allowing {}", request.url);
+            log_warn(kContentFilterLog, "vuro-piece-webview: a request filter panicked; allowing {}", request.url);
         }
     }
     if (!block) {

@@ -6,7 +6,7 @@ namespace vuro::webview {
 
 namespace {
 
-constexpr char kSeparator = '\x1f';
+constexpr char kEvalReplySeparator = '\x1f';
 
 EvalResult undecodable(std::string_view reply) {
     return std::unexpected(EvalError{EvalError::Undecodable{std::string(reply)}});
@@ -15,11 +15,11 @@ EvalResult undecodable(std::string_view reply) {
 }  // namespace
 
 EvalResult eval_reply_parse(std::string_view reply) {
-    if (reply.find(kSeparator) != 1) return undecodable(reply);
+    if (reply.find(kEvalReplySeparator) != 1) return undecodable(reply);
     const std::string_view rest = reply.substr(2);
     if (reply.front() == '1') return std::string(rest);
     if (reply.front() != '0') return undecodable(reply);
-    const std::size_t split = rest.find(kSeparator);
+    const std::size_t split = rest.find(kEvalReplySeparator);
     if (split == std::string_view::npos) {
         return std::unexpected(EvalError{EvalError::Script{"Error", std::string(rest)}});
     }

@@ -17,7 +17,7 @@ namespace vuro::webview {
 
 namespace {
 
-constexpr char kSeparator = '\x1f';
+constexpr char kPageEventSeparator = '\x1f';
 constexpr std::uint32_t kDeliveryMillis = 16;
 
 std::optional<double> finite_number(std::string_view text) {
@@ -30,7 +30,7 @@ std::optional<double> finite_number(std::string_view text) {
 
 // The next field up to a separator, and whether one followed.
 std::pair<std::string_view, bool> next_field(std::string_view& rest) {
-    const std::size_t at = rest.find(kSeparator);
+    const std::size_t at = rest.find(kPageEventSeparator);
     if (at == std::string_view::npos) return {std::exchange(rest, {}), false};
     const std::string_view field = rest.substr(0, at);
     rest.remove_prefix(at + 1);
@@ -94,7 +94,7 @@ void webview_target_send(const WebCommandTarget& target, WebCommand command) {
     }
     if (const auto* evaluate = std::get_if<WebCommand::Evaluate>(&command.value)) {
         webview_eval_reply(evaluate->request_id,
-                           std::string("0") + kSeparator + "Unsupported" + kSeparator + "private browsing unavailable");
+                           std::string("0") + kPageEventSeparator + "Unsupported" + kPageEventSeparator + "private browsing unavailable");
     }
 }
 

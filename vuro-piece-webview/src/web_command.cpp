@@ -12,14 +12,14 @@ namespace vuro::webview {
 
 namespace {
 
-constexpr std::string_view kTarget = "vuro_piece_webview::xaml_impl";
+constexpr std::string_view kWebCommandLog = "vuro_piece_webview::xaml_impl";
 
 using detail::boundary_text;
 
 }  // namespace
 
 void dispatch_web_command(VuroXamlHandle view, const WebCommand& command) {
-    log_trace(kTarget, "vuro-piece-webview: {}", web_command_summary(command));
+    log_trace(kWebCommandLog, "vuro-piece-webview: {}", web_command_summary(command));
     std::visit(Overloaded{
                    [&](const WebCommand::Navigate& c) { vuro_webview_xaml_navigate(view, boundary_text(c.url).c_str()); },
                    [&](const WebCommand::Back&) { vuro_webview_xaml_go_back(view); },

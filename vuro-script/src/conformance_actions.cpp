@@ -11,12 +11,10 @@
 namespace vuro::script {
 namespace {
 
-using namespace action;
-
 constexpr std::uint64_t kRetryBudgetMs = 5000;
 
 JsonValue number(double value) { return std::isfinite(value) ? JsonValue(value) : JsonValue(nullptr); }
-JsonValue pair(const Pair& p) { return JsonValue(JsonArray{number(p.first), number(p.second)}); }
+JsonValue pair(const action::Pair& p) { return JsonValue(JsonArray{number(p.first), number(p.second)}); }
 template <class T, class F>
 JsonValue optional(const std::optional<T>& value, F&& form) {
     return value ? form(*value) : JsonValue(nullptr);
@@ -26,6 +24,7 @@ JsonValue flag(bool value) { return JsonValue(value); }
 JsonValue index(std::uint64_t value) { return JsonValue(value); }
 
 JsonMap action_fields(const TestAction& action) {
+    using namespace action;
     return std::visit(
         Overloaded{
             [](const Tap& a) { return JsonMap{{"op", "tap"}, {"id", a.id}}; },
@@ -130,6 +129,7 @@ JsonMap action_fields(const TestAction& action) {
 
 // The element id of the actions whose replies may list unread native properties.
 const std::string* unread_owner(const TestAction& action) {
+    using namespace action;
     if (const auto* a = std::get_if<AssertNative>(&action)) return &a->id;
     if (const auto* a = std::get_if<AssertFrame>(&action)) return &a->id;
     if (const auto* a = std::get_if<SamplePixel>(&action)) return &a->id;
@@ -138,6 +138,7 @@ const std::string* unread_owner(const TestAction& action) {
 
 // The native check that confirms an assertion the tree already passed.
 std::optional<TestAction> native_follow_up(const TestAction& action) {
+    using namespace action;
     AssertNative check;
     if (const auto* a = std::get_if<AssertText>(&action)) {
         check.id = a->id;
@@ -155,6 +156,7 @@ std::optional<TestAction> native_follow_up(const TestAction& action) {
 }
 
 Task<TestOutcome> perform_task(TestAction action, std::shared_ptr<TestRecords> records, ActionServices services) {
+    using namespace action;
     std::expected<Step, std::string> step = test_action_to_step(action);
     if (!step) co_return std::unexpected(step.error());
     const auto start = std::chrono::steady_clock::now();
@@ -190,6 +192,7 @@ Task<TestOutcome> perform_task(TestAction action, std::shared_ptr<TestRecords> r
 }
 
 Task<TestOutcome> run_task(TestAction action, TestActionDriver driver, DelayedPoster timer) {
+    using namespace action;
     if (const auto* pause = std::get_if<Pause>(&action)) {
         BoxFuture<void> sleep = conformance_sleep(seconds_to_timer_ms(pause->secs), timer);
         co_await sleep;
@@ -208,6 +211,7 @@ Task<TestOutcome> run_task(TestAction action, TestActionDriver driver, DelayedPo
 }  // namespace
 
 std::string test_action_label(const TestAction& action) {
+    using namespace action;
     return std::visit(
         Overloaded{
             [](const Tap& a) { return "tap " + a.id; },

@@ -11,7 +11,7 @@
 namespace pellix::adblock {
 namespace {
 
-constexpr std::array<std::string_view, 12> kTypeNames{
+constexpr std::array<std::string_view, 12> kRequestTypeNames{
     "document", "subdocument", "script", "stylesheet", "image",     "font",
     "media",    "object",      "xmlhttprequest", "websocket", "ping", "other",
 };
@@ -47,14 +47,14 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
 }  // namespace
 
 RequestType request_type_from_name(std::string_view name) {
-    for (std::size_t i = 0; i < kTypeNames.size(); ++i)
-        if (kTypeNames[i] == name) return static_cast<RequestType>(i);
+    for (std::size_t i = 0; i < kRequestTypeNames.size(); ++i)
+        if (kRequestTypeNames[i] == name) return static_cast<RequestType>(i);
     return RequestType::other;
 }
 
 std::string_view request_type_name(RequestType type) {
     auto i = static_cast<std::size_t>(type);
-    return i < kTypeNames.size() ? kTypeNames[i] : "other";
+    return i < kRequestTypeNames.size() ? kRequestTypeNames[i] : "other";
 }
 
 std::string_view Request::hostname() const {

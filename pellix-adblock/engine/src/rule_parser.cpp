@@ -19,7 +19,7 @@ struct TypeName {
 };
 
 // Bit n is RequestType n.
-constexpr std::array<TypeName, 17> kTypeNames{{
+constexpr std::array<TypeName, 17> kOptionTypeNames{{
     {"document", 1u << 0},
     {"doc", 1u << 0},
     {"subdocument", 1u << 1},
@@ -40,7 +40,7 @@ constexpr std::array<TypeName, 17> kTypeNames{{
 }};
 
 std::optional<std::uint32_t> type_bit(std::string_view name) {
-    for (const auto& t : kTypeNames)
+    for (const auto& t : kOptionTypeNames)
         if (t.name == name) return t.bit;
     if (name == "all") return bits::kTypeMask | kPopupType;
     return std::nullopt;

@@ -16,18 +16,18 @@ namespace vuro::pieces {
 
 namespace {
 
-void send(NodeId node, AnyBox update, bool relayout = false) {
+void send_input_update(NodeId node, AnyBox update, bool relayout = false) {
     tree_update_props_boxed(node, std::move(update), relayout);
 }
 
 template <class MakeUpdate>
 void bind_enabled(NodeId node, PieceFlag enabled, MakeUpdate make_update) {
     bind_on_change<bool>([enabled = std::move(enabled)] { return piece_flag_read(enabled); },
-                         [node, make_update](bool on) { send(node, make_update(on)); });
+                         [node, make_update](bool on) { send_input_update(node, make_update(on)); });
 }
 
 void send_position(NodeId node, std::size_t position, bool menu) {
-    send(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Selected{position}}), menu);
+    send_input_update(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Selected{position}}), menu);
 }
 
 }  // namespace
@@ -47,12 +47,12 @@ void bind_text_field_enabled(NodeId node, PieceFlag enabled) {
 
 void bind_toggle_value(NodeId node, Signal<bool> on, bool seed) {
     bind_on_change<bool>([on] { return on.get(); },
-                         [node](bool value) { send(node, AnyBox(FlagUpdate{false, value})); }, seed);
+                         [node](bool value) { send_input_update(node, AnyBox(FlagUpdate{false, value})); }, seed);
 }
 
 void bind_slider_value(NodeId node, Signal<double> value, double seed) {
     bind_on_change<double>([value] { return value.get(); },
-                           [node](double now) { send(node, AnyBox(SliderUpdate{false, 0, now})); }, seed);
+                           [node](double now) { send_input_update(node, AnyBox(SliderUpdate{false, 0, now})); }, seed);
 }
 
 PickerChoices picker_choices_collect(const PickerOptions& options) {
@@ -82,7 +82,7 @@ std::optional<std::size_t> picker_position(const std::vector<std::uint64_t>& val
 void bind_picker_enabled(NodeId node, PieceFlag enabled, PickerValues values, bool seed) {
     bind_on_change<bool>(
         [enabled = std::move(enabled), values] { return piece_flag_read(enabled) && !values->borrow()->empty(); },
-        [node](bool on) { send(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Enabled{on}})); }, seed);
+        [node](bool on) { send_input_update(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Enabled{on}})); }, seed);
 }
 
 void bind_picker_options(NodeId node, PickerOptions options, PickerValues values,
@@ -94,7 +94,7 @@ void bind_picker_options(NodeId node, PickerOptions options, PickerValues values
             return std::move(choices.labels);
         },
         [node, values, selection, menu](const std::vector<std::string>& labels) {
-            send(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Options{labels}}), true);
+            send_input_update(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Options{labels}}), true);
             const std::optional<std::size_t> position = picker_position(*values->borrow(), selection.get_untracked());
             if (position) send_position(node, *position, menu);
         },
@@ -114,7 +114,7 @@ void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optiona
 
 void text_input_apply(NodeId node, const TextInputOptions& options) {
     tree_set_secure(node, options.secure != 0);
-    send(node, AnyBox(options));
+    send_input_update(node, AnyBox(options));
 }
 
 void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag, TextInputOptions seed) {
@@ -136,7 +136,7 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
         [node, cells](const std::string& now) {
             const std::optional<std::string> reported = std::exchange(*cells->reported.borrow_mut(), std::nullopt);
             if (reported == now) {
-                send(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, 1}}));
+                send_input_update(node, AnyBox(PiecePropUpdate{PiecePropUpdate::Text{now, 1}}));
                 return;
             }
             // The program replaced the text: the user's unfinished edit is void.
@@ -164,9 +164,9 @@ void text_field_selection_step(OwnerKey owner, NodeId node,
     // it holds the text the range was computed for. A later step replaces
     // the repeat: the same text can come back with another range (completed
     // again after a key), and the older range would swallow the next key.
-    send(node, AnyBox(selection));
+    send_input_update(node, AnyBox(selection));
     post_main([owner, node, selection, steps, step] {
-        if (reactive_owner_alive(owner) && *steps == step) send(node, AnyBox(selection));
+        if (reactive_owner_alive(owner) && *steps == step) send_input_update(node, AnyBox(selection));
     });
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 inline constexpr std::uint8_t kCapCoverSheet = 47;
 
-void send(const CoverCore& core, CoverUpdate update, bool relayout) {
+void send_cover_update(const CoverCore& core, CoverUpdate update, bool relayout) {
     if (relayout)
         tree_update_prop_layout(core.node, AnyBox(std::move(update)));
     else
@@ -75,17 +75,17 @@ void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<
     });
     *core.content_owner.borrow_mut() = content_owner;
     if (in_layer)
-        send(core, {CoverUpdate::ShowColor{Color{0, 0, 0, 0}, Rect{0, 0, 0, 0}}}, true);
+        send_cover_update(core, {CoverUpdate::ShowColor{Color{0, 0, 0, 0}, Rect{0, 0, 0, 0}}}, true);
     else if (background)
-        send(core, {CoverUpdate::ShowColor{*background, anchor()}}, true);
+        send_cover_update(core, {CoverUpdate::ShowColor{*background, anchor()}}, true);
     else
-        send(core, {CoverUpdate::ShowPage{anchor()}}, true);
+        send_cover_update(core, {CoverUpdate::ShowPage{anchor()}}, true);
 }
 
 void cover_dismiss(CoverCore& core) {
     if (!core.content_owner.borrow()->has_value() || *core.dismissing.borrow()) return;
     *core.dismissing.borrow_mut() = true;
-    send(core, {CoverUpdate::Hide{}}, false);
+    send_cover_update(core, {CoverUpdate::Hide{}}, false);
 }
 
 void cover_shield_effect(const SharedCoverCore& core) {
@@ -95,7 +95,7 @@ void cover_shield_effect(const SharedCoverCore& core) {
             const bool shield = app_shield_active();
             if (*last->borrow() == shield) return;
             untrack([&] {
-                if (core->content_owner.borrow()->has_value()) send(*core, {CoverUpdate::Keep{}}, false);
+                if (core->content_owner.borrow()->has_value()) send_cover_update(*core, {CoverUpdate::Keep{}}, false);
             });
             *last->borrow_mut() = shield;
         },

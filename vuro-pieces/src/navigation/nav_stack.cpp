@@ -109,7 +109,7 @@ void push_page(const SharedStackState& state, const std::string& route, std::siz
     state->shown.borrow_mut()->push_back({route, page_owner, page});
 }
 
-void sync_pages(const SharedStackState& state) {
+void sync_stack_pages(const SharedStackState& state) {
     std::vector<std::string> routes = state->routes.get();
     if (*state->applied.borrow() == routes) return;
     untrack([&] {
@@ -273,7 +273,7 @@ NodeId NavStackPiece::build(NodeId parent) && {
         }
     });
 
-    reactive_effect_new([state] { sync_pages(state); }, 0);
+    reactive_effect_new([state] { sync_stack_pages(state); }, 0);
     install_header_effect(state);
     if (!joined && title.is_dynamic())
         install_title_effect(state, struct_piece_text_clone(title), struct_piece_text_resolve(title));

@@ -34,13 +34,13 @@ void clear_back_actions(const NavStackState& state) {
     std::swap(dropped, *state.page_context.back_actions->borrow_mut());
 }
 
-void send(const NavStackState& state, NavNodeUpdate update) {
+void send_nav_update(const NavStackState& state, NavNodeUpdate update) {
     nav_node_send(state.page_context.nav_node, std::move(update));
 }
 
 void set_gate_shown(const NavStackState& state, bool shown) {
     *state.gate_shown->borrow_mut() = shown;
-    send(state, {NavNodeUpdate::GateShown{shown}});
+    send_nav_update(state, {NavNodeUpdate::GateShown{shown}});
 }
 
 // Takes the newest page off the nav node; `drop_back_action` also drops the
@@ -54,14 +54,14 @@ void retire_top(const NavStackState& state, bool drop_back_action) {
         pages->pop_back();
     }
     reactive_owner_dispose(entry->owner);
-    send(state, {NavNodeUpdate::PagePopped{}});
+    send_nav_update(state, {NavNodeUpdate::PagePopped{}});
     if (drop_back_action) pop_back_action(state);
     state.page_context.page_states->borrow_mut()->erase(entry->page);
     tree_remove_node_relayout(entry->page);
 }
 
 void show_page(const NavStackState& state, std::size_t index, bool relayout) {
-    send(state, {NavNodeUpdate::ShowPage{index}});
+    send_nav_update(state, {NavNodeUpdate::ShowPage{index}});
     if (relayout) tree_invalidate_relayout(state.page_context.nav_node);
 }
 
@@ -191,7 +191,7 @@ void nav_switch_route(const NavStackState& state, std::string_view route) {
                     const SharedNavGate gate = state.gate->get_untracked();
                     gate_open = gate && gate->gate_open();
                     if (!gate_open) {
-                        send(state, {NavNodeUpdate::GateShown{true}});
+                        send_nav_update(state, {NavNodeUpdate::GateShown{true}});
                         *state.current_route->borrow_mut() = route_text;
                         held_back = true;
                     }
@@ -210,7 +210,7 @@ void nav_switch_route(const NavStackState& state, std::string_view route) {
                 if (mode < 2) {
                     push_back_action(state, gate_open ? back_action_gate(*state.gate)
                                                       : back_action_clear_selection(state.selection));
-                    send(state, {NavNodeUpdate::Header{page_title, state.registry.flag(route)}});
+                    send_nav_update(state, {NavNodeUpdate::Header{page_title, state.registry.flag(route)}});
                 }
                 build_content(state, built, route_text, destination, mode);
                 std::size_t index = 0;

@@ -90,7 +90,7 @@ void build_document_page_render(const SharedViewState& view, const std::string& 
 // its page from the start, so whatever its content sets up (a record, a
 // title) exists before it is first selected; its holder shows it only while
 // it is selected.
-void sync_pages(const SharedViewState& view, NodeId area) {
+void sync_tab_pages(const SharedViewState& view, NodeId area) {
     const std::vector<std::string> ids = view->model.ids.get();
     untrack([&] {
         std::vector<DocumentPage> gone;
@@ -128,7 +128,7 @@ BoxedPiece detail_body(SharedViewState view, std::optional<SharedFn<BoxedPiece()
                 parent, std::make_shared<StackLayout>(0.0, StackAlignment::Start, StackAxis::Vertical), {}, fill);
             if (accessory) build_boxed((*accessory)(), body);
             const NodeId area = app_mount_layout_node(body, std::make_shared<FillAllLayout>(), fill, 0);
-            reactive_effect_new([view = view, area] { sync_pages(view, area); }, 0);
+            reactive_effect_new([view = view, area] { sync_tab_pages(view, area); }, 0);
             return body;
         }
     };

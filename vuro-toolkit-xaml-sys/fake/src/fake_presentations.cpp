@@ -13,7 +13,6 @@ namespace vuro::xaml::fake {
 
 namespace {
 
-const char* text_or_empty(const char* text) { return text == nullptr ? "" : text; }
 std::vector<Presented>& all() { return windows_state().presented; }
 
 Presented& pending(std::uint64_t request) {

@@ -23,7 +23,6 @@ namespace vuro::xaml::fake {
 
 namespace {
 
-const char* text_or_empty(const char* text) { return text == nullptr ? "" : text; }
 ServicesState& services() { return windows_state().services; }
 
 void report_tray(bool quit, std::uint64_t action) {

@@ -42,12 +42,6 @@ void fire_timer(std::uint64_t id) {
     if (outcome.kind == TimerOutcome::Kind::Run) run_posted_call({outcome.call.function, outcome.call.data});
 }
 
-template <class Callback, class... A>
-void raise(Callback callback, A... args) {
-    if (callback == nullptr) return;
-    run_callback("raised callback", [&] { callback(args...); });
-}
-
 }  // namespace
 
 const MainWindow& main_window() { return state().window; }

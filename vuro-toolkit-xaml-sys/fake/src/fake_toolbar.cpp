@@ -16,8 +16,6 @@ namespace vuro::xaml::fake {
 
 namespace {
 
-const char* text_or_empty(const char* text) { return text == nullptr ? "" : text; }
-
 bool live(const VuroXamlWindow* window) {
     if (window == nullptr) return false;
     if (window == state().window_record && state().window.destroyed) return false;

@@ -19,8 +19,6 @@ namespace vuro::xaml::fake {
 
 namespace {
 
-const char* text_or_empty(const char* text) { return text == nullptr ? "" : text; }
-
 // The live record behind a window pointer, or null.
 WindowInfo* live_info(const VuroXamlWindow* window) {
     if (window == nullptr) return nullptr;
@@ -33,12 +31,6 @@ WindowInfo& require_info(const VuroXamlWindow* window) {
     WindowInfo* info = live_info(window);
     if (info == nullptr) vuro::panic("not a live window record");
     return *info;
-}
-
-template <class Callback, class... A>
-void raise(Callback callback, A... args) {
-    if (callback == nullptr) return;
-    run_callback("raised callback", [&] { callback(args...); });
 }
 
 void report_size(const VuroXamlWindow* window, const WindowInfo& info) {

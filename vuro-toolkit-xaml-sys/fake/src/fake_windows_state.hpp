@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/contain.hpp"
 #include "common/menu_text.hpp"
 #include "common/toolbar_text.hpp"
 #include "vuro/xaml/fake_windows.hpp"
@@ -16,6 +17,16 @@
 #include "vuro/xaml/inspector.h"
 
 namespace vuro::xaml::fake {
+
+// A text the caller may leave null, as the recording keeps it.
+inline const char* text_or_empty(const char* text) { return text == nullptr ? "" : text; }
+
+// Calls a callback the caller registered, if any, containing what it throws.
+template <class Callback, class... A>
+void raise(Callback callback, A... args) {
+    if (callback == nullptr) return;
+    run_callback("raised callback", [&] { callback(args...); });
+}
 
 struct InspectorEntry {
     InspectorInfo info;
