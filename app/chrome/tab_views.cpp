@@ -35,7 +35,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/cover_piece.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
@@ -72,9 +72,9 @@ std::optional<std::uint8_t> pane_presented(std::uint8_t pane) {
 template <class Field, class Presented, class ToPresented, class ToField>
 vuro::Signal<Presented> presentation_mirror(vuro::Signal<Field> field, ToPresented to_presented, ToField to_field) {
     const vuro::Signal<Presented> presented = vuro::signal_new(to_presented(field.get_untracked()));
-    vp::bind_on_change<Presented>([field, to_presented] { return to_presented(field.get()); },
+    vuro::effect_apply_on_change_new<Presented>([field, to_presented] { return to_presented(field.get()); },
                                   [presented](const Presented& now) { presented.set_if_changed(now); });
-    vp::bind_on_change<Presented>([presented] { return presented.get(); },
+    vuro::effect_apply_on_change_new<Presented>([presented] { return presented.get(); },
                                   [field, to_field, to_presented](const Presented& now) {
                                       if (to_presented(field.get_untracked()) != now) field.set(to_field(now));
                                   });
@@ -91,7 +91,7 @@ struct TabListPresentations {
     vuro::NodeId build(vuro::NodeId parent) && {
         const vuro::Signal<bool> overview = vuro::signal_new(browser.overview_shown.get_untracked());
         tab_overview_shown_effect(browser, overview);
-        vp::bind_on_change<bool>([overview] { return overview.get(); },
+        vuro::effect_apply_on_change_new<bool>([overview] { return overview.get(); },
                                  [shown = browser.overview_shown](bool now) {
                                      if (!now) shown.set_if_changed(false);
                                  });

@@ -4,14 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "vuro/base/overloaded.hpp"
+
 namespace vuro::persist {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 int value_class(const SqlValue& value) {
     switch (value.kind()) {
@@ -169,7 +166,7 @@ bool sql_values_sorted_contains(std::span<const SqlValue> sorted, const SqlValue
 TruthValue filter_eval_row(const FilterExpr& filter, RecordKey key, RowGetter row) {
     const auto value_of = [&](std::string_view column) { return row(column).value_or(SqlValue::null()); };
     return std::visit(
-        Overload{
+        Overloaded{
             [](const filter::MatchAll&) { return TruthValue::True; },
             [&](const filter::Comparison& n) { return compare(n, value_of(n.column)); },
             [&](const filter::Text& n) {

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro::persist {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 void add_column(std::vector<std::string_view>& columns, std::string_view column) {
     if (std::ranges::find(columns, column) == columns.end()) columns.push_back(column);
@@ -34,7 +30,7 @@ FilterExpr filter_or_new(FilterExpr left, FilterExpr right) {
 FilterExpr filter_not_new(FilterExpr child) { return {filter::Not{filter_box(std::move(child))}}; }
 
 FilterExpr filter_expr_clone(const FilterExpr& expression) {
-    return std::visit(Overload{
+    return std::visit(Overloaded{
                           [](const filter::Related& r) -> FilterExpr {
                               return {filter::Related{r.quantifier, r.model, r.field, r.target_model, clone_box(r.child)}};
                           },
@@ -61,7 +57,7 @@ QuerySpec query_spec_add_ordering(QuerySpec spec, Ordering ordering) {
 }
 
 void filter_collect_columns(const FilterExpr& expression, std::vector<std::string_view>& columns) {
-    std::visit(Overload{
+    std::visit(Overloaded{
                    [&](const filter::Comparison& n) { add_column(columns, n.column); },
                    [&](const filter::Text& n) { add_column(columns, n.column); },
                    [&](const filter::Between& n) { add_column(columns, n.column); },
@@ -88,7 +84,7 @@ void filter_collect_columns(const FilterExpr& expression, std::vector<std::strin
 }
 
 void query_collect_relation_deps(const FilterExpr& expression, std::vector<RelationDependency>& relations) {
-    std::visit(Overload{
+    std::visit(Overloaded{
                    [&](const filter::Related& n) {
                        RelationDependency dependency{{}, n.model, n.field, n.target_model};
                        filter_collect_columns(*n.child, dependency.columns);
@@ -127,7 +123,7 @@ LiveQueryPlan live_query_plan_new(QuerySpec spec) {
 void live_query_set_ids(LiveQueryPlan& plan, std::vector<RecordKey> ids) { plan.ids = std::move(ids); }
 
 bool filter_has_folded(const FilterExpr& expression) {
-    return std::visit(Overload{
+    return std::visit(Overloaded{
                           [](const filter::Text& n) {
                               return n.test == TextTest::ContainsFolded || n.test == TextTest::StartsWithFolded;
                           },
@@ -141,7 +137,7 @@ bool filter_has_folded(const FilterExpr& expression) {
 }
 
 bool filter_has_related(const FilterExpr& expression) {
-    return std::visit(Overload{
+    return std::visit(Overloaded{
                           [](const filter::Related&) { return true; },
                           [](const filter::And& n) { return filter_has_related(*n.left) || filter_has_related(*n.right); },
                           [](const filter::Or& n) { return filter_has_related(*n.left) || filter_has_related(*n.right); },
@@ -152,7 +148,7 @@ bool filter_has_related(const FilterExpr& expression) {
 }
 
 std::optional<std::string> filter_first_match_text(const FilterExpr& expression) {
-    return std::visit(Overload{
+    return std::visit(Overloaded{
                           [](const filter::Matches& n) -> std::optional<std::string> { return n.query; },
                           [](const filter::Not& n) { return filter_first_match_text(*n.child); },
                           [](const filter::And& n) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/overloaded.hpp"
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
 #include "vuro/persistence/sql_fragments.hpp"
@@ -12,11 +13,6 @@
 namespace vuro::persist {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 using Fragment = std::expected<std::string, QueryBuildError>;
 
@@ -45,7 +41,7 @@ struct Generator {
                     const std::string& key) {
         const auto column = [&](std::string_view name) { return query_column_ref(qualifier, name); };
         return std::visit(
-            Overload{
+            Overloaded{
                 [](const filter::MatchAll&) -> Fragment { return "1"; },
                 [&](const filter::Comparison& n) -> Fragment { return comparison(n, column(n.column)); },
                 [&](const filter::Text& n) -> Fragment { return text(n, column(n.column)); },
