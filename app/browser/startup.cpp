@@ -13,7 +13,7 @@
 #include "fixtures/fixture_mode.hpp"
 #include "library/library_notice.hpp"
 #include "library/library_store.hpp"
-#include "pellix/adblock/blocker_slot.hpp"
+#include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/model/address_classify.hpp"
 #include "pellix/model/session.hpp"
 #include "pellix/preferences/keys.hpp"

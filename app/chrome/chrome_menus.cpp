@@ -10,7 +10,7 @@
 #include "chrome/chrome_text.hpp"
 #include "library/library_loaders.hpp"
 #include "views/page_actions.hpp"
-#include "pellix/adblock/level_setting.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
 #include "views/chrome_labels.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"

@@ -5,8 +5,8 @@
 
 #include "filter_lists/filter_list_texts.hpp"
 #include "library_pane/library_actions.hpp"
-#include "pellix/adblock/blocking_signals.hpp"
-#include "pellix/adblock/blocking_tasks.hpp"
+#include "pellix/blocking/blocking_signals.hpp"
+#include "pellix/blocking/blocking_tasks.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "settings/settings_browser.hpp"
 #include "vuro/base/text.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pellix/adblock/blocker.hpp"
+#include "pellix/adblock/blocker/blocker.hpp"
 #include "vuro/base/callables.hpp"
 #include "vuro/reactive/signal.hpp"
 

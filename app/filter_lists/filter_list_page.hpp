@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pellix/adblock/blocker.hpp"
-#include "pellix/adblock/source.hpp"
+#include "pellix/adblock/blocker/blocker.hpp"
+#include "pellix/adblock/lib/source.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 
 namespace pellix {

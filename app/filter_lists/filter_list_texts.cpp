@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chrome/chrome_text.hpp"
-#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/blocking/blocking_signals.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/url/url.hpp"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "pellix/adblock/blocker.hpp"
-#include "pellix/adblock/source.hpp"
+#include "pellix/adblock/blocker/blocker.hpp"
+#include "pellix/adblock/lib/source.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace pellix {

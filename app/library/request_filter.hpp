@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pellix/adblock/blocker.hpp"
+#include "pellix/adblock/blocker/blocker.hpp"
 #include "vuro/persistence/db_error.hpp"
 #include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/content_filter.hpp"

@@ -16,7 +16,7 @@
 #include "library_pane/history_groups.hpp"
 #include "library_pane/library_actions.hpp"
 #include "library_pane/library_lists.hpp"
-#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "browser/tab_set.hpp"
-#include "pellix/adblock/level_setting.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
