@@ -11,7 +11,7 @@
 #include "browser/tab_updates.hpp"
 #include "browser/window_effects.hpp"
 #include "fixtures/fixture_mode.hpp"
-#include "library/library_notice.hpp"
+#include "browser/library_notice.hpp"
 #include "library/library_store.hpp"
 #include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/model/address_classify.hpp"

@@ -10,7 +10,7 @@
 
 #include "browser/prompts.hpp"
 #include "catalog/browser_catalog.hpp"
-#include "library/library_notice.hpp"
+#include "browser/library_notice.hpp"
 #include "library/library_store.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
 #include "vuro/localization/fluent_parser.hpp"

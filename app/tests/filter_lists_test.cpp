@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "browser_fixture.hpp"
-#include "chrome/chrome_ids.hpp"
-#include "chrome/chrome_text.hpp"
-#include "filter_lists/filter_list_page.hpp"
-#include "filter_lists/filter_list_texts.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
+#include "settings/filter_list_page.hpp"
+#include "settings/filter_list_texts.hpp"
 #include "list_servers.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/blocking/blocking_tasks.hpp"

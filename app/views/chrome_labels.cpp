@@ -9,8 +9,8 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "library/library_reads.hpp"
 #include "vuro/base/text.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/error_page.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/error_page.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
