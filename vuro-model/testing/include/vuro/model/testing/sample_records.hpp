@@ -1,7 +1,7 @@
-// The browser library's two record types and their traits: history entries
-// (table "history", 7 columns) and bookmarks (table "bookmarks", 5 columns).
-// The column order here is the order of every row, statement and comparison
-// made from them; stored databases depend on it.
+// Sample records for the record store's and the persistence layer's tests:
+// a visit log (table "history", 7 columns) and a list of marks (table
+// "bookmarks", 5 columns), shaped like the records the browser keeps, so the
+// tests exercise the same column types, unique and indexed fields.
 #pragma once
 
 #include <array>
@@ -12,7 +12,7 @@
 
 #include "vuro/model/model_traits.hpp"
 
-namespace vuro {
+namespace vuro::testing {
 
 struct HistoryEntry {
     std::uint64_t id = 0;
@@ -36,8 +36,12 @@ struct Bookmark {
     friend bool operator==(const Bookmark&, const Bookmark&) = default;
 };
 
+}  // namespace vuro::testing
+
+namespace vuro {
+
 template <>
-struct ModelTraits<HistoryEntry> {
+struct ModelTraits<testing::HistoryEntry> {
     static constexpr std::string_view table = "history";
     static constexpr std::array<FieldDescriptor, 7> fields{{
         {"id", "id", kFieldValueInteger, 1, 0, 0},
@@ -49,12 +53,13 @@ struct ModelTraits<HistoryEntry> {
         {"first_visit", "first_visit", kFieldValueInteger, 1, 0, 0},
     }};
     static constexpr auto members =
-        std::make_tuple(&HistoryEntry::id, &HistoryEntry::url, &HistoryEntry::title, &HistoryEntry::visits,
-                        &HistoryEntry::typed, &HistoryEntry::last_visit, &HistoryEntry::first_visit);
+        std::make_tuple(&testing::HistoryEntry::id, &testing::HistoryEntry::url, &testing::HistoryEntry::title,
+                        &testing::HistoryEntry::visits, &testing::HistoryEntry::typed,
+                        &testing::HistoryEntry::last_visit, &testing::HistoryEntry::first_visit);
 };
 
 template <>
-struct ModelTraits<Bookmark> {
+struct ModelTraits<testing::Bookmark> {
     static constexpr std::string_view table = "bookmarks";
     static constexpr std::array<FieldDescriptor, 5> fields{{
         {"id", "id", kFieldValueInteger, 1, 0, 0},
@@ -63,11 +68,12 @@ struct ModelTraits<Bookmark> {
         {"position", "position", kFieldValueInteger, 1, 0, 1},
         {"added", "added", kFieldValueInteger, 1, 0, 0},
     }};
-    static constexpr auto members = std::make_tuple(&Bookmark::id, &Bookmark::url, &Bookmark::title,
-                                                    &Bookmark::position, &Bookmark::added);
+    static constexpr auto members =
+        std::make_tuple(&testing::Bookmark::id, &testing::Bookmark::url, &testing::Bookmark::title,
+                        &testing::Bookmark::position, &testing::Bookmark::added);
 };
 
-static_assert(ModelRecord<HistoryEntry> && model_fields_match_members<HistoryEntry>());
-static_assert(ModelRecord<Bookmark> && model_fields_match_members<Bookmark>());
+static_assert(ModelRecord<testing::HistoryEntry> && model_fields_match_members<testing::HistoryEntry>());
+static_assert(ModelRecord<testing::Bookmark> && model_fields_match_members<testing::Bookmark>());
 
 }  // namespace vuro
