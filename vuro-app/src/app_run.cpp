@@ -22,6 +22,7 @@
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/value_controls.hpp"
+#include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
 #include "vuro/webview/eval.hpp"
@@ -133,6 +134,7 @@ int app_run(AppDescription description, AppRoot root) {
 
     TkRunEnd end = TkRunEnd::Quit;
     app_platform_run(std::move(description), toolkit(end), std::move(root));
+    tk_main_root_free();
     return end == TkRunEnd::NoWindow ? 1 : 0;
 }
 

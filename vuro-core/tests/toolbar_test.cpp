@@ -176,7 +176,8 @@ TEST_F(ToolbarTest, MenuCommandsGetNativeIdsByPosition) {
     std::vector<MenuItem> items = {MenuItem{first},
                                    MenuItem{MenuItem::Submenu{"Sub", {MenuItem{second}, MenuItem{third}}, {}}}};
     contribute({with_kind("more", ToolbarMenu{items})});
-    const auto& shown = std::get<ToolbarMenu>(app_toolbar_snapshot_items()[0].kind).items;
+    const auto snapshot = app_toolbar_snapshot_items();
+    const auto& shown = std::get<ToolbarMenu>(snapshot[0].kind).items;
     const auto& sub = std::get<MenuItem::Submenu>(shown[1].value).children;
     const std::uint64_t a = std::get<MenuItem::Command>(shown[0].value).action;
     const std::uint64_t b = std::get<MenuItem::Command>(sub[0].value).action;

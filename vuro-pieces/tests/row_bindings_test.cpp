@@ -40,7 +40,8 @@ TEST(RowProgressRingTest, TheArcIsTwoUnitsSmallerThanTheCanvasAndBlueWithoutARow
         double width, height;
     };
     for (const Case& c : std::vector<Case>{{Size{20, 16}, 18, 14}, {Size{1, 1}, 0, 0}, {std::nullopt, 0, 0}}) {
-        const CanvasShape::Arc& arc = arc_of(row_progress_ring_commands(c.frame, 0.5, std::nullopt));
+        const auto commands = row_progress_ring_commands(c.frame, 0.5, std::nullopt);
+        const CanvasShape::Arc& arc = arc_of(commands);
         EXPECT_EQ(arc.width, c.width);
         EXPECT_EQ(arc.height, c.height);
     }

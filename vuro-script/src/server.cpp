@@ -332,8 +332,9 @@ void script_install(MainHandOff hand_off) {
         for (;;) {
             auto server = ScriptServer::start(ServerConfig{port, token}, runner);
             if (server) {
-                // Serves until the process ends.
-                static_cast<void>(server->release());
+                // Serves until the process ends; held here, never freed.
+                static ScriptServer* const serving = server->release();
+                static_cast<void>(serving);
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline) {

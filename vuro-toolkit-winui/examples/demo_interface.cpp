@@ -1,6 +1,7 @@
 #include "demo_interface.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "vuro/reactive/scope.hpp"
 #include "vuro/toolkit/list_binding.hpp"
 #include "vuro/toolkit/native_props.hpp"
+#include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -118,5 +120,14 @@ DemoNodes demo_build(VuroXamlHandle root, double width, double height) {
 }
 
 const DemoNodes& demo_nodes() { return g_nodes; }
+
+void demo_take_down() {
+    if (!tree_is_installed()) return;
+    with_tree([](TreeHost& tree) {
+        if (const std::optional<NodeId> column = tree.first_child(tree.root_node())) tree.remove_node(*column);
+    });
+    tree_install(nullptr);
+    tk_main_root_free();
+}
 
 }  // namespace vuro::demo

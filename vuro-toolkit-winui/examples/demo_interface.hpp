@@ -31,4 +31,8 @@ DemoNodes demo_build(VuroXamlHandle root, double width, double height);
 // The nodes of the last build, for whoever drives the demo.
 const DemoNodes& demo_nodes();
 
+// Takes the interface down and uninstalls the tree host, so every element's
+// handle is released, then frees the window root's; for after the run.
+void demo_take_down();
+
 }  // namespace vuro::demo

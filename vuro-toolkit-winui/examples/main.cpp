@@ -10,5 +10,6 @@ int main() {
                                                                         double height) {
         vuro::demo::demo_build(root, width, height);
     });
+    vuro::demo::demo_take_down();
     return end == vuro::TkRunEnd::NoWindow ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "posted_closures.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
@@ -45,7 +46,8 @@ struct FlushHookTag {};
 using FlushHook = ThreadLocal<SharedFn<void(std::vector<PackedNode>)>, FlushHookTag>;
 
 void run_posted(void* data) {
-    std::unique_ptr<OnceFn<void()>> closure(static_cast<OnceFn<void()>*>(data));
+    std::optional<OnceFn<void()>> closure = detail::posted_take(data);
+    if (!closure) return;  // dropped when the run ended
     native_event_guard_void([&] { (*closure)(); });
 }
 
@@ -76,7 +78,7 @@ void tk_emit_event(PackedNode node, PieceEvent event) {
 }
 
 void tk_post(OnceFn<void()> closure) {
-    vuro_xaml_post(&run_posted, new OnceFn<void()>(std::move(closure)));
+    vuro_xaml_post(&run_posted, detail::posted_keep(std::move(closure)));
 }
 
 std::string tk_native_text(const char* text) { return text ? utf8_lossy(text) : std::string(); }

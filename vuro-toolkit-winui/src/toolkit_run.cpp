@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
+#include "posted_closures.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/documents.hpp"
@@ -22,7 +24,8 @@ namespace {
 constexpr std::uint32_t kLongestNativeDelay = std::numeric_limits<std::int32_t>::max();
 
 void run_delayed(void* data) noexcept {
-    std::unique_ptr<OnceFn<void()>> closure(static_cast<OnceFn<void()>*>(data));
+    std::optional<OnceFn<void()>> closure = detail::posted_take(data);
+    if (!closure) return;  // dropped when the run ended
     native_event_guard_void([&] { (*closure)(); });
 }
 
@@ -49,10 +52,10 @@ void tk_post_delayed(std::uint32_t delay_ms, OnceFn<void()> closure) {
         OnceFn<void()> relay = [rest, closure = std::move(closure)]() mutable {
             tk_post_delayed(rest, std::move(closure));
         };
-        vuro_xaml_post_delayed(kLongestNativeDelay, &run_delayed, new OnceFn<void()>(std::move(relay)));
+        vuro_xaml_post_delayed(kLongestNativeDelay, &run_delayed, detail::posted_keep(std::move(relay)));
         return;
     }
-    vuro_xaml_post_delayed(delay_ms, &run_delayed, new OnceFn<void()>(std::move(closure)));
+    vuro_xaml_post_delayed(delay_ms, &run_delayed, detail::posted_keep(std::move(closure)));
 }
 
 void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -114,6 +117,8 @@ TkRunEnd tk_run(AppDescription description, TkReady ready) {
 
     vuro_xaml_window_show(window);
     vuro_xaml_run(window);
+    // What the loop never ran is freed now, while what it holds still exists.
+    detail::posted_drop_all();
     return TkRunEnd::Quit;
 }
 

@@ -4,6 +4,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/xaml/elements.h"
 
 namespace vuro {
 namespace {
@@ -35,6 +36,11 @@ bool tk_main_root_forget(VuroXamlHandle root) {
     if (root == nullptr || state->main_root != root) return false;
     state->main_root = nullptr;
     return true;
+}
+
+void tk_main_root_free() {
+    VuroXamlHandle root = tk_main_root();
+    if (tk_main_root_forget(root)) vuro_xaml_destroy(root);
 }
 
 void tk_secondary_window_add(SecondaryWindowEntry entry) { windows().borrow_mut()->secondary.push_back(entry); }

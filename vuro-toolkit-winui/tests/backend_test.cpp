@@ -3,6 +3,7 @@
 // unknown ones, the renderer registry, measuring, gestures, releasing,
 // capabilities, and the order of start-up.
 #include <array>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -766,6 +767,24 @@ TEST_F(StartUp, RunsInOrderAndBuildsTheTreeBeforeTheLoop) {
     }
     EXPECT_LT(first_call(calls, "vuro_xaml_window_root"), calls_at_ready);
     EXPECT_GE(first_call(calls, "vuro_xaml_window_set_main"), calls_at_ready);
+}
+
+TEST_F(StartUp, ClosuresTheLoopNeverRanAreFreedWhenTheRunReturns) {
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    bool ran = false;
+    const TkRunEnd end = tk_run(spec_app_default(), [&](VuroXamlHandle, double, double) {
+        tk_post([held, &ran] { ran = true; });
+        tk_post_delayed(1000, [held, &ran] { ran = true; });
+        held.reset();
+    });
+    EXPECT_EQ(end, TkRunEnd::Quit);
+    EXPECT_TRUE(watch.expired());
+    // The queue's entries, should it run them after all, find nothing to run.
+    xaml::fake::run_posted();
+    xaml::fake::advance_ms(1000);
+    xaml::fake::run_posted();
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(StartUp, ASecondInstanceOpensNoWindow) {

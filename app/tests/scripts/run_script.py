@@ -379,6 +379,11 @@ def screen_frame(browser, element_id, seconds):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
+def pointer_position(browser):
+    shell = dict(line.split("=", 1) for line in xdotool(browser, "getmouselocation", "--shell").split() if "=" in line)
+    return int(shell["X"]), int(shell["Y"])
+
+
 def x_step(browser, op, fields, screens=None):
     if not browser.display:
         raise Failure(f"{op} needs the document key display: x11")
@@ -391,7 +396,11 @@ def x_step(browser, op, fields, screens=None):
         if not (0 <= x < width and 0 <= y < height):
             raise Failure(f"{fields['id']}'s centre ({x}, {y}) is off the {width}x{height} screen")
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
-        xdotool(browser, "mousemove", "--sync", str(x), str(y), *click, str(fields.get("button", 1)))
+        # A synchronous move to where the pointer already is waits for a motion
+        # that never comes (about 15 s), as the wheel's repeated clicks on one
+        # element would.
+        move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
+        xdotool(browser, *move, *click, str(fields.get("button", 1)))
     elif op == "x_type":
         delay = int(fields.get("delay_ms", 60))
         text = str(fields["text"])

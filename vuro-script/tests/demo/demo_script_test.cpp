@@ -196,6 +196,7 @@ TEST(DemoScript, AScriptClicksTypesSelectsChecksSamplesAndCaptures) {
     });
     server.reset();  // closes the connection, so a client still waiting ends
     if (client.joinable()) client.join();
+    vuro::demo::demo_take_down();
 
     EXPECT_EQ(end, vuro::TkRunEnd::Quit);
     ASSERT_FALSE(timed_out);

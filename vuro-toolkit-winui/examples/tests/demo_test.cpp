@@ -66,6 +66,7 @@ TEST(DemoTest, ClickOnTheButtonUpdatesTheLabelAndTheBanner) {
         });
     });
 
+    demo_take_down();
     EXPECT_EQ(end, TkRunEnd::Quit);
     EXPECT_FALSE(seen.timed_out);
     EXPECT_EQ(seen.banner_before, kBannerBefore);

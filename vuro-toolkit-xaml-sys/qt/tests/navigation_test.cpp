@@ -137,6 +137,7 @@ TEST_F(Navigation, PaneModesHideHeadersAndTheSidebarToggleSwitchesLeftAndMinimal
 
     // A view outside any window is not toggled; inside one it is, both ways.
     EXPECT_EQ(vuro_xaml_toggle_sidebar(), 0);
+    vuro_xaml_destroy(nav);
     nav = pane_nav();
     QWidget window;
     qt::widget_of(nav)->setParent(&window);

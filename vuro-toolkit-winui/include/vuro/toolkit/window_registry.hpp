@@ -25,6 +25,9 @@ VuroXamlWindow* tk_main_window();
 VuroXamlHandle tk_main_root();
 // Forgets the main root (it was released) and answers whether it was that.
 bool tk_main_root_forget(VuroXamlHandle root);
+// Frees the main root's handle record, which no tree releases: for after the
+// run, once nothing reaches the root through it. The element stays in its window.
+void tk_main_root_free();
 
 void tk_secondary_window_add(SecondaryWindowEntry entry);
 std::optional<SecondaryWindowEntry> tk_secondary_window(VuroXamlHandle root);
