@@ -15,8 +15,8 @@
 
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
-#include "library_pane/history_groups.hpp"
-#include "library_pane/history_search.hpp"
+#include "library/history_groups.hpp"
+#include "library/history_search.hpp"
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/relations.hpp"

@@ -8,9 +8,9 @@
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
 #include "library/library_tasks.hpp"
-#include "library_pane/history_groups.hpp"
+#include "library/history_groups.hpp"
 #include "vuro/core/main_tasks.hpp"
-#include "views/dialogs.hpp"
+#include "browser/dialogs.hpp"
 
 namespace pellix {
 

@@ -10,7 +10,7 @@
 #include "library/favicons.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
-#include "library/page_records.hpp"
+#include "pages/page_records.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/model/history.hpp"
 #include "pellix/preferences/site_prefs.hpp"

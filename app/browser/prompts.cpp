@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "browser/navigation.hpp"
-#include "views/dialogs.hpp"
+#include "browser/dialogs.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "vuro/core/link_open.hpp"
 #include "vuro/core/main_tasks.hpp"

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "library/page_records.hpp"
+#include "pages/page_records.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace pellix {

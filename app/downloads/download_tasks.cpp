@@ -8,7 +8,7 @@
 #include "downloads/download_list.hpp"
 #include "fixtures/fixture_mode.hpp"
 #include "pellix/model/tab_helpers.hpp"
-#include "views/dialogs.hpp"
+#include "browser/dialogs.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/webview/download_targets.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "fixtures/fixture_mode.hpp"
 #include "library/favicon_image.hpp"
-#include "library/page_records.hpp"
+#include "pages/page_records.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/model/fixtures.hpp"
 #include "vuro/async/blocking_pool.hpp"

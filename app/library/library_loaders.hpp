@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "library/library_queries.hpp"
-#include "library_pane/history_search.hpp"
+#include "library/history_search.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/reactive/signal.hpp"
 

@@ -384,7 +384,7 @@ DbStatus library_clear_bookmarks(ModelContainer& container) {
     auto bookmarks = library_bookmarks_by_position(container);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
     for (const Bookmark& bookmark : *bookmarks) {
-        if (auto deleted = vp::persist_bookmarks_delete(container, bookmark.id); !deleted) return deleted;
+        if (auto deleted = vp::persist_delete<Bookmark>(container, bookmark.id); !deleted) return deleted;
     }
     return vp::persist_container_flush(container);
 }
@@ -419,7 +419,8 @@ DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, 
     auto ids = vp::live_query_ids(container, *query);
     if (!ids) return std::unexpected(std::move(ids.error()));
     for (vuro::RecordKey id : *ids) {
-        if (auto deleted = vp::persist_history_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+        if (auto deleted = vp::persist_delete<HistoryEntry>(container, id); !deleted)
+            return std::unexpected(std::move(deleted.error()));
     }
     if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
     return ids->size();
@@ -434,7 +435,7 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
         if (!added) return std::unexpected(std::move(added.error()));
         return true;
     }
-    if (auto deleted = vp::persist_bookmarks_delete(container, (*found)->id); !deleted) {
+    if (auto deleted = vp::persist_delete<Bookmark>(container, (*found)->id); !deleted) {
         return std::unexpected(std::move(deleted.error()));
     }
     if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
@@ -443,13 +444,15 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
 
 DbStatus library_history_delete(ModelContainer& container, const std::vector<std::uint64_t>& ids) {
     for (std::uint64_t id : ids) {
-        if (auto deleted = vp::persist_history_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+        if (auto deleted = vp::persist_delete<HistoryEntry>(container, id); !deleted)
+            return std::unexpected(std::move(deleted.error()));
     }
     return vp::persist_container_flush(container);
 }
 
 DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id) {
-    if (auto deleted = vp::persist_bookmarks_delete(container, id); !deleted) return std::unexpected(std::move(deleted.error()));
+    if (auto deleted = vp::persist_delete<Bookmark>(container, id); !deleted)
+        return std::unexpected(std::move(deleted.error()));
     return vp::persist_container_flush(container);
 }
 

@@ -12,15 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "library/library_records.hpp"
 #include "pellix/model/completion.hpp"
-#include "vuro/model/library_records.hpp"
 #include "vuro/persistence/db_error.hpp"
 #include "vuro/persistence/model_container.hpp"
 
 namespace pellix {
 
-using vuro::Bookmark;
-using vuro::HistoryEntry;
 using vuro::persist::DbResult;
 using vuro::persist::DbStatus;
 using vuro::persist::ModelContainer;

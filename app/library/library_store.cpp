@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "library/history_text_index.hpp"
+#include "library/library_records.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
-#include "vuro/model/library_records.hpp"
 #include "vuro/persistence/row_cache.hpp"
 #include "vuro/persistence/table_sync.hpp"
 #include "vuro/spec/app_dirs.hpp"
@@ -37,8 +37,7 @@ vp::DbResult<vuro::Rc<vp::ModelContainer>> container_open(LibraryLocation locati
     options.on_open = vuro::SharedFn<void(vp::ConnectionBackend&)>([](vp::ConnectionBackend& connection) {
         (void)connection.execute_batch(kLibraryPragmas);
     });
-    vp::StoreSchema schema =
-        vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
+    vp::StoreSchema schema = vp::persist_schema_add_model<Bookmark>(vp::persist_schema_add_model<HistoryEntry>({}));
     auto container = vp::store_container_open(std::move(options), std::move(schema), {});
     if (!container) return container;
     vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/text.hpp"
 

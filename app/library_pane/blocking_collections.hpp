@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pellix/adblock/content_export.hpp"
-#include "pellix/adblock/level.hpp"
-#include "pellix/adblock/source.hpp"
+#include "pellix/adblock/blocker/content_export.hpp"
+#include "pellix/adblock/lib/level.hpp"
+#include "pellix/adblock/lib/source.hpp"
 
 namespace pellix {
 

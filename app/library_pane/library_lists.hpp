@@ -13,7 +13,7 @@
 
 #include "browser/browser_state.hpp"
 #include "library/library_queries.hpp"
-#include "library_pane/history_groups.hpp"
+#include "library/history_groups.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "chrome/chrome_pieces.hpp"
-#include "chrome/chrome_text.hpp"
-#include "downloads/downloads_view.hpp"
+#include "views/chrome_pieces.hpp"
+#include "catalog/chrome_text.hpp"
+#include "library_pane/downloads_view.hpp"
 #include "library/library_loaders.hpp"
-#include "library_pane/library_actions.hpp"
-#include "library_pane/library_ids.hpp"
+#include "views/library_actions.hpp"
+#include "catalog/library_ids.hpp"
 #include "library_pane/library_lists.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/stacks.hpp"

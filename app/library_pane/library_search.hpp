@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "library/library_queries.hpp"
-#include "library/page_records.hpp"
+#include "pages/page_records.hpp"
 
 namespace pellix {
 

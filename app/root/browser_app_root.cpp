@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "browser/startup.hpp"
-#include "chrome/chrome_ids.hpp"
-#include "chrome/menu_bar.hpp"
-#include "chrome/tab_views.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "views/menu_bar.hpp"
+#include "root/tab_views.hpp"
 #include "root/open_requests.hpp"
 #include "settings/settings_browser.hpp"
 #include "settings/settings_model.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "pellix/adblock/engine_set.hpp"
+#include "pellix/adblock/blocker/engine_set.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/watch.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pellix/adblock/blocking_signals.hpp"
+#include "pellix/blocking/blocking_signals.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/signal.hpp"
 

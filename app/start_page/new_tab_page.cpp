@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "chrome/chrome_ids.hpp"
-#include "chrome/chrome_pieces.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/library_rows.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "views/chrome_pieces.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/library_rows.hpp"
 #include "pellix/model/frequent_sites.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "start_page/site_tiles.hpp"
+#include "views/site_tiles.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "chrome/chrome_ids.hpp"
-#include "chrome/chrome_pieces.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/library_rows.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "views/chrome_pieces.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/library_rows.hpp"
 #include "library/library_loaders.hpp"
-#include "library_pane/library_actions.hpp"
+#include "views/library_actions.hpp"
 #include "start_page/new_tab_page.hpp"
-#include "start_page/site_tiles.hpp"
+#include "views/site_tiles.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"

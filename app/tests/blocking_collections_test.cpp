@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix {
 namespace blocking_collections_test {

@@ -10,9 +10,9 @@
 
 #include "browser/prompts.hpp"
 #include "catalog/browser_catalog.hpp"
-#include "library/library_notice.hpp"
+#include "browser/library_notice.hpp"
 #include "library/library_store.hpp"
-#include "pellix/adblock/level_setting.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
 #include "vuro/localization/fluent_parser.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"

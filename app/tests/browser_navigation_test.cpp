@@ -5,7 +5,7 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "chrome/page_view.hpp"
+#include "views/page_view.hpp"
 #include "library/library_tasks.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 #include "pellix/preferences/keys.hpp"

@@ -10,9 +10,9 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "chrome/chrome_menus.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/menu_bar.hpp"
+#include "views/chrome_menus.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/menu_bar.hpp"
 #include "vuro/toolkit/menu_text.hpp"
 
 namespace pellix {

@@ -8,10 +8,10 @@
 
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/error_page.hpp"
-#include "chrome/find_in_page.hpp"
-#include "chrome/sign_in.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/error_page.hpp"
+#include "views/find_in_page.hpp"
+#include "views/sign_in.hpp"
 
 namespace pellix {
 namespace chrome_page_test {

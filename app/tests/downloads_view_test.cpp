@@ -1,4 +1,4 @@
-#include "downloads/downloads_view.hpp"
+#include "library_pane/downloads_view.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "browser_fixture.hpp"
 #include "catalog/browser_catalog.hpp"
-#include "chrome/chrome_text.hpp"
+#include "catalog/chrome_text.hpp"
 #include "view_fixture.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/tree_access.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "chrome/chrome_ids.hpp"
+#include "catalog/chrome_ids.hpp"
 #include "vuro/app/app_run.hpp"
 #include "vuro/core/element_ids.hpp"
 

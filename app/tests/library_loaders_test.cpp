@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.hpp"
-#include "chrome/library_rows.hpp"
+#include "views/library_rows.hpp"
 #include "library/library_loaders.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_reads.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "library_pane/history_groups.hpp"
-#include "library_pane/history_search.hpp"
+#include "library/history_groups.hpp"
+#include "library/history_search.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace pellix {

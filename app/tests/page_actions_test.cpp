@@ -5,8 +5,8 @@
 
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/toolbar.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/toolbar.hpp"
 #include "view_fixture.hpp"
 #include "views/page_actions.hpp"
 #include "vuro/core/core_thread_state.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "library/page_records.hpp"
+#include "pages/page_records.hpp"
 
 namespace page_records_test {
 namespace {

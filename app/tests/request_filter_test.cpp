@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "library/request_filter.hpp"
+#include "pages/request_filter.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace request_filter_test {

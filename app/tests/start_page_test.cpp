@@ -5,7 +5,7 @@
 
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "chrome/chrome_ids.hpp"
+#include "catalog/chrome_ids.hpp"
 #include "library/favicons.hpp"
 #include "library/library_tasks.hpp"
 #include "pellix/model/address_forms.hpp"

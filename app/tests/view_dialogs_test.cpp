@@ -2,7 +2,7 @@
 
 #include "browser_fixture.hpp"
 #include "view_fixture.hpp"
-#include "views/dialogs.hpp"
+#include "browser/dialogs.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/localization/catalog.hpp"

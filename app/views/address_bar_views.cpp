@@ -1,9 +1,9 @@
 #include "views/address_bar_views.hpp"
 
-#include "chrome/chrome_menus.hpp"
-#include "chrome/toolbar.hpp"
-#include "chrome/chrome_ids.hpp"
-#include "chrome/chrome_text.hpp"
+#include "views/chrome_menus.hpp"
+#include "views/toolbar.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
 #include "pellix/model/address_forms.hpp"

@@ -1,8 +1,8 @@
 #include "views/bars.hpp"
 
-#include "chrome/chrome_ids.hpp"
-#include "chrome/tab_cards.hpp"
-#include "chrome/toolbar.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "views/tab_card_views.hpp"
+#include "views/toolbar.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/chrome_colors.hpp"
 #include "views/chrome_predicates.hpp"

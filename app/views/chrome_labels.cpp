@@ -3,14 +3,14 @@
 #include <variant>
 
 #include "browser/tab_set.hpp"
-#include "pellix/adblock/level_setting.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "library/library_reads.hpp"
 #include "vuro/base/text.hpp"
-#include "chrome/chrome_text.hpp"
-#include "chrome/error_page.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/error_page.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "chrome/chrome_ids.hpp"
-#include "chrome/chrome_pieces.hpp"
-#include "chrome/chrome_text.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "views/chrome_pieces.hpp"
+#include "catalog/chrome_text.hpp"
 #include "views/commands.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 

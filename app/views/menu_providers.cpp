@@ -1,7 +1,7 @@
 #include "views/menu_providers.hpp"
 
-#include "chrome/chrome_menus.hpp"
-#include "chrome/chrome_text.hpp"
+#include "views/chrome_menus.hpp"
+#include "catalog/chrome_text.hpp"
 #include "views/chrome_predicates.hpp"
 #include "views/commands.hpp"
 #include "vuro/settings/settings_surface.hpp"

@@ -1,9 +1,9 @@
 #include "views/site_settings.hpp"
 
 #include "browser/tab_set.hpp"
-#include "pellix/adblock/level_setting.hpp"
-#include "pellix/adblock/settings_json.hpp"
-#include "pellix/adblock/site_level.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
+#include "pellix/adblock/lib/settings_json.hpp"
+#include "pellix/adblock/lib/site_level.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"

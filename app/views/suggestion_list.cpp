@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "browser/address_field.hpp"
-#include "chrome/chrome_ids.hpp"
-#include "chrome/chrome_text.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "views/chrome_colors.hpp"

@@ -27,12 +27,6 @@ Scalar scalar_at(std::string_view text, std::size_t at) {
     return {static_cast<char32_t>(c), static_cast<std::size_t>(i) - at};
 }
 
-bool is_ascii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
 
 bool has_white_space(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {

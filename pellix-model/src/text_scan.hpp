@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vuro/base/ascii.hpp"
+
 namespace vuro::url {
 class Url;
 }
@@ -23,7 +25,7 @@ struct Scalar {
 // The scalar starting at byte `at` (which must be inside the text).
 Scalar scalar_at(std::string_view text, std::size_t at);
 
-bool is_ascii(std::string_view text);
+using vuro::is_ascii;
 bool has_white_space(std::string_view text);
 // The Alphabetic property, or general category Nd, Nl or No.
 bool is_letter_or_digit(char32_t c);

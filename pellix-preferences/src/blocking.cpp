@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include <pellix/adblock/catalog.hpp>
-#include <pellix/adblock/level_setting.hpp>
-#include <pellix/adblock/settings_json.hpp>
-#include <pellix/adblock/site_level.hpp>
+#include <pellix/adblock/lib/catalog.hpp>
+#include <pellix/adblock/lib/level_setting.hpp>
+#include <pellix/adblock/lib/settings_json.hpp>
+#include <pellix/adblock/lib/site_level.hpp>
 #include <pellix/model/address_forms.hpp>
 #include <vuro/reactive/scope.hpp>
 

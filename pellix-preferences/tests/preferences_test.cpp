@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <pellix/adblock/catalog.hpp>
-#include <pellix/adblock/settings_json.hpp>
+#include <pellix/adblock/lib/catalog.hpp>
+#include <pellix/adblock/lib/settings_json.hpp>
 #include <vuro/prefs/testing/file_fixture.hpp>
 #include <vuro/reactive/batch.hpp>
 

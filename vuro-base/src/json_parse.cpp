@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro {
@@ -21,7 +22,6 @@ namespace {
 constexpr std::size_t kDepthLimit = 128;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -93,7 +93,7 @@ std::size_t string_token_end(std::string_view text, std::size_t begin) {
 }
 
 std::size_t skip_digits(std::string_view text, std::size_t i) {
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i;
     return i;
 }
 
@@ -105,11 +105,11 @@ std::size_t number_token_end(std::string_view text, std::size_t begin) {
     } else {
         i = skip_digits(text, i);
     }
-    if (i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1])) i = skip_digits(text, i + 1);
+    if (i + 1 < text.size() && text[i] == '.' && is_ascii_digit(text[i + 1])) i = skip_digits(text, i + 1);
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && is_digit(text[j])) i = skip_digits(text, j);
+        if (j < text.size() && is_ascii_digit(text[j])) i = skip_digits(text, j);
     }
     return i;
 }
@@ -199,7 +199,7 @@ private:
         std::size_t end = number_token_end(text_, begin);
         // The parser ends a number at a leading zero; this reader refuses
         // the digit after it.
-        if (end < text_.size() && is_digit(text_[end])) {
+        if (end < text_.size() && is_ascii_digit(text_[end])) {
             error_ = syntax("invalid number", locate_.peek(end));
             return false;
         }
@@ -307,7 +307,7 @@ private:
         case '"': return string_error(i);
         default: break;
         }
-        if (text_[i] == '-' || is_digit(text_[i])) return number_error(i);
+        if (text_[i] == '-' || is_ascii_digit(text_[i])) return number_error(i);
         return syntax("expected value", locate_.peek(i));
     }
 
@@ -327,8 +327,8 @@ private:
         if (j == n) return syntax("EOF while parsing a value", locate_.at(n));
         if (text_[j] == '0') {
             ++j;
-            if (j < n && is_digit(text_[j])) return syntax("invalid number", locate_.peek(j));
-        } else if (is_digit(text_[j])) {
+            if (j < n && is_ascii_digit(text_[j])) return syntax("invalid number", locate_.peek(j));
+        } else if (is_ascii_digit(text_[j])) {
             j = skip_digits(text_, j);
         } else {
             return syntax("invalid number", locate_.at(j + 1));
@@ -336,14 +336,14 @@ private:
         if (j < n && text_[j] == '.') {
             ++j;
             if (j == n) return syntax("EOF while parsing a value", locate_.peek(j));
-            if (!is_digit(text_[j])) return syntax("invalid number", locate_.peek(j));
+            if (!is_ascii_digit(text_[j])) return syntax("invalid number", locate_.peek(j));
             j = skip_digits(text_, j);
         }
         if (j < n && (text_[j] == 'e' || text_[j] == 'E')) {
             ++j;
             if (j < n && (text_[j] == '+' || text_[j] == '-')) ++j;
             if (j == n) return syntax("EOF while parsing a value", locate_.at(n));
-            if (!is_digit(text_[j])) return syntax("invalid number", locate_.at(j + 1));
+            if (!is_ascii_digit(text_[j])) return syntax("invalid number", locate_.at(j + 1));
             j = skip_digits(text_, j);
         }
         return syntax("trailing characters", locate_.peek(j));

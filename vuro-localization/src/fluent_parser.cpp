@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/ascii.hpp"
+
 namespace vuro::fluent {
 namespace {
 
@@ -26,13 +28,12 @@ struct ParseFailure {
 };
 
 bool is_id_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_id_char(int c) { return is_id_start(c) || is_digit(c) || c == '_' || c == '-'; }
+bool is_id_char(int c) { return is_id_start(c) || is_ascii_digit(c) || c == '_' || c == '-'; }
 
 bool is_callee_name(std::string_view name) {
     if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '_' || c == '-';
     });
 }
 
@@ -404,7 +405,7 @@ private:
 
     VariantKey variant_key() {
         VariantKey key;
-        if (is_digit(cur()) || cur() == '-') {
+        if (is_ascii_digit(cur()) || cur() == '-') {
             Expression number = number_literal();
             key.is_number = true;
             key.name = std::move(number.text);
@@ -415,7 +416,7 @@ private:
         return key;
     }
 
-    bool is_number_start() const { return is_digit(cur()) || (cur() == '-' && is_digit(at(i_ + 1))); }
+    bool is_number_start() const { return is_ascii_digit(cur()) || (cur() == '-' && is_ascii_digit(at(i_ + 1))); }
 
     Expression inline_expression() {
         using K = Expression::Kind;
@@ -508,7 +509,7 @@ private:
 
     std::size_t digits() {
         const std::size_t start = i_;
-        while (is_digit(cur())) ++i_;
+        while (is_ascii_digit(cur())) ++i_;
         if (i_ == start) fail("Expected a digit");
         return i_ - start;
     }
@@ -559,7 +560,7 @@ private:
         for (int k = 0; k < count; ++k) {
             const int c = cur();
             int digit = -1;
-            if (is_digit(c)) digit = c - '0';
+            if (is_ascii_digit(c)) digit = c - '0';
             else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
             else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
             if (digit < 0) fail("Invalid Unicode escape sequence");

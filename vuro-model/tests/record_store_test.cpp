@@ -13,6 +13,8 @@ using namespace vuro;
 using model_test::entry;
 using model_test::history_store;
 using model_test::on_fresh_thread;
+using vuro::testing::Bookmark;
+using vuro::testing::HistoryEntry;
 
 TEST(RecordStore, AnEmptyStoreReadsAsEmpty) {
     on_fresh_thread([] {

@@ -15,6 +15,8 @@ using model_test::history_store;
 using model_test::on_fresh_thread;
 using model_test::record_changes;
 using model_test::WakeCounter;
+using vuro::testing::Bookmark;
+using vuro::testing::HistoryEntry;
 
 // Reconciles `store` with `batch` the way the persistence layer does.
 bool reconcile(const RecordStore<HistoryEntry>& store, std::vector<HistoryEntry> batch) {

@@ -16,6 +16,8 @@ using model_test::on_fresh_thread;
 using model_test::record_changes;
 using model_test::stop_text;
 using model_test::WakeCounter;
+using vuro::testing::Bookmark;
+using vuro::testing::HistoryEntry;
 
 constexpr std::uint64_t kVisits = store_field_id("visits");
 constexpr std::uint64_t kTitle = store_field_id("title");

@@ -14,6 +14,8 @@ using model_test::entry;
 using model_test::history_store;
 using model_test::on_fresh_thread;
 using model_test::record_changes;
+using vuro::testing::Bookmark;
+using vuro::testing::HistoryEntry;
 
 RecordStore<Bookmark> abc_bookmarks() {
     return store_new(store_contents_new<Bookmark>({bookmark(1), bookmark(2), bookmark(3)}));

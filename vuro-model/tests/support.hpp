@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "vuro/base/panic.hpp"
-#include "vuro/testing/support.hpp"
 #include "vuro/model/model.hpp"
+#include "vuro/model/testing/sample_records.hpp"
 #include "vuro/reactive/reactive.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace model_test {
 
@@ -34,15 +35,16 @@ inline std::string numbered(std::string prefix, std::uint64_t n) {
     return prefix;
 }
 
-inline vuro::HistoryEntry entry(std::uint64_t id, std::string title = "t", std::int64_t visits = 1) {
+inline vuro::testing::HistoryEntry entry(std::uint64_t id, std::string title = "t", std::int64_t visits = 1) {
     return {id, numbered("https://e.test/", id), std::move(title), visits, 0, 100, 50};
 }
 
-inline vuro::Bookmark bookmark(std::uint64_t id, std::int64_t position = 0) {
+inline vuro::testing::Bookmark bookmark(std::uint64_t id, std::int64_t position = 0) {
     return {id, numbered("https://b.test/", id), numbered("b", id), position, 7};
 }
 
-inline vuro::RecordStore<vuro::HistoryEntry> history_store(std::vector<vuro::HistoryEntry> records = {}) {
+inline vuro::RecordStore<vuro::testing::HistoryEntry> history_store(
+    std::vector<vuro::testing::HistoryEntry> records = {}) {
     return vuro::store_new(vuro::store_contents_new(std::move(records)));
 }
 

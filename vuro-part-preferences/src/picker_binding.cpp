@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "vuro/prefs/late_effect.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro {
 namespace {
 
 template <class T>
 void follow_pref(Signal<T> pref, std::vector<T> options, Signal<std::size_t> selected) {
-    detail::late_effect_new([pref] { return pref.get(); },
+    effect_watch_new([pref] { return pref.get(); },
                             [options = std::move(options), selected](const T& value) {
                                 const auto it = std::ranges::find(options, value);
                                 if (it != options.end())
@@ -21,7 +21,7 @@ void follow_pref(Signal<T> pref, std::vector<T> options, Signal<std::size_t> sel
 // The preference is looked up at each write, as the key names it, not kept.
 template <class T, class Write>
 void follow_picker(std::vector<T> options, Signal<std::size_t> selected, Write write) {
-    detail::late_effect_new([selected] { return selected.get(); },
+    effect_watch_new([selected] { return selected.get(); },
                             [options = std::move(options), write = std::move(write)](std::size_t index) {
                                 if (index < options.size()) write(options[index]);
                             });

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "vuro/prefs/late_effect.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -100,14 +100,14 @@ Signal<T> request(std::string_view key, Kind kind, T (*default_value)(), std::st
     state.signals.insert_or_assign(std::string(key), CachedSignal{kind, signal.key(), signal.created_at()});
     // The write-back: the default removes the key, other values are written.
     with_owner(root, [&] {
-        detail::late_effect_new([signal] { return signal.get(); },
+        effect_watch_new([signal] { return signal.get(); },
                                 [default_value, key = std::string(key), write = std::move(write)](T value) {
                                     if (value == default_value())
                                         prefs_remove_key(key);
                                     else
                                         prefs_after_write(key, write(key, value));
                                 },
-                                location);
+                                1, location);
     });
     return signal;
 }

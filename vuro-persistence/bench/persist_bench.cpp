@@ -9,13 +9,14 @@
 #include <string>
 
 #include "vuro/model/store_mutation.hpp"
+#include "vuro/model/testing/sample_records.hpp"
 #include "vuro/persistence/persistence.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace {
 
 namespace vp = vuro::persist;
-using vuro::HistoryEntry;
+using vuro::testing::HistoryEntry;
 using vuro::testing::TempDir;
 
 constexpr std::uint64_t kHistoryRows = 100'000;
@@ -41,7 +42,7 @@ vp::ConnectionOptions library_options(const std::filesystem::path& db) {
 vp::DbResult<vuro::Rc<vp::ModelContainer>> open_library(const std::filesystem::path& db,
                                                         std::uint64_t row_cache_limit = 2048) {
     vp::StoreSchema schema =
-        vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<HistoryEntry>({}));
+        vp::persist_schema_add_model<vuro::testing::Bookmark>(vp::persist_schema_add_model<HistoryEntry>({}));
     auto container = vp::store_container_open(library_options(db), std::move(schema), {});
     if (container) vp::set_row_cache_limit(**container, row_cache_limit);
     return container;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "vuro/base/overloaded.hpp"
+
 namespace vuro::persist {
 
 namespace {

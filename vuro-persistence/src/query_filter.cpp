@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro::persist {

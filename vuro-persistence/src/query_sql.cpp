@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/overloaded.hpp"
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
 #include "vuro/persistence/sql_fragments.hpp"

@@ -13,9 +13,9 @@
 
 namespace persist_test {
 
-using vuro::Bookmark;
-using vuro::HistoryEntry;
 using vuro::SqlValue;
+using vuro::testing::Bookmark;
+using vuro::testing::HistoryEntry;
 
 inline HistoryEntry visit(std::uint64_t id, std::string title = "t") {
     return {id, "https://e.test/" + std::to_string(id), std::move(title), 1, 0, 100, 50};

@@ -12,8 +12,8 @@ namespace {
 
 using namespace persist_test;
 using vp::DbErrorKind;
-using vuro::HistoryEntry;
 using vuro::SqlValue;
+using vuro::testing::HistoryEntry;
 
 vp::ModelBinding history_binding(const vuro::RecordStore<HistoryEntry>& store) {
     return vp::persist_model_binding<HistoryEntry>(vp::model_declaration<HistoryEntry>(), store);

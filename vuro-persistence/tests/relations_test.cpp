@@ -381,8 +381,8 @@ TEST(ContainerDelete, ADeleteUnderRecordingLoadsTheRowFirst) {
     });
     {
         Recording recording;
-        ASSERT_TRUE(vp::persist_history_delete(*lib.container, 1));
-        ASSERT_TRUE(vp::persist_history_delete(*lib.container, 99));  // held nowhere: nothing happens
+        ASSERT_TRUE(vp::persist_delete<HistoryEntry>(*lib.container, 1));
+        ASSERT_TRUE(vp::persist_delete<HistoryEntry>(*lib.container, 99));  // held nowhere: nothing happens
     }
     vuro::store_tls_unregister_container(token);
     ASSERT_EQ(removals.size(), 2u);

@@ -74,20 +74,20 @@ TEST(LibrarySchema, InMemoryOpenHasNoDataVersion) {
 }
 
 TEST(Container, StoreLookupAndUnknownModel) {
-    vp::StoreSchema schema = vp::persist_schema_add_model<vuro::HistoryEntry>({});
+    vp::StoreSchema schema = vp::persist_schema_add_model<vuro::testing::HistoryEntry>({});
     auto container = vp::store_container_open(library_options(std::nullopt), std::move(schema), {});
     ASSERT_TRUE(container);
-    const auto store = vp::persist_container_model_store<vuro::HistoryEntry>(**container);
+    const auto store = vp::persist_container_model_store<vuro::testing::HistoryEntry>(**container);
     const auto& bindings = *(*container)->bindings.borrow();
     ASSERT_TRUE(bindings.contains(store.store_id));
     EXPECT_EQ(bindings.at(store.store_id).table_name, "history");
-    EXPECT_EQ(stop_text([&] { vp::persist_container_model_store<vuro::Bookmark>(**container); }),
+    EXPECT_EQ(stop_text([&] { vp::persist_container_model_store<vuro::testing::Bookmark>(**container); }),
               std::optional<std::string>("model `bookmarks` is not in this container's schema!"));
 }
 
 TEST(Container, SameModelTwiceOnlyEmptiesItsStore) {
-    vp::StoreSchema schema = vp::persist_schema_add_model<vuro::HistoryEntry>({});
-    schema = vp::persist_schema_add_model<vuro::HistoryEntry>(std::move(schema));
+    vp::StoreSchema schema = vp::persist_schema_add_model<vuro::testing::HistoryEntry>({});
+    schema = vp::persist_schema_add_model<vuro::testing::HistoryEntry>(std::move(schema));
     auto container = vp::store_container_open(library_options(std::nullopt), std::move(schema), {});
     ASSERT_TRUE(container);
     EXPECT_EQ((*container)->bindings.borrow()->size(), 1u);
@@ -242,7 +242,7 @@ TEST(IndexPlan, ColumnsOfRelationsJoinTheMarkedOnesInColumnOrder) {
         {"parents(id)", "bookmarks", "url", "c", "parents", "id"},
     };
     const std::vector<vp::PlannedIndex> plan =
-        vp::persist_index_plan(vp::model_declaration<vuro::HistoryEntry>(), relations, {});
+        vp::persist_index_plan(vp::model_declaration<vuro::testing::HistoryEntry>(), relations, {});
     EXPECT_EQ(plan, (std::vector<vp::PlannedIndex>{{"vuro_idx_history_title", {"title"}, false},
                                                    {"vuro_idx_history_last_visit", {"last_visit"}, false}}))
         << "the key column adds nothing; another table's relation neither";

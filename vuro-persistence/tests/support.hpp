@@ -15,9 +15,26 @@
 #include <gtest/gtest.h>
 
 #include "vuro/base/panic.hpp"
+#include "vuro/model/testing/sample_records.hpp"
 #include "vuro/persistence/model_container.hpp"
+#include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/table_sync.hpp"
 #include "vuro/testing/support.hpp"
+
+// The sample records carry the browser library's pinned constants, so the
+// tests read and write files of the same fingerprints as a stored library.
+namespace vuro::persist {
+template <>
+struct PersistTraits<testing::HistoryEntry> {
+    static constexpr std::uint64_t declaration_constant = 0x3dc2be5d67409070ull;
+    static constexpr std::uint64_t declaration_shape = 0x01b24a71caf46671ull;
+};
+template <>
+struct PersistTraits<testing::Bookmark> {
+    static constexpr std::uint64_t declaration_constant = 0x968010635285b6acull;
+    static constexpr std::uint64_t declaration_shape = 0x0118a41f085b22b0ull;
+};
+}  // namespace vuro::persist
 
 namespace persist_test {
 
@@ -82,7 +99,8 @@ private:
 };
 
 inline vp::StoreSchema library_schema() {
-    return vp::persist_schema_add_model<vuro::Bookmark>(vp::persist_schema_add_model<vuro::HistoryEntry>({}));
+    return vp::persist_schema_add_model<vuro::testing::Bookmark>(
+        vp::persist_schema_add_model<vuro::testing::HistoryEntry>({}));
 }
 
 inline vp::ConnectionOptions library_options(std::optional<std::filesystem::path> path) {

@@ -45,19 +45,20 @@ vp::DbResult<vp::TableChange> plan_for(const std::string& fixture) {
     if (!container) return std::unexpected(container.error());
     auto read = vp::persist_read_file_table(**container, {"history", std::nullopt});
     if (!read) return std::unexpected(read.error());
-    return vp::persist_plan_table_change(vp::model_declaration<vuro::HistoryEntry>(), {}, std::move(*read));
+    return vp::persist_plan_table_change(vp::model_declaration<vuro::testing::HistoryEntry>(), {}, std::move(*read));
 }
 
 TEST(TableSync, FingerprintsOfTheLibraryModels) {
-    EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::HistoryEntry>(), {}), "3dc2be5d67409070");
-    EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::Bookmark>(), {}), "968010635285b6ac");
+    EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::HistoryEntry>(), {}),
+              "3dc2be5d67409070");
+    EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::Bookmark>(), {}), "968010635285b6ac");
     const vp::RelationDescriptor elsewhere{"\"folders\"", "bookmarks", "url", "folder", "folders", "id",
                                            vp::OnDelete::Cascade};
     const vp::RelationDescriptor here{"\"folders\"", "history", "url", "folder", "folders", "id",
                                       vp::OnDelete::Cascade};
-    EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::HistoryEntry>(), {&elsewhere, 1}),
+    EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::HistoryEntry>(), {&elsewhere, 1}),
               "3dc2be5d67409070");
-    EXPECT_NE(vp::persist_table_fingerprint(vp::model_declaration<vuro::HistoryEntry>(), {&here, 1}),
+    EXPECT_NE(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::HistoryEntry>(), {&here, 1}),
               "3dc2be5d67409070");
 }
 

@@ -12,9 +12,9 @@ namespace {
 using namespace persist_test;
 using vp::ChangeKind;
 using vp::DbErrorKind;
-using vuro::Bookmark;
-using vuro::HistoryEntry;
 using vuro::SqlValue;
+using vuro::testing::Bookmark;
+using vuro::testing::HistoryEntry;
 
 std::size_t placeholders(const vp::WriteStatement& statement) {
     return static_cast<std::size_t>(std::ranges::count(statement.sql, '?'));

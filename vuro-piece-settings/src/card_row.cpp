@@ -7,7 +7,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/xaml/settings_cards.h"
 #include "vuro/settings/surface_handlers.hpp"
 #include "vuro/toolkit/native_element.hpp"
@@ -26,27 +26,6 @@ std::string text_now(const pieces::PieceText& text) {
     if (const auto* fn = text.callable()) return (*fn)();
     return *text.owned();
 }
-
-// Follows a dynamic title or subtitle; the first run only records the texts
-// the card was created with.
-class CardTextEffect {
-public:
-    CardTextEffect(NodeId node, pieces::PieceText title, std::optional<pieces::PieceText> subtitle)
-        : node_(node), title_(std::move(title)), subtitle_(std::move(subtitle)) {}
-
-    void operator()() const {
-        CardText texts{text_now(title_), subtitle_ ? text_now(*subtitle_) : std::string()};
-        if (!std::exchange(ran_, true)) return;
-        untrack([&] { tree_update_prop_layout(node_, AnyBox(std::move(texts))); });
-        tree_settle();
-    }
-
-private:
-    NodeId node_;
-    pieces::PieceText title_;
-    std::optional<pieces::PieceText> subtitle_;
-    mutable bool ran_ = false;
-};
 
 }  // namespace
 
@@ -112,8 +91,18 @@ NodeId CardRow::build(NodeId parent) && {
         });
         tree_settle();
     }
-    if (title_text.is_dynamic() || (subtitle_text && subtitle_text->is_dynamic()))
-        reactive_effect_new(CardTextEffect(node, std::move(title_text), std::move(subtitle_text)), 1);
+    // Follows a dynamic title or subtitle; the first run only records the
+    // texts the card was created with.
+    if (title_text.is_dynamic() || (subtitle_text && subtitle_text->is_dynamic())) {
+        effect_watch_new(
+            [title = std::move(title_text), subtitle = std::move(subtitle_text)] {
+                return CardText{text_now(title), subtitle ? text_now(*subtitle) : std::string()};
+            },
+            [node](CardText texts) {
+                tree_update_prop_layout(node, AnyBox(std::move(texts)));
+                tree_settle();
+            });
+    }
     return node;
 }
 

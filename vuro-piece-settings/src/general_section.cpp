@@ -6,7 +6,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/prefs/framework_keys.hpp"
-#include "vuro/prefs/late_effect.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/settings_surface.hpp"
@@ -47,11 +47,11 @@ void ensure_preferences_applied() {
         if (!stored.empty()) apply_locale(stored);
     }
     with_owner(settings_preference_effects_owner(), [] {
-        vuro::detail::late_effect_new([] { return prefs_choice_signal(kPrefAppearance).get(); },
+        effect_watch_new([] { return prefs_choice_signal(kPrefAppearance).get(); },
                                       [](std::uint8_t mode) {
                                           if (themes_supported()) app_set_theme_mode(mode);
                                       });
-        vuro::detail::late_effect_new([] { return prefs_string_signal(kPrefLocale).get(); },
+        effect_watch_new([] { return prefs_string_signal(kPrefLocale).get(); },
                                       [](const std::string& code) { apply_locale(code); });
     });
 }

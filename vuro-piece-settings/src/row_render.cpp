@@ -16,7 +16,7 @@
 #include "vuro/pieces/input/toggle.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
-#include "vuro/prefs/late_effect.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/settings/card_row.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/surface_handlers.hpp"
@@ -42,9 +42,9 @@ pieces::PieceFlag enabled_flag(const SettingsRow& row) { return pieces::FlagFn(e
 // later changes as they are.
 Signal<std::optional<std::uint64_t>> picker_selection(const Signal<std::size_t>& selected) {
     const auto selection = signal_new(std::optional<std::uint64_t>(selected.get_untracked()));
-    vuro::detail::late_effect_new([selected] { return selected.get(); },
+    effect_watch_new([selected] { return selected.get(); },
                                   [selection](std::size_t index) { selection.set_if_changed(index); });
-    vuro::detail::late_effect_new([selection] { return selection.get(); },
+    effect_watch_new([selection] { return selection.get(); },
                                   [selected](std::optional<std::uint64_t> value) {
                                       if (value) selected.set_if_changed(static_cast<std::size_t>(*value));
                                   });

@@ -3,7 +3,7 @@
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
@@ -76,11 +76,11 @@ PathEntry path_entry_of(const std::string& route) { return render_nav_path_from_
 // going back in the stack shortens the state's path. Both sides write only
 // a changed value, so a change settles after one round trip.
 void mirror_path(const Signal<NavigationPath>& path, const Signal<std::vector<std::string>>& routes) {
-    pieces::bind_on_change<std::vector<std::string>>([path] { return render_collect_ids_or_about(path.get()); },
+    effect_apply_on_change_new<std::vector<std::string>>([path] { return render_collect_ids_or_about(path.get()); },
                                                      [routes](const std::vector<std::string>& texts) {
                                                          routes.set_if_changed(texts);
                                                      });
-    pieces::bind_on_change<NavigationPath>([routes] { return render_nav_path_from_texts(routes.get()); },
+    effect_apply_on_change_new<NavigationPath>([routes] { return render_nav_path_from_texts(routes.get()); },
                                            [path](const NavigationPath& entries) { path.set_if_changed(entries); });
 }
 
@@ -134,12 +134,12 @@ struct SettingsSidebar {
         const Signal<std::string> selected = state->selected_section;
         const Signal<std::optional<std::string>> selection =
             signal_new(std::optional<std::string>(selected.get_untracked()));
-        pieces::bind_on_change<std::string>([selected] { return selected.get(); },
+        effect_apply_on_change_new<std::string>([selected] { return selected.get(); },
                                             [selection](const std::string& id) {
                                                 selection.set_if_changed(std::optional<std::string>(id));
                                             });
         // Nothing selected keeps the shown section: the window always shows one.
-        pieces::bind_on_change<std::optional<std::string>>([selection] { return selection.get(); },
+        effect_apply_on_change_new<std::optional<std::string>>([selection] { return selection.get(); },
                                                            [selected](const std::optional<std::string>& id) {
                                                                if (id && !id->empty()) selected.set_if_changed(*id);
                                                            });

@@ -99,9 +99,10 @@ TEST(ApplyOnChange, AppliesOnlyValuesThatDifferFromTheLastApplied) {
         auto source = signal_new(1.0);
         std::vector<double> seeded_applied;
         std::vector<double> unseeded_applied;
-        effect_apply_on_change_new_seeded(
-            1.0, [=] { return source.get(); }, [&](double v) { seeded_applied.push_back(v); });
-        effect_apply_on_change_new([=] { return source.get(); }, [&](double v) { unseeded_applied.push_back(v); });
+        effect_apply_on_change_new<double>([=] { return source.get(); },
+                                           [&](double v) { seeded_applied.push_back(v); }, 1.0);
+        effect_apply_on_change_new<double>([=] { return source.get(); },
+                                           [&](double v) { unseeded_applied.push_back(v); });
         EXPECT_TRUE(seeded_applied.empty());                           // the seed matches
         EXPECT_EQ(unseeded_applied, (std::vector<double>{1.0}));  // the first run always applies
         for (double v : {1.0, 2.0, 2.0, -0.0, 0.0}) reactive_batch([&] { source.set(v); });
@@ -118,7 +119,7 @@ TEST(ApplyOnChange, AFailedApplyIsRetriedOnTheNextRun) {
         auto bump = signal_new(0);
         std::vector<std::string> applied;
         bool fail = true;
-        effect_apply_on_change_new(
+        effect_apply_on_change_new<std::string>(
             [=] {
                 bump.get();
                 return source.get();

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro {
@@ -34,17 +35,13 @@ constexpr std::array<std::pair<std::string_view, std::uint64_t>, 14> kUnits{{
 constexpr std::size_t kMaxFractionDigits = 38;
 
 std::optional<std::uint64_t> unit_multiplier(std::string_view unit) {
-    std::string lower(unit);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = ascii_lower(unit);
     for (const auto& [name, multiplier] : kUnits) {
         if (name == lower) return multiplier;
     }
     return std::nullopt;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // value = value * 10 + digit, refusing overflow.
 bool push_digit(u128& value, char digit) {
@@ -69,7 +66,7 @@ constexpr const char* kNoVariant = "data did not match any variant of untagged e
 std::optional<std::uint64_t> parse_memory_size(std::string_view text) {
     text = trim_white_space(text);
     std::size_t split = 0;
-    while (split < text.size() && (is_digit(text[split]) || text[split] == '.')) ++split;
+    while (split < text.size() && (is_ascii_digit(text[split]) || text[split] == '.')) ++split;
     const std::string_view number = text.substr(0, split);
     auto multiplier = unit_multiplier(trim_white_space(text.substr(split)));
     if (!multiplier) return std::nullopt;

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
 #include "vuro/base/text.hpp"
@@ -125,9 +126,7 @@ std::uint8_t key_modifier_byte(std::span<const std::string> names) {
     const ModifierSet set = runner_parse_modifiers(names);
     const bool control = std::ranges::any_of(names, [](const std::string& name) {
         if (name.size() != 7) return false;
-        std::string lower(name);
-        std::ranges::transform(lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-        return lower == "control";
+        return ascii_iequals(name, "control");
     });
     return static_cast<std::uint8_t>((set.shift ? 1 : 0) | (set.primary ? 2 : 0) | (set.alternate ? 4 : 0) |
                                      (control ? 8 : 0));

@@ -23,11 +23,9 @@ bool has_font_extension(const fs::path& path) {
     const std::string name = path.filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
-    std::string extension = name.substr(dot + 1);
+    const std::string extension = name.substr(dot + 1);
     if (!utf8_is_valid(extension)) return false;
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension == "ttf" || extension == "otf" || extension == "ttc";
+    return ascii_iequals(extension, "ttf") || ascii_iequals(extension, "otf") || ascii_iequals(extension, "ttc");
 }
 
 std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path) {

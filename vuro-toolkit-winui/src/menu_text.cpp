@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
 
 namespace vuro {
@@ -18,11 +19,7 @@ constexpr std::array<std::pair<std::string_view, std::int32_t>, 30> kNamedKeys{{
     {"`", 0xC0},         {"[", 0xDB},      {"\\", 0xDC},     {"]", 0xDD},     {"'", 0xDE},     {" ", 0x20},
 }};
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string lower(std::string_view text) { return ascii_lower(text); }
 
 void append_field(std::string& out, std::string_view text) {
     out.push_back('\t');

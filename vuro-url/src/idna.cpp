@@ -7,6 +7,7 @@
 
 #include "chars.hpp"
 #include "idna_internal.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace vuro::url {
 namespace {
@@ -138,12 +139,6 @@ std::optional<std::uint32_t> run_uts46(std::string_view domain, bool be_strict, 
     return std::nullopt;
 }
 
-bool is_ascii(std::string_view s) {
-    for (const char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

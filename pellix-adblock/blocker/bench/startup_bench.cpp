@@ -10,10 +10,10 @@
 
 #include <vuro/testing/support.hpp>
 
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/engine_set.hpp"
-#include "pellix/adblock/list_text.hpp"
-#include "pellix/adblock/state_file.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/blocker/engine_set.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
+#include "pellix/adblock/lib/state_file.hpp"
 
 namespace {
 

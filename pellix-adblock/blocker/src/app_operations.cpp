@@ -1,4 +1,4 @@
-#include "pellix/adblock/app_operations.hpp"
+#include "pellix/adblock/blocker/app_operations.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -9,9 +9,9 @@
 
 #include "blocking_work.hpp"
 #include "stored_file.hpp"
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_refresh.hpp"
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/blocker/list_refresh.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix {
 

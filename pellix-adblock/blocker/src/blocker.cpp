@@ -1,13 +1,13 @@
-#include "pellix/adblock/blocker.hpp"
+#include "pellix/adblock/blocker/blocker.hpp"
 
 #include <algorithm>
 
 #include <vuro/spec/app_dirs.hpp>
 
-#include "pellix/adblock/catalog.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "stored_file.hpp"
-#include "pellix/adblock/list_text.hpp"
-#include "pellix/adblock/site_level.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
+#include "pellix/adblock/lib/site_level.hpp"
 
 namespace pellix {
 

@@ -1,4 +1,4 @@
-#include "pellix/adblock/content_export.hpp"
+#include "pellix/adblock/blocker/content_export.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 
 #include <pellix/adblock/engine/content_rules.hpp>
 
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/engine_set.hpp"
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/blocker/engine_set.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix {
 

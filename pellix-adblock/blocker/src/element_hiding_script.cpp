@@ -1,4 +1,4 @@
-#include "pellix/adblock/element_hiding.hpp"
+#include "pellix/adblock/blocker/element_hiding.hpp"
 
 namespace pellix {
 

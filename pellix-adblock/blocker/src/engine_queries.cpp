@@ -2,7 +2,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "pellix/adblock/engine_set.hpp"
+#include "pellix/adblock/blocker/engine_set.hpp"
 
 namespace pellix {
 

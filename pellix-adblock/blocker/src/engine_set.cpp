@@ -1,4 +1,4 @@
-#include "pellix/adblock/engine_set.hpp"
+#include "pellix/adblock/blocker/engine_set.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -7,9 +7,9 @@
 #include <vuro/base/file.hpp>
 #include <vuro/base/text.hpp>
 
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_text.hpp"
-#include "pellix/adblock/state_file.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
+#include "pellix/adblock/lib/state_file.hpp"
 
 namespace pellix {
 

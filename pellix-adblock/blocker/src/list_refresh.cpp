@@ -1,4 +1,4 @@
-#include "pellix/adblock/list_refresh.hpp"
+#include "pellix/adblock/blocker/list_refresh.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -11,8 +11,8 @@
 
 #include "blocking_work.hpp"
 #include "stored_file.hpp"
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix {
 

@@ -1,10 +1,10 @@
-#include "pellix/adblock/update_job.hpp"
+#include "pellix/adblock/blocker/update_job.hpp"
 
 #include <memory>
 
 #include "blocking_work.hpp"
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_refresh.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/blocker/list_refresh.hpp"
 
 namespace pellix {
 

@@ -4,7 +4,7 @@
 #include <vuro/base/file.hpp>
 #include <vuro/base/json_parse.hpp>
 
-#include "pellix/adblock/content_export.hpp"
+#include "pellix/adblock/blocker/content_export.hpp"
 #include "support.hpp"
 
 namespace pellix {

@@ -1,7 +1,7 @@
 // The browser's answers to the element-hiding script's messages.
 #include <gtest/gtest.h>
 
-#include "pellix/adblock/element_hiding.hpp"
+#include "pellix/adblock/blocker/element_hiding.hpp"
 #include "support.hpp"
 
 namespace pellix {

@@ -7,7 +7,7 @@
 #include <vuro/base/file.hpp>
 #include <vuro/testing/support.hpp>
 
-#include "pellix/adblock/engine_set.hpp"
+#include "pellix/adblock/blocker/engine_set.hpp"
 
 namespace pellix {
 namespace engine_set_test {

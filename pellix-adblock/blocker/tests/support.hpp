@@ -12,9 +12,9 @@
 
 #include <vuro/testing/support.hpp>
 
-#include "pellix/adblock/blocker.hpp"
-#include "pellix/adblock/list_text.hpp"
-#include "pellix/adblock/update_job.hpp"
+#include "pellix/adblock/blocker/blocker.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
+#include "pellix/adblock/blocker/update_job.hpp"
 
 namespace pellix::testing {
 

@@ -7,9 +7,9 @@
 
 #include <vuro/base/file.hpp>
 
-#include "pellix/adblock/app_operations.hpp"
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/list_refresh.hpp"
+#include "pellix/adblock/blocker/app_operations.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/blocker/list_refresh.hpp"
 #include "list_servers.hpp"
 #include "support.hpp"
 

@@ -6,6 +6,7 @@
 #include "filter_set_data.hpp"
 #include "layout.hpp"
 #include "rule_parser.hpp"
+#include "vuro/base/ascii.hpp"
 
 namespace pellix::adblock {
 namespace {
@@ -28,10 +29,6 @@ constexpr std::array<ContentResourceType, 12> kTypeOfBit{
 
 constexpr std::string_view kHostPrefix = "^[^:]+:(//)?([^/]+\\.)?";
 constexpr std::string_view kSeparatorClass = "[^a-zA-Z0-9_.%-]";
-
-bool is_ascii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 void append_escaped(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -67,7 +64,7 @@ bool has_entity(const std::vector<std::string>& names) {
 }
 
 std::optional<std::string> url_filter(const detail::NetworkFilter& f) {
-    if (!is_ascii(f.pattern) || !is_ascii(f.host)) return std::nullopt;
+    if (!vuro::is_ascii(f.pattern) || !vuro::is_ascii(f.host)) return std::nullopt;
     std::string out;
     if (f.mask & bits::kRegex) {
         if (!is_convertible_regex(f.pattern)) return std::nullopt;
@@ -128,7 +125,7 @@ std::optional<ContentRule> convert_network(const detail::NetworkFilter& f) {
 
 std::optional<ContentRule> convert_cosmetic(const detail::CosmeticFilter& f) {
     if (f.kind != detail::CosmeticFilter::hide) return std::nullopt;
-    if (!is_ascii(f.selector)) return std::nullopt;
+    if (!vuro::is_ascii(f.selector)) return std::nullopt;
     const auto& d = f.domains;
     if (!d.include.empty() && !d.exclude.empty()) return std::nullopt;
     if (has_entity(d.include) || has_entity(d.exclude)) return std::nullopt;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pellix/adblock/state_file.hpp"
+#include "pellix/adblock/lib/state_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "pellix/adblock/blocking_status.hpp"
+#include "pellix/adblock/lib/blocking_status.hpp"
 
 #include <vuro/base/format.hpp>
 

@@ -1,4 +1,4 @@
-#include "pellix/adblock/catalog.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 
 #include <algorithm>
 #include <array>

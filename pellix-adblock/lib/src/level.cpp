@@ -1,4 +1,4 @@
-#include "pellix/adblock/level.hpp"
+#include "pellix/adblock/lib/level.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pellix/adblock/level_setting.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
 
 namespace pellix {
 

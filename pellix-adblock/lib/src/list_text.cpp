@@ -1,4 +1,4 @@
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 #include <array>
 #include <limits>

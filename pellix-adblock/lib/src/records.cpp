@@ -1,4 +1,4 @@
-#include "pellix/adblock/records.hpp"
+#include "pellix/adblock/lib/records.hpp"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "pellix/adblock/settings_json.hpp"
+#include "pellix/adblock/lib/settings_json.hpp"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include <vuro/base/json_read.hpp>
 #include <vuro/base/json_write.hpp>
 
-#include "pellix/adblock/catalog.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 
 namespace pellix {
 

@@ -1,4 +1,4 @@
-#include "pellix/adblock/site_level.hpp"
+#include "pellix/adblock/lib/site_level.hpp"
 
 #include <vuro/base/text.hpp>
 

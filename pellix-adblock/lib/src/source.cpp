@@ -1,4 +1,4 @@
-#include "pellix/adblock/source.hpp"
+#include "pellix/adblock/lib/source.hpp"
 
 #include <vuro/base/format.hpp>
 

@@ -1,4 +1,4 @@
-#include "pellix/adblock/state_file.hpp"
+#include "pellix/adblock/lib/state_file.hpp"
 
 #include <array>
 #include <limits>

@@ -1,7 +1,7 @@
 // The catalog's shape and what each level and settings value resolves to.
 #include <gtest/gtest.h>
 
-#include "pellix/adblock/catalog.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 
 namespace pellix {
 namespace catalog_test {

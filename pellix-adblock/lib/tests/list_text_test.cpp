@@ -4,7 +4,7 @@
 #include <vuro/base/file.hpp>
 #include <vuro/base/text.hpp>
 
-#include "pellix/adblock/list_text.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix {
 namespace list_text_test {

@@ -1,9 +1,9 @@
 // The shared records: error texts, address readers and diagnostic forms.
 #include <gtest/gtest.h>
 
-#include "pellix/adblock/blocking_status.hpp"
-#include "pellix/adblock/records.hpp"
-#include "pellix/adblock/state_file.hpp"
+#include "pellix/adblock/lib/blocking_status.hpp"
+#include "pellix/adblock/lib/records.hpp"
+#include "pellix/adblock/lib/state_file.hpp"
 
 namespace pellix {
 namespace records_test {

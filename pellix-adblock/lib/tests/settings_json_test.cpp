@@ -4,9 +4,9 @@
 
 #include <vuro/base/json_parse.hpp>
 
-#include "pellix/adblock/catalog.hpp"
-#include "pellix/adblock/level_setting.hpp"
-#include "pellix/adblock/settings_json.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
+#include "pellix/adblock/lib/level_setting.hpp"
+#include "pellix/adblock/lib/settings_json.hpp"
 
 namespace pellix {
 namespace settings_json_test {

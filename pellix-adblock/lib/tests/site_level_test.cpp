@@ -1,7 +1,7 @@
 // Site keys and the walk from a host to the nearest site that has a level.
 #include <gtest/gtest.h>
 
-#include "pellix/adblock/site_level.hpp"
+#include "pellix/adblock/lib/site_level.hpp"
 
 namespace pellix {
 namespace site_level_test {

@@ -10,7 +10,7 @@
 
 #include <vuro/base/file.hpp>
 
-#include "pellix/adblock/state_file.hpp"
+#include "pellix/adblock/lib/state_file.hpp"
 #include "temp_dir.hpp"
 
 namespace pellix {

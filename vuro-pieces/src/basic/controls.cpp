@@ -10,7 +10,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -73,7 +73,7 @@ NodeId piece_button_render(ButtonPiece piece, NodeId parent) {
                                [](const std::string& text) { return AnyBox(ButtonUpdate{ButtonUpdate::Label{text}}); });
     } else if (piece.label.is_dynamic() || icon_is_computed) {
         using Content = std::pair<std::string, ButtonIcon>;
-        bind_on_change<Content>(
+        effect_apply_on_change_new<Content>(
             [label = std::move(piece.label), source = std::move(piece.icon)] {
                 const TextFn* text = label.callable();
                 std::string now = text != nullptr ? (*text)() : *label.owned();
@@ -98,7 +98,7 @@ NodeId piece_progress_render(ProgressPiece piece, NodeId parent) {
     const NodeId node = app_mount_leaf_node(parent, "vuro.progress", AnyBox(props), {}, 0);
     if (!piece.value) {
         if (const auto* fn = std::get_if<FlagFn>(&piece.active)) {
-            bind_on_change<bool>([fn = *fn] { return fn(); },
+            effect_apply_on_change_new<bool>([fn = *fn] { return fn(); },
                                  [node](bool on) {
                                      tree_update_props_boxed(node, AnyBox(ProgressUpdate{ProgressUpdate::Active{on}}),
                                                              false);

@@ -8,7 +8,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -69,7 +69,7 @@ NodeId struct_image_render(ImagePiece piece, NodeId parent) {
                                    std::make_shared<AspectRatioLayout>(*piece.aspect_ratio), {}, 0)
             : app_mount_leaf_node(parent, "vuro.image", AnyBox(std::move(props)), {}, 0);
     if (const auto* dynamic = std::get_if<ImageSource::Dynamic>(&piece.source.value)) {
-        bind_on_change<ImageSource>([read = dynamic->read] { return static_form(read()); },
+        effect_apply_on_change_new<ImageSource>([read = dynamic->read] { return static_form(read()); },
                                     [node](const ImageSource& source) { send_source(node, source); },
                                     std::move(resolved), SameSource{});
     }
@@ -86,7 +86,7 @@ NodeId piece_symbol_image_render(SymbolImagePiece piece, NodeId parent) {
     props.symbol = piece.symbol;
     const NodeId node = app_mount_leaf_node(parent, "vuro.image", AnyBox(std::move(props)), {}, 0);
     if (const TextFn* fn = piece.name.callable()) {
-        bind_on_change<std::string>([fn = *fn, weight] { return symbol_name_with_weight(fn(), weight); },
+        effect_apply_on_change_new<std::string>([fn = *fn, weight] { return symbol_name_with_weight(fn(), weight); },
                                     [node](const std::string& now) { send_source(node, {ImageSource::Named{now}}); },
                                     std::move(name));
     }

@@ -9,6 +9,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -37,18 +38,12 @@ NodeId piece_row_scroll_node(NodeId parent) {
 }
 
 void scroll_request_bind(ScrollRequest request, NodeId node) {
-    auto first = std::make_shared<bool>(true);
-    reactive_effect_new(
-        [request, node, first] {
-            std::optional<ScrollTarget> target = request.get();
-            if (std::exchange(*first, false)) return;
-            untrack([&] {
-                if (!target) return;
-                post_main([target = std::move(*target), node]() mutable { tree_scroll(node, std::move(target)); });
-                request.set(std::nullopt);
-            });
-        },
-        1);
+    effect_watch_new([request] { return request.get(); },
+                     [request, node](std::optional<ScrollTarget> target) {
+                         if (!target) return;
+                         post_main([target = std::move(*target), node]() mutable { tree_scroll(node, std::move(target)); });
+                         request.set(std::nullopt);
+                     });
 }
 
 }  // namespace vuro::pieces

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "vuro/core/node_accessors.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -26,7 +26,7 @@ double clamp_unit(double value) {
 void struct_piece_text_bind(const PieceText& text, NodeId node, bool relayout, TextUpdate update) {
     const TextFn* fn = text.callable();
     if (fn == nullptr) return;
-    bind_on_change<std::string>([fn = *fn] { return fn(); },
+    effect_apply_on_change_new<std::string>([fn = *fn] { return fn(); },
                                 [node, relayout, update](const std::string& value) { send(node, update(value), relayout); },
                                 read_untracked(*fn));
 }
@@ -39,7 +39,7 @@ double progress_value_initial(const PieceNumber& number) {
 void struct_f64_source_bind(const PieceNumber& number, NodeId node, NumberUpdate update) {
     const NumberFn* fn = std::get_if<NumberFn>(&number);
     if (fn == nullptr) return;
-    bind_on_change<double>([fn = *fn] { return clamp_unit(fn()); },
+    effect_apply_on_change_new<double>([fn = *fn] { return clamp_unit(fn()); },
                            [node, update](double value) { send(node, update(value), false); },
                            progress_value_initial(number));
 }
@@ -47,13 +47,13 @@ void struct_f64_source_bind(const PieceNumber& number, NodeId node, NumberUpdate
 void struct_flag_bind(const PieceFlag& flag, NodeId node, FlagUpdate update) {
     const FlagFn* fn = std::get_if<FlagFn>(&flag);
     if (fn == nullptr) return;
-    bind_on_change<bool>([fn = *fn] { return fn(); }, [node, update](bool value) { send(node, update(value), false); });
+    effect_apply_on_change_new<bool>([fn = *fn] { return fn(); }, [node, update](bool value) { send(node, update(value), false); });
 }
 
 void struct_color_bind(const PieceColor& color, NodeId node, ColorUpdate update) {
     const ColorFn* fn = std::get_if<ColorFn>(&color);
     if (fn == nullptr) return;
-    bind_on_change<Color>([fn = *fn] { return fn(); },
+    effect_apply_on_change_new<Color>([fn = *fn] { return fn(); },
                           [node, update](const Color& value) { send(node, update(value), false); });
 }
 

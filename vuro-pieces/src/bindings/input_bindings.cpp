@@ -6,7 +6,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/text_field_selection.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
@@ -22,7 +22,7 @@ void send_input_update(NodeId node, AnyBox update, bool relayout = false) {
 
 template <class MakeUpdate>
 void bind_enabled(NodeId node, PieceFlag enabled, MakeUpdate make_update) {
-    bind_on_change<bool>([enabled = std::move(enabled)] { return piece_flag_read(enabled); },
+    effect_apply_on_change_new<bool>([enabled = std::move(enabled)] { return piece_flag_read(enabled); },
                          [node, make_update](bool on) { send_input_update(node, make_update(on)); });
 }
 
@@ -46,12 +46,12 @@ void bind_text_field_enabled(NodeId node, PieceFlag enabled) {
 }
 
 void bind_toggle_value(NodeId node, Signal<bool> on, bool seed) {
-    bind_on_change<bool>([on] { return on.get(); },
+    effect_apply_on_change_new<bool>([on] { return on.get(); },
                          [node](bool value) { send_input_update(node, AnyBox(FlagUpdate{false, value})); }, seed);
 }
 
 void bind_slider_value(NodeId node, Signal<double> value, double seed) {
-    bind_on_change<double>([value] { return value.get(); },
+    effect_apply_on_change_new<double>([value] { return value.get(); },
                            [node](double now) { send_input_update(node, AnyBox(SliderUpdate{false, 0, now})); }, seed);
 }
 
@@ -80,14 +80,14 @@ std::optional<std::size_t> picker_position(const std::vector<std::uint64_t>& val
 }
 
 void bind_picker_enabled(NodeId node, PieceFlag enabled, PickerValues values, bool seed) {
-    bind_on_change<bool>(
+    effect_apply_on_change_new<bool>(
         [enabled = std::move(enabled), values] { return piece_flag_read(enabled) && !values->borrow()->empty(); },
         [node](bool on) { send_input_update(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Enabled{on}})); }, seed);
 }
 
 void bind_picker_options(NodeId node, PickerOptions options, PickerValues values,
                          Signal<std::optional<std::uint64_t>> selection, bool menu, std::vector<std::string> seed) {
-    bind_on_change<std::vector<std::string>>(
+    effect_apply_on_change_new<std::vector<std::string>>(
         [options = std::move(options), values] {
             PickerChoices choices = picker_choices_collect(options);
             values->replace(std::move(choices.values));
@@ -104,7 +104,7 @@ void bind_picker_options(NodeId node, PickerOptions options, PickerValues values
 void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optional<std::uint64_t>> selection,
                            bool menu, std::size_t seed) {
     // None: the value is not among the options, and nothing was sent for it.
-    bind_on_change<std::optional<std::size_t>>(
+    effect_apply_on_change_new<std::optional<std::size_t>>(
         [values, selection] { return picker_position(*values->borrow(), selection.get()); },
         [node, menu](const std::optional<std::size_t>& position) {
             if (position) send_position(node, *position, menu);
@@ -118,7 +118,7 @@ void text_input_apply(NodeId node, const TextInputOptions& options) {
 }
 
 void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag, TextInputOptions seed) {
-    bind_on_change<TextInputOptions>(
+    effect_apply_on_change_new<TextInputOptions>(
         [secure = std::move(secure), input_flag = std::move(input_flag), fixed = seed] {
             TextInputOptions options = fixed;
             options.secure = piece_flag_read(secure);
@@ -131,7 +131,7 @@ void bind_text_field_config(NodeId node, PieceFlag secure, PieceFlag input_flag,
 void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr<TextFieldCells> cells,
                           std::string seed) {
     *cells->heard.borrow_mut() = seed;
-    bind_on_change<std::string>(
+    effect_apply_on_change_new<std::string>(
         [text] { return text.get(); },
         [node, cells](const std::string& now) {
             const std::optional<std::string> reported = std::exchange(*cells->reported.borrow_mut(), std::nullopt);

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "vuro/core/node_accessors.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
 void bind_nav_menu_flag(NodeId menu_node, NavMenuFlag flag) {
-    bind_on_change<std::uint8_t>(
+    effect_apply_on_change_new<std::uint8_t>(
         [flag = std::move(flag)] {
             if (const auto* fn = std::get_if<SharedFn<std::uint8_t()>>(&flag)) return (*fn)();
             return std::get<std::uint8_t>(flag);

@@ -55,12 +55,12 @@ NodeId wrapper_build(SemanticsModifier payload, BoxedPiece inner, NodeId parent)
     const bool tri_state_now = split.now.tri_state == 1;
     tree_set_semantics(node, std::move(split.now));
     if (split.tri_state)
-        bind_on_change<bool>([fn = *split.tri_state] { return fn(); },
+        effect_apply_on_change_new<bool>([fn = *split.tri_state] { return fn(); },
                              [node](bool value) { tree_set_semantics(node, tri_state_patch(value)); },
                              tri_state_now);
     for (SemanticsBinding& binding : split.bindings) {
         std::string current = read_untracked(binding.text);
-        bind_on_change<std::string>(
+        effect_apply_on_change_new<std::string>(
             [fn = binding.text] { return fn(); },
             [node, field = binding.field](const std::string& text) { tree_set_semantics(node, patch_with(field, text)); },
             std::move(current));
@@ -108,7 +108,7 @@ NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
     });
     auto first_run = std::make_shared<bool>(true);
     // None: the signal is gone, and nothing is asked of the tree.
-    bind_on_change<std::optional<bool>>(
+    effect_apply_on_change_new<std::optional<bool>>(
         [focused = payload.focused] { return focused.try_get(); },
         [node, reported, first_run](const std::optional<bool>& value) {
             const bool first = std::exchange(*first_run, false);

@@ -6,7 +6,7 @@
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/layout_modifiers.hpp"
 
 namespace vuro::pieces {
@@ -50,7 +50,7 @@ NodeId wrapper_build(BackgroundModifier payload, BoxedPiece inner, NodeId parent
     const NodeId node = container_around(background_props(initial), std::move(inner), parent);
     if (fn == nullptr) return node;
     // Unseeded: the creation run sends the colour once more.
-    bind_on_change<Color>([fn = *fn] { return fn(); },
+    effect_apply_on_change_new<Color>([fn = *fn] { return fn(); },
                           [node](const Color& color) {
                               tree_update_props_boxed(node, AnyBox(ContainerBackground{1, color}), false);
                           });
@@ -67,7 +67,7 @@ NodeId wrapper_build(CardStyleModifier payload, BoxedPiece inner, NodeId parent)
 
 NodeId wrapper_build(OpacityModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = container_around(ContainerProps{}, std::move(inner), parent);
-    bind_on_change<double>(
+    effect_apply_on_change_new<double>(
         [opacity = std::move(payload.opacity)] {
             return std::holds_alternative<double>(opacity) ? std::get<double>(opacity) : std::get<NumberFn>(opacity)();
         },

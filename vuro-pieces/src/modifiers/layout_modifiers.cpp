@@ -7,7 +7,7 @@
 
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/frame_layout.hpp"
 
 namespace vuro::pieces {
@@ -87,7 +87,7 @@ NodeId wrapper_build(FrameModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = layout_node_around(std::make_shared<SharedFrameLayout>(values), std::move(inner), parent,
                                            LayoutParams{}, boundary);
     if (!dynamic) return node;
-    bind_on_change<FrameValues>(
+    effect_apply_on_change_new<FrameValues>(
         [frame = std::move(payload)] { return frame_values(frame, [](const NumberFn& fn) { return fn(); }); },
         [values, node](const FrameValues& now) {
             *values->borrow_mut() = now;

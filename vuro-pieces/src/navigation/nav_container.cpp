@@ -6,7 +6,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -145,7 +145,7 @@ void nav_part_run(NavItemContext item, NavContext context) {
     state->item = std::move(item);
     reactive_effect_new([state] { gate_run(state); }, 0);
     std::string built_title = untrack([&] { return container_title(state->item, gate_active(state->item.gate)); });
-    bind_on_change<std::string>(
+    effect_apply_on_change_new<std::string>(
         [state] { return container_title(state->item, gate_active(state->item.gate)); },
         [nav = state->context.nav_node](const std::string& title) { nav_node_send(nav, {NavNodeUpdate::Title{title}}); },
         std::move(built_title));

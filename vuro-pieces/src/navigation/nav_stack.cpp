@@ -8,7 +8,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -157,7 +157,7 @@ void install_header_effect(const SharedStackState& state) {
 
 void install_title_effect(const SharedStackState& state, PieceText title, std::string built_with) {
     // Seeded with the build's title at the root: an unchanged root sends nothing.
-    bind_on_change<std::pair<std::string, bool>>(
+    effect_apply_on_change_new<std::pair<std::string, bool>>(
         [state, title = std::move(title)] {
             return std::pair<std::string, bool>((*title.callable())(), state->routes.get().empty());
         },
@@ -168,7 +168,7 @@ void install_title_effect(const SharedStackState& state, PieceText title, std::s
 }
 
 void install_save_effect(const SharedStackState& state, std::string key) {
-    bind_on_change<std::string>([state] { return app_nav_build_path(state->routes.get()); },
+    effect_apply_on_change_new<std::string>([state] { return app_nav_build_path(state->routes.get()); },
                                 [key = std::move(key)](const std::string& text) { app_nav_state_save(key, text); });
 }
 

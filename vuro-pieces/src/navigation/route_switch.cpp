@@ -5,7 +5,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/reactive/effect.hpp"
@@ -100,7 +100,7 @@ void bind_page_title(const NavStackState& state, PieceText title, OwnerKey page_
     if (!title.is_dynamic()) return;
     with_owner(page_owner, [&] {
         std::string shown = struct_piece_text_resolve(title);
-        bind_on_change<std::string>(
+        effect_apply_on_change_new<std::string>(
             [title = std::move(title)] { return struct_piece_text_resolve_tracked(title); },
             [nav = state.page_context.nav_node](const std::string& text) {
                 nav_node_send(nav, {NavNodeUpdate::Title{text}});

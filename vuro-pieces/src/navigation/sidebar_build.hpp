@@ -19,7 +19,7 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_closures.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
@@ -253,7 +253,7 @@ template <class Id>
 void sidebar_effects(const SharedSidebarState<Id>& state, const SidebarPiece<Id>& piece, bool content_list_possible,
                      const NavModeLevels& levels, NodeId root) {
     const SharedNavStackState stack = state->stack;
-    bind_on_change<OptRoute>([stack] { return stack->selection.get(); },
+    effect_apply_on_change_new<OptRoute>([stack] { return stack->selection.get(); },
                              [stack](const OptRoute& route) { nav_switch_route(*stack, route.value_or(std::string())); });
     if (stack->gate) {
         auto last = std::make_shared<RefCell<std::optional<bool>>>();
@@ -671,7 +671,7 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
     }
     if (state_key)
-        bind_on_change<OptRoute>([selection = selection] { return selection.get(); },
+        effect_apply_on_change_new<OptRoute>([selection = selection] { return selection.get(); },
                                  [key = *state_key](const OptRoute& value) {
                                      app_nav_state_save(key, value.value_or(std::string()));
                                  });

@@ -9,7 +9,7 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -97,7 +97,7 @@ void install_in_toolbar(const std::shared_ptr<const SidebarSearch>& search, cons
     // Unregistering releases the action with the item.
     on_cleanup(reactive_current_owner(), [registration] { app_toolbar_unregister(registration); });
     if (!search->prompt.is_dynamic()) return;
-    bind_on_change<std::string>(
+    effect_apply_on_change_new<std::string>(
         [search] { return struct_piece_text_resolve_tracked(search->prompt); },
         [search, shown, registration, action](const std::string& text) {
             app_toolbar_replace_items(registration,
@@ -169,7 +169,7 @@ void nav_sidebar_search_install(SidebarSearch search, SearchPresentation present
         target.send({std::string(kNavSearchItemId), ToolbarItemUpdate::Value{text}}, {NavSearchUpdate::Text{text}});
     });
     if (shared->suggestions)
-        bind_on_change<std::vector<std::string>>(
+        effect_apply_on_change_new<std::vector<std::string>>(
             [shared] { return (*shared->suggestions)(shared->query.get()); },
             [target](const std::vector<std::string>& list) {
                 target.send({std::string(kNavSearchItemId), ToolbarItemUpdate::Suggestions{list}},

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include <pellix/adblock/level.hpp>
+#include <pellix/adblock/lib/level.hpp>
 
 namespace pellix {
 

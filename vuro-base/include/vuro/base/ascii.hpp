@@ -30,6 +30,17 @@ constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
 // quoted value) must not carry.
 constexpr bool is_ascii_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
+// Takes a byte as char or as int (a parser's end marker is no digit).
+constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Every byte below 0x80: text that needs no Unicode handling.
+constexpr bool is_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 constexpr bool ascii_istarts_with(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && ascii_iequals(text.substr(0, prefix.size()), prefix);
 }

@@ -1,10 +1,9 @@
 // The record store in one include: keys and the interner, the per-thread
 // registry, stores and their reads, mutations, the bulk operations, the undo
-// history with the stores' replay operations, and the library's record types.
+// history with the stores' replay operations.
 #pragma once
 
 #include "vuro/model/change_record.hpp"
-#include "vuro/model/library_records.hpp"
 #include "vuro/model/model_registry.hpp"
 #include "vuro/model/model_traits.hpp"
 #include "vuro/model/record_key.hpp"

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "vuro/base/hash.hpp"
-#include "vuro/model/library_records.hpp"
 #include "vuro/model/model_traits.hpp"
 #include "vuro/model/sql_value.hpp"
 #include "vuro/persistence/db_error.hpp"
@@ -121,20 +120,6 @@ std::string persist_hex16(std::uint64_t value);
 // Optional per-model settings; see the header comment.
 template <class M>
 struct PersistTraits {};
-
-// The browser library's two models fix the schema of `library.db`; every
-// stored library file carries these constants in `_vuro_schema`.
-template <>
-struct PersistTraits<HistoryEntry> {
-    static constexpr std::uint64_t declaration_constant = 0x3dc2be5d67409070ull;
-    static constexpr std::uint64_t declaration_shape = 0x01b24a71caf46671ull;
-};
-
-template <>
-struct PersistTraits<Bookmark> {
-    static constexpr std::uint64_t declaration_constant = 0x968010635285b6acull;
-    static constexpr std::uint64_t declaration_shape = 0x0118a41f085b22b0ull;
-};
 
 template <class M>
 concept PinnedDeclaration = requires {

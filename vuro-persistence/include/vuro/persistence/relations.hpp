@@ -170,11 +170,4 @@ DbStatus persist_delete(ModelContainer& container, RecordKey key) {
     return {};
 }
 
-inline DbStatus persist_history_delete(ModelContainer& container, RecordKey key) {
-    return persist_delete<HistoryEntry>(container, key);
-}
-inline DbStatus persist_bookmarks_delete(ModelContainer& container, RecordKey key) {
-    return persist_delete<Bookmark>(container, key);
-}
-
 }  // namespace vuro::persist

@@ -15,7 +15,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
 #include "vuro/pieces/basic/canvas_handlers.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/list_row.hpp"
 #include "vuro/pieces/navigation/sidebar_row.hpp"
 #include "vuro/reactive/signal.hpp"
@@ -48,7 +48,7 @@ using RowIdSource = SharedFn<std::optional<std::string>()>;
 template <class Id>
 void bind_row_progress_ring(NodeId canvas_node, Signal<ListRow<Id>> row, RowIdSource row_id,
                             std::optional<RowIndicatorSource> indicators, std::optional<Trigger> resized = std::nullopt) {
-    bind_on_change<std::vector<CanvasCommand>>(
+    effect_apply_on_change_new<std::vector<CanvasCommand>>(
         [canvas_node, row, row_id, indicators, resized] {
             if (resized) reactive_track(resized->key);
             const std::optional<Rect> frame = tree_node_frame(canvas_node);

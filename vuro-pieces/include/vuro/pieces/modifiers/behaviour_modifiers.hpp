@@ -23,7 +23,7 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/bindings/owner_guard.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
@@ -51,7 +51,7 @@ public:
     KeyedIdModifier(Signal<Key> key, const ElementIdDeclaration& declaration)
         : key_(key), declaration_(&declaration) {}
     void apply(NodeId node) override {
-        bind_on_change<std::string>(
+        effect_apply_on_change_new<std::string>(
             [key = key_, declaration = declaration_] {
                 if constexpr (std::is_same_v<Key, std::string>)
                     return tree_element_id_keyed_string(*declaration, key.get()).text;

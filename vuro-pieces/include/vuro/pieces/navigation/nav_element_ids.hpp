@@ -8,7 +8,7 @@
 
 #include "vuro/core/element_id.hpp"
 #include "vuro/core/node_accessors.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/list_row.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -26,7 +26,7 @@ std::string nav_sidebar_row_element_id(std::string_view key);
 // when it changes.
 template <class Id>
 void nav_row_keyed_id_bind(NodeId node, Signal<std::optional<ListRow<Id>>> row) {
-    bind_on_change<std::string>(
+    effect_apply_on_change_new<std::string>(
         [row] {
             const std::optional<ListRow<Id>> shown = row.get();
             return tree_element_id_keyed_str(kSidebarRowId, shown ? std::string_view(shown->key) : "").text;

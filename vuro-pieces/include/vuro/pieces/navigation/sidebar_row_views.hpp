@@ -19,7 +19,7 @@
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/list_row.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
@@ -101,7 +101,7 @@ struct RowImage {
             return ImageSource{ImageSource::Named{std::move(name)}};
         }};
         const NodeId node = struct_image_render(std::move(image), parent);
-        bind_on_change<std::optional<Color>>([cell = cell, field = field] { return list_row_choice(cell.item, field); },
+        effect_apply_on_change_new<std::optional<Color>>([cell = cell, field = field] { return list_row_choice(cell.item, field); },
                                              [node](const std::optional<Color>& tint) {
                                                  ImageUpdate update;
                                                  if (tint) update.value = ImageUpdate::Tint{*tint};

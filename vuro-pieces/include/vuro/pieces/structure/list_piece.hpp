@@ -36,6 +36,7 @@
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -265,18 +266,6 @@ ListSpec list_spec_of(const std::shared_ptr<ListShared<T, K>>& shared, const Lis
     return spec;
 }
 
-// Effects that skip their creation run and act on every later one.
-template <class Read, class Act>
-void bind_after_first(Read read, Act act, std::uint8_t phase) {
-    reactive_effect_new(
-        [read = std::move(read), act = std::move(act), ran = std::make_shared<bool>(false)] {
-            auto value = read();
-            if (!std::exchange(*ran, true)) return;
-            untrack([&] { act(value); });
-        },
-        phase);
-}
-
 }  // namespace detail
 
 template <class T, class K>
@@ -318,17 +307,15 @@ NodeId ListPiece<T, K>::build(NodeId parent) && {
         },
         1);
     if (scroll_trigger)
-        detail::bind_after_first([trigger = *scroll_trigger] { trigger(); return 0; },
-                                 [node](int) { app_list_initial_scroll(node); }, 1);
+        effect_watch_new([trigger = *scroll_trigger] { trigger(); return 0; },
+                         [node](int) { app_list_initial_scroll(node); });
     if (scroll_to)
-        detail::bind_after_first([signal = *scroll_to] { return signal.get(); },
-                                 [node](const std::optional<std::uint64_t>& row) {
-                                     if (row) app_list_scroll_to_row(node, *row);
-                                 },
-                                 1);
+        effect_watch_new([signal = *scroll_to] { return signal.get(); },
+                         [node](const std::optional<std::uint64_t>& row) {
+                             if (row) app_list_scroll_to_row(node, *row);
+                         });
     if (const FlagFn* flag = std::get_if<FlagFn>(&editing))
-        detail::bind_after_first([flag = *flag] { return flag(); },
-                                 [node](bool on) { app_list_set_editing(node, on); }, 1);
+        effect_watch_new([flag = *flag] { return flag(); }, [node](bool on) { app_list_set_editing(node, on); });
     if (selection)
         reactive_effect_new(
             [shared, first = std::make_shared<bool>(true),

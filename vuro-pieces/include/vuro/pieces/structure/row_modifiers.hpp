@@ -14,7 +14,7 @@
 #include "vuro/base/callables.hpp"
 #include "vuro/core/menu_item.hpp"
 #include "vuro/core/node_id.hpp"
-#include "vuro/pieces/bindings/apply_on_change.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
 #include "vuro/pieces/structure/row_store.hpp"
@@ -73,7 +73,7 @@ NodeId wrapper_build(RowElementIdModifier<Row> payload, BoxedPiece inner, NodeId
     }
     // A cell rebound to another row shows that row's id; a row the store no
     // longer knows keeps the last one.
-    bind_on_change<std::optional<std::string>>(
+    effect_apply_on_change_new<std::optional<std::string>>(
         [cell = payload.cell, row_id = payload.row_id] { return row_id(cell.key.get()); },
         [node](const std::optional<std::string>& id) {
             if (id) tree_set_element_id(node, *id);

@@ -37,6 +37,7 @@
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -354,13 +355,10 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
             },
             1);
     if (selection)
-        reactive_effect_new(
-            [node, selection = *selection, ran = std::make_shared<bool>(false)] {
-                const std::vector<std::string> texts = selection();
-                if (!std::exchange(*ran, true)) return;
-                untrack([&] { tree_outline_update(node, detail::hash_texts(texts)); });
-            },
-            1);
+        effect_watch_new([selection = *selection] { return selection(); },
+                         [node](const std::vector<std::string>& texts) {
+                             tree_outline_update(node, detail::hash_texts(texts));
+                         });
     if (reveal)
         reactive_effect_new(
             [shared, reveal = *reveal, expanded = expanded, ran = std::make_shared<bool>(false)] {

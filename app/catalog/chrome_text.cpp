@@ -1,0 +1,34 @@
+#include "catalog/chrome_text.hpp"
+
+#include "vuro/core/appearance.hpp"
+#include "vuro/localization/localized_message.hpp"
+
+namespace pellix {
+
+std::string chrome_text(std::string_view key) { return vuro::l10n_resolve_text(vuro::piece_l10n_message_new(key)); }
+
+std::string chrome_text_numbers(std::string_view key,
+                                std::initializer_list<std::pair<std::string_view, std::int64_t>> numbers) {
+    auto message = vuro::piece_l10n_message_new(key);
+    for (const auto& [name, value] : numbers) message = vuro::l10n_message_arg_number(std::move(message), name, value);
+    return vuro::l10n_resolve_text(message);
+}
+
+std::string chrome_text_string(std::string_view key, std::string_view name, std::string value) {
+    return vuro::l10n_resolve_text(
+        vuro::l10n_message_arg_string(vuro::piece_l10n_message_new(key), name, std::move(value)));
+}
+
+vuro::pieces::PieceText chrome_piece_text(std::string_view key) {
+    return vuro::pieces::PieceText::computed([key = std::string(key)] { return chrome_text(key); });
+}
+
+vuro::pieces::ColorSource chrome_theme_color(std::uint8_t role) {
+    return vuro::pieces::ColorFn([role] { return vuro::app_theme_color(role); });
+}
+
+vuro::pieces::ColorSource chrome_light_dark(vuro::Color light, vuro::Color dark) {
+    return vuro::pieces::ColorFn([light, dark] { return vuro::app_is_dark() ? dark : light; });
+}
+
+}  // namespace pellix
