@@ -33,7 +33,7 @@ void send_position(NodeId node, std::size_t position, bool menu) {
 }  // namespace
 
 void bind_toggle_enabled(NodeId node, PieceFlag enabled) {
-    bind_enabled(node, std::move(enabled), [](bool on) { return AnyBox(FlagUpdate{true, on}); });
+    bind_enabled(node, std::move(enabled), [](bool on) { return AnyBox(vuro::FlagUpdate{true, on}); });
 }
 
 void bind_slider_enabled(NodeId node, PieceFlag enabled) {
@@ -47,7 +47,7 @@ void bind_text_field_enabled(NodeId node, PieceFlag enabled) {
 
 void bind_toggle_value(NodeId node, Signal<bool> on, bool seed) {
     effect_apply_on_change_new<bool>([on] { return on.get(); },
-                         [node](bool value) { send_input_update(node, AnyBox(FlagUpdate{false, value})); }, seed);
+                         [node](bool value) { send_input_update(node, AnyBox(vuro::FlagUpdate{false, value})); }, seed);
 }
 
 void bind_slider_value(NodeId node, Signal<double> value, double seed) {
