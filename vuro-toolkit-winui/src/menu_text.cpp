@@ -19,8 +19,6 @@ constexpr std::array<std::pair<std::string_view, std::int32_t>, 30> kNamedKeys{{
     {"`", 0xC0},         {"[", 0xDB},      {"\\", 0xDC},     {"]", 0xDD},     {"'", 0xDE},     {" ", 0x20},
 }};
 
-std::string lower(std::string_view text) { return ascii_lower(text); }
-
 void append_field(std::string& out, std::string_view text) {
     out.push_back('\t');
     for (char c : text) out.push_back(c == '\t' || c == '\n' || c == '\r' || c == '\0' ? ' ' : c);
@@ -64,7 +62,7 @@ std::int32_t tk_menu_key_code(std::string_view key) {
         if (std::isalpha(c)) return std::toupper(c);
         if (std::isdigit(c)) return c;
     }
-    const std::string name = lower(key);
+    const std::string name = ascii_lower(key);
     if (name.size() >= 2 && name[0] == 'f') {
         int number = 0;
         auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);

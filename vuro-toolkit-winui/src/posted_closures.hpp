@@ -1,7 +1,7 @@
 // The closures handed to the native queue (`tk_post`, `tk_post_delayed`),
 // kept here until they run. The native queue carries only a number, so a
 // run that ends with calls still queued frees what they hold
-// (`tk_posted_drop_all`) and those calls, should they run later, find
+// (`posted_drop_all`) and those calls, should they run later, find
 // nothing and do nothing. Any thread may keep a closure; numbers are never
 // reused.
 #pragma once
