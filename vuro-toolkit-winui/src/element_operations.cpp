@@ -223,8 +223,9 @@ void tk_release_element(VuroXamlHandle element) {
     const std::optional<VuroXamlHandle> scroll_host = tk_scroll_host(element);
     tk_layers_remove(element);
     tk_element_forget(element);
-    tk_nav_element_forget(element);
+    const std::optional<VuroXamlHandle> nav_content = tk_nav_element_forget(element);
     if (scroll_host && *scroll_host != nullptr) vuro_xaml_destroy(*scroll_host);
+    if (nav_content) vuro_xaml_destroy(*nav_content);
     if (list_binding_node(element)) tk_list_destroy(element);
     tk_drop_target_remove(element);
     tk_drag_source_remove(element);

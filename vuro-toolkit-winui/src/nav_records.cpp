@@ -79,7 +79,7 @@ void tk_nav_forget(PackedNode node) {
     records.release();
 }
 
-void tk_nav_element_forget(VuroXamlHandle element) {
+std::optional<VuroXamlHandle> tk_nav_element_forget(VuroXamlHandle element) {
     auto& s = nav_state();
     std::optional<NavRecord> removed;
     {
@@ -99,6 +99,8 @@ void tk_nav_element_forget(VuroXamlHandle element) {
     s.managed.borrow_mut()->erase(element);
     auto pending = s.pending_host.borrow_mut();
     if (*pending == element) pending->reset();
+    if (!removed || removed->content_host == nullptr) return std::nullopt;
+    return removed->content_host;
 }
 
 std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node) { return detail::find_copy(nav_state().nav_of_node, node); }

@@ -88,6 +88,17 @@ TEST_F(NavView, ThePiecesStackRecordMakesAStackedViewWithoutAPane) {
         << "a sidebar's record is not shown as a stack";
 }
 
+TEST_F(NavView, ReleasingAViewReleasesItsContentHost) {
+    const std::size_t before = xaml::fake::live_handles();
+    NativeNavProps stacked;
+    stacked.stacked = 1;
+    for (const AnyBox& props : {AnyBox(stacked), AnyBox(NavNodeProps{})}) {
+        VuroXamlHandle nav = tk_create_element("vuro.nav", props, kNav);
+        tk_release_element(nav);
+        EXPECT_EQ(xaml::fake::live_handles(), before) << "the view's handle and its content host's are both let go";
+    }
+}
+
 TEST_F(NavView, AppendedPageLearnsTheHostSizeOnALaterTurn) {
     NativeNavProps props;
     props.stacked = 1;

@@ -127,6 +127,17 @@ TEST_F(FakeLayer, AnElementLivesWhileAHandleOrAParentHoldsIt) {
     EXPECT_EQ(fake::live_handles(), 0u);
 }
 
+// A test may end with handles held (a toolkit state dropped, not torn
+// down): reset frees their records, which leak detection would report.
+TEST_F(FakeLayer, ResetFreesTheHandlesStillHeld) {
+    VuroXamlHandle outer = vuro_xaml_container_new();
+    vuro_xaml_add_child(outer, vuro_xaml_container_new());
+    (void)fake::make_control("button");
+    EXPECT_EQ(fake::live_handles(), 3u);
+    fake::reset();
+    EXPECT_EQ(fake::live_handles(), 0u);
+}
+
 TEST_F(FakeLayer, ContainerBackgroundIsChildZero) {
     VuroXamlHandle container = vuro_xaml_container_new();
     VuroXamlHandle child = vuro_xaml_container_new();

@@ -27,6 +27,7 @@
 #include "vuro/toolkit/native_element.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
+#include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
 #include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/navigation.h"
@@ -124,7 +125,23 @@ void install_native_tree(VuroXamlHandle root, double width, double height) {
     tk_renderers_install(tk_renderers_build(registrations));
 }
 
-TEST(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
+// Each test runs the loop once in this process: afterwards it takes down
+// what the program's own end takes down (the tree, the main root) and the
+// layer's main window, so that the next run starts from nothing and leaves
+// nothing behind.
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        // The closed windows' elements are destroyed by the next layout pass,
+        // which the loop, quit at once, never ran.
+        tree_relayout_now();
+        tree_install(nullptr);
+        tk_main_root_free();
+        xaml::qt::reset_layer_for_tests();
+    }
+};
+
+TEST_F(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
     AppDescription description = light_app("Settings", 480, 400);
     Seen seen;
     const TkRunEnd end = tk_run(std::move(description), [&](VuroXamlHandle root, double width, double height) {
@@ -193,7 +210,7 @@ std::optional<VuroXamlHandle> sidebar_menu() {
     return handle ? std::optional(handle) : std::nullopt;
 }
 
-TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
+TEST_F(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
     AppDescription description = light_app("SettingsSidebar", 720, 480);
     SidebarSeen seen;
     SharedPreferencesState state;

@@ -474,13 +474,17 @@ BoxedPiece sidebar_page_view(const SharedSidebarState<Id>& state, const std::vec
 // Pages for a sidebar whose content list cannot be a column of the nav node:
 // while wide, the list and the page side by side; otherwise the page view.
 // Both build in the page's own toolbar scope, also when swapped later.
+// The builder lives in the state's stack, so it holds the state weakly: a
+// strong hold would be a cycle that outlives the sidebar.
 template <class Id>
-SharedFn<BoxedPiece(const OptRoute&)> sidebar_page_builder(SharedSidebarState<Id> state,
+SharedFn<BoxedPiece(const OptRoute&)> sidebar_page_builder(const SharedSidebarState<Id>& shared,
                                                             std::vector<std::vector<ToolbarItem>> toolbars,
                                                             SharedFn<BoxedPiece()> content_list, double column_width,
                                                             NodeId nav) {
-    return [state = std::move(state), toolbars = std::move(toolbars), content_list = std::move(content_list),
-            column_width, nav](const OptRoute& route) -> BoxedPiece {
+    return [weak = std::weak_ptr<SidebarState<Id>>(shared), toolbars = std::move(toolbars),
+            content_list = std::move(content_list), column_width, nav](const OptRoute& route) -> BoxedPiece {
+        const SharedSidebarState<Id> state = weak.lock();
+        if (!state) return nav_empty_page();  // the sidebar is being torn down
         const NavStackState& stack = *state->stack;
         if (stack.gate_filter && !(*stack.gate_filter)(route)) return stack.registry.page(route.value_or(std::string()));
         auto cell = std::make_shared<RefCell<std::optional<ToolbarScope>>>();

@@ -87,8 +87,8 @@ void vuro_xaml_destroy(VuroXamlHandle handle) {
         if (handle == nullptr) return;
         state().registries.erase_all(handle);
         const int id = handle->element;
+        state().handle_records.erase(handle);
         delete handle;
-        --state().live_handles;
         Element& element = element_at(id);
         --element.handles;
         release_if_unheld(id);

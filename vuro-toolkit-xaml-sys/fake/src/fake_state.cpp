@@ -81,8 +81,9 @@ int new_element(std::string kind) {
 
 VuroXamlHandle new_handle(int id) {
     ++element_at(id).handles;
-    ++state().live_handles;
-    return new VuroXamlHandleRecord{id, 0};
+    auto* handle = new VuroXamlHandleRecord{id, 0};
+    state().handle_records.insert(handle);
+    return handle;
 }
 
 bool is_panel(const Element& element) { return element.kind == "canvas"; }
@@ -125,6 +126,7 @@ void reset() {
     clock_ns() = 0;
     announced_posts() = 0;
     delete state().window_record;
+    for (VuroXamlHandle handle : state().handle_records) delete handle;
     state() = make_state();
     reset_windows_state();
 }
@@ -135,7 +137,7 @@ void clear_calls() { state().calls.clear(); }
 const Element& element(VuroXamlHandle handle) { return element_of(handle); }
 const Element& element_by_id(int id) { return element_at(id); }
 int element_id(VuroXamlHandle handle) { return element_of(handle).id; }
-std::size_t live_handles() { return state().live_handles; }
+std::size_t live_handles() { return state().handle_records.size(); }
 
 VuroXamlHandle make_control(std::string kind) {
     const int id = new_element(std::move(kind));

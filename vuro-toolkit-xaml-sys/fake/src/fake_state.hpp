@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ struct State {
     std::vector<std::string> calls;
     std::map<int, Element> elements;
     int next_id = 1;
-    std::size_t live_handles = 0;
+    // The handle records given out and not destroyed; reset frees those a test left.
+    std::set<VuroXamlHandle> handle_records;
     std::map<int, std::vector<LoadedWatch>> loaded;
     std::map<int, std::vector<LoadedWatch>> escapes;
     std::map<int, double> baselines;

@@ -41,8 +41,9 @@ void tk_nav_records_reset();
 void tk_nav_insert(VuroXamlHandle nav, NavRecord record);
 // Forgets the node's way to its view on destroy.
 void tk_nav_forget(PackedNode node);
-// Drops every navigation entry of a released element (view, page, menu, list, managed).
-void tk_nav_element_forget(VuroXamlHandle element);
+// Drops every navigation entry of a released element (view, page, menu, list,
+// managed); answers a view's content host, whose handle the caller destroys.
+std::optional<VuroXamlHandle> tk_nav_element_forget(VuroXamlHandle element);
 std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node);
 std::optional<PackedNode> tk_nav_target(VuroXamlHandle nav);
 void tk_nav_attach_menu(VuroXamlHandle nav, PackedNode menu, std::int64_t selected);

@@ -85,7 +85,8 @@ struct MainWindow {
 };
 
 // Back to a fresh process: no elements, window, calls, callbacks, posts,
-// timers, frame requests, accelerators or theme values.
+// timers, frame requests, accelerators or theme values. Handles still held
+// are freed: none given out before may be used after.
 void reset();
 
 const std::vector<std::string>& calls();
