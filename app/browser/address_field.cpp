@@ -49,7 +49,7 @@ std::optional<std::string> page_address(const Browser& browser) {
     return browser_to_public(url);
 }
 
-std::string row_text(const AddressSuggestion& row) {
+std::string suggestion_text(const AddressSuggestion& row) {
     return std::visit(vuro::Overloaded{
                           [](const AddressSuggestion::Search& s) { return s.query; },
                           [](const AddressSuggestion::GoTo& g) { return addr_editable_address(g.url); },
@@ -59,6 +59,13 @@ std::string row_text(const AddressSuggestion& row) {
 }
 
 std::optional<std::string> page_key_or_none(std::string_view url) { return addr_page_key_url(url); }
+
+// Boxed, so a coroutine that awaits it keeps no lambda in its frame: g++
+// refuses a frame holding a type of one file once files are batched.
+vuro::BoxFuture<vuro::http::ResponseResult> response_of(vuro::http::HttpPending& pending) {
+    return vuro::box_future(
+        vuro::poll_fn([&pending](vuro::Context& cx) { return vuro::http::http_pending_poll(pending, cx); }));
+}
 
 }  // namespace
 
@@ -168,8 +175,7 @@ vuro::Task<void> browser_suggestion_fetch_task(std::string url, SuggestionFormat
     request.url = std::move(url);
     request.timeout = std::chrono::seconds(kSuggestionTimeoutSeconds);
     auto pending = vuro::http::http_global_send(std::move(request), kSuggestionByteLimit);
-    auto poll = vuro::poll_fn([&](vuro::Context& cx) { return vuro::http::http_pending_poll(pending, cx); });
-    const auto result = co_await poll;
+    const auto result = co_await response_of(pending);
     if (!result || result->status != 200) co_return;
     if (bar.generation.get_untracked() != generation) co_return;
     const std::string_view body(reinterpret_cast<const char*>(result->body.data()), result->body.size());
@@ -204,7 +210,7 @@ void browser_address_move_highlight(const AddressBar& bar, bool down) {
     }
     std::string text;
     if (next) {
-        text = row_text(rows[*next]);
+        text = suggestion_text(rows[*next]);
     } else if (const auto completion = bar.completion.get_untracked()) {
         text = completion->text;
     } else {
@@ -281,6 +287,6 @@ void browser_address_close_suggestions(const AddressBar& bar) {
     });
 }
 
-std::string browser_address_fill_text(const AddressSuggestion& row) { return row_text(row) + " "; }
+std::string browser_address_fill_text(const AddressSuggestion& row) { return suggestion_text(row) + " "; }
 
 }  // namespace pellix

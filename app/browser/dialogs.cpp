@@ -9,7 +9,7 @@ namespace {
 
 std::string resolve(const vuro::LocalizedMessage& message) { return vuro::l10n_resolve_text(message); }
 
-vuro::LocalizedMessage key(std::string_view name) { return vuro::piece_l10n_message_new(name); }
+vuro::LocalizedMessage localized(std::string_view name) { return vuro::piece_l10n_message_new(name); }
 
 ChoiceDialog with_choice(ChoiceDialog dialog, const vuro::LocalizedMessage& label, std::uint8_t role, std::uint8_t tag) {
     dialog.choices.push_back(DialogChoice{resolve(label), role, tag});
@@ -73,13 +73,13 @@ vuro::Task<std::optional<std::uint8_t>> view_choice_dialog_ask(ChoiceDialog dial
 }
 
 ChoiceDialog view_clear_history_dialog() {
-    ChoiceDialog dialog = view_choice_dialog_new(key("clear_history_prompt"));
-    dialog = view_choice_dialog_message(std::move(dialog), key("clear_history_message"));
-    dialog = view_choice_dialog_choice(std::move(dialog), key("clear_last_hour"), 0);
-    dialog = view_choice_dialog_choice(std::move(dialog), key("clear_today"), 1);
-    dialog = view_choice_dialog_choice(std::move(dialog), key("clear_two_days"), 2);
-    dialog = view_choice_dialog_destructive(std::move(dialog), key("clear_all_history"), 3);
-    return view_choice_dialog_cancel(std::move(dialog), key("cancel"));
+    ChoiceDialog dialog = view_choice_dialog_new(localized("clear_history_prompt"));
+    dialog = view_choice_dialog_message(std::move(dialog), localized("clear_history_message"));
+    dialog = view_choice_dialog_choice(std::move(dialog), localized("clear_last_hour"), 0);
+    dialog = view_choice_dialog_choice(std::move(dialog), localized("clear_today"), 1);
+    dialog = view_choice_dialog_choice(std::move(dialog), localized("clear_two_days"), 2);
+    dialog = view_choice_dialog_destructive(std::move(dialog), localized("clear_all_history"), 3);
+    return view_choice_dialog_cancel(std::move(dialog), localized("cancel"));
 }
 
 }  // namespace pellix

@@ -6,7 +6,7 @@
 namespace pellix {
 namespace {
 
-const vuro::ElementIdDeclaration kAll[] = {
+const vuro::ElementIdDeclaration kChromeIds[] = {
     kFindBarId, kFindFieldId, kFindCountId, kFindPreviousId, kFindNextId, kFindDoneId,
     kErrorPageId, kErrorTitleId, kErrorMessageId, kErrorVisitAnywayId, kErrorRetryId,
     kSignInPageId, kSignInMessageId, kSignInFailedId, kSignInUserId, kSignInPasswordId, kSignInCancelId,
@@ -31,10 +31,10 @@ const vuro::ElementIdDeclaration kAll[] = {
 
 }  // namespace
 
-std::span<const vuro::ElementIdDeclaration> chrome_element_ids() { return kAll; }
+std::span<const vuro::ElementIdDeclaration> chrome_element_ids() { return kChromeIds; }
 
 void chrome_register_element_ids() {
-    vuro::tree_register_element_id_declarations(kAll);
+    vuro::tree_register_element_id_declarations(kChromeIds);
     vuro::tree_register_element_id_declarations(library_element_ids());
 }
 

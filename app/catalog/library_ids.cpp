@@ -3,7 +3,7 @@
 namespace pellix {
 namespace {
 
-const vuro::ElementIdDeclaration kAll[] = {
+const vuro::ElementIdDeclaration kLibraryIds[] = {
     kLibraryPageId,   kLibraryPaneId,    kLibrarySearchId,  kLibraryDoneId,    kLibraryEditId,
     kClearHistoryId,  kClearDownloadsId, kHistoryListId,    kBookmarksListId,  kDownloadsListId,
     kHistoryEmptyId,  kBookmarksEmptyId, kDownloadsEmptyId, kHistoryRowId,     kBookmarkRowId,
@@ -12,6 +12,6 @@ const vuro::ElementIdDeclaration kAll[] = {
 
 }  // namespace
 
-std::span<const vuro::ElementIdDeclaration> library_element_ids() { return kAll; }
+std::span<const vuro::ElementIdDeclaration> library_element_ids() { return kLibraryIds; }
 
 }  // namespace pellix

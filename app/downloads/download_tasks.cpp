@@ -17,7 +17,7 @@ namespace {
 
 namespace wv = vuro::webview;
 
-DownloadReport report_of(const wv::DownloadNotice& notice) {
+DownloadReport download_report_of(const wv::DownloadNotice& notice) {
     switch (notice.phase) {
         case wv::DownloadPhase::Done: return DownloadFinished{notice.path};
         case wv::DownloadPhase::Failed: return DownloadFailedReport{notice.text};
@@ -28,7 +28,7 @@ DownloadReport report_of(const wv::DownloadNotice& notice) {
     return DownloadProgress{notice.received, total};
 }
 
-void fail(wv::PromptResponder responder, std::uint64_t id, std::string_view reason) {
+void refuse_download(wv::PromptResponder responder, std::uint64_t id, std::string_view reason) {
     signal_update_download_by_id(library_downloads(), static_cast<std::int64_t>(id), reason);
     std::move(responder).dismiss();
 }
@@ -68,9 +68,9 @@ void download_save_to_folder(wv::PromptResponder responder, const std::optional<
                              std::string_view name, std::uint64_t id) {
     std::error_code error;
     if (!folder || (std::filesystem::create_directories(*folder, error), error))
-        return fail(std::move(responder), id, kNoDownloadsFolder);
+        return refuse_download(std::move(responder), id, kNoDownloadsFolder);
     const auto path = wv::webview_unique_download_path(*folder, wv::webview_clean_file_name(name, "download"));
-    if (!path) return fail(std::move(responder), id, download_save_failure(*folder, path.error()));
+    if (!path) return refuse_download(std::move(responder), id, download_save_failure(*folder, path.error()));
     download_accept_to_path(std::move(responder), *path, id);
 }
 
@@ -79,10 +79,10 @@ void download_save_to_downloads_folder(wv::PromptResponder responder, std::strin
 }
 
 void download_accept_to_path(wv::PromptResponder responder, const std::filesystem::path& path, std::uint64_t id) {
-    wv::webview_register_download(responder.id(), id,
-                                  wv::DownloadReportHandler([](std::uint64_t download, const wv::DownloadNotice& notice) {
-                                      download_report_handler(static_cast<std::int64_t>(download), report_of(notice));
-                                  }));
+    wv::webview_register_download(
+        responder.id(), id, wv::DownloadReportHandler([](std::uint64_t download, const wv::DownloadNotice& notice) {
+            download_report_handler(static_cast<std::int64_t>(download), download_report_of(notice));
+        }));
     wv::PromptAnswer answer;
     answer.ok = true;
     answer.paths.push_back(path.string());

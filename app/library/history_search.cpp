@@ -7,7 +7,7 @@
 namespace pellix {
 namespace {
 
-std::string_view row_text(const HistoryIndexData& index, std::uint32_t row) {
+std::string_view indexed_text(const HistoryIndexData& index, std::uint32_t row) {
     return std::string_view(index.folded).substr(index.starts[row], index.starts[row + 1] - index.starts[row]);
 }
 
@@ -34,7 +34,7 @@ std::vector<std::uint32_t> scan_rows(const HistoryIndexData& index, const std::v
                                      std::string_view query) {
     std::vector<std::uint32_t> found;
     for (std::uint32_t row : rows)
-        if (row_text(index, row).find(query) != std::string_view::npos) found.push_back(row);
+        if (indexed_text(index, row).find(query) != std::string_view::npos) found.push_back(row);
     return found;
 }
 
@@ -81,7 +81,7 @@ HistoryIndex library_history_index_touch(const HistoryIndexData& index, const st
             next->entries.push_back(*row);
         }
         next->starts.push_back(static_cast<std::uint32_t>(next->folded.size()));
-        next->folded.append(row_text(index, i));
+        next->folded.append(indexed_text(index, i));
         next->entries.push_back(entry);
     }
     for (; row != rows.end(); ++row) {

@@ -7,7 +7,7 @@
 
 namespace pellix {
 
-namespace vp = vuro::persist;
+namespace db = vuro::persist;
 using vuro::SqlValue;
 
 namespace {
@@ -79,9 +79,9 @@ CREATE TRIGGER history_ranked_update AFTER UPDATE OF id, url, title, visits, typ
 END;
 )sql";
 
-vp::DbResult<std::size_t> parts_present(vp::ConnectionBackend& connection) {
+db::DbResult<std::size_t> parts_present(db::ConnectionBackend& connection) {
     std::size_t present = 0;
-    auto counted = connection.query("SELECT name FROM sqlite_master", {}, [&](const vp::SqlRow& row) {
+    auto counted = connection.query("SELECT name FROM sqlite_master", {}, [&](const db::SqlRow& row) {
         const SqlValue name = row.get(0);
         if (const auto* text = std::get_if<std::string>(&name.value))
             present += std::ranges::find(kParts, std::string_view(*text)) != kParts.end() ? 1 : 0;
@@ -90,7 +90,7 @@ vp::DbResult<std::size_t> parts_present(vp::ConnectionBackend& connection) {
     return present;
 }
 
-vp::DbStatus ensure_parts(vp::ConnectionBackend& connection) {
+db::DbStatus ensure_parts(db::ConnectionBackend& connection) {
     auto present = parts_present(connection);
     if (!present) return std::unexpected(std::move(present.error()));
     if (*present == kParts.size()) return {};
@@ -135,7 +135,7 @@ std::string all_trigrams(const std::vector<std::string_view>& chars) {
 }
 
 // An entry that holds a short text has a trigram that starts with it.
-vp::DbResult<std::string> any_term_starting(vp::ConnectionBackend& connection, std::string_view folded) {
+db::DbResult<std::string> any_term_starting(db::ConnectionBackend& connection, std::string_view folded) {
     // Terms compare by bytes, so those that start with the text lie below
     // the text with its last byte raised (no byte of UTF-8 is 0xFF).
     std::string end(folded);
@@ -143,7 +143,7 @@ vp::DbResult<std::string> any_term_starting(vp::ConnectionBackend& connection, s
     std::string match;
     auto listed = connection.query("SELECT term FROM history_text_terms WHERE term >= ? AND term < ?",
                                    std::vector{SqlValue::text(std::string(folded)), SqlValue::text(std::move(end))},
-                                   [&](const vp::SqlRow& row) {
+                                   [&](const db::SqlRow& row) {
                                        const SqlValue term = row.get(0);
                                        const auto* text = std::get_if<std::string>(&term.value);
                                        if (text == nullptr || !text->starts_with(folded)) return;
@@ -156,8 +156,8 @@ vp::DbResult<std::string> any_term_starting(vp::ConnectionBackend& connection, s
 
 }  // namespace
 
-vp::DbStatus history_text_index_ensure(vp::ModelContainer& container) {
-    return vp::with_connection(container, [](vp::ConnectionBackend& connection) -> vp::DbStatus {
+db::DbStatus history_text_index_ensure(db::ModelContainer& container) {
+    return db::with_connection(container, [](db::ConnectionBackend& connection) -> db::DbStatus {
         if (auto begun = connection.begin(); !begun) return begun;
         if (auto made = ensure_parts(connection); !made) {
             (void)connection.rollback();
@@ -167,16 +167,16 @@ vp::DbStatus history_text_index_ensure(vp::ModelContainer& container) {
     });
 }
 
-vp::DbStatus history_text_index_ensure_within(vp::ModelContainer& container) {
-    return vp::with_connection(container, [](vp::ConnectionBackend& connection) { return ensure_parts(connection); });
+db::DbStatus history_text_index_ensure_within(db::ModelContainer& container) {
+    return db::with_connection(container, [](db::ConnectionBackend& connection) { return ensure_parts(connection); });
 }
 
-vp::DbResult<std::optional<std::string>> history_text_match(vp::ModelContainer& container, std::string_view folded) {
+db::DbResult<std::optional<std::string>> history_text_match(db::ModelContainer& container, std::string_view folded) {
     const std::vector<std::string_view> chars = characters(folded);
     if (chars.empty()) return std::optional<std::string>();
     if (chars.size() >= 3) return std::optional<std::string>(all_trigrams(chars));
-    auto match = vp::with_connection(
-        container, [&](vp::ConnectionBackend& connection) { return any_term_starting(connection, folded); });
+    auto match = db::with_connection(
+        container, [&](db::ConnectionBackend& connection) { return any_term_starting(connection, folded); });
     if (!match) return std::unexpected(std::move(match.error()));
     if (match->empty()) return std::optional<std::string>();
     return std::optional<std::string>(std::move(*match));

@@ -18,7 +18,7 @@
 
 namespace pellix {
 
-namespace vp = vuro::persist;
+namespace db = vuro::persist;
 using vuro::SqlValue;
 
 namespace {
@@ -43,26 +43,26 @@ std::string_view strip_repeated(std::string_view text, std::string_view prefix) 
 
 template <class M>
 DbResult<std::vector<M>> sql_records(ModelContainer& container, std::string sql, std::vector<SqlValue> params) {
-    auto query = vp::sql_live_query<M>(container, std::move(sql), std::move(params),
+    auto query = db::sql_live_query<M>(container, std::move(sql), std::move(params),
                                        {std::string(vuro::ModelTraits<M>::table)});
-    return vp::live_query_records<M>(container, *query);
+    return db::live_query_records<M>(container, *query);
 }
 
 template <class M>
-DbResult<std::vector<M>> spec_records(ModelContainer& container, vp::QuerySpec spec) {
-    auto query = vp::live_query<M>(container, std::move(spec));
-    return vp::live_query_records<M>(container, *query);
+DbResult<std::vector<M>> spec_records(ModelContainer& container, db::QuerySpec spec) {
+    auto query = db::live_query<M>(container, std::move(spec));
+    return db::live_query_records<M>(container, *query);
 }
 
 std::vector<SqlValue> twice(std::string_view text) { return {SqlValue::text(std::string(text)), SqlValue::text(std::string(text))}; }
 
-std::int64_t integer_at(const vp::SqlRow& row, std::size_t column) {
+std::int64_t integer_at(const db::SqlRow& row, std::size_t column) {
     const SqlValue value = row.get(column);
     const auto* number = std::get_if<std::int64_t>(&value.value);
     return number == nullptr ? 0 : *number;
 }
 
-std::string text_at(const vp::SqlRow& row, std::size_t column) {
+std::string text_at(const db::SqlRow& row, std::size_t column) {
     SqlValue value = row.get(column);
     auto* text = std::get_if<std::string>(&value.value);
     return text == nullptr ? std::string() : std::move(*text);
@@ -77,11 +77,11 @@ constexpr std::string_view kHistoryColumns = "h.id, h.url, h.title, h.visits, h.
 DbResult<std::vector<HistoryEntry>> read_history(ModelContainer& container, std::string_view sql,
                                                  std::span<const SqlValue> params) {
     if (container.pending.borrow()->has_work()) {
-        if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(flushed.error());
+        if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(flushed.error());
     }
-    return vp::with_connection(container, [&](vp::ConnectionBackend& connection) -> DbResult<std::vector<HistoryEntry>> {
+    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::vector<HistoryEntry>> {
         std::vector<HistoryEntry> entries;
-        auto read = connection.query(sql, params, [&](const vp::SqlRow& row) {
+        auto read = connection.query(sql, params, [&](const db::SqlRow& row) {
             entries.push_back({static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
                                integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)});
         });
@@ -92,10 +92,10 @@ DbResult<std::vector<HistoryEntry>> read_history(ModelContainer& container, std:
 
 template <class M>
 DbResult<std::uint64_t> next_id(ModelContainer& container) {
-    auto query = vp::sql_live_query<M>(
+    auto query = db::sql_live_query<M>(
         container, fmt::format("SELECT id FROM {} ORDER BY id DESC LIMIT 1", vuro::ModelTraits<M>::table), {},
         {std::string(vuro::ModelTraits<M>::table)});
-    auto ids = vp::live_query_ids(container, *query);
+    auto ids = db::live_query_ids(container, *query);
     if (!ids) return std::unexpected(std::move(ids.error()));
     return ids->empty() ? 1 : ids->front() + 1;
 }
@@ -130,12 +130,12 @@ struct RankKey {
 // The place of the entry that many entries rank before; none in a shorter
 // history.
 DbResult<std::optional<RankKey>> ranked_key_after(ModelContainer& container, std::uint64_t entries) {
-    return vp::with_connection(container, [&](vp::ConnectionBackend& connection) -> DbResult<std::optional<RankKey>> {
+    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::optional<RankKey>> {
         std::optional<RankKey> key;
         auto read = connection.query(
             fmt::format("SELECT score, last_visit, negated_id FROM history_ranked AS r ORDER BY {} LIMIT 1 OFFSET {}",
                         kRankedOrder, entries),
-            {}, [&](const vp::SqlRow& row) { key = RankKey{integer_at(row, 0), integer_at(row, 1), integer_at(row, 2)}; });
+            {}, [&](const db::SqlRow& row) { key = RankKey{integer_at(row, 0), integer_at(row, 1), integer_at(row, 2)}; });
         if (!read) return std::unexpected(std::move(read.error()));
         return key;
     });
@@ -170,8 +170,8 @@ DbResult<std::vector<HistoryEntry>> search_ranked(ModelContainer& container, con
 bool read_on_in_order(ModelContainer& container, std::size_t window_matches, std::uint64_t limit) {
     if (window_matches == 0) return false;
     std::uint64_t entries = 0;
-    vp::with_connection(container, [&](vp::ConnectionBackend& connection) {
-        (void)connection.query("SELECT max(id) FROM history", {}, [&](const vp::SqlRow& row) {
+    db::with_connection(container, [&](db::ConnectionBackend& connection) {
+        (void)connection.query("SELECT max(id) FROM history", {}, [&](const db::SqlRow& row) {
             const SqlValue last = row.get(0);
             if (const auto* id = std::get_if<std::int64_t>(&last.value)) entries = static_cast<std::uint64_t>(*id);
         });
@@ -273,7 +273,7 @@ DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std:
 }
 
 DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container, std::uint64_t limit) {
-    vp::QuerySpec spec;
+    db::QuerySpec spec;
     spec.orderings.push_back({"last_visit", false});
     spec.limit = limit;
     auto history = spec_records<HistoryEntry>(container, std::move(spec));
@@ -297,14 +297,14 @@ DbResult<std::vector<HistoryEntry>> library_history_page(ModelContainer& contain
 }
 
 DbResult<std::vector<Bookmark>> library_bookmarks_by_position(ModelContainer& container) {
-    vp::QuerySpec spec;
+    db::QuerySpec spec;
     spec.orderings.push_back({"position", true});
     return spec_records<Bookmark>(container, std::move(spec));
 }
 
 DbResult<std::optional<HistoryEntry>> library_history_find_url(ModelContainer& container, std::string_view url) {
-    vp::QuerySpec spec = vp::query_spec_add_filter(
-        {}, vp::FilterExpr{vp::filter::Comparison{vp::Compare::Eq, SqlValue::text(std::string(url)), "url"}});
+    db::QuerySpec spec = db::query_spec_add_filter(
+        {}, db::FilterExpr{db::filter::Comparison{db::Compare::Eq, SqlValue::text(std::string(url)), "url"}});
     spec.limit = 1;
     auto found = spec_records<HistoryEntry>(container, std::move(spec));
     if (!found) return std::unexpected(std::move(found.error()));
@@ -332,12 +332,12 @@ DbResult<std::uint64_t> library_record_visit(ModelContainer& container, std::str
         if (!next) return std::unexpected(std::move(next.error()));
         id = *next;
         HistoryEntry entry{id, std::string(url), std::string(title.value_or("")), 1, typed ? 1 : 0, now, now};
-        vuro::store_insert(vp::persist_container_model_store<HistoryEntry>(container), "create",
+        vuro::store_insert(db::persist_container_model_store<HistoryEntry>(container), "create",
                            vuro::ChangeKind::Insert, id, std::move(entry));
     } else {
         const HistoryEntry& entry = **found;
         id = entry.id;
-        auto record = vp::record_ref<HistoryEntry>(container, id);
+        auto record = db::record_ref<HistoryEntry>(container, id);
         if (!record) return std::unexpected(std::move(record.error()));
         if (*record) {
             set_field(**record, "visits", &HistoryEntry::visits, entry.visits + 1);
@@ -346,7 +346,7 @@ DbResult<std::uint64_t> library_record_visit(ModelContainer& container, std::str
             if (title && *title != entry.title) set_field(**record, "title", &HistoryEntry::title, std::string(*title));
         }
     }
-    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
     return id;
 }
 
@@ -356,11 +356,11 @@ DbStatus library_update_title(ModelContainer& container, std::string_view url, s
     auto found = library_history_find_url(container, url);
     if (!found) return std::unexpected(std::move(found.error()));
     if (*found && (*found)->title != trimmed) {
-        auto record = vp::record_ref<HistoryEntry>(container, (*found)->id);
+        auto record = db::record_ref<HistoryEntry>(container, (*found)->id);
         if (!record) return std::unexpected(std::move(record.error()));
         if (*record) set_field(**record, "title", &HistoryEntry::title, std::string(trimmed));
     }
-    return vp::persist_container_flush(container);
+    return db::persist_container_flush(container);
 }
 
 DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
@@ -374,9 +374,9 @@ DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::str
     if (!id) return std::unexpected(std::move(id.error()));
     const std::int64_t position = bookmarks->empty() ? 0 : bookmarks->back().position + 1;
     Bookmark bookmark{*id, std::string(url), std::string(vuro::trim_white_space(title)), position, added};
-    vuro::store_insert(vp::persist_container_model_store<Bookmark>(container), "create", vuro::ChangeKind::Insert, *id,
+    vuro::store_insert(db::persist_container_model_store<Bookmark>(container), "create", vuro::ChangeKind::Insert, *id,
                        std::move(bookmark));
-    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
     return *id;
 }
 
@@ -384,9 +384,9 @@ DbStatus library_clear_bookmarks(ModelContainer& container) {
     auto bookmarks = library_bookmarks_by_position(container);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
     for (const Bookmark& bookmark : *bookmarks) {
-        if (auto deleted = vp::persist_delete<Bookmark>(container, bookmark.id); !deleted) return deleted;
+        if (auto deleted = db::persist_delete<Bookmark>(container, bookmark.id); !deleted) return deleted;
     }
-    return vp::persist_container_flush(container);
+    return db::persist_container_flush(container);
 }
 
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target) {
@@ -402,27 +402,27 @@ DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std:
         const Bookmark& entry = (*bookmarks)[i];
         const auto position = static_cast<std::int64_t>(i);
         if (entry.position == position) continue;
-        auto record = vp::record_ref<Bookmark>(container, entry.id);
+        auto record = db::record_ref<Bookmark>(container, entry.id);
         if (!record) return std::unexpected(std::move(record.error()));
         if (*record) set_field(**record, "position", &Bookmark::position, position);
     }
-    return vp::persist_container_flush(container);
+    return db::persist_container_flush(container);
 }
 
 DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, std::optional<std::int64_t> cutoff) {
-    vp::QuerySpec spec;
+    db::QuerySpec spec;
     if (cutoff) {
-        spec = vp::query_spec_add_filter(
-            {}, vp::FilterExpr{vp::filter::Comparison{vp::Compare::Ge, SqlValue::integer(*cutoff), "last_visit"}});
+        spec = db::query_spec_add_filter(
+            {}, db::FilterExpr{db::filter::Comparison{db::Compare::Ge, SqlValue::integer(*cutoff), "last_visit"}});
     }
-    auto query = vp::live_query<HistoryEntry>(container, std::move(spec));
-    auto ids = vp::live_query_ids(container, *query);
+    auto query = db::live_query<HistoryEntry>(container, std::move(spec));
+    auto ids = db::live_query_ids(container, *query);
     if (!ids) return std::unexpected(std::move(ids.error()));
     for (vuro::RecordKey id : *ids) {
-        if (auto deleted = vp::persist_delete<HistoryEntry>(container, id); !deleted)
+        if (auto deleted = db::persist_delete<HistoryEntry>(container, id); !deleted)
             return std::unexpected(std::move(deleted.error()));
     }
-    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
     return ids->size();
 }
 
@@ -435,25 +435,25 @@ DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_vi
         if (!added) return std::unexpected(std::move(added.error()));
         return true;
     }
-    if (auto deleted = vp::persist_delete<Bookmark>(container, (*found)->id); !deleted) {
+    if (auto deleted = db::persist_delete<Bookmark>(container, (*found)->id); !deleted) {
         return std::unexpected(std::move(deleted.error()));
     }
-    if (auto flushed = vp::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
     return false;
 }
 
 DbStatus library_history_delete(ModelContainer& container, const std::vector<std::uint64_t>& ids) {
     for (std::uint64_t id : ids) {
-        if (auto deleted = vp::persist_delete<HistoryEntry>(container, id); !deleted)
+        if (auto deleted = db::persist_delete<HistoryEntry>(container, id); !deleted)
             return std::unexpected(std::move(deleted.error()));
     }
-    return vp::persist_container_flush(container);
+    return db::persist_container_flush(container);
 }
 
 DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id) {
-    if (auto deleted = vp::persist_delete<Bookmark>(container, id); !deleted)
+    if (auto deleted = db::persist_delete<Bookmark>(container, id); !deleted)
         return std::unexpected(std::move(deleted.error()));
-    return vp::persist_container_flush(container);
+    return db::persist_container_flush(container);
 }
 
 std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows) {

@@ -18,7 +18,7 @@
 
 namespace pellix {
 
-namespace vp = vuro::persist;
+namespace db = vuro::persist;
 
 namespace {
 
@@ -29,29 +29,29 @@ constexpr std::uint32_t kBusyTimeoutMs = 5000;
 // instead of one read call per page, and 16 MiB of pages stay cached.
 constexpr std::string_view kLibraryPragmas = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;";
 
-vp::DbResult<vuro::Rc<vp::ModelContainer>> container_open(LibraryLocation location) {
-    vp::ConnectionOptions options;
+db::DbResult<vuro::Rc<db::ModelContainer>> container_open(LibraryLocation location) {
+    db::ConnectionOptions options;
     options.path = std::move(location);
     options.busy_timeout_ms = kBusyTimeoutMs;
     options.wal = true;
     options.foreign_keys = true;
-    options.on_open = vuro::SharedFn<void(vp::ConnectionBackend&)>([](vp::ConnectionBackend& connection) {
+    options.on_open = vuro::SharedFn<void(db::ConnectionBackend&)>([](db::ConnectionBackend& connection) {
         (void)connection.execute_batch(kLibraryPragmas);
     });
-    vp::StoreSchema schema = vp::persist_schema_add_model<Bookmark>(vp::persist_schema_add_model<HistoryEntry>({}));
-    auto container = vp::store_container_open(std::move(options), std::move(schema), {});
+    db::StoreSchema schema = db::persist_schema_add_model<Bookmark>(db::persist_schema_add_model<HistoryEntry>({}));
+    auto container = db::store_container_open(std::move(options), std::move(schema), {});
     if (!container) return container;
-    vp::set_row_cache_limit(**container, kLibraryRowCacheLimit);
+    db::set_row_cache_limit(**container, kLibraryRowCacheLimit);
     return container;
 }
 
-vp::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
-    return LibraryWorker::start({}, [location = std::move(location)]() -> vp::DbResult<vuro::Rc<vp::ModelContainer>> {
+db::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
+    return LibraryWorker::start({}, [location = std::move(location)]() -> db::DbResult<vuro::Rc<db::ModelContainer>> {
         if (location) {
             const std::filesystem::path folder = location->parent_path();
             std::error_code error;
             std::filesystem::create_directories(folder, error);
-            if (error) return vp::db_fail(vp::DbErrorKind::Driver, fmt::format("creating {}: {}", folder.string(), error.message()));
+            if (error) return db::db_fail(db::DbErrorKind::Driver, fmt::format("creating {}: {}", folder.string(), error.message()));
         }
         return container_open(location);
     });
@@ -61,7 +61,7 @@ vp::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
 // open, so that neither the opening nor the first page waits for it; searches
 // read every entry until then. A failure rolls the whole step back.
 void index_when_open(const LibraryWorker& worker) {
-    (void)worker.submit_edit<bool>(false, [](vp::ModelContainer& container) -> vp::DbResult<bool> {
+    (void)worker.submit_edit<bool>(false, [](db::ModelContainer& container) -> db::DbResult<bool> {
         auto indexed = history_text_index_ensure_within(container);
         if (indexed) return true;
         vuro::log_warn(kLibraryLogTarget, "the history text index could not be made: {}", indexed.error().display());
@@ -72,10 +72,10 @@ void index_when_open(const LibraryWorker& worker) {
 // SQLite's own words for a file whose content it cannot use. Other
 // failures (a locked file, a missing permission, a newer schema) say
 // nothing about the file's content, which is then left alone.
-bool is_damaged_database(const vp::DbError& error) {
+bool is_damaged_database(const db::DbError& error) {
     static constexpr std::string_view kDamage[] = {"file is not a database", "database disk image is malformed",
                                                    "malformed database schema"};
-    return error.kind == vp::DbErrorKind::Driver &&
+    return error.kind == db::DbErrorKind::Driver &&
            std::ranges::any_of(kDamage, [&](std::string_view words) { return error.message.contains(words); });
 }
 
@@ -86,7 +86,7 @@ std::filesystem::path with_suffix(std::filesystem::path path, std::string_view s
 
 }  // namespace
 
-vp::DbResult<vuro::Rc<vp::ModelContainer>> library_container_open(LibraryLocation location) {
+db::DbResult<vuro::Rc<db::ModelContainer>> library_container_open(LibraryLocation location) {
     auto container = container_open(std::move(location));
     if (!container) return container;
     // Without its index the search still finds the same rows, only slower.
@@ -142,7 +142,7 @@ LibraryWorker LibraryStore::open() {
 // The log goes with the file: replayed into a new library it would bring
 // back pages of the damaged one. The shared-memory index is rebuilt from
 // the log whenever it is missing.
-bool LibraryStore::set_aside_damaged(const std::filesystem::path& file, const vp::DbError& error) {
+bool LibraryStore::set_aside_damaged(const std::filesystem::path& file, const db::DbError& error) {
     vuro::log_warn(kLibraryLogTarget, "the library is damaged ({}); it is moved aside", error.display());
     const auto moved = vuro::move_aside(file);
     if (!moved) return false;

@@ -30,7 +30,6 @@ namespace {
 namespace vp = vuro::pieces;
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t kCloseSymbol = 44;
 
 // Lower-case extensions the desktop would run, install or interpret.
 constexpr std::array<std::string_view, 31> kExecutableExtensions = {
@@ -53,20 +52,18 @@ void edit_and_store(auto edit) {
     library_downloads_save(list.get_untracked());
 }
 
-vp::LabelPiece row_label(vp::PieceText text, std::uint8_t style) { return chrome_label(std::move(text), style); }
-
 vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell) {
     const vuro::Signal<Download> item = cell.item;
     const std::string key = id_text(item.get_untracked().id);
 
     vp::BoxedPieces info;
-    info.push_back(vp::box_piece(vp::decorate(row_label(vp::PieceText::computed([item] {
+    info.push_back(vp::box_piece(vp::decorate(chrome_label(vp::PieceText::computed([item] {
                                                             return item.with([](const Download& d) { return d.name; });
                                                         }),
                                                         6))
                                      .id(vuro::tree_element_id_keyed_str(kDownloadNameId, key))));
     info.push_back(vp::box_piece(
-        vp::decorate(row_label(vp::PieceText::computed([item] { return item.with(download_status_text); }), 9))
+        vp::decorate(chrome_label(vp::PieceText::computed([item] { return item.with(download_status_text); }), 9))
             .id(vuro::tree_element_id_keyed_str(kDownloadStatusId, key))));
     info.push_back(vp::box_piece(vp::dynamic_container(
         [item] { return item.with(download_is_running_with_total); },

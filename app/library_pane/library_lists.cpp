@@ -32,9 +32,7 @@ namespace vp = vuro::pieces;
 
 constexpr std::uint8_t kSwipeActionsCapability = 22;
 constexpr std::uint8_t kFullSwipeActions = 2;
-constexpr std::uint8_t kCloseSymbol = 44;
 constexpr std::uint8_t kDeleteSymbol = 2;
-constexpr std::uint8_t kCentre = 4;
 
 using HistoryCell = vp::CellSignals<HistoryRow, std::uint64_t>;
 using BookmarkCell = vp::CellSignals<Bookmark, std::uint64_t>;

@@ -31,7 +31,7 @@ vp::PickerPiece section_picker(const LibraryPane& pane) {
     return picker;
 }
 
-vp::BoxedPiece shown_while(vuro::SharedFn<bool()> condition, vp::ContentFn content) {
+vp::BoxedPiece piece_shown_while(vuro::SharedFn<bool()> condition, vp::ContentFn content) {
     return vp::box_piece(vp::DynamicContainerPiece{std::move(condition), std::move(content), std::nullopt});
 }
 
@@ -45,12 +45,12 @@ vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
                                       .fill(vp::FillAxis::Horizontal)
                                       .id(kLibraryPaneId)));
     items.push_back(
-        shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }), vp::content_fn([browser] {
+        piece_shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }), vp::content_fn([browser] {
                         return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),
                                                           view_command_clear_history_prompt(browser)))
                             .id(kClearHistoryId);
                     })));
-    items.push_back(shown_while(
+    items.push_back(piece_shown_while(
         vuro::SharedFn<bool()>([pane] { return view_pane_shows_downloads(pane); }), vp::content_fn([] {
             return vp::decorate(chrome_button(chrome_piece_text("clear_downloads"),
                                               vuro::SharedFn<void()>([] { downloads_clear(); }), 0, std::nullopt,

@@ -48,7 +48,7 @@ private:
     std::vector<const JsonValue*> values_;
 };
 
-ReadResult<std::string> text_field(const JsonValue* value, std::string fallback = {}) {
+ReadResult<std::string> string_field(const JsonValue* value, std::string fallback = {}) {
     if (value == nullptr) return fallback;
     if (!value->is_string()) return fail("expected a string");
     return value->as_string();
@@ -93,9 +93,9 @@ ReadResult<Download> download_from(const JsonValue& value) {
     if ((*fields)[6] == nullptr) return fail("missing field `state`");
     Download download;
     auto id = signed_field((*fields)[0]);
-    auto name = text_field((*fields)[1]);
-    auto url = text_field((*fields)[2]);
-    auto location = text_field((*fields)[3]);
+    auto name = string_field((*fields)[1]);
+    auto url = string_field((*fields)[2]);
+    auto location = string_field((*fields)[3]);
     auto received = unsigned_field((*fields)[4]);
     auto state = state_field((*fields)[6]);
     if (!id) return std::unexpected(id.error());
@@ -211,8 +211,8 @@ ReadResult<NavigationState> library_navigation_state_from_json(std::string_view 
     static constexpr std::string_view kNames[] = {"url", "title", "can_go_back", "can_go_forward", "loading"};
     auto fields = FieldReader::open(*value, kNames, 5);
     if (!fields) return std::unexpected(fields.error());
-    auto url = text_field((*fields)[0]);
-    auto title = text_field((*fields)[1]);
+    auto url = string_field((*fields)[0]);
+    auto title = string_field((*fields)[1]);
     auto back = bool_field((*fields)[2]);
     auto forward = bool_field((*fields)[3]);
     auto loading = bool_field((*fields)[4]);

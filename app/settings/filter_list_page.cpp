@@ -44,7 +44,7 @@ vp::LabelPiece caption(vp::PieceText text) {
     return label;
 }
 
-vp::BoxedPiece section(std::string_view title_key, double spacing, vp::BoxedPieces rows) {
+vp::BoxedPiece list_section(std::string_view title_key, double spacing, vp::BoxedPieces rows) {
     vp::BoxedPieces parts;
     parts.push_back(vp::box_piece(chrome_label(chrome_piece_text(title_key), kSectionStyle)));
     for (auto& row : rows) parts.push_back(std::move(row));
@@ -56,7 +56,7 @@ vp::BoxedPiece catalog_section(std::string_view title_key, bool regional, const 
     for (Source& source : library_filter_list_rows(adblock_catalog(), regional)) {
         rows.push_back(library_filter_list_row(std::move(source), false, blocker));
     }
-    return section(title_key, 8, std::move(rows));
+    return list_section(title_key, 8, std::move(rows));
 }
 
 vp::PieceMenuItems preset_menu() {
@@ -106,7 +106,7 @@ vp::BoxedPiece added_section(const std::optional<Blocker>& blocker) {
     parts.push_back(vp::box_piece(
         vp::decorate(caption(vp::PieceText::computed([] { return library_add_list_status_text(); })))
             .id(kAddListStatusId)));
-    return section("blocking_lists_added", 6, std::move(parts));
+    return list_section("blocking_lists_added", 6, std::move(parts));
 }
 
 vp::BoxedPiece option_row(std::string_view title_key, std::string_view caption_key, BlockingFlag flag,
@@ -183,7 +183,7 @@ vp::BoxedPiece library_blocking_settings(std::optional<Blocker> blocker) {
                                  BlockingFlag::DocumentBlocking, kDocumentBlockingId));
     options.push_back(option_row("blocking_same_site", "blocking_same_site_caption", BlockingFlag::SameSiteBlocking,
                                  kSameSiteBlockingId));
-    parts.push_back(section("blocking_options", 8, std::move(options)));
+    parts.push_back(list_section("blocking_options", 8, std::move(options)));
     auto column = vp::decorate(vp::VerticalStack<>{std::move(parts), 16, vuro::StackAlignment::Start})
                       .padding_all(16)
                       .fill(vp::FillAxis::Horizontal);

@@ -93,7 +93,7 @@ vs::SettingsRow number_picker(const vuro::PrefKey<std::int64_t>& key, std::strin
     return row;
 }
 
-vs::SettingsRow text_field(const vuro::PrefKey<std::string>& key, std::string_view title, PieceText placeholder) {
+vs::SettingsRow text_row(const vuro::PrefKey<std::string>& key, std::string_view title, PieceText placeholder) {
     vs::SettingsRow row = vs::pref_text_row(key, message(title));
     std::get<vs::SettingsTextField>(row.kind).placeholder = std::move(placeholder);
     return row;
@@ -107,7 +107,7 @@ vs::SettingsRow with_caption(vs::SettingsRow row, std::string_view caption) {
     return std::move(row).with_subtitle(live(caption));
 }
 
-vs::SettingsRow shown_while(vs::SettingsRow row, const vuro::PrefKey<std::string>& key, std::string_view value) {
+vs::SettingsRow row_shown_while(vs::SettingsRow row, const vuro::PrefKey<std::string>& key, std::string_view value) {
     return std::move(row).with_visible(
         vuro::SharedFn<bool()>([&key, value] { return vuro::prefs_string_signal(key).get() == value; }));
 }
@@ -151,7 +151,7 @@ std::vector<std::pair<std::int64_t, std::string>> zoom_choices() {
     return choices;
 }
 
-vs::SettingsSection section(std::string id, std::string_view title, std::string symbol) {
+vs::SettingsSection settings_section(std::string id, std::string_view title, std::string symbol) {
     vs::SettingsSection made;
     made.id = std::move(id);
     made.title = live(title);
@@ -167,11 +167,11 @@ vs::SettingsGroup group(std::optional<std::string_view> header, std::vector<vs::
 }
 
 vs::SettingsSection search_section() {
-    vs::SettingsSection made = section("search", "settings_search", "search");
+    vs::SettingsSection made = settings_section("search", "settings_search", "search");
     made.groups.push_back(group(
         std::nullopt,
         {text_picker(kPrefSearchEngine, "search_engine", engine_choices()),
-         shown_while(with_caption(text_field(kPrefSearchCustom, "search_custom_template", live("search_custom_placeholder")),
+         row_shown_while(with_caption(text_row(kPrefSearchCustom, "search_custom_template", live("search_custom_placeholder")),
                                   "search_custom_caption"),
                      kPrefSearchEngine, "custom"),
          with_caption(toggle(kPrefSearchSuggestions, "search_suggestions"), "search_suggestions_caption"),
@@ -180,8 +180,8 @@ vs::SettingsSection search_section() {
 }
 
 vs::SettingsSection browsing_section() {
-    vs::SettingsSection made = section("browsing", "settings_browsing", "tab_group");
-    made.groups.push_back(group(std::nullopt, {text_field(kPrefHome, "home_page", live("home_page_placeholder")),
+    vs::SettingsSection made = settings_section("browsing", "settings_browsing", "tab_group");
+    made.groups.push_back(group(std::nullopt, {text_row(kPrefHome, "home_page", live("home_page_placeholder")),
                                                toggle(kPrefStartFrequent, "show_frequent")}));
     made.groups.push_back(group(
         "settings_tabs",
@@ -200,7 +200,7 @@ vs::SettingsSection browsing_section() {
     made.groups.push_back(group(
         "settings_websites",
         {with_caption(text_picker(kPrefUserAgent, "user_agent", user_agent_choices()), "user_agent_caption"),
-         shown_while(text_field(kPrefUserAgentCustom, "user_agent_custom", PieceText(std::string("Mozilla/5.0 …"))),
+         row_shown_while(text_row(kPrefUserAgentCustom, "user_agent_custom", PieceText(std::string("Mozilla/5.0 …"))),
                      kPrefUserAgent, "custom")}));
     return made;
 }
@@ -219,7 +219,7 @@ void clear_bookmarks() {
 }
 
 vs::SettingsSection privacy_section() {
-    vs::SettingsSection made = section("privacy", "settings_privacy", "lock");
+    vs::SettingsSection made = settings_section("privacy", "settings_privacy", "lock");
     // Reading an unknown stored level, the blocker applies Light; the picker
     // shows what is applied rather than its first choice.
     constexpr std::size_t kLightChoice = 1;

@@ -24,7 +24,6 @@ namespace vp = vuro::pieces;
 constexpr vuro::Color kExplainerGrey{142.0 / 255.0, 142.0 / 255.0, 147.0 / 255.0, 1};
 constexpr double kExplainerSymbolSide = 28;
 constexpr double kPaddingStep = 12;  // the framework's padding size class 2
-constexpr double kTileSpacing = 16;
 
 }  // namespace
 

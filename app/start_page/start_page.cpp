@@ -25,7 +25,6 @@ namespace vp = vuro::pieces;
 constexpr double kPageSpacing = 12;
 constexpr double kPageInset = 16;
 constexpr double kPageMaxWidth = 860;
-constexpr double kTileSpacing = 16;
 constexpr std::uint8_t kTopCentre = 1;
 constexpr std::uint8_t kBackgroundRole = 3;
 

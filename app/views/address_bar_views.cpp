@@ -1,5 +1,6 @@
 #include "views/address_bar_views.hpp"
 
+#include "views/chrome_pieces.hpp"
 #include "views/chrome_menus.hpp"
 #include "views/toolbar.hpp"
 #include "catalog/chrome_ids.hpp"
@@ -25,15 +26,13 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-constexpr std::uint8_t kPlainButtonStyle = 5;
 constexpr std::string_view kSymbolCross = "44";
 constexpr std::string_view kSymbolRefresh = "8";
-constexpr std::string_view kSymbolMore = "23";
+constexpr std::string_view kMoreSymbolName = "23";
 constexpr std::string_view kSymbolAdd = "0";
 constexpr double kToolbarButtonWidth = 44;
 constexpr double kBadgeSide = 22;
 constexpr std::uint8_t kBadgeTextStyle = 8;
-constexpr std::uint8_t kCentre = 4;
 constexpr std::size_t kBadgeCountLimit = 100;
 
 vp::ButtonPiece plain_button(std::string_view label_key, std::optional<std::string_view> symbol, Command action) {
@@ -175,7 +174,7 @@ vp::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser) {
 
 vp::BoxedPiece view_page_menu_button(Browser browser) {
     vp::MenuButtonPiece menu;
-    menu.button = plain_button("page_menu", kSymbolMore, Command());
+    menu.button = plain_button("page_menu", kMoreSymbolName, Command());
     menu.button.action.reset();
     menu.enabled = vp::FlagFn([browser] { return view_page_actions_available(browser); });
     menu.button.enabled = menu.enabled;
@@ -192,7 +191,7 @@ vp::BoxedPiece view_tab_buttons(Browser browser) {
                        .fixed_width(kToolbarButtonWidth)
                        .id(kNewTabButtonId);
     vp::MenuButtonPiece more;
-    more.button = plain_button("more", kSymbolMore, Command());
+    more.button = plain_button("more", kMoreSymbolName, Command());
     more.button.action.reset();
     more.menu = vuro::SharedFn<vp::PieceMenuItems()>([browser] { return browser_toolbar_menu_items(browser); });
     auto row = vp::hstack(0, vuro::StackAlignment::Center, std::move(new_tab), tab_count_badge(browser),

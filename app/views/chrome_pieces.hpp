@@ -11,6 +11,12 @@
 
 namespace pellix {
 
+// The chrome's shared style codes, so every view names them alike.
+inline constexpr std::uint8_t kCentre = 4;            // alignment: centred both ways
+inline constexpr std::uint8_t kPlainButtonStyle = 5;  // a button drawn as its content only
+inline constexpr std::uint8_t kSizedTextStyle = 11;   // a text whose size the view sets
+inline constexpr std::uint8_t kCloseSymbol = 44;
+
 // A label in text style 6 (the body text) unless told otherwise.
 vuro::pieces::LabelPiece chrome_label(vuro::pieces::PieceText text, std::uint8_t style = 6);
 

@@ -16,7 +16,7 @@ bool is_compact(const std::optional<vuro::SizeClass>& size_class) {
 }
 
 template <class F>
-bool on_selected(const Browser& browser, F f) {
+bool selected_tab_is(const Browser& browser, F f) {
     const auto tab = browser_selected_tab(browser);
     return tab && f(*tab);
 }
@@ -33,7 +33,7 @@ bool view_compact_width() {
 }
 
 bool view_page_actions_available(const Browser& browser) {
-    return on_selected(browser, [](const BrowserTab& tab) { return browser_tab_shows_page(tab); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return browser_tab_shows_page(tab); });
 }
 
 bool view_share_available(const Browser& browser) {
@@ -41,21 +41,21 @@ bool view_share_available(const Browser& browser) {
 }
 
 bool view_page_is_loading(const Browser& browser) {
-    return on_selected(browser, [](const BrowserTab& tab) { return tab.progress.get().has_value(); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return tab.progress.get().has_value(); });
 }
 
 bool view_back_available(const Browser& browser) {
-    return on_selected(browser, [](const BrowserTab& tab) { return browser_tab_can_go_back(tab); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return browser_tab_can_go_back(tab); });
 }
 
 bool view_forward_available(const Browser& browser) {
-    return on_selected(browser, [](const BrowserTab& tab) { return browser_tab_can_go_forward(tab); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return browser_tab_can_go_forward(tab); });
 }
 
 bool view_reopen_available(const Browser& browser) { return browser.closed_count.get() != 0; }
 
 bool view_desktop_site_mode(const Browser& browser) {
-    return on_selected(browser, [](const BrowserTab& tab) { return tab.desktop_site.get(); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return tab.desktop_site.get(); });
 }
 
 bool view_find_has_matches(const BrowserTab& tab) { return tab.find_matches.get().total != 0; }
@@ -70,7 +70,7 @@ bool view_compact_page_actions(const Browser& browser) {
 }
 
 bool view_find_bar_shown(const Browser& browser) {
-    return on_selected(browser, [](const BrowserTab& tab) { return tab.find_shown.get(); });
+    return selected_tab_is(browser, [](const BrowserTab& tab) { return tab.find_shown.get(); });
 }
 
 bool view_compact_bottom_bar_shown(const Browser& browser) {

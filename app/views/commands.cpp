@@ -33,7 +33,7 @@ constexpr vuro::AnimationSpec kHideToolbarAnimation{.kind = 2, .duration_ms = 22
 
 // Runs `f` with the selected tab, read untracked; nothing without one.
 template <class F>
-Command on_selected(Browser browser, F f) {
+Command with_selected_tab(Browser browser, F f) {
     return Command([browser = std::move(browser), f = std::move(f)] {
         if (const auto tab = signal_untrack_selected_tab(browser)) f(*tab);
     });
@@ -122,7 +122,7 @@ Command view_document_tab_close(Browser browser, std::string key,
 }
 
 Command view_command_on_selected_tab(Browser browser, TabOperation operation) {
-    return on_selected(std::move(browser), [operation](const BrowserTab& tab) { operation(tab); });
+    return with_selected_tab(std::move(browser), [operation](const BrowserTab& tab) { operation(tab); });
 }
 
 void view_tab_reload_unless_loading(const BrowserTab& tab) {
@@ -134,15 +134,15 @@ void view_tab_stop_if_loading(const BrowserTab& tab) {
 }
 
 Command view_command_reload(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) { browser_stop_or_reload(tab); });
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) { browser_stop_or_reload(tab); });
 }
 
 Command view_command_back(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) { browser_tab_go_back(tab); });
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) { browser_tab_go_back(tab); });
 }
 
 Command view_command_forward(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) { browser_tab_go_forward(tab); });
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) { browser_tab_go_forward(tab); });
 }
 
 Command view_command_home(Browser browser) {
@@ -150,7 +150,7 @@ Command view_command_home(Browser browser) {
 }
 
 Command view_command_find_on_page(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) {
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
         if (vuro::untrack([&] { return browser_tab_shows_page(tab); })) tab.find_shown.set(true);
     });
 }
@@ -169,29 +169,29 @@ std::int64_t view_zoom_out_percent(std::int64_t percent) {
 }
 
 Command view_command_zoom_in(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) {
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
         browser_set_zoom_percent(tab, view_zoom_in_percent(tab.zoom.get_untracked()));
     });
 }
 
 Command view_command_zoom_out(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) {
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
         browser_set_zoom_percent(tab, view_zoom_out_percent(tab.zoom.get_untracked()));
     });
 }
 
 Command view_command_zoom_reset(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) {
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
         browser_set_zoom_percent(tab, vuro::prefs_i64_signal(kPrefZoom).get_untracked());
     });
 }
 
 Command view_command_toggle_desktop_site(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) { tab.desktop_site.toggle(); });
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) { tab.desktop_site.toggle(); });
 }
 
 Command view_command_copy_link(Browser browser) {
-    return on_selected(std::move(browser), [](const BrowserTab& tab) {
+    return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
         (void)vuro::tk_clipboard_set_text(browser_tab_public_url_untracked(tab));
     });
 }

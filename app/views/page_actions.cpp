@@ -37,7 +37,6 @@ constexpr std::uint8_t kSymbolHome = 19;
 constexpr std::uint8_t kSymbolMore = 23;
 constexpr std::uint8_t kBarRole = 3;
 constexpr double kCapsuleMaxWidth = 820;
-constexpr std::uint8_t kCentre = 4;
 constexpr std::uint8_t kBottomCentre = 7;
 
 bool selected_shows_page(const Browser& browser) {
@@ -50,7 +49,7 @@ vp::ButtonPiece icon_button(vp::PieceText label, vuro::SharedFn<void()> action, 
     return chrome_icon_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon), std::move(enabled));
 }
 
-auto bar_button(vp::PieceText label, std::optional<std::string> icon, vuro::SharedFn<void()> action,
+auto capsule_button(vp::PieceText label, std::optional<std::string> icon, vuro::SharedFn<void()> action,
                 vp::PieceFlag enabled, const vuro::ElementIdDeclaration& id) {
     return vp::box_piece(
         vp::decorate(icon_button(std::move(label), std::move(action), std::move(icon), std::move(enabled))).id(id));
@@ -138,20 +137,20 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
     (void)library_bookmarks_resource(bookmarks);
 
     vp::BoxedPieces items;
-    items.push_back(bar_button(chrome_piece_text("back"), chrome_symbol(kSymbolBack), view_command_back(browser),
+    items.push_back(capsule_button(chrome_piece_text("back"), chrome_symbol(kSymbolBack), view_command_back(browser),
                                vp::FlagFn([browser] {
                                    const auto tab = browser_selected_tab(browser);
                                    return tab && browser_tab_can_go_back(*tab);
                                }),
                                kBackId));
-    items.push_back(bar_button(chrome_piece_text("forward"), chrome_symbol(kSymbolForward),
+    items.push_back(capsule_button(chrome_piece_text("forward"), chrome_symbol(kSymbolForward),
                                view_command_forward(browser), vp::FlagFn([browser] {
                                    const auto tab = browser_selected_tab(browser);
                                    return tab && browser_tab_can_go_forward(*tab);
                                }),
                                kForwardId));
     items.push_back(
-        bar_button(chrome_piece_text("home"), chrome_symbol(kSymbolHome), view_command_home(browser), true, kHomeId));
+        capsule_button(chrome_piece_text("home"), chrome_symbol(kSymbolHome), view_command_home(browser), true, kHomeId));
     items.push_back(address_capsule(browser));
 
     vp::ButtonPiece bookmark = icon_button(
@@ -171,11 +170,11 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
         [browser, bookmarks] { return library_page_actions_menu(browser, bookmarks); });
     items.push_back(vp::box_piece(vp::decorate(std::move(share)).id(kShareId)));
 
-    items.push_back(bar_button(chrome_piece_text("show_library"), std::string("bookmarks"),
+    items.push_back(capsule_button(chrome_piece_text("show_library"), std::string("bookmarks"),
                                view_command_show_library(browser, 0), true, kLibraryId));
-    items.push_back(bar_button(chrome_piece_text("new_tab"), chrome_symbol(kSymbolNewTab),
+    items.push_back(capsule_button(chrome_piece_text("new_tab"), chrome_symbol(kSymbolNewTab),
                                view_command_new_tab(browser), true, kTabNewId));
-    items.push_back(bar_button(chrome_piece_text("show_all_tabs"), std::string("tabs"),
+    items.push_back(capsule_button(chrome_piece_text("show_all_tabs"), std::string("tabs"),
                                view_command_show_tab_overview(browser), true, kTabsButtonId));
 
     vp::MenuButtonPiece more;

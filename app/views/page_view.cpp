@@ -55,7 +55,7 @@ NavState nav_state_of(const wv::NavigationReport& report) {
                     report.loading, report.can_go_back, report.can_go_forward};
 }
 
-wv::NavigationReport report_of(const NavState& state) {
+wv::NavigationReport navigation_report_of(const NavState& state) {
     return wv::NavigationReport{state.url,     state.title,        state.progress,
                                 state.loading, state.can_go_back, state.can_go_forward};
 }
@@ -129,7 +129,7 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.platform_flag =
         wv::FixedOrReactive<bool>(vuro::SharedFn<bool()>([desktop = tab.desktop_site] { return desktop.get(); }));
 
-    piece.state = tab_binding<wv::NavigationReport>([state = tab.nav_state] { return report_of(state.get()); },
+    piece.state = tab_binding<wv::NavigationReport>([state = tab.nav_state] { return navigation_report_of(state.get()); },
                                                     [state = tab.nav_state](wv::NavigationReport report) {
                                                         state.set(nav_state_of(report));
                                                     });

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pellix/model/address_forms.hpp"
+#include "views/chrome_pieces.hpp"
 #include "views/chrome_colors.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
@@ -15,8 +16,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-constexpr std::uint8_t kCentre = 4;
-constexpr std::uint8_t kSizedTextStyle = 11;
 constexpr double kIconShare = 0.7;
 constexpr double kInitialShare = 0.45;
 constexpr double kRadiusShare = 0.22;

@@ -20,6 +20,8 @@ namespace pellix {
 
 inline constexpr double kStartTileSide = 60;
 inline constexpr double kRowTileSide = 28;
+// The gap between start-page tiles, both ways.
+inline constexpr double kTileSpacing = 16;
 
 // The tile of side `side` for the site `address` answers, as `favicon` shows it.
 vuro::pieces::BoxedPiece view_site_tile(vuro::SharedFn<std::string()> address, double side,

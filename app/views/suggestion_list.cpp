@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "views/chrome_pieces.hpp"
 #include "browser/address_field.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
@@ -26,21 +27,12 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-constexpr std::uint8_t kPlainButtonStyle = 5;
 constexpr double kCardMaxWidth = 820;
 constexpr double kCardRadius = 12;
 constexpr double kIconSide = 18;
-constexpr std::uint8_t kCentre = 4;
-
-vp::LabelPiece row_label(vp::PieceText text, std::uint8_t style) {
-    vp::LabelPiece label;
-    label.style = vuro::LabelFont{style, 0, {}};
-    label.text = std::move(text);
-    return label;
-}
 
 // A hairline around the wide card, so it stands off the page behind it.
-vp::BoxedPiece card_outline() {
+vp::BoxedPiece suggestion_card_outline() {
     vp::ShapePiece outline;
     outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, kCardRadius}};
     outline.stroke = vp::ColorFn([] { return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.14} : vuro::Color{0, 0, 0, 0.12}; });
@@ -107,13 +99,13 @@ vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Sign
     const auto row_of = [item] { return item.get().row; };
     vp::BoxedPieces text_column;
     text_column.push_back(
-        vp::box_piece(row_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6)));
+        vp::box_piece(chrome_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6)));
     // The second line takes the column's width, so it wraps only where the column ends.
     text_column.push_back(vp::box_piece(vp::decorate(vp::DynamicContainerPiece{
         vuro::SharedFn<bool()>([row_of] { return view_suggestion_has_detail(row_of()); }),
         vp::content_fn([row_of] {
             return vp::decorate(
-                       row_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9))
+                       chrome_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9))
                 .fill(vp::FillAxis::Horizontal);
         }),
         std::nullopt}).fill(vp::FillAxis::Horizontal)));
@@ -161,7 +153,7 @@ vp::BoxedPiece view_suggestion_list(bool compact, Browser browser) {
                              .padding(4, 0, 4, 0)
                              .background_fn([] { return view_lifted_fill(); })
                              .corner_radius(kCardRadius)
-                             .overlay(card_outline(), kCentre)
+                             .overlay(suggestion_card_outline(), kCentre)
                              .fill(vp::FillAxis::Horizontal)
                              .max_width(kCardMaxWidth)
                              .padding(4, 12, 0, 12)

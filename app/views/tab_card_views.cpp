@@ -99,7 +99,7 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
 }
 
 // The hairline round the preview, in the appearance of the moment the card is built.
-vp::BoxedPiece card_outline() {
+vp::BoxedPiece preview_outline() {
     vp::ShapePiece outline;
     outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, 12}};
     outline.stroke = vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.15} : vuro::Color{0, 0, 0, 0.1};
@@ -131,7 +131,7 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
                        .background(chrome_theme_color(3))
                        .corner_radius(12)
                        .overlay(std::move(selection), 4)
-                       .overlay(card_outline(), 4)
+                       .overlay(preview_outline(), 4)
                        .overlay(std::move(close), 2);
     auto caption = vp::hstack(5, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 14), title_label(tab));
     return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))

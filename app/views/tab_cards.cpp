@@ -34,8 +34,6 @@ constexpr double kCloseSide = 14;
 constexpr double kClosePadding = 3;
 constexpr double kClosePlace = 20;
 constexpr std::uint8_t kTop = 1;
-constexpr std::uint8_t kCentre = 4;
-constexpr std::uint8_t kSizedTextStyle = 11;
 
 }  // namespace
 

@@ -44,7 +44,7 @@ using MenuFn = vuro::SharedFn<vp::PieceMenuItems()>;
 
 // A bottom bar button. Its fill goes on last, over the context menu's
 // wrapper: the row sees only a button's outer node when it shares the width.
-vp::BoxedPiece bar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
+vp::BoxedPiece toolbar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
                           vuro::SharedFn<void()> action, vp::PieceFlag enabled, std::optional<MenuFn> menu = {}) {
     auto button = vp::decorate(chrome_icon_button(chrome_piece_text(title), std::move(action), 5,
                                                   chrome_symbol(symbol), std::move(enabled)));
@@ -115,17 +115,17 @@ vp::BoxedPiece browser_address_field(const Browser& browser) {
 
 vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
     vp::BoxedPieces buttons;
-    buttons.push_back(bar_button("back", 15, kBackId, view_command_back(browser),
+    buttons.push_back(toolbar_button("back", 15, kBackId, view_command_back(browser),
                                  vp::FlagFn([browser] { return view_back_available(browser); })));
-    buttons.push_back(bar_button("forward", 16, kForwardId, view_command_forward(browser),
+    buttons.push_back(toolbar_button("forward", 16, kForwardId, view_command_forward(browser),
                                  vp::FlagFn([browser] { return view_forward_available(browser); })));
     auto share = vuro::SharedFn<void()>([browser] { (void)library_page_actions_sheet(browser); });
-    buttons.push_back(bar_button("share", 10, kShareId, std::move(share),
+    buttons.push_back(toolbar_button("share", 10, kShareId, std::move(share),
                                  vp::FlagFn([browser] { return view_page_actions_available(browser); }),
                                  MenuFn([browser] { return browser_more_menu(browser); })));
     // The library button has no menu of its own.
-    buttons.push_back(bar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
-    buttons.push_back(bar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true,
+    buttons.push_back(toolbar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
+    buttons.push_back(toolbar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true,
                                  MenuFn([browser] { return browser_tabs_menu_items(browser); })));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
                              .fixed_height(44)

@@ -13,7 +13,7 @@ namespace vuro {
 
 namespace {
 
-void append_escaped(std::string& out, UChar32 c) {
+void append_debug_escaped(std::string& out, UChar32 c) {
     switch (c) {
     case '"': out += "\\\""; return;
     case '\\': out += "\\\\"; return;
@@ -110,7 +110,7 @@ std::string debug_string(std::string_view text) {
     for (std::int32_t i = 0; i < length;) {
         UChar32 c;
         U8_NEXT_OR_FFFD(s, i, length, c);
-        append_escaped(out, c);
+        append_debug_escaped(out, c);
     }
     out += '"';
     return out;

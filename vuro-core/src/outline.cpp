@@ -13,7 +13,7 @@ namespace {
 
 using SharedSpec = std::shared_ptr<const TreeSpec>;
 
-void bind_cell(const SharedSpec& spec, NodeId outline, std::uint64_t row, std::uint64_t key,
+void bind_outline_cell(const SharedSpec& spec, NodeId outline, std::uint64_t row, std::uint64_t key,
                VuroXamlHandle handle) {
     const OwnerKey content_owner = reactive_owner_new();
     std::optional<CellAcquisition> acquired =
@@ -65,7 +65,7 @@ OutlineCallbacks tree_outline_callbacks(SharedSpec spec, NodeId outline) {
     for (std::size_t slot = 0; slot < callbacks.attributes.size(); ++slot)
         callbacks.attributes[slot] = [spec, slot](std::uint64_t row) { return spec->attributes[slot](row); };
     callbacks.bind_cell = [spec, outline](std::uint64_t row, std::uint64_t key, VuroXamlHandle handle) {
-        bind_cell(spec, outline, row, key, handle);
+        bind_outline_cell(spec, outline, row, key, handle);
     };
     callbacks.release_cell = [outline](std::uint64_t key) { tree_outline_cell_release(outline, key); };
     callbacks.set_cell_width = [outline](std::uint64_t key, double width) {

@@ -27,7 +27,7 @@ struct Registry {
     std::unordered_map<std::uint64_t, std::weak_ptr<ResourceRegistration::Record>> records;
 };
 
-Registry& registry() {
+Registry& resource_registry() {
     static Registry* instance = new Registry();  // outlives registrations dropped at exit
     return *instance;
 }
@@ -37,7 +37,7 @@ std::atomic<std::uint64_t> g_next_id{1};
 std::string base_url_of(std::uint64_t id) { return fmt::format("https://{}/{}/", kResourceHostName, id); }
 
 std::shared_ptr<ResourceRegistration::Record> find_record(std::uint64_t id) {
-    Registry& r = registry();
+    Registry& r = resource_registry();
     std::scoped_lock guard(r.lock);
     auto found = r.records.find(id);
     return found == r.records.end() ? nullptr : found->second.lock();
@@ -149,14 +149,14 @@ ResourceRegistration register_resource_handler(ResourceHandler handler) {
     std::shared_ptr<ResourceRegistration::Record> record(
         new ResourceRegistration::Record{std::move(handler), id}, [](ResourceRegistration::Record* gone) {
             {
-                Registry& r = registry();
+                Registry& r = resource_registry();
                 std::scoped_lock guard(r.lock);
                 r.records.erase(gone->id);
             }
             delete gone;
         });
     {
-        Registry& r = registry();
+        Registry& r = resource_registry();
         std::scoped_lock guard(r.lock);
         r.records.insert_or_assign(id, record);
     }

@@ -10,7 +10,7 @@ namespace {
 
 using Error = std::unexpected<std::string>;
 
-Error fail(std::string text) { return Error(std::move(text)); }
+Error png_error(std::string text) { return Error(std::move(text)); }
 
 class BitReader {
 public:
@@ -18,7 +18,7 @@ public:
 
     std::expected<std::uint32_t, std::string> bits(unsigned count) {
         while (held_ < count) {
-            if (pos_ >= bytes_.size()) return fail("deflate data ran out");
+            if (pos_ >= bytes_.size()) return png_error("deflate data ran out");
             buffer_ |= std::uint32_t{bytes_[pos_++]} << held_;
             held_ += 8;
         }
@@ -70,14 +70,14 @@ std::expected<std::uint16_t, std::string> huffman_decode_symbol(const HuffmanTab
         const int count = table.counts[len];
         if (code - count < first) {
             const auto slot = static_cast<std::size_t>(index + (code - first));
-            if (slot >= table.symbols.size()) return fail("bad Huffman symbol");
+            if (slot >= table.symbols.size()) return png_error("bad Huffman symbol");
             return table.symbols[slot];
         }
         index += count;
         first = (first + count) << 1;
         code <<= 1;
     }
-    return fail("bad Huffman code");
+    return png_error("bad Huffman code");
 }
 
 constexpr std::array<std::uint16_t, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -105,17 +105,17 @@ std::expected<BlockEnd, std::string> inflate_codes(BitReader& in, std::vector<st
         }
         if (*symbol == 256) return BlockEnd::end_of_block;
         const std::size_t li = *symbol - 257u;
-        if (li >= kLengthBase.size()) return fail("bad length code");
+        if (li >= kLengthBase.size()) return png_error("bad length code");
         auto extra = in.bits(kLengthExtra[li]);
         if (!extra) return Error(extra.error());
         const std::size_t length = kLengthBase[li] + *extra;
         auto dsym = huffman_decode_symbol(dist, in);
         if (!dsym) return Error(dsym.error());
-        if (*dsym >= kDistBase.size()) return fail("bad distance code");
+        if (*dsym >= kDistBase.size()) return png_error("bad distance code");
         auto dextra = in.bits(kDistExtra[*dsym]);
         if (!dextra) return Error(dextra.error());
         const std::size_t distance = kDistBase[*dsym] + *dextra;
-        if (distance > out.size()) return fail("distance before the start");
+        if (distance > out.size()) return png_error("distance before the start");
         for (std::size_t i = 0; i < length && out.size() < limit; ++i) out.push_back(out[out.size() - distance]);
     }
 }
@@ -125,7 +125,7 @@ std::expected<BlockEnd, std::string> inflate_dynamic(BitReader& in, std::vector<
     auto hlit = in.bits(5);
     auto hdist = in.bits(5);
     auto hclen = in.bits(4);
-    if (!hlit || !hdist || !hclen) return fail("deflate data ran out");
+    if (!hlit || !hdist || !hclen) return png_error("deflate data ran out");
     const std::size_t nlit = *hlit + 257, ndist = *hdist + 1, nclen = *hclen + 4;
     static constexpr std::array<std::uint8_t, 19> kOrder{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     std::array<std::uint8_t, 19> clen{};
@@ -147,7 +147,7 @@ std::expected<BlockEnd, std::string> inflate_dynamic(BitReader& in, std::vector<
         std::uint8_t value = 0;
         std::size_t repeat = 0;
         if (*symbol == 16) {
-            if (lengths.empty()) return fail("repeat with no previous length");
+            if (lengths.empty()) return png_error("repeat with no previous length");
             value = lengths.back();
             auto n = in.bits(2);
             if (!n) return Error(n.error());
@@ -157,7 +157,7 @@ std::expected<BlockEnd, std::string> inflate_dynamic(BitReader& in, std::vector<
             if (!n) return Error(n.error());
             repeat = (*symbol == 17 ? 3 : 11) + *n;
         }
-        if (lengths.size() + repeat > nlit + ndist) return fail("too many code lengths");
+        if (lengths.size() + repeat > nlit + ndist) return png_error("too many code lengths");
         lengths.insert(lengths.end(), repeat, value);
     }
     const std::span<const std::uint8_t> all(lengths);
@@ -192,9 +192,9 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_raw(std::span<cons
             case 0: {
                 in.align_to_byte();
                 const auto rest = bytes.subspan(in.position());
-                if (rest.size() < 4) return fail("short stored block");
+                if (rest.size() < 4) return png_error("short stored block");
                 const std::size_t len = rest[0] | std::size_t{rest[1]} << 8;
-                if (rest.size() - 4 < len) return fail("short stored block");
+                if (rest.size() - 4 < len) return png_error("short stored block");
                 const std::size_t take = std::min(len, limit - std::min(limit, out.size()));
                 out.insert(out.end(), rest.begin() + 4, rest.begin() + 4 + static_cast<std::ptrdiff_t>(take));
                 in.advance(4 + len);
@@ -215,7 +215,7 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_raw(std::span<cons
                 end = inflate_dynamic(in, out, limit);
                 break;
             default:
-                return fail("bad deflate block type");
+                return png_error("bad deflate block type");
         }
         if (!end) return Error(end.error());
         if (final || *end == BlockEnd::limit_reached || out.size() >= limit) return out;
@@ -224,7 +224,8 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_raw(std::span<cons
 
 std::expected<RgbaImage, std::string> png_decode_rgba(std::span<const std::uint8_t> bytes) {
     static constexpr std::array<std::uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
-    if (bytes.size() < 8 || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) return fail("not a PNG");
+    if (bytes.size() < 8 || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
+        return png_error("not a PNG");
 
     bool have_header = false;
     std::uint32_t width = 0, height = 0;
@@ -233,10 +234,10 @@ std::expected<RgbaImage, std::string> png_decode_rgba(std::span<const std::uint8
     for (std::size_t pos = 8; bytes.size() - pos >= 8;) {
         const std::size_t length = read_be32(bytes, pos);
         const std::string_view type(reinterpret_cast<const char*>(bytes.data() + pos + 4), 4);
-        if (length > bytes.size() - pos - 8) return fail("truncated PNG chunk");
+        if (length > bytes.size() - pos - 8) return png_error("truncated PNG chunk");
         const auto data = bytes.subspan(pos + 8, length);
         if (type == "IHDR") {
-            if (length < 13) return fail("short IHDR");
+            if (length < 13) return png_error("short IHDR");
             width = read_be32(data, 0);
             height = read_be32(data, 4);
             depth = data[8];
@@ -252,20 +253,20 @@ std::expected<RgbaImage, std::string> png_decode_rgba(std::span<const std::uint8
         pos += length + 12;
     }
 
-    if (!have_header) return fail("no IHDR");
-    if (interlace != 0) return fail("interlaced PNG");
+    if (!have_header) return png_error("no IHDR");
+    if (interlace != 0) return png_error("interlaced PNG");
     std::size_t channels = 0;
     switch (color) {
         case 0: channels = 1; break;
         case 2: channels = 3; break;
         case 4: channels = 2; break;
         case 6: channels = 4; break;
-        default: return fail(fmt::format("PNG color type {}", color));
+        default: return png_error(fmt::format("PNG color type {}", color));
     }
-    if (depth != 8 && depth != 16) return fail(fmt::format("PNG bit depth {}", depth));
+    if (depth != 8 && depth != 16) return png_error(fmt::format("PNG bit depth {}", depth));
     if (width > kMaxPngSide || height > kMaxPngSide || std::uint64_t{width} * height > kMaxPngPixels)
-        return fail(fmt::format("PNG too large ({}x{})", width, height));
-    if (idat.size() < 2) return fail("empty IDAT");
+        return png_error(fmt::format("PNG too large ({}x{})", width, height));
+    if (idat.size() < 2) return png_error("empty IDAT");
 
     const std::size_t sample = depth / 8;
     const std::size_t bpp = channels * sample;
@@ -273,12 +274,12 @@ std::expected<RgbaImage, std::string> png_decode_rgba(std::span<const std::uint8
     const std::size_t needed = (stride + 1) * height;
     auto raw = inflate_raw(std::span(idat).subspan(2), needed);
     if (!raw) return Error(raw.error());
-    if (raw->size() < needed) return fail("short image data");
+    if (raw->size() < needed) return png_error("short image data");
 
     std::vector<std::uint8_t> image(stride * height);
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t filter = (*raw)[y * (stride + 1)];
-        if (filter > 4) return fail(fmt::format("PNG filter {}", filter));
+        if (filter > 4) return png_error(fmt::format("PNG filter {}", filter));
         const std::uint8_t* in = raw->data() + y * (stride + 1) + 1;
         std::uint8_t* row = image.data() + y * stride;
         const std::uint8_t* up = y > 0 ? row - stride : nullptr;

@@ -33,7 +33,7 @@ void fixed_line(std::string& out, char kind, std::string_view label) {
     out.push_back('\n');
 }
 
-std::string glyph_of(const std::optional<MenuIcon>& icon) {
+std::string menu_glyph_of(const std::optional<MenuIcon>& icon) {
     if (!icon) return {};
     // Image icons have no glyph in a native menu.
     if (const auto* code = std::get_if<std::uint8_t>(&icon->value)) return std::string(tk_symbol_glyph(*code));
@@ -49,7 +49,7 @@ void command_line(std::string& out, const MenuItem::Command& command) {
     append_field(out, command.shortcut ? tk_menu_modifiers(*command.shortcut) : 0);
     append_field(out, command.enabled ? 1 : 0);
     append_field(out, command.title);
-    append_field(out, glyph_of(command.icon));
+    append_field(out, menu_glyph_of(command.icon));
     append_field(out, command.checked ? (*command.checked ? 1 : 0) : -1);
     out.push_back('\n');
 }

@@ -18,7 +18,7 @@ struct TreeBinding {
 };
 
 struct TreeRegistryTag {};
-using Registry = detail::ThreadRegistry<VuroXamlHandle, TreeBinding, TreeRegistryTag>;
+using TreeRegistry = detail::ThreadRegistry<VuroXamlHandle, TreeBinding, TreeRegistryTag>;
 
 void collect_children(const TreeSource& source, bool has_parent, std::uint64_t parent, TreeItemSet& seen,
                       std::vector<TreeItemRow>& rows) {
@@ -44,53 +44,54 @@ void collect_children(const TreeSource& source, bool has_parent, std::uint64_t p
 void tree_binding_register(VuroXamlHandle tree, PackedNode node) {
     TreeBinding fresh;
     fresh.node = node;
-    Registry::put(tree, std::move(fresh));
+    TreeRegistry::put(tree, std::move(fresh));
 }
 
 std::vector<TreeContentNode> tree_binding_remove(VuroXamlHandle tree) {
     std::vector<TreeContentNode> contents;
-    Registry::write(tree, [&](TreeBinding& b) {
+    TreeRegistry::write(tree, [&](TreeBinding& b) {
         for (const auto& [id, content] : b.content_cache) {
             if (content != nullptr) contents.push_back(content);
         }
     });
-    Registry::remove(tree);
+    TreeRegistry::remove(tree);
     return contents;
 }
 
 void tree_binding_set_source(VuroXamlHandle tree, TreeSource source) {
     std::optional<TreeSource> previous;
-    Registry::write(tree, [&](TreeBinding& b) { previous = std::exchange(b.source, std::move(source)); });
+    TreeRegistry::write(tree, [&](TreeBinding& b) { previous = std::exchange(b.source, std::move(source)); });
 }
 
 void tree_binding_set_selection(VuroXamlHandle tree, std::vector<std::uint64_t> ids) {
-    Registry::write(tree, [&](TreeBinding& b) { b.selection = std::move(ids); });
+    TreeRegistry::write(tree, [&](TreeBinding& b) { b.selection = std::move(ids); });
 }
 
 void tree_binding_set_selection_for_node(PackedNode node, const std::vector<std::uint64_t>& ids) {
-    auto map = Registry::cell().borrow_mut();
+    auto map = TreeRegistry::cell().borrow_mut();
     for (auto& [handle, binding] : *map) {
         if (binding.node == node) binding.selection = ids;
     }
 }
 
 std::vector<std::uint64_t> tree_binding_selection(VuroXamlHandle tree) {
-    return Registry::read(tree, [](const TreeBinding& b) { return b.selection; }).value_or(std::vector<std::uint64_t>{});
+    return TreeRegistry::read(tree, [](const TreeBinding& b) { return b.selection; })
+        .value_or(std::vector<std::uint64_t>{});
 }
 
 bool tree_binding_mark_scheduled(VuroXamlHandle tree) {
     bool newly = false;
-    Registry::write(tree, [&](TreeBinding& b) { newly = !std::exchange(b.refresh_scheduled, true); });
+    TreeRegistry::write(tree, [&](TreeBinding& b) { newly = !std::exchange(b.refresh_scheduled, true); });
     return newly;
 }
 
 std::optional<PackedNode> tree_binding_node(VuroXamlHandle tree) {
-    return Registry::read(tree, [](const TreeBinding& b) { return b.node; });
+    return TreeRegistry::read(tree, [](const TreeBinding& b) { return b.node; });
 }
 
 std::optional<TreeSource> tree_binding_take_snapshot(VuroXamlHandle tree, PackedNode node) {
     std::optional<TreeSource> source;
-    Registry::write(tree, [&](TreeBinding& b) {
+    TreeRegistry::write(tree, [&](TreeBinding& b) {
         if (b.node != node) return;
         b.refresh_scheduled = false;
         source = b.source;
@@ -102,7 +103,7 @@ std::pair<std::vector<TreeContentNode>, std::vector<std::uint64_t>> tree_binding
                                                                                                TreeItemSet items) {
     std::vector<TreeContentNode> released;
     std::vector<std::uint64_t> selection;
-    Registry::write(tree, [&](TreeBinding& b) {
+    TreeRegistry::write(tree, [&](TreeBinding& b) {
         for (const auto& [id, content] : b.content_cache) {
             if (!items.contains(id)) released.push_back(content);
         }
@@ -113,11 +114,11 @@ std::pair<std::vector<TreeContentNode>, std::vector<std::uint64_t>> tree_binding
 }
 
 TreeItemSet tree_binding_current_items(VuroXamlHandle tree) {
-    return Registry::read(tree, [](const TreeBinding& b) { return b.current_items; }).value_or(TreeItemSet{});
+    return TreeRegistry::read(tree, [](const TreeBinding& b) { return b.current_items; }).value_or(TreeItemSet{});
 }
 
 std::optional<TreeContentNode> tree_binding_cached_node(VuroXamlHandle tree, std::uint64_t id) {
-    auto cached = Registry::read(tree, [&](const TreeBinding& b) -> std::optional<TreeContentNode> {
+    auto cached = TreeRegistry::read(tree, [&](const TreeBinding& b) -> std::optional<TreeContentNode> {
         auto it = b.content_cache.find(id);
         if (it == b.content_cache.end()) return std::nullopt;
         return it->second;
@@ -126,7 +127,7 @@ std::optional<TreeContentNode> tree_binding_cached_node(VuroXamlHandle tree, std
 }
 
 void tree_binding_cache_node(VuroXamlHandle tree, std::uint64_t id, TreeContentNode content) {
-    Registry::write(tree, [&](TreeBinding& b) { b.content_cache[id] = content; });
+    TreeRegistry::write(tree, [&](TreeBinding& b) { b.content_cache[id] = content; });
 }
 
 std::vector<TreeItemRow> tree_collect_items(const TreeSource& source, TreeItemSet& seen) {

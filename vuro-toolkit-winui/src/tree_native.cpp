@@ -9,7 +9,7 @@
 namespace vuro {
 namespace {
 
-void push_selection(VuroXamlHandle tree, const std::vector<std::uint64_t>& ids) {
+void push_tree_selection(VuroXamlHandle tree, const std::vector<std::uint64_t>& ids) {
     vuro_xaml_tree_select(tree, ids.data(), tk_clamp_i32(double(ids.size())));
 }
 
@@ -26,7 +26,7 @@ void rebuild(VuroXamlHandle tree, const TreeSource& source) {
                                 row.has_children ? 1 : 0, row.flag ? 1 : 0, row.expanded);
     }
     vuro_xaml_tree_end_update(tree);
-    push_selection(tree, selection);
+    push_tree_selection(tree, selection);
 }
 
 // Binds content to each shown row that has none yet and places every shown row.
@@ -74,7 +74,7 @@ void tk_tree_command(VuroXamlHandle tree, const TreeCommand& command) {
                    },
                    [&](const TreeCommand::Select& s) {
                        tree_binding_set_selection(tree, s.row_keys);
-                       push_selection(tree, s.row_keys);
+                       push_tree_selection(tree, s.row_keys);
                    },
                    [&](const TreeCommand::Reveal& r) { vuro_xaml_tree_reveal(tree, r.row_key); },
                },

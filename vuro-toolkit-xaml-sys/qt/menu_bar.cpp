@@ -18,7 +18,6 @@
 
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
-#include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
 #include "controls/control_support.hpp"
@@ -35,12 +34,6 @@ namespace vuro::xaml::qt {
 namespace {
 
 constexpr const char* menu_bar_name = "vuro_menubar";
-
-void report_command(std::uint64_t action) {
-    auto callback = window_callbacks().command;
-    if (callback == nullptr) return;
-    run_callback("command callback", [&] { callback(action); });
-}
 
 // Labels show ampersands as they are, never as access-key marks.
 QString literal_label(const std::string& label) { return shell_utf8_to_qstring(label.c_str()).replace("&", "&&"); }

@@ -50,7 +50,7 @@ std::vector<xcb_atom_t> window_states(xcb_connection_t* connection, xcb_window_t
     return {states, states + xcb_get_property_value_length(reply.get()) / sizeof(xcb_atom_t)};
 }
 
-xcb_window_t root_of(xcb_connection_t* connection) {
+xcb_window_t screen_root_of(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
@@ -71,7 +71,7 @@ void apply_skip_taskbar_hint(QWidget* window, bool skip, bool mapped) {
         request.data.data32[0] = skip ? add_state : remove_state;
         request.data.data32[1] = atoms.skip_taskbar;
         request.data.data32[3] = source_application;
-        xcb_send_event(connection, 0, root_of(connection),
+        xcb_send_event(connection, 0, screen_root_of(connection),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&request));
     } else {

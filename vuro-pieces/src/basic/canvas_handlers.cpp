@@ -4,17 +4,9 @@
 
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
+#include "shape_geometry.hpp"
 
 namespace vuro::pieces {
-
-namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-// Negative and NaN sizes draw nothing.
-double size_or_zero(double value) { return value > 0 ? value : 0; }
-
-}  // namespace
 
 Rect shape_rect(const ShapePlacement& placement, double width, double height) {
     Rect base{0, 0, width, height};

@@ -8,12 +8,12 @@
 #include "vuro/core/layout.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
+#include "shape_geometry.hpp"
 
 namespace vuro::pieces {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kMiterLimit = 10.0;
 
 // Computed values are called directly, so the canvas effect follows what they read.
@@ -39,9 +39,6 @@ std::optional<G> gradient_now(const std::variant<std::monostate, G, SharedFn<G()
     if (const auto* fn = std::get_if<SharedFn<G()>>(&source)) return (*fn)();
     return std::nullopt;
 }
-
-// NaN and negative sizes count as 0.
-double size_or_zero(double value) { return value > 0 ? value : 0; }
 
 bool is_open_figure(const ShapeKind& kind) {
     return std::holds_alternative<ShapeKind::Line>(kind.value) || std::holds_alternative<ShapeKind::Polygon>(kind.value);

@@ -39,7 +39,7 @@ private:
     QPointer<QMenu> menu_;
 };
 
-ContextMenuHost* host_of(QWidget* element) {
+ContextMenuHost* menu_host_of(QWidget* element) {
     for (QObject* child : element->children()) {
         if (auto* host = dynamic_cast<ContextMenuHost*>(child)) return host;
     }
@@ -49,7 +49,7 @@ ContextMenuHost* host_of(QWidget* element) {
 }  // namespace
 
 QMenu* attached_context_menu(QWidget* element) {
-    ContextMenuHost* host = host_of(element);
+    ContextMenuHost* host = menu_host_of(element);
     return host == nullptr ? nullptr : host->menu();
 }
 
@@ -65,7 +65,7 @@ void vuro_xaml_set_context_menu(VuroXamlHandle handle, const char* menu) {
         if (handle == nullptr) return;
         QWidget* element = widget_of(handle);
         const std::string_view text = list_text(menu);
-        ContextMenuHost* host = host_of(element);
+        ContextMenuHost* host = menu_host_of(element);
         if (text.empty()) {
             if (host != nullptr) host->replace(nullptr);
             return;

@@ -53,12 +53,6 @@ struct Suppress {
     Suppress& operator=(const Suppress&) = delete;
 };
 
-void report_command(std::uint64_t token) {
-    auto callback = window_callbacks().command;
-    if (callback == nullptr) return;
-    run_callback("command callback", [&] { callback(token); });
-}
-
 void raise_event(std::uint64_t token, std::int32_t kind, std::int32_t value, const std::string& text = {}) {
     auto callback = window_callbacks().toolbar_search;
     if (callback == nullptr) return;

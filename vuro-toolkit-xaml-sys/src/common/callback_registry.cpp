@@ -12,6 +12,12 @@ WindowCallbacks& window_callbacks() {
 
 void reset_window_callbacks() { window_callbacks() = WindowCallbacks{}; }
 
+void report_command(std::uint64_t command) {
+    auto callback = window_callbacks().command;
+    if (callback == nullptr) return;
+    run_callback("command callback", [&] { callback(command); });
+}
+
 namespace {
 
 void call_reduce_motion_watcher(void*) {

@@ -4,6 +4,8 @@
 // the slot and calls it with no lock held.
 #pragma once
 
+#include <cstdint>
+
 #include "vuro/xaml/types.h"
 
 namespace vuro::xaml {
@@ -28,6 +30,9 @@ struct WindowCallbacks {
 };
 
 WindowCallbacks& window_callbacks();
+
+// Hands a menu's or a toolbar's command to the command callback, if one is set.
+void report_command(std::uint64_t command);
 
 // Forgets every callback (a fresh process, for tests).
 void reset_window_callbacks();
