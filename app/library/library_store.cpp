@@ -170,7 +170,7 @@ void library_store_warm_up() { (void)library_store(); }
 void library_store_flush() {
     // The worker runs its jobs in order: a read answered is every earlier write done.
     (void)library_store()
-        .submit_read<std::monostate>(false, [](vp::ModelContainer&) -> vp::DbResult<std::monostate> { return std::monostate{}; })
+        .submit_read<std::monostate>(false, [](db::ModelContainer&) -> db::DbResult<std::monostate> { return std::monostate{}; })
         .wait();
 }
 
