@@ -25,6 +25,7 @@
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/props_updates.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"

@@ -10,6 +10,7 @@
 #include "vuro/core/routes.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
+#include "vuro/pieces/testing/nav_counts.hpp"
 #include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/back_actions.hpp"
