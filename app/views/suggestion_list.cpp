@@ -70,6 +70,12 @@ std::pair<std::uint64_t, std::string> view_suggestion_row_text(const SuggestionI
     return {item.key, addr_editable_address(std::get<AddressSuggestion::Page>(item.row.row).url)};
 }
 
+Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser) {
+    return Command([row = std::move(row), bar = std::move(bar), browser = std::move(browser)] {
+        browser_address_query_changed(bar, browser, view_suggestion_row_text(row.get()).second);
+    });
+}
+
 std::string view_suggestion_detail_text(const AddressSuggestion& row) {
     if (const auto* page = std::get_if<AddressSuggestion::Page>(&row.row)) {
         if (page->kind == PageSuggestionKind::OpenTab) {
