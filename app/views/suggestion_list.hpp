@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "browser/browser_state.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 

@@ -1,4 +1,4 @@
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "browser/sign_in_prompts.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "views/site_settings.hpp"
+#include "actions/site_settings.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/open_url.hpp"
