@@ -63,17 +63,26 @@ bool names_own_address(std::string_view title, std::string_view url) {
     return !url.empty() && past_scheme(title) == past_scheme(url);
 }
 
-// Whether a report names the tab's current address: while a new address
-// loads, the engine keeps reporting the page it still shows. A trailing
-// slash and a fragment name the same page.
-bool reports_current_address(const BrowserTab& tab, std::string_view reported) {
+// A trailing slash and a fragment name the same page.
+bool same_page(std::string_view a, std::string_view b) {
     const auto page = [](std::string_view url) {
         url = url.substr(0, url.find('#'));
         if (url.ends_with('/')) url.remove_suffix(1);
         return url;
     };
-    const std::string current = tab.url.get_untracked();
-    return page(reported) == page(current);
+    return page(a) == page(b);
+}
+
+// Whether a report names the tab's current address: while a new address
+// loads, the engine keeps reporting the page it still shows.
+bool reports_current_address(const BrowserTab& tab, std::string_view reported) {
+    return same_page(reported, tab.url.get_untracked());
+}
+
+// The previous page's picture would stand for the new one in the overview
+// until the new page is taken.
+void drop_snapshot_when_leaving(const BrowserTab& tab, std::string_view url) {
+    if (!same_page(url, tab.url.get_untracked())) tab.snapshot.set(std::nullopt);
 }
 
 void record_title(const BrowserTab& tab, const NavState& state, const std::string& title) {
@@ -105,6 +114,7 @@ void browser_tab_begin_navigation(const BrowserTab& tab, std::string url) {
         // The previous page's title would name the new address until its
         // page reports one, and forever when its load fails.
         if (url != tab.url.get_untracked()) tab.title.set(std::string());
+        drop_snapshot_when_leaving(tab, url);
         tab.url.set(std::move(url));
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), true, 0));
         tab.navigation_generation.bump();
@@ -223,6 +233,13 @@ void browser_tab_retry_load(const BrowserTab& tab) {
         !tab.on_start_page.get_untracked()) {
         browser_tab_start_load(tab);
     }
+}
+
+void browser_tab_report_address(const BrowserTab& tab, std::string url) {
+    vuro::reactive_batch([&] {
+        drop_snapshot_when_leaving(tab, url);
+        tab.url.set(std::move(url));
+    });
 }
 
 void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {

@@ -45,6 +45,8 @@ bool browser_tab_can_go_forward(const BrowserTab& tab);
 void browser_tab_retry_load(const BrowserTab& tab);
 
 // The web view's reports.
+// The address the view shows now; another page than the tab's drops its picture.
+void browser_tab_report_address(const BrowserTab& tab, std::string url);
 void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state);
 void browser_tab_page_loaded(const BrowserTab& tab);
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -165,6 +166,13 @@ LibraryStore& process_library() {
 const LibraryWorker& library_store() { return process_library().get(); }
 
 void library_store_warm_up() { (void)library_store(); }
+
+void library_store_flush() {
+    // The worker runs its jobs in order: a read answered is every earlier write done.
+    (void)library_store()
+        .submit_read<std::monostate>(false, [](vp::ModelContainer&) -> vp::DbResult<std::monostate> { return std::monostate{}; })
+        .wait();
+}
 
 std::optional<std::string> library_store_fallback_error() { return process_library().fallback_error(); }
 

@@ -85,6 +85,9 @@ private:
 const LibraryWorker& library_store();
 // The body of the detached warm-up thread the root set-up starts.
 void library_store_warm_up();
+// Returns once every write queued before it is committed: the process ends
+// without running static destructors, so nothing else would wait for them.
+void library_store_flush();
 // Present when this run keeps the library in memory after a failed open.
 std::optional<std::string> library_store_fallback_error();
 // The process library's notice for the user, once (see `take_notice`).

@@ -218,6 +218,38 @@ TEST_F(NavigationTest, ATabMovingToAnotherAddressDropsThePreviousPagesTitle) {
     });
 }
 
+// The overview's card shows its placeholder until the new page's picture,
+// never the previous page's.
+TEST_F(NavigationTest, ATabLeavingItsPageDropsThePageSnapshot) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://first.example/a");
+        const BrowserTab t = selected(b);
+        const vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+        const auto picture = std::make_shared<const std::string>("png");
+        const auto reported = [&](std::string url) { piece.url.get_untracked()->set(std::move(url)); };
+        struct Case {
+            std::string what;
+            std::function<void()> move;
+            bool kept;
+        };
+        const std::vector<Case> cases{
+            {"a fragment of the same page", [&] { reported("https://first.example/a#notes"); }, true},
+            {"the same page reported with a slash", [&] { reported("https://first.example/a/"); }, true},
+            {"a reload", [&] { browser_stop_or_reload(t); }, true},
+            {"a link to another page", [&] { reported("https://first.example/b"); }, false},
+            {"a typed address", [&] { browser_navigate_current(b, "https://second.example/", true); }, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            t.progress.set(std::nullopt);
+            t.snapshot.set(picture);
+            c.move();
+            settle();
+            EXPECT_EQ(t.snapshot.get_untracked() == picture, c.kept);
+        }
+    });
+}
+
 TEST_F(NavigationTest, AnUntitledPageNamedByItsAddressKeepsThePublicAddressAsTitle) {
     on_browser_thread([&] {
         Browser b = browser_on("https://plain.example/a");

@@ -109,7 +109,7 @@ std::optional<std::string> browser_element_hiding_reply(const BrowserTab& tab, c
 wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& tab) {
     wv::WebViewPiece piece;
     piece.url = tab_binding<std::string>([url = tab.url] { return url.get(); },
-                                         [url = tab.url](std::string value) { url.set(std::move(value)); });
+                                         [tab](std::string value) { browser_tab_report_address(tab, std::move(value)); });
     if (const auto& fixtures = library_fixture_mode()) piece.resource_host = fixtures->host;
     if (tab.is_private) {
         piece.profile_name = browser_private_profile_name(tab.id);

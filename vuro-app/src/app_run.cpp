@@ -1,11 +1,17 @@
 #include "vuro/app/app_run.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "vuro/app/termination.hpp"
 #include "vuro/core/capture_readiness.hpp"
@@ -121,6 +127,14 @@ void app_apply_title(AppDescription& description) {
     std::string title;
     (*description.title_callback)(title);
     description.name = std::move(title);
+}
+
+void app_end_process(int code) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 int app_run(AppDescription description, AppRoot root) {

@@ -21,15 +21,23 @@ constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 
 using Kind = Expression::Kind;
 
+// The patterns being written, innermost first: one link per reference,
+// kept on the stack of the call that follows it.
+struct Trail {
+    const Pattern* pattern;
+    const Trail* outer;
+};
+
 struct Scope {
-    Scope(const FluentBundle& b, const FluentArgs* a, std::vector<ResolverError>& e) : bundle(b), args(a), errors(e) {}
+    Scope(const FluentBundle& b, const FluentArgs* a, std::vector<ResolverError>& e, const Trail& t)
+        : bundle(b), args(a), errors(e), trail(&t) {}
 
     const FluentBundle& bundle;
     const FluentArgs* args;
     std::vector<ResolverError>& errors;
     const FluentArgs* term_args = nullptr;
     bool in_term = false;
-    std::vector<const Pattern*> travelled;
+    const Trail* trail;
     int placeables = 0;
     bool dirty = false;
 };
@@ -81,13 +89,15 @@ void write_value(std::string& out, const FluentValue& value, Scope& scope) {
 
 // Writes a referenced pattern unless it is already being written.
 void track(std::string& out, const Pattern& pattern, const Expression& reference, Scope& scope) {
-    if (std::find(scope.travelled.begin(), scope.travelled.end(), &pattern) != scope.travelled.end()) {
+    for (const Trail* t = scope.trail; t != nullptr; t = t->outer) {
+        if (t->pattern != &pattern) continue;
         write_failed(out, reference, scope, ResolverError::Kind::Cyclic);
         return;
     }
-    scope.travelled.push_back(&pattern);
+    const Trail link{&pattern, scope.trail};
+    scope.trail = &link;
     write_pattern(out, pattern, scope);
-    scope.travelled.pop_back();
+    scope.trail = link.outer;
 }
 
 void write_message_reference(std::string& out, const Expression& e, Scope& scope) {
@@ -280,8 +290,8 @@ const FluentFunction* FluentBundle::get_function(std::string_view name) const {
 std::string FluentBundle::format_pattern(const Pattern& pattern, const FluentArgs* args,
                                          std::vector<ResolverError>& errors) const {
     if (pattern.is_plain_text()) return pattern.elements.front().text;
-    Scope scope(*this, args, errors);
-    scope.travelled.push_back(&pattern);
+    const Trail start{&pattern, nullptr};
+    Scope scope(*this, args, errors, start);
     std::string out;
     out.reserve(64);
     write_pattern(out, pattern, scope);

@@ -89,6 +89,7 @@ void l10n_add_preferred_locales(std::span<const std::string> codes) {
 void l10n_set_app_catalog(std::string_view default_locale, CatalogEntries entries) {
     auto& st = state();
     st.app_bundles = l10n_build_bundle_set(entries);
+    st.last_app_bundle = nullptr;
     st.default_locale = std::string(default_locale);
     std::vector<std::string> candidates = st.env_locale ? std::vector<std::string>{*st.env_locale} : st.preferred;
     const std::string choice = l10n_negotiate_locale(std::move(candidates)).value_or(std::string(default_locale));

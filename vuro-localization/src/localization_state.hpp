@@ -20,6 +20,10 @@ struct LocalizationState {
     std::string default_locale = "en";
     std::unordered_map<const FtlCatalog*, RegisteredCatalog> catalogs;  // keyed by identity
     BundleSet app_bundles;
+    // The bundle of `app_bundles` that answered for `last_app_locale` last;
+    // cleared whenever `app_bundles` changes.
+    std::string last_app_locale;
+    const fluent::FluentBundle* last_app_bundle = nullptr;
     BundleSet framework_bundles;
     Signal<std::string> locale;
     std::optional<std::string> env_locale;  // VURO_LOCALE as read when the state was made

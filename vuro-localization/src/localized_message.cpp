@@ -34,11 +34,13 @@ fluent::FluentArgs converted(std::span<const LocalizedArg> args) {
     return out;
 }
 
-// The text of `key` ("id" or "id.attribute") in the one bundle of the set
-// that answers for `locale`; formatting errors are dropped.
-std::optional<std::string> find_in(const BundleSet& set, std::string_view locale, std::string_view key,
-                                   const fluent::FluentArgs& args) {
-    const fluent::FluentBundle* bundle = l10n_bundle_for_locale(set, locale);
+// The pattern of `key` ("id" or "id.attribute") in a bundle, if any.
+struct FoundPattern {
+    const fluent::FluentBundle* bundle;
+    const fluent::Pattern* pattern;
+};
+
+std::optional<FoundPattern> find_in(const fluent::FluentBundle* bundle, std::string_view key) {
     if (!bundle) return std::nullopt;
     const std::size_t dot = key.find('.');
     const fluent::Message* message = bundle->get_message(key.substr(0, dot));
@@ -47,11 +49,38 @@ std::optional<std::string> find_in(const BundleSet& set, std::string_view locale
     if (dot != std::string_view::npos) pattern = message->attribute(key.substr(dot + 1));
     else if (message->value) pattern = &*message->value;
     if (!pattern) return std::nullopt;
-    std::vector<fluent::ResolverError> errors;
-    return bundle->format_pattern(*pattern, &args, errors);
+    return FoundPattern{bundle, pattern};
 }
 
-std::string shown(std::string text, bool pseudo) { return pseudo ? l10n_pseudo_transform(text) : text; }
+std::optional<FoundPattern> find_in(const BundleSet& set, std::string_view locale, std::string_view key) {
+    return find_in(l10n_bundle_for_locale(set, locale), key);
+}
+
+// The app's bundle for `locale`: views ask for the current locale over and
+// over, so the last answer is kept (until the app's catalog changes).
+const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::string_view locale) {
+    if (st.last_app_bundle != nullptr && st.last_app_locale == locale) return st.last_app_bundle;
+    const fluent::FluentBundle* bundle = l10n_bundle_for_locale(st.app_bundles, locale);
+    if (bundle != nullptr) {
+        st.last_app_locale.assign(locale);
+        st.last_app_bundle = bundle;
+    }
+    return bundle;
+}
+
+// Formatting errors are dropped. Plain text needs no arguments, so they are
+// converted (and their signals read) only for a pattern with placeables.
+std::string formatted(const FoundPattern& found, std::span<const LocalizedArg> args) {
+    if (found.pattern->is_plain_text()) return found.pattern->elements.front().text;
+    const fluent::FluentArgs fluent_args = converted(args);
+    std::vector<fluent::ResolverError> errors;
+    return found.bundle->format_pattern(*found.pattern, &fluent_args, errors);
+}
+
+std::string shown(std::string text, bool pseudo) {
+    if (pseudo) return l10n_pseudo_transform(text);
+    return text;
+}
 
 }  // namespace
 
@@ -91,27 +120,25 @@ std::string l10n_lookup_text(std::string_view locale, std::string_view key, std:
         if (matches != 1) return missing_key_text(key);
         return l10n_catalog_text(*named, locale, key.substr(sep + 2), args);
     }
-    const fluent::FluentArgs fluent_args = converted(args);
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
-    const auto& st = state();
-    auto text = find_in(st.app_bundles, base, key, fluent_args);
-    if (!text) text = find_in(st.app_bundles, st.default_locale, key, fluent_args);
-    if (!text) text = find_in(st.framework_bundles, base, key, fluent_args);
-    if (!text) text = find_in(st.framework_bundles, "en", key, fluent_args);
-    if (!text) return missing_key_text(key);
-    return shown(std::move(*text), pseudo);
+    auto& st = state();
+    auto found = find_in(app_bundle_for(st, base), key);
+    if (!found) found = find_in(st.app_bundles, st.default_locale, key);
+    if (!found) found = find_in(st.framework_bundles, base, key);
+    if (!found) found = find_in(st.framework_bundles, "en", key);
+    if (!found) return missing_key_text(key);
+    return shown(formatted(*found, args), pseudo);
 }
 
 std::string l10n_catalog_text(const FtlCatalog& catalog, std::string_view locale, std::string_view key,
                               std::span<const LocalizedArg> args) {
     l10n_register_catalog(catalog);
-    const fluent::FluentArgs fluent_args = converted(args);
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
     const BundleSet& set = state().catalogs.at(&catalog).bundles;
-    auto text = find_in(set, base, key, fluent_args);
-    if (!text) text = find_in(set, catalog.default_locale, key, fluent_args);
-    if (!text) return missing_key_text(std::string(catalog.name) + "::" + std::string(key));
-    return shown(std::move(*text), pseudo);
+    auto found = find_in(set, base, key);
+    if (!found) found = find_in(set, catalog.default_locale, key);
+    if (!found) return missing_key_text(std::string(catalog.name) + "::" + std::string(key));
+    return shown(formatted(*found, args), pseudo);
 }
 
 std::string l10n_strip_isolation_marks(std::string_view text) {

@@ -89,6 +89,22 @@ TEST(Lookup, ArgumentsLastOfANameWinsAndMissingOnesShowTheirSource) {
     });
 }
 
+// The bundle found for a locale is remembered between lookups; a new
+// application catalog must replace it, not leave lookups in the old one.
+TEST(Lookup, ANewAppCatalogAnswersAfterLookupsInTheOldOne) {
+    on_fresh_locale_thread([] {
+        static constexpr CatalogEntry kFirst[] = {{"en", "greeting = Hello\n"}, {"de", "greeting = Hallo\n"}};
+        static constexpr CatalogEntry kSecond[] = {{"en", "greeting = Howdy\nfresh = Fresh\n"}};
+        l10n_set_app_catalog("en", kFirst);
+        EXPECT_EQ(lookup("de", "greeting"), "Hallo");
+        EXPECT_EQ(lookup("en", "greeting"), "Hello");
+        l10n_set_app_catalog("en", kSecond);
+        EXPECT_EQ(lookup("en", "greeting"), "Howdy");
+        EXPECT_EQ(lookup("en", "fresh"), "Fresh");
+        EXPECT_EQ(lookup("de", "greeting"), "Howdy");  // no German any more: the default locale answers
+    });
+}
+
 TEST(Lookup, CatalogPrefixesAndNamedCatalogs) {
     on_fresh_locale_thread([] {
         l10n_set_app_catalog("en", kAppCatalog);

@@ -10,6 +10,7 @@
 #include "vuro/settings/surface_handlers.hpp"
 #include "vuro/spec/image_source.hpp"
 #include "vuro/spec/symbols.hpp"
+#include "vuro/toolkit/symbol_glyphs.hpp"
 
 namespace vuro::settings {
 
@@ -87,6 +88,9 @@ std::vector<std::string> render_settings_section_symbols(const std::vector<const
         std::string entry;
         if (const auto* code = std::get_if<std::uint8_t>(&section->icon))
             if (const std::optional<std::string_view> path = spec_symbol_path_data(*code)) entry = *path;
+        // The sidebar's list shows no symbol names of its own: a named
+        // symbol goes as its icon-font glyph.
+        if (const auto* name = std::get_if<std::string>(&section->icon)) entry = tk_icon_glyph(*name);
         symbols.push_back(std::move(entry));
     }
     return symbols;

@@ -276,9 +276,9 @@ DrainOrder drain_order(const Runtime& rt, const Node& n) {
     return {(std::uint64_t{n.phase} << 32) | depth, n.effect.created_at};
 }
 
-// Puts a pass in drain order, stably; a key that is not live sorts after
-// every live one.
-void sort_pass(Runtime& rt, detail::KeyQueue& pass) {
+// Puts a pass in drain order by the full numbers, stably; a key that is
+// not live sorts after every live one.
+void sort_pass_by_order(Runtime& rt, detail::KeyQueue& pass) {
     struct Entry {
         DrainOrder order;
         ReactiveKey key;
@@ -291,6 +291,22 @@ void sort_pass(Runtime& rt, detail::KeyQueue& pass) {
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (std::size_t i = 0; i < entries.size(); ++i) pass[i] = entries[i].key;
+}
+
+// Puts a pass in drain order. Live effects' packed ranks differ (each has
+// its own creation number), so they sort without a tie; gone keys go last,
+// in any order. A rank that did not fit (0) needs the full numbers.
+void sort_pass(Runtime& rt, detail::KeyQueue& pass) {
+    auto& entries = rt.pass_ranks;
+    entries.clear();
+    for (const ReactiveKey key : pass) {
+        const Node* n = rt.nodes.get(key.slot());
+        const std::uint64_t rank = n != nullptr ? n->effect.rank : ~0ull;
+        if (rank == 0) return sort_pass_by_order(rt, pass);
+        entries.push_back({rank, key});
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < entries.size(); ++i) pass[i] = entries[i].second;
 }
 
 // Runs passes until nothing is pending. Effects queued by one pass form the

@@ -161,6 +161,7 @@ struct Runtime : RuntimeCore {
     SharedFn<void()> flush_requester;
     Spawner spawner;
     KeyQueue spare;  // the drain's pass buffer between passes
+    std::vector<std::pair<std::uint64_t, ReactiveKey>> pass_ranks;  // the drain's sort buffer
     // The largest node list of a removed owner, emptied, for the next owner.
     std::vector<ReactiveKey> spare_node_list;
 };

@@ -14,7 +14,7 @@ namespace vuro {
 namespace {
 
 // The symbol names views ask for, with the platform glyph nearest in meaning.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kNamedGlyphs{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kNamedGlyphs{{
     {"add", "E710"},
     {"arrow_down", "E74B"},
     {"arrow_up", "E74A"},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kNamedGl
     {"share", "E72D"},
     {"star", "E734"},
     {"star_fill", "E735"},
+    {"tab_group", "E7C4"},
     {"tab_switch", "E7C4"},
     {"tabs", "E7C4"},
 }};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -76,13 +77,20 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     window->setWindowFlags(flags);
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    window->resize(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
+    const QSize requested(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
+    const std::optional<QRect> placed =
+        chrome.position == 0 ? std::optional(default_secondary_frame(requested)) : std::nullopt;
+    window->resize(placed ? placed->size() : requested);
 
     WindowFrameState& frame = window_frame_states().apply_chrome(window, ctx, chrome);
     frame.minimize_box = owned == 0;
     frame.maximize_box = owned == 0 && chrome.resizable;
     apply_size_limits(window, frame, QSize());
-    place_window(window, chrome);
+    if (placed) {
+        window->move(placed->topLeft());
+    } else {
+        place_window(window, chrome);
+    }
 
     auto* root = new CanvasWidget(window);
     root->setGeometry(window->rect());

@@ -19,9 +19,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "controls/icons.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/qt_widgets.hpp"
@@ -98,15 +100,30 @@ QIcon symbol_icon(const QString& path, const QColor& color) {
     return QIcon(pixmap);
 }
 
-// Items that already show an icon keep it; headers get none.
+// A named symbol's entry is its icon-font glyph, four hex digits; path data
+// always opens with a move command.
+bool is_glyph_entry(const QString& entry) {
+    static const QRegularExpression glyph(QStringLiteral("^[0-9A-Fa-f]{4}$"));
+    return glyph.match(entry).hasMatch();
+}
+
+QIcon entry_icon(const QString& entry, const QColor& color) {
+    if (!is_glyph_entry(entry)) return symbol_icon(entry, color);
+    const QByteArray code = entry.toLatin1();
+    const auto glyph = vuro::xaml::qt::make_icon_element(code.constData(), "", "");
+    return glyph ? vuro::xaml::qt::icon_for(*glyph, 16, color) : QIcon();
+}
+
+// Items that already show an icon keep it; headers get none. A symbol that
+// cannot be drawn leaves its item without one, as a picture that does not
+// load does elsewhere, and the others still get theirs.
 void apply_symbols(QListWidget& menu, const QStringList& symbols) {
     for (int i = 0; i < menu.count() && i < symbols.size(); ++i) {
         if (symbols[i].isEmpty()) continue;
         QListWidgetItem* item = menu.item(i);
         if (item->data(kMenuIndexRole).toInt() < 0 || !item->icon().isNull()) continue;
-        const QIcon icon = symbol_icon(symbols[i], menu.palette().color(QPalette::Text));
-        if (icon.isNull()) return;
-        item->setIcon(icon);
+        const QIcon icon = entry_icon(symbols[i], menu.palette().color(QPalette::Text));
+        if (!icon.isNull()) item->setIcon(icon);
     }
 }
 

@@ -174,6 +174,20 @@ void place_window(QWidget* window, const ChromeSettings& chrome) {
     window->move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
 }
 
+QRect default_secondary_frame(QSize requested) {
+    const QWidget* owner = main_window() != nullptr ? main_window()->window.data() : nullptr;
+    if (owner != nullptr && !owner->isVisible()) owner = nullptr;
+    QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {QPoint(), requested};
+    const auto box_of = [](const QRect& rect) { return WindowBox{rect.x(), rect.y(), rect.width(), rect.height()}; };
+    WindowBox owner_box;
+    if (owner != nullptr) owner_box = box_of(owner->frameGeometry());
+    const WindowBox box = secondary_window_box(requested.width(), requested.height(),
+                                               owner != nullptr ? &owner_box : nullptr,
+                                               box_of(screen->availableGeometry()));
+    return {box.x, box.y, box.width, box.height};
+}
+
 const std::vector<SecondaryWindow*>& secondary_windows() { return secondary_list(); }
 
 void add_secondary_window(SecondaryWindow* record) { secondary_list().push_back(record); }

@@ -63,6 +63,10 @@ void wait_until_exposed(QWidget* window, int limit_ms);
 // Moves a new window to its chrome position.
 void place_window(QWidget* window, const ChromeSettings& chrome);
 
+// The frame of a new secondary window at the default position: its size
+// within the screen, over the main window (see secondary_window_box).
+QRect default_secondary_frame(QSize requested);
+
 // Live secondary windows, oldest first.
 const std::vector<SecondaryWindow*>& secondary_windows();
 void add_secondary_window(SecondaryWindow* record);

@@ -43,6 +43,31 @@ TEST(Chrome, UnknownValuesFallBack) {
     }
 }
 
+TEST(Chrome, ASecondaryWindowOpensOverItsOwnerAndInsideTheScreen) {
+    const WindowBox screen{0, 0, 1440, 900};
+    const WindowBox wide{0, 0, 1280, 800};
+    const WindowBox narrow{0, 0, 600, 800};
+    const WindowBox moved{900, 500, 600, 800};
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        const WindowBox* owner;
+        WindowBox area;
+        WindowBox box;
+    };
+    const Case cases[] = {
+        {"centred over a wide owner", 560, 640, &wide, screen, {360, 80, 560, 640}},
+        {"centred over a narrow owner", 560, 640, &narrow, screen, {20, 80, 560, 640}},
+        {"kept on the screen by an owner near its edge", 560, 640, &moved, screen, {880, 260, 560, 640}},
+        {"no owner: centred on the screen", 560, 640, nullptr, screen, {440, 130, 560, 640}},
+        {"never larger than the screen", 2000, 1200, &wide, {0, 30, 1024, 738}, {0, 30, 1024, 738}},
+        {"an area that does not start at the origin", 400, 300, nullptr, {100, 50, 800, 600}, {300, 200, 400, 300}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(secondary_window_box(c.width, c.height, c.owner, c.area), c.box) << c.what;
+}
+
 TEST(Theme, ForcedThemeIsExactlyDarkOrLight) {
     EXPECT_EQ(forced_theme_from("dark"), theme_dark);
     EXPECT_EQ(forced_theme_from("light"), theme_light);

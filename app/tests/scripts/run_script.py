@@ -77,6 +77,7 @@ usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
 """
 
 import base64
+import ctypes
 import http.server
 import json
 import os
@@ -97,7 +98,7 @@ import zlib
 import yaml
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
-from automation import free_port, send_step  # noqa: E402
+from automation import reserve_port, send_step  # noqa: E402
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
@@ -196,12 +197,15 @@ class Browser:
         self.extra_env = extra_env
         self.display = display
         self.process = None
+        self.reservation = None
         self.log_path = os.path.join(home, "pellix.log")
 
     def start(self):
         runtime = os.path.join(self.home, "runtime")
         os.makedirs(runtime, 0o700, exist_ok=True)
-        self.port, self.token = free_port(), secrets.token_hex(16)
+        self.release_port()
+        self.reservation, self.port = reserve_port()
+        self.token = secrets.token_hex(16)
         env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                    XDG_DATA_HOME=os.path.join(self.home, "data"),
                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
@@ -259,6 +263,7 @@ class Browser:
             code = self.process.wait(EXIT_DEADLINE_SECS)
         except subprocess.TimeoutExpired:
             raise Failure(f"pellix did not end within {EXIT_DEADLINE_SECS} s of SIGTERM")
+        self.release_port()
         if code != 0:
             raise Failure(f"pellix ended with {code} after SIGTERM")
 
@@ -266,6 +271,12 @@ class Browser:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.release_port()
+
+    def release_port(self):
+        if self.reservation:
+            self.reservation.close()
+            self.reservation = None
 
 
 def write_preferences(home, preferences):
@@ -436,24 +447,74 @@ def program_windows(browser):
     return rectangles
 
 
-def xwd_pixels(data):
-    """Width, height and rows of RGB bytes of an XWD dump of a 24-bit
-    true-colour screen (Xvfb's), 24 or 32 bits a pixel, in either byte order."""
-    header = struct.unpack(">25I", data[:100])
-    header_size, pixmap_format, depth, width, height = header[0], header[2], header[3], header[4], header[5]
-    byte_order, bits_per_pixel, bytes_per_line, masks, ncolors = header[7], header[11], header[12], header[14:17], header[19]
-    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth != 24 or masks != (0xFF0000, 0xFF00, 0xFF):
-        raise Failure(f"x_screen: an XWD dump of depth {depth}, {bits_per_pixel} bits a pixel is not read here")
-    step = bits_per_pixel // 8
-    start = header_size + ncolors * 12
-    # Little-endian pixels lie in memory as blue, green, red (then a pad byte at 32 bits).
-    pad = step - 3
-    red, green, blue = (2, 1, 0) if byte_order == 0 else (pad, pad + 1, pad + 2)
+class _ScreenIterator(ctypes.Structure):
+    _fields_ = [("data", ctypes.c_void_p), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
+
+
+class _Cookie(ctypes.Structure):
+    _fields_ = [("sequence", ctypes.c_uint)]
+
+
+def _xcb():
+    try:
+        library = ctypes.CDLL("libxcb.so.1")
+    except OSError:
+        raise Failure("reading the X screen needs libxcb (libxcb1)")
+    library.xcb_connect.restype = ctypes.c_void_p
+    library.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    library.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+    library.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    library.xcb_get_setup.restype = ctypes.c_void_p
+    library.xcb_get_setup.argtypes = [ctypes.c_void_p]
+    library.xcb_setup_roots_iterator.restype = _ScreenIterator
+    library.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+    library.xcb_get_image.restype = _Cookie
+    library.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16,
+                                      ctypes.c_int16, ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
+    library.xcb_get_image_reply.restype = ctypes.c_void_p
+    library.xcb_get_image_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
+    library.xcb_get_image_data.restype = ctypes.c_void_p
+    library.xcb_get_image_data.argtypes = [ctypes.c_void_p]
+    library.xcb_get_image_data_length.argtypes = [ctypes.c_void_p]
+    return library
+
+
+def screen_pixels(display):
+    """Width, height and rows of RGB bytes of the X screen as the server
+    holds it: one image of the root window. (xwd builds its picture window
+    by window and drew the program's second window black while both had one
+    visual.) A 24-bit true-colour screen of 32 bits a pixel, Xvfb's."""
+    xcb = _xcb()
+    connection = xcb.xcb_connect(display.encode(), None)
+    try:
+        if xcb.xcb_connection_has_error(connection):
+            raise Failure(f"reading the X screen: no connection to {display}")
+        setup = xcb.xcb_get_setup(connection)
+        little_endian = ctypes.c_uint8.from_address(setup + 30).value == 0  # the setup's image byte order
+        screen = xcb.xcb_setup_roots_iterator(setup).data
+        root = ctypes.c_uint32.from_address(screen).value
+        width = ctypes.c_uint16.from_address(screen + 20).value
+        height = ctypes.c_uint16.from_address(screen + 22).value
+        z_pixmap = 2
+        reply = xcb.xcb_get_image_reply(
+            connection, xcb.xcb_get_image(connection, z_pixmap, root, 0, 0, width, height, 0xFFFFFFFF), None)
+        if not reply:
+            raise Failure("reading the X screen: the server sent no image")
+        try:
+            depth = ctypes.c_uint8.from_address(reply + 1).value
+            data = ctypes.string_at(xcb.xcb_get_image_data(reply), xcb.xcb_get_image_data_length(reply))
+        finally:
+            ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+    finally:
+        xcb.xcb_disconnect(connection)
+    if depth != 24 or len(data) != width * height * 4:
+        raise Failure(f"reading the X screen: a screen of depth {depth}, {len(data)} bytes, is not read here")
+    red, green, blue = (2, 1, 0) if little_endian else (1, 2, 3)
     rows = []
     for y in range(height):
-        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+        line = data[y * width * 4:(y + 1) * width * 4]
         row = bytearray(width * 3)
-        row[0::3], row[1::3], row[2::3] = line[red::step], line[green::step], line[blue::step]
+        row[0::3], row[1::3], row[2::3] = line[red::4], line[green::4], line[blue::4]
         rows.append(bytes(row))
     return width, height, rows
 
@@ -466,16 +527,6 @@ def png_bytes(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def screen_dump(browser):
-    try:
-        return subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=browser.display),
-                              capture_output=True, timeout=X_DEADLINE_SECS, check=True).stdout
-    except FileNotFoundError:
-        raise Failure("x_screen needs xwd; scripts/setup installs it")
-    except (subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
-        raise Failure(f"x_screen: xwd failed: {error}")
-
-
 def x_screen(browser, screens, name):
     if not screens:
         raise Failure("x_screen needs a screens folder (scripts/screens gives one)")
@@ -485,15 +536,15 @@ def x_screen(browser, screens, name):
     # A window just mapped is painted a moment later: the screen is read
     # until it stays the same for a second (or the deadline passes).
     deadline = time.monotonic() + X_DEADLINE_SECS
-    dump = screen_dump(browser)
+    width, height, rows = screen_pixels(browser.display)
     unchanged_since = time.monotonic()
     pause = threading.Event()
     while time.monotonic() < deadline and time.monotonic() - unchanged_since < 1.0:
         pause.wait(0.2)  # a poll interval, bounded by the deadline above
-        again = screen_dump(browser)
-        if again != dump:
-            dump, unchanged_since = again, time.monotonic()
-    width, height, rows = xwd_pixels(dump)
+        again = screen_pixels(browser.display)
+        if again[2] != rows:
+            width, height, rows = again
+            unchanged_since = time.monotonic()
     left = max(min(x for x, _, _, _ in rectangles), 0)
     top = max(min(y for _, y, _, _ in rectangles), 0)
     right = min(max(x + w for x, _, w, _ in rectangles), width)
@@ -519,7 +570,7 @@ def x_pixel(browser, fields):
         frame = screen_frame(browser, element_id, seconds)
         x = int(frame["x"] + float(fields["x"]) * frame["width"])
         y = int(frame["y"] + float(fields["y"]) * frame["height"])
-        width, height, rows = xwd_pixels(screen_dump(browser))
+        width, height, rows = screen_pixels(browser.display)
         on_screen = 0 <= x < width and 0 <= y < height
         found = tuple(rows[y][3 * x:3 * x + 3]) if on_screen else None
         if found and all(abs(a - b) <= tolerance for a, b in zip(found, wanted)):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "keys.hpp"
 #include "request_access.hpp"
@@ -42,6 +43,56 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
         at = host.find('.', at) + 1;
     }
     return false;
+}
+
+// The keys one request has taken so far, so that a repeat is found in one
+// step however long the address. Slots carry the number of the run they
+// were written in, so a new run clears nothing.
+class SeenKeys {
+public:
+    // Starts a run of at most `count` keys.
+    void start(std::size_t count) {
+        std::size_t size = 64;
+        while (size < 2 * count) size *= 2;
+        if (slots_.size() < size) slots_.resize(size);
+        mask_ = size - 1;
+        if (++run_ == 0) {  // wrapped: old numbers could come back
+            for (Slot& slot : slots_) slot.run = 0;
+            run_ = 1;
+        }
+    }
+
+    // Whether `key` came before in this run; notes it.
+    bool repeated(std::uint64_t key) {
+        for (std::size_t i = key & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.run != run_) {
+                slot = {key, run_};
+                return false;
+            }
+            if (slot.key == key) return true;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t run = 0;
+    };
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::uint32_t run_ = 0;
+};
+
+// Per thread, so that making a request allocates nothing for its tokens.
+struct KeyScratch {
+    SeenKeys seen;
+    std::vector<std::uint64_t> pairs;
+};
+
+KeyScratch& key_scratch() {
+    thread_local KeyScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -150,51 +201,32 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     }
     std::string_view lower = RequestAccess::lower(r);
     std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();
-    // A repeated token or pair would only repeat lookups: repeats are
-    // dropped among the first ones, where nearly all of an address's are. A
-    // pathological address is looked up under its first kMaxTokens only.
-    // Pairs are taken before repeats are dropped, so they follow the address.
-    constexpr std::uint32_t kDedupTokens = 64, kMaxTokens = 2048;
-    struct Dedup {
-        std::uint64_t seen = 0;  // one bit per key seen, by its low six bits
-        bool repeated(Request& r, std::uint32_t begin, std::uint64_t key) {
-            if (r.key_count_ - begin >= kDedupTokens) return false;
-            std::uint64_t bit = std::uint64_t{1} << (key & 63);
-            bool maybe = (seen & bit) != 0;
-            seen |= bit;
-            if (!maybe) return false;
-            const std::uint64_t* keys = r.keys();
-            for (std::uint32_t i = begin; i < r.key_count_; ++i)
-                if (keys[i] == key) return true;
-            return false;
-        }
-    } tokens_seen, pairs_seen;
-    std::array<std::uint64_t, 64> pairs;  // the rest go to more_pairs
-    std::vector<std::uint64_t> more_pairs;
-    if (lower.size() > 2 * pairs.size()) more_pairs.reserve(lower.size() / 2);
-    std::uint32_t pair_count = 0;
+    // A repeated token or pair would only repeat lookups: each is taken once,
+    // at its first place. Pairs are made before repeats are dropped, so they
+    // follow the address. A pathological address is looked up under its
+    // first kMaxTokens tokens only.
+    constexpr std::size_t kMaxTokens = 2048;
+    KeyScratch& scratch = key_scratch();
+    const std::size_t most = std::min(lower.size() / 2 + 1, kMaxTokens);
+    scratch.pairs.clear();
+    scratch.seen.start(most);
+    std::size_t token_count = 0;
     std::uint64_t previous = 0;
-    bool first = true;
     detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
-        if (r.key_count_ - r.tokens_begin_ >= kMaxTokens || pair_count >= kMaxTokens) return;
+        if (token_count == kMaxTokens) return;
         std::uint64_t key = detail::token_key(t, avail + available);
-        if (!first) {
+        if (token_count++ != 0) {
             std::uint64_t follower =
                 t.size() <= detail::kFollowerBytes ? key : detail::follower_key(t, avail + available);
-            std::uint64_t pair = detail::token_pair_key(previous, follower);
-            if (pair_count < pairs.size()) pairs[pair_count] = pair;
-            else more_pairs.push_back(pair);
-            ++pair_count;
+            scratch.pairs.push_back(detail::token_pair_key(previous, follower));
         }
-        first = false;
         previous = key;
-        if (!tokens_seen.repeated(r, r.tokens_begin_, key)) r.push_key(key);
+        if (!scratch.seen.repeated(key)) r.push_key(key);
     });
     r.pairs_begin_ = r.key_count_;
-    for (std::uint32_t i = 0; i < pair_count; ++i) {
-        std::uint64_t pair = i < pairs.size() ? pairs[i] : more_pairs[i - pairs.size()];
-        if (!pairs_seen.repeated(r, r.pairs_begin_, pair)) r.push_key(pair);
-    }
+    scratch.seen.start(most);
+    for (std::uint64_t pair : scratch.pairs)
+        if (!scratch.seen.repeated(pair)) r.push_key(pair);
     r.entity_begin_ = r.key_count_;
 
     // The lower-cased copy may have moved the text.

@@ -174,16 +174,22 @@ struct SidebarSeen {
     Seen chosen;  // after choosing the second menu row
     std::vector<std::string> titles;
     std::vector<bool> icons;
+    double menu_height = 0;
     std::string selected;
     bool chose = false;
 };
 
-std::optional<VuroXamlHandle> sidebar_menu() {
+std::optional<NodeId> sidebar_menu_node() {
     const std::optional<NodeId> root = app_window_find_by_id(kPreferencesWindowId);
     if (!root) return std::nullopt;
     const std::vector<NodeId> menus = nodes_of_kind(*root, "vuro.nav_menu");
     if (menus.size() != 1) return std::nullopt;
-    const VuroXamlHandle handle = handle_of(menus.front());
+    return menus.front();
+}
+
+std::optional<VuroXamlHandle> sidebar_menu() {
+    const std::optional<NodeId> node = sidebar_menu_node();
+    const VuroXamlHandle handle = node ? handle_of(*node) : nullptr;
     return handle ? std::optional(handle) : std::nullopt;
 }
 
@@ -208,9 +214,12 @@ TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
             const Signal<bool> pop_ups = signal_new(true);
             SettingsSection browsing{.title = "Browsing", .icon = std::uint8_t{5}, .id = "browsing"};
             browsing = std::move(browsing).row(SettingsRow{.kind = SettingsToggle{pop_ups}, .title = "Block pop-ups"});
-            SettingsSection privacy{.title = "Privacy", .id = "privacy"};
+            SettingsSection privacy{.title = "Privacy", .icon = std::string("lock"), .id = "privacy"};
             privacy = std::move(privacy).row(SettingsRow{.kind = SettingsLink{"https://example.org/help"}, .title = "Help"});
-            Preferences model = Preferences{}.section(std::move(browsing)).section(std::move(privacy));
+            SettingsSection plain{.title = "Plain", .icon = std::string("no_such_symbol"), .id = "plain"};
+            plain = std::move(plain).row(SettingsRow{.kind = SettingsLink{"https://example.org/"}, .title = "Home"});
+            Preferences model =
+                Preferences{}.section(std::move(browsing)).section(std::move(privacy)).section(std::move(plain));
             model.mode = SettingsMode::Window;
             state = install(std::move(model));
             open();
@@ -220,6 +229,7 @@ TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
             if (const std::optional<VuroXamlHandle> menu = sidebar_menu()) {
                 seen.titles = xaml::qt::nav_menu_titles_for_tests(*menu);
                 seen.icons = xaml::qt::nav_menu_icons_for_tests(*menu);
+                if (const std::optional<Rect> frame = tree_node_frame(*sidebar_menu_node())) seen.menu_height = frame->height;
                 seen.chose = xaml::qt::nav_menu_choose_for_tests(*menu, 1);
             }
             after_choosing(50);
@@ -233,8 +243,10 @@ TEST(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage) {
     EXPECT_EQ(end, TkRunEnd::Quit);
     EXPECT_FALSE(seen.first.timed_out);
     EXPECT_TRUE(seen.first.opened);
-    EXPECT_EQ(seen.titles, (std::vector<std::string>{"Browsing", "Privacy"}));
-    EXPECT_EQ(seen.icons, (std::vector<bool>{true, false})) << "only the section with a symbol shows one";
+    EXPECT_EQ(seen.titles, (std::vector<std::string>{"Browsing", "Privacy", "Plain"}));
+    EXPECT_EQ(seen.icons, (std::vector<bool>{true, true, false}))
+        << "a built-in and a named symbol show; a name without a glyph shows none";
+    EXPECT_GT(seen.menu_height, 400) << "the section list takes the window's height, not its rows'";
     EXPECT_EQ(seen.first.toggle_name, "Block pop-ups");
     EXPECT_EQ(seen.first.card_names, (std::vector<std::string>{""}));
     ASSERT_TRUE(seen.first.card_pixel && seen.first.page_pixel) << "the section's page is painted inside the window";

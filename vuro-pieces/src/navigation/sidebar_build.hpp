@@ -630,11 +630,15 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         BoxedPieces body;
         if (top_view) body.push_back((*top_view)());
         body.push_back(std::move(rows_view));
+        // The rows take the column's height above the bottom view, so a
+        // short menu never scrolls inside a tall window.
         BoxedPieces column_children;
-        column_children.push_back(box_piece(VerticalStack<BoxedPieces>{std::move(body), 4, StackAlignment::Start}));
+        column_children.push_back(box_piece(
+            decorate(VerticalStack<BoxedPieces>{std::move(body), 4, StackAlignment::Start}).fill(FillAxis::Both)));
         if (bottom_view) column_children.push_back((*bottom_view)());
-        const NodeId built = render_piece(VerticalStack<BoxedPieces>{std::move(column_children), 0, StackAlignment::Start},
-                                          column);
+        const NodeId built = render_piece(
+            decorate(VerticalStack<BoxedPieces>{std::move(column_children), 0, StackAlignment::Start}).fill(FillAxis::Both),
+            column);
         if (!tree_form && !list_form) {
             const NodeId menu_node = *menu_cell->borrow();
             *stack.list_node->borrow_mut() = menu_node;

@@ -1,5 +1,7 @@
 #include "common/chrome.hpp"
 
+#include <algorithm>
+
 namespace vuro::xaml {
 
 namespace {
@@ -39,6 +41,18 @@ std::int32_t backdrop_type(Material material) {
 
 bool given_size_is_outer(const char* capture_scale, std::int32_t mode) {
     return mode == 2 || (capture_scale != nullptr && *capture_scale != '\0');
+}
+
+WindowBox secondary_window_box(int width, int height, const WindowBox* owner, const WindowBox& area) {
+    WindowBox box;
+    box.width = std::clamp(width, 1, std::max(area.width, 1));
+    box.height = std::clamp(height, 1, std::max(area.height, 1));
+    const WindowBox& over = owner != nullptr ? *owner : area;
+    const int centred_x = over.x + (over.width - box.width) / 2;
+    const int centred_y = over.y + (over.height - box.height) / 2;
+    box.x = std::clamp(centred_x, area.x, area.x + std::max(area.width - box.width, 0));
+    box.y = std::clamp(centred_y, area.y, area.y + std::max(area.height - box.height, 0));
+    return box;
 }
 
 }  // namespace vuro::xaml

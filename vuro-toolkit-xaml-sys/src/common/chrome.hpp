@@ -32,4 +32,18 @@ bool given_size_is_outer(const char* capture_scale, std::int32_t mode);
 // The system backdrop type a material stands for: main 2, transient 3, tabbed 4; none 0.
 std::int32_t backdrop_type(Material material);
 
+struct WindowBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowBox&, const WindowBox&) = default;
+};
+
+// Where a secondary window at the default position opens: never larger than
+// the screen's free area, centred over its owner (the main window) when one
+// is shown, else over that area, and kept inside the area. Placed here, not
+// by a window manager, which a bare X server does not have.
+WindowBox secondary_window_box(int width, int height, const WindowBox* owner, const WindowBox& area);
+
 }  // namespace vuro::xaml

@@ -28,4 +28,10 @@ void app_register_framework_element_ids();
 // took over, 1 when the main window could not be made.
 int app_run(AppDescription description, AppRoot root);
 
+// Ends the process with `code` once the run has returned and the program has
+// written what it keeps, without running static destructors: the web
+// engine's threads are still running then, and would meet the libraries'
+// torn-down statics. A sanitizer build checks for leaks first.
+[[noreturn]] void app_end_process(int code);
+
 }  // namespace vuro

@@ -31,7 +31,8 @@ pieces::BoxedPieces render_settings_entry_pieces(const std::vector<SettingsRow>&
 // "›"; a tap pushes the section's id onto `path`.
 pieces::BoxedPieces render_settings_section_rows(const std::vector<const SettingsSection*>& sections,
                                                  Signal<NavigationPath> path);
-// The path data of each section's built-in symbol; empty for any other icon.
+// Each section's sidebar icon: the path data of its built-in symbol, the
+// four hex digits of a named symbol's glyph, or empty.
 std::vector<std::string> render_settings_section_symbols(const std::vector<const SettingsSection*>& sections);
 
 // A section's icon, `side` points square: a built-in symbol drawn from its

@@ -1,7 +1,8 @@
 // Section symbols for the settings sidebar: once the sidebar's native
-// element exists, its menu items without an icon get the path of their
-// section's built-in symbol. The symbols cross as one text, separated by
-// U+001F, one entry per section in sidebar order (empty: no icon).
+// element exists, its menu items without an icon get their section's
+// symbol: the path of a built-in symbol or the glyph of a named one. The
+// symbols cross as one text, separated by U+001F, one entry per section in
+// sidebar order (empty: no icon).
 #pragma once
 
 #include <string>
