@@ -11,7 +11,7 @@
 #include "views/library_rows.hpp"
 #include "library/library_loaders.hpp"
 #include "library/history_search.hpp"
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 #include "catalog/library_ids.hpp"
 #include "library_pane/library_search.hpp"
 #include "views/site_tiles.hpp"

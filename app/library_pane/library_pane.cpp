@@ -6,7 +6,7 @@
 #include "catalog/chrome_text.hpp"
 #include "library_pane/downloads_view.hpp"
 #include "library/library_loaders.hpp"
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 #include "catalog/library_ids.hpp"
 #include "library_pane/library_lists.hpp"
 #include "vuro/pieces/basic/controls.hpp"

@@ -24,8 +24,8 @@
 #include "views/bars.hpp"
 #include "views/page_actions.hpp"
 #include "views/chrome_labels.hpp"
-#include "views/chrome_predicates.hpp"
-#include "views/commands.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "views/suggestion_list.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/core/ambient.hpp"
@@ -73,11 +73,12 @@ template <class Field, class Presented, class ToPresented, class ToField>
 vuro::Signal<Presented> presentation_mirror(vuro::Signal<Field> field, ToPresented to_presented, ToField to_field) {
     const vuro::Signal<Presented> presented = vuro::signal_new(to_presented(field.get_untracked()));
     vuro::effect_apply_on_change_new<Presented>([field, to_presented] { return to_presented(field.get()); },
-                                  [presented](const Presented& now) { presented.set_if_changed(now); });
+                                                [presented](const Presented& now) { presented.set_if_changed(now); });
     vuro::effect_apply_on_change_new<Presented>([presented] { return presented.get(); },
-                                  [field, to_field, to_presented](const Presented& now) {
-                                      if (to_presented(field.get_untracked()) != now) field.set(to_field(now));
-                                  });
+                                                [field, to_field, to_presented](const Presented& now) {
+                                                    if (to_presented(field.get_untracked()) != now)
+                                                        field.set(to_field(now));
+                                                });
     return presented;
 }
 
@@ -92,9 +93,9 @@ struct TabListPresentations {
         const vuro::Signal<bool> overview = vuro::signal_new(browser.overview_shown.get_untracked());
         tab_overview_shown_effect(browser, overview);
         vuro::effect_apply_on_change_new<bool>([overview] { return overview.get(); },
-                                 [shown = browser.overview_shown](bool now) {
-                                     if (!now) shown.set_if_changed(false);
-                                 });
+                                               [shown = browser.overview_shown](bool now) {
+                                                   if (!now) shown.set_if_changed(false);
+                                               });
         vp::CoverPiece<bool> overview_cover;
         overview_cover.presented = overview;
         overview_cover.background = vuro::SharedFn<vuro::Color(const bool&)>([](const bool&) { return vuro::app_theme_color(3); });

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "settings/filter_list_texts.hpp"
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/blocking/blocking_tasks.hpp"
 #include "pellix/preferences/blocking.hpp"

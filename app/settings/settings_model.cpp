@@ -13,7 +13,7 @@
 #include "settings/filter_list_page.hpp"
 #include "settings/filter_list_texts.hpp"
 #include "library/library_queries.hpp"
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 #include "library/library_tasks.hpp"
 #include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/blocking/blocking_signals.hpp"

@@ -7,7 +7,7 @@
 #include "catalog/chrome_text.hpp"
 #include "views/library_rows.hpp"
 #include "library/library_loaders.hpp"
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 #include "start_page/new_tab_page.hpp"
 #include "views/site_tiles.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"

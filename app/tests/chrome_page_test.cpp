@@ -10,7 +10,8 @@
 #include "browser_fixture.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/error_page.hpp"
-#include "views/find_in_page.hpp"
+#include "browser/find_search.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "views/sign_in.hpp"
 
 namespace pellix {

@@ -7,7 +7,7 @@
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
 #include "browser_fixture.hpp"
-#include "views/chrome_handlers.hpp"
+#include "actions/chrome_handlers.hpp"
 #include "views/page_view.hpp"
 #include "views/tab_card_views.hpp"
 #include "root/tab_views.hpp"

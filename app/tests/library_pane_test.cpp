@@ -14,7 +14,7 @@
 #include "library/library_loaders.hpp"
 #include "library/library_tasks.hpp"
 #include "library/history_groups.hpp"
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 #include "library_pane/library_lists.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/model/address_forms.hpp"

@@ -4,7 +4,7 @@
 #include "browser_fixture.hpp"
 #include "view_fixture.hpp"
 #include "views/address_bar_views.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"

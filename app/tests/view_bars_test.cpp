@@ -4,7 +4,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
 #include "views/bars.hpp"
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "vuro/core/ambient.hpp"
 
 namespace pellix {

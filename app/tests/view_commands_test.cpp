@@ -6,8 +6,8 @@
 #include "browser_fixture.hpp"
 #include "view_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "views/commands.hpp"
-#include "views/site_settings.hpp"
+#include "actions/commands.hpp"
+#include "actions/site_settings.hpp"
 #include "vuro/xaml/fake_services.hpp"
 
 namespace pellix {

@@ -6,7 +6,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "views/chrome_colors.hpp"
 #include "views/chrome_labels.hpp"
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
 #include "view_fixture.hpp"

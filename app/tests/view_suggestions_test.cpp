@@ -5,7 +5,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "views/suggestion_list.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"

@@ -11,7 +11,7 @@
 #include "views/chrome_colors.hpp"
 #include "views/chrome_labels.hpp"
 #include "vuro/core/appearance.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "browser/browser_state.hpp"
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 
 namespace pellix {

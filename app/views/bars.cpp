@@ -5,7 +5,7 @@
 #include "views/toolbar.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "views/tab_cards.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/stacks.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pellix/model/address_forms.hpp"
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "vuro/core/appearance.hpp"
 
 namespace pellix {

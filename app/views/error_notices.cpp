@@ -5,7 +5,7 @@
 #include "catalog/chrome_ids.hpp"
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace pellix {

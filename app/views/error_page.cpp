@@ -6,7 +6,7 @@
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "views/error_notices.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/basic/stacks.hpp"

@@ -2,8 +2,8 @@
 
 #include "views/chrome_menus.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/chrome_predicates.hpp"
-#include "views/commands.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
 namespace pellix {

@@ -8,7 +8,7 @@
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/sign_in.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "downloads/download_tasks.hpp"
 #include "fixtures/fixture_mode.hpp"
 #include "pages/request_filter.hpp"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "browser/sign_in_prompts.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
@@ -15,78 +16,8 @@
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
-namespace {
 
 namespace vp = vuro::pieces;
-namespace wv = vuro::webview;
-
-struct PendingPrompt {
-    std::uint64_t id = 0;
-    wv::PromptResponder responder;
-};
-
-struct PendingSignIn {
-    std::uint64_t counter = 0;
-    // Taking the responder out of the cell before it answers keeps the
-    // answer (which may run program code) outside the borrow.
-    vuro::RefCell<std::optional<PendingPrompt>> held;
-};
-
-PendingSignIn& pending() {
-    thread_local PendingSignIn slot;
-    return slot;
-}
-
-}  // namespace
-
-std::uint64_t signin_current_prompt_id() { return pending().counter; }
-
-void signin_pending_replace(std::uint64_t id, wv::PromptResponder responder) {
-    std::optional<PendingPrompt> previous;
-    {
-        auto held = pending().held.borrow_mut();
-        if (held->has_value()) previous.emplace(std::move(**held));
-        held->reset();
-        held->emplace(PendingPrompt{id, std::move(responder)});
-    }
-    previous.reset();  // the dropped responder answers its prompt empty
-}
-
-std::optional<wv::PromptResponder> signin_pending_take(std::uint64_t id) {
-    std::optional<PendingPrompt> taken;
-    {
-        auto held = pending().held.borrow_mut();
-        if (!held->has_value() || (*held)->id != id) return std::nullopt;
-        taken.emplace(std::move(**held));
-        held->reset();
-    }
-    return std::move(taken->responder);
-}
-
-void signin_prompt_answer(wv::PromptResponder responder, std::string user, std::string password) {
-    wv::PromptAnswer answer;
-    answer.ok = true;
-    answer.user = std::move(user);
-    answer.password = std::move(password);
-    std::move(responder).respond(std::move(answer));
-}
-
-void browser_sign_in_prompt_handler(const Browser& browser, wv::AuthRequest request, wv::PromptResponder responder) {
-    const std::uint64_t id = ++pending().counter;
-    signin_pending_replace(id, std::move(responder));
-    vuro::reactive_batch([&] {
-        browser.sign_in_request.set(std::move(request));
-        browser.sheet.set(1);
-    });
-}
-
-void browser_sign_in_submit(const Browser& browser, std::uint64_t id, const vuro::Signal<std::string>& user,
-                            const vuro::Signal<std::string>& password) {
-    if (auto responder = signin_pending_take(id)) {
-        signin_prompt_answer(std::move(*responder), user.get_untracked(), password.get_untracked());
-    }
-    browser.sheet.set(0);
-}
 
 vp::BoxedPiece browser_sign_in_dialog(const Browser& browser) {
     const auto user = vuro::signal_new(std::string());

@@ -1,38 +1,12 @@
-// Sign-in prompts of the pages: the one pending prompt of this thread, the
-// handler that stores a prompt and presents the sheet, and the sheet that
-// answers it. A prompt goes exactly one way: answered by the sheet,
-// dismissed when the sheet built for it goes away, or answered empty when
-// a newer prompt replaces it. A sheet acts only on the prompt it was built
-// for, never on a newer one. User-interface thread only.
+// The sheet that answers a page's sign-in prompt (the prompt itself is the
+// model's: browser/sign_in_prompts.hpp). A sheet acts only on the prompt it
+// was built for, never on a newer one. User-interface thread only.
 #pragma once
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 #include "browser/browser_state.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
-#include "vuro/webview/prompts.hpp"
 
 namespace pellix {
-
-// The id of the newest prompt this thread has seen; the first prompt is 1.
-std::uint64_t signin_current_prompt_id();
-// Stores the prompt, dropping (so answering empty) the one held before.
-void signin_pending_replace(std::uint64_t id, vuro::webview::PromptResponder responder);
-// The held prompt when it has this id; the slot is left empty then.
-std::optional<vuro::webview::PromptResponder> signin_pending_take(std::uint64_t id);
-
-// Accepts the prompt with the user name and password.
-void signin_prompt_answer(vuro::webview::PromptResponder responder, std::string user, std::string password);
-
-// A page's sign-in prompt: stored under a new id, then the sheet is asked for.
-void browser_sign_in_prompt_handler(const Browser& browser, vuro::webview::AuthRequest request,
-                                    vuro::webview::PromptResponder responder);
-
-// Answers the prompt `id` (when it is still the held one) and closes the sheet.
-void browser_sign_in_submit(const Browser& browser, std::uint64_t id, const vuro::Signal<std::string>& user,
-                            const vuro::Signal<std::string>& password);
 
 // The sheet, built each time it is presented, for the newest prompt.
 vuro::pieces::BoxedPiece browser_sign_in_dialog(const Browser& browser);

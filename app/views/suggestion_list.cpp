@@ -10,8 +10,8 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "views/chrome_colors.hpp"
 #include "views/chrome_labels.hpp"
-#include "views/chrome_predicates.hpp"
-#include "views/commands.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
@@ -60,6 +60,12 @@ std::pair<std::uint64_t, std::string> view_suggestion_row_text(const SuggestionI
         return {item.key, addr_editable_address(go_to->url)};
     }
     return {item.key, addr_editable_address(std::get<AddressSuggestion::Page>(item.row.row).url)};
+}
+
+Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser) {
+    return Command([row = std::move(row), bar = std::move(bar), browser = std::move(browser)] {
+        browser_address_query_changed(bar, browser, view_suggestion_row_text(row.get()).second);
+    });
 }
 
 std::string view_suggestion_detail_text(const AddressSuggestion& row) {

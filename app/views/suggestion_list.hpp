@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browser/browser_state.hpp"
+#include "actions/commands.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -31,6 +32,8 @@ bool view_suggestions_visible(const AddressBar& bar);
 std::vector<SuggestionItem> view_suggestion_items(const AddressBar& bar);
 // (row key, the text the row stands for: a search's text, else the editable address).
 std::pair<std::uint64_t, std::string> view_suggestion_row_text(const SuggestionItem& item);
+// The fill-in button's command: puts the row's text into the field as an edit.
+Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser);
 
 // The second line: the open tab's site, the page's full address, "go_to_site",
 // nothing for an engine suggestion, "search_with" and the engine for the typed text.

@@ -5,7 +5,7 @@
 
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "views/chrome_handlers.hpp"
+#include "actions/chrome_handlers.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "views/chrome_menus.hpp"
 #include "views/chrome_pieces.hpp"

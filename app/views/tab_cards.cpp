@@ -11,7 +11,7 @@
 #include "library/favicons.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/controls.hpp"

@@ -19,6 +19,7 @@
 #include "vuro/core/navigation.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
+#include "vuro/prefs/file.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/script/interpreter.hpp"
 #include "vuro/script/runner_services.hpp"
@@ -40,11 +41,14 @@ namespace {
 
 constexpr std::string_view kToolkitName = "winui";
 
-// Navigation stacks keep their state in the preferences, through the toolkit.
-class ToolkitNavStateStore final : public NavStateStore {
+// Navigation stacks keep their state in the preferences under "vuro.nav." + key.
+class PrefsNavStateStore final : public NavStateStore {
 public:
-    std::optional<std::string> load(std::string_view key) override { return tk_nav_state_load(key); }
-    void save(std::string_view key, std::string_view value) override { (void)tk_nav_state_save(key, value); }
+    std::optional<std::string> load(std::string_view key) override { return prefs_file_get(nav_key(key)); }
+    void save(std::string_view key, std::string_view value) override { (void)prefs_file_set(nav_key(key), value); }
+
+private:
+    static std::string nav_key(std::string_view key) { return "vuro.nav." + std::string(key); }
 };
 
 void install_localization(const AppDescription& description) {
@@ -143,7 +147,7 @@ int app_run(AppDescription description, AppRoot root) {
     tk_renderers_install(tk_renderers_build(app_renderer_registrations()));
     webview::webview_register_eval_service();
     install_localization(description);
-    if (!app_nav_state_store_installed()) app_nav_state_store_install(std::make_shared<ToolkitNavStateStore>());
+    if (!app_nav_state_store_installed()) app_nav_state_store_install(std::make_shared<PrefsNavStateStore>());
     app_apply_title(description);
 
     TkRunEnd end = TkRunEnd::Quit;

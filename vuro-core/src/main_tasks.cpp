@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/testing/probes.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/post.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/testing/probes.hpp"
 #include "vuro/core/tree_access.hpp"
 
 namespace vuro {

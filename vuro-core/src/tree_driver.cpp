@@ -8,6 +8,7 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/menu_actions.hpp"
+#include "vuro/core/testing/probes.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"

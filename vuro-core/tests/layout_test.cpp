@@ -10,6 +10,7 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/stack_layout.hpp"
+#include "vuro/core/testing/probes.hpp"
 #include "vuro/core/tree_driver.hpp"
 
 namespace vuro {

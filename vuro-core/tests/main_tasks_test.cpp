@@ -6,6 +6,7 @@
 
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/core/testing/probes.hpp"
 #include "vuro/base/callables.hpp"
 #include "vuro/reactive/spawn.hpp"
 

@@ -5,6 +5,7 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/share.hpp"
 #include "vuro/core/status_items.hpp"
+#include "vuro/core/testing/probes.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/reactive/owner.hpp"
 

@@ -11,20 +11,20 @@ namespace {
 template <class T>
 void follow_pref(Signal<T> pref, std::vector<T> options, Signal<std::size_t> selected) {
     effect_watch_new([pref] { return pref.get(); },
-                            [options = std::move(options), selected](const T& value) {
-                                const auto it = std::ranges::find(options, value);
-                                if (it != options.end())
-                                    selected.set_if_changed(static_cast<std::size_t>(it - options.begin()));
-                            });
+                     [options = std::move(options), selected](const T& value) {
+                         const auto it = std::ranges::find(options, value);
+                         if (it != options.end())
+                             selected.set_if_changed(static_cast<std::size_t>(it - options.begin()));
+                     });
 }
 
 // The preference is looked up at each write, as the key names it, not kept.
 template <class T, class Write>
 void follow_picker(std::vector<T> options, Signal<std::size_t> selected, Write write) {
     effect_watch_new([selected] { return selected.get(); },
-                            [options = std::move(options), write = std::move(write)](std::size_t index) {
-                                if (index < options.size()) write(options[index]);
-                            });
+                     [options = std::move(options), write = std::move(write)](std::size_t index) {
+                         if (index < options.size()) write(options[index]);
+                     });
 }
 
 }  // namespace

@@ -101,13 +101,13 @@ Signal<T> request(std::string_view key, Kind kind, T (*default_value)(), std::st
     // The write-back: the default removes the key, other values are written.
     with_owner(root, [&] {
         effect_watch_new([signal] { return signal.get(); },
-                                [default_value, key = std::string(key), write = std::move(write)](T value) {
-                                    if (value == default_value())
-                                        prefs_remove_key(key);
-                                    else
-                                        prefs_after_write(key, write(key, value));
-                                },
-                                1, location);
+                         [default_value, key = std::string(key), write = std::move(write)](T value) {
+                             if (value == default_value())
+                                 prefs_remove_key(key);
+                             else
+                                 prefs_after_write(key, write(key, value));
+                         },
+                         1, location);
     });
     return signal;
 }

@@ -48,11 +48,11 @@ void ensure_preferences_applied() {
     }
     with_owner(settings_preference_effects_owner(), [] {
         effect_watch_new([] { return prefs_choice_signal(kPrefAppearance).get(); },
-                                      [](std::uint8_t mode) {
-                                          if (themes_supported()) app_set_theme_mode(mode);
-                                      });
+                         [](std::uint8_t mode) {
+                             if (themes_supported()) app_set_theme_mode(mode);
+                         });
         effect_watch_new([] { return prefs_string_signal(kPrefLocale).get(); },
-                                      [](const std::string& code) { apply_locale(code); });
+                         [](const std::string& code) { apply_locale(code); });
     });
 }
 

@@ -43,11 +43,11 @@ pieces::PieceFlag enabled_flag(const SettingsRow& row) { return pieces::FlagFn(e
 Signal<std::optional<std::uint64_t>> picker_selection(const Signal<std::size_t>& selected) {
     const auto selection = signal_new(std::optional<std::uint64_t>(selected.get_untracked()));
     effect_watch_new([selected] { return selected.get(); },
-                                  [selection](std::size_t index) { selection.set_if_changed(index); });
+                     [selection](std::size_t index) { selection.set_if_changed(index); });
     effect_watch_new([selection] { return selection.get(); },
-                                  [selected](std::optional<std::uint64_t> value) {
-                                      if (value) selected.set_if_changed(static_cast<std::size_t>(*value));
-                                  });
+                     [selected](std::optional<std::uint64_t> value) {
+                         if (value) selected.set_if_changed(static_cast<std::size_t>(*value));
+                     });
     return selection;
 }
 

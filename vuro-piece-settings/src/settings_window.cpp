@@ -76,12 +76,11 @@ PathEntry path_entry_of(const std::string& route) { return render_nav_path_from_
 // going back in the stack shortens the state's path. Both sides write only
 // a changed value, so a change settles after one round trip.
 void mirror_path(const Signal<NavigationPath>& path, const Signal<std::vector<std::string>>& routes) {
-    effect_apply_on_change_new<std::vector<std::string>>([path] { return render_collect_ids_or_about(path.get()); },
-                                                     [routes](const std::vector<std::string>& texts) {
-                                                         routes.set_if_changed(texts);
-                                                     });
+    effect_apply_on_change_new<std::vector<std::string>>(
+        [path] { return render_collect_ids_or_about(path.get()); },
+        [routes](const std::vector<std::string>& texts) { routes.set_if_changed(texts); });
     effect_apply_on_change_new<NavigationPath>([routes] { return render_nav_path_from_texts(routes.get()); },
-                                           [path](const NavigationPath& entries) { path.set_if_changed(entries); });
+                                               [path](const NavigationPath& entries) { path.set_if_changed(entries); });
 }
 
 // The settings stack, built where its owner is known: the routes signal and
@@ -134,15 +133,14 @@ struct SettingsSidebar {
         const Signal<std::string> selected = state->selected_section;
         const Signal<std::optional<std::string>> selection =
             signal_new(std::optional<std::string>(selected.get_untracked()));
-        effect_apply_on_change_new<std::string>([selected] { return selected.get(); },
-                                            [selection](const std::string& id) {
-                                                selection.set_if_changed(std::optional<std::string>(id));
-                                            });
+        effect_apply_on_change_new<std::string>(
+            [selected] { return selected.get(); },
+            [selection](const std::string& id) { selection.set_if_changed(std::optional<std::string>(id)); });
         // Nothing selected keeps the shown section: the window always shows one.
         effect_apply_on_change_new<std::optional<std::string>>([selection] { return selection.get(); },
-                                                           [selected](const std::optional<std::string>& id) {
-                                                               if (id && !id->empty()) selected.set_if_changed(*id);
-                                                           });
+                                                               [selected](const std::optional<std::string>& id) {
+                                                                   if (id && !id->empty()) selected.set_if_changed(*id);
+                                                               });
         pieces::SidebarPiece<std::string> sidebar;
         sidebar.title = pieces::struct_piece_text_clone(state->title);
         sidebar.selection = selection;

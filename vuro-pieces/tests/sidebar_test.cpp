@@ -4,6 +4,7 @@
 #include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
+#include "vuro/pieces/testing/nav_counts.hpp"
 
 namespace vuro::pieces {
 namespace sidebar_test {

@@ -8,7 +8,6 @@
 #include "vuro/core/direction.hpp"
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
-#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/spec/placeholder.hpp"
@@ -212,7 +211,7 @@ std::string nav_column(const NativeNavMenu& menu, auto field) {
 
 std::optional<VuroXamlHandle> make_nav_menu(const AnyBox& props, PackedNode node) {
     std::optional<NativeNavMenu> converted;
-    if (const auto* piece = props.get<pieces::NavMenuItemsProps>())
+    if (const auto* piece = props.get<NavMenuItemsProps>())
         converted = tk_nav_menu_items(piece->columns, piece->ids, piece->selected_index);
     const NativeNavMenu* menu = converted ? &*converted : props.get<NativeNavMenu>();
     if (!menu) return std::nullopt;
@@ -316,7 +315,7 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
     case NavMenu: return make_nav_menu(props, node);
     case List: {
         // The list piece sends its own record; other callers hand the binding's directly.
-        if (const auto* piece = props.get<pieces::ListProps>())
+        if (const auto* piece = props.get<ListProps>())
             return place_in_pending_nav(tk_list_create(node, tk_list_binding_props(*piece)));
         const auto* list = props.get<ListBindingProps>();
         if (!list) return std::nullopt;
@@ -341,8 +340,8 @@ std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, Pack
 
 }  // namespace
 
-NativeNavMenu tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
-                                    std::optional<std::uint32_t> selected_index) {
+NativeNavMenu tk_nav_menu_items(const NavMenuColumns& columns, const std::vector<std::string>& ids,
+                                std::optional<std::uint32_t> selected_index) {
     NativeNavMenu menu;
     menu.selected_index = selected_index;
     for (std::size_t i = 0; i < columns.titles.size(); ++i) {

@@ -138,7 +138,7 @@ double tk_list_estimated_row_height(const ListBindingProps& props) {
     return props.row_height == ListRowHeight::Fixed ? std::max(props.fixed_height, 1.0) : 44.0;
 }
 
-ListBindingProps tk_list_binding_props(const pieces::ListProps& piece) {
+ListBindingProps tk_list_binding_props(const ListProps& piece) {
     ListBindingProps props;
     props.row_height = piece.row_height.tag == 0 ? ListRowHeight::Fixed : ListRowHeight::Measured;
     props.fixed_height = piece.row_height.height;

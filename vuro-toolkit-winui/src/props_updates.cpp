@@ -10,7 +10,6 @@
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/text_field_selection.hpp"
-#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/spec/assets.hpp"
 #include "vuro/spec/piece_kind.hpp"
 #include "vuro/toolkit/button_kind.hpp"
@@ -278,7 +277,7 @@ void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox&
         return;
     case 15:  // nav menu: a new item list, or a selection alone
         when<NativeNavMenu>(update, [&](const NativeNavMenu& items) { tk_nav_menu_set_items(handle, items); });
-        when<pieces::NavMenuItemsUpdate>(update, [&](const pieces::NavMenuItemsUpdate& items) {
+        when<NavMenuItemsUpdate>(update, [&](const NavMenuItemsUpdate& items) {
             tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
         });
         when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {

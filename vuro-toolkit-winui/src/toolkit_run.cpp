@@ -9,7 +9,6 @@
 #include "vuro/base/text.hpp"
 #include "vuro/core/documents.hpp"
 #include "vuro/core/launcher.hpp"
-#include "vuro/prefs/file.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/jump_list.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
@@ -28,8 +27,6 @@ void run_delayed(void* data) noexcept {
     if (!closure) return;  // dropped when the run ended
     native_event_guard_void([&] { (*closure)(); });
 }
-
-std::string nav_key(std::string_view key) { return "vuro.nav." + std::string(key); }
 
 // The scheme of the application's own links.
 std::string app_link_scheme() {
@@ -67,10 +64,6 @@ void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>
     tk_jump_list_lines(shortcuts, app_link_scheme(), lines);
     vuro_xaml_set_jump_list(tk_c_text(tk_app_id()).c_str(), tk_c_text(tk_join_texts(lines, "\n")).c_str());
 }
-
-std::optional<std::string> tk_nav_state_load(std::string_view key) { return prefs_file_get(nav_key(key)); }
-
-bool tk_nav_state_save(std::string_view key, std::string_view text) { return prefs_file_set(nav_key(key), text); }
 
 TkRunEnd tk_run(AppDescription description, TkReady ready) {
     vuro_xaml_set_instance_callback(&tk_on_instance);

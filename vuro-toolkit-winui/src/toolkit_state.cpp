@@ -7,6 +7,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "thread_registry.hpp"
 #include "vuro/xaml/elements.h"
 

@@ -4,6 +4,7 @@
 
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/xaml/elements.h"
 
 namespace vuro {

@@ -14,7 +14,6 @@
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/text_field_selection.hpp"
-#include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/spec/label_run.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
@@ -26,6 +25,7 @@
 #include "vuro/toolkit/native_props.hpp"
 #include "vuro/toolkit/props_updates.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
@@ -256,12 +256,12 @@ TEST_F(Backend, FactoryGivesEachKindItsControlAndTheLoadedHook) {
     list.row_height = ListRowHeight::Fixed;
     list.fixed_height = 0.5;
     // What the list piece sends for a sectioned, activatable list with measured rows.
-    pieces::ListProps sectioned;
+    ListProps sectioned;
     sectioned.row_height = RowHeight{1, 44};
     sectioned.activatable = true;
     sectioned.selectable = true;
     sectioned.sectioned = true;
-    pieces::ListProps reorderable;
+    ListProps reorderable;
     reorderable.row_height = RowHeight{0, 0.25};
     reorderable.reorderable = true;
     ImageProps symbol;

@@ -6,6 +6,7 @@
 
 #include "toolkit_fixture.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/xaml/fake_windows.hpp"

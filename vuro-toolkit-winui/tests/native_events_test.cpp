@@ -12,6 +12,7 @@
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/spec/key_capture.hpp"
 #include "vuro/toolkit/launch_targets.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/inspector.h"

@@ -7,7 +7,6 @@
 #include "toolkit_fixture.hpp"
 #include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_props.hpp"
-#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/toolkit/element_factory.hpp"
@@ -181,14 +180,14 @@ TEST_F(NavView, TheNavigationPiecesRecordsBuildNativeElements) {
     EXPECT_TRUE(visible(columns[0]) && visible(columns[1]));
 
     // Menu columns become the items, at creation and by update.
-    pieces::NavMenuColumns items;
+    NavMenuColumns items;
     items.titles = {"General", "Privacy"};
     items.section_titles = {std::nullopt, "More"};
     VuroXamlHandle list = tk_create_element(
-        "vuro.nav_menu", AnyBox(pieces::NavMenuItemsProps{1, {"general", "privacy"}, items, 0}), 12);
+        "vuro.nav_menu", AnyBox(NavMenuItemsProps{1, {"general", "privacy"}, items, 0}), 12);
     EXPECT_EQ(xaml::fake::navlist_entries(list), (std::vector<std::string>{"General", "[More]", "Privacy"}));
     items.titles.push_back("About");
-    pieces::NavMenuItemsUpdate update;
+    NavMenuItemsUpdate update;
     update.columns = items;
     tk_update_props(list, "vuro.nav_menu", AnyBox(update), std::nullopt);
     EXPECT_EQ(xaml::fake::navlist_entries(list).size(), 4U);
@@ -202,14 +201,14 @@ TEST_F(NavView, MenuSymbolsAndAccessoriesReachTheViewWithTheirColours) {
     ScopedEnv env;
     env.set("VURO_VECTOR_XAML_ROOT", vectors.path().string());
     VuroXamlHandle nav = make_nav(NativeNavProps{});
-    pieces::NavMenuColumns columns;
+    NavMenuColumns columns;
     columns.titles = {"Starred", "Plain"};
     columns.symbols = {"star", std::nullopt};
     columns.symbol_colors = {Color{1, 0, 0, 1}, std::nullopt};
     columns.accessory_symbols = {"star", "no-such-symbol"};
     columns.accessory_colors = {std::nullopt, Color{0, 0, 1, 0.5}};
     columns.details = {"detail", std::nullopt};
-    tk_create_element("vuro.nav_menu", AnyBox(pieces::NavMenuItemsProps{0, {"s", "p"}, columns, 0}), 11);
+    tk_create_element("vuro.nav_menu", AnyBox(NavMenuItemsProps{0, {"s", "p"}, columns, 0}), 11);
     EXPECT_EQ(xaml::fake::nav_menu_symbols(nav),
               (std::vector<std::string>{"|<star/>|FFFF0000 |<star/>|0", "||0 ||7F0000FF"}));
     EXPECT_EQ(xaml::fake::nav_menu(nav), (std::vector<std::string>{"item Starred", "item Plain"}));

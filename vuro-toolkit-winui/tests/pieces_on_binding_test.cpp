@@ -9,6 +9,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/basic/shape.hpp"
+#include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/testing/support.hpp"

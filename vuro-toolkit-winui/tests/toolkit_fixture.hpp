@@ -11,6 +11,7 @@
 #include "vuro/toolkit/app_hooks.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/nav_records.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/xaml/fake.hpp"
 #include "vuro/xaml/shell.h"

@@ -99,11 +99,11 @@ NodeId piece_progress_render(ProgressPiece piece, NodeId parent) {
     if (!piece.value) {
         if (const auto* fn = std::get_if<FlagFn>(&piece.active)) {
             effect_apply_on_change_new<bool>([fn = *fn] { return fn(); },
-                                 [node](bool on) {
-                                     tree_update_props_boxed(node, AnyBox(ProgressUpdate{ProgressUpdate::Active{on}}),
-                                                             false);
-                                 },
-                                 active);
+                                             [node](bool on) {
+                                                 tree_update_props_boxed(
+                                                     node, AnyBox(ProgressUpdate{ProgressUpdate::Active{on}}), false);
+                                             },
+                                             active);
         }
     } else {
         struct_f64_source_bind(*piece.value, node,

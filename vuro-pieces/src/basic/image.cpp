@@ -70,8 +70,8 @@ NodeId struct_image_render(ImagePiece piece, NodeId parent) {
             : app_mount_leaf_node(parent, "vuro.image", AnyBox(std::move(props)), {}, 0);
     if (const auto* dynamic = std::get_if<ImageSource::Dynamic>(&piece.source.value)) {
         effect_apply_on_change_new<ImageSource>([read = dynamic->read] { return static_form(read()); },
-                                    [node](const ImageSource& source) { send_source(node, source); },
-                                    std::move(resolved), SameSource{});
+                                                [node](const ImageSource& source) { send_source(node, source); },
+                                                std::move(resolved), SameSource{});
     }
     return node;
 }
@@ -86,9 +86,9 @@ NodeId piece_symbol_image_render(SymbolImagePiece piece, NodeId parent) {
     props.symbol = piece.symbol;
     const NodeId node = app_mount_leaf_node(parent, "vuro.image", AnyBox(std::move(props)), {}, 0);
     if (const TextFn* fn = piece.name.callable()) {
-        effect_apply_on_change_new<std::string>([fn = *fn, weight] { return symbol_name_with_weight(fn(), weight); },
-                                    [node](const std::string& now) { send_source(node, {ImageSource::Named{now}}); },
-                                    std::move(name));
+        effect_apply_on_change_new<std::string>(
+            [fn = *fn, weight] { return symbol_name_with_weight(fn(), weight); },
+            [node](const std::string& now) { send_source(node, {ImageSource::Named{now}}); }, std::move(name));
     }
     struct_color_bind(piece.tint, node,
                       [](const Color& tint) { return AnyBox(ImageUpdate{ImageUpdate::Tint{tint}}); });

@@ -26,9 +26,10 @@ double clamp_unit(double value) {
 void struct_piece_text_bind(const PieceText& text, NodeId node, bool relayout, TextUpdate update) {
     const TextFn* fn = text.callable();
     if (fn == nullptr) return;
-    effect_apply_on_change_new<std::string>([fn = *fn] { return fn(); },
-                                [node, relayout, update](const std::string& value) { send(node, update(value), relayout); },
-                                read_untracked(*fn));
+    effect_apply_on_change_new<std::string>(
+        [fn = *fn] { return fn(); },
+        [node, relayout, update](const std::string& value) { send(node, update(value), relayout); },
+        read_untracked(*fn));
 }
 
 double progress_value_initial(const PieceNumber& number) {
@@ -40,21 +41,22 @@ void struct_f64_source_bind(const PieceNumber& number, NodeId node, NumberUpdate
     const NumberFn* fn = std::get_if<NumberFn>(&number);
     if (fn == nullptr) return;
     effect_apply_on_change_new<double>([fn = *fn] { return clamp_unit(fn()); },
-                           [node, update](double value) { send(node, update(value), false); },
-                           progress_value_initial(number));
+                                       [node, update](double value) { send(node, update(value), false); },
+                                       progress_value_initial(number));
 }
 
 void struct_flag_bind(const PieceFlag& flag, NodeId node, FlagUpdate update) {
     const FlagFn* fn = std::get_if<FlagFn>(&flag);
     if (fn == nullptr) return;
-    effect_apply_on_change_new<bool>([fn = *fn] { return fn(); }, [node, update](bool value) { send(node, update(value), false); });
+    effect_apply_on_change_new<bool>([fn = *fn] { return fn(); },
+                                     [node, update](bool value) { send(node, update(value), false); });
 }
 
 void struct_color_bind(const PieceColor& color, NodeId node, ColorUpdate update) {
     const ColorFn* fn = std::get_if<ColorFn>(&color);
     if (fn == nullptr) return;
     effect_apply_on_change_new<Color>([fn = *fn] { return fn(); },
-                          [node, update](const Color& value) { send(node, update(value), false); });
+                                      [node, update](const Color& value) { send(node, update(value), false); });
 }
 
 }  // namespace vuro::pieces

@@ -23,7 +23,7 @@ void send_input_update(NodeId node, AnyBox update, bool relayout = false) {
 template <class MakeUpdate>
 void bind_enabled(NodeId node, PieceFlag enabled, MakeUpdate make_update) {
     effect_apply_on_change_new<bool>([enabled = std::move(enabled)] { return piece_flag_read(enabled); },
-                         [node, make_update](bool on) { send_input_update(node, make_update(on)); });
+                                     [node, make_update](bool on) { send_input_update(node, make_update(on)); });
 }
 
 void send_position(NodeId node, std::size_t position, bool menu) {
@@ -47,12 +47,18 @@ void bind_text_field_enabled(NodeId node, PieceFlag enabled) {
 
 void bind_toggle_value(NodeId node, Signal<bool> on, bool seed) {
     effect_apply_on_change_new<bool>([on] { return on.get(); },
-                         [node](bool value) { send_input_update(node, AnyBox(vuro::FlagUpdate{false, value})); }, seed);
+                                     [node](bool value) {
+                                         send_input_update(node, AnyBox(vuro::FlagUpdate{false, value}));
+                                     },
+                                     seed);
 }
 
 void bind_slider_value(NodeId node, Signal<double> value, double seed) {
     effect_apply_on_change_new<double>([value] { return value.get(); },
-                           [node](double now) { send_input_update(node, AnyBox(SliderUpdate{false, 0, now})); }, seed);
+                                       [node](double now) {
+                                           send_input_update(node, AnyBox(SliderUpdate{false, 0, now}));
+                                       },
+                                       seed);
 }
 
 PickerChoices picker_choices_collect(const PickerOptions& options) {

@@ -56,8 +56,8 @@ NodeId wrapper_build(SemanticsModifier payload, BoxedPiece inner, NodeId parent)
     tree_set_semantics(node, std::move(split.now));
     if (split.tri_state)
         effect_apply_on_change_new<bool>([fn = *split.tri_state] { return fn(); },
-                             [node](bool value) { tree_set_semantics(node, tri_state_patch(value)); },
-                             tri_state_now);
+                                         [node](bool value) { tree_set_semantics(node, tri_state_patch(value)); },
+                                         tri_state_now);
     for (SemanticsBinding& binding : split.bindings) {
         std::string current = read_untracked(binding.text);
         effect_apply_on_change_new<std::string>(

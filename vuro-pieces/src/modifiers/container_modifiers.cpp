@@ -51,9 +51,9 @@ NodeId wrapper_build(BackgroundModifier payload, BoxedPiece inner, NodeId parent
     if (fn == nullptr) return node;
     // Unseeded: the creation run sends the colour once more.
     effect_apply_on_change_new<Color>([fn = *fn] { return fn(); },
-                          [node](const Color& color) {
-                              tree_update_props_boxed(node, AnyBox(ContainerBackground{1, color}), false);
-                          });
+                                      [node](const Color& color) {
+                                          tree_update_props_boxed(node, AnyBox(ContainerBackground{1, color}), false);
+                                      });
     return node;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vuro/base/thread_local.hpp"
+#include "vuro/pieces/testing/nav_counts.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "owner_counts.hpp"
 

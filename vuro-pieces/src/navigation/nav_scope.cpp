@@ -10,6 +10,7 @@
 #include "vuro/core/routes.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
+#include "vuro/pieces/testing/nav_counts.hpp"
 #include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/back_actions.hpp"
@@ -111,7 +112,7 @@ std::uint64_t nav_back_target_register(NodeId node, SharedFn<void()> action, Fla
                     [enabled] { return untrack([&] { return enabled(); }); }, std::move(action)});
     on_cleanup(reactive_current_owner(), [id] { app_nav_unregister(id); });
     effect_apply_on_change_new<bool>([visible, enabled] { return visible() && enabled(); },
-                         [](bool) { app_nav_sync_system_back(); });
+                                     [](bool) { app_nav_sync_system_back(); });
     return id;
 }
 

@@ -168,8 +168,9 @@ void install_title_effect(const SharedStackState& state, PieceText title, std::s
 }
 
 void install_save_effect(const SharedStackState& state, std::string key) {
-    effect_apply_on_change_new<std::string>([state] { return app_nav_build_path(state->routes.get()); },
-                                [key = std::move(key)](const std::string& text) { app_nav_state_save(key, text); });
+    effect_apply_on_change_new<std::string>(
+        [state] { return app_nav_build_path(state->routes.get()); },
+        [key = std::move(key)](const std::string& text) { app_nav_state_save(key, text); });
 }
 
 // A pending launch link wins over the saved state; a saved state with a

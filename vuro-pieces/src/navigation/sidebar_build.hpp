@@ -253,8 +253,9 @@ template <class Id>
 void sidebar_effects(const SharedSidebarState<Id>& state, const SidebarPiece<Id>& piece, bool content_list_possible,
                      const NavModeLevels& levels, NodeId root) {
     const SharedNavStackState stack = state->stack;
-    effect_apply_on_change_new<OptRoute>([stack] { return stack->selection.get(); },
-                             [stack](const OptRoute& route) { nav_switch_route(*stack, route.value_or(std::string())); });
+    effect_apply_on_change_new<OptRoute>(
+        [stack] { return stack->selection.get(); },
+        [stack](const OptRoute& route) { nav_switch_route(*stack, route.value_or(std::string())); });
     if (stack->gate) {
         auto last = std::make_shared<RefCell<std::optional<bool>>>();
         reactive_effect_new(
@@ -679,10 +680,9 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         nav_route_handler_register(sidebar_route_ops(state), nav_group_lookup());
     }
     if (state_key)
-        effect_apply_on_change_new<OptRoute>([selection = selection] { return selection.get(); },
-                                 [key = *state_key](const OptRoute& value) {
-                                     app_nav_state_save(key, value.value_or(std::string()));
-                                 });
+        effect_apply_on_change_new<OptRoute>(
+            [selection = selection] { return selection.get(); },
+            [key = *state_key](const OptRoute& value) { app_nav_state_save(key, value.value_or(std::string())); });
     return nav;
 }
 

@@ -64,6 +64,23 @@ struct ListSections {
     CellBuilder header_cell;
 };
 
+// What the native list of a "vuro.list" node is created with.
+struct ListProps {
+    RowHeight row_height;
+    std::string delete_title;
+    bool activatable = false;
+    bool selectable = false;
+    std::uint8_t list_option_a = 0;
+    bool reorderable = false;
+    bool deletable = false;
+    bool has_row_actions = false;
+    bool editing = false;
+    bool sectioned = false;
+    std::uint8_t list_option_b = 0;
+    std::uint8_t list_option_c = 2;
+    friend bool operator==(const ListProps&, const ListProps&) = default;
+};
+
 // A list piece's description of one list. The optional pairs are present or
 // absent as a whole; a list with sections is laid out with headers.
 struct ListSpec {

@@ -37,7 +37,6 @@ void app_task_cancel(std::uint64_t id);
 bool app_task_is_finished(std::uint64_t id);
 // Closes the executor for good and releases every pending task.
 void app_executor_shutdown();
-std::size_t app_pending_task_count();
 
 // Makes this executor the reactive runtime's spawner on this thread: a
 // spawned future becomes a main task, and the handle cancels it.

@@ -1,5 +1,6 @@
-// The creation props and the updates of a "vuro.nav" node: the navigation
-// pieces send them, the toolkit applies what its platform shows.
+// The creation props and the updates of a "vuro.nav" node and of its
+// "vuro.nav_menu": the navigation pieces send them, the toolkit applies what
+// its platform shows.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "vuro/spec/color.hpp"
+#include "vuro/spec/menu_item.hpp"
 
 namespace vuro {
 
@@ -110,6 +114,38 @@ struct NavNodeUpdate {
 struct NavPartVisible {
     bool visible = true;
     friend bool operator==(const NavPartVisible&, const NavPartVisible&) = default;
+};
+
+// The items of a "vuro.nav_menu" node, the menu a sidebar hands to the
+// platform's navigation view: one entry per item, in row order; section headers are not items.
+struct NavMenuColumns {
+    std::vector<std::string> titles;
+    std::vector<std::optional<std::string>> symbols;
+    std::vector<std::optional<std::string>> details;
+    std::vector<std::optional<std::string>> accessory_symbols;
+    std::vector<std::optional<Color>> accessory_colors;
+    std::vector<std::optional<Color>> symbol_colors;
+    std::vector<std::optional<std::string>> section_titles;  // on the items that start a section
+    std::vector<std::vector<MenuItem>> menus;
+    std::vector<bool> movable;  // empty when rows cannot move
+    std::vector<bool> sorted;   // filled only for regrouping
+    friend bool operator==(const NavMenuColumns&, const NavMenuColumns&) = default;
+};
+
+// Creation props of a "vuro.nav_menu" node.
+struct NavMenuItemsProps {
+    std::optional<std::uint32_t> selected_index;
+    std::vector<std::string> ids;  // the ids' texts
+    NavMenuColumns columns;
+    std::uint8_t trailing_flag = 0;
+};
+// The items again, without a new node. `changed_rows` is present only when
+// the ids, section titles and menus are unchanged.
+struct NavMenuItemsUpdate {
+    std::optional<std::uint32_t> selected_index;
+    NavMenuColumns columns;
+    std::vector<std::string> ids;  // empty unless the nav node has node texts
+    std::optional<std::vector<std::uint64_t>> changed_rows;
 };
 
 }  // namespace vuro

@@ -21,8 +21,6 @@ struct StatusItemState {
     std::vector<StatusIcon> items;
 };
 
-// The thread's record; borrowed only for the moment of one read or write.
-StatusItemState app_status_items_snapshot();
 void app_status_items_set(std::vector<StatusIcon> items);
 void app_status_set_policy(StatusKeepRunning policy);
 void app_status_set_presence_mode(StatusPresence mode);

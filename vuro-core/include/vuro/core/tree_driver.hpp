@@ -28,7 +28,6 @@ void tree_queue_node_event(std::uint64_t packed_node, PieceEvent event);
 void tree_action_push(PendingAction action);
 // Appends the actions in order.
 void tree_action_queue_extend(std::vector<PendingAction> actions);
-void tree_action_queue_clear();
 
 // Runs a turn unless one is running already.
 void tree_driver_turn();

@@ -32,11 +32,9 @@ struct NativeNavMenu;
 void tk_nav_menu_set_items(VuroXamlHandle menu, const NativeNavMenu& items);
 // The navigation pieces' item columns as a menu's items; ids past the end
 // of `ids` stay empty.
-namespace pieces {
 struct NavMenuColumns;
-}
-NativeNavMenu tk_nav_menu_items(const pieces::NavMenuColumns& columns, const std::vector<std::string>& ids,
-                                    std::optional<std::uint32_t> selected_index);
+NativeNavMenu tk_nav_menu_items(const NavMenuColumns& columns, const std::vector<std::string>& ids,
+                                std::optional<std::uint32_t> selected_index);
 void tk_nav_menu_select(VuroXamlHandle menu, std::optional<std::uint32_t> index);
 
 // Slider step: the given step, else a thousandth of the range, never below 1e-9.

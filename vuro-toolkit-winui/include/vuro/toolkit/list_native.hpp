@@ -17,7 +17,6 @@
 
 #include "vuro/core/list_records.hpp"
 #include "vuro/core/lists.hpp"
-#include "vuro/pieces/structure/list_rows.hpp"
 #include "vuro/toolkit/list_binding.hpp"
 #include "vuro/xaml/list.h"
 
@@ -30,7 +29,7 @@ double tk_list_estimated_row_height(const ListBindingProps& props);
 // The binding's view of the list piece's node props: its flag bytes in the
 // record's order, so activatable, selectable, the first option byte and
 // reorderable keep the binding's first four places.
-ListBindingProps tk_list_binding_props(const pieces::ListProps& piece);
+ListBindingProps tk_list_binding_props(const ListProps& piece);
 
 // The core's list callbacks as the binding's row source. A cell's id is its
 // native handle, which is also the core's cell key; absent callbacks stay

@@ -36,8 +36,6 @@ struct NavRecord {
     VuroXamlHandle content_host = nullptr;
 };
 
-void tk_nav_records_reset();
-
 void tk_nav_insert(VuroXamlHandle nav, NavRecord record);
 // Forgets the node's way to its view on destroy.
 void tk_nav_forget(PackedNode node);

@@ -2,7 +2,7 @@
 // process-wide native callbacks, the framework's tree (built by the ready
 // callback), then the message loop until the application quits. Also the
 // two ways any thread hands work to the user-interface thread, the
-// application id, the jump list and the navigation-state store.
+// application id and the jump list.
 //
 // Fonts and images are used where they lie (font roots, image roots):
 // nothing is copied beside the executable, whose folder need not be
@@ -48,9 +48,5 @@ void tk_post_delayed(std::uint32_t delay_ms, OnceFn<void()> closure);
 // The launcher's task list: lines "title\ttarget", each field flattened, of
 // the entries, then of the launcher shortcuts registered with the core.
 void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>>& entries);
-
-// Navigation stacks' state, kept in the preferences under "vuro.nav." + key.
-std::optional<std::string> tk_nav_state_load(std::string_view key);
-bool tk_nav_state_save(std::string_view key, std::string_view text);
 
 }  // namespace vuro

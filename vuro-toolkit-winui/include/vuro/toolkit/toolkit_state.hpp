@@ -42,9 +42,6 @@ struct WindowLayer {
     PackedNode node = 0;
 };
 
-// Back to a fresh thread: every table empty, no sink, size 0 by 0.
-void tk_state_reset();
-
 // Event sink and loaded nodes.
 void tk_set_event_sink(NativeEventSink sink);
 std::optional<NativeEventSink> tk_event_sink();

@@ -36,6 +36,4 @@ std::optional<SecondaryWindowEntry> tk_secondary_window_remove(VuroXamlHandle ro
 // The window whose root is `root`, else the main window.
 VuroXamlWindow* tk_window_for(VuroXamlHandle root);
 
-void tk_windows_reset();
-
 }  // namespace vuro

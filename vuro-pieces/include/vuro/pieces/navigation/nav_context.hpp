@@ -60,7 +60,6 @@ std::uint64_t nav_presentation_next();
 // Counts a live registration at the context stack's depth now, for as long
 // as the current owner lives.
 void nav_depth_register();
-std::uint64_t nav_depth_count(std::size_t depth);
 
 // The destination whose page is being built: its route and the selection
 // that chose it, for the pieces inside to read while they build.

@@ -22,6 +22,7 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/layout.hpp"
 #include "vuro/core/lists.hpp"
+#include "vuro/core/nav_records.hpp"
 #include "vuro/core/piece_event.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/routes.hpp"
@@ -38,37 +39,6 @@
 #include "vuro/spec/menu_item.hpp"
 
 namespace vuro::pieces {
-
-// One entry per item, in row order; section headers are not items.
-struct NavMenuColumns {
-    std::vector<std::string> titles;
-    std::vector<std::optional<std::string>> symbols;
-    std::vector<std::optional<std::string>> details;
-    std::vector<std::optional<std::string>> accessory_symbols;
-    std::vector<std::optional<Color>> accessory_colors;
-    std::vector<std::optional<Color>> symbol_colors;
-    std::vector<std::optional<std::string>> section_titles;  // on the items that start a section
-    std::vector<std::vector<MenuItem>> menus;
-    std::vector<bool> movable;  // empty when rows cannot move
-    std::vector<bool> sorted;   // filled only for regrouping
-    friend bool operator==(const NavMenuColumns&, const NavMenuColumns&) = default;
-};
-
-// Creation props of a "vuro.nav_menu" node.
-struct NavMenuItemsProps {
-    std::optional<std::uint32_t> selected_index;
-    std::vector<std::string> ids;  // the ids' texts
-    NavMenuColumns columns;
-    std::uint8_t trailing_flag = 0;
-};
-// The items again, without a new node. `changed_rows` is present only when
-// the ids, section titles and menus are unchanged.
-struct NavMenuItemsUpdate {
-    std::optional<std::uint32_t> selected_index;
-    NavMenuColumns columns;
-    std::vector<std::string> ids;  // empty unless the nav node has node texts
-    std::optional<std::vector<std::uint64_t>> changed_rows;
-};
 
 template <class Id>
 struct NavMenuMoves {

@@ -43,7 +43,6 @@ ScopeHandle nav_scope_object(std::optional<Signal<bool>> shown, std::optional<Si
 // Marks the current navigation scope as holding `name` for as long as the
 // current owner lives; claims of one name add up.
 void nav_scope_claim(std::string_view name);
-std::uint64_t nav_scope_claim_count(std::string_view name);
 
 // Opens the scope, runs `build`, and closes it again, also when `build` throws.
 template <class F>

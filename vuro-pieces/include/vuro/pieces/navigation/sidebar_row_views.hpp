@@ -101,13 +101,14 @@ struct RowImage {
             return ImageSource{ImageSource::Named{std::move(name)}};
         }};
         const NodeId node = struct_image_render(std::move(image), parent);
-        effect_apply_on_change_new<std::optional<Color>>([cell = cell, field = field] { return list_row_choice(cell.item, field); },
-                                             [node](const std::optional<Color>& tint) {
-                                                 ImageUpdate update;
-                                                 if (tint) update.value = ImageUpdate::Tint{*tint};
-                                                 tree_update_prop(node, AnyBox(std::move(update)));
-                                                 tree_settle();
-                                             });
+        effect_apply_on_change_new<std::optional<Color>>(
+            [cell = cell, field = field] { return list_row_choice(cell.item, field); },
+            [node](const std::optional<Color>& tint) {
+                ImageUpdate update;
+                if (tint) update.value = ImageUpdate::Tint{*tint};
+                tree_update_prop(node, AnyBox(std::move(update)));
+                tree_settle();
+            });
         return node;
     }
 };

@@ -1,5 +1,6 @@
 // The value types of the list piece: row actions, deletion, reordering,
-// sections, the selection binding, and the properties of a "vuro.list" node.
+// sections and the selection binding. The properties of a "vuro.list" node
+// (`ListProps`) are the core's, which the toolkit reads too.
 #pragma once
 
 #include <cstddef>
@@ -55,23 +56,6 @@ struct ListSelectionBinding {
     SharedFn<std::optional<std::uint64_t>()> current;
     SharedFn<void(std::optional<std::uint64_t>)> set;
     SharedFn<std::uint64_t(const K&)> value_of;
-};
-
-// What the native list is created with.
-struct ListProps {
-    RowHeight row_height;
-    std::string delete_title;
-    bool activatable = false;
-    bool selectable = false;
-    std::uint8_t list_option_a = 0;
-    bool reorderable = false;
-    bool deletable = false;
-    bool has_row_actions = false;
-    bool editing = false;
-    bool sectioned = false;
-    std::uint8_t list_option_b = 0;
-    std::uint8_t list_option_c = 2;
-    friend bool operator==(const ListProps&, const ListProps&) = default;
 };
 
 // Fixed heights below 1 (and NaN) are taken as 1; measured rows start at 44.

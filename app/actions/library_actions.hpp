@@ -12,7 +12,7 @@
 
 #include "browser/browser_state.hpp"
 #include "library/library_queries.hpp"
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 
 namespace pellix {

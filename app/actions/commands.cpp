@@ -1,4 +1,4 @@
-#include "views/commands.hpp"
+#include "actions/commands.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,12 +10,12 @@
 #include "browser/prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "views/find_in_page.hpp"
+#include "browser/find_search.hpp"
 #include "pages/page_records.hpp"
-#include "views/sign_in.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "views/site_settings.hpp"
+#include "actions/site_settings.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/open_url.hpp"
@@ -251,12 +251,6 @@ Command view_command_address_cancel(AddressBar bar, Browser browser) {
 
 Command view_command_address_submit(AddressBar bar, Browser browser) {
     return Command([bar = std::move(bar), browser = std::move(browser)] { browser_address_submit(bar, browser); });
-}
-
-Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser) {
-    return Command([row = std::move(row), bar = std::move(bar), browser = std::move(browser)] {
-        browser_address_query_changed(bar, browser, view_suggestion_row_text(row.get()).second);
-    });
 }
 
 vuro::SharedFn<bool(std::string_view)> view_open_url_handler(Browser browser) {

@@ -1,4 +1,4 @@
-#include "views/site_settings.hpp"
+#include "actions/site_settings.hpp"
 
 #include "browser/tab_set.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"

@@ -1,4 +1,4 @@
-#include "views/chrome_predicates.hpp"
+#include "actions/chrome_predicates.hpp"
 
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"

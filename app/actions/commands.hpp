@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "browser/browser_state.hpp"
-#include "views/suggestion_list.hpp"
 #include "vuro/base/callables.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -86,8 +85,6 @@ Command view_command_hide_toolbar(Browser browser);
 Command view_command_address_clear(AddressBar bar, Browser browser);
 Command view_command_address_cancel(AddressBar bar, Browser browser);
 Command view_command_address_submit(AddressBar bar, Browser browser);
-// Puts a suggestion row's text into the field as an edit.
-Command view_command_fill_in_search(vuro::Signal<SuggestionItem> row, AddressBar bar, Browser browser);
 // Opens http and https addresses handed to the running browser in a new
 // tab; refuses everything else.
 vuro::SharedFn<bool(std::string_view)> view_open_url_handler(Browser browser);

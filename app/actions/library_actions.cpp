@@ -1,4 +1,4 @@
-#include "views/library_actions.hpp"
+#include "actions/library_actions.hpp"
 
 #include <algorithm>
 #include <utility>
