@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "library/history_text_index.hpp"
+#include "library/library_queries.hpp"
 #include "library/library_records.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
@@ -165,6 +167,16 @@ LibraryStore& process_library() {
 const LibraryWorker& library_store() { return process_library().get(); }
 
 void library_store_warm_up() { (void)library_store(); }
+
+void library_store_warm_search() {
+    static std::once_flag warmed;
+    std::call_once(warmed, [] {
+        (void)library_store().submit_read<std::monostate>(false, [](vp::ModelContainer& container) -> vp::DbResult<std::monostate> {
+            if (auto done = library_search_warm(container); !done) return std::unexpected(std::move(done.error()));
+            return std::monostate{};
+        });
+    });
+}
 
 std::optional<std::string> library_store_fallback_error() { return process_library().fallback_error(); }
 

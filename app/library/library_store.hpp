@@ -85,6 +85,11 @@ private:
 const LibraryWorker& library_store();
 // The body of the detached warm-up thread the root set-up starts.
 void library_store_warm_up();
+// Queues the address search's warm-up on the library worker, the first
+// time only: called once the first page has loaded, so that it takes no
+// time from the first frame or page and the first keystroke finds the
+// library's pages already read.
+void library_store_warm_search();
 // Present when this run keeps the library in memory after a failed open.
 std::optional<std::string> library_store_fallback_error();
 // The process library's notice for the user, once (see `take_notice`).
