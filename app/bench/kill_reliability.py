@@ -25,7 +25,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "smoke"))
-from automation import free_port, send_step  # noqa: E402
+from automation import reserve_port, send_step  # noqa: E402
 
 DEADLINE_SECS = 60
 
@@ -129,7 +129,8 @@ def main():
         for round_number in range(kills + 1):
             env["PELLIX_START_URL"] = f"http://127.0.0.1:{site.server_address[1]}/visit/{page}"
             page += 1000
-            port, token = free_port(), secrets.token_hex(16)
+            reservation, port = reserve_port()
+            token = secrets.token_hex(16)
             env.update(VUROSCRIPT_PORT=str(port), VUROSCRIPT_TOKEN=token)
             browser = subprocess.Popen([program], env=env, start_new_session=True,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -139,6 +140,7 @@ def main():
                 loaded = wait_for_visits(1)
             os.killpg(browser.pid, signal.SIGKILL)
             browser.wait()
+            reservation.close()
             if not loaded:
                 print(f"round {round_number}: no page loaded", file=sys.stderr)
                 return 1

@@ -77,7 +77,9 @@ void vuro_webview_xaml_navigate(VuroXamlHandle handle, const char* url) {
         view->initial_url = from_utf8(url);
         return;
     }
-    view->page->load(engine_url(*view, from_utf8(url)));
+    view->asked_url = engine_url(*view, from_utf8(url));
+    view->asked_since_start = true;
+    view->page->load(view->asked_url);
 }
 
 void vuro_webview_xaml_go_back(VuroXamlHandle handle) {

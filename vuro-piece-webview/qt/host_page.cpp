@@ -89,9 +89,19 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (view == nullptr || !view->page) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         view->history_mark = history_mark(*view->page);
+        view->asked_since_start = false;
+        view->page_report_owed = false;
         return;
     }
     view->loading = false;
+    if (view->asked_since_start && info.url() != view->asked_url) {
+        // The previous page's load ended after another address was asked
+        // for: reporting it would put the old address back over the new one.
+        view->page_report_owed = true;
+        view->progress = 1.0;
+        send_state(*view);
+        return;
+    }
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         const QString failed = framework_url(info.url());
         host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
@@ -114,6 +124,19 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         if ((view = find_view(own)) == nullptr) return;
     }
     view->progress = 1.0;
+    send_state(*view);
+}
+
+void on_url_changed(VuroXamlHandle own) {
+    WebViewCtx* view = find_view(own);
+    if (view == nullptr || !view->page) return;
+    const QString url = framework_url(view->page->url());
+    if (view->page_report_owed && !view->loading && !url.isEmpty() && view->url_callback != nullptr &&
+        view->context != 0) {
+        view->page_report_owed = false;
+        view->url_callback(view->context, to_utf8(url).c_str());
+        if ((view = find_view(own)) == nullptr) return;
+    }
     send_state(*view);
 }
 
@@ -183,7 +206,7 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
     connect(this, &QWebEnginePage::loadStarted, this, [own] { on_load_started(own); });
     connect(this, &QWebEnginePage::loadProgress, this, [own](int percent) { on_load_progress(own, percent); });
     connect(this, &QWebEnginePage::titleChanged, this, report);
-    connect(this, &QWebEnginePage::urlChanged, this, report);
+    connect(this, &QWebEnginePage::urlChanged, this, [own] { on_url_changed(own); });
     connect(this, &QWebEnginePage::loadingChanged, this,
             [own](const QWebEngineLoadingInfo& info) { on_loading_changed(own, info); });
     connect(this, &QWebEnginePage::newWindowRequested, this,

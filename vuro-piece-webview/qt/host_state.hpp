@@ -72,6 +72,12 @@ struct WebViewCtx {
     bool content_installed = false;
     QUrl navigation_uri;
     QString history_mark;  // the committed history entry when the load in progress started
+    // The address last asked for, and whether it was asked after the load in
+    // progress started: that load's end is then the previous page's, and
+    // the engine may commit the asked page without a load of its own.
+    QUrl asked_url;
+    bool asked_since_start = false;
+    bool page_report_owed = false;  // the asked page is reported when it commits
     std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm

@@ -97,7 +97,7 @@ import zlib
 import yaml
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
-from automation import free_port, send_step  # noqa: E402
+from automation import reserve_port, send_step  # noqa: E402
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
@@ -196,12 +196,15 @@ class Browser:
         self.extra_env = extra_env
         self.display = display
         self.process = None
+        self.reservation = None
         self.log_path = os.path.join(home, "pellix.log")
 
     def start(self):
         runtime = os.path.join(self.home, "runtime")
         os.makedirs(runtime, 0o700, exist_ok=True)
-        self.port, self.token = free_port(), secrets.token_hex(16)
+        self.release_port()
+        self.reservation, self.port = reserve_port()
+        self.token = secrets.token_hex(16)
         env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                    XDG_DATA_HOME=os.path.join(self.home, "data"),
                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
@@ -259,6 +262,7 @@ class Browser:
             code = self.process.wait(EXIT_DEADLINE_SECS)
         except subprocess.TimeoutExpired:
             raise Failure(f"pellix did not end within {EXIT_DEADLINE_SECS} s of SIGTERM")
+        self.release_port()
         if code != 0:
             raise Failure(f"pellix ended with {code} after SIGTERM")
 
@@ -266,6 +270,12 @@ class Browser:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.release_port()
+
+    def release_port(self):
+        if self.reservation:
+            self.reservation.close()
+            self.reservation = None
 
 
 def write_preferences(home, preferences):

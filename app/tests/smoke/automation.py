@@ -1,14 +1,21 @@
 """The loopback side of the automation server, shared by the scripts that
-drive the real program: a free port to hand it, and one request per line."""
+drive the real program: a port to hand it, and one request per line."""
 
 import json
 import socket
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+def reserve_port():
+    """Answers a bound socket and its loopback port. Keep the socket open
+    while the program runs: a port merely found free can be handed to a
+    second runner before the first program binds it, and that runner then
+    talks to the wrong program. The bound socket keeps the port from being
+    handed out again, and the server can still listen on it since both set
+    SO_REUSEADDR and this one never listens."""
+    probe = socket.socket()
+    probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    probe.bind(("127.0.0.1", 0))
+    return probe, probe.getsockname()[1]
 
 
 def send_step(port, token, step, timeout):

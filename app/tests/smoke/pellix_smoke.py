@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from automation import free_port, send_step
+from automation import reserve_port, send_step
 from page_site import PageSite
 
 DEADLINE_SECS = 60
@@ -48,7 +48,8 @@ def run(program, fixtures):
     home = tempfile.mkdtemp(prefix="pellix-smoke-")
     runtime = os.path.join(home, "runtime")
     os.mkdir(runtime, 0o700)
-    port, token = free_port(), secrets.token_hex(16)
+    reservation, port = reserve_port()
+    token = secrets.token_hex(16)
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_CACHE_HOME=os.path.join(home, "cache"),
@@ -80,6 +81,7 @@ def run(program, fixtures):
         if browser.poll() is None:
             browser.kill()
             browser.wait()
+        reservation.close()
         site.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 

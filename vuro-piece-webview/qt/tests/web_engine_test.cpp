@@ -518,13 +518,17 @@ public:
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 sockets.push_back(socket);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
                     if (request.startsWith("GET /slow ")) return;
-                    const QByteArray page = "<html><head><title>Local</title></head></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(page.size()) + "\r\n\r\n" + page);
-                    socket->disconnectFromHost();
+                    // "/held…" is answered only when the test releases it.
+                    if (request.startsWith("GET /held")) {
+                        held[request.mid(4, request.indexOf(' ', 4) - 4).toStdString()] = socket;
+                        return;
+                    }
+                    answer(socket, request.startsWith("GET /loading ")
+                                       ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
+                                       : "<html><head><title>Local</title></head></html>");
                 });
             }
         });
@@ -532,11 +536,39 @@ public:
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(server.serverPort()) + path;
     }
+    bool asked(const std::string& path) const { return held.contains(path); }
+    void release(const std::string& path) {
+        if (QPointer<QTcpSocket> socket = held[path]) answer(socket, "<html><head><title>Released</title></head></html>");
+    }
 
 private:
+    static void answer(QTcpSocket* socket, const QByteArray& page) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(page.size()) + "\r\n\r\n" + page);
+        socket->disconnectFromHost();
+    }
+
     QTcpServer server;
     std::vector<QPointer<QTcpSocket>> sockets;
+    std::map<std::string, QPointer<QTcpSocket>> held;
 };
+
+TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
+    // The page is readable while its image still loads; the next address is
+    // asked for before that load ends, and the ending must not name the old page.
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/loading").c_str(), kContext, &on_url, "", "", "", nullptr,
+                                                0, 0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-image"); }));
+    vuro_webview_xaml_navigate(view, pages.url("/held-next").c_str());
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-next"); }));
+    pages.release("/held-image");
+    pages.release("/held-next");
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty() && seen.urls.back() == pages.url("/held-next"); }));
+    EXPECT_EQ(seen.urls, std::vector<std::string>{pages.url("/held-next")});
+    EXPECT_TRUE(seen.kept_pages.empty()) << seen.kept_pages.front();
+}
 
 TEST_F(WebEngineTest, AnAbandonedNavigationReportsThePageTheViewStillShowsAsKept) {
     // A stop during a slow load leaves the page where it was.
