@@ -4,7 +4,9 @@
 // names of popular and rare sites, title words, a path and a text that
 // matches nothing, typed one character at a time. `p50_ms` and `p99_ms` are
 // percentiles over every keystroke timed; the search should grow slower
-// than the library.
+// than the library. `scan_ms`, the anchor, is the median time of the
+// search that reads and folds every entry, timed in the same run over
+// each whole text, so runs on a busy machine compare by ratio.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -125,9 +127,29 @@ std::vector<std::string> typed_texts(const Library& library) {
             "qzx"};
 }
 
+// The first search's query, reading and folding every entry.
+double scan_ms(Library& library, const std::string& typed) {
+    const std::string normalised = library_normalize_query(typed);
+    const auto start = std::chrono::steady_clock::now();
+    vp::with_connection(*library.container, [&](vp::ConnectionBackend& db) {
+        auto read = db.query("SELECT id FROM history WHERE instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0 "
+                             "ORDER BY visits + 2 * typed DESC, last_visit DESC, id LIMIT 300",
+                             std::vector{SqlValue::text(normalised), SqlValue::text(normalised)},
+                             [](const vp::SqlRow&) {});
+        if (!read) fail("scanning", read.error());
+    });
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
 void BM_AddressSearchKeystroke(benchmark::State& state) {
     Library library = open_library(static_cast<std::size_t>(state.range(0)));
     const std::vector<std::string> texts = typed_texts(library);
+    std::vector<double> scans_ms;
     std::vector<double> times_ms;
     std::pair<double, std::string> slowest;
     std::size_t rows = 0;
@@ -142,6 +164,7 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
                 if (took.count() > slowest.first) slowest = {took.count(), text.substr(0, length)};
                 rows += found->size();
             }
+            scans_ms.push_back(scan_ms(library, text));
         }
     }
     std::sort(times_ms.begin(), times_ms.end());
@@ -152,6 +175,8 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = times_ms.back();
     state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(times_ms.size());
+    state.counters["scan_ms"] = median(scans_ms);
+    state.counters["p99_per_scan"] = at(0.99) / median(scans_ms);
     library.container.reset();
     std::filesystem::remove_all(library.folder);
 }
@@ -159,7 +184,9 @@ void drop_text_index(Library& library) {
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
         for (std::string_view part : {"TRIGGER history_text_insert", "TRIGGER history_text_delete",
                                       "TRIGGER history_text_update", "TRIGGER history_ranked_update",
-                                      "TABLE history_text", "TABLE history_ranked"})
+                                      "TRIGGER bookmarks_folded_insert", "TRIGGER bookmarks_folded_delete",
+                                      "TRIGGER bookmarks_folded_update", "TABLE history_text", "TABLE history_ranked",
+                                      "TABLE bookmarks_folded"})
             run(db, fmt::format("DROP {}", part), {});
         run(db, "VACUUM", {});
     });
@@ -167,28 +194,72 @@ void drop_text_index(Library& library) {
 
 std::uintmax_t library_bytes(const Library& library) {
     vp::with_connection(*library.container,
-                        [](vp::ConnectionBackend& db) { run(db, "PRAGMA wal_checkpoint(TRUNCATE)", {}); });
+                        [](vp::ConnectionBackend& db) {
+                            if (auto done = db.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const vp::SqlRow&) {}); !done)
+                                fail("checkpointing", done.error());
+                        });
     return std::filesystem::file_size(library.folder / "library.db");
 }
 
-// What the text index costs a library of 100,000 visits: the file's size and
-// the time of one new visit written and committed in its own transaction,
-// with the index (1) and without it (0).
+// The index as it was before the ranked table: the trigram table with its
+// triggers, and an index of the history in the search's order.
+void keep_trigrams_and_rank_index(Library& library) {
+    vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
+        if (auto done = db.execute_batch(R"sql(
+DROP TRIGGER history_ranked_update;
+DROP TRIGGER history_text_insert;
+DROP TRIGGER history_text_delete;
+DROP TABLE history_ranked;
+CREATE TRIGGER history_text_insert AFTER INSERT ON history BEGIN
+    INSERT INTO history_text(rowid, url, title)
+        VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
+                coalesce(vuro_fold(new.title), '') || char(10, 10));
+END;
+CREATE TRIGGER history_text_delete AFTER DELETE ON history BEGIN
+    INSERT INTO history_text(history_text, rowid, url, title)
+        VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
+                coalesce(vuro_fold(old.title), '') || char(10, 10));
+END;
+CREATE INDEX history_rank ON history(visits + 2 * typed DESC, last_visit DESC, id);
+VACUUM;
+)sql");
+            !done)
+            fail("keeping the trigram index only", done.error());
+    });
+}
+
+// What the search's index costs a library of 100,000 visits: the file's
+// size and the time of one visit written and committed in its own
+// transaction, with no index (0), with the trigram table and an index in
+// rank order (1, as before the ranked table) and as now (2); each a new
+// page (second argument 0) or a page visited again (1).
 void BM_VisitWrite(benchmark::State& state) {
     Library library = open_library(100'000);
     if (state.range(0) == 0) drop_text_index(library);
-    std::int64_t visit = 0;
+    if (state.range(0) == 1) keep_trigrams_and_rank_index(library);
+    const bool again = state.range(1) != 0;
+    constexpr std::int64_t kRevisited = 100;
+    const auto page = [](std::int64_t n) { return fmt::format("https://new{}.example/page/{}", n, n); };
+    for (std::int64_t n = 0; again && n < kRevisited; ++n) {
+        if (auto id = library_record_visit(*library.container, page(n), "A page", false, kNow); !id)
+            fail("recording a visit", id.error());
+    }
+    std::int64_t visit = kRevisited;
     for (auto _ : state) {
         ++visit;
-        auto id = library_record_visit(*library.container, fmt::format("https://new{}.example/page/{}", visit, visit),
-                                       fmt::format("Newly visited page number {}", visit), false, kNow + visit);
+        const std::string url = page(again ? visit % kRevisited : visit);
+        const std::string title = again ? std::string("A page") : fmt::format("Newly visited page number {}", visit);
+        auto id = library_record_visit(*library.container, url, title, false, kNow + visit);
         if (!id) fail("recording a visit", id.error());
     }
     state.counters["file_mib"] = static_cast<double>(library_bytes(library)) / (1024.0 * 1024.0);
     library.container.reset();
     std::filesystem::remove_all(library.folder);
 }
-BENCHMARK(BM_VisitWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_VisitWrite)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 // Indexing an existing library of 100,000 visits from before the index, as
 // the library's worker does once after opening it.
@@ -206,6 +277,36 @@ void BM_TextIndexForExistingLibrary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextIndexForExistingLibrary)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The first keystroke on a library just opened, as after a start: alone (0)
+// and after the warm-up the browser queues once its first page has loaded (1).
+void BM_FirstKeystroke(benchmark::State& state) {
+    Library library = open_library(static_cast<std::size_t>(state.range(0)));
+    const std::vector<std::string> texts = typed_texts(library);
+    std::size_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        library.container.reset();
+        auto opened = library_container_open(library.folder / "library.db");
+        if (!opened) fail("opening the library again", opened.error());
+        library.container = std::move(*opened);
+        if (state.range(1) != 0) {
+            if (auto warmed = library_search_warm(*library.container); !warmed) fail("warming", warmed.error());
+        }
+        const std::string typed = texts[round++ % texts.size()].substr(0, 1);
+        state.ResumeTiming();
+        if (auto found = library_search(*library.container, typed); !found) fail("searching", found.error());
+    }
+    library.container.reset();
+    std::filesystem::remove_all(library.folder);
+}
+BENCHMARK(BM_FirstKeystroke)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 BENCHMARK(BM_AddressSearchKeystroke)
     ->Arg(10'000)

@@ -101,6 +101,7 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
             library_revision_bump();
         }
     }
+    library_store_warm_search();
     if (const auto site = addr_site_key(url)) tab.zoom.set(library_site_zoom(*site));
 
     auto collect = wv::webview_eval(tab.web_view, kFaviconCollector);

@@ -13,9 +13,10 @@ using vuro::SqlValue;
 namespace {
 
 // Every part, by name: one missing makes the whole index again.
-constexpr std::array<std::string_view, 7> kParts = {
-    "history_text",        "history_text_terms",  "history_text_insert",   "history_text_delete",
-    "history_text_update", "history_ranked",      "history_ranked_update"};
+constexpr std::array<std::string_view, 11> kParts = {
+    "history_text",          "history_text_terms",      "history_text_insert",     "history_text_delete",
+    "history_text_update",   "history_ranked",          "history_ranked_update",   "bookmarks_folded",
+    "bookmarks_folded_insert", "bookmarks_folded_delete", "bookmarks_folded_update"};
 
 // Each text ends in two line feeds, so that every character of it starts a
 // trigram and a text of one or two characters is found through the terms
@@ -25,12 +26,17 @@ constexpr std::array<std::string_view, 7> kParts = {
 // `history_ranked` holds every entry's folded texts in the search's order
 // (the id negated, so one backward walk gives rank, time, then id
 // ascending): the search reads entries best first and stops at its limit
-// without reading or folding history rows.
+// without reading or folding history rows. `bookmarks_folded` is the same
+// for bookmarks, in their order, so no keystroke folds a bookmark again.
 constexpr std::string_view kCreate = R"sql(
 DROP TRIGGER IF EXISTS history_text_insert;
 DROP TRIGGER IF EXISTS history_text_delete;
 DROP TRIGGER IF EXISTS history_text_update;
 DROP TRIGGER IF EXISTS history_ranked_update;
+DROP TRIGGER IF EXISTS bookmarks_folded_insert;
+DROP TRIGGER IF EXISTS bookmarks_folded_delete;
+DROP TRIGGER IF EXISTS bookmarks_folded_update;
+DROP TABLE IF EXISTS bookmarks_folded;
 DROP TABLE IF EXISTS history_text_terms;
 DROP TABLE IF EXISTS history_text;
 DROP TABLE IF EXISTS history_ranked;
@@ -76,6 +82,22 @@ CREATE TRIGGER history_ranked_update AFTER UPDATE OF id, url, title, visits, typ
     INSERT INTO history_ranked
         VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
                 coalesce(vuro_fold(new.title), ''));
+END;
+CREATE TABLE bookmarks_folded(position INTEGER NOT NULL, id INTEGER NOT NULL, url TEXT NOT NULL, title TEXT NOT NULL,
+                              PRIMARY KEY (position, id)) WITHOUT ROWID;
+INSERT INTO bookmarks_folded
+    SELECT position, id, coalesce(vuro_fold(url), ''), coalesce(vuro_fold(title), '') FROM bookmarks;
+CREATE TRIGGER bookmarks_folded_insert AFTER INSERT ON bookmarks BEGIN
+    INSERT INTO bookmarks_folded
+        VALUES (new.position, new.id, coalesce(vuro_fold(new.url), ''), coalesce(vuro_fold(new.title), ''));
+END;
+CREATE TRIGGER bookmarks_folded_delete AFTER DELETE ON bookmarks BEGIN
+    DELETE FROM bookmarks_folded WHERE position = old.position AND id = old.id;
+END;
+CREATE TRIGGER bookmarks_folded_update AFTER UPDATE OF id, url, title, position ON bookmarks BEGIN
+    DELETE FROM bookmarks_folded WHERE position = old.position AND id = old.id;
+    INSERT INTO bookmarks_folded
+        VALUES (new.position, new.id, coalesce(vuro_fold(new.url), ''), coalesce(vuro_fold(new.title), ''));
 END;
 )sql";
 

@@ -1,7 +1,8 @@
 // The index behind the address bar's library search, kept in the library
 // file beside the history: the folded address and title of every entry in a
 // trigram table and, in a table ordered as the search ranks entries, again
-// with each entry's rank, both kept in step by triggers. The search reads candidates from it and
+// with each entry's rank, and the bookmarks' folded texts in their order,
+// all kept in step by triggers. The search reads candidates from it and
 // still checks each against the folded text itself, so the index can only
 // make the search faster, never change what it finds.
 #pragma once

@@ -71,22 +71,28 @@ std::string text_at(const db::SqlRow& row, std::size_t column) {
 // The search's results read straight from the file, in the query's order,
 // without entering the record stores (a keystroke's rows are seldom looked
 // at again). Writes not yet in the file are written first, so the rows are
-// what the stores would answer.
+// what the stores would answer. `make` turns one row into a record.
+template <class M, class Make>
+DbResult<std::vector<M>> read_rows(ModelContainer& container, std::string_view sql, std::span<const SqlValue> params,
+                                   Make make) {
+    if (container.pending.borrow()->has_work()) {
+        if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(flushed.error());
+    }
+    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::vector<M>> {
+        std::vector<M> records;
+        auto read = connection.query(sql, params, [&](const db::SqlRow& row) { records.push_back(make(row)); });
+        if (!read) return std::unexpected(std::move(read.error()));
+        return records;
+    });
+}
+
 constexpr std::string_view kHistoryColumns = "h.id, h.url, h.title, h.visits, h.typed, h.last_visit, h.first_visit";
 
 DbResult<std::vector<HistoryEntry>> read_history(ModelContainer& container, std::string_view sql,
                                                  std::span<const SqlValue> params) {
-    if (container.pending.borrow()->has_work()) {
-        if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(flushed.error());
-    }
-    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::vector<HistoryEntry>> {
-        std::vector<HistoryEntry> entries;
-        auto read = connection.query(sql, params, [&](const db::SqlRow& row) {
-            entries.push_back({static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
-                               integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)});
-        });
-        if (!read) return std::unexpected(std::move(read.error()));
-        return entries;
+    return read_rows<HistoryEntry>(container, sql, params, [](const db::SqlRow& row) {
+        return HistoryEntry{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
+                            integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)};
     });
 }
 
@@ -237,9 +243,21 @@ DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& conta
 }
 
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised) {
+    const std::vector<SqlValue> params = twice(normalised);
+    auto found = read_rows<Bookmark>(
+        container,
+        "SELECT b.id, b.url, b.title, b.position, b.added FROM bookmarks_folded AS f JOIN bookmarks AS b ON b.id = f.id "
+        "WHERE instr(f.url, ?) > 0 OR instr(f.title, ?) > 0 ORDER BY f.position, f.id LIMIT 100",
+        params, [](const db::SqlRow& row) {
+            return Bookmark{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
+                            integer_at(row, 3), integer_at(row, 4)};
+        });
+    if (found) return found;
+    vuro::log_warn(kLibraryLogTarget, "the folded bookmarks failed ({}); folding every bookmark",
+                   found.error().display());
     return sql_records<Bookmark>(
-        container, fmt::format("SELECT id FROM bookmarks WHERE {} ORDER BY position LIMIT 100", kMatchUrlOrTitle),
-        twice(normalised));
+        container, fmt::format("SELECT id FROM bookmarks WHERE {} ORDER BY position, id LIMIT 100", kMatchUrlOrTitle),
+        params);
 }
 
 std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
@@ -270,6 +288,13 @@ DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std:
     auto bookmarks = library_search_bookmarks(container, normalised);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
     return library_rows_merge(*history, *bookmarks);
+}
+
+DbStatus library_search_warm(ModelContainer& container) {
+    // A first keystroke is one character; a common letter reads the window.
+    auto found = library_search(container, "e");
+    if (!found) return std::unexpected(std::move(found.error()));
+    return {};
 }
 
 DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container, std::uint64_t limit) {

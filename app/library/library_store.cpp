@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "library/history_text_index.hpp"
+#include "library/library_queries.hpp"
 #include "library/library_records.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
@@ -172,6 +173,16 @@ void library_store_flush() {
     (void)library_store()
         .submit_read<std::monostate>(false, [](db::ModelContainer&) -> db::DbResult<std::monostate> { return std::monostate{}; })
         .wait();
+}
+
+void library_store_warm_search() {
+    static std::once_flag warmed;
+    std::call_once(warmed, [] {
+        (void)library_store().submit_read<std::monostate>(false, [](db::ModelContainer& container) -> db::DbResult<std::monostate> {
+            if (auto done = library_search_warm(container); !done) return std::unexpected(std::move(done.error()));
+            return std::monostate{};
+        });
+    });
 }
 
 std::optional<std::string> library_store_fallback_error() { return process_library().fallback_error(); }

@@ -88,6 +88,11 @@ void library_store_warm_up();
 // Returns once every write queued before it is committed: the process ends
 // without running static destructors, so nothing else would wait for them.
 void library_store_flush();
+// Queues the address search's warm-up on the library worker, the first
+// time only: called once the first page has loaded, so that it takes no
+// time from the first frame or page and the first keystroke finds the
+// library's pages already read.
+void library_store_warm_search();
 // Present when this run keeps the library in memory after a failed open.
 std::optional<std::string> library_store_fallback_error();
 // The process library's notice for the user, once (see `take_notice`).

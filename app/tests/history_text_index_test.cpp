@@ -1,6 +1,6 @@
-// The address bar's history search through its index finds what the plain
-// scan of every entry found, in the same order, also after edits and for a
-// library file made before the index.
+// The address bar's history and bookmark searches through their index find
+// what the plain scan of every entry found, in the same order, also after
+// edits and for a library file made before the index.
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
@@ -137,6 +137,70 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
         });
         ASSERT_TRUE(checked.wait());
     }
+    std::filesystem::remove_all(folder);
+}
+
+// The bookmark search as it was before the folded texts were kept.
+std::vector<std::uint64_t> scanned_bookmark_ids(ModelContainer& db, std::string_view normalised) {
+    std::vector<std::uint64_t> ids;
+    vp::with_connection(db, [&](vp::ConnectionBackend& c) {
+        ASSERT_TRUE(c.query("SELECT id FROM bookmarks WHERE instr(vuro_fold(url), ?) > 0 OR "
+                            "instr(vuro_fold(title), ?) > 0 ORDER BY position LIMIT 100",
+                            std::vector{SqlValue::text(std::string(normalised)), SqlValue::text(std::string(normalised))},
+                            [&](const vp::SqlRow& row) {
+                                ids.push_back(static_cast<std::uint64_t>(std::get<std::int64_t>(row.get(0).value)));
+                            }));
+    });
+    return ids;
+}
+
+void expect_same_bookmarks(ModelContainer& db) {
+    for (std::string_view typed : kTyped) {
+        const std::string normalised = library_normalize_query(typed);
+        const std::vector<Bookmark> found = library_search_bookmarks(db, normalised).value();
+        std::vector<std::uint64_t> searched;
+        for (const Bookmark& bookmark : found) searched.push_back(bookmark.id);
+        EXPECT_EQ(searched, scanned_bookmark_ids(db, normalised)) << typed;
+    }
+}
+
+// More bookmarks than the search answers, in an order other than their ids.
+void fill_bookmarks(ModelContainer& db) {
+    const char* const words[] = {"Harbor", "Straße", "ÄBC", "say \"hi\"", "日本語", "ΟΔΟΣ", "caf\xC3\xA9", "zq"};
+    for (std::int64_t id = 1; id <= 240; ++id) {
+        const char* word = words[id % std::size(words)];
+        execute(db, "INSERT INTO bookmarks(id, url, title, position, added) VALUES (?,?,?,?,?)",
+                {SqlValue::integer(id), SqlValue::text(fmt::format("https://{}.test/{}", word, id)),
+                 SqlValue::text(fmt::format("{} mark {}", word, id)), SqlValue::integer((id * 37) % 241),
+                 SqlValue::integer(0)});
+    }
+}
+
+TEST(BookmarkTextIndex, FindsWhatTheScanFoundAlsoAfterEdits) {
+    auto db = library_container_open(std::nullopt).value();
+    fill_bookmarks(*db);
+    expect_same_bookmarks(*db);
+    execute(*db, "UPDATE bookmarks SET title = 'News ' || title WHERE id % 3 = 0");
+    execute(*db, "UPDATE bookmarks SET url = 'https://www.harbor.test/' || id WHERE id % 5 = 0");
+    ASSERT_TRUE(library_move_bookmark(*db, 7, 0));
+    ASSERT_TRUE(library_bookmark_delete(*db, 11));
+    ASSERT_TRUE(library_add_bookmark(*db, "https://new.test/straße", "Harbor news", 1));
+    expect_same_bookmarks(*db);
+}
+
+TEST(BookmarkTextIndex, IsMadeForALibraryFromBeforeIt) {
+    const auto folder = std::filesystem::temp_directory_path() / fmt::format("pellix-bookmark-index-{}", ::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        auto db = library_container_open(folder / "library.db").value();
+        execute(*db, "DROP TRIGGER bookmarks_folded_insert");
+        execute(*db, "DROP TABLE bookmarks_folded");
+        fill_bookmarks(*db);
+    }
+    auto db = library_container_open(folder / "library.db").value();
+    expect_same_bookmarks(*db);
+    db.reset();
     std::filesystem::remove_all(folder);
 }
 
