@@ -102,6 +102,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         send_state(*view);
         return;
     }
+    view->asked_since_start = false;  // the asked address's own load ended
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         const QString failed = framework_url(info.url());
         host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
