@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "browser/navigation.hpp"
@@ -87,6 +88,7 @@ std::string browser_address_edit_text(const Browser& browser) {
 }
 
 void browser_address_begin_editing(const AddressBar& bar, const Browser& browser) {
+    if (std::exchange(*bar.editing_from_key, false)) return;
     const std::string text = browser_address_edit_text(browser);
     vuro::reactive_batch([&] {
         bar.generation.bump();
@@ -106,6 +108,12 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
     const bool typed_forward = addr_query_not_shortened(previous, text);
     const bool blank = vuro::trim_white_space(text).empty();
     vuro::reactive_batch([&] {
+        // The field can take keys before the program hears of its focus (a
+        // new tab's field, a loaded machine): the key itself starts editing.
+        if (!bar.editing.get_untracked()) {
+            *bar.editing_from_key = true;
+            bar.editing.set(true);
+        }
         bar.generation.bump();
         bar.text.set(text);
         bar.query.set(text);

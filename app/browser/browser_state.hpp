@@ -115,6 +115,9 @@ struct AddressBar {
     vuro::Signal<std::uint64_t> generation;
     vuro::Signal<Selection> selection;
     vuro::Trigger selection_changed;
+    // Set while editing starts with a key the field reported before its focus:
+    // that edit is the query, and starting to edit must not replace it.
+    std::shared_ptr<bool> editing_from_key = std::make_shared<bool>(false);
 };
 
 struct BrowserTab {

@@ -124,6 +124,34 @@ TEST_F(AddressFieldTest, TypingCompletesInlineAndListsLibraryAndEngineRows) {
     });
 }
 
+// Ctrl+T on a loaded machine: the new tab's field takes the first keys and
+// completes them before the program hears that it has focus. The focus
+// report that follows must not put the page's address back over them.
+TEST_F(AddressFieldTest, KeysHeardBeforeTheFocusReportStartEditingAndStayInTheField) {
+    on_browser_thread([&] {
+        visit("https://harbourmaster.example/", "Harbour master", browser_now_ms());
+        Browser b = editable_browser_on("");
+        browser_tab_navigate(selected(b), "https://www.resting.example/path");
+        settle();
+        type(b, "harb");
+        EXPECT_TRUE(b.address.editing.get_untracked());
+        EXPECT_EQ(b.address.text.get_untracked(), "harbourmaster.example");
+        b.address.editing.set(true);
+        settle();
+        EXPECT_EQ(b.address.text.get_untracked(), "harbourmaster.example");
+        EXPECT_EQ(b.address.query.get_untracked(), "harb");
+        EXPECT_EQ(b.address.selection.get_untracked(), (AddressBar::Selection{4, 21}));
+
+        // Focus gained first, as usual: editing starts from the page's address.
+        browser_address_reset(b.address, b);
+        settle();
+        b.address.editing.set(true);
+        settle();
+        EXPECT_EQ(b.address.text.get_untracked(), "https://www.resting.example/path");
+        EXPECT_EQ(b.address.selection.get_untracked(), (AddressBar::Selection{0, 32}));
+    });
+}
+
 TEST_F(AddressFieldTest, UnchangedAndBlankEditsStartNothing) {
     on_browser_thread([&] {
         Browser b = editable_browser_on("");

@@ -48,7 +48,8 @@ struct ToolkitState {
     Set<VuroXamlHandle> tracked;
     Set<VuroXamlHandle> icon_only_buttons;
     Table<PackedNode, std::string> field_texts;
-    Set<PackedNode> fields_keyed_unheard;
+    // Fields a key has touched since the program last wrote their text.
+    Set<PackedNode> fields_keyed;
     std::optional<PackedNode> field_writing;
     Table<PackedNode, MenuProviderEntry> menu_providers;
     Table<VuroXamlHandle, TwoPaneHosts> inspectors;
@@ -202,25 +203,20 @@ void tk_element_forget(VuroXamlHandle handle) {
 
 void tk_field_text_store(PackedNode node, std::string text) {
     insert(state().field_texts, node, std::move(text));
-    state().fields_keyed_unheard.borrow_mut()->erase(node);
+    state().fields_keyed.borrow_mut()->erase(node);
 }
 
 bool tk_field_text_changed(PackedNode node, std::string_view text) {
-    {
-        auto texts = state().field_texts.borrow_mut();
-        auto it = texts->find(node);
-        if (it == texts->end() || it->second != text) {
-            (*texts)[node] = std::string(text);
-            state().fields_keyed_unheard.borrow_mut()->erase(node);
-            return false;
-        }
-    }
-    if (state().field_writing != node) state().fields_keyed_unheard.borrow_mut()->insert(node);
-    return true;
+    if (state().field_writing != node) state().fields_keyed.borrow_mut()->insert(node);
+    auto texts = state().field_texts.borrow_mut();
+    auto it = texts->find(node);
+    if (it != texts->end() && it->second == text) return true;
+    (*texts)[node] = std::string(text);
+    return false;
 }
 
 bool tk_field_selectable(PackedNode node, std::string_view text) {
-    return tk_field_text_held(node) == text && !state().fields_keyed_unheard.borrow()->contains(node);
+    return tk_field_text_held(node) == text && !state().fields_keyed.borrow()->contains(node);
 }
 
 void tk_field_writing(PackedNode node, bool writing) {

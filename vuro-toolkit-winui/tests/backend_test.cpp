@@ -167,7 +167,9 @@ TEST_F(Backend, AFieldTakesASelectionOnlyWhileItHoldsTheTextItWasComputedFor) {
     EXPECT_EQ(select("127.0.0.1:8080/"), std::vector<std::string>{"vuro_xaml_text_field_select(#, 5, 15)"});
     tk_on_field_text(kNode, "127.0.");
     EXPECT_TRUE(select("127.0.0.1:8080/").empty()) << "computed for the completed text";
-    EXPECT_EQ(select("127.0.").size(), 1u);
+    EXPECT_TRUE(select("127.0.").empty()) << "the caret is where the user left it";
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"127.0.1", 0, "127.0."}}), {});
+    EXPECT_EQ(select("127.0.1").size(), 1u);
     tk_release_element(field);
 }
 
@@ -213,6 +215,31 @@ TEST_F(Backend, AKeyThatLeavesTheTextAsItWasStillEndsTheSelectionsOnTheirWay) {
     events.clear();
     tk_on_field_text(kNode, completed.c_str());
     EXPECT_TRUE(events.empty()) << "the program hears no change";
+    EXPECT_EQ(select(), 0u);
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"", 0, completed}}), {});
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, ""}}), {});
+    EXPECT_EQ(select(), 1u) << "written again";
+    tk_release_element(field);
+}
+
+// The completed rest is typed out key by key before the completion's posted
+// selection arrives: the field holds the completed text again, but as the
+// user typed it, caret at the end. The selection is meant for the text the
+// program put in, not for this one, and would hand the typed rest to the
+// next key. Only the program's next write makes the text its own again.
+TEST_F(Backend, ASelectionWaitsForTheProgramsNextWriteAfterKeysRetypeTheTextItWasComputedFor) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:33", "", 1}), kNode);
+    const std::string completed = "127.0.0.1:33275";
+    const auto select = [&] {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{12, 15, completed}), {});
+        return calls_since().size();
+    };
+    tk_update_props(field, "vuro.text_field",
+                    AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, "127.0.0.1:33"}}), {});
+    EXPECT_EQ(select(), 1u);
+    for (const char* typed : {"127.0.0.1:332", "127.0.0.1:3327", "127.0.0.1:33275"}) xaml::fake::user_text(field, typed);
+    EXPECT_EQ(xaml::fake::control_prop(field, "text"), completed);
     EXPECT_EQ(select(), 0u);
     tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"", 0, completed}}), {});
     tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, ""}}), {});

@@ -91,13 +91,15 @@ void tk_element_forget(VuroXamlHandle handle);
 // Field texts: the text the native field holds, as the program last put
 // it in or the field last reported it.
 void tk_field_text_store(PackedNode node, std::string text);
-// True when `text` equals the stored text; otherwise stores it. Equal and
-// outside the program's own write, it is a key that left the text as it was
+// True when `text` equals the stored text; otherwise stores it. Outside the
+// program's own write it is a key, even one that left the text as it was
 // (typed over the same selected character), which the program never hears.
 bool tk_field_text_changed(PackedNode node, std::string_view text);
 std::optional<std::string> tk_field_text_held(PackedNode node);
-// Whether a selection computed for `text` may go in: the field holds it and
-// no key has touched it unheard since.
+// Whether a selection computed for `text` may go in: the field holds that
+// text as the program last wrote it, with no key since. Keys can arrive at
+// the same text again (the user types out a completed rest), with the caret
+// where the range was not computed for.
 bool tk_field_selectable(PackedNode node, std::string_view text);
 // Brackets the program's own write, whose report is no key.
 void tk_field_writing(PackedNode node, bool writing);
