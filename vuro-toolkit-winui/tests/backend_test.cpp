@@ -197,54 +197,46 @@ TEST_F(Backend, AFieldKeepsAnEditTheProgramHadNotHeardWhenItsWriteArrives) {
     tk_release_element(field);
 }
 
-// The completed rest is one character and the user types just that one: the
-// field holds the text the program wrote, but the key has collapsed the
-// selection. A selection still on its way would select the typed character
-// for the next key to replace; it waits for the program's next write.
-TEST_F(Backend, AKeyThatLeavesTheTextAsItWasStillEndsTheSelectionsOnTheirWay) {
-    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:808", "", 1}), kNode);
-    const std::string completed = "127.0.0.1:8080";
-    const auto select = [&] {
-        xaml::fake::clear_calls();
-        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{13, 14, completed}), {});
-        return calls_since().size();
+// Keys that end at the text a completion put in, before the completion's
+// selection arrives: the one completed character typed over itself (the
+// text never changes, and the program hears nothing), or the completed rest
+// typed out key by key. The field holds the completed text, but as the user
+// left it, caret past the typed keys; a range meant for the program's text
+// would hand them to the next key. Only the program's next write makes the
+// text its own again.
+TEST_F(Backend, KeysThatEndAtTheCompletedTextVoidItsSelectionsUntilTheProgramWritesAgain) {
+    struct Case {
+        std::string typed, completed;
+        std::uint64_t low, high;
+        std::vector<std::string> keys;
+        bool heard;
     };
-    tk_update_props(field, "vuro.text_field",
-                    AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, "127.0.0.1:808"}}), {});
-    EXPECT_EQ(select(), 1u);
-    events.clear();
-    tk_on_field_text(kNode, completed.c_str());
-    EXPECT_TRUE(events.empty()) << "the program hears no change";
-    EXPECT_EQ(select(), 0u);
-    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"", 0, completed}}), {});
-    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, ""}}), {});
-    EXPECT_EQ(select(), 1u) << "written again";
-    tk_release_element(field);
-}
-
-// The completed rest is typed out key by key before the completion's posted
-// selection arrives: the field holds the completed text again, but as the
-// user typed it, caret at the end. The selection is meant for the text the
-// program put in, not for this one, and would hand the typed rest to the
-// next key. Only the program's next write makes the text its own again.
-TEST_F(Backend, ASelectionWaitsForTheProgramsNextWriteAfterKeysRetypeTheTextItWasComputedFor) {
-    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:33", "", 1}), kNode);
-    const std::string completed = "127.0.0.1:33275";
-    const auto select = [&] {
-        xaml::fake::clear_calls();
-        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{12, 15, completed}), {});
-        return calls_since().size();
+    const std::vector<Case> cases{
+        {"127.0.0.1:808", "127.0.0.1:8080", 13, 14, {"127.0.0.1:8080"}, false},
+        {"127.0.0.1:33", "127.0.0.1:33275", 12, 15, {"127.0.0.1:332", "127.0.0.1:3327", "127.0.0.1:33275"}, true},
     };
-    tk_update_props(field, "vuro.text_field",
-                    AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, "127.0.0.1:33"}}), {});
-    EXPECT_EQ(select(), 1u);
-    for (const char* typed : {"127.0.0.1:332", "127.0.0.1:3327", "127.0.0.1:33275"}) xaml::fake::user_text(field, typed);
-    EXPECT_EQ(xaml::fake::control_prop(field, "text"), completed);
-    EXPECT_EQ(select(), 0u);
-    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"", 0, completed}}), {});
-    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{completed, 0, ""}}), {});
-    EXPECT_EQ(select(), 1u) << "written again";
-    tk_release_element(field);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.completed);
+        const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{c.typed, "", 1}), kNode);
+        const auto select = [&] {
+            xaml::fake::clear_calls();
+            tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{c.low, c.high, c.completed}), {});
+            return calls_since().size();
+        };
+        const auto write = [&](const std::string& text, const std::string& heard) {
+            tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0, heard}}), {});
+        };
+        write(c.completed, c.typed);
+        EXPECT_EQ(select(), 1u);
+        events.clear();
+        for (const std::string& key : c.keys) xaml::fake::user_text(field, key.c_str());
+        EXPECT_EQ(events.empty(), !c.heard);
+        EXPECT_EQ(select(), 0u);
+        write("", c.completed);
+        write(c.completed, "");
+        EXPECT_EQ(select(), 1u) << "written again";
+        tk_release_element(field);
+    }
 }
 
 TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {

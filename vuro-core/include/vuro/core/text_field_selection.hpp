@@ -1,8 +1,9 @@
 // A selection asked of a text field, in characters, together with the text
 // it was computed for. The toolkit applies it only while the native field
-// holds that text: the user's keys reach the native field before the
-// program hears of them, and a range meant for an older text would put the
-// next key at a stale caret.
+// holds that text as the program last put it in, with no key since: the
+// user's keys reach the native field before the program hears of them, and
+// a range meant for an older text, or for the same text before the user
+// typed it out again, would put the next key at a stale caret.
 #pragma once
 
 #include <cstdint>
