@@ -3,9 +3,10 @@
 // runtime's translation units. Not part of the library's surface.
 //
 // Invariants kept here and in the sources:
-// - Edges name slot indices and only join live nodes; removal swaps in the
-//   last entry and fixes that entry's counterpart, so no list is ever
-//   searched to unlink.
+// - Edges name slot indices and only join live nodes; removing a source
+//   swaps in the last entry and fixes that entry's counterpart, removing a
+//   reader leaves its entry vacant (see EdgeVec), so no list is ever searched
+//   to unlink.
 // - While an effect runs, its first `confirmed` sources are those read by this
 //   run; the rest are last run's and count as absent until read again (marking
 //   passes over them, the run's end unlinks them). The tracking run keeps that
@@ -218,8 +219,8 @@ inline void retrack(Runtime& rt) {
 // with the cursor before the end of its sources.
 void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node);
 
-// The append of record_read when a list must grow first; out of line, so
-// that the common append calls nothing.
+// The append of record_read when a list must make room first; out of line,
+// so that the common append calls nothing.
 void append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
 
 // Records a read of live signal `node` by the tracking observer that did not

@@ -28,14 +28,35 @@ void swap_source_entries(Runtime& rt, EffectRun& e, std::uint32_t i, std::uint32
     edge_node(rt, a.index).subscribers[a.back].back = j;
 }
 
-void remove_subscriber_at(Runtime& rt, Node& s, std::uint32_t pos) {
-    const std::uint32_t last = s.subscribers.size() - 1;
-    if (pos != last) {
-        const Edge moved = s.subscribers[last];
-        s.subscribers[pos] = moved;
-        edge_node(rt, moved.index).run()->sources[moved.back].back = pos;
+// Drops the vacant entries of `n`'s readers, keeping the order of the rest.
+void compact_subscribers(Runtime& rt, Node& n) {
+    n.subscribers.compact(
+        [&rt](const Edge& moved, std::uint32_t to) { edge_node(rt, moved.index).run()->sources[moved.back].back = to; });
+}
+
+// Makes room for one more reader of `n`: drops the vacant entries when they
+// are half the list or more, else doubles it, so that a list whose readers
+// come and go neither grows without end nor is compacted more often than
+// once per half its length of departures.
+[[gnu::noinline]] void make_subscriber_room(Runtime& rt, Node& n) {
+    const Edge* const edges = n.subscribers.data();
+    const std::uint32_t size = n.subscribers.size();
+    std::uint32_t vacant = 0;
+    for (std::uint32_t i = 0; i < size; ++i) vacant += edges[i].index == kVacant ? 1 : 0;
+    if (vacant * 2 >= size) {
+        compact_subscribers(rt, n);
+    } else {
+        n.subscribers.grow();
     }
-    s.subscribers.pop_back();
+}
+
+// Appends reader `observer`, whose source entry for `n` is at `source_pos`,
+// to `n`'s readers and answers its position there.
+std::uint32_t add_subscriber(Runtime& rt, Node& n, std::uint32_t observer, std::uint32_t source_pos) {
+    if (n.subscribers.full()) make_subscriber_room(rt, n);
+    const std::uint32_t at = n.subscribers.size();
+    n.subscribers.push_back_into_room(edge_of(observer, source_pos));
+    return at;
 }
 
 // Removes the source entry at `pos` of effect `n`; a running effect keeps its
@@ -66,7 +87,7 @@ void unlink_sources_from(Runtime& rt, Node& n, std::uint32_t from) {
     SourceList& sources = e.sources;
     while (sources.size() > from) {
         const Edge edge = sources[sources.size() - 1];
-        remove_subscriber_at(rt, edge_node(rt, edge.index), edge.back);
+        edge_node(rt, edge.index).subscribers.vacate(edge.back);
         sources.pop_back();
     }
     if (has(n.flags, kRunning) && sources.confirmed > from) sources.confirmed = from;
@@ -76,7 +97,7 @@ void unlink_sources_from(Runtime& rt, Node& n, std::uint32_t from) {
 void unlink_subscribers(Runtime& rt, Node& n) {
     while (!n.subscribers.empty()) {
         const Edge edge = n.subscribers[n.subscribers.size() - 1];
-        remove_source_at(rt, edge_node(rt, edge.index), edge.back);
+        if (edge.index != kVacant) remove_source_at(rt, edge_node(rt, edge.index), edge.back);
         n.subscribers.pop_back();
     }
 }
@@ -102,15 +123,13 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
         // which spares the swap and the unlink at the run's end; if the old
         // one is read later in this run, it is linked again as new.
         const Edge old = sources[c];
-        remove_subscriber_at(rt, edge_node(rt, old.index), old.back);
-        sources[c] = edge_of(key.index, node.subscribers.size());
-        node.subscribers.push_back(edge_of(observer.index, c));
+        edge_node(rt, old.index).subscribers.vacate(old.back);
+        sources[c] = edge_of(key.index, add_subscriber(rt, node, observer.index, c));
         rt.cursor = sources.data() + c + 1;
         return;
     }
     // New: appended after the unconfirmed ones, then swapped to the cursor.
-    sources.push_back(edge_of(key.index, node.subscribers.size()));
-    node.subscribers.push_back(edge_of(observer.index, size));
+    sources.push_back(edge_of(key.index, add_subscriber(rt, node, observer.index, size)));
     swap_source_entries(rt, obs, c, size);
     rt.cursor = sources.data() + c + 1;
 }
@@ -139,8 +158,7 @@ Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
 void append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
     SourceList& sources = rt.tracking->sources;
     const std::uint32_t pos = sources.size();
-    sources.push_back(edge_of(key.index, node.subscribers.size()));
-    node.subscribers.push_back(edge_of(top_observer(rt).index, pos));
+    sources.push_back(edge_of(key.index, add_subscriber(rt, node, top_observer(rt).index, pos)));
     rt.cursor = sources.end();
 }
 
@@ -159,7 +177,16 @@ void mark_dirty(RuntimeCore& rt, Node& n) {
     // Marking runs no program code, so the list stays as it is meanwhile.
     const Edge* edges = n.subscribers.data();
     const std::uint32_t count = n.subscribers.size();
-    for (std::uint32_t i = 0; i < count; ++i) mark_edge(rt, edges[i]);
+    std::uint32_t vacant = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (edges[i].index == kVacant) {
+            vacant += 1;
+            continue;
+        }
+        mark_edge(rt, edges[i]);
+    }
+    // A walk over mostly vacant entries is paid for once.
+    if (vacant * 2 > count) compact_subscribers(whole(rt), n);
 }
 
 void request_flush_after_write() {
