@@ -102,7 +102,7 @@ void unlink_subscribers(Runtime& rt, Node& n) {
     }
 }
 
-void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
+Node& track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
     EffectRun& obs = *rt.tracking;
     SourceList& sources = obs.sources;
     // Read later than last run, or not at all; the entry at the cursor was
@@ -113,10 +113,10 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
         if (sources[j].index != key.index) continue;
         swap_source_entries(rt, obs, c, j);
         rt.cursor = sources.data() + c + 1;
-        return;
+        return node;
     }
     const ReactiveKey observer = top_observer(rt);
-    if (same_key(observer, key)) return;  // an effect reading itself records nothing
+    if (same_key(observer, key)) return node;  // an effect reading itself records nothing
     if (c + 1 == size) {
         // New, where last run's last source was expected: a branch that
         // switched sources. The new source takes the old one's place now,
@@ -126,20 +126,36 @@ void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
         edge_node(rt, old.index).subscribers.vacate(old.back);
         sources[c] = edge_of(key.index, add_subscriber(rt, node, observer.index, c));
         rt.cursor = sources.data() + c + 1;
-        return;
+        return node;
     }
     // New: appended after the unconfirmed ones, then swapped to the cursor.
     sources.push_back(edge_of(key.index, add_subscriber(rt, node, observer.index, size)));
     swap_source_entries(rt, obs, c, size);
     rt.cursor = sources.data() + c + 1;
+    return node;
 }
 
 void track_read_slow(RuntimeCore& rt, ReactiveKey key, Node& node) { record_read(whole(rt), key, node); }
 
+// The common cases call nothing: a source this run read already, or one
+// appended with room in both lists once the run has read all of last run's
+// sources. The others end in a tail call. (A read of a signal's value has
+// passed the type test, which no effect passes, so the node is not the
+// observer itself.)
 Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     Runtime& rt = whole(core);
-    if (!record_signal_read_quick(rt, key, n)) [[unlikely]]
-        record_read(rt, key, n);
+    SourceList& sources = rt.tracking->sources;
+    const Edge* const at = rt.cursor;
+    for (const Edge* e = sources.data(); e != at; ++e)
+        if (e->index == key.index) return n;  // already read by this run
+    if (at != sources.end()) [[unlikely]]
+        return track_read_reorder(rt, key, n);
+    if (sources.full() || n.subscribers.full()) [[unlikely]]
+        return append_source_growing(rt, key, n);
+    const std::uint32_t pos = sources.size();
+    sources.push_back_into_room(edge_of(key.index, n.subscribers.size()));
+    n.subscribers.push_back_into_room(edge_of(top_observer(rt).index, pos));
+    rt.cursor = sources.end();
     return n;
 }
 
@@ -155,11 +171,12 @@ Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;
 }
 
-void append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
+Node& append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
     SourceList& sources = rt.tracking->sources;
     const std::uint32_t pos = sources.size();
     sources.push_back(edge_of(key.index, add_subscriber(rt, node, top_observer(rt).index, pos)));
     rt.cursor = sources.end();
+    return node;
 }
 
 void grow_pending(Runtime& rt) {
