@@ -102,11 +102,33 @@ void unlink_subscribers(Runtime& rt, Node& n) {
     }
 }
 
+namespace {
+
+// A new source read where last run's last source was expected: a branch
+// that switched sources. The new source takes the old one's place now, which
+// spares the swap and the unlink at the run's end; if the old one is read
+// later in this run, it is linked again as new.
+Node& switch_last_source(Runtime& rt, ReactiveKey key, Node& node) {
+    const ReactiveKey observer = top_observer(rt);
+    if (same_key(observer, key)) [[unlikely]]
+        return node;  // an effect reading itself records nothing
+    SourceList& sources = rt.tracking->sources;
+    const std::uint32_t last = sources.size() - 1;
+    const Edge old = sources[last];
+    edge_node(rt, old.index).subscribers.vacate(old.back);
+    sources[last] = edge_of(key.index, add_subscriber(rt, node, observer.index, last));
+    rt.cursor = sources.end();
+    return node;
+}
+
+}  // namespace
+
 Node& track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
     EffectRun& obs = *rt.tracking;
     SourceList& sources = obs.sources;
     // Read later than last run, or not at all; the entry at the cursor was
     // looked at by the caller.
+    if (rt.cursor + 1 == sources.end()) return switch_last_source(rt, key, node);
     const auto c = static_cast<std::uint32_t>(rt.cursor - sources.data());
     const std::uint32_t size = sources.size();
     for (std::uint32_t j = c + 1; j < size; ++j) {
@@ -117,17 +139,6 @@ Node& track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
     }
     const ReactiveKey observer = top_observer(rt);
     if (same_key(observer, key)) return node;  // an effect reading itself records nothing
-    if (c + 1 == size) {
-        // New, where last run's last source was expected: a branch that
-        // switched sources. The new source takes the old one's place now,
-        // which spares the swap and the unlink at the run's end; if the old
-        // one is read later in this run, it is linked again as new.
-        const Edge old = sources[c];
-        edge_node(rt, old.index).subscribers.vacate(old.back);
-        sources[c] = edge_of(key.index, add_subscriber(rt, node, observer.index, c));
-        rt.cursor = sources.data() + c + 1;
-        return node;
-    }
     // New: appended after the unconfirmed ones, then swapped to the cursor.
     sources.push_back(edge_of(key.index, add_subscriber(rt, node, observer.index, size)));
     swap_source_entries(rt, obs, c, size);
