@@ -90,6 +90,13 @@ void Dispatcher::run_one_posted_call() {
     if (auto call = post_queue().take()) run_posted_call(*call);
 }
 
+void Dispatcher::run_calls_before_input() {
+    if (wait_depth_ > 0) return;
+    // Only what waits now: a call that posts again is not run without end.
+    // Each taken call's wake later finds the queue without it.
+    for (std::size_t waiting = post_queue().size(); waiting > 0; --waiting) run_one_posted_call();
+}
+
 void Dispatcher::arm_delayed(DelayedCall call) {
     const std::uint64_t id = next_timer_id_++;
     delayed_.insert(id, call);

@@ -45,6 +45,12 @@ public:
     // One step of a wait: handles the pending events, or sleeps 1 ms when there were none.
     void pump_step();
 
+    // Runs the calls queued now, before the window system's next key is
+    // routed: the platform hands a thread its posted messages before its
+    // input, so a focus move or a selection that one key asked for is in
+    // place for the next. Nothing runs while a wait holds calls back.
+    void run_calls_before_input();
+
     void arm_delayed(DelayedCall call);
     std::size_t delayed_count() const { return delayed_.size(); }
     // Delayed calls whose platform timer is running.

@@ -15,6 +15,7 @@
 
 #include "common/accelerators.hpp"
 #include "common/contain.hpp"
+#include "dispatcher.hpp"
 #include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
@@ -145,7 +146,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        if (event->type() != QEvent::KeyPress) return false;
+        // A window is handed a key before it picks the widget with focus.
+        if (watched->isWindowType()) {
+            if (event->spontaneous())
+                if (auto* dispatcher = Dispatcher::instance()) dispatcher->run_calls_before_input();
+            return false;
+        }
+        if (!watched->isWidgetType()) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
         auto* widget = static_cast<QWidget*>(watched);
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;

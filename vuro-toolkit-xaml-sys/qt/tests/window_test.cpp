@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
@@ -181,6 +182,39 @@ TEST_F(Window, EscapeWithinACoverGoesToItsCallbackOnly) {
     EXPECT_EQ(focus->presses, 2);
     vuro_xaml_destroy(inner);
     vuro_xaml_destroy(cover);
+}
+
+void focus_widget(void* data) { static_cast<QWidget*>(data)->setFocus(Qt::OtherFocusReason); }
+
+// Ctrl+L, then typing at once: the focus move the shortcut posted must be
+// in place before the next key from the window system is routed, or that
+// key goes to the page.
+TEST_F(Window, ACallPostedBeforeAKeyFromTheWindowSystemRunsBeforeTheKeyIsRouted) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* page = new QLineEdit();
+    auto* field = new QLineEdit();
+    vuro_xaml_add_child(root, qt::new_handle(page));
+    vuro_xaml_add_child(root, qt::new_handle(field));
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+    page->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == page; }));
+
+    vuro_xaml_post(&focus_widget, field);
+    QTest::keyClick(top->windowHandle(), Qt::Key_W, Qt::NoModifier);
+    EXPECT_EQ(field->text(), "w");
+    EXPECT_EQ(page->text(), "");
+
+    // A key the program sends itself is no window-system input: it is
+    // routed at once, and the posted call runs in its turn.
+    vuro_xaml_post(&focus_widget, page);
+    QKeyEvent sent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, "e");
+    QApplication::sendEvent(top->windowHandle(), &sent);
+    EXPECT_EQ(field->text(), "we");
+    pump_pending();
+    EXPECT_EQ(QApplication::focusWidget(), page);
 }
 
 // A shown cover that Escape dismisses holds the keyboard: typed text and
