@@ -78,6 +78,9 @@ struct WebViewCtx {
     QUrl asked_url;
     bool asked_since_start = false;
     bool page_report_owed = false;  // the asked page is reported when it commits
+    // Whether the engine drew a frame since the last load started: until
+    // then the view still shows the page before, and a capture would be of it.
+    bool drawn_since_load = true;
     std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm

@@ -133,6 +133,7 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) {
         return page_data_error("SnapshotError", "view not on screen");
     }
+    if (!view.drawn_since_load) return page_data_error("SnapshotError", "page not drawn yet");
     QImage image = control->grab().toImage();
     if (image.isNull() || image.width() == 0) return page_data_error("SnapshotError", "capture failed");
     const double requested = request.value("width").toDouble(0);
