@@ -1,7 +1,6 @@
 #include "host_page.hpp"
 
 #include <QAuthenticator>
-#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
@@ -90,7 +89,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (view == nullptr || !view->page) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         view->history_mark = history_mark(*view->page);
-        view->drawn_since_load = false;
+        view->frame_before_load = frame_print(*view);
         view->asked_since_start = false;
         view->page_report_owed = false;
         return;
@@ -279,18 +278,6 @@ QStringList HostPage::chooseFiles(FileSelectionMode mode, const QStringList&, co
 }
 
 HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {}
-
-void HostView::childEvent(QChildEvent* event) {
-    QWebEngineView::childEvent(event);
-    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
-}
-
-bool HostView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched != this) {
-        if (WebViewCtx* view = find_view(own_handle_)) view->drawn_since_load = true;
-    }
-    return QWebEngineView::eventFilter(watched, event);
-}
 
 void HostView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();

@@ -41,10 +41,6 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // The engine draws into a child widget (a new one when the page moves to
-    // another renderer); its paints tell that a frame of the page arrived.
-    void childEvent(QChildEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     VuroXamlHandle own_handle_;
