@@ -192,6 +192,12 @@ TEST_F(WindowsTest, FitToContentMeasuresWhatAScrollViewHolds) {
     const auto entry = std::ranges::find(roots, root, &RootEntry::root);
     ASSERT_NE(entry, roots.end());
     EXPECT_EQ(entry->height, 260.0);
+    // The native window follows: it was laid out at 260 but stayed 400 high.
+    ASSERT_FALSE(fake->window_commands.empty());
+    const auto* resize = std::get_if<WindowCommand::MoveResize>(&fake->window_commands.back().value);
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->size, (Size{400, 260}));
+    EXPECT_FALSE(resize->position.has_value());
 }
 
 TEST_F(WindowsTest, WithoutNativeWindowsAWindowOpensAsACoverThatCanBeRevived) {
