@@ -116,7 +116,9 @@ vuro::Task<void> browser_favicon_and_zoom_task(BrowserTab tab, bool typed) {
     co_await vuro::app_sleep_new(kPictureDelayMs);
     const auto loaded = vuro::untrack([&] { return tab.loaded.try_get(); });
     const auto on_start = vuro::untrack([&] { return tab.on_start_page.try_get(); });
-    if (loaded.value_or(false) && !on_start.value_or(true)) browser_tab_snapshot_task_start(tab);
+    // A tab that moved on meanwhile shows another page, or not yet its own.
+    if (loaded.value_or(false) && !on_start.value_or(true) && browser_tab_public_url_untracked(tab) == url)
+        browser_tab_snapshot_task_start(tab);
 }
 
 vuro::Task<void> browser_scroll_restore_task(wv::WebViewHandle web_view, double offset) {
@@ -133,10 +135,11 @@ wv::EvalFuture snapshot_request(const BrowserTab& tab) {
     return wv::webview_web_data(tab.web_view, vuro::JsonValue(std::move(request)));
 }
 
-// Keeps the picture when the answer holds one; any other answer leaves the
-// previous picture.
-void store_snapshot(const BrowserTab& tab, const wv::EvalResult& answer) {
-    if (!answer) return;
+// Keeps the picture when the answer holds one and the tab still shows the
+// page it was asked of (a picture answered after the tab moved on is of the
+// page before); any other answer leaves the previous picture.
+void store_snapshot(const BrowserTab& tab, const wv::EvalResult& answer, std::string_view asked_of) {
+    if (!answer || browser_tab_public_url_untracked(tab) != asked_of) return;
     const auto text = library_json_string_from_str(*answer);
     if (!text) return;
     const auto bytes = vuro::base64_decode_lenient(*text);
@@ -144,13 +147,17 @@ void store_snapshot(const BrowserTab& tab, const wv::EvalResult& answer) {
     tab.snapshot.set(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
 }
 
-vuro::Task<void> snapshot_answer_task(BrowserTab tab, wv::EvalFuture picture) {
-    store_snapshot(tab, co_await picture);
+vuro::Task<void> snapshot_answer_task(BrowserTab tab, wv::EvalFuture picture, std::string asked_of) {
+    const wv::EvalResult answer = co_await picture;
+    store_snapshot(tab, answer, asked_of);
 }
 
 }  // namespace
 
-vuro::Task<void> browser_tab_snapshot_task(BrowserTab tab) { co_await snapshot_answer_task(tab, snapshot_request(tab)); }
+vuro::Task<void> browser_tab_snapshot_task(BrowserTab tab) {
+    std::string asked_of = browser_tab_public_url_untracked(tab);
+    co_await snapshot_answer_task(tab, snapshot_request(tab), std::move(asked_of));
+}
 
 vuro::Task<void> browser_back_check_task(BrowserTab tab) {
     auto request = data_request(tab.web_view, "navigation");
@@ -220,12 +227,13 @@ void browser_tab_snapshot_task_start(const BrowserTab& tab) {
     // The request goes out now: a tab that is losing the selection has its
     // page hidden (and sized to nothing) before the executor's next turn,
     // and a hidden page gives no picture.
+    std::string asked_of = browser_tab_public_url_untracked(tab);
     wv::EvalFuture picture = snapshot_request(tab);
     const vuro::Waker nobody = vuro::Waker::noop();
     vuro::Context now(nobody);
     vuro::Poll<wv::EvalResult> sent = picture.poll(now);
-    if (sent.is_ready()) return store_snapshot(tab, sent.value());
-    vuro::app_spawn_local(snapshot_answer_task(tab, std::move(picture)));
+    if (sent.is_ready()) return store_snapshot(tab, sent.value(), asked_of);
+    vuro::app_spawn_local(snapshot_answer_task(tab, std::move(picture), std::move(asked_of)));
 }
 
 void browser_deferred_wake_task_start(const BrowserTab& tab) {

@@ -280,6 +280,10 @@ vs::Preferences library_settings_model_build() {
     vs::LanguageList languages;
     for (const auto& [code, name] : kLanguages) languages.emplace_back(code, name);
     vs::Preferences model;
+    // Beside the 240-px section list, a page of 480-px cards: each row keeps
+    // its control on its title's line (at 560 px most controls dropped under
+    // their text). A narrower screen narrows the window to fit.
+    model.window_width = 760.0;
     model.about_info = about_info();
     model.sections.push_back(vs::general_section(languages));
     model.sections.push_back(search_section());

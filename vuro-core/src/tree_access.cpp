@@ -42,12 +42,12 @@ std::optional<NodeId> tree_first_child(NodeId node) {
     return with_tree([&](TreeHost& tree) { return tree.first_child(node); });
 }
 
-double tree_first_child_bottom(NodeId node) {
+double tree_first_child_natural_bottom(NodeId node) {
     return with_tree([&](TreeHost& tree) {
         const std::optional<NodeId> child = tree.first_child(node);
         if (!child) return 0.0;
         const std::optional<Rect> frame = tree.frame_of(*child);
-        return frame ? frame->y + frame->height : 0.0;
+        return frame ? frame->y + tree.natural_height(*child, frame->width) : 0.0;
     });
 }
 

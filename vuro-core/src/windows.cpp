@@ -237,8 +237,13 @@ NodeId app_open_window(WindowSpec spec, WindowContent content) {
         build_content(root, owner, content);
         tree_relayout_now();
         if (fit) {
-            const double bottom = tree_first_child_bottom(root);
-            if (bottom > 0 && bottom < height) tree_set_root_size_and_layout(root, width, bottom);
+            const double bottom = tree_first_child_natural_bottom(root);
+            if (bottom > 0 && bottom < height) {
+                tree_set_root_size_and_layout(root, width, bottom);
+                WindowCommand::MoveResize shrink;
+                shrink.size = Size{width, bottom};
+                tree_window_command(root, WindowCommand{shrink});
+            }
         }
         notify();
         return root;

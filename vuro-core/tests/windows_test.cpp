@@ -8,6 +8,7 @@
 #include "installed_tree_fixture.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/ambient.hpp"
+#include "vuro/core/container_layouts.hpp"
 #include "vuro/core/frame_timing.hpp"
 #include "vuro/core/frames.hpp"
 #include "vuro/core/lifecycle.hpp"
@@ -172,6 +173,31 @@ TEST_F(WindowsTest, FitToContentShrinksTheRootOnlyToAShorterContent) {
         ASSERT_NE(entry, roots.end());
         EXPECT_EQ(entry->height, content_height == 300.0 ? 300.0 : 400.0) << content_height;
     }
+}
+
+// A scroll view fills the window it is in; the window still shrinks to what
+// the scroll view holds (an About page kept its full requested height).
+TEST_F(WindowsTest, FitToContentMeasuresWhatAScrollViewHolds) {
+    WindowSpec window = spec("");
+    window.fit_to_content = true;
+    const NodeId root = app_open_window(std::move(window), [this] {
+        return WindowMount([this](NodeId root) {
+            fake->kind_sizes["vuro.label"] = {100, 260};
+            const NodeId scroll = app_mount_layout_node(
+                root, std::make_shared<ScrollLayout>(ScrollLayout::Axis::Vertical), {}, 0);
+            app_mount_leaf_node(scroll, "vuro.label", AnyBox(LabelProps{"x", {}}), {}, 0);
+        });
+    });
+    const auto& roots = host->roots();
+    const auto entry = std::ranges::find(roots, root, &RootEntry::root);
+    ASSERT_NE(entry, roots.end());
+    EXPECT_EQ(entry->height, 260.0);
+    // The native window follows: it was laid out at 260 but stayed 400 high.
+    ASSERT_FALSE(fake->window_commands.empty());
+    const auto* resize = std::get_if<WindowCommand::MoveResize>(&fake->window_commands.back().value);
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->size, (Size{400, 260}));
+    EXPECT_FALSE(resize->position.has_value());
 }
 
 TEST_F(WindowsTest, WithoutNativeWindowsAWindowOpensAsACoverThatCanBeRevived) {

@@ -40,8 +40,10 @@ BoxedPiece header(const AboutInfo& about) {
     if (about.tagline)
         lines.push_back(box_piece(
             decorate(about_label(struct_piece_text_resolve(*about.tagline), 6)).id(settings_id(kIdAboutTagline))));
-    return box_piece(pieces::VerticalStack<>{.children = std::move(lines), .spacing = 6,
-                                             .alignment = StackAlignment::Center});
+    // As wide as the page, so its lines stand centred in the window.
+    return box_piece(decorate(pieces::VerticalStack<>{.children = std::move(lines), .spacing = 6,
+                                                      .alignment = StackAlignment::Center})
+                         .fill(pieces::FillAxis::Horizontal));
 }
 
 std::optional<BoxedPiece> links_card(const AboutInfo& about) {

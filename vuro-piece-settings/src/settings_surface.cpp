@@ -91,6 +91,7 @@ void open_about_window(const SharedPreferencesState& state) {
     spec.width = 320.0;
     spec.height = 480.0;
     spec.fit_to_content = true;
+    spec.owned = 1;  // the main window's own: no second application menu bar
     const bool with_done = unsupported(kCapabilityWindowedAbout);
     app_open_window(std::move(spec), window_content([state, with_done] {
                         PieceText title = PieceText::computed([state] { return about_window_title(*state->about); });
@@ -277,6 +278,7 @@ void open_page(const SharedPreferencesState& state, std::string title, PageBuild
     spec.width = 480.0;
     spec.height = 560.0;
     spec.fit_to_content = true;
+    spec.owned = 1;
     app_open_window(std::move(spec), window_content([builder] { return builder(); }));
 }
 

@@ -110,6 +110,17 @@ TEST_F(AboutTest, TheSheetTitleNamesTheApplicationAndFollowsTheLocale) {
     EXPECT_TRUE(press_toolbar_item("about_done"));
 }
 
+// About and a text sub-page open as the main window's own windows, without
+// the application's menu bar (About showed a second copy of it).
+TEST_F(AboutTest, AboutAndSubPagesOpenWithoutTheMenuBar) {
+    const SharedPreferencesState state = owned([&] { return install(Preferences{}.about(AboutInfo{})); });
+    ASSERT_TRUE(open_about());
+    open_page(state, "Licenses", [] { return pieces::box_piece(pieces::VerticalStack<>{}); });
+    const auto opened = fake->calls_of("tk_open_window");
+    ASSERT_EQ(opened.size(), 2u);
+    for (const std::string& call : opened) EXPECT_NE(call.find(", true) ->"), std::string::npos) << call;
+}
+
 TEST_F(AboutTest, StoredPathsNameTheAboutPage) {
     const NavigationPath path{std::nullopt, std::string("general"), std::string("About")};
     const std::vector<std::string> texts = render_collect_ids_or_about(path);

@@ -89,6 +89,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (view == nullptr || !view->page) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         view->history_mark = history_mark(*view->page);
+        view->frame_before_load = frame_print(*view);
         view->asked_since_start = false;
         view->page_report_owed = false;
         return;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -78,6 +79,10 @@ struct WebViewCtx {
     QUrl asked_url;
     bool asked_since_start = false;
     bool page_report_owed = false;  // the asked page is reported when it commits
+    // A small print of the frame shown when the last load started: until the
+    // engine draws the new page, the view keeps showing that frame, and a
+    // capture that matches it is of the page before. Null: none taken.
+    QImage frame_before_load;
     std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm
@@ -90,6 +95,10 @@ WebViewCtx* find_view(VuroXamlHandle handle);
 std::shared_ptr<WebViewCtx> share_view(VuroXamlHandle handle);
 // Ends a view whose teardown waited for its last open prompt.
 void finish_teardown(WebViewCtx& view);
+// A small, exact print of what the view shows now; null when it is not on
+// screen. Two captures of one frame give equal prints.
+QImage frame_print(const WebViewCtx& view);
+QImage frame_print_of(const QImage& capture);
 // The view whose page this is; null when gone.
 WebViewCtx* find_view_of_page(const void* page);
 // The live pages on a profile.

@@ -128,6 +128,21 @@ std::optional<std::string> set_cookie(QWebEngineProfile* profile, const QJsonObj
     return value_reply("true");
 }
 
+}  // namespace
+
+QImage frame_print_of(const QImage& capture) {
+    if (capture.isNull()) return {};
+    return capture.scaled(48, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage frame_print(const WebViewCtx& view) {
+    QWebEngineView* control = view.control;
+    if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) return {};
+    return frame_print_of(control->grab().toImage());
+}
+
+namespace {
+
 std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     QWebEngineView* control = view.control;
     if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) {
@@ -135,6 +150,8 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     }
     QImage image = control->grab().toImage();
     if (image.isNull() || image.width() == 0) return page_data_error("SnapshotError", "capture failed");
+    if (!view.frame_before_load.isNull() && frame_print_of(image) == view.frame_before_load)
+        return page_data_error("SnapshotError", "page not drawn yet");
     const double requested = request.value("width").toDouble(0);
     const int width = std::isfinite(requested) && std::abs(requested) < 2147483648.0 ? static_cast<int>(requested) : 0;
     if (width > 0 && width < image.width()) {

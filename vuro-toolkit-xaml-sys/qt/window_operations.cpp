@@ -142,7 +142,13 @@ void vuro_xaml_window_resize(VuroXamlWindow* window, int32_t move, double x, dou
         if (size == 0) return;
         const WindowFrameState* state = frame_state_of(widget);
         const double bars = state != nullptr ? state->content_offset / widget->devicePixelRatioF() : 0;
-        widget->resize(rounded(width), rounded(height + bars));
+        const QSize size(rounded(width), rounded(height + bars));
+        // A window the user cannot resize is held at a fixed size; the program moves that size.
+        if (state != nullptr && !state->resizable) {
+            widget->setFixedSize(size);
+        } else {
+            widget->resize(size);
+        }
     });
 }
 

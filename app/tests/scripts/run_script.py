@@ -59,7 +59,8 @@ would; keys go to the window that has the keyboard focus:
                             # within the tolerance, default 8) at that point
                             # of the element, given as shares of its frame
                             # where its control is on the screen; waits up
-                            # to timeout_secs (default 10)
+                            # to timeout_secs (default 10). With absent: true
+                            # the screen, once settled, must not show it there
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -527,14 +528,9 @@ def png_bytes(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def x_screen(browser, screens, name):
-    if not screens:
-        raise Failure("x_screen needs a screens folder (scripts/screens gives one)")
-    rectangles = program_windows(browser)
-    if not rectangles:
-        raise Failure("x_screen: the program maps no window")
-    # A window just mapped is painted a moment later: the screen is read
-    # until it stays the same for a second (or the deadline passes).
+def settled_screen(browser):
+    """The X screen once it stays the same for a second (or the deadline
+    passes): a window just mapped or changed is painted a moment later."""
     deadline = time.monotonic() + X_DEADLINE_SECS
     width, height, rows = screen_pixels(browser.display)
     unchanged_since = time.monotonic()
@@ -545,6 +541,16 @@ def x_screen(browser, screens, name):
         if again[2] != rows:
             width, height, rows = again
             unchanged_since = time.monotonic()
+    return width, height, rows
+
+
+def x_screen(browser, screens, name):
+    if not screens:
+        raise Failure("x_screen needs a screens folder (scripts/screens gives one)")
+    rectangles = program_windows(browser)
+    if not rectangles:
+        raise Failure("x_screen: the program maps no window")
+    width, height, rows = settled_screen(browser)
     left = max(min(x for x, _, _, _ in rectangles), 0)
     top = max(min(y for _, y, _, _ in rectangles), 0)
     right = min(max(x + w for x, _, w, _ in rectangles), width)
@@ -564,6 +570,18 @@ def x_pixel(browser, fields):
     wanted = tuple(int(wanted[i:i + 2], 16) for i in (0, 2, 4))
     tolerance = int(fields.get("tolerance", 8))
     seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    if fields.get("absent"):
+        frame = screen_frame(browser, element_id, seconds)
+        x = int(frame["x"] + float(fields["x"]) * frame["width"])
+        y = int(frame["y"] + float(fields["y"]) * frame["height"])
+        width, height, rows = settled_screen(browser)
+        if not (0 <= x < width and 0 <= y < height):
+            raise Failure(f"{element_id} at ({x}, {y}) is off the {width}x{height} screen")
+        found = tuple(rows[y][3 * x:3 * x + 3])
+        if all(abs(a - b) <= tolerance for a, b in zip(found, wanted)):
+            raise Failure(f"{element_id} at ({x}, {y}) on the settled screen is #{bytes(found).hex()}, "
+                          f"which it must not be (#{bytes(wanted).hex()}, tolerance {tolerance})")
+        return
     deadline = time.monotonic() + seconds
     pause = threading.Event()
     while True:

@@ -223,4 +223,9 @@ void NativeLayout::copy_layout_flag(NodeId node, NodeId from) {
     record->layout_params.ignores_vertical_insets = source != nullptr ? source->layout_params.ignores_vertical_insets : 0;
 }
 
+double NativeLayout::natural_height(NodeId node, double width) {
+    if (table_.live(node) == nullptr) return 0;
+    return measure_node(node, ProposedSize{width, std::nullopt}).height;
+}
+
 }  // namespace vuro

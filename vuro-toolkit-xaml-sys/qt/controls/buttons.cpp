@@ -21,6 +21,7 @@ namespace vuro::xaml::qt {
 namespace {
 
 constexpr int icon_pixels = 16;
+constexpr int tight_padding = 3;
 
 class ButtonWidget final : public QPushButton {
 public:
@@ -39,6 +40,16 @@ public:
     void refresh_icon() {
         setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette().color(QPalette::Active, QPalette::ButtonText)) : QIcon());
     }
+
+    // A borderless glyph: no frame, no fill, the glyph with a 3-px margin.
+    // It is drawn flat rather than by a style sheet: a widget with a sheet
+    // takes the desktop's palette instead of its window's, and its glyph
+    // kept the desktop's text colour (black on the dark theme).
+    bool tight = false;
+    QSize sizeHint() const override {
+        return tight ? QSize(icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding) : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return tight ? sizeHint() : QPushButton::minimumSizeHint(); }
 
     // The accent and highlighted looks take their window's theme colours.
     bool accent = false;
@@ -98,9 +109,9 @@ void set_colors(ButtonWidget* button, std::optional<QColor> background, std::opt
 
 void apply_padding(VuroXamlHandle handle, ButtonWidget* button) {
     const bool tight = buttons().borderless.contains(handle) && buttons().icon_only.contains(handle);
-    button->setProperty("vuro_padding", tight ? 3 : -1);
-    button->setStyleSheet(tight ? QStringLiteral("QPushButton { padding: 3px; border: none; background: transparent; }")
-                                : QString());
+    button->setProperty("vuro_padding", tight ? tight_padding : -1);
+    button->tight = tight;
+    button->updateGeometry();
 }
 
 void apply_highlight(VuroXamlHandle handle, ButtonWidget* button, bool on) {

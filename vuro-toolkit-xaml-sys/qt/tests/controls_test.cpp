@@ -356,6 +356,39 @@ TEST_F(ControlsTest, IconOnlyButtonsShowTheGlyphWithTheLabelAsTooltip) {
     EXPECT_EQ(g_reports, (std::vector<std::string>{"9 click"}));
 }
 
+// A glyph button's cross takes its window's text colour in either theme,
+// also when the button was made before it joined the window (the overview's
+// close buttons drew black on the dark theme).
+TEST_F(ControlsTest, GlyphButtonsDrawInTheirWindowsTextColour) {
+    QWidget window;
+    for (const bool dark : {true, false}) {
+        window.setPalette(qt::theme_palette(dark));
+        for (const int kind : {4, 0}) {
+            VuroXamlHandle button = keep(vuro_xaml_button_new("Close", 1, &on_click));
+            vuro_xaml_button_set_kind(button, kind, 0, 0xFFFFFFFF);
+            vuro_xaml_button_set_content(button, "Close", "E711", "", "", 1);
+            auto* native = as<QPushButton>(button);
+            native->setParent(&window);
+            native->resize(32, 32);
+            pump_pending();
+            const QColor text = qt::theme_palette(dark).color(QPalette::ButtonText);
+            const QImage glyph = native->icon().pixmap(16, 16).toImage();
+            int inked = 0, like_text = 0;
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    const QColor found = glyph.pixelColor(x, y);
+                    if (found.alpha() < 200) continue;
+                    ++inked;
+                    like_text += std::abs(found.red() - text.red()) + std::abs(found.green() - text.green()) +
+                                     std::abs(found.blue() - text.blue()) < 24;
+                }
+            }
+            EXPECT_GT(inked, 8) << dark << " " << kind;
+            EXPECT_EQ(like_text, inked) << (dark ? "dark" : "light") << ", kind " << kind;
+        }
+    }
+}
+
 TEST_F(ControlsTest, CustomColoursReturnAfterTheHighlight) {
     VuroXamlHandle button = keep(vuro_xaml_button_new("Go", 1, &on_click));
     auto* native = as<QPushButton>(button);

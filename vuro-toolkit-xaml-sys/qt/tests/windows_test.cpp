@@ -111,6 +111,10 @@ TEST_F(Windows, OwnedWindowsNeitherResizeNorMinimise) {
     EXPECT_EQ(top->minimumSize(), top->maximumSize());
     EXPECT_FALSE(top->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(top->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // The program still sizes it (About shrinks to its page): fixed at the new size.
+    vuro_xaml_window_resize(window, 0, 0, 0, 1, 200, 60);
+    EXPECT_EQ(top->height(), 60);
+    EXPECT_EQ(top->minimumSize(), top->maximumSize());
     vuro_xaml_window_destroy(window);
 }
 

@@ -97,8 +97,10 @@ void tree_remove_node(NodeId node);
 // Whether the node moved (stale ids, roots and cycles are refused).
 bool tree_move_node(NodeId child, NodeId new_parent);
 std::optional<NodeId> tree_first_child(NodeId node);
-// y plus height of the first child's placed frame; 0 without a child or frame.
-double tree_first_child_bottom(NodeId node);
+// Where the first child would end when its height is left open (its placed
+// top plus its natural height at its placed width); 0 without a child or
+// frame. A window that follows its content shrinks to it.
+double tree_first_child_natural_bottom(NodeId node);
 std::optional<std::string_view> tree_node_kind(NodeId node);
 NodeId tree_root_node();
 std::optional<NodeId> tree_try_root_node();

@@ -16,6 +16,9 @@ public:
     virtual void set_main_root_size(double width, double height) = 0;
     virtual void merge_layout_params(NodeId node, LayoutParamsPatch params) = 0;
     virtual void copy_layout_flag(NodeId node, NodeId from) = 0;
+    // The height the node asks for at that width when its height is left
+    // open (a scroll view answers its content's).
+    virtual double natural_height(NodeId node, double width) = 0;
 
 protected:
     ~TreeLayout() = default;

@@ -42,6 +42,7 @@ public:
     void set_main_root_size(double width, double height) override;
     void merge_layout_params(NodeId node, LayoutParamsPatch params) override;
     void copy_layout_flag(NodeId node, NodeId from) override;
+    double natural_height(NodeId node, double width) override;
 
     const LayoutCounts& layout_counts() const { return counts_; }
     void reset_layout_counts() { counts_ = {}; }
