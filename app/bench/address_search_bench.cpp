@@ -204,21 +204,12 @@ std::uintmax_t library_bytes(const Library& library) {
 // The index as it was before rank keys: trigrams keyed by entry id, and the
 // folded texts in a table ordered by score, time and id.
 void keep_id_keyed_index(Library& library) {
-    drop_text_index(library);
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
+        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
+                                      "TRIGGER history_rank_update", "TABLE history_rank_terms", "TABLE history_rank_text",
+                                      "TABLE history_rank_rows"})
+            run(db, fmt::format("DROP {}", part), {});
         if (auto done = db.execute_batch(R"sql(
-DROP TRIGGER IF EXISTS history_text_insert;
-DROP TRIGGER IF EXISTS history_text_delete;
-DROP TRIGGER IF EXISTS history_text_update;
-DROP TRIGGER IF EXISTS history_ranked_update;
-DROP TRIGGER IF EXISTS bookmarks_folded_insert;
-DROP TRIGGER IF EXISTS bookmarks_folded_delete;
-DROP TRIGGER IF EXISTS bookmarks_folded_update;
-DROP TABLE IF EXISTS bookmarks_folded;
-DROP TABLE IF EXISTS history_text_terms;
-DROP TABLE IF EXISTS history_text;
-DROP TABLE IF EXISTS history_ranked;
-DROP INDEX IF EXISTS history_rank;
 CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none,
                                              tokenize = 'trigram case_sensitive 1');
 CREATE VIRTUAL TABLE history_text_terms USING fts5vocab(history_text, 'row');
@@ -260,22 +251,6 @@ CREATE TRIGGER history_ranked_update AFTER UPDATE OF id, url, title, visits, typ
     INSERT INTO history_ranked
         VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
                 coalesce(vuro_fold(new.title), ''));
-END;
-CREATE TABLE bookmarks_folded(position INTEGER NOT NULL, id INTEGER NOT NULL, url TEXT NOT NULL, title TEXT NOT NULL,
-                              PRIMARY KEY (position, id)) WITHOUT ROWID;
-INSERT INTO bookmarks_folded
-    SELECT position, id, coalesce(vuro_fold(url), ''), coalesce(vuro_fold(title), '') FROM bookmarks;
-CREATE TRIGGER bookmarks_folded_insert AFTER INSERT ON bookmarks BEGIN
-    INSERT INTO bookmarks_folded
-        VALUES (new.position, new.id, coalesce(vuro_fold(new.url), ''), coalesce(vuro_fold(new.title), ''));
-END;
-CREATE TRIGGER bookmarks_folded_delete AFTER DELETE ON bookmarks BEGIN
-    DELETE FROM bookmarks_folded WHERE position = old.position AND id = old.id;
-END;
-CREATE TRIGGER bookmarks_folded_update AFTER UPDATE OF id, url, title, position ON bookmarks BEGIN
-    DELETE FROM bookmarks_folded WHERE position = old.position AND id = old.id;
-    INSERT INTO bookmarks_folded
-        VALUES (new.position, new.id, coalesce(vuro_fold(new.url), ''), coalesce(vuro_fold(new.title), ''));
 END;
 VACUUM;
 )sql");
