@@ -182,10 +182,10 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
 }
 void drop_text_index(Library& library) {
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
-        for (std::string_view part : {"TRIGGER history_text_insert", "TRIGGER history_text_delete",
-                                      "TRIGGER history_text_update", "TRIGGER history_ranked_update",
-                                      "TRIGGER bookmarks_folded_insert", "TRIGGER bookmarks_folded_delete",
-                                      "TRIGGER bookmarks_folded_update", "TABLE history_text", "TABLE history_ranked",
+        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
+                                      "TRIGGER history_rank_update", "TRIGGER bookmarks_folded_insert",
+                                      "TRIGGER bookmarks_folded_delete", "TRIGGER bookmarks_folded_update",
+                                      "TABLE history_rank_terms", "TABLE history_rank_text", "TABLE history_rank_rows",
                                       "TABLE bookmarks_folded"})
             run(db, fmt::format("DROP {}", part), {});
         run(db, "VACUUM", {});
@@ -201,42 +201,73 @@ std::uintmax_t library_bytes(const Library& library) {
     return std::filesystem::file_size(library.folder / "library.db");
 }
 
-// The index as it was before the ranked table: the trigram table with its
-// triggers, and an index of the history in the search's order.
-void keep_trigrams_and_rank_index(Library& library) {
+// The index as it was before rank keys: trigrams keyed by entry id, and the
+// folded texts in a table ordered by score, time and id.
+void keep_id_keyed_index(Library& library) {
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
+        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
+                                      "TRIGGER history_rank_update", "TABLE history_rank_terms", "TABLE history_rank_text",
+                                      "TABLE history_rank_rows"})
+            run(db, fmt::format("DROP {}", part), {});
         if (auto done = db.execute_batch(R"sql(
-DROP TRIGGER history_ranked_update;
-DROP TRIGGER history_text_insert;
-DROP TRIGGER history_text_delete;
-DROP TABLE history_ranked;
+CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none,
+                                             tokenize = 'trigram case_sensitive 1');
+CREATE VIRTUAL TABLE history_text_terms USING fts5vocab(history_text, 'row');
+INSERT INTO history_text(rowid, url, title)
+    SELECT id, coalesce(vuro_fold(url), '') || char(10, 10), coalesce(vuro_fold(title), '') || char(10, 10)
+    FROM history;
+CREATE TABLE history_ranked(score INTEGER NOT NULL, last_visit INTEGER NOT NULL, negated_id INTEGER NOT NULL,
+                            url TEXT NOT NULL, title TEXT NOT NULL,
+                            PRIMARY KEY (score, last_visit, negated_id)) WITHOUT ROWID;
+INSERT INTO history_ranked
+    SELECT visits + 2 * typed, last_visit, -id, coalesce(vuro_fold(url), ''), coalesce(vuro_fold(title), '')
+    FROM history;
 CREATE TRIGGER history_text_insert AFTER INSERT ON history BEGIN
     INSERT INTO history_text(rowid, url, title)
         VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
                 coalesce(vuro_fold(new.title), '') || char(10, 10));
+    INSERT INTO history_ranked
+        VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
+                coalesce(vuro_fold(new.title), ''));
 END;
 CREATE TRIGGER history_text_delete AFTER DELETE ON history BEGIN
     INSERT INTO history_text(history_text, rowid, url, title)
         VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
                 coalesce(vuro_fold(old.title), '') || char(10, 10));
+    DELETE FROM history_ranked
+        WHERE score = old.visits + 2 * old.typed AND last_visit = old.last_visit AND negated_id = -old.id;
 END;
-CREATE INDEX history_rank ON history(visits + 2 * typed DESC, last_visit DESC, id);
+CREATE TRIGGER history_text_update AFTER UPDATE OF id, url, title ON history BEGIN
+    INSERT INTO history_text(history_text, rowid, url, title)
+        VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
+                coalesce(vuro_fold(old.title), '') || char(10, 10));
+    INSERT INTO history_text(rowid, url, title)
+        VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
+                coalesce(vuro_fold(new.title), '') || char(10, 10));
+END;
+CREATE TRIGGER history_ranked_update AFTER UPDATE OF id, url, title, visits, typed, last_visit ON history BEGIN
+    DELETE FROM history_ranked
+        WHERE score = old.visits + 2 * old.typed AND last_visit = old.last_visit AND negated_id = -old.id;
+    INSERT INTO history_ranked
+        VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
+                coalesce(vuro_fold(new.title), ''));
+END;
 VACUUM;
 )sql");
             !done)
-            fail("keeping the trigram index only", done.error());
+            fail("making the id-keyed index", done.error());
     });
 }
 
 // What the search's index costs a library of 100,000 visits: the file's
 // size and the time of one visit written and committed in its own
-// transaction, with no index (0), with the trigram table and an index in
-// rank order (1, as before the ranked table) and as now (2); each a new
+// transaction, with no index (0), with trigrams keyed by entry id (1, as
+// before rank keys) and as now (2); each a new
 // page (second argument 0) or a page visited again (1).
 void BM_VisitWrite(benchmark::State& state) {
     Library library = open_library(100'000);
     if (state.range(0) == 0) drop_text_index(library);
-    if (state.range(0) == 1) keep_trigrams_and_rank_index(library);
+    if (state.range(0) == 1) keep_id_keyed_index(library);
     const bool again = state.range(1) != 0;
     constexpr std::int64_t kRevisited = 100;
     const auto page = [](std::int64_t n) { return fmt::format("https://new{}.example/page/{}", n, n); };

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <set>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "vuro/persistence/connection.hpp"
 
@@ -13,26 +16,43 @@ using vuro::SqlValue;
 namespace {
 
 // Every part, by name: one missing makes the whole index again.
-constexpr std::array<std::string_view, 11> kParts = {
-    "history_text",          "history_text_terms",      "history_text_insert",     "history_text_delete",
-    "history_text_update",   "history_ranked",          "history_ranked_update",   "bookmarks_folded",
+constexpr std::array<std::string_view, 9> kParts = {
+    "history_rank_rows",       "history_rank_text",       "history_rank_terms",
+    "history_rank_insert",     "history_rank_delete",     "history_rank_update",
     "bookmarks_folded_insert", "bookmarks_folded_delete", "bookmarks_folded_update"};
 
-// Each text ends in two line feeds, so that every character of it starts a
-// trigram and a text of one or two characters is found through the terms
-// that begin with it; the trigrams this adds only add candidates. The table
-// keeps no copy of the texts (content=''): an entry is deleted by giving
-// its indexed texts again.
-// `history_ranked` holds every entry's folded texts in the search's order
-// (the id negated, so one backward walk gives rank, time, then id
-// ascending): the search reads entries best first and stops at its limit
-// without reading or folding history rows. `bookmarks_folded` is the same
-// for bookmarks, in their order, so no keystroke folds a bookmark again.
+// An entry's place in the search's order as one number, smaller first: the
+// score (visits, typed twice) and the time of the last visit, coarsened to
+// about 4.7 hours, above the id. Coarsening keeps the order between
+// entries of different places; entries sharing one (a bucket: the key's
+// high 31 bits) are put in order by the search. Scores from 16,383 up
+// share one bucket whatever their time, and times before 2020 one time.
+// Ids fit the low 32 bits, as ids count up from 1.
+constexpr std::string_view kRankKey =
+    "(((16383 - min(max({0}.visits + 2 * {0}.typed, 0), 16383)) << 49) | "
+    "((CASE WHEN {0}.visits + 2 * {0}.typed >= 16383 THEN 0 "
+    "ELSE 131071 - min(max({0}.last_visit - 1577836800000, 0) >> 24, 131071) END) << 32) | "
+    "({0}.id & 4294967295))";
+
+// `history_rank_rows` holds every entry's folded address and title under
+// its rank key, so one walk in key order reads entries best first;
+// `history_rank_text` holds the trigrams of the same texts under the same
+// key, so the entries holding a text also come best first and the search
+// stops at its limit. Each text ends in two line feeds, so that every
+// character of it starts a trigram and a text of one or two characters is
+// found through the terms that begin with it; the trigrams this adds only
+// add candidates. The trigram table keeps no copy of the texts
+// (content=''): an entry is deleted by giving its indexed texts again,
+// read from the rows. `bookmarks_folded` holds the bookmarks' folded texts
+// in their order, so no keystroke folds a bookmark again.
 constexpr std::string_view kCreate = R"sql(
 DROP TRIGGER IF EXISTS history_text_insert;
 DROP TRIGGER IF EXISTS history_text_delete;
 DROP TRIGGER IF EXISTS history_text_update;
 DROP TRIGGER IF EXISTS history_ranked_update;
+DROP TRIGGER IF EXISTS history_rank_insert;
+DROP TRIGGER IF EXISTS history_rank_delete;
+DROP TRIGGER IF EXISTS history_rank_update;
 DROP TRIGGER IF EXISTS bookmarks_folded_insert;
 DROP TRIGGER IF EXISTS bookmarks_folded_delete;
 DROP TRIGGER IF EXISTS bookmarks_folded_update;
@@ -40,48 +60,37 @@ DROP TABLE IF EXISTS bookmarks_folded;
 DROP TABLE IF EXISTS history_text_terms;
 DROP TABLE IF EXISTS history_text;
 DROP TABLE IF EXISTS history_ranked;
+DROP TABLE IF EXISTS history_rank_terms;
+DROP TABLE IF EXISTS history_rank_text;
+DROP TABLE IF EXISTS history_rank_rows;
 DROP INDEX IF EXISTS history_rank;
-CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none,
-                                             tokenize = 'trigram case_sensitive 1');
-CREATE VIRTUAL TABLE history_text_terms USING fts5vocab(history_text, 'row');
-INSERT INTO history_text(rowid, url, title)
-    SELECT id, coalesce(vuro_fold(url), '') || char(10, 10), coalesce(vuro_fold(title), '') || char(10, 10)
-    FROM history;
-CREATE TABLE history_ranked(score INTEGER NOT NULL, last_visit INTEGER NOT NULL, negated_id INTEGER NOT NULL,
-                            url TEXT NOT NULL, title TEXT NOT NULL,
-                            PRIMARY KEY (score, last_visit, negated_id)) WITHOUT ROWID;
-INSERT INTO history_ranked
-    SELECT visits + 2 * typed, last_visit, -id, coalesce(vuro_fold(url), ''), coalesce(vuro_fold(title), '')
-    FROM history;
-CREATE TRIGGER history_text_insert AFTER INSERT ON history BEGIN
-    INSERT INTO history_text(rowid, url, title)
-        VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
-                coalesce(vuro_fold(new.title), '') || char(10, 10));
-    INSERT INTO history_ranked
-        VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
-                coalesce(vuro_fold(new.title), ''));
+CREATE TABLE history_rank_rows(key INTEGER PRIMARY KEY, id INTEGER NOT NULL, url TEXT NOT NULL, title TEXT NOT NULL);
+INSERT INTO history_rank_rows
+    SELECT {history}, id, coalesce(vuro_fold(url), ''), coalesce(vuro_fold(title), '') FROM history;
+CREATE VIRTUAL TABLE history_rank_text USING fts5(url, title, content = '', detail = none, columnsize = 0,
+                                                  tokenize = 'trigram case_sensitive 1');
+CREATE VIRTUAL TABLE history_rank_terms USING fts5vocab(history_rank_text, 'row');
+INSERT INTO history_rank_text(rowid, url, title)
+    SELECT key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows;
+CREATE TRIGGER history_rank_insert AFTER INSERT ON history BEGIN
+    INSERT INTO history_rank_rows VALUES ({new}, new.id, coalesce(vuro_fold(new.url), ''),
+                                          coalesce(vuro_fold(new.title), ''));
+    INSERT INTO history_rank_text(rowid, url, title)
+        SELECT key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {new};
 END;
-CREATE TRIGGER history_text_delete AFTER DELETE ON history BEGIN
-    INSERT INTO history_text(history_text, rowid, url, title)
-        VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
-                coalesce(vuro_fold(old.title), '') || char(10, 10));
-    DELETE FROM history_ranked
-        WHERE score = old.visits + 2 * old.typed AND last_visit = old.last_visit AND negated_id = -old.id;
+CREATE TRIGGER history_rank_delete AFTER DELETE ON history BEGIN
+    INSERT INTO history_rank_text(history_rank_text, rowid, url, title)
+        SELECT 'delete', key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {old};
+    DELETE FROM history_rank_rows WHERE key = {old};
 END;
-CREATE TRIGGER history_text_update AFTER UPDATE OF id, url, title ON history BEGIN
-    INSERT INTO history_text(history_text, rowid, url, title)
-        VALUES ('delete', old.id, coalesce(vuro_fold(old.url), '') || char(10, 10),
-                coalesce(vuro_fold(old.title), '') || char(10, 10));
-    INSERT INTO history_text(rowid, url, title)
-        VALUES (new.id, coalesce(vuro_fold(new.url), '') || char(10, 10),
-                coalesce(vuro_fold(new.title), '') || char(10, 10));
-END;
-CREATE TRIGGER history_ranked_update AFTER UPDATE OF id, url, title, visits, typed, last_visit ON history BEGIN
-    DELETE FROM history_ranked
-        WHERE score = old.visits + 2 * old.typed AND last_visit = old.last_visit AND negated_id = -old.id;
-    INSERT INTO history_ranked
-        VALUES (new.visits + 2 * new.typed, new.last_visit, -new.id, coalesce(vuro_fold(new.url), ''),
-                coalesce(vuro_fold(new.title), ''));
+CREATE TRIGGER history_rank_update AFTER UPDATE OF id, url, title, visits, typed, last_visit ON history BEGIN
+    INSERT INTO history_rank_text(history_rank_text, rowid, url, title)
+        SELECT 'delete', key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {old};
+    DELETE FROM history_rank_rows WHERE key = {old};
+    INSERT INTO history_rank_rows VALUES ({new}, new.id, coalesce(vuro_fold(new.url), ''),
+                                          coalesce(vuro_fold(new.title), ''));
+    INSERT INTO history_rank_text(rowid, url, title)
+        SELECT key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {new};
 END;
 CREATE TABLE bookmarks_folded(position INTEGER NOT NULL, id INTEGER NOT NULL, url TEXT NOT NULL, title TEXT NOT NULL,
                               PRIMARY KEY (position, id)) WITHOUT ROWID;
@@ -101,6 +110,20 @@ CREATE TRIGGER bookmarks_folded_update AFTER UPDATE OF id, url, title, position 
 END;
 )sql";
 
+// The schema with each entry's rank key written out for the row it reads.
+std::string create_sql() {
+    std::string sql(kCreate);
+    const std::pair<std::string_view, std::string> keys[] = {
+        {"{history}", fmt::format(fmt::runtime(kRankKey), "history")},
+        {"{new}", fmt::format(fmt::runtime(kRankKey), "new")},
+        {"{old}", fmt::format(fmt::runtime(kRankKey), "old")}};
+    for (const auto& [name, key] : keys) {
+        for (std::size_t at = 0; (at = sql.find(name, at)) != std::string::npos; at += key.size())
+            sql.replace(at, name.size(), key);
+    }
+    return sql;
+}
+
 db::DbResult<std::size_t> parts_present(db::ConnectionBackend& connection) {
     std::size_t present = 0;
     auto counted = connection.query("SELECT name FROM sqlite_master", {}, [&](const db::SqlRow& row) {
@@ -116,7 +139,7 @@ db::DbStatus ensure_parts(db::ConnectionBackend& connection) {
     auto present = parts_present(connection);
     if (!present) return std::unexpected(std::move(present.error()));
     if (*present == kParts.size()) return {};
-    return connection.execute_batch(kCreate);
+    return connection.execute_batch(create_sql());
 }
 
 // The characters of a valid UTF-8 text, each as its bytes.
@@ -163,7 +186,7 @@ db::DbResult<std::string> any_term_starting(db::ConnectionBackend& connection, s
     std::string end(folded);
     end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
     std::string match;
-    auto listed = connection.query("SELECT term FROM history_text_terms WHERE term >= ? AND term < ?",
+    auto listed = connection.query("SELECT term FROM history_rank_terms WHERE term >= ? AND term < ?",
                                    std::vector{SqlValue::text(std::string(folded)), SqlValue::text(std::move(end))},
                                    [&](const db::SqlRow& row) {
                                        const SqlValue term = row.get(0);
@@ -192,6 +215,8 @@ db::DbStatus history_text_index_ensure(db::ModelContainer& container) {
 db::DbStatus history_text_index_ensure_within(db::ModelContainer& container) {
     return db::with_connection(container, [](db::ConnectionBackend& connection) { return ensure_parts(connection); });
 }
+
+bool history_text_has_trigram(std::string_view folded) { return characters(folded).size() >= 3; }
 
 db::DbResult<std::optional<std::string>> history_text_match(db::ModelContainer& container, std::string_view folded) {
     const std::vector<std::string_view> chars = characters(folded);

@@ -1,10 +1,12 @@
 // The index behind the address bar's library search, kept in the library
-// file beside the history: the folded address and title of every entry in a
-// trigram table and, in a table ordered as the search ranks entries, again
-// with each entry's rank, and the bookmarks' folded texts in their order,
-// all kept in step by triggers. The search reads candidates from it and
-// still checks each against the folded text itself, so the index can only
-// make the search faster, never change what it finds.
+// file beside the history: every entry's folded address and title under a
+// key that orders entries as the search ranks them (coarsely: entries of
+// one bucket are ordered by the search), in a table and in a trigram table
+// with the same key, so the search reads matching entries best first and
+// stops at its limit; and the bookmarks' folded texts in their order; all
+// kept in step by triggers. The search still checks each candidate against
+// its folded text, so the index can only make it faster, never change what
+// it finds.
 #pragma once
 
 #include <string>
@@ -22,6 +24,10 @@ namespace pellix {
 vuro::persist::DbStatus history_text_index_ensure(vuro::persist::ModelContainer& container);
 // The same inside a transaction the caller holds (a database worker's edit).
 vuro::persist::DbStatus history_text_index_ensure_within(vuro::persist::ModelContainer& container);
+
+// Whether the text is three characters or longer, so that the index names
+// its entries by its own trigrams rather than by every term starting with it.
+bool history_text_has_trigram(std::string_view folded);
 
 // The full-text query that finds every entry whose folded address or title
 // holds `folded`, and maybe some more; none when no entry can hold it. Texts

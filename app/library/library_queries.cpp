@@ -26,15 +26,11 @@ namespace {
 constexpr std::string_view kMatchUrlOrTitle = "instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0";
 // The search's order; the id makes it total, so the ways below agree.
 constexpr std::string_view kSearchOrder = "visits + 2 * typed DESC, last_visit DESC, id";
-// The same order over the folded texts kept beside the history.
-constexpr std::string_view kRankedOrder = "r.score DESC, r.last_visit DESC, r.negated_id DESC";
-constexpr std::string_view kRankedMatch = "(instr(r.url, ?) > 0 OR instr(r.title, ?) > 0)";
-// How many of the best-ranked entries the search reads before it decides
-// how to find the rest: most typed texts fill the list from these alone.
+// How many of the best-ranked entries a text of one or two characters is
+// looked for in before the text index: most such texts fill the list there.
 constexpr std::uint64_t kRankedWindow = 2000;
-// What finding an entry through the text index costs (read, folded,
-// checked and sorted), relative to stepping over one folded entry in order.
-constexpr std::uint64_t kIndexedEntryCost = 9;
+// The entries of one bucket of rank keys share the key's high bits.
+constexpr std::int64_t kRankBucketLow = 0xFFFFFFFF;
 
 std::string_view strip_repeated(std::string_view text, std::string_view prefix) {
     while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
@@ -88,12 +84,9 @@ DbResult<std::vector<M>> read_rows(ModelContainer& container, std::string_view s
 
 constexpr std::string_view kHistoryColumns = "h.id, h.url, h.title, h.visits, h.typed, h.last_visit, h.first_visit";
 
-DbResult<std::vector<HistoryEntry>> read_history(ModelContainer& container, std::string_view sql,
-                                                 std::span<const SqlValue> params) {
-    return read_rows<HistoryEntry>(container, sql, params, [](const db::SqlRow& row) {
-        return HistoryEntry{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
-                            integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)};
-    });
+HistoryEntry history_entry_at(const db::SqlRow& row) {
+    return HistoryEntry{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
+                        integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)};
 }
 
 template <class M>
@@ -126,96 +119,105 @@ DbResult<std::vector<HistoryEntry>> scan_history(ModelContainer& container, cons
         twice(normalised));
 }
 
-// A place in the search's order.
-struct RankKey {
-    std::int64_t score = 0;
-    std::int64_t last_visit = 0;
-    std::int64_t negated_id = 0;
+// History order: score, then last visit, newest first; then the lower id.
+bool ranks_before(const HistoryEntry& a, const HistoryEntry& b) {
+    const std::int64_t score_a = a.visits + 2 * a.typed;
+    const std::int64_t score_b = b.visits + 2 * b.typed;
+    if (score_a != score_b) return score_a > score_b;
+    if (a.last_visit != b.last_visit) return a.last_visit > b.last_visit;
+    return a.id < b.id;
+}
+
+// Where the search reads entries in rank-key order: the tables (`r` names
+// the ranked rows), what they must meet, and the key they walk.
+struct RankedSource {
+    std::string tables;
+    std::string condition;
+    std::vector<SqlValue> params;
+    std::string_view key;
 };
 
-// The place of the entry that many entries rank before; none in a shorter
-// history.
-DbResult<std::optional<RankKey>> ranked_key_after(ModelContainer& container, std::uint64_t entries) {
-    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::optional<RankKey>> {
-        std::optional<RankKey> key;
-        auto read = connection.query(
-            fmt::format("SELECT score, last_visit, negated_id FROM history_ranked AS r ORDER BY {} LIMIT 1 OFFSET {}",
-                        kRankedOrder, entries),
-            {}, [&](const db::SqlRow& row) { key = RankKey{integer_at(row, 0), integer_at(row, 1), integer_at(row, 2)}; });
+DbResult<std::vector<HistoryEntry>> read_in_key_order(ModelContainer& container, const RankedSource& source,
+                                                      std::string_view range, std::vector<SqlValue> range_params,
+                                                      const std::string& normalised, std::optional<std::uint64_t> limit,
+                                                      std::vector<std::int64_t>& keys) {
+    std::vector<SqlValue> params = source.params;
+    params.insert(params.end(), range_params.begin(), range_params.end());
+    params.push_back(SqlValue::text(normalised));
+    params.push_back(SqlValue::text(normalised));
+    if (limit) params.push_back(SqlValue::integer(static_cast<std::int64_t>(*limit)));
+    // The limit is bound, so each form of the query is prepared once.
+    const std::string sql =
+        fmt::format("SELECT {0}, {1} FROM {2} JOIN history AS h ON h.id = r.id WHERE {3} AND {4} AND "
+                    "(instr(r.url, ?) > 0 OR instr(r.title, ?) > 0) ORDER BY {1}{5}",
+                    kHistoryColumns, source.key, source.tables, source.condition, range, limit ? " LIMIT ?" : "");
+    return read_rows<HistoryEntry>(container, sql, params, [&](const db::SqlRow& row) {
+        keys.push_back(integer_at(row, 7));
+        return history_entry_at(row);
+    });
+}
+
+// The entries of `source` that hold the text, best first, up to the limit:
+// read in key order to the limit (among keys below `below`, if given), and
+// then the rest of the last one's bucket, since the key orders buckets but
+// not the entries inside one.
+DbResult<std::vector<HistoryEntry>> search_in_key_order(ModelContainer& container, const RankedSource& source,
+                                                        const std::string& normalised, std::uint64_t limit,
+                                                        std::optional<std::int64_t> below = std::nullopt) {
+    std::vector<std::int64_t> keys;
+    auto found = below ? read_in_key_order(container, source, fmt::format("{} < ?", source.key),
+                                           {SqlValue::integer(*below)}, normalised, limit, keys)
+                       : read_in_key_order(container, source, "1", {}, normalised, limit, keys);
+    if (!found) return found;
+    if (found->size() == limit) {
+        const std::int64_t last = keys.back();
+        auto rest = read_in_key_order(container, source, fmt::format("{0} > ? AND {0} <= ?", source.key),
+                                      {SqlValue::integer(last), SqlValue::integer(last | kRankBucketLow)}, normalised,
+                                      std::nullopt, keys);
+        if (!rest) return rest;
+        found->insert(found->end(), std::make_move_iterator(rest->begin()), std::make_move_iterator(rest->end()));
+    }
+    std::ranges::sort(*found, ranks_before);
+    if (found->size() > limit) found->resize(limit);
+    return found;
+}
+
+// The key the given number of best-ranked entries lie below; none in a
+// shorter history.
+DbResult<std::optional<std::int64_t>> key_after(ModelContainer& container, std::uint64_t entries) {
+    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::optional<std::int64_t>> {
+        std::optional<std::int64_t> key;
+        auto read = connection.query("SELECT key FROM history_rank_rows ORDER BY key LIMIT 1 OFFSET ?",
+                                     std::vector{SqlValue::integer(static_cast<std::int64_t>(entries))},
+                                     [&](const db::SqlRow& row) { key = integer_at(row, 0); });
         if (!read) return std::unexpected(std::move(read.error()));
         return key;
     });
 }
 
-// The matching entries best first, up to the limit: those ranked before
-// `boundary`, or from it on, or all without one.
-DbResult<std::vector<HistoryEntry>> search_ranked(ModelContainer& container, const std::string& normalised,
-                                                  std::optional<RankKey> boundary, bool before,
-                                                  std::uint64_t limit) {
-    std::vector<SqlValue> params;
-    std::string range;
-    if (boundary) {
-        range = fmt::format("(r.score, r.last_visit, r.negated_id) {} (?, ?, ?) AND ", before ? ">" : "<=");
-        params = {SqlValue::integer(boundary->score), SqlValue::integer(boundary->last_visit),
-                  SqlValue::integer(boundary->negated_id)};
-    }
-    params.push_back(SqlValue::text(normalised));
-    params.push_back(SqlValue::text(normalised));
-    // The limit is bound, so each form of the query is prepared once.
-    params.push_back(SqlValue::integer(static_cast<std::int64_t>(limit)));
-    return read_history(container,
-                        fmt::format("SELECT {} FROM history_ranked AS r JOIN history AS h ON h.id = -r.negated_id "
-                                    "WHERE {}{} ORDER BY {} LIMIT ?",
-                                    kHistoryColumns, range, kRankedMatch, kRankedOrder),
-                        params);
-}
-
-// After the window, reading on in order costs about the entries until the
-// limit fills at the window's rate of matches; asking the text index costs
-// about the matches there are in all, at the same rate.
-bool read_on_in_order(ModelContainer& container, std::size_t window_matches, std::uint64_t limit) {
-    if (window_matches == 0) return false;
-    std::uint64_t entries = 0;
-    db::with_connection(container, [&](db::ConnectionBackend& connection) {
-        (void)connection.query("SELECT max(id) FROM history", {}, [&](const db::SqlRow& row) {
-            const SqlValue last = row.get(0);
-            if (const auto* id = std::get_if<std::int64_t>(&last.value)) entries = static_cast<std::uint64_t>(*id);
-        });
-    });
-    const std::uint64_t matches = window_matches * entries / kRankedWindow;
-    const std::uint64_t read = std::min(entries, (limit - window_matches) * kRankedWindow / window_matches);
-    return read < matches * kIndexedEntryCost;
-}
-
-// The entries that the text index names, each checked against its text.
+// The entries that the text index names, best first.
 DbResult<std::vector<HistoryEntry>> search_indexed(ModelContainer& container, const std::string& normalised,
                                                    std::uint64_t limit) {
     auto match = history_text_match(container, normalised);
     if (!match) return std::unexpected(std::move(match.error()));
     if (!*match) return std::vector<HistoryEntry>{};
-    const std::vector<SqlValue> params{SqlValue::text(std::move(**match)), SqlValue::text(normalised),
-                                       SqlValue::text(normalised)};
-    return read_history(
-        container,
-        fmt::format("SELECT {} FROM history AS h WHERE id IN (SELECT rowid FROM history_text WHERE history_text MATCH ?) "
-                    "AND ({}) ORDER BY {} LIMIT {}",
-                    kHistoryColumns, kMatchUrlOrTitle, kSearchOrder, limit),
-        params);
+    const RankedSource source{"history_rank_text AS t JOIN history_rank_rows AS r ON r.key = t.rowid",
+                              "history_rank_text MATCH ?", {SqlValue::text(std::move(**match))}, "t.rowid"};
+    return search_in_key_order(container, source, normalised, limit);
 }
 
-// The best-ranked window first; then the rest in order or through the text
-// index, whichever the window's matches say is cheaper.
+// A text of three characters or more through the text index; a shorter one
+// first among the best-ranked entries, whose matches the index would list
+// slowly (every term that starts with the text).
 DbResult<std::vector<HistoryEntry>> search_history(ModelContainer& container, const std::string& normalised,
                                                    std::uint64_t limit) {
-    auto boundary = ranked_key_after(container, kRankedWindow);
-    if (!boundary) return std::unexpected(std::move(boundary.error()));
-    auto found = search_ranked(container, normalised, *boundary, true, limit);
-    if (!found || !*boundary || found->size() >= limit) return found;
-    if (!read_on_in_order(container, found->size(), limit)) return search_indexed(container, normalised, limit);
-    auto rest = search_ranked(container, normalised, *boundary, false, limit - found->size());
-    if (!rest) return rest;
-    found->insert(found->end(), std::make_move_iterator(rest->begin()), std::make_move_iterator(rest->end()));
-    return found;
+    if (history_text_has_trigram(normalised)) return search_indexed(container, normalised, limit);
+    auto window_end = key_after(container, kRankedWindow);
+    if (!window_end) return std::unexpected(std::move(window_end.error()));
+    const RankedSource rows{"history_rank_rows AS r", "1", {}, "r.key"};
+    auto found = search_in_key_order(container, rows, normalised, limit, *window_end);
+    if (!found || !*window_end || found->size() >= limit) return found;
+    return search_indexed(container, normalised, limit);
 }
 
 }  // namespace

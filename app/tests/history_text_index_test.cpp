@@ -82,6 +82,26 @@ TEST(HistoryTextIndex, FindsWhatTheScanFound) {
     expect_same_results(*db);
 }
 
+// Entries of one bucket (same score, times alike) that rank before the
+// ones read up to the limit, also where the bucket runs past the first
+// entries a short text is looked for in: the best come last by id.
+TEST(HistoryTextIndex, OrdersEntriesThatShareABucket) {
+    auto db = library_container_open(std::nullopt).value();
+    vp::with_connection(*db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.begin()); });
+    for (std::int64_t id = 1; id <= 3000; ++id) {
+        execute(*db, "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,1,0,?,0)",
+                {SqlValue::integer(id), SqlValue::text(fmt::format("https://zz.test/{}", id)), SqlValue::text("t"),
+                 SqlValue::integer(id)});
+    }
+    vp::with_connection(*db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.commit()); });
+    for (std::string_view typed : {"zz", "zz.test"}) {
+        const std::vector<vuro::RecordKey> found = searched_ids(*db, typed);
+        ASSERT_EQ(found.size(), 300u) << typed;
+        EXPECT_EQ(found.front(), 3000u) << typed;
+        EXPECT_EQ(found, scanned_ids(*db, typed)) << typed;
+    }
+}
+
 TEST(HistoryTextIndex, FollowsEditsAndDeletions) {
     auto db = library_container_open(std::nullopt).value();
     fill(*db);
@@ -94,18 +114,30 @@ TEST(HistoryTextIndex, FollowsEditsAndDeletions) {
     expect_same_results(*db);
 }
 
+std::int64_t tables_named(ModelContainer& db, std::string_view name) {
+    std::int64_t tables = 0;
+    vp::with_connection(db, [&](vp::ConnectionBackend& c) {
+        ASSERT_TRUE(c.query("SELECT count(*) FROM sqlite_master WHERE name = ?", std::vector{SqlValue::text(std::string(name))},
+                            [&](const vp::SqlRow& row) { tables = std::get<std::int64_t>(row.get(0).value); }));
+    });
+    return tables;
+}
+
+// Also one whose index keyed its trigrams by entry id, as an older browser's.
 TEST(HistoryTextIndex, IsMadeForALibraryFromBeforeIt) {
     const auto folder = std::filesystem::temp_directory_path() / fmt::format("pellix-index-test-{}", ::getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     {
         auto db = library_container_open(folder / "library.db").value();
-        execute(*db, "DROP TRIGGER history_text_insert");
-        execute(*db, "DROP TABLE history_text");
+        execute(*db, "DROP TRIGGER history_rank_insert");
+        execute(*db, "DROP TABLE history_rank_text");
+        execute(*db, "CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none)");
         fill(*db);
     }
     auto db = library_container_open(folder / "library.db").value();
     expect_same_results(*db);
+    EXPECT_EQ(tables_named(*db, "history_text"), 0);
     db.reset();
     std::filesystem::remove_all(folder);
 }
@@ -118,20 +150,15 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
     std::filesystem::create_directories(folder);
     {
         auto db = library_container_open(folder / "library.db").value();
-        for (std::string_view part : {"TRIGGER history_text_insert", "TRIGGER history_text_delete",
-                                      "TRIGGER history_text_update", "TABLE history_text"})
+        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
+                                      "TRIGGER history_rank_update", "TABLE history_rank_text"})
             execute(*db, fmt::format("DROP {}", part));
         fill(*db);
     }
     {
         LibraryStore store({.memory = false, .data_folder = folder});
         auto checked = store.get().submit_read<bool>(false, [](ModelContainer& db) -> vp::DbResult<bool> {
-            std::int64_t tables = 0;
-            vp::with_connection(db, [&](vp::ConnectionBackend& c) {
-                ASSERT_TRUE(c.query("SELECT count(*) FROM sqlite_master WHERE name = 'history_text'", {},
-                                    [&](const vp::SqlRow& row) { tables = std::get<std::int64_t>(row.get(0).value); }));
-            });
-            EXPECT_EQ(tables, 1);
+            EXPECT_EQ(tables_named(db, "history_rank_text"), 1);
             expect_same_results(db);
             return true;
         });
