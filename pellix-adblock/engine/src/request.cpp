@@ -214,25 +214,29 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // first kMaxTokens tokens only.
     constexpr std::size_t kMaxTokens = 2048;
     const std::size_t most = std::min(lower.size() / 2 + 1, kMaxTokens);
-    scratch.pairs.clear();
+    // Slots are written whether a key is kept or not, and the count moves
+    // only for those kept: a repeat costs no branch.
+    std::size_t kept = keys.size(), pair_count = 0, token_count = 0;
+    keys.resize(kept + most);
+    scratch.pairs.resize(most);
     scratch.seen.start(most);
-    std::size_t token_count = 0;
     std::uint64_t previous = 0;
     detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
-        if (token_count == kMaxTokens) return;
-        std::uint64_t key = detail::token_key(t, avail + available);
-        if (token_count++ != 0) {
-            std::uint64_t follower =
-                t.size() <= detail::kFollowerBytes ? key : detail::follower_key(t, avail + available);
-            scratch.pairs.push_back(detail::token_pair_key(previous, follower));
-        }
+        if (token_count == most) return;
+        const std::uint64_t key = detail::token_key(t, avail + available);
+        // A token of kFollowerBytes or fewer is its own follower.
+        const std::uint64_t follower = detail::follower_key(t, avail + available);
+        scratch.pairs[pair_count] = detail::token_pair_key(previous, follower);
+        pair_count += token_count++ != 0;
         previous = key;
-        if (!scratch.seen.repeated(key)) push_key(key);
+        keys[kept] = key;
+        kept += !scratch.seen.repeated(key);
     });
+    keys.resize(kept);
     r.pairs_begin_ = key_count();
     scratch.seen.start(most);
-    for (std::uint64_t pair : scratch.pairs)
-        if (!scratch.seen.repeated(pair)) push_key(pair);
+    for (std::size_t i = 0; i < pair_count; ++i)
+        if (!scratch.seen.repeated(scratch.pairs[i])) push_key(scratch.pairs[i]);
     r.entity_begin_ = key_count();
 
     // The lower-cased copy may have moved the text.
