@@ -112,15 +112,21 @@ void BM_MakeRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeRequest);
 
-// The request alone for the corpus's long addresses (300 to 1,500
-// characters): the tail of the per-request times.
-void BM_MakeLongRequest(benchmark::State& state) {
+// The corpus's long addresses (300 to 1,500 characters): the tail of the
+// per-request times.
+const std::vector<const bench::CorpusRequest*>& long_requests() {
     static const std::vector<const bench::CorpusRequest*> longs = [] {
         std::vector<const bench::CorpusRequest*> v;
         for (const auto& r : g_corpus)
             if (r.origin == bench::Origin::long_address) v.push_back(&r);
         return v;
     }();
+    return longs;
+}
+
+// The request alone for the long addresses.
+void BM_MakeLongRequest(benchmark::State& state) {
+    const auto& longs = long_requests();
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& r = *longs[i++ % longs.size()];
@@ -128,6 +134,33 @@ void BM_MakeLongRequest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MakeLongRequest);
+
+// Request and check for the long addresses, and the check alone on long
+// requests made beforehand.
+void BM_CheckLongRequest(benchmark::State& state) {
+    static Engine engine = build_engine();
+    const auto& longs = long_requests();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& r = *longs[i++ % longs.size()];
+        auto request = Request::make(r.url, r.source, r.type);
+        benchmark::DoNotOptimize(request && engine.check(*request).blocked());
+    }
+}
+BENCHMARK(BM_CheckLongRequest);
+
+void BM_CheckMadeLongRequest(benchmark::State& state) {
+    static Engine engine = build_engine();
+    static std::vector<Request> requests = [] {
+        std::vector<Request> v;
+        for (const auto* r : long_requests())
+            if (auto q = Request::make(r->url, r->source, r->type)) v.push_back(std::move(*q));
+        return v;
+    }();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(engine.check(requests[i++ % requests.size()]).blocked());
+}
+BENCHMARK(BM_CheckMadeLongRequest);
 
 // One request over and over: the cost without cache misses on the corpus.
 void BM_MakeSameRequest(benchmark::State& state) {

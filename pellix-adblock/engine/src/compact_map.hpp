@@ -113,6 +113,32 @@ struct Map {
     template <class Fn>
     bool any_value(std::uint64_t key, Fn&& fn) const {
         if (!may_contain(key)) return false;
+        return any_listed_value(key, fn);
+    }
+
+    // any_value for many keys, in order. The filter is read for a batch of
+    // keys before any bucket, so that those reads overlap and the few keys
+    // that pass are not each a mispredicted branch between them.
+    template <class Fn>
+    bool any_value_of(std::span<const std::uint64_t> keys, Fn&& fn) const {
+        constexpr std::size_t kBatch = 32;
+        std::uint64_t passed[kBatch];
+        for (std::size_t at = 0; at < keys.size(); at += kBatch) {
+            const std::size_t end = std::min(keys.size(), at + kBatch);
+            std::size_t count = 0;
+            for (std::size_t i = at; i < end; ++i) {
+                passed[count] = keys[i];
+                count += may_contain(keys[i]);
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                if (any_listed_value(passed[i], fn)) return true;
+        }
+        return false;
+    }
+
+private:
+    template <class Fn>
+    bool any_listed_value(std::uint64_t key, Fn&& fn) const {
         std::uint64_t b = key >> shift;
         auto low = static_cast<std::uint32_t>(key);
         for (std::uint32_t i = dir[b], e = dir[b + 1]; i < e; ++i)

@@ -135,19 +135,14 @@ std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) cons
         }
         return detail::any_id(list, ids, test);
     };
-    if (!ix.no_hosts)
-        for (std::uint64_t k : s.host_keys)
-            if (ix.hosts.any_value(k, test_list)) return found;
+    if (!ix.no_hosts && ix.hosts.any_value_of(s.host_keys, test_list)) return found;
     if (!ix.no_tokens) {
-        for (std::uint64_t k : s.tokens)
-            if (ix.tokens.any_value(k, test_list)) return found;
+        if (ix.tokens.any_value_of(s.tokens, test_list)) return found;
         for (auto keys : {s.domain_keys, s.entity_keys})
             for (std::uint64_t k : keys)
                 if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return found;
     }
-    if (!ix.no_pairs)
-        for (std::uint64_t k : s.token_pairs)
-            if (ix.pairs.any_value(k, test_list)) return found;
+    if (!ix.no_pairs && ix.pairs.any_value_of(s.token_pairs, test_list)) return found;
     detail::any_id(ix.fallback, ids, test);
     return found;
 }

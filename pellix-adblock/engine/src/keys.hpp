@@ -55,9 +55,11 @@ inline std::uint64_t load_word(const char* p, std::size_t n, std::size_t avail) 
 // An unfinished hash of the n bytes at p, from `seed`; `avail` as above.
 inline std::uint64_t hash_bytes(const char* p, std::size_t n, std::size_t avail, std::uint64_t seed) {
     std::uint64_t h = seed ^ (n * kMul);
+    // Every word but the last whole, then the last (one to eight bytes): a
+    // text of eight bytes or fewer, as most tokens are, takes no loop.
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) h = std::rotl((h ^ load_word(p + i, 8, avail - i)) * kMul, 29);
-    if (i < n) h = std::rotl((h ^ load_word(p + i, n - i, avail - i)) * kMul, 29);
+    for (; i + 8 < n; i += 8) h = std::rotl((h ^ load_word(p + i, 8, avail - i)) * kMul, 29);
+    if (n != 0) h = std::rotl((h ^ load_word(p + i, n - i, avail - i)) * kMul, 29);
     return h;
 }
 

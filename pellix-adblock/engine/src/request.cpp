@@ -4,6 +4,10 @@
 #include <array>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "keys.hpp"
 #include "request_access.hpp"
 #include "request_url.hpp"
@@ -17,13 +21,25 @@ constexpr std::array<std::string_view, 12> kRequestTypeNames{
     "media",    "object",      "xmlhttprequest", "websocket", "ping", "other",
 };
 
-// In place, over the bytes themselves: a loop the compiler can widen, which
-// it cannot over a string whose size it must read again after each write.
-void lower_ascii(char* text, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        text[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+// Appends `size` bytes of `out` from `from` on, lower-cased, in one pass
+// over them.
+void append_lower_ascii(std::string& out, std::size_t from, std::size_t size) {
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    const char* in = out.data() + from;
+    char* to = out.data() + at;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // Signed compares: bytes from 0x80 up are negative, so no capitals.
+        const __m128i capital =
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8('a' - 'A'))));
     }
+#endif
+    for (; i < size; ++i) to[i] = vuro::ascii_lower(in[i]);
 }
 
 bool is_same_or_parent(std::string_view host, std::string_view parent) {
@@ -84,10 +100,11 @@ private:
     std::uint32_t run_ = 0;
 };
 
-// Per thread, so that making a request allocates nothing for its tokens.
+// Per thread, so that making a request allocates nothing for its tokens:
+// the keys are gathered here, and a request keeps a copy of its exact size.
 struct KeyScratch {
     SeenKeys seen;
-    std::vector<std::uint64_t> pairs;
+    std::vector<std::uint64_t> keys, pairs;
 };
 
 KeyScratch& key_scratch() {
@@ -116,22 +133,10 @@ std::string_view Request::source_hostname() const {
     return std::string_view(text_).substr(source_host_begin_, source_host_end_ - source_host_begin_);
 }
 
-void Request::push_key(std::uint64_t key) {
-    if (key_count_ < kInlineKeys) [[likely]] {
-        inline_keys_[key_count_++] = key;
-        return;
-    }
-    spill_key(key);
-}
-
-void Request::spill_key(std::uint64_t key) {
-    if (more_keys_.empty()) {
-        // A long address makes about a token and a pair per two characters.
-        more_keys_.reserve(2 * kInlineKeys + url_end_);
-        more_keys_.assign(inline_keys_.begin(), inline_keys_.end());
-    }
-    more_keys_.push_back(key);
-    ++key_count_;
+void Request::keep_keys(std::span<const std::uint64_t> keys) {
+    key_count_ = static_cast<std::uint32_t>(keys.size());
+    if (keys.size() <= kInlineKeys) std::copy(keys.begin(), keys.end(), inline_keys_.begin());
+    else more_keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<Request> Request::make(std::string_view url, std::string_view source_url, RequestType type) {
@@ -149,17 +154,21 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
 
+    KeyScratch& scratch = key_scratch();
+    std::vector<std::uint64_t>& keys = scratch.keys;
+    keys.clear();
+    auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
+    auto push_key = [&](std::uint64_t k) { keys.push_back(k); };
     // Keys of a host and its parents, most specific first; `after` bytes of
     // the text follow the host.
-    auto push_domains = [&](std::string_view host, std::size_t after) {
-        std::uint32_t first = r.key_count_;
-        detail::for_each_domain_suffix(host, [&](std::uint64_t k) { r.push_key(k); }, detail::kDomainSeed, after);
-        std::uint64_t* keys = r.more_keys_.empty() ? r.inline_keys_.data() : r.more_keys_.data();
-        std::reverse(keys + first, keys + r.key_count_);
+    auto push_domains = [&](std::string_view host, std::size_t after, std::uint64_t state) {
+        const std::size_t first = keys.size();
+        detail::for_each_domain_suffix(host, push_key, state, after);
+        std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end());
     };
     std::string_view host = r.hostname();
-    push_domains(host, r.text_.size() - r.host_end_);
-    r.source_begin_ = r.key_count_;
+    push_domains(host, r.text_.size() - r.host_end_, detail::kDomainSeed);
+    r.source_begin_ = key_count();
 
     bool source_is_domain = false;
     if (!source_url.empty()) {
@@ -177,7 +186,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
             r.source_host_begin_ = source->host_begin;
             r.source_host_end_ = source->host_end;
             source_is_domain = source->host_is_domain;
-            push_domains(r.source_hostname(), r.text_.size() - r.source_host_end_);
+            push_domains(r.source_hostname(), r.text_.size() - r.source_host_end_, detail::kDomainSeed);
         }
     }
     r.source_end_ = static_cast<std::uint32_t>(r.text_.size());
@@ -188,16 +197,14 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // The public-suffix answers below are likely cache misses: they are asked
     // for now, and read after the tokens are made.
     if (find_site) {
-        detail::prefetch_registrable_domain_length(r.keys()[r.source_begin_]);
-        if (host != source_host) detail::prefetch_is_public_suffix(r.keys()[0]);
+        detail::prefetch_registrable_domain_length(keys[r.source_begin_]);
+        if (host != source_host) detail::prefetch_is_public_suffix(keys[0]);
     }
-    r.tokens_begin_ = r.key_count_;
+    r.tokens_begin_ = key_count();
 
     if (place->has_capitals) {
         r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
-        r.text_.reserve(r.text_.size() + r.url_end_);
-        r.text_.append(r.text_.data(), r.url_end_);
-        lower_ascii(r.text_.data() + r.lower_begin_, r.url_end_);
+        append_lower_ascii(r.text_, 0, r.url_end_);
     }
     std::string_view lower = RequestAccess::lower(r);
     std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();
@@ -206,28 +213,31 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // follow the address. A pathological address is looked up under its
     // first kMaxTokens tokens only.
     constexpr std::size_t kMaxTokens = 2048;
-    KeyScratch& scratch = key_scratch();
     const std::size_t most = std::min(lower.size() / 2 + 1, kMaxTokens);
-    scratch.pairs.clear();
+    // Slots are written whether a key is kept or not, and the count moves
+    // only for those kept: a repeat costs no branch.
+    std::size_t kept = keys.size(), pair_count = 0, token_count = 0;
+    keys.resize(kept + most);
+    scratch.pairs.resize(most);
     scratch.seen.start(most);
-    std::size_t token_count = 0;
     std::uint64_t previous = 0;
     detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
-        if (token_count == kMaxTokens) return;
-        std::uint64_t key = detail::token_key(t, avail + available);
-        if (token_count++ != 0) {
-            std::uint64_t follower =
-                t.size() <= detail::kFollowerBytes ? key : detail::follower_key(t, avail + available);
-            scratch.pairs.push_back(detail::token_pair_key(previous, follower));
-        }
+        if (token_count == most) return;
+        const std::uint64_t key = detail::token_key(t, avail + available);
+        // A token of kFollowerBytes or fewer is its own follower.
+        const std::uint64_t follower = detail::follower_key(t, avail + available);
+        scratch.pairs[pair_count] = detail::token_pair_key(previous, follower);
+        pair_count += token_count++ != 0;
         previous = key;
-        if (!scratch.seen.repeated(key)) r.push_key(key);
+        keys[kept] = key;
+        kept += !scratch.seen.repeated(key);
     });
-    r.pairs_begin_ = r.key_count_;
+    keys.resize(kept);
+    r.pairs_begin_ = key_count();
     scratch.seen.start(most);
-    for (std::uint64_t pair : scratch.pairs)
-        if (!scratch.seen.repeated(pair)) r.push_key(pair);
-    r.entity_begin_ = r.key_count_;
+    for (std::size_t i = 0; i < pair_count; ++i)
+        if (!scratch.seen.repeated(scratch.pairs[i])) push_key(scratch.pairs[i]);
+    r.entity_begin_ = key_count();
 
     // The lower-cased copy may have moved the text.
     source_host = r.source_hostname();
@@ -235,7 +245,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // The source's registrable domain, used for its entity keys and for
     // third-party; 0 when it has none.
     const std::size_t site_length =
-        find_site ? detail::registrable_domain_length(source_host, r.keys()[r.source_begin_]) : 0;
+        find_site ? detail::registrable_domain_length(source_host, keys[r.source_begin_]) : 0;
     if (site_length != 0) {
         const std::size_t n = site_length;
         std::string_view rd = source_host.substr(source_host.size() - n);
@@ -244,11 +254,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
             // "name.*" for each label run left of the public suffix:
             // www.example.co.uk gives www.example.* and example.*.
             std::string_view names = source_host.substr(0, source_host.size() - n + dot);
-            std::uint32_t first = r.key_count_;
-            std::uint64_t state = detail::domain_step(detail::kDomainSeed, "*");
-            detail::for_each_domain_suffix(names, [&](std::uint64_t k) { r.push_key(k); }, state);
-            std::uint64_t* keys = r.more_keys_.empty() ? r.inline_keys_.data() : r.more_keys_.data();
-            std::reverse(keys + first, keys + r.key_count_);
+            push_domains(names, 0, detail::domain_step(detail::kDomainSeed, "*"));
         }
     }
 
@@ -256,8 +262,9 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     if (r.has_source_ && host != source_host) {
         std::string_view source_site = source_host.substr(source_host.size() - site_length);
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
-                         has_public_suffix_below(r.keys(), host, source_site);
+                         has_public_suffix_below(keys.data(), host, source_site);
     }
+    r.keep_keys(keys);
 
     return made;
 }

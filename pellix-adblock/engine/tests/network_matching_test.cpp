@@ -296,6 +296,67 @@ TEST(Request, LongAddresses) {
     EXPECT_FALSE(blocks(engine_of("&k500="), url));
 }
 
+// Tracking parameters as long addresses carry them: mixed-case blobs with
+// "-" and "_" in them, encoded addresses and ids, `count` of them, the same
+// for the same `seed`.
+std::string tracking_parameters(std::size_t count, unsigned seed) {
+    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::uint32_t state = seed * 2654435761u + 1;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += i % 3 == 0 ? "&gclid=" : i % 3 == 1 ? "&u=https%3A%2F%2Fwww.shop.example%2Fp%3Fid%3D" : "&_p=";
+        const std::size_t length = 8 + next() % 120;
+        for (std::size_t k = 0; k < length; ++k) out += kChars[next() % kChars.size()];
+    }
+    return out;
+}
+
+// Long addresses (hundreds of tokens, many repeated, tokens longer than any
+// rule's) are decided as their rules say wherever the deciding part stands.
+TEST(Request, LongAddressesKeepTheirDecisions) {
+    const std::string long_token = "sessionabcdefghijklmnopqrstuvwxyz0123456789abcdef";
+    Engine e = engine_of("||tracker.example^\n@@||tracker.example/ok/\n&adunit=\n/ads/vast*\n"
+                         "$image,domain=shop.example\n/\\/Banner[0-9]+\\//$match-case\n&" +
+                         long_token + "&\n|https://cdn.example/lib.js?v=1|\n");
+    const std::string filler = tracking_parameters(12, 1), more = tracking_parameters(24, 2);
+    struct Case {
+        std::string url;
+        const char* type;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"https://news.example/a?x=1" + filler + "&adunit=5", "script", true},
+        {"https://news.example/a?x=1" + filler + "&adunits=5", "script", false},
+        {"https://news.example/a?x=1" + filler + "&xadunit=5" + more, "script", false},
+        {"https://site.example/ads/vastplayer.js?q=1" + more, "script", true},
+        {"https://site.example/ads/va.js?q=1" + more, "script", false},
+        {"https://tracker.example/p?q=1" + filler, "image", true},
+        {"https://tracker.example/ok/p?q=1" + filler, "image", false},
+        {"https://site.example/x?a=1" + filler + "&" + long_token + "&" + more, "script", true},
+        {"https://site.example/x?a=1" + filler + "&SESSIONabcdefghijklmnopqrstuvwxyz0123456789ABCDEF&", "script",
+         true},
+        {"https://site.example/x?a=1" + filler + "&" + long_token + "0&" + more, "script", false},
+        {"https://site.example/Banner12/a.js?z" + more, "script", true},
+        {"https://site.example/banner12/a.js?z" + more, "script", false},
+        {"https://img.site.example/a.png?z" + more, "image", true},
+        {"https://img.site.example/a.js?z" + more, "script", false},
+        {"https://cdn.example/lib.js?v=1" + filler, "script", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.url.size(), 300u);
+        EXPECT_EQ(blocks(e, c.url, "https://www.shop.example/", c.type), c.blocked) << c.url.substr(0, 60);
+    }
+    // The same parameters over and over: one token each, however many times.
+    std::string repeated = "https://site.example/x?a=1";
+    for (int i = 0; i < 40; ++i) repeated += filler.substr(0, 200);
+    EXPECT_FALSE(blocks(e, repeated, "https://www.shop.example/"));
+    EXPECT_TRUE(blocks(e, repeated + "&adunit=1", "https://www.shop.example/"));
+}
+
 // Addresses are cut into tokens 64 bytes at a time: a token is found whole
 // wherever it starts or ends against those edges, and so is one longer than 64.
 TEST(Request, TokensAcrossBlockEdges) {

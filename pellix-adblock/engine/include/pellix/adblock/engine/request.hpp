@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,8 +66,7 @@ public:
 
 private:
     friend struct RequestAccess;
-    inline void push_key(std::uint64_t key);
-    void spill_key(std::uint64_t key);
+    void keep_keys(std::span<const std::uint64_t> keys);
     const std::uint64_t* keys() const { return more_keys_.empty() ? inline_keys_.data() : more_keys_.data(); }
 
     // The URL's serialization, then the source address, then (when the URL
