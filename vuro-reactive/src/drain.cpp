@@ -317,6 +317,7 @@ void run_passes(Hold& h) {
         detail::KeyQueue pass = std::move(rt.pending);
         rt.pending = std::move(rt.spare);
         rt.pending.clear();
+        rt.pending_last_rank = 0;
         detail::recount_pending_budget(rt);
         // Past any count: the liveness test then always runs.
         const std::uint64_t live_while = std::exchange(rt.pending_suspect, false) ? ~0ull : rt.queued_removed;
@@ -434,6 +435,7 @@ void reactive_reset_after_unwind() {
         rt.pending.clear();
         detail::recount_pending_budget(rt);
         rt.pending_sorted = true;
+        rt.pending_last_rank = 0;
         rt.pending_suspect = false;
         rt.resets += 1;
         rt.epoch += 1;

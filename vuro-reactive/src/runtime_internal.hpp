@@ -3,9 +3,10 @@
 // runtime's translation units. Not part of the library's surface.
 //
 // Invariants kept here and in the sources:
-// - Edges name slot indices and only join live nodes; removal swaps in the
-//   last entry and fixes that entry's counterpart, so no list is ever
-//   searched to unlink.
+// - Edges name slot indices and only join live nodes; removing a source
+//   swaps in the last entry and fixes that entry's counterpart, removing a
+//   reader leaves its entry vacant (see EdgeVec), so no list is ever searched
+//   to unlink.
 // - While an effect runs, its first `confirmed` sources are those read by this
 //   run; the rest are last run's and count as absent until read again (marking
 //   passes over them, the run's end unlinks them). The tracking run keeps that
@@ -215,33 +216,12 @@ inline void retrack(Runtime& rt) {
 }
 
 // Records a read by the tracking observer that did not fall at the cursor,
-// with the cursor before the end of its sources.
-void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node);
+// with the cursor before the end of its sources. Answers `node`.
+Node& track_read_reorder(Runtime& rt, ReactiveKey key, Node& node);
 
-// The append of record_read when a list must grow first; out of line, so
-// that the common append calls nothing.
-void append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
-
-// Records a read of live signal `node` by the tracking observer that did not
-// fall at the cursor, in the common cases that call nothing: already read by
-// this run, or appended with room in both lists once the run has read all of
-// last run's sources. Answers false, with nothing done, for the others. (A
-// read of a signal's value has passed the type test, which no effect passes,
-// so the node is not the observer itself.)
-inline bool record_signal_read_quick(Runtime& rt, ReactiveKey key, Node& node) {
-    EffectRun& obs = *rt.tracking;
-    SourceList& sources = obs.sources;
-    const Edge* const at = rt.cursor;
-    for (const Edge* e = sources.data(); e != at; ++e)
-        if (e->index == key.index) return true;  // already read by this run
-    if (at != sources.end() || sources.full() || node.subscribers.full()) [[unlikely]]
-        return false;
-    const std::uint32_t pos = sources.size();
-    sources.push_back_into_room(edge_of(key.index, node.subscribers.size()));
-    node.subscribers.push_back_into_room(edge_of(top_observer(rt).index, pos));
-    rt.cursor = sources.end();
-    return true;
-}
+// The append of record_read when a list must make room first; out of line,
+// so that the common append calls nothing. Answers `node`.
+Node& append_source_growing(Runtime& rt, ReactiveKey key, Node& node);
 
 // Records a read of live node `node` by the tracking observer that did not
 // fall at the cursor: nothing when this run read it already; appended when
@@ -252,13 +232,17 @@ inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
     const Edge* const at = rt.cursor;
     for (const Edge* e = sources.data(); e != at; ++e)
         if (e->index == key.index) return;  // already read by this run
-    if (at != sources.end()) [[unlikely]]
-        return track_read_reorder(rt, key, node);
+    if (at != sources.end()) [[unlikely]] {
+        track_read_reorder(rt, key, node);
+        return;
+    }
     const ReactiveKey observer = top_observer(rt);
     if (same_key(observer, key)) [[unlikely]]
         return;  // an effect reading itself records nothing
-    if (sources.full() || node.subscribers.full()) [[unlikely]]
-        return append_source_growing(rt, key, node);
+    if (sources.full() || node.subscribers.full()) [[unlikely]] {
+        append_source_growing(rt, key, node);
+        return;
+    }
     const std::uint32_t pos = sources.size();
     sources.push_back_into_room(edge_of(key.index, node.subscribers.size()));
     node.subscribers.push_back_into_room(edge_of(observer.index, pos));

@@ -28,14 +28,35 @@ void swap_source_entries(Runtime& rt, EffectRun& e, std::uint32_t i, std::uint32
     edge_node(rt, a.index).subscribers[a.back].back = j;
 }
 
-void remove_subscriber_at(Runtime& rt, Node& s, std::uint32_t pos) {
-    const std::uint32_t last = s.subscribers.size() - 1;
-    if (pos != last) {
-        const Edge moved = s.subscribers[last];
-        s.subscribers[pos] = moved;
-        edge_node(rt, moved.index).run()->sources[moved.back].back = pos;
+// Drops the vacant entries of `n`'s readers, keeping the order of the rest.
+void compact_subscribers(Runtime& rt, Node& n) {
+    n.subscribers.compact(
+        [&rt](const Edge& moved, std::uint32_t to) { edge_node(rt, moved.index).run()->sources[moved.back].back = to; });
+}
+
+// Makes room for one more reader of `n`: drops the vacant entries when they
+// are half the list or more, else doubles it, so that a list whose readers
+// come and go neither grows without end nor is compacted more often than
+// once per half its length of departures.
+[[gnu::noinline]] void make_subscriber_room(Runtime& rt, Node& n) {
+    const Edge* const edges = n.subscribers.data();
+    const std::uint32_t size = n.subscribers.size();
+    std::uint32_t vacant = 0;
+    for (std::uint32_t i = 0; i < size; ++i) vacant += edges[i].index == kVacant ? 1 : 0;
+    if (vacant * 2 >= size) {
+        compact_subscribers(rt, n);
+    } else {
+        n.subscribers.grow();
     }
-    s.subscribers.pop_back();
+}
+
+// Appends reader `observer`, whose source entry for `n` is at `source_pos`,
+// to `n`'s readers and answers its position there.
+std::uint32_t add_subscriber(Runtime& rt, Node& n, std::uint32_t observer, std::uint32_t source_pos) {
+    if (n.subscribers.full()) make_subscriber_room(rt, n);
+    const std::uint32_t at = n.subscribers.size();
+    n.subscribers.push_back_into_room(edge_of(observer, source_pos));
+    return at;
 }
 
 // Removes the source entry at `pos` of effect `n`; a running effect keeps its
@@ -66,7 +87,7 @@ void unlink_sources_from(Runtime& rt, Node& n, std::uint32_t from) {
     SourceList& sources = e.sources;
     while (sources.size() > from) {
         const Edge edge = sources[sources.size() - 1];
-        remove_subscriber_at(rt, edge_node(rt, edge.index), edge.back);
+        edge_node(rt, edge.index).subscribers.vacate(edge.back);
         sources.pop_back();
     }
     if (has(n.flags, kRunning) && sources.confirmed > from) sources.confirmed = from;
@@ -76,51 +97,76 @@ void unlink_sources_from(Runtime& rt, Node& n, std::uint32_t from) {
 void unlink_subscribers(Runtime& rt, Node& n) {
     while (!n.subscribers.empty()) {
         const Edge edge = n.subscribers[n.subscribers.size() - 1];
-        remove_source_at(rt, edge_node(rt, edge.index), edge.back);
+        if (edge.index != kVacant) remove_source_at(rt, edge_node(rt, edge.index), edge.back);
         n.subscribers.pop_back();
     }
 }
 
-void track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
+namespace {
+
+// A new source read where last run's last source was expected: a branch
+// that switched sources. The new source takes the old one's place now, which
+// spares the swap and the unlink at the run's end; if the old one is read
+// later in this run, it is linked again as new.
+Node& switch_last_source(Runtime& rt, ReactiveKey key, Node& node) {
+    const ReactiveKey observer = top_observer(rt);
+    if (same_key(observer, key)) [[unlikely]]
+        return node;  // an effect reading itself records nothing
+    SourceList& sources = rt.tracking->sources;
+    const std::uint32_t last = sources.size() - 1;
+    const Edge old = sources[last];
+    edge_node(rt, old.index).subscribers.vacate(old.back);
+    sources[last] = edge_of(key.index, add_subscriber(rt, node, observer.index, last));
+    rt.cursor = sources.end();
+    return node;
+}
+
+}  // namespace
+
+Node& track_read_reorder(Runtime& rt, ReactiveKey key, Node& node) {
     EffectRun& obs = *rt.tracking;
     SourceList& sources = obs.sources;
     // Read later than last run, or not at all; the entry at the cursor was
     // looked at by the caller.
+    if (rt.cursor + 1 == sources.end()) return switch_last_source(rt, key, node);
     const auto c = static_cast<std::uint32_t>(rt.cursor - sources.data());
     const std::uint32_t size = sources.size();
     for (std::uint32_t j = c + 1; j < size; ++j) {
         if (sources[j].index != key.index) continue;
         swap_source_entries(rt, obs, c, j);
         rt.cursor = sources.data() + c + 1;
-        return;
+        return node;
     }
     const ReactiveKey observer = top_observer(rt);
-    if (same_key(observer, key)) return;  // an effect reading itself records nothing
-    if (c + 1 == size) {
-        // New, where last run's last source was expected: a branch that
-        // switched sources. The new source takes the old one's place now,
-        // which spares the swap and the unlink at the run's end; if the old
-        // one is read later in this run, it is linked again as new.
-        const Edge old = sources[c];
-        remove_subscriber_at(rt, edge_node(rt, old.index), old.back);
-        sources[c] = edge_of(key.index, node.subscribers.size());
-        node.subscribers.push_back(edge_of(observer.index, c));
-        rt.cursor = sources.data() + c + 1;
-        return;
-    }
+    if (same_key(observer, key)) return node;  // an effect reading itself records nothing
     // New: appended after the unconfirmed ones, then swapped to the cursor.
-    sources.push_back(edge_of(key.index, node.subscribers.size()));
-    node.subscribers.push_back(edge_of(observer.index, size));
+    sources.push_back(edge_of(key.index, add_subscriber(rt, node, observer.index, size)));
     swap_source_entries(rt, obs, c, size);
     rt.cursor = sources.data() + c + 1;
+    return node;
 }
 
 void track_read_slow(RuntimeCore& rt, ReactiveKey key, Node& node) { record_read(whole(rt), key, node); }
 
+// The common cases call nothing: a source this run read already, or one
+// appended with room in both lists once the run has read all of last run's
+// sources. The others end in a tail call. (A read of a signal's value has
+// passed the type test, which no effect passes, so the node is not the
+// observer itself.)
 Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     Runtime& rt = whole(core);
-    if (!record_signal_read_quick(rt, key, n)) [[unlikely]]
-        record_read(rt, key, n);
+    SourceList& sources = rt.tracking->sources;
+    const Edge* const at = rt.cursor;
+    for (const Edge* e = sources.data(); e != at; ++e)
+        if (e->index == key.index) return n;  // already read by this run
+    if (at != sources.end()) [[unlikely]]
+        return track_read_reorder(rt, key, n);
+    if (sources.full() || n.subscribers.full()) [[unlikely]]
+        return append_source_growing(rt, key, n);
+    const std::uint32_t pos = sources.size();
+    sources.push_back_into_room(edge_of(key.index, n.subscribers.size()));
+    n.subscribers.push_back_into_room(edge_of(top_observer(rt).index, pos));
+    rt.cursor = sources.end();
     return n;
 }
 
@@ -136,12 +182,12 @@ Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     rt.pending_last_rank = rank == 0 ? ~std::uint64_t{0} : rank;
 }
 
-void append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
+Node& append_source_growing(Runtime& rt, ReactiveKey key, Node& node) {
     SourceList& sources = rt.tracking->sources;
     const std::uint32_t pos = sources.size();
-    sources.push_back(edge_of(key.index, node.subscribers.size()));
-    node.subscribers.push_back(edge_of(top_observer(rt).index, pos));
+    sources.push_back(edge_of(key.index, add_subscriber(rt, node, top_observer(rt).index, pos)));
     rt.cursor = sources.end();
+    return node;
 }
 
 void grow_pending(Runtime& rt) {
@@ -159,7 +205,16 @@ void mark_dirty(RuntimeCore& rt, Node& n) {
     // Marking runs no program code, so the list stays as it is meanwhile.
     const Edge* edges = n.subscribers.data();
     const std::uint32_t count = n.subscribers.size();
-    for (std::uint32_t i = 0; i < count; ++i) mark_edge(rt, edges[i]);
+    std::uint32_t vacant = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (edges[i].index == kVacant) {
+            vacant += 1;
+            continue;
+        }
+        mark_edge(rt, edges[i]);
+    }
+    // A walk over mostly vacant entries is paid for once.
+    if (vacant * 2 > count) compact_subscribers(whole(rt), n);
 }
 
 void request_flush_after_write() {

@@ -138,5 +138,47 @@ TEST(Edges, ReadsAroundUntrackedSectionsAndInnerEffectsKeepCounting) {
     });
 }
 
+// Many readers of one shared source leave and come back in random turns
+// (each follows its own switch), so the source's reader list is left with
+// gaps, compacted and grown. Every write to the source must rerun exactly the
+// effects reading it, once each and oldest first; disposing the source at
+// the end leaves the effects reading their own switches only.
+TEST(Edges, ReadersThatLeaveAndComeBackAreRerunInCreationOrder) {
+    on_fresh_thread([] {
+        constexpr int kEffects = 70;
+        std::mt19937 random(3);
+        const OwnerKey source_owner = reactive_owner_new();
+        auto shared = with_owner(source_owner, [] { return signal_new<std::uint32_t>(0); });
+        std::vector<Signal<bool>> reads;
+        std::vector<int> order;
+        std::vector<int> runs(kEffects, 0);
+        for (int j = 0; j < kEffects; ++j) {
+            reads.push_back(signal_new(j % 3 == 0));
+            reactive_effect_new(
+                [&, j, read = reads.back()] {
+                    runs[j] += 1;
+                    order.push_back(j);
+                    if (read.get()) shared.try_get();
+                },
+                0);
+        }
+        for (int step = 0; step < 200; ++step) {
+            reactive_batch([&] {
+                for (int t = 0; t < 1 + static_cast<int>(random() % 20); ++t) reads[random() % kEffects].toggle();
+            });
+            std::vector<int> expected;
+            for (int j = 0; j < kEffects; ++j)
+                if (reads[j].get_untracked()) expected.push_back(j);
+            order.clear();
+            reactive_batch([&] { shared.set(static_cast<std::uint32_t>(step + 1)); });
+            ASSERT_EQ(order, expected) << "step " << step;
+        }
+        reactive_owner_dispose(source_owner);
+        const std::vector<int> before = runs;
+        reactive_batch([&] { reads[1].toggle(); });
+        for (int j = 0; j < kEffects; ++j) EXPECT_EQ(runs[j] - before[j], j == 1 ? 1 : 0) << "effect " << j;
+    });
+}
+
 }  // namespace
 }  // namespace edges_test

@@ -10,7 +10,9 @@
 // and creation location) lives in its run block, its owner and drain order in
 // its node. Dependency edges are symmetric: entry {b, back} at position p of
 // effect a's `sources` exactly when entry {a, p} sits at position `back` of
-// b's `subscribers`.
+// b's `subscribers`. A subscriber list keeps the order in which its readers
+// came: a reader that leaves leaves a vacant entry (index 0) behind, unless it
+// was the last, so that marking queues effects in the order they last ran.
 #pragma once
 
 #include <bit>
@@ -44,7 +46,11 @@ inline Edge edge_of(std::uint32_t index, std::uint32_t back) {
     return std::bit_cast<Edge>(std::uint64_t{index} | (std::uint64_t{back} << 32));
 }
 
+// The index of a vacant subscriber entry: no live node has slot 0.
+inline constexpr std::uint32_t kVacant = 0;
+
 // Edge list holding one entry inline: most nodes have one source or one reader.
+// Its last entry is never vacant, so a list that is not empty has a reader.
 class EdgeVec {
 public:
     EdgeVec() noexcept : one_{} {}
@@ -77,14 +83,38 @@ public:
     Edge& operator[](std::uint32_t i) { return data()[i]; }
     const Edge& operator[](std::uint32_t i) const { return data()[i]; }
     bool full() const { return size_ > spare_cap_; }
-    void push_back(Edge e) {
-        if (full()) grow();
-        push_back_into_room(e);
-    }
     void push_back_into_room(Edge e) { data()[size_++] = e; }  // when not full()
     void pop_back() { --size_; }
-
-private:
+    // Takes out the entry at `pos` without moving another: the last goes with
+    // the vacant entries before it, any other is left vacant.
+    void vacate(std::uint32_t pos) {
+        Edge* const edges = data();
+        if (pos + 1 != size_) {
+            edges[pos].index = kVacant;
+            return;
+        }
+        do {
+            --size_;
+        } while (size_ != 0 && edges[size_ - 1].index == kVacant);
+    }
+    // Drops the vacant entries, keeping the order of the rest; calls
+    // `moved(edge, position)` for each entry that moved.
+    template <class Moved>
+    void compact(Moved&& moved) {
+        Edge* const edges = data();
+        std::uint32_t to = 0;
+        for (std::uint32_t from = 0; from < size_; ++from) {
+            const Edge e = edges[from];
+            if (e.index == kVacant) continue;
+            if (from != to) {
+                edges[to] = e;
+                moved(e, to);
+            }
+            ++to;
+        }
+        size_ = to;
+    }
+    // Doubles the room; the entries keep their positions.
     [[gnu::noinline]] void grow() {
         const std::size_t cap = std::size_t{spare_cap_} + 1;
         auto* bigger = static_cast<Edge*>(::operator new(sizeof(Edge) * cap * 2));
@@ -93,6 +123,8 @@ private:
         heap_ = bigger;
         spare_cap_ = static_cast<std::uint32_t>(cap * 2 - 1);
     }
+
+private:
     union {
         Edge* heap_;
         Edge one_;
