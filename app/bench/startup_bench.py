@@ -10,7 +10,9 @@ stylesheet, an image and a script of its own. The browser's blocking level
 is set to off in its fresh preferences file, as a user would set it, so
 that neither program filters. The programs alternate, RUNS times each;
 medians are printed, with when the page itself was asked for. The targets
-are pellix within 1.2x of the bare view's time and 1.1x of its PSS.
+are pellix within 1.2x of the bare view's time and 1.1x of its PSS. PSS
+splits shared pages among every process mapping them, so it moves with what
+else runs on the machine; the main process's own heap is printed beside it.
 
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [RUNS]
@@ -90,6 +92,23 @@ def pss_kib(pid):
     return total
 
 
+def private_heap_kib(pid):
+    """The main process's own dirty heap and anonymous memory: unlike PSS it
+    does not move with how many other processes map the same libraries."""
+    total, counted = 0, False
+    try:
+        with open(f"/proc/{pid}/smaps") as smaps:
+            for line in smaps:
+                fields = line.split()
+                if "-" in fields[0] and len(fields) >= 5:
+                    counted = len(fields) == 5 or fields[5] == "[heap]"
+                elif counted and fields[0] == "Private_Dirty:":
+                    total += int(fields[1])
+    except OSError:
+        pass
+    return total
+
+
 def fresh_home():
     home = tempfile.mkdtemp(prefix="pellix-bench-")
     runtime = os.path.join(home, "runtime")
@@ -117,7 +136,7 @@ def measure(site, command, env):
         seconds = time.monotonic() - start
         asked = site.page_requested - start
         time.sleep(SETTLE_SECS)
-        return seconds, asked, pss_kib(process.pid) / 1024
+        return seconds, asked, pss_kib(process.pid) / 1024, private_heap_kib(process.pid) / 1024
     finally:
         process.send_signal(signal.SIGTERM)
         try:
@@ -137,7 +156,7 @@ def main():
         "pellix": [os.path.join(build, "app", "pellix")],
         "bare view": [os.path.join(build, "vuro-piece-webview", "vuro-bare-web-view"), url],
     }
-    results = {name: ([], [], []) for name in programs}
+    results = {name: ([], [], [], []) for name in programs}
     try:
         for _ in range(runs):
             for name, command in programs.items():
@@ -146,17 +165,17 @@ def main():
                 with open(os.path.join(env["VURO_PREFS_DIR"], PREFS_STORE), "w") as prefs:
                     prefs.write("pellix.blocking.level=off\n")
                 try:
-                    seconds, asked, mib = measure(site, command, env)
+                    figures = measure(site, command, env)
                 finally:
                     shutil.rmtree(home, ignore_errors=True)
-                for column, value in zip(results[name], (seconds, asked, mib)):
+                for column, value in zip(results[name], figures):
                     column.append(value)
     finally:
         site.server.shutdown()
     medians = {name: tuple(statistics.median(c) for c in columns) for name, columns in results.items()}
-    for name, (seconds, asked, mib) in medians.items():
+    for name, (seconds, asked, mib, own) in medians.items():
         print(f"{name:10}  page asked for {asked:6.3f} s   first page loaded {seconds:6.3f} s   "
-              f"PSS {mib:7.1f} MiB   ({runs} runs, medians)")
+              f"PSS {mib:7.1f} MiB   own heap {own:5.1f} MiB   ({runs} runs, medians)")
     pellix, bare = medians["pellix"], medians["bare view"]
     print(f"pellix / bare view: time {pellix[0] / bare[0]:.2f} (target 1.20 or less), "
           f"PSS {pellix[2] / bare[2]:.2f} (target 1.10 or less)")

@@ -34,15 +34,27 @@ bool is_variant(std::string_view s) {
     return (s.size() >= 5 && s.size() <= 8) || (s.size() == 4 && std::isdigit(static_cast<unsigned char>(s[0])));
 }
 
-}  // namespace
-
-void BundleSet::insert(std::string code, fluent::FluentBundle bundle) {
-    bundles_.insert_or_assign(std::move(code), std::move(bundle));
+fluent::FluentBundle parse_entry(const CatalogEntry& entry) {
+    fluent::FluentBundle bundle(l10n_parse_language_identifier(entry.locale).value_or("en"));
+    bundle.set_use_isolating(true);
+    fluent::install_catalog_functions(bundle);
+    auto resource = std::make_shared<const fluent::Resource>(fluent::parse_resource(entry.ftl));
+    if (!resource->errors.empty())
+        log_warn("vuro_localization", "vuro-localization: {}: {} syntax error(s)", entry.locale, resource->errors.size());
+    bundle.add_resource(std::move(resource));
+    return bundle;
 }
 
+}  // namespace
+
+void BundleSet::insert(const CatalogEntry& entry) { slots_.insert_or_assign(std::string(entry.locale), Slot{entry, std::nullopt}); }
+
 const fluent::FluentBundle* BundleSet::find(std::string_view code) const {
-    const auto found = bundles_.find(code);
-    return found == bundles_.end() ? nullptr : &found->second;
+    const auto found = slots_.find(code);
+    if (found == slots_.end()) return nullptr;
+    const Slot& slot = found->second;
+    if (!slot.bundle) slot.bundle.emplace(parse_entry(slot.entry));
+    return &*slot.bundle;
 }
 
 std::optional<std::string> l10n_parse_language_identifier(std::string_view code) {
@@ -69,16 +81,7 @@ std::optional<std::string> l10n_parse_language_identifier(std::string_view code)
 
 BundleSet l10n_build_bundle_set(CatalogEntries entries) {
     BundleSet set;
-    for (const CatalogEntry& entry : entries) {
-        fluent::FluentBundle bundle(l10n_parse_language_identifier(entry.locale).value_or("en"));
-        bundle.set_use_isolating(true);
-        fluent::install_catalog_functions(bundle);
-        auto resource = std::make_shared<const fluent::Resource>(fluent::parse_resource(entry.ftl));
-        if (!resource->errors.empty())
-            log_warn("vuro_localization", "vuro-localization: {}: {} syntax error(s)", entry.locale, resource->errors.size());
-        bundle.add_resource(std::move(resource));
-        set.insert(std::string(entry.locale), std::move(bundle));
-    }
+    for (const CatalogEntry& entry : entries) set.insert(entry);
     return set;
 }
 

@@ -113,8 +113,8 @@ std::optional<std::string> l10n_negotiate_locale(std::vector<std::string> candid
     const BundleSet& target = app_bundles.empty() ? framework_bundles : app_bundles;
     for (auto& candidate : candidates) {
         std::replace(candidate.begin(), candidate.end(), '_', '-');
-        const bool known = target.find(candidate) || target.find(detail::cut_at_unicode_extension(candidate)) ||
-                           target.find(detail::language_of(candidate));
+        const bool known = target.contains(candidate) || target.contains(detail::cut_at_unicode_extension(candidate)) ||
+                           target.contains(detail::language_of(candidate));
         if (known || l10n_pseudo_locale_base(candidate).pseudo) return std::move(candidate);
     }
     return std::nullopt;

@@ -37,11 +37,28 @@ TEST(BundleSet, SyntaxErrorsAreCountedOncePerEntryAndValidMessagesStay) {
     const CatalogEntry entries[] = {{"fr", ftl}};
     const LogCapture capture;
     const BundleSet set = l10n_build_bundle_set(entries);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(format_in(set, "fr", fmt::format("m{}", k)), "text");
     ASSERT_EQ(capture.records().size(), 1u);
     EXPECT_EQ(capture.records()[0].level, Level::Warn);
     EXPECT_EQ(capture.records()[0].target, "vuro_localization");
     EXPECT_EQ(capture.records()[0].message, "vuro-localization: fr: 2 syntax error(s)");
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(format_in(set, "fr", fmt::format("m{}", k)), "text");
+}
+
+// The syntax-error warning shows when an entry is parsed: only the entries
+// that lookups reach are, and each once.
+TEST(BundleSet, OnlyTheEntriesThatAreFoundAreParsed) {
+    const CatalogEntry entries[] = {{"de", "broken\n"}, {"fr", "x = un\nbroken\n"}, {"it", "broken\n"}};
+    const LogCapture capture;
+    const BundleSet set = l10n_build_bundle_set(entries);
+    EXPECT_TRUE(set.contains("de"));
+    EXPECT_EQ(l10n_negotiate_locale({"de-CH", "fr"}, set, set), "de-CH");
+    EXPECT_TRUE(capture.records().empty());
+
+    EXPECT_EQ(format_in(set, "fr", "x"), "un");
+    EXPECT_EQ(format_in(set, "fr", "x"), "un");
+    EXPECT_EQ(l10n_bundle_for_locale(set, "fr-CA"), set.find("fr"));
+    ASSERT_EQ(capture.records().size(), 1u);
+    EXPECT_EQ(capture.records()[0].message, "vuro-localization: fr: 1 syntax error(s)");
 }
 
 TEST(BundleSet, EntryCodesAndDefinitions) {

@@ -21,6 +21,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -692,13 +693,15 @@ public:
             else if (!setup_error_) setup_error_ = std::move(identity.error());
         }
         if (settings.max_connections_per_server) {
-            driver_->set_max_host_connections(std::max<long>(1, *settings.max_connections_per_server));
+            max_host_connections_ = std::max<long>(1, *settings.max_connections_per_server);
         }
     }
 
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
-    ~CurlTransport() override { driver_->stop(); }
+    ~CurlTransport() override {
+        if (driver_) driver_->stop();
+    }
 
     TransportCapabilities capabilities() const override { return curl_transport_capabilities(); }
 
@@ -710,7 +713,8 @@ public:
         std::string scheme = ascii_lower(std::string_view(*url).substr(0, url->find(':')));
         if (scheme != "http" && scheme != "https") return fail_at_once(sink, HttpError::bad_url(request.url));
 
-        auto r = std::make_shared<CurlRequest>(driver_, sink, request.url, request.timeout);
+        const std::shared_ptr<CurlDriver>& driver = made_driver();
+        auto r = std::make_shared<CurlRequest>(driver, sink, request.url, request.timeout);
         r->host = host;
         r->identity = identity_;
         r->ask_trust = ask_trust_ && scheme == "https";
@@ -738,7 +742,7 @@ public:
         std::string method = method_upper(request.method);
         r->head_request = method == "HEAD";
         configure(*r, *url, request, method, has_body, length);
-        driver_->post([driver = driver_, r] { driver->add(r); });
+        driver->post([driver, r] { driver->add(r); });
         return r;
     }
 
@@ -751,6 +755,16 @@ public:
     }
 
 private:
+    // libcurl's global state, the multi handle and its thread are made by
+    // the first request: a transport that is only held costs nothing.
+    const std::shared_ptr<CurlDriver>& made_driver() {
+        std::call_once(driver_made_, [this] {
+            driver_ = std::make_shared<CurlDriver>();
+            if (max_host_connections_) driver_->set_max_host_connections(*max_host_connections_);
+        });
+        return driver_;
+    }
+
     void configure(CurlRequest& r, const std::string& url, const TransportRequest& request, const std::string& method,
                    bool has_body, std::optional<std::uint64_t> length) {
         CURL* easy = r.easy = curl_easy_init();
@@ -810,7 +824,9 @@ private:
     bool ask_trust_ = false;
     std::optional<HttpError> setup_error_;
     std::shared_ptr<const detail::LoadedIdentity> identity_;
-    std::shared_ptr<CurlDriver> driver_ = std::make_shared<CurlDriver>();
+    std::optional<long> max_host_connections_;
+    std::once_flag driver_made_;
+    std::shared_ptr<CurlDriver> driver_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,28 +30,39 @@ struct FtlCatalog {
     CatalogEntries entries;
 };
 
+// Bundles filed by code. An entry's FTL is parsed the first time its code is
+// found, so a set of many locales costs only the ones a lookup reaches;
+// `contains` never parses. A set belongs to one thread at a time: `find`
+// fills its bundle in place.
 class BundleSet {
 public:
-    // Files a bundle under a code; a repeated code replaces the earlier bundle.
-    void insert(std::string code, fluent::FluentBundle bundle);
+    // Files an entry under its code; a repeated code replaces the earlier
+    // entry. The entry's texts must outlive the set (catalogs are static).
+    void insert(const CatalogEntry& entry);
     const fluent::FluentBundle* find(std::string_view code) const;
-    bool empty() const { return bundles_.empty(); }
-    std::size_t size() const { return bundles_.size(); }
+    bool contains(std::string_view code) const { return slots_.find(code) != slots_.end(); }
+    bool empty() const { return slots_.empty(); }
+    std::size_t size() const { return slots_.size(); }
 
 private:
+    struct Slot {
+        CatalogEntry entry;
+        mutable std::optional<fluent::FluentBundle> bundle;  // made by the first `find`
+    };
     struct CodeHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, fluent::FluentBundle, CodeHash, std::equal_to<>> bundles_;
+    std::unordered_map<std::string, Slot, CodeHash, std::equal_to<>> slots_;
 };
 
 // The framework's own catalog: seven locales, keys beginning with "vuro_".
 CatalogEntries l10n_framework_catalog();
 
 // One bundle per entry, in table order, with NUMBER, DATETIME and the number
-// formatter; an entry whose FTL has syntax errors keeps its valid messages and
-// logs one warning "vuro-localization: <code>: <n> syntax error(s)".
+// formatter, each parsed when first found; an entry whose FTL has syntax
+// errors keeps its valid messages and logs one warning
+// "vuro-localization: <code>: <n> syntax error(s)" when it is parsed.
 BundleSet l10n_build_bundle_set(CatalogEntries entries);
 
 // Builds this thread's bundle set for the catalog unless it has one already.
