@@ -7,7 +7,7 @@
 #pragma once
 
 #include "browser/browser_state.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 

@@ -1,4 +1,4 @@
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 #include "catalog/chrome_text.hpp"
 #include "library/library_loaders.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
 #include "actions/site_settings.hpp"

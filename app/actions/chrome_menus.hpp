@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "browser/browser_state.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 
 namespace pellix {

@@ -1,4 +1,4 @@
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 
 #include <variant>
 
