@@ -184,15 +184,18 @@ public:
 
     // The installed actions of the cell showing `row`.
     std::optional<RowActionsView> row_actions(std::int32_t row) {
-        ListCell* cell = cells_.showing(row);
-        if (cell == nullptr) return std::nullopt;
-        return cell->actions.view();
+        for (ListCell& cell : cells_.all()) {
+            if (cell.row == row) return cell.actions.view();
+        }
+        return std::nullopt;
     }
 
     // The strip of buttons the swipe uncovered on a row, if any.
     QWidget* swipe_strip(std::int32_t row) {
-        ListCell* cell = cells_.showing(row);
-        return cell == nullptr ? nullptr : cell->actions.swipe;
+        for (ListCell& cell : cells_.all()) {
+            if (cell.row == row) return cell.actions.swipe;
+        }
+        return nullptr;
     }
 
     // Starts a row drag: the data it carries, or null when the binding
