@@ -6,14 +6,10 @@
 
 #include <span>
 
+#include "catalog/element_id_forms.hpp"
 #include "vuro/core/element_id.hpp"
 
 namespace pellix {
-
-namespace detail {
-constexpr vuro::ElementIdDeclaration chrome_id(std::string_view id) { return {id, "pellix", "2.0.0", {}, 0, false}; }
-constexpr vuro::ElementIdDeclaration chrome_keyed_id(std::string_view id) { return {id, "pellix", "2.0.0", {}, 0, true}; }
-}  // namespace detail
 
 // Find bar.
 inline constexpr vuro::ElementIdDeclaration kFindBarId = detail::chrome_id("find_bar");

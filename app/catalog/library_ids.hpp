@@ -4,7 +4,8 @@
 
 #include <span>
 
-#include "catalog/chrome_ids.hpp"
+#include "catalog/element_id_forms.hpp"
+#include "vuro/core/element_id.hpp"
 
 namespace pellix {
 

@@ -23,7 +23,7 @@
 #include "start_page/start_page.hpp"
 #include "views/bars.hpp"
 #include "views/page_actions.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
 #include "views/suggestion_list.hpp"

@@ -10,7 +10,7 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/menu_bar.hpp"
 #include "vuro/toolkit/menu_text.hpp"

@@ -8,6 +8,7 @@
 #include "catalog/chrome_text.hpp"
 #include "views/toolbar.hpp"
 #include "view_fixture.hpp"
+#include "actions/chrome_menus.hpp"
 #include "views/page_actions.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/menu_actions.hpp"

@@ -5,7 +5,7 @@
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"

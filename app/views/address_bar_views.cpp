@@ -1,7 +1,7 @@
 #include "views/address_bar_views.hpp"
 
 #include "views/chrome_pieces.hpp"
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 #include "views/toolbar.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
@@ -9,7 +9,7 @@
 #include "browser/tab_set.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "vuro/core/appearance.hpp"
 #include "actions/commands.hpp"
 #include "vuro/pieces/basic/controls.hpp"

@@ -9,7 +9,7 @@
 #include "catalog/chrome_ids.hpp"
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
 #include "vuro/pieces/basic/stacks.hpp"

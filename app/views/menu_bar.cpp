@@ -10,7 +10,7 @@
 #include "pellix/model/address_forms.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
-#include "views/page_actions.hpp"
+#include "actions/chrome_menus.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/pieces/menus/menu_bar.hpp"
 

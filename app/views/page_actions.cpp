@@ -6,7 +6,7 @@
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/toolbar.hpp"
@@ -15,7 +15,6 @@
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
 #include "vuro/core/appearance.hpp"
-#include "vuro/core/share.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -29,7 +28,6 @@ namespace vp = vuro::pieces;
 
 constexpr std::uint8_t kBarButtonStyle = 5;
 constexpr std::uint8_t kSymbolNewTab = 0;
-constexpr std::uint8_t kSymbolFind = 9;
 constexpr std::uint8_t kSymbolShare = 10;
 constexpr std::uint8_t kSymbolBack = 15;
 constexpr std::uint8_t kSymbolForward = 16;
@@ -84,53 +82,7 @@ vp::BoxedPiece address_capsule(const Browser& browser) {
         vp::decorate(std::move(capsule)).max_width(kCapsuleMaxWidth).align(kCentre).fill(vp::FillAxis::Horizontal));
 }
 
-// The selected tab while it shows a page, read untracked.
-std::optional<BrowserTab> page_tab(const Browser& browser) {
-    auto tab = signal_untrack_selected_tab(browser);
-    if (!tab || !vuro::untrack([&] { return browser_tab_shows_page(*tab); })) return std::nullopt;
-    return tab;
-}
-
-bool share_page(const BrowserTab& tab, std::vector<vuro::ShareEntry> entries) {
-    const auto [title, address] = vuro::untrack([&] { return std::pair(tab.title.get(), browser_tab_public_url(tab)); });
-    return vuro::app_share(title, address, std::move(entries), kShareId.id);
-}
-
 }  // namespace
-
-vp::PieceMenuItems library_page_actions_menu(const Browser& browser, const BookmarkList& bookmarks) {
-    const auto tab = page_tab(browser);
-    if (!tab) return {};
-    const bool bookmarked = vuro::untrack([&] { return view_page_bookmarked(*tab, bookmarks); });
-    auto toggle = vp::piece_menu_item(chrome_piece_text(bookmarked ? "remove_bookmark" : "add_bookmark"),
-                                      view_command_bookmark_page(browser));
-    auto find = vp::piece_menu_item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser));
-    vp::PieceMenuItems items{vp::piece_menu_item_set_symbol(std::move(toggle), kSymbolNotBookmarked),
-                             vp::piece_menu_item_set_symbol(std::move(find), kSymbolFind)};
-    if (vuro::untrack([&] { return view_share_available(browser); })) {
-        auto share = vp::piece_menu_item(chrome_piece_text("share"),
-                                         vuro::MenuAction([tab = *tab] { (void)share_page(tab, {}); }));
-        items.push_back(vp::piece_menu_item_set_symbol(std::move(share), kSymbolShare));
-    }
-    return items;
-}
-
-vuro::SharedFn<vp::PieceMenuItems()> view_command_page_actions(Browser browser) {
-    return vuro::SharedFn<vp::PieceMenuItems()>(
-        [browser] { return library_page_actions_menu(browser, chrome_bookmark_lookup()); });
-}
-
-bool library_page_actions_sheet(const Browser& browser) {
-    const auto tab = page_tab(browser);
-    if (!tab) return false;
-    const bool bookmarked = vuro::untrack([&] { return view_page_bookmarked(*tab, chrome_bookmark_lookup()); });
-    std::vector<vuro::ShareEntry> entries;
-    entries.push_back(vuro::ShareEntry{chrome_text(bookmarked ? "remove_bookmark" : "add_bookmark"), 0,
-                                       vuro::MenuAction(view_command_bookmark_page(browser))});
-    entries.push_back(
-        vuro::ShareEntry{chrome_text("find_on_page"), 0, vuro::MenuAction(view_command_find_on_page(browser))});
-    return share_page(*tab, std::move(entries));
-}
 
 vp::BoxedPiece library_navigation_pane(Browser browser) {
     const BookmarkList bookmarks = vuro::signal_new(std::vector<Bookmark>{});

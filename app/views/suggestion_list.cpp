@@ -9,7 +9,7 @@
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "views/chrome_colors.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
 #include "vuro/core/appearance.hpp"

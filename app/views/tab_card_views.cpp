@@ -7,7 +7,7 @@
 #include "browser/tab_set.hpp"
 #include "actions/chrome_handlers.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/toolbar.hpp"

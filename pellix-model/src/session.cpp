@@ -6,6 +6,7 @@
 #include "vuro/base/expected.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_read.hpp"
+#include "vuro/base/json_store.hpp"
 #include "vuro/base/json_write.hpp"
 
 namespace pellix {
@@ -17,6 +18,7 @@ using vuro::JsonField;
 using vuro::JsonResult;
 using vuro::JsonStructShape;
 using vuro::JsonValue;
+using vuro::json_store;
 
 constexpr JsonField kSessionFields[] = {{"tabs", true}, {"selected", false}};
 constexpr JsonStructShape kSessionShape{"struct Session", kSessionFields};
@@ -34,21 +36,14 @@ std::optional<JsonError> repeated_key(const JsonValue& body) {
     return std::nullopt;
 }
 
-template <class T>
-std::optional<JsonError> store(JsonResult<T> read, T& into) {
-    if (!read) return std::move(read.error());
-    into = std::move(*read);
-    return std::nullopt;
-}
-
 JsonResult<SavedTab> read_tab(const JsonValue& body) {
     if (auto error = repeated_key(body)) return std::unexpected(std::move(*error));
     SavedTab tab;
     auto error = vuro::json_read_struct(body, kTabShape, [&](std::size_t field, const JsonValue& value) {
         switch (field) {
-            case 0: return store(vuro::json_read_string(value), tab.url);
-            case 1: return store(vuro::json_read_string(value), tab.title);
-            default: return store(vuro::json_read_i64(value), tab.viewed);
+            case 0: return json_store(vuro::json_read_string(value), tab.url);
+            case 1: return json_store(vuro::json_read_string(value), tab.title);
+            default: return json_store(vuro::json_read_i64(value), tab.viewed);
         }
     });
     if (error) return std::unexpected(std::move(*error));
@@ -72,8 +67,8 @@ JsonResult<Session> read_session(const JsonValue& body) {
     Session session;
     std::uint64_t selected = 0;
     auto error = vuro::json_read_struct(body, kSessionShape, [&](std::size_t field, const JsonValue& value) {
-        if (field == 0) return store(read_tabs(value), session.tabs);
-        return store(vuro::json_read_unsigned(value, std::numeric_limits<std::size_t>::max(), "usize"), selected);
+        if (field == 0) return json_store(read_tabs(value), session.tabs);
+        return json_store(vuro::json_read_unsigned(value, std::numeric_limits<std::size_t>::max(), "usize"), selected);
     });
     if (error) return std::unexpected(std::move(*error));
     session.selected = static_cast<std::size_t>(selected);

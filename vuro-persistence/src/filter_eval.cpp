@@ -1,7 +1,5 @@
 #include "vuro/persistence/filter_eval.hpp"
 
-#include "vuro/base/overloaded.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>

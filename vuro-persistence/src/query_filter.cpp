@@ -1,7 +1,5 @@
 #include "vuro/persistence/query_filter.hpp"
 
-#include "vuro/base/overloaded.hpp"
-
 #include <algorithm>
 
 #include "vuro/base/overloaded.hpp"

@@ -1,7 +1,5 @@
 #include "vuro/persistence/query_sql.hpp"
 
-#include "vuro/base/overloaded.hpp"
-
 #include <algorithm>
 #include <iterator>
 

@@ -12,35 +12,26 @@
 #include <vector>
 
 #include "vuro/base/json_read.hpp"
+#include "vuro/base/json_store.hpp"
 #include "vuro/base/json_write.hpp"
 
 namespace vuro::webview::detail {
 
-template <class T>
-std::optional<JsonError> store(JsonResult<T> read, T& out) {
-    if (!read) return std::move(read.error());
-    out = std::move(*read);
-    return std::nullopt;
-}
-
 inline std::optional<JsonError> read_into(std::string& out, const JsonValue& value) {
-    return store(json_read_string(value), out);
+    return json_store(json_read_string(value), out);
 }
-inline std::optional<JsonError> read_into(bool& out, const JsonValue& value) { return store(json_read_bool(value), out); }
+inline std::optional<JsonError> read_into(bool& out, const JsonValue& value) { return json_store(json_read_bool(value), out); }
 inline std::optional<JsonError> read_into(std::uint64_t& out, const JsonValue& value) {
-    return store(json_read_unsigned(value, UINT64_MAX, "u64"), out);
+    return json_store(json_read_unsigned(value, UINT64_MAX, "u64"), out);
 }
 inline std::optional<JsonError> read_into(std::uint32_t& out, const JsonValue& value) {
-    auto read = json_read_unsigned(value, UINT32_MAX, "u32");
-    if (!read) return std::move(read.error());
-    out = static_cast<std::uint32_t>(*read);
-    return std::nullopt;
+    return json_store(json_read_unsigned(value, UINT32_MAX, "u32"), out);
 }
 inline std::optional<JsonError> read_into(std::int64_t& out, const JsonValue& value) {
-    return store(json_read_i64(value), out);
+    return json_store(json_read_i64(value), out);
 }
 inline std::optional<JsonError> read_into(std::vector<std::string>& out, const JsonValue& value) {
-    return store(json_read_string_list(value), out);
+    return json_store(json_read_string_list(value), out);
 }
 
 // Reads a record body (object or array form) into `out` through

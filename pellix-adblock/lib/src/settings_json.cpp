@@ -4,6 +4,7 @@
 
 #include <vuro/base/json_parse.hpp>
 #include <vuro/base/json_read.hpp>
+#include <vuro/base/json_store.hpp>
 #include <vuro/base/json_write.hpp>
 
 #include "pellix/adblock/lib/catalog.hpp"
@@ -17,6 +18,7 @@ using vuro::JsonField;
 using vuro::JsonResult;
 using vuro::JsonStructShape;
 using vuro::JsonValue;
+using vuro::json_store;
 
 constexpr std::array<std::string_view, 5> kLevelWords = {"off", "light", "strong", "aggressive", "custom"};
 constexpr std::array<std::string_view, 7> kPurposeNames = {"privacy", "ads",      "cookies", "annoyances",
@@ -34,14 +36,6 @@ constexpr JsonStructShape kCustomListsShape{"struct CustomLists", kCustomListsFi
 constexpr JsonField kSourceFields[] = {{"id", true},   {"title", true},     {"purpose", true},  {"format", false},
                                        {"urls", true}, {"homepage", false}, {"license", false}, {"languages", false}};
 constexpr JsonStructShape kSourceShape{"struct Source", kSourceFields};
-
-// Stores a read value into `out`, or hands back the reader's error.
-template <class T, class U>
-std::optional<JsonError> take(JsonResult<T> read, U& out) {
-    if (!read) return std::move(read.error());
-    out = std::move(*read);
-    return std::nullopt;
-}
 
 JsonResult<std::optional<std::string>> read_optional_string(const JsonValue& value) {
     if (value.is_null()) return std::optional<std::string>();
@@ -64,9 +58,9 @@ JsonResult<Level> read_custom_level(const JsonValue& body, std::size_t leading) 
         body, kCustomLevelShape,
         [&](std::size_t field, const JsonValue& value) -> std::optional<JsonError> {
             switch (field) {
-                case 0: return take(vuro::json_read_string_list(value), level.sources);
-                case 1: return take(vuro::json_read_bool(value), level.document_blocking);
-                default: return take(vuro::json_read_bool(value), level.same_site_blocking);
+                case 0: return json_store(vuro::json_read_string_list(value), level.sources);
+                case 1: return json_store(vuro::json_read_bool(value), level.document_blocking);
+                default: return json_store(vuro::json_read_bool(value), level.same_site_blocking);
             }
         },
         leading);
@@ -177,12 +171,12 @@ JsonResult<CustomLists> library_custom_lists_from_json(std::string_view text) {
         auto error = vuro::json_read_struct(
             root, kCustomListsShape, [&](std::size_t field, const JsonValue& value) -> std::optional<JsonError> {
                 switch (field) {
-                    case 0: return take(vuro::json_read_string_list(value), lists.sources);
-                    case 1: return take(vuro::json_read_bool(value), lists.document_blocking);
-                    case 2: return take(vuro::json_read_bool(value), lists.same_site_blocking);
+                    case 0: return json_store(vuro::json_read_string_list(value), lists.sources);
+                    case 1: return json_store(vuro::json_read_bool(value), lists.document_blocking);
+                    case 2: return json_store(vuro::json_read_bool(value), lists.same_site_blocking);
                     default: break;
                 }
-                return take(library_source_list_from_json(value), lists.added);
+                return json_store(library_source_list_from_json(value), lists.added);
             });
         if (error) return std::unexpected(std::move(*error));
         return lists;
@@ -218,17 +212,17 @@ JsonResult<Source> library_source_from_json(const JsonValue& value) {
     auto error = vuro::json_read_struct(value, kSourceShape,
                                         [&](std::size_t field, const JsonValue& item) -> std::optional<JsonError> {
                                             switch (field) {
-                                                case 0: return take(vuro::json_read_string(item), source.id);
-                                                case 1: return take(vuro::json_read_string(item), source.title);
+                                                case 0: return json_store(vuro::json_read_string(item), source.id);
+                                                case 1: return json_store(vuro::json_read_string(item), source.title);
                                                 case 2:
-                                                    return take(library_source_purpose_from_json(item), source.purpose);
+                                                    return json_store(library_source_purpose_from_json(item), source.purpose);
                                                 case 3:
-                                                    return take(library_source_format_from_json(item), source.format);
-                                                case 4: return take(vuro::json_read_string_list(item), source.urls);
-                                                case 5: return take(read_optional_string(item), source.homepage);
-                                                case 6: return take(read_optional_string(item), source.license);
+                                                    return json_store(library_source_format_from_json(item), source.format);
+                                                case 4: return json_store(vuro::json_read_string_list(item), source.urls);
+                                                case 5: return json_store(read_optional_string(item), source.homepage);
+                                                case 6: return json_store(read_optional_string(item), source.license);
                                                 default:
-                                                    return take(vuro::json_read_string_list(item), source.languages);
+                                                    return json_store(vuro::json_read_string_list(item), source.languages);
                                             }
                                         });
     if (error) return std::unexpected(std::move(*error));

@@ -7,6 +7,7 @@
 #include <vuro/base/format.hpp>
 #include <vuro/base/json_parse.hpp>
 #include <vuro/base/json_read.hpp>
+#include <vuro/base/json_store.hpp>
 #include <vuro/base/json_write.hpp>
 #include <vuro/base/log.hpp>
 
@@ -19,6 +20,7 @@ using vuro::JsonField;
 using vuro::JsonResult;
 using vuro::JsonStructShape;
 using vuro::JsonValue;
+using vuro::json_store;
 
 constexpr std::string_view kLogTarget = "pellix_adblock::state";
 constexpr std::uint32_t kStateVersion = 1;
@@ -80,13 +82,6 @@ JsonValue state_value(const ListState& state) {
 // ---- reading: every record must be an object; a defined key given twice,
 // a wrong type or an out-of-range number refuses the whole document.
 
-template <class T, class U>
-std::optional<JsonError> store_as(JsonResult<T> read, U& out) {
-    if (!read) return std::move(read.error());
-    out = static_cast<U>(std::move(*read));
-    return std::nullopt;
-}
-
 std::optional<JsonError> require_object(const JsonValue& value, std::string_view expected) {
     if (value.is_object()) return std::nullopt;
     return vuro::json_invalid_type(value, expected);
@@ -103,7 +98,7 @@ std::optional<JsonError> read_optional_text(const JsonValue& value, std::optiona
         out.reset();
         return std::nullopt;
     }
-    return store_as(vuro::json_read_string(value), out);
+    return json_store(vuro::json_read_string(value), out);
 }
 
 std::optional<JsonError> read_optional_time(const JsonValue& value, std::optional<std::uint64_t>& out) {
@@ -111,16 +106,16 @@ std::optional<JsonError> read_optional_time(const JsonValue& value, std::optiona
         out.reset();
         return std::nullopt;
     }
-    return store_as(vuro::json_read_unsigned(value, kU64Max, "u64"), out);
+    return json_store(vuro::json_read_unsigned(value, kU64Max, "u64"), out);
 }
 
 std::optional<JsonError> read_rules(const JsonValue& value, RuleCounts& rules) {
     return read_record(value, kRulesShape, [&](std::size_t field, const JsonValue& item) -> std::optional<JsonError> {
         auto count = vuro::json_read_unsigned(item, kU32Max, "u32");
         switch (field) {
-            case 0: return store_as(std::move(count), rules.network);
-            case 1: return store_as(std::move(count), rules.cosmetic);
-            default: return store_as(std::move(count), rules.unsupported);
+            case 0: return json_store(std::move(count), rules.network);
+            case 1: return json_store(std::move(count), rules.cosmetic);
+            default: return json_store(std::move(count), rules.unsupported);
         }
     });
 }
@@ -143,7 +138,7 @@ std::optional<JsonError> read_outcome(const JsonValue& value, std::optional<Upda
     UpdateOutcome outcome{static_cast<UpdateOutcome::Kind>(*index), {}};
     if (outcome.kind == UpdateOutcome::Kind::Failed) {
         auto error = vuro::json_read_struct(value, kFailedShape, [&](std::size_t, const JsonValue& item) {
-            return store_as(vuro::json_read_string(item), outcome.error);
+            return json_store(vuro::json_read_string(item), outcome.error);
         });
         if (error) return error;
     }
@@ -163,8 +158,8 @@ JsonResult<ListState> read_state(const JsonValue& value) {
                 case 4: return read_optional_time(item, state.changed_at);
                 case 5: return read_optional_time(item, state.next_fetch);
                 case 6: return read_optional_time(item, state.refresh_secs);
-                case 7: return store_as(vuro::json_read_unsigned(item, kU32Max, "u32"), state.failures);
-                case 8: return store_as(vuro::json_read_unsigned(item, kU64Max, "u64"), state.bytes);
+                case 7: return json_store(vuro::json_read_unsigned(item, kU32Max, "u32"), state.failures);
+                case 8: return json_store(vuro::json_read_unsigned(item, kU64Max, "u64"), state.bytes);
                 case 9: return read_optional_text(item, state.content_hash);
                 case 10: return read_rules(item, state.rules);
                 default: return read_outcome(item, state.last_result);
@@ -220,7 +215,7 @@ std::optional<ListStates> adblock_state_parse(std::string_view bytes) {
     ListStates lists;
     auto error =
         read_record(*root, kRootShape, [&](std::size_t field, const JsonValue& item) -> std::optional<JsonError> {
-            if (field == 0) return store_as(vuro::json_read_unsigned(item, kU32Max, "u32"), version);
+            if (field == 0) return json_store(vuro::json_read_unsigned(item, kU32Max, "u32"), version);
             return read_lists(item, lists);
         });
     if (error || version != kStateVersion) return std::nullopt;

@@ -1,21 +1,16 @@
-// The virtualised list on a QAbstractScrollArea. Row heights start at the
-// list's row height and follow what the binding gives each bound row; row
-// tops are prefix sums rebuilt when a height changes. Only rows within the
+// The virtualised list on a QAbstractScrollArea. Only rows within the
 // viewport and half a viewport above and below have cells; leaving cells
-// go free and are reused before new ones are made.
+// go free and are reused before new ones are made. The list composes its
+// parts: the row geometry (list_geometry), the cell pool (list_cells), each
+// row's actions and swipe strip (list_row_actions) and drag reorder
+// (list_row_drag); here are the scrolling layout, the pinned section
+// header, reveals, the keyboard and the binding's callbacks.
 //
 // A reveal stays asked for until a check, run after the binding's next pass
 // from the loop, finds the row where it belongs (at the top below a pinned
 // header, at the bottom for the end, in view for the keyboard): rows the
 // binding measures at another height than estimated move it on, and the
 // next layout reveals again.
-//
-// Row actions live on the cell: a context menu and two swipe sides, shown
-// by a horizontal swipe of the row as a strip of buttons at the side the
-// swipe uncovers. They are rebuilt whole by each description and dropped
-// when the cell is recycled; an action invoked after its cell moved to
-// another row reports nothing. Reorderable lists drag a row vertically;
-// the binding decides where it may land.
 
 #include <algorithm>
 #include <cmath>
@@ -27,37 +22,29 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
-#include <QAction>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QToolButton>
 
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
-#include "icons.hpp"
+#include "list_cells.hpp"
+#include "list_geometry.hpp"
+#include "list_row_actions.hpp"
+#include "list_row_drag.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/list.h"
 
 namespace vuro::xaml::qt {
 
 namespace {
-
-constexpr double height_tolerance = 0.25;
-constexpr const char* selected_property = "vuro_selected";
-constexpr const char* row_drag_text = "Vuro list row";
-constexpr int swipe_distance = 24;
-const QColor destructive_color(0xC4, 0x2B, 0x1C);
 
 struct ListCallbacks {
     VuroListSyncCallback sync = nullptr;
@@ -68,41 +55,11 @@ struct ListCallbacks {
     VuroListMoveRowCallback move_row = nullptr;
 };
 
-// A row's container: it draws the selection mark under the host panel.
-class CellContainer final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!property(selected_property).toBool()) return;
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Highlight).lighter(170));
-    }
-};
-
-struct Cell {
-    CellContainer* container = nullptr;
-    CanvasWidget* host = nullptr;
-    VuroXamlHandle handle = nullptr;
-    std::int32_t row = -1;
-    std::uint64_t token = 0;
-    // Row actions being described (by side) and the ones installed.
-    QMenu* menu = nullptr;
-    std::vector<QAction*> sides[2];
-    std::vector<QAction*> left;
-    std::vector<QAction*> right;
-    QWidget* swipe = nullptr;  // the strip of a revealed side
-};
-
-// A component of a colour given as a fraction, clamped and truncated.
-int color_byte(double fraction) { return static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 255.0); }
-
 class ListView final : public QAbstractScrollArea {
 public:
     ListView(double row_height, bool selectable, bool activatable, bool reorderable, ListCallbacks callbacks)
-        : row_height_(row_height > 0 ? row_height : 44.0), selectable_(selectable), activatable_(activatable),
-          reorderable_(reorderable), callbacks_(callbacks) {
+        : geometry_(row_height), selectable_(selectable), activatable_(activatable), reorderable_(reorderable),
+          callbacks_(callbacks) {
         setProperty(control_property, true);
         setFocusPolicy(Qt::StrongFocus);
         setFrameShape(QFrame::NoFrame);
@@ -117,18 +74,14 @@ public:
     void set_handle(VuroXamlHandle handle) { handle_ = handle; }
 
     void reload(std::int32_t rows) {
-        heights_.assign(static_cast<std::size_t>(std::max(rows, 0)), row_height_);
-        for (std::int32_t row : header_rows_) {
-            if (row >= 0 && row < rows) heights_[static_cast<std::size_t>(row)] = header_height_;
-        }
-        heights_changed();
-        for (Cell& cell : cells_) free_cell(cell);
-        drag_source_ = -1;
+        geometry_.reset(rows);
+        for (ListCell& cell : cells_.all()) cells_.release(cell);
+        drag_.stop();
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
         relayout();
     }
 
-    std::int32_t row_count() const { return static_cast<std::int32_t>(heights_.size()); }
+    std::int32_t row_count() const { return geometry_.row_count(); }
 
     void layout_now() {
         relayout();
@@ -143,7 +96,7 @@ public:
 
     std::int32_t cells(VuroListCellInfo* out, std::int32_t capacity) const {
         std::int32_t count = 0;
-        for (const Cell& cell : cells_) {
+        for (const ListCell& cell : cells_.all()) {
             if (cell.row < 0) continue;
             if (out != nullptr && count < capacity) {
                 const QRect box = cell.container->geometry();
@@ -157,26 +110,22 @@ public:
     }
 
     void bind(VuroXamlHandle host, std::uint64_t token, double width, double height) {
-        auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& cell) { return cell.handle == host; });
-        if (it == cells_.end() || it->token != token || it->row < 0) return;
-        it->host->resize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-        if (header_rows_.contains(it->row)) header_height_ = height;
-        double& current = heights_[static_cast<std::size_t>(it->row)];
-        if (std::abs(current - height) <= height_tolerance) return;
-        current = height;
-        heights_changed();
+        ListCell* cell = cells_.hosting(host);
+        if (cell == nullptr || cell->token != token || cell->row < 0) return;
+        cell->host->resize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        if (!geometry_.measured(cell->row, height)) return;
         relayout();
         sync();
     }
 
-    double content_height() { return tops().back(); }
+    double content_height() { return geometry_.content_height(); }
 
     void select(const int32_t* rows, std::int32_t count) {
         selected_.clear();
         for (std::int32_t i = 0; rows != nullptr && i < count; ++i) {
             if (rows[i] >= 0 && rows[i] < row_count()) selected_.insert(rows[i]);
         }
-        for (Cell& cell : cells_) mark(cell);
+        for (ListCell& cell : cells_.all()) mark(cell);
     }
 
     void destroy() {
@@ -185,13 +134,7 @@ public:
     }
 
     void set_headers(const int32_t* rows, std::int32_t count) {
-        header_rows_.clear();
-        for (std::int32_t i = 0; rows != nullptr && i < count; ++i) header_rows_.insert(rows[i]);
-        for (std::size_t row = 0; row < heights_.size(); ++row) {
-            const bool header = header_rows_.contains(static_cast<std::int32_t>(row));
-            if (header && heights_[row] == row_height_) heights_[row] = header_height_;
-        }
-        heights_changed();
+        geometry_.set_headers(rows, count);
         if (pin_ == nullptr) make_overlay();
         relayout();
     }
@@ -218,71 +161,39 @@ public:
     std::size_t cell_count() const { return cells_.size(); }
 
     void actions_begin(VuroXamlHandle host) {
-        Cell* cell = row_cell_of(host);
-        if (cell == nullptr) return;
-        for (QAction* action : cell->sides[0]) action->deleteLater();
-        for (QAction* action : cell->sides[1]) action->deleteLater();
-        cell->sides[0].clear();
-        cell->sides[1].clear();
-        if (cell->menu != nullptr) cell->menu->clear();
+        if (ListCell* cell = row_cell_of(host)) cell->actions.begin();
     }
 
     void action_add(VuroXamlHandle host, std::uint64_t key, std::int32_t side, std::int32_t index, const char* title,
                     const char* glyph, std::int32_t style, const double* color) {
-        Cell* cell = row_cell_of(host);
+        ListCell* cell = row_cell_of(host);
         if (cell == nullptr || cell->row < 0) return;
-        const std::size_t cell_index = static_cast<std::size_t>(cell - cells_.data());
-        const QString text = QString::fromUtf8(title == nullptr ? "" : title);
-        std::optional<QColor> background;
-        if (color != nullptr) {
-            background = QColor(color_byte(color[0]), color_byte(color[1]), color_byte(color[2]), color_byte(color[3]));
-        } else if (style != 0) {
-            background = destructive_color;
-        }
         const std::int32_t side_index = side == 0 ? 0 : 1;
-        auto invoke = [list = QPointer<ListView>(this), cell_index, token = cell->token, row = cell->row, key,
-                       side_index, index] {
+        auto invoke = [list = QPointer<ListView>(this), cell_index = cells_.index_of(*cell), token = cell->token,
+                       row = cell->row, key, side_index, index] {
             if (list) list->invoke_action(cell_index, token, row, key, side_index, index);
         };
-        auto* swipe_item = new QAction(text, cell->container);
-        if (background) swipe_item->setData(*background);
-        QObject::connect(swipe_item, &QAction::triggered, swipe_item, invoke);
-        cell->sides[side_index].push_back(swipe_item);
-        if (cell->menu == nullptr) cell->menu = new QMenu(cell->container);
-        QAction* menu_item = cell->menu->addAction(text);
-        QObject::connect(menu_item, &QAction::triggered, menu_item, invoke);
-        if (glyph != nullptr && *glyph != '\0') {
-            if (auto icon = make_icon_element(glyph, nullptr, nullptr)) {
-                const QColor ink = palette().color(QPalette::WindowText);
-                menu_item->setIcon(icon_for(*icon, 16, ink));
-                swipe_item->setIcon(icon_for(*icon, 16, ink));
-            }
-        }
+        cell->actions.add(cell->container, QString::fromUtf8(title == nullptr ? "" : title), glyph,
+                          palette().color(QPalette::WindowText), row_action_background(color, style), side_index,
+                          invoke);
     }
 
     void actions_end(VuroXamlHandle host) {
-        Cell* cell = row_cell_of(host);
-        if (cell == nullptr) return;
-        close_swipe(*cell);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        cell->left = cell->sides[rtl ? 1 : 0];
-        cell->right = cell->sides[rtl ? 0 : 1];
+        if (ListCell* cell = row_cell_of(host)) cell->actions.install(layoutDirection() == Qt::RightToLeft);
     }
 
     // The installed actions of the cell showing `row`.
     std::optional<RowActionsView> row_actions(std::int32_t row) {
-        for (Cell& cell : cells_) {
-            if (cell.row != row) continue;
-            QMenu* menu = cell.menu != nullptr && !cell.menu->actions().isEmpty() ? cell.menu : nullptr;
-            return RowActionsView{cell.left, cell.right, menu};
+        for (ListCell& cell : cells_.all()) {
+            if (cell.row == row) return cell.actions.view();
         }
         return std::nullopt;
     }
 
     // The strip of buttons the swipe uncovered on a row, if any.
     QWidget* swipe_strip(std::int32_t row) {
-        for (Cell& cell : cells_) {
-            if (cell.row == row) return cell.swipe;
+        for (ListCell& cell : cells_.all()) {
+            if (cell.row == row) return cell.actions.swipe;
         }
         return nullptr;
     }
@@ -290,21 +201,18 @@ public:
     // Starts a row drag: the data it carries, or null when the binding
     // refuses to move the row.
     std::unique_ptr<QMimeData> begin_row_drag(std::int32_t row) {
-        Cell* cell = cell_showing(row);
+        ListCell* cell = cells_.showing(row);
         if (cell == nullptr || handle_ == nullptr || drop_index(row, row) < 0) return nullptr;
-        drag_source_ = static_cast<std::int32_t>(cell - cells_.data());
-        drag_token_ = cell->token;
-        auto data = std::make_unique<QMimeData>();
-        data->setText(QString::fromLatin1(row_drag_text));
-        return data;
+        drag_.start(cells_, *cell);
+        return row_drag_data();
     }
 
-    void end_row_drag() { drag_source_ = -1; }
+    void end_row_drag() { drag_.stop(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QAbstractScrollArea::resizeEvent(event);
-        ++layout_version_;
+        geometry_.viewport_changed();
         relayout();
         sync();
     }
@@ -312,13 +220,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         setFocus(Qt::MouseFocusReason);
         const std::int32_t row = row_at(event->position().y());
-        for (Cell& cell : cells_) {
-            if (cell.row != row) close_swipe(cell);
+        for (ListCell& cell : cells_.all()) {
+            if (cell.row != row) cell.actions.close_swipe();
         }
         press_at_ = event->position().toPoint();
         press_row_ = row;
         // Header rows take no presses: no focus, no selection, no actions.
-        if (row < 0 || header_rows_.contains(row)) return;
+        if (row < 0 || geometry_.is_header(row)) return;
         actions_needed(row);
         if (!selectable_) return;
         std::int32_t flags = 0;
@@ -346,7 +254,7 @@ protected:
             event->accept();
             return row_event(focus_row_, 16);
         }
-        const auto page = static_cast<std::int32_t>(view_height() / row_height_);
+        const auto page = static_cast<std::int32_t>(view_height() / geometry_.row_height());
         const std::int32_t step = page > 1 ? page : 1;
         std::int32_t target = 0;
         std::int32_t direction = 0;
@@ -370,15 +278,14 @@ protected:
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton) || press_row_ < 0 || header_rows_.contains(press_row_)) return;
+        if (!(event->buttons() & Qt::LeftButton) || press_row_ < 0 || geometry_.is_header(press_row_)) return;
         const QPoint moved = event->position().toPoint() - press_at_;
-        if (std::abs(moved.x()) >= swipe_distance && std::abs(moved.x()) > 2 * std::abs(moved.y())) {
+        if (is_row_swipe(moved)) {
             reveal_swipe(press_row_, moved.x() > 0);
             press_row_ = -1;
             return;
         }
-        if (!reorderable_ || moved.manhattanLength() < QApplication::startDragDistance()) return;
-        if (std::abs(moved.y()) < std::abs(moved.x())) return;
+        if (!reorderable_ || !is_row_drag(moved)) return;
         const std::int32_t row = std::exchange(press_row_, -1);
         std::unique_ptr<QMimeData> data = begin_row_drag(row);
         if (!data) return;
@@ -392,11 +299,11 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override {
         const std::int32_t row = row_at(event->pos().y());
-        if (row < 0 || header_rows_.contains(row)) return;
+        if (row < 0 || geometry_.is_header(row)) return;
         actions_needed(row);
-        Cell* cell = cell_showing(row);
-        if (cell == nullptr || cell->menu == nullptr || cell->menu->actions().isEmpty()) return;
-        cell->menu->popup(event->globalPos());
+        ListCell* cell = cells_.showing(row);
+        if (cell == nullptr || !cell->actions.has_menu()) return;
+        cell->actions.menu->popup(event->globalPos());
     }
 
     void dragEnterEvent(QDragEnterEvent* event) override { drag_over(event); }
@@ -404,7 +311,7 @@ protected:
 
     void dropEvent(QDropEvent* event) override {
         const std::int32_t source = live_drag_source();
-        drag_source_ = -1;
+        drag_.stop();
         const std::int32_t row = drop_row_at(event->position().y());
         if (source < 0 || row < 0) return event->ignore();
         const std::int32_t target = drop_index(source, row);
@@ -416,28 +323,19 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         const std::int32_t row = row_at(event->position().y());
-        if (row >= 0 && activatable_ && !header_rows_.contains(row)) row_event(row, 4);
+        if (row >= 0 && activatable_ && !geometry_.is_header(row)) row_event(row, 4);
     }
 
 private:
     // A realised cell by its host handle; header cells carry no actions.
-    Cell* row_cell_of(VuroXamlHandle host) {
-        for (Cell& cell : cells_) {
-            if (cell.handle == host) return cell.row >= 0 && header_rows_.contains(cell.row) ? nullptr : &cell;
-        }
-        return nullptr;
-    }
-
-    Cell* cell_showing(std::int32_t row) {
-        if (row < 0) return nullptr;
-        for (Cell& cell : cells_) {
-            if (cell.row == row) return &cell;
-        }
-        return nullptr;
+    ListCell* row_cell_of(VuroXamlHandle host) {
+        ListCell* cell = cells_.hosting(host);
+        if (cell == nullptr) return nullptr;
+        return cell->row >= 0 && geometry_.is_header(cell->row) ? nullptr : cell;
     }
 
     void actions_needed(std::int32_t row) {
-        Cell* cell = cell_showing(row);
+        ListCell* cell = cells_.showing(row);
         if (cell == nullptr || handle_ == nullptr || callbacks_.row_actions == nullptr) return;
         VuroXamlHandle host = cell->handle;
         run_callback("list row actions callback", [&] { callbacks_.row_actions(handle_, host, row); });
@@ -446,66 +344,17 @@ private:
     void invoke_action(std::size_t cell_index, std::uint64_t token, std::int32_t row, std::uint64_t key,
                        std::int32_t side, std::int32_t index) {
         if (handle_ == nullptr || cell_index >= cells_.size() || callbacks_.row_action == nullptr) return;
-        const Cell& cell = cells_[cell_index];
+        const ListCell& cell = cells_.all()[cell_index];
         if (cell.token != token || cell.row != row) return;
         run_callback("list row action callback", [&] { callbacks_.row_action(handle_, row, key, side, index); });
     }
 
-    // The side a swipe to the right uncovers is the left one.
     void reveal_swipe(std::int32_t row, bool to_the_right) {
-        Cell* cell = cell_showing(row);
+        ListCell* cell = cells_.showing(row);
         if (cell == nullptr) return;
-        close_swipe(*cell);
-        const std::vector<QAction*>& items = to_the_right ? cell->left : cell->right;
-        if (items.empty()) return;
-        auto* strip = new QWidget(cell->container);
-        strip->setObjectName("vuro_swipe_strip");
-        auto* layout = new QHBoxLayout(strip);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        for (QAction* action : items) {
-            auto* button = new QToolButton(strip);
-            button->setDefaultAction(action);
-            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-            if (action->data().canConvert<QColor>()) {
-                button->setAutoFillBackground(true);
-                QPalette colors;
-                colors.setColor(QPalette::Button, action->data().value<QColor>());
-                button->setPalette(colors);
-            }
-            QObject::connect(button, &QToolButton::triggered, strip, [this, row] {
-                if (Cell* shown = cell_showing(row)) close_swipe(*shown);
-            });
-            layout->addWidget(button);
-        }
-        const int width = std::min(strip->sizeHint().width(), cell->container->width());
-        const int x = to_the_right ? 0 : cell->container->width() - width;
-        strip->setGeometry(x, 0, width, cell->container->height());
-        strip->show();
-        strip->raise();
-        cell->swipe = strip;
-    }
-
-    void close_swipe(Cell& cell) {
-        if (cell.swipe == nullptr) return;
-        cell.swipe->hide();
-        cell.swipe->deleteLater();
-        cell.swipe = nullptr;
-    }
-
-    void drop_actions(Cell& cell) {
-        close_swipe(cell);
-        if (cell.menu != nullptr) {
-            cell.menu->hide();
-            cell.menu->clear();
-        }
-        for (auto* side : {&cell.sides[0], &cell.sides[1]}) {
-            for (QAction* action : *side) action->deleteLater();
-            side->clear();
-        }
-        cell.left.clear();
-        cell.right.clear();
+        cell->actions.reveal_swipe(cell->container, to_the_right, [this, row] {
+            if (ListCell* shown = cells_.showing(row)) shown->actions.close_swipe();
+        });
     }
 
     std::int32_t drop_index(std::int32_t from, std::int32_t to) {
@@ -516,16 +365,12 @@ private:
     }
 
     // The dragged row while its cell still shows it, else -1.
-    std::int32_t live_drag_source() const {
-        if (drag_source_ < 0 || handle_ == nullptr) return -1;
-        const Cell& cell = cells_[static_cast<std::size_t>(drag_source_)];
-        return cell.token == drag_token_ && cell.row >= 0 ? cell.row : -1;
-    }
+    std::int32_t live_drag_source() const { return handle_ == nullptr ? -1 : drag_.live_source(cells_); }
 
     // A plain row under the pointer (headers take no drops).
     std::int32_t drop_row_at(double y) {
         const std::int32_t row = row_at(y);
-        return row >= 0 && !header_rows_.contains(row) ? row : -1;
+        return row >= 0 && !geometry_.is_header(row) ? row : -1;
     }
 
     void drag_over(QDropEvent* event) {
@@ -545,52 +390,28 @@ private:
         return std::max(0, width() - (scrolls ? verticalScrollBar()->sizeHint().width() : 0));
     }
 
-    void heights_changed() {
-        tops_dirty_ = true;
-        ++layout_version_;
-    }
-
-    const std::vector<double>& tops() {
-        if (!tops_dirty_) return tops_;
-        tops_.resize(heights_.size() + 1);
-        tops_[0] = 0;
-        for (std::size_t i = 0; i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
-        tops_dirty_ = false;
-        return tops_;
-    }
-
-    std::int32_t row_at(double viewport_y) {
-        const auto& top = tops();
-        const double y = viewport_y + verticalScrollBar()->value();
-        auto it = std::upper_bound(top.begin(), top.end(), y);
-        const auto row = static_cast<std::int32_t>(it - top.begin()) - 1;
-        return row >= 0 && row < row_count() ? row : -1;
-    }
+    std::int32_t row_at(double viewport_y) { return geometry_.row_at(viewport_y + verticalScrollBar()->value()); }
 
     void update_scroll_range() {
         const int viewport_height = view_height();
         verticalScrollBar()->setPageStep(viewport_height);
-        verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(tops().back())) - viewport_height));
+        verticalScrollBar()->setRange(
+            0, std::max(0, static_cast<int>(std::ceil(geometry_.content_height())) - viewport_height));
     }
 
     void relayout() {
         update_scroll_range();
-        const auto& top = tops();
         const int viewport_height = view_height();
         const double offset = verticalScrollBar()->value();
         const double cache = viewport_height / 2.0;
-        const double from = offset - cache;
-        const double to = offset + viewport_height + cache;
-        const auto first = static_cast<std::int32_t>(std::upper_bound(top.begin(), top.end(), from) - top.begin()) - 1;
-        const auto last = static_cast<std::int32_t>(std::lower_bound(top.begin(), top.end(), to) - top.begin());
-        const std::int32_t begin = std::max(first, 0);
-        const std::int32_t end = viewport_height > 0 ? std::min(last, row_count()) : 0;
+        const auto [begin, last] = geometry_.rows_within(offset - cache, offset + viewport_height + cache);
+        const std::int32_t end = viewport_height > 0 ? last : 0;
         bool changed = false;
         std::set<std::int32_t> shown;
-        for (Cell& cell : cells_) {
+        for (ListCell& cell : cells_.all()) {
             if (cell.row < 0) continue;
             if (cell.row < begin || cell.row >= end) {
-                free_cell(cell);
+                cells_.release(cell);
                 changed = true;
                 continue;
             }
@@ -598,19 +419,17 @@ private:
         }
         for (std::int32_t row = begin; row < end; ++row) {
             if (shown.contains(row)) continue;
-            Cell& cell = free_or_new_cell();
-            cell.row = row;
-            ++cell.token;
-            // Until the binding sizes it, the host fills its row.
-            cell.host->resize(view_width(), static_cast<int>(std::lround(heights_[static_cast<std::size_t>(row)])));
+            ListCell& cell =
+                cells_.take(viewport(), row, view_width(), static_cast<int>(std::lround(geometry_.height(row))));
             mark(cell);
             cell.container->show();
             changed = true;
         }
-        for (Cell& cell : cells_) {
+        const auto& top = geometry_.tops();
+        for (ListCell& cell : cells_.all()) {
             if (cell.row < 0) continue;
             const auto index = static_cast<std::size_t>(cell.row);
-            const int height = static_cast<int>(std::lround(heights_[index]));
+            const int height = static_cast<int>(std::lround(geometry_.height(cell.row)));
             cell.container->setGeometry(0, static_cast<int>(std::lround(top[index] - offset)), view_width(), height);
         }
         update_pin();
@@ -630,18 +449,20 @@ private:
     // above the top, pushed up by the next header.
     void update_pin() {
         if (pin_ == nullptr) return;
-        const auto& top = tops();
+        const auto& top = geometry_.tops();
+        const auto& headers = geometry_.headers();
         const double offset = verticalScrollBar()->value();
         std::int32_t first = -1;
-        for (const Cell& cell : cells_) {
+        for (const ListCell& cell : cells_.all()) {
             if (cell.row < 0) continue;
             const auto index = static_cast<std::size_t>(cell.row);
+            const double height = geometry_.height(cell.row);
             const double y = top[index] - offset;
-            if (heights_[index] > 0 && y + heights_[index] > 0.5 && y < view_height() && (first < 0 || cell.row < first))
+            if (height > 0 && y + height > 0.5 && y < view_height() && (first < 0 || cell.row < first))
                 first = cell.row;
         }
-        auto header = first < 0 ? header_rows_.end() : header_rows_.upper_bound(first);
-        if (first < 0 || header == header_rows_.begin()) return pin_->hide();
+        auto header = first < 0 ? headers.end() : headers.upper_bound(first);
+        if (first < 0 || header == headers.begin()) return pin_->hide();
         const std::int32_t section = *std::prev(header);
         if (section < 0 || section >= row_count() || top[static_cast<std::size_t>(section)] - offset >= -0.5)
             return pin_->hide();
@@ -650,7 +471,7 @@ private:
             sync();
         }
         double shift = 0;
-        if (header != header_rows_.end() && *header < row_count() && realised(*header))
+        if (header != headers.end() && *header < row_count() && cells_.realised(*header))
             shift = std::min(top[static_cast<std::size_t>(*header)] - offset - pin_height_, 0.0);
         if (pin_content_row_ != section || pin_height_ <= 0 || shift <= -pin_height_) return pin_->hide();
         pin_->setPalette(palette());
@@ -660,35 +481,7 @@ private:
         pin_->show();
     }
 
-    bool realised(std::int32_t row) const {
-        return std::any_of(cells_.begin(), cells_.end(), [row](const Cell& cell) { return cell.row == row; });
-    }
-
-    Cell& free_or_new_cell() {
-        for (Cell& cell : cells_) {
-            if (cell.row < 0) return cell;
-        }
-        auto* container = new CellContainer(viewport());
-        auto* host = new CanvasWidget(container);
-        host->show();
-        cells_.push_back(Cell{container, host, new_handle(host), -1, 0, nullptr, {}, {}, {}, nullptr});
-        return cells_.back();
-    }
-
-    void free_cell(Cell& cell) {
-        if (cell.row < 0) return;
-        cell.row = -1;
-        ++cell.token;
-        drop_actions(cell);
-        cell.container->hide();
-    }
-
-    void mark(Cell& cell) {
-        const bool selected = cell.row >= 0 && selected_.contains(cell.row);
-        if (cell.container->property(selected_property).toBool() == selected) return;
-        cell.container->setProperty(selected_property, selected);
-        cell.container->update();
-    }
+    void mark(ListCell& cell) { cell.container->set_selected(cell.row >= 0 && selected_.contains(cell.row)); }
 
     // The row a reveal brings into view: the last one for the end or past it.
     std::int32_t reveal_target() const {
@@ -697,13 +490,13 @@ private:
 
     // What a pinned header covers above a row: nothing without the overlay or for a header row itself.
     double header_inset(std::int32_t row) const {
-        if (pin_ == nullptr || header_rows_.contains(row)) return 0;
-        return pin_height_ > 0 ? pin_height_ : header_height_;
+        if (pin_ == nullptr || geometry_.is_header(row)) return 0;
+        return pin_height_ > 0 ? pin_height_ : geometry_.header_height();
     }
 
     // The span a reveal shows: the row and the inset above it.
     std::pair<double, double> reveal_span(std::int32_t row) {
-        const auto& top = tops();
+        const auto& top = geometry_.tops();
         const auto index = static_cast<std::size_t>(row);
         return {top[index] - header_inset(row), top[index + 1]};
     }
@@ -729,7 +522,7 @@ private:
         // Posted, so the check runs after the binding's pass that this layout asks for.
         QMetaObject::invokeMethod(
             this,
-            [this, row = reveal_row_, target, focus = reveal_focus_, version = layout_version_] {
+            [this, row = reveal_row_, target, focus = reveal_focus_, version = geometry_.version()] {
                 check_reveal(row, target, focus, version);
             },
             Qt::QueuedConnection);
@@ -743,11 +536,11 @@ private:
         reveal_check_pending_ = false;
         const bool same = reveal_row_ == row && reveal_focus_ == focus && row_count() > 0 && reveal_target() == target;
         if (same && revealed_in_place(target)) reveal_row_ = -2;
-        if (reveal_row_ != -2 && (!same || layout_version_ != version)) sync();
+        if (reveal_row_ != -2 && (!same || geometry_.version() != version)) sync();
     }
 
     bool revealed_in_place(std::int32_t row) {
-        if (cell_showing(row) == nullptr || heights_[static_cast<std::size_t>(row)] <= 0) return false;
+        if (cells_.showing(row) == nullptr || geometry_.height(row) <= 0) return false;
         const auto [from, to] = reveal_span(row);
         const double offset = verticalScrollBar()->value();
         const double y = from - offset;
@@ -762,10 +555,10 @@ private:
     // A key that lands on a header row moves on in its direction to a plain
     // row, else back the other way; with none, it stays.
     std::int32_t past_headers(std::int32_t row, std::int32_t direction) const {
-        if (direction == 0 || !header_rows_.contains(row)) return row;
+        if (direction == 0 || !geometry_.is_header(row)) return row;
         const auto plain_from = [&](std::int32_t from, std::int32_t step) -> std::optional<std::int32_t> {
             for (std::int32_t at = from; at >= 0 && at < row_count(); at += step) {
-                if (!header_rows_.contains(at)) return at;
+                if (!geometry_.is_header(at)) return at;
             }
             return std::nullopt;
         };
@@ -784,32 +577,24 @@ private:
     }
 
     void release_cells() {
-        for (Cell& cell : cells_) {
-            if (cell.handle != nullptr) vuro_xaml_destroy(cell.handle);
-            cell.handle = nullptr;
-        }
+        cells_.destroy_handles();
         if (pin_handle_ != nullptr) vuro_xaml_destroy(pin_handle_);
         pin_handle_ = nullptr;
     }
 
-    double row_height_;
+    ListGeometry geometry_;
     bool selectable_;
     bool activatable_;
     bool reorderable_;
     ListCallbacks callbacks_;
     VuroXamlHandle handle_ = nullptr;
-    std::vector<double> heights_;
-    std::vector<double> tops_{0.0};
-    bool tops_dirty_ = true;
-    std::uint64_t layout_version_ = 0;  // bumped whenever row heights or the viewport change
-    std::vector<Cell> cells_;
+    ListCellPool cells_;
+    RowDrag drag_;
     std::set<std::int32_t> selected_;
     std::int32_t focus_row_ = 0;
     std::int32_t reveal_row_ = -2;  // -2 none, -1 the last row
     bool reveal_focus_ = false;
     bool reveal_check_pending_ = false;
-    std::set<std::int32_t> header_rows_;
-    double header_height_ = 44.0;
     QWidget* pin_ = nullptr;
     CanvasWidget* pin_host_ = nullptr;
     VuroXamlHandle pin_handle_ = nullptr;
@@ -818,8 +603,6 @@ private:
     double pin_height_ = 0;
     QPoint press_at_;
     std::int32_t press_row_ = -1;
-    std::int32_t drag_source_ = -1;  // index into the cells
-    std::uint64_t drag_token_ = 0;
 };
 
 std::map<VuroXamlHandle, QPointer<ListView>>& lists() {

@@ -1,4 +1,4 @@
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 
 #include <optional>
 #include <string>
@@ -9,12 +9,12 @@
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
 #include "library/library_loaders.hpp"
-#include "views/page_actions.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
 #include "actions/site_settings.hpp"
+#include "vuro/core/share.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/settings/settings_surface.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -42,6 +42,21 @@ vp::PieceMenuItem with_symbol(vp::PieceMenuItem entry, std::uint8_t code) {
 template <class F>
 vp::PieceText computed(F text) {
     return vp::PieceText::computed(std::move(text));
+}
+
+constexpr std::uint8_t kFindSymbol = 9;
+constexpr std::uint8_t kShareSymbol = 10;
+
+// The selected tab while it shows a page, read untracked.
+std::optional<BrowserTab> page_tab(const Browser& browser) {
+    auto tab = signal_untrack_selected_tab(browser);
+    if (!tab || !vuro::untrack([&] { return browser_tab_shows_page(*tab); })) return std::nullopt;
+    return tab;
+}
+
+bool share_page(const BrowserTab& tab, std::vector<vuro::ShareEntry> entries) {
+    const auto [title, address] = vuro::untrack([&] { return std::pair(tab.title.get(), browser_tab_public_url(tab)); });
+    return vuro::app_share(title, address, std::move(entries), kShareId.id);
 }
 
 vp::FlagFn page_shown(const Browser& browser) {
@@ -184,6 +199,40 @@ vp::PieceMenuItems browser_tabs_menu_items(const Browser& browser) {
     items.push_back(vp::piece_menu_separator());
     items.push_back(item(chrome_piece_text("close_tab"), view_command_close_selected_tab(browser)));
     return items;
+}
+
+vp::PieceMenuItems library_page_actions_menu(const Browser& browser, const BookmarkList& bookmarks) {
+    const auto tab = page_tab(browser);
+    if (!tab) return {};
+    const bool bookmarked = vuro::untrack([&] { return view_page_bookmarked(*tab, bookmarks); });
+    auto toggle = vp::piece_menu_item(chrome_piece_text(bookmarked ? "remove_bookmark" : "add_bookmark"),
+                                      view_command_bookmark_page(browser));
+    auto find = vp::piece_menu_item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser));
+    vp::PieceMenuItems items{vp::piece_menu_item_set_symbol(std::move(toggle), kSymbolNotBookmarked),
+                             vp::piece_menu_item_set_symbol(std::move(find), kFindSymbol)};
+    if (vuro::untrack([&] { return view_share_available(browser); })) {
+        auto share = vp::piece_menu_item(chrome_piece_text("share"),
+                                         vuro::MenuAction([tab = *tab] { (void)share_page(tab, {}); }));
+        items.push_back(vp::piece_menu_item_set_symbol(std::move(share), kShareSymbol));
+    }
+    return items;
+}
+
+vuro::SharedFn<vp::PieceMenuItems()> view_command_page_actions(Browser browser) {
+    return vuro::SharedFn<vp::PieceMenuItems()>(
+        [browser] { return library_page_actions_menu(browser, chrome_bookmark_lookup()); });
+}
+
+bool library_page_actions_sheet(const Browser& browser) {
+    const auto tab = page_tab(browser);
+    if (!tab) return false;
+    const bool bookmarked = vuro::untrack([&] { return view_page_bookmarked(*tab, chrome_bookmark_lookup()); });
+    std::vector<vuro::ShareEntry> entries;
+    entries.push_back(vuro::ShareEntry{chrome_text(bookmarked ? "remove_bookmark" : "add_bookmark"), 0,
+                                       vuro::MenuAction(view_command_bookmark_page(browser))});
+    entries.push_back(
+        vuro::ShareEntry{chrome_text("find_on_page"), 0, vuro::MenuAction(view_command_find_on_page(browser))});
+    return share_page(*tab, std::move(entries));
 }
 
 }  // namespace pellix

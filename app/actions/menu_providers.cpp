@@ -1,6 +1,6 @@
-#include "views/menu_providers.hpp"
+#include "actions/menu_providers.hpp"
 
-#include "views/chrome_menus.hpp"
+#include "actions/chrome_menus.hpp"
 #include "catalog/chrome_text.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"

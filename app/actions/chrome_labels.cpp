@@ -1,4 +1,4 @@
-#include "views/chrome_labels.hpp"
+#include "actions/chrome_labels.hpp"
 
 #include <variant>
 
@@ -10,7 +10,7 @@
 #include "library/library_reads.hpp"
 #include "vuro/base/text.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/error_page.hpp"
+#include "actions/error_texts.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {

@@ -1,0 +1,79 @@
+#include "list_cells.hpp"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPalette>
+
+#include "elements.hpp"
+#include "vuro/xaml/elements.h"
+
+namespace vuro::xaml::qt {
+
+namespace {
+constexpr const char* selected_property = "vuro_selected";
+}
+
+void CellContainer::set_selected(bool selected) {
+    if (property(selected_property).toBool() == selected) return;
+    setProperty(selected_property, selected);
+    update();
+}
+
+void CellContainer::paintEvent(QPaintEvent*) {
+    if (!property(selected_property).toBool()) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Highlight).lighter(170));
+}
+
+ListCell* ListCellPool::showing(std::int32_t row) {
+    if (row < 0) return nullptr;
+    for (ListCell& cell : cells_) {
+        if (cell.row == row) return &cell;
+    }
+    return nullptr;
+}
+
+ListCell* ListCellPool::hosting(VuroXamlHandle host) {
+    for (ListCell& cell : cells_) {
+        if (cell.handle == host) return &cell;
+    }
+    return nullptr;
+}
+
+bool ListCellPool::realised(std::int32_t row) const {
+    return std::any_of(cells_.begin(), cells_.end(), [row](const ListCell& cell) { return cell.row == row; });
+}
+
+ListCell& ListCellPool::take(QWidget* viewport, std::int32_t row, int width, int height) {
+    auto free = std::find_if(cells_.begin(), cells_.end(), [](const ListCell& cell) { return cell.row < 0; });
+    if (free == cells_.end()) {
+        auto* container = new CellContainer(viewport);
+        auto* host = new CanvasWidget(container);
+        host->show();
+        cells_.push_back(ListCell{container, host, new_handle(host), -1, 0, {}});
+        free = std::prev(cells_.end());
+    }
+    ListCell& cell = *free;
+    cell.row = row;
+    ++cell.token;
+    cell.host->resize(width, height);
+    return cell;
+}
+
+void ListCellPool::release(ListCell& cell) {
+    if (cell.row < 0) return;
+    cell.row = -1;
+    ++cell.token;
+    cell.actions.drop();
+    cell.container->hide();
+}
+
+void ListCellPool::destroy_handles() {
+    for (ListCell& cell : cells_) {
+        if (cell.handle != nullptr) vuro_xaml_destroy(cell.handle);
+        cell.handle = nullptr;
+    }
+}
+
+}  // namespace vuro::xaml::qt
