@@ -60,7 +60,9 @@ would; keys go to the window that has the keyboard focus:
                             # of the element, given as shares of its frame
                             # where its control is on the screen; waits up
                             # to timeout_secs (default 10). With absent: true
-                            # the screen, once settled, must not show it there
+                            # the screen, once settled, must not show it there;
+                            # with somewhere: true (no x, y) some point of the
+                            # frame shows it (a label's text, a control drawn)
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -584,6 +586,15 @@ def x_pixel(browser, fields):
         return
     deadline = time.monotonic() + seconds
     pause = threading.Event()
+    while fields.get("somewhere"):
+        frame = screen_frame(browser, element_id, seconds)
+        width, height, rows = screen_pixels(browser.display)
+        if frame_shows(frame, width, height, rows, wanted, tolerance):
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"no point of {element_id} (frame {frame}) on the screen is "
+                          f"#{bytes(wanted).hex()} (tolerance {tolerance})")
+        pause.wait(0.2)  # a poll interval, bounded by the deadline above
     while True:
         frame = screen_frame(browser, element_id, seconds)
         x = int(frame["x"] + float(fields["x"]) * frame["width"])
@@ -599,6 +610,20 @@ def x_pixel(browser, fields):
             raise Failure(f"{element_id} at ({x}, {y}) on the screen is #{bytes(found).hex()}, "
                           f"not #{bytes(wanted).hex()} (tolerance {tolerance})")
         pause.wait(0.2)  # a poll interval, bounded by the deadline above
+
+
+def frame_shows(frame, width, height, rows, wanted, tolerance):
+    """Whether some point of the frame, where it lies on the screen, is within
+    the tolerance of the wanted colour."""
+    left, top = max(0, int(frame["x"])), max(0, int(frame["y"]))
+    right = min(width, int(frame["x"] + frame["width"]))
+    bottom = min(height, int(frame["y"] + frame["height"]))
+    for y in range(top, bottom):
+        row = rows[y]
+        for x in range(left, right):
+            if all(abs(row[3 * x + i] - wanted[i]) <= tolerance for i in range(3)):
+                return True
+    return False
 
 
 X_STEPS = ("x_click", "x_type", "x_key", "x_screen", "x_pixel")
