@@ -194,8 +194,10 @@ TEST_F(Window, ACallPostedBeforeAKeyFromTheWindowSystemRunsBeforeTheKeyIsRouted)
     VuroXamlHandle root = vuro_xaml_window_root(window);
     auto* page = new QLineEdit();
     auto* field = new QLineEdit();
-    vuro_xaml_add_child(root, qt::new_handle(page));
-    vuro_xaml_add_child(root, qt::new_handle(field));
+    VuroXamlHandle page_handle = qt::new_handle(page);
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(root, page_handle);
+    vuro_xaml_add_child(root, field_handle);
     auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
     top->show();
     QApplication::setActiveWindow(top);
@@ -215,6 +217,9 @@ TEST_F(Window, ACallPostedBeforeAKeyFromTheWindowSystemRunsBeforeTheKeyIsRouted)
     EXPECT_EQ(field->text(), "we");
     pump_pending();
     EXPECT_EQ(QApplication::focusWidget(), page);
+    vuro_xaml_destroy(field_handle);
+    vuro_xaml_destroy(page_handle);
+    vuro_xaml_destroy(root);
 }
 
 // A shown cover that Escape dismisses holds the keyboard: typed text and
