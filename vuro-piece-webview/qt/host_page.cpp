@@ -89,7 +89,9 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (view == nullptr || !view->page) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         view->history_mark = history_mark(*view->page);
-        view->frame_before_load = frame_print(*view);
+        // Before any page was shown there is no earlier page to mistake for
+        // this one, and the first load is not held up by a capture.
+        view->frame_before_load = view->page->history()->count() > 0 ? frame_print(*view) : QImage();
         view->asked_since_start = false;
         view->page_report_owed = false;
         return;
