@@ -78,6 +78,12 @@ TEST(EngineCompile, DamagedEngineFileIsRebuilt) {
         {"other id", [](std::string& bytes) { bytes[14] = 'X'; }},
         {"truncated", [](std::string& bytes) { bytes.resize(bytes.size() - 3); }},
         {"bad signature", [](std::string& bytes) { bytes[0] = 'W'; }},
+        {"engine of an older format",
+         [](std::string& bytes) {
+             const std::size_t engine = bytes.find("PXADBENG");
+             ASSERT_NE(engine, std::string::npos);
+             bytes[engine + 8] = static_cast<char>(bytes[engine + 8] - 1);
+         }},
     };
     for (const auto& [what, damage] : damages) {
         SCOPED_TRACE(what);

@@ -169,6 +169,12 @@ void BM_MakeSameRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeSameRequest);
 
+void BM_MakeSameLongRequest(benchmark::State& state) {
+    const auto& r = *long_requests()[3];
+    for (auto _ : state) benchmark::DoNotOptimize(Request::make(r.url, r.source, r.type));
+}
+BENCHMARK(BM_MakeSameLongRequest);
+
 // The check alone, on requests made beforehand.
 void BM_CheckMadeRequest(benchmark::State& state) {
     static Engine engine = build_engine();

@@ -161,7 +161,7 @@ private:
         } else {
             pattern_tokens(pattern, mask, p.tokens, takes_pairs(index) ? &pairs_ : nullptr);
             for (const auto& [first, second] : pairs_)
-                p.pairs.push_back({token_pair_key(token_key(first), token_key(second)),
+                p.pairs.push_back({token_pair_key(token_key(first), follower_word(token_start(second))),
                                    is_common_url_token(first) && is_common_url_token(second)});
         }
         std::sort(p.tokens.begin(), p.tokens.end());

@@ -174,7 +174,7 @@ std::uint32_t match_page(const EngineData& d, const Request& q) {
     page.type_bit = bits::kDocumentType;
     std::vector<std::uint64_t> tokens;
     if (!d.page_exception.no_tokens) {
-        detail::for_each_url_token(page.lower, [&](std::string_view t, std::size_t) {
+        detail::for_each_url_token(page.lower, [&](std::string_view t) {
             tokens.push_back(detail::token_key(t));
         });
         page.tokens = tokens;

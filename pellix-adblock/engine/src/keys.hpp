@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -26,11 +27,13 @@ inline constexpr std::uint64_t kDomainSeed = 0x243f6a8885a308d3ULL;
 inline constexpr std::uint64_t kTokenSeed = 0x13198a2e03707344ULL;
 inline constexpr std::uint64_t kNameSeed = 0xa4093822299f31d0ULL;
 inline constexpr std::uint64_t kPairSeed = 0x452821e638d01377ULL;
+inline constexpr std::uint64_t kTokenTailSeed = 0xbe5466cf34e90c6cULL;  // a token's second word
 // Mixed into a domain key to file a rule under its `domain=` entry in a
 // token map, so the two key spaces never meet.
 inline constexpr std::uint64_t kDomainIndexSalt = 0x082efa98ec4e6c89ULL;
 
 inline constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
+inline constexpr std::uint64_t kTailMul = 0xc2b2ae3d27d4eb4fULL;
 
 inline std::uint64_t key_finish(std::uint64_t h) {
     h ^= h >> 29;
@@ -135,20 +138,63 @@ inline std::uint64_t domain_key(std::string_view domain) {
     return key;
 }
 
-inline std::uint64_t token_key(std::string_view token, std::size_t avail) {
-    return key_finish(hash_bytes(token.data(), token.size(), avail, kTokenSeed));
+// A token is known by its first kTokenKeyBytes bytes and whether it is
+// longer: long tokens (ids and blobs in queries, seldom named by rules)
+// share the key of their start, and the rule's pattern tells them apart.
+// So every token costs the same to key, with no branch on its length.
+inline constexpr std::size_t kTokenKeyBytes = 16;
+
+// Which bytes of the two words at a token's start belong to a token of n
+// bytes, for n up to kTokenKeyBytes.
+inline constexpr auto kTokenWordMasks = [] {
+    std::array<std::array<std::uint64_t, 2>, kTokenKeyBytes + 1> masks{};
+    for (std::size_t n = 0; n <= kTokenKeyBytes; ++n)
+        for (std::size_t byte = 0; byte < n; ++byte) masks[n][byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+    return masks;
+}();
+
+// A token's first kTokenKeyBytes bytes as two words, the bytes past its end
+// clear, and the top bit set when the token is longer. Token characters
+// are neither zero nor above 0x7f, so the words tell every token of up to
+// kTokenKeyBytes bytes from every other.
+struct TokenStart {
+    std::uint64_t first = 0, second = 0;
+};
+
+// The start of the n-byte token at p, where kTokenKeyBytes bytes may be read.
+inline TokenStart padded_token_start(const char* p, std::size_t n) {
+    const auto& mask = kTokenWordMasks[std::min(n, kTokenKeyBytes)];
+    TokenStart start;
+    std::memcpy(&start.first, p, 8);
+    std::memcpy(&start.second, p + 8, 8);
+    start.first &= mask[0];
+    start.second = (start.second & mask[1]) | (std::uint64_t{n > kTokenKeyBytes} << 63);
+    return start;
 }
-inline std::uint64_t token_key(std::string_view token) { return token_key(token, token.size()); }
+
+inline TokenStart token_start(std::string_view token) {
+    char padded[kTokenKeyBytes] = {};
+    std::memcpy(padded, token.data(), std::min(token.size(), kTokenKeyBytes));
+    return padded_token_start(padded, token.size());
+}
+
+// The two words are multiplied apart, so their products overlap in time.
+inline std::uint64_t token_key(const TokenStart& start) {
+    const std::uint64_t first = std::rotl((start.first ^ kTokenSeed) * kMul, 29);
+    const std::uint64_t second = (start.second ^ kTokenTailSeed) * kTailMul;
+    return key_finish(first ^ second);
+}
+
+inline std::uint64_t token_key(std::string_view token) { return token_key(token_start(token)); }
 
 // A token as the second of a pair is known by its first bytes only, so that
-// a rule may name just the start of it ("/ads/vast*").
+// a rule may name just the start of it ("/ads/vast*"). Those bytes go into
+// the pair's key as they are.
 inline constexpr std::size_t kFollowerBytes = 3;
-inline std::uint64_t follower_key(std::string_view token, std::size_t avail) {
-    return token_key(token.substr(0, std::min(token.size(), kFollowerBytes)), avail);
-}
+inline std::uint64_t follower_word(const TokenStart& start) { return start.first & kTokenWordMasks[kFollowerBytes][0]; }
 
 // The key of a token and the start of the token after it in a URL: the
-// first's token key, the second's follower key.
+// first's token key, the second's follower word.
 inline std::uint64_t token_pair_key(std::uint64_t first, std::uint64_t follower) {
     return key_finish(std::rotl(first * kMul, 31) ^ follower ^ kPairSeed);
 }

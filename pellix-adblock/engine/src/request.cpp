@@ -61,50 +61,67 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
     return false;
 }
 
-// The keys one request has taken so far, so that a repeat is found in one
-// step however long the address. Slots carry the number of the run they
-// were written in, so a new run clears nothing.
-class SeenKeys {
+// The keys one request has taken lately, so that most repeats are dropped
+// in one step without a branch. A slot holds the last key that fell in it,
+// so a repeat is missed when another key came between into its slot: that
+// costs only a second lookup of the key. Slots carry the number of the run
+// they were written in, so a new run clears nothing.
+class RecentKeys {
 public:
-    // Starts a run of at most `count` keys.
-    void start(std::size_t count) {
-        std::size_t size = 64;
-        while (size < 2 * count) size *= 2;
-        if (slots_.size() < size) slots_.resize(size);
-        mask_ = size - 1;
+    void start() {
         if (++run_ == 0) {  // wrapped: old numbers could come back
-            for (Slot& slot : slots_) slot.run = 0;
+            slots_ = {};
             run_ = 1;
         }
     }
 
-    // Whether `key` came before in this run; notes it.
+    // Whether `key` came lately in this run; notes it.
     bool repeated(std::uint64_t key) {
-        for (std::size_t i = key & mask_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.run != run_) {
-                slot = {key, run_};
-                return false;
-            }
-            if (slot.key == key) return true;
-        }
+        Slot& slot = slots_[(key >> 32) % kSlots];
+        const bool repeat = (slot.key == key) & (slot.run == run_);
+        slot = {key, run_};
+        return repeat;
     }
 
 private:
+    static constexpr std::size_t kSlots = 512;
     struct Slot {
         std::uint64_t key = 0;
-        std::uint32_t run = 0;
+        std::uint64_t run = 0;
     };
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::uint32_t run_ = 0;
+    std::array<Slot, kSlots> slots_{};
+    std::uint64_t run_ = 0;
+};
+
+// Keys gathered for one request. Its storage only grows, so that gathering
+// writes no byte twice (a vector's resize would clear what it adds).
+class KeyBuffer {
+public:
+    void clear() { size_ = 0; }
+    // Room for `more` keys past the current ones.
+    void reserve_more(std::size_t more) {
+        if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
+    }
+    void push(std::uint64_t key) { store_[size_++] = key; }
+    // Writes `key` after the kept keys; keeps it when `keep`. No branch.
+    void push_if(std::uint64_t key, bool keep) {
+        store_[size_] = key;
+        size_ += keep;
+    }
+    std::uint64_t* data() { return store_.data(); }
+    std::size_t size() const { return size_; }
+    std::span<const std::uint64_t> view() const { return {store_.data(), size_}; }
+
+private:
+    std::vector<std::uint64_t> store_;
+    std::size_t size_ = 0;
 };
 
 // Per thread, so that making a request allocates nothing for its tokens:
 // the keys are gathered here, and a request keeps a copy of its exact size.
 struct KeyScratch {
-    SeenKeys seen;
-    std::vector<std::uint64_t> keys, pairs;
+    RecentKeys tokens_seen, pairs_seen;
+    KeyBuffer keys, pairs;
 };
 
 KeyScratch& key_scratch() {
@@ -143,7 +160,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // Built in place: a Request is large enough for a copy to show.
     std::optional<Request> made(std::in_place, Tag{});
     Request& r = *made;
-    r.text_.reserve(2 * url.size() + source_url.size() + 4);
+    r.text_.reserve(2 * url.size() + source_url.size() + detail::kTokenKeyBytes + 4);
     auto place = detail::append_request_url(url, r.text_);
     if (!place) {
         made.reset();
@@ -155,16 +172,17 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.host_end_ = place->host_end;
 
     KeyScratch& scratch = key_scratch();
-    std::vector<std::uint64_t>& keys = scratch.keys;
+    KeyBuffer& keys = scratch.keys;
     keys.clear();
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
-    auto push_key = [&](std::uint64_t k) { keys.push_back(k); };
+    auto push_key = [&](std::uint64_t k) { keys.push(k); };
     // Keys of a host and its parents, most specific first; `after` bytes of
     // the text follow the host.
     auto push_domains = [&](std::string_view host, std::size_t after, std::uint64_t state) {
+        keys.reserve_more(host.size() / 2 + 1);
         const std::size_t first = keys.size();
         detail::for_each_domain_suffix(host, push_key, state, after);
-        std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end());
+        std::reverse(keys.data() + first, keys.data() + keys.size());
     };
     std::string_view host = r.hostname();
     push_domains(host, r.text_.size() - r.host_end_, detail::kDomainSeed);
@@ -175,7 +193,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         auto source = source_url == url ? std::optional<detail::UrlPlace>()
                                         : detail::append_source_url(source_url, r.text_);
         if (source_url == url) {  // a page's own load: the source is the URL
-            r.text_.reserve(2 * r.text_.size());
+            r.text_.reserve(2 * r.text_.size() + detail::kTokenKeyBytes);
             r.text_.append(r.text_.data(), r.url_end_);
             source = *place;
             source->host_begin += r.url_end_;
@@ -197,8 +215,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // The public-suffix answers below are likely cache misses: they are asked
     // for now, and read after the tokens are made.
     if (find_site) {
-        detail::prefetch_registrable_domain_length(keys[r.source_begin_]);
-        if (host != source_host) detail::prefetch_is_public_suffix(keys[0]);
+        detail::prefetch_registrable_domain_length(keys.data()[r.source_begin_]);
+        if (host != source_host) detail::prefetch_is_public_suffix(keys.data()[0]);
     }
     r.tokens_begin_ = key_count();
 
@@ -206,37 +224,35 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
         append_lower_ascii(r.text_, 0, r.url_end_);
     }
+    // Every token's first kTokenKeyBytes bytes may then be read.
+    r.text_.append(detail::kTokenKeyBytes, '\0');
     std::string_view lower = RequestAccess::lower(r);
-    std::size_t available = r.text_.size() - (r.lower_begin_ == 0 ? 0 : r.lower_begin_) - lower.size();
-    // A repeated token or pair would only repeat lookups: each is taken once,
-    // at its first place. Pairs are made before repeats are dropped, so they
-    // follow the address. A pathological address is looked up under its
-    // first kMaxTokens tokens only.
+    // A repeated token or pair would only repeat lookups: most are dropped.
+    // Pairs are made before repeats are dropped, so they follow the address.
+    // A pathological address is looked up under its first kMaxTokens tokens
+    // only.
     constexpr std::size_t kMaxTokens = 2048;
     const std::size_t most = std::min(lower.size() / 2 + 1, kMaxTokens);
-    // Slots are written whether a key is kept or not, and the count moves
-    // only for those kept: a repeat costs no branch.
-    std::size_t kept = keys.size(), pair_count = 0, token_count = 0;
-    keys.resize(kept + most);
-    scratch.pairs.resize(most);
-    scratch.seen.start(most);
+    KeyBuffer& pairs = scratch.pairs;
+    keys.reserve_more(2 * most + 1);
+    pairs.clear();
+    pairs.reserve_more(most + 1);
+    scratch.tokens_seen.start();
+    scratch.pairs_seen.start();
+    std::size_t token_count = 0;
     std::uint64_t previous = 0;
-    detail::for_each_url_token(lower, [&](std::string_view t, std::size_t avail) {
+    // Keys are written whether they are kept or not: a repeat costs no branch.
+    detail::for_each_url_token(lower, [&](std::string_view t) {
         if (token_count == most) return;
-        const std::uint64_t key = detail::token_key(t, avail + available);
-        // A token of kFollowerBytes or fewer is its own follower.
-        const std::uint64_t follower = detail::follower_key(t, avail + available);
-        scratch.pairs[pair_count] = detail::token_pair_key(previous, follower);
-        pair_count += token_count++ != 0;
+        const detail::TokenStart start = detail::padded_token_start(t.data(), t.size());
+        const std::uint64_t key = detail::token_key(start);
+        const std::uint64_t pair = detail::token_pair_key(previous, detail::follower_word(start));
+        pairs.push_if(pair, (token_count++ != 0) & !scratch.pairs_seen.repeated(pair));
+        keys.push_if(key, !scratch.tokens_seen.repeated(key));
         previous = key;
-        keys[kept] = key;
-        kept += !scratch.seen.repeated(key);
     });
-    keys.resize(kept);
     r.pairs_begin_ = key_count();
-    scratch.seen.start(most);
-    for (std::size_t i = 0; i < pair_count; ++i)
-        if (!scratch.seen.repeated(scratch.pairs[i])) push_key(scratch.pairs[i]);
+    for (std::uint64_t pair : pairs.view()) keys.push(pair);
     r.entity_begin_ = key_count();
 
     // The lower-cased copy may have moved the text.
@@ -245,7 +261,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // The source's registrable domain, used for its entity keys and for
     // third-party; 0 when it has none.
     const std::size_t site_length =
-        find_site ? detail::registrable_domain_length(source_host, keys[r.source_begin_]) : 0;
+        find_site ? detail::registrable_domain_length(source_host, keys.data()[r.source_begin_]) : 0;
     if (site_length != 0) {
         const std::size_t n = site_length;
         std::string_view rd = source_host.substr(source_host.size() - n);
@@ -264,7 +280,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
                          has_public_suffix_below(keys.data(), host, source_site);
     }
-    r.keep_keys(keys);
+    r.keep_keys(keys.view());
 
     return made;
 }

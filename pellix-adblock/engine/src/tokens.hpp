@@ -32,8 +32,7 @@ void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<st
 // bounds a run only when what lies beyond it does too.
 void regex_tokens(std::string_view regex, std::vector<std::string>& out);
 
-// Calls fn(token, avail) for each token of an already lower-cased URL;
-// `avail` bytes may be read from the token's start.
+// Calls fn(token) for each token of an already lower-cased URL.
 template <class Fn>
 void for_each_url_token(std::string_view url, Fn&& fn);
 
@@ -102,7 +101,7 @@ void for_each_url_token(std::string_view url, Fn&& fn) {
         const std::uint64_t m = token_char_mask(p, base, n);
         for (std::uint64_t edges = m ^ ((m << 1) | carry); edges != 0; edges &= edges - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(edges));
-            if (in_token) fn(url.substr(start, at - start), n - start);
+            if (in_token) fn(url.substr(start, at - start));
             else start = at;
             in_token = !in_token;
         }

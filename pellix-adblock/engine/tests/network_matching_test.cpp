@@ -357,6 +357,28 @@ TEST(Request, LongAddressesKeepTheirDecisions) {
     EXPECT_TRUE(blocks(e, repeated + "&adunit=1", "https://www.shop.example/"));
 }
 
+// Tokens are keyed by their first sixteen bytes and whether they go on:
+// tokens that share that start still get each only the rules naming them,
+// at any place in the address, up to its very end.
+TEST(Request, TokensSharingTheirStart) {
+    Engine e = engine_of("/abcdefghijklmnop^\n/abcdefghijklmnopq^\n&abcdefghijklmnopqrstuvwx=\n"
+                         "=abcdefghijklmnopqrstuvwxyz|\n");
+    const std::pair<const char*, bool> cases[] = {
+        {"https://x.com/abcdefghijklmnop/a.js", true},
+        {"https://x.com/abcdefghijklmnopq/a.js", true},
+        {"https://x.com/ABCDEFGHIJKLMNOPQ/a.js", true},
+        {"https://x.com/abcdefghijklmno/a.js", false},
+        {"https://x.com/abcdefghijklmnopz/a.js", false},
+        {"https://x.com/abcdefghijklmnopqr/a.js", false},
+        {"https://x.com/a?b=1&abcdefghijklmnopqrstuvwx=1", true},
+        {"https://x.com/a?b=1&abcdefghijklmnopqrstuvwy=1", false},
+        {"https://x.com/a?b=abcdefghijklmnopqrstuvwxyz", true},
+        {"https://x.com/a?B=ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},
+        {"https://x.com/a?b=abcdefghijklmnopqrstuvwxy", false},
+    };
+    for (const auto& [url, blocked] : cases) EXPECT_EQ(blocks(e, url), blocked) << url;
+}
+
 // Addresses are cut into tokens 64 bytes at a time: a token is found whole
 // wherever it starts or ends against those edges, and so is one longer than 64.
 TEST(Request, TokensAcrossBlockEdges) {
