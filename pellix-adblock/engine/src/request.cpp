@@ -160,6 +160,10 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // Built in place: a Request is large enough for a copy to show.
     std::optional<Request> made(std::in_place, Tag{});
     Request& r = *made;
+    // Asking for every line of both addresses first lets their cache misses
+    // overlap instead of coming one after another as the scans reach them.
+    for (std::size_t at = 0; at < url.size(); at += 64) __builtin_prefetch(url.data() + at);
+    __builtin_prefetch(source_url.data());
     r.text_.reserve(2 * url.size() + source_url.size() + detail::kTokenKeyBytes + 4);
     auto place = detail::append_request_url(url, r.text_);
     if (!place) {

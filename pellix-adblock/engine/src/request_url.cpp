@@ -125,18 +125,26 @@ bool scan_query(std::string_view rest, bool& capitals) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: printable ASCII less the ten that the parser
-    // would escape.
+    // would escape. Verdicts gather over the whole query and are read once
+    // at its end.
+    __m128i escaped = _mm_setzero_si128(), capital = _mm_setzero_si128();
     for (; i + 16 <= rest.size(); i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + i));
-        // Signed compares: bytes from 0x80 up are negative, so not printable.
-        __m128i kept = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7f)));
-        for (char escaped : std::string_view("\"<>`{}\\'^|"))
-            kept = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(escaped)), kept);
-        if (_mm_movemask_epi8(kept) != 0xffff) return false;
-        const __m128i capital =
-            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-        capitals |= _mm_movemask_epi8(capital) != 0;
+        auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        // Signed compares: bytes from 0x80 up are negative, so below the
+        // printable ones. Above "z" only "~" is kept. Less-than and
+        // greater-than differ in one bit, and so do backslash and caret.
+        const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
+        escaped = _mm_or_si128(escaped, _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)));
+        escaped = _mm_or_si128(escaped, _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
+        escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')),
+                                                     _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^'))));
+        escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`')));
+        capital = _mm_or_si128(capital, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                                      _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1))));
     }
+    if (_mm_movemask_epi8(escaped) != 0) return false;
+    capitals |= _mm_movemask_epi8(capital) != 0;
 #endif
     for (; i < rest.size(); ++i) {
         const std::uint8_t cls = class_of(rest[i]);
