@@ -37,6 +37,13 @@ inline bool any_id(std::uint32_t ref, const std::uint32_t* pool, Fn&& fn) {
     return false;
 }
 
+// A key's place in a map's filter: two bits of one word, so that a key
+// that is not there passes about one time in fifty for one read.
+inline std::size_t filter_word(std::uint64_t key, std::size_t words) { return (key >> 32) & (words - 1); }
+inline std::uint64_t filter_bits(std::uint64_t key) {
+    return (std::uint64_t{1} << (key & 63)) | (std::uint64_t{1} << ((key >> 6) & 63));
+}
+
 // Builds a map (with id lists in `pool`) or a set (`pool` null) from
 // (key, id) pairs; equal keys share one list, in ascending id order.
 inline void build_map(std::vector<std::pair<std::uint64_t, std::uint32_t>> entries, MapArrays<Vec>& out,
@@ -66,12 +73,9 @@ inline void build_map(std::vector<std::pair<std::uint64_t, std::uint32_t>> entri
     }
     for (std::size_t b = 1; b < out.dir.size(); ++b) out.dir[b] += out.dir[b - 1];
     std::size_t words = 1;
-    while (words * 64 < distinct * 8) words *= 2;
+    while (words * 64 < distinct * 16) words *= 2;
     out.filter.assign(words, 0);
-    for (const auto& e : entries) {
-        std::uint64_t bit = (e.first >> 32) & (words * 64 - 1);
-        out.filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-    }
+    for (const auto& e : entries) out.filter[filter_word(e.first, words)] |= filter_bits(e.first);
 }
 
 // A map as queries read it.
@@ -80,7 +84,7 @@ struct Map {
     const std::uint32_t* lows = nullptr;
     const std::uint32_t* values = nullptr;
     const std::uint64_t* filter = nullptr;
-    std::uint64_t filter_mask = 0;  // bits in the filter, less one
+    std::size_t filter_words = 1;
     unsigned shift = 63;
 
     static Map from(const MapArrays<View>& a) {
@@ -89,15 +93,15 @@ struct Map {
         m.lows = a.lows.data();
         m.values = a.values.data();
         m.filter = a.filter.data();
-        m.filter_mask = a.filter.size() * 64 - 1;
+        m.filter_words = a.filter.size();
         m.shift = 64 - static_cast<unsigned>(std::countr_zero(a.dir.size() - 1));
         return m;
     }
     bool empty() const { return dir[(std::uint64_t{1} << (64 - shift))] == 0; }
 
     bool may_contain(std::uint64_t key) const {
-        std::uint64_t bit = (key >> 32) & filter_mask;
-        return (filter[bit >> 6] >> (bit & 63)) & 1;
+        const std::uint64_t bits = filter_bits(key);
+        return (filter[filter_word(key, filter_words)] & bits) == bits;
     }
 
     bool contains(std::uint64_t key) const {

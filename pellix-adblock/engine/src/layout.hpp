@@ -62,14 +62,14 @@ inline constexpr std::uint32_t kSingle = 0x80000000u;
 
 // Arrays of one compact map from 64-bit keys: the top `bits` of a key pick a
 // bucket of `dir`; the bucket's entries hold the key's low 32 bits and a
-// value (an id list, or nothing for a set). A one-bit-per-key filter over
-// bits 32 and up turns most absent keys away before the buckets are read.
+// value (an id list, or nothing for a set). A filter of two bits per key
+// turns most absent keys away before the buckets are read.
 template <template <class> class A>
 struct MapArrays {
     A<std::uint32_t> dir;  // 2^bits + 1 entry offsets
     A<std::uint32_t> lows;
     A<std::uint32_t> values;  // empty for a set
-    A<std::uint64_t> filter;  // 2^k words
+    A<std::uint64_t> filter;  // 2^k words, about 16 bits per key
 
     template <class F>
     void visit(F&& f) {
