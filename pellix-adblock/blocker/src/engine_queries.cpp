@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <span>
 #include <set>
 #include <unordered_set>
 
@@ -22,9 +24,16 @@ bool adblock_engine_check(const EngineSet& set, const BlockRequest& request) {
     if (!made) return false;
     if (!top_level && !made->is_third_party() && !set.same_site_blocking) return false;
 
-    std::vector<adblock::CheckResult> results;
-    results.reserve(set.lists.size());
-    for (const ListEngine& list : set.lists) results.push_back(list.engine.check(*made));
+    // A level has a handful of lists: their answers stay on the stack.
+    constexpr std::size_t kListsOnStack = 16;
+    std::array<adblock::CheckResult, kListsOnStack> on_stack;
+    std::vector<adblock::CheckResult> on_heap;
+    std::span<adblock::CheckResult> results(on_stack.data(), set.lists.size());
+    if (set.lists.size() > kListsOnStack) {
+        on_heap.resize(set.lists.size());
+        results = on_heap;
+    }
+    for (std::size_t i = 0; i < set.lists.size(); ++i) results[i] = set.lists[i].engine.check(*made);
     if (std::ranges::any_of(results, [](const auto& r) { return r.important; })) return true;
     if (!std::ranges::any_of(results, [](const auto& r) { return r.matched && !r.exception; })) return false;
     if (std::ranges::any_of(results, [](const auto& r) { return r.exception; })) return false;
