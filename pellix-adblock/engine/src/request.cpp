@@ -67,28 +67,41 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
 // costs only a second lookup of the key. Slots carry the number of the run
 // they were written in, so a new run clears nothing.
 class RecentKeys {
-public:
-    void start() {
-        if (++run_ == 0) {  // wrapped: old numbers could come back
-            slots_ = {};
-            run_ = 1;
-        }
-    }
-
-    // Whether `key` came lately in this run; notes it.
-    bool repeated(std::uint64_t key) {
-        Slot& slot = slots_[(key >> 32) % kSlots];
-        const bool repeat = (slot.key == key) & (slot.run == run_);
-        slot = {key, run_};
-        return repeat;
-    }
-
-private:
-    static constexpr std::size_t kSlots = 512;
     struct Slot {
         std::uint64_t key = 0;
         std::uint64_t run = 0;
     };
+    static constexpr std::size_t kSlots = 512;
+
+public:
+    // One run over the table. Held as a local, its table and number stay in
+    // registers: the slots it writes cannot be taken for them.
+    class Run {
+    public:
+        // Whether `key` came lately in this run; notes it.
+        bool repeated(std::uint64_t key) const {
+            Slot& slot = slots_[(key >> 32) % kSlots];
+            const bool repeat = (slot.key == key) & (slot.run == run_);
+            slot = {key, run_};
+            return repeat;
+        }
+
+    private:
+        friend class RecentKeys;
+        Run(Slot* slots, std::uint64_t run) : slots_(slots), run_(run) {}
+        Slot* slots_;
+        std::uint64_t run_;
+    };
+
+    Run start() {
+        if (++run_ == 0) {  // wrapped: old numbers could come back
+            slots_ = {};
+            run_ = 1;
+        }
+        return Run(slots_.data(), run_);
+    }
+
+private:
     std::array<Slot, kSlots> slots_{};
     std::uint64_t run_ = 0;
 };
@@ -103,11 +116,10 @@ public:
         if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
     }
     void push(std::uint64_t key) { store_[size_++] = key; }
-    // Writes `key` after the kept keys; keeps it when `keep`. No branch.
-    void push_if(std::uint64_t key, bool keep) {
-        store_[size_] = key;
-        size_ += keep;
-    }
+    // Where keys are written past the kept ones (room as reserved), and how
+    // many of them are then kept.
+    std::uint64_t* end() { return store_.data() + size_; }
+    void keep_more(std::size_t count) { size_ += count; }
     std::uint64_t* data() { return store_.data(); }
     std::size_t size() const { return size_; }
     std::span<const std::uint64_t> view() const { return {store_.data(), size_}; }
@@ -237,26 +249,42 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // only.
     constexpr std::size_t kMaxTokens = 2048;
     const std::size_t most = std::min(lower.size() / 2 + 1, kMaxTokens);
-    KeyBuffer& pairs = scratch.pairs;
     keys.reserve_more(2 * most + 1);
-    pairs.clear();
-    pairs.reserve_more(most + 1);
-    scratch.tokens_seen.start();
-    scratch.pairs_seen.start();
+    scratch.pairs.clear();
+    scratch.pairs.reserve_more(most + 1);
+    // First where the tokens are, then their keys: apart, each loop keeps
+    // its state in registers.
+    std::uint64_t* const places = scratch.pairs.end();
     std::size_t token_count = 0;
-    std::uint64_t previous = 0;
-    // Keys are written whether they are kept or not: a repeat costs no branch.
     detail::for_each_url_token(lower, [&](std::string_view t) {
         if (token_count == most) return;
-        const detail::TokenStart start = detail::padded_token_start(t.data(), t.size());
+        places[token_count++] = static_cast<std::uint64_t>(t.data() - lower.data()) << 32 | t.size();
+    });
+    const RecentKeys::Run tokens_seen = scratch.tokens_seen.start();
+    const RecentKeys::Run pairs_seen = scratch.pairs_seen.start();
+    // Every key is written, and the counts move only for those kept: a
+    // repeat costs no branch. Each pair is written where its token's place
+    // was read.
+    std::uint64_t* const token_out = keys.end();
+    std::uint64_t* const pair_out = places;
+    std::size_t kept_tokens = 0, kept_pairs = 0;
+    std::uint64_t previous = 0;
+    for (std::size_t i = 0; i < token_count; ++i) {
+        const std::uint64_t place = places[i];
+        const detail::TokenStart start =
+            detail::padded_token_start(lower.data() + (place >> 32), place & 0xffffffffu);
         const std::uint64_t key = detail::token_key(start);
         const std::uint64_t pair = detail::token_pair_key(previous, detail::follower_word(start));
-        pairs.push_if(pair, (token_count++ != 0) & !scratch.pairs_seen.repeated(pair));
-        keys.push_if(key, !scratch.tokens_seen.repeated(key));
+        pair_out[kept_pairs] = pair;
+        kept_pairs += (i != 0) & !pairs_seen.repeated(pair);
+        token_out[kept_tokens] = key;
+        kept_tokens += !tokens_seen.repeated(key);
         previous = key;
-    });
+    }
+    keys.keep_more(kept_tokens);
     r.pairs_begin_ = key_count();
-    for (std::uint64_t pair : pairs.view()) keys.push(pair);
+    std::copy(pair_out, pair_out + kept_pairs, keys.end());
+    keys.keep_more(kept_pairs);
     r.entity_begin_ = key_count();
 
     // The lower-cased copy may have moved the text.
