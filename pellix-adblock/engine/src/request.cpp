@@ -132,7 +132,7 @@ private:
 // Per thread, so that making a request allocates nothing for its tokens:
 // the keys are gathered here, and a request keeps a copy of its exact size.
 struct KeyScratch {
-    RecentKeys tokens_seen, pairs_seen;
+    RecentKeys seen;  // tokens and pairs, in runs of their own
     KeyBuffer keys, pairs;
 };
 
@@ -260,8 +260,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         if (token_count == most) return;
         places[token_count++] = static_cast<std::uint64_t>(t.data() - lower.data()) << 32 | t.size();
     });
-    const RecentKeys::Run tokens_seen = scratch.tokens_seen.start();
-    const RecentKeys::Run pairs_seen = scratch.pairs_seen.start();
+    const RecentKeys::Run tokens_seen = scratch.seen.start();
+    const RecentKeys::Run pairs_seen = scratch.seen.start();
     // Every key is written, and the counts move only for those kept: a
     // repeat costs no branch. Each pair is written where its token's place
     // was read.
