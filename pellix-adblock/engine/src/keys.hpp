@@ -4,8 +4,9 @@
 //
 // Bytes are hashed eight at a time. A domain key chains the hashes of its
 // labels from the right, so one pass over a host yields the key of the host
-// and of every parent domain. These hashes are part of the serialized
-// format: changing them needs a new format version.
+// and of every parent domain; a token key takes a token's first sixteen
+// bytes in two words. These hashes are part of the serialized format:
+// changing them needs a new format version.
 #pragma once
 
 #include <algorithm>
