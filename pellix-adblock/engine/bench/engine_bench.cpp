@@ -169,6 +169,7 @@ void BM_MakeSameRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeSameRequest);
 
+// One long address over and over: its cost without cache misses.
 void BM_MakeSameLongRequest(benchmark::State& state) {
     const auto& r = *long_requests()[3];
     for (auto _ : state) benchmark::DoNotOptimize(Request::make(r.url, r.source, r.type));
