@@ -179,7 +179,7 @@ inline TokenStart token_start(std::string_view token) {
     return padded_token_start(padded, token.size());
 }
 
-// The two words are multiplied apart, so their products overlap in time.
+// Each word is mixed on its own before the two are joined.
 inline std::uint64_t token_key(const TokenStart& start) {
     const std::uint64_t first = std::rotl((start.first ^ kTokenSeed) * kMul, 29);
     const std::uint64_t second = (start.second ^ kTokenTailSeed) * kTailMul;

@@ -74,8 +74,8 @@ class RecentKeys {
     static constexpr std::size_t kSlots = 512;
 
 public:
-    // One run over the table. Held as a local, its table and number stay in
-    // registers: the slots it writes cannot be taken for them.
+    // One run over the table, held as a local so that the compiler can see
+    // the slots it writes are not its own table and run number.
     class Run {
     public:
         // Whether `key` came lately in this run; notes it.
@@ -252,8 +252,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     keys.reserve_more(2 * most + 1);
     scratch.pairs.clear();
     scratch.pairs.reserve_more(most + 1);
-    // First where the tokens are, then their keys: apart, each loop keeps
-    // its state in registers.
+    // First where the tokens are, then their keys: two simple loops run
+    // faster than one that does both.
     std::uint64_t* const places = scratch.pairs.end();
     std::size_t token_count = 0;
     detail::for_each_url_token(lower, [&](std::string_view t) {
