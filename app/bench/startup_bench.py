@@ -12,19 +12,24 @@ that neither program filters.
 A round starts each program once, in alternating order from round to round,
 and gives ratios of pellix to the bare view within the round, so a machine
 that is busier in one round than the next moves both programs alike. The
-verdict is the median of the per-round ratios over ROUNDS (at least five),
-with their spread (lowest and highest). Targets: time within 1.2x, memory
-within 1.1x. Memory is the main process's own heap (dirty heap and
+verdict is the median of the per-round ratios over ROUNDS (at least five,
+nine when not given), with their spread (lowest and highest). Targets: time
+within 1.2x, memory within 1.1x. Memory is the main process's own heap (dirty heap and
 anonymous pages) and the private memory (USS: private clean and dirty pages
-from smaps_rollup) of the program and every engine process it started. PSS
-is printed too but not judged: it splits shared library pages among every
-process on the machine mapping them, so it moves with whatever else runs.
+from smaps_rollup) of the program and every engine process it started, and
+of that the private dirty part alone: USS also counts the code pages that
+only this program maps (its own executable, the libraries only it uses),
+which are clean and can be dropped and read again, while dirty pages are
+what the program really holds. PSS is printed too but not judged: it
+splits shared library pages among every process on the machine mapping
+them, so it moves with whatever else runs.
 
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [ROUNDS [EARLIER_PELLIX]]
 An earlier pellix executable, when given, runs in the same rounds and gets
-its own ratios, so a change is judged against the same bare view. Prefix with `taskset -c N` to pin both programs (and their engine
-processes) to one core.
+its own ratios, so a change is judged against the same bare view. Prefix
+with `taskset -c N` to pin the programs (and their engine processes) to one
+core.
 """
 
 import os
@@ -137,8 +142,9 @@ def fresh_home():
 
 
 MIN_ROUNDS = 5
+DEFAULT_ROUNDS = 9  # one busy round moves the median of nine far less than of five
 TIME_TARGET, MEMORY_TARGET = 1.20, 1.10
-FIGURES = ("load", "asked", "heap", "uss", "pss")  # seconds, seconds, then MiB
+FIGURES = ("load", "asked", "heap", "uss", "dirty", "pss")  # seconds, seconds, then MiB
 
 
 def measure(site, command, env):
@@ -153,6 +159,7 @@ def measure(site, command, env):
         time.sleep(SETTLE_SECS)
         return {"load": seconds, "asked": asked, "heap": private_heap_kib(process.pid) / 1024,
                 "uss": rollup_kib(process.pid, ("Private_Clean", "Private_Dirty")) / 1024,
+                "dirty": rollup_kib(process.pid, ("Private_Dirty",)) / 1024,
                 "pss": rollup_kib(process.pid, ("Pss",)) / 1024}
     finally:
         process.send_signal(signal.SIGTERM)
@@ -200,13 +207,14 @@ def report_ratios(name, results, rounds):
     print(verdict("time to page loaded", ratios["load"], TIME_TARGET))
     print(verdict("own heap", ratios["heap"], MEMORY_TARGET))
     print(verdict("USS (with engine)", ratios["uss"], MEMORY_TARGET))
+    print(verdict("  of it private dirty", ratios["dirty"], MEMORY_TARGET))
     print(f"  {'PSS (not judged)':22} median {ratio_summary(ratios['pss'])[0]:5.2f}")
     print("  time ratios by round: " + " ".join(f"{r:.2f}" for r in ratios["load"]))
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    rounds = max(MIN_ROUNDS, int(sys.argv[2]) if len(sys.argv) > 2 else MIN_ROUNDS)
+    rounds = max(MIN_ROUNDS, int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_ROUNDS)
     site = PageSite(PAGE, {"/style.css": (STYLE, "text/css"), "/script.js": (SCRIPT, "text/javascript"),
                            "/image.png": (png(64), "image/png")})
     url = site.url
@@ -226,7 +234,8 @@ def main():
     for name, runs in results.items():
         med = {figure: statistics.median(run[figure] for run in runs) for figure in FIGURES}
         print(f"{name:14}  page asked for {med['asked']:6.3f} s   loaded {med['load']:6.3f} s   "
-              f"own heap {med['heap']:5.1f} MiB   USS {med['uss']:6.1f} MiB   PSS {med['pss']:6.1f} MiB   "
+              f"own heap {med['heap']:5.1f} MiB   USS {med['uss']:6.1f} MiB (dirty {med['dirty']:5.1f})   "
+              f"PSS {med['pss']:6.1f} MiB   "
               f"(medians of {rounds} runs)")
     for name in programs:
         if name != "bare view":
