@@ -14,15 +14,17 @@ and gives ratios of pellix to the bare view within the round, so a machine
 that is busier in one round than the next moves both programs alike. The
 verdict is the median of the per-round ratios over ROUNDS (at least five,
 nine when not given), with their spread (lowest and highest). Targets: time
-within 1.2x, memory within 1.1x. Memory is the main process's own heap (dirty heap and
-anonymous pages) and the private memory (USS: private clean and dirty pages
-from smaps_rollup) of the program and every engine process it started, and
-of that the private dirty part alone: USS also counts the code pages that
-only this program maps (its own executable, the libraries only it uses),
-which are clean and can be dropped and read again, while dirty pages are
-what the program really holds. PSS is printed too but not judged: it
-splits shared library pages among every process on the machine mapping
-them, so it moves with whatever else runs.
+within 1.2x, memory within 1.1x.
+
+Memory is judged by the main process's own heap (dirty heap and anonymous
+pages) and by the private dirty memory (from smaps_rollup) of the program
+and every engine process it started: what the programs wrote and hold
+alone. USS (private clean and dirty) and PSS are printed but not judged:
+both move with the other processes on the machine. A library page that only
+this program maps counts as private in USS, and as shared once another
+program on the machine maps the same file (the same pellix measured 129
+MiB of USS on a quiet machine and 65 MiB beside other browsers); PSS splits
+shared pages among every process mapping them.
 
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [ROUNDS [EARLIER_PELLIX]]
@@ -206,8 +208,8 @@ def report_ratios(name, results, rounds):
     print(f"{name} / bare view, per-round ratios over {rounds} rounds:")
     print(verdict("time to page loaded", ratios["load"], TIME_TARGET))
     print(verdict("own heap", ratios["heap"], MEMORY_TARGET))
-    print(verdict("USS (with engine)", ratios["uss"], MEMORY_TARGET))
-    print(verdict("  of it private dirty", ratios["dirty"], MEMORY_TARGET))
+    print(verdict("private dirty (engine)", ratios["dirty"], MEMORY_TARGET))
+    print(f"  {'USS (not judged)':22} median {ratio_summary(ratios['uss'])[0]:5.2f}")
     print(f"  {'PSS (not judged)':22} median {ratio_summary(ratios['pss'])[0]:5.2f}")
     print("  time ratios by round: " + " ".join(f"{r:.2f}" for r in ratios["load"]))
 
