@@ -1,23 +1,37 @@
 #!/usr/bin/env python3
 """Start-up benchmark: time from process start to the first page loaded, and
-the proportional set size (PSS, the program and every process it started)
-with that one page, for pellix and for a bare Qt WebEngine view loading the
-same page in the same run.
+memory with that one page, for pellix and for a bare Qt WebEngine view
+loading the same page in the same run.
 
 Each run is a user's first start: a fresh home folder (so a fresh on-disk
 web profile, library and preferences) for either program, and a page with a
 stylesheet, an image and a script of its own. The browser's blocking level
 is set to off in its fresh preferences file, as a user would set it, so
-that neither program filters. The programs alternate, RUNS times each;
-medians are printed, with when the page itself was asked for. The targets
-are pellix within 1.2x of the bare view's time and 1.1x of its PSS. PSS
-splits shared pages among every process mapping them, so it moves with what
-else runs on the machine; the main process's own heap is printed beside it.
+that neither program filters.
+
+A round starts each program once, in alternating order from round to round,
+and gives ratios of pellix to the bare view within the round, so a machine
+that is busier in one round than the next moves both programs alike. The
+verdict is the median of the per-round ratios over ROUNDS (at least five,
+nine when not given), with their spread (lowest and highest). Targets: time
+within 1.2x, memory within 1.1x.
+
+Memory is judged by the main process's own heap (dirty heap and anonymous
+pages) and by the private dirty memory (from smaps_rollup) of the program
+and every engine process it started: what the programs wrote and hold
+alone. USS (private clean and dirty) and PSS are printed but not judged:
+both move with the other processes on the machine. A library page that only
+this program maps counts as private in USS, and as shared once another
+program on the machine maps the same file (the same pellix measured 129
+MiB of USS on a quiet machine and 65 MiB beside other browsers); PSS splits
+shared pages among every process mapping them.
 
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
-    QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [RUNS]
-Prefix with `taskset -c N` to pin both programs (and their engine
-processes) to one core.
+    QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [ROUNDS [EARLIER_PELLIX]]
+An earlier pellix executable, when given, runs in the same rounds and gets
+its own ratios, so a change is judged against the same bare view. Prefix
+with `taskset -c N` to pin the programs (and their engine processes) to one
+core.
 """
 
 import os
@@ -79,13 +93,16 @@ def descendants(pid):
     return found
 
 
-def pss_kib(pid):
+def rollup_kib(pid, fields):
+    """The sum of the smaps_rollup fields over the process and every process
+    it started."""
     total = 0
     for member in descendants(pid):
         try:
             with open(f"/proc/{member}/smaps_rollup") as rollup:
                 for line in rollup:
-                    if line.startswith("Pss:"):
+                    name = line.split(":", 1)[0]
+                    if name in fields:
                         total += int(line.split()[1])
         except OSError:
             pass
@@ -126,6 +143,12 @@ def fresh_home():
     return home, env
 
 
+MIN_ROUNDS = 5
+DEFAULT_ROUNDS = 9  # one busy round moves the median of nine far less than of five
+TIME_TARGET, MEMORY_TARGET = 1.20, 1.10
+FIGURES = ("load", "asked", "heap", "uss", "dirty", "pss")  # seconds, seconds, then MiB
+
+
 def measure(site, command, env):
     site.reset()
     start = time.monotonic()
@@ -136,7 +159,10 @@ def measure(site, command, env):
         seconds = time.monotonic() - start
         asked = site.page_requested - start
         time.sleep(SETTLE_SECS)
-        return seconds, asked, pss_kib(process.pid) / 1024, private_heap_kib(process.pid) / 1024
+        return {"load": seconds, "asked": asked, "heap": private_heap_kib(process.pid) / 1024,
+                "uss": rollup_kib(process.pid, ("Private_Clean", "Private_Dirty")) / 1024,
+                "dirty": rollup_kib(process.pid, ("Private_Dirty",)) / 1024,
+                "pss": rollup_kib(process.pid, ("Pss",)) / 1024}
     finally:
         process.send_signal(signal.SIGTERM)
         try:
@@ -146,9 +172,51 @@ def measure(site, command, env):
             process.wait()
 
 
+def run_once(site, url, command):
+    home, env = fresh_home()
+    env["PELLIX_START_URL"] = url
+    with open(os.path.join(env["VURO_PREFS_DIR"], PREFS_STORE), "w") as prefs:
+        prefs.write("pellix.blocking.level=off\n")
+    try:
+        return measure(site, command, env)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def round_order(index, names):
+    """Rotates which program goes first, so none always starts on the
+    machine another has just warmed (or loaded)."""
+    names = list(names)
+    shift = index % len(names)
+    return names[shift:] + names[:shift]
+
+
+def ratio_summary(ratios):
+    """(median, lowest, highest) of the per-round ratios."""
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
+def verdict(label, ratios, target):
+    median, low, high = ratio_summary(ratios)
+    met = "met" if median <= target else "NOT met"
+    return f"  {label:22} median {median:5.2f}  spread {low:4.2f}-{high:4.2f}  target {target:.2f}: {met}"
+
+
+def report_ratios(name, results, rounds):
+    ratios = {figure: [ours[figure] / bare[figure] for ours, bare in zip(results[name], results["bare view"])]
+              for figure in FIGURES}
+    print(f"{name} / bare view, per-round ratios over {rounds} rounds:")
+    print(verdict("time to page loaded", ratios["load"], TIME_TARGET))
+    print(verdict("own heap", ratios["heap"], MEMORY_TARGET))
+    print(verdict("private dirty (engine)", ratios["dirty"], MEMORY_TARGET))
+    print(f"  {'USS (not judged)':22} median {ratio_summary(ratios['uss'])[0]:5.2f}")
+    print(f"  {'PSS (not judged)':22} median {ratio_summary(ratios['pss'])[0]:5.2f}")
+    print("  time ratios by round: " + " ".join(f"{r:.2f}" for r in ratios["load"]))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    rounds = max(MIN_ROUNDS, int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_ROUNDS)
     site = PageSite(PAGE, {"/style.css": (STYLE, "text/css"), "/script.js": (SCRIPT, "text/javascript"),
                            "/image.png": (png(64), "image/png")})
     url = site.url
@@ -156,29 +224,24 @@ def main():
         "pellix": [os.path.join(build, "app", "pellix")],
         "bare view": [os.path.join(build, "vuro-piece-webview", "vuro-bare-web-view"), url],
     }
-    results = {name: ([], [], [], []) for name in programs}
+    if len(sys.argv) > 3:
+        programs["earlier pellix"] = [sys.argv[3]]
+    results = {name: [] for name in programs}
     try:
-        for _ in range(runs):
-            for name, command in programs.items():
-                home, env = fresh_home()
-                env["PELLIX_START_URL"] = url
-                with open(os.path.join(env["VURO_PREFS_DIR"], PREFS_STORE), "w") as prefs:
-                    prefs.write("pellix.blocking.level=off\n")
-                try:
-                    figures = measure(site, command, env)
-                finally:
-                    shutil.rmtree(home, ignore_errors=True)
-                for column, value in zip(results[name], figures):
-                    column.append(value)
+        for index in range(rounds):
+            for name in round_order(index, programs):
+                results[name].append(run_once(site, url, programs[name]))
     finally:
         site.server.shutdown()
-    medians = {name: tuple(statistics.median(c) for c in columns) for name, columns in results.items()}
-    for name, (seconds, asked, mib, own) in medians.items():
-        print(f"{name:10}  page asked for {asked:6.3f} s   first page loaded {seconds:6.3f} s   "
-              f"PSS {mib:7.1f} MiB   own heap {own:5.1f} MiB   ({runs} runs, medians)")
-    pellix, bare = medians["pellix"], medians["bare view"]
-    print(f"pellix / bare view: time {pellix[0] / bare[0]:.2f} (target 1.20 or less), "
-          f"PSS {pellix[2] / bare[2]:.2f} (target 1.10 or less)")
+    for name, runs in results.items():
+        med = {figure: statistics.median(run[figure] for run in runs) for figure in FIGURES}
+        print(f"{name:14}  page asked for {med['asked']:6.3f} s   loaded {med['load']:6.3f} s   "
+              f"own heap {med['heap']:5.1f} MiB   USS {med['uss']:6.1f} MiB (dirty {med['dirty']:5.1f})   "
+              f"PSS {med['pss']:6.1f} MiB   "
+              f"(medians of {rounds} runs)")
+    for name in programs:
+        if name != "bare view":
+            report_ratios(name, results, rounds)
 
 
 if __name__ == "__main__":

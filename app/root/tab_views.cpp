@@ -237,7 +237,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             .id(kOverviewId));
 }
 
-vp::BoxedPiece browser_tab_list(const Browser& browser) {
+vp::BoxedPiece browser_tab_list(const Browser& browser, std::optional<vuro::Signal<bool>> bars_built) {
     vp::DocumentTabsPiece tabs = vp::document_tabs_piece(
         chrome_piece_text("new_tab"), chrome_piece_text("close_tab"),
         vp::DocumentTabs{browser.tab_keys, browser.selected_key},
@@ -252,28 +252,33 @@ vp::BoxedPiece browser_tab_list(const Browser& browser) {
     tabs.on_close = vp::DocumentClose([browser](const std::string& key) { browser_close_tab(browser, key); });
     // The window's own strip stands in for the piece's.
     tabs.show_list = [] { return false; };
-    tabs.wrapper = [browser](vp::BoxedPiece detail, vp::BoxedPiece) { return browser_chrome_layout(browser, std::move(detail)); };
+    tabs.wrapper = [browser, bars_built](vp::BoxedPiece detail, vp::BoxedPiece) {
+        return browser_chrome_layout(browser, std::move(detail), bars_built);
+    };
     return vp::box_piece(TabListPresentations{browser, vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both))});
 }
 
-vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail) {
+vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail,
+                                     std::optional<vuro::Signal<bool>> bars_built) {
+    const auto bars = [bars_built] { return !bars_built || bars_built->get(); };
     // The wide layout shows the library's navigation bar; hidden bars leave
     // the mini bar there.
-    auto wide = vp::dynamic_container([] { return view_wide_navigation_visible(); },
+    auto wide = vp::dynamic_container([bars] { return bars() && view_wide_navigation_visible(); },
                                       [browser] {
                                           return vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
                                                                        [browser] { return browser_mini_bar(browser); },
                                                                        [browser] { return library_navigation_pane(browser); });
                                       });
-    auto top = vp::dynamic_container([] { return view_top_bar_visible(); }, [browser] { return view_top_bar(browser); });
-    auto strip = vp::dynamic_container([browser] { return browser_tab_strip_shown(browser); },
+    auto top = vp::dynamic_container([bars] { return bars() && view_top_bar_visible(); },
+                                     [browser] { return view_top_bar(browser); });
+    auto strip = vp::dynamic_container([bars, browser] { return bars() && browser_tab_strip_shown(browser); },
                                        [browser] { return browser_tab_strip(browser); });
-    auto find = vp::dynamic_container([browser] { return view_find_bar_shown(browser); },
+    auto find = vp::dynamic_container([bars, browser] { return bars() && view_find_bar_shown(browser); },
                                       [browser] { return browser_find_bar(browser); });
     auto suggestions = vp::dynamic_container([address = browser.address] { return view_suggestions_visible(address); },
                                              [browser] { return view_suggestion_panel(browser); });
     auto pages = vp::decorate(std::move(detail)).fill(vp::FillAxis::Both).overlay(std::move(suggestions), 1);
-    auto bottom = vp::dynamic_container([browser] { return view_compact_bottom_bar_shown(browser); },
+    auto bottom = vp::dynamic_container([bars, browser] { return bars() && view_compact_bottom_bar_shown(browser); },
                                         [browser] { return view_bottom_bar(browser); });
     return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(wide), std::move(top),
                                                  std::move(strip), std::move(find),

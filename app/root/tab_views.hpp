@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "browser/browser_state.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace pellix {
 
@@ -23,9 +25,14 @@ vuro::pieces::BoxedPiece browser_tab_strip(const Browser& browser);
 vuro::pieces::BoxedPiece browser_tab_grid(const Browser& browser);
 // The window's tab list, presenting the tab overview as a cover and the
 // library pane and the sign-in prompt as sheets; the root view mounts it.
-vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser);
+// With `bars_built`, the bars around the pages are built only once it reads
+// true: the root builds the pages, and with them the first page's engine,
+// before the rest of the chrome.
+vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser,
+                                          std::optional<vuro::Signal<bool>> bars_built = std::nullopt);
 // Places the bars of the window's width, the strip, the find bar and the
-// suggestions around the tab pages.
-vuro::pieces::BoxedPiece browser_chrome_layout(const Browser& browser, vuro::pieces::BoxedPiece pages);
+// suggestions around the tab pages; the bars wait for `bars_built` as above.
+vuro::pieces::BoxedPiece browser_chrome_layout(const Browser& browser, vuro::pieces::BoxedPiece pages,
+                                               std::optional<vuro::Signal<bool>> bars_built = std::nullopt);
 
 }  // namespace pellix

@@ -180,6 +180,38 @@ namespace pellix {
 namespace chrome_bars_test {
 namespace {
 
+// The root holds the bars back while it builds the pages, so the first
+// page's view, and with it its engine, comes before the rest of the chrome.
+TEST_F(ChromeBarsTest, HeldBarsAreBuiltAroundThePagesOnceReleased) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = browser_state_new();
+        browser_open_tab_with(b, "https://a.example/", "", true, std::nullopt, false);
+        const vuro::Signal<bool> bars_built = vuro::signal_new(false);
+        tree.mount(browser_tab_list(b, bars_built));
+        settle();
+        selected(b).loaded.set(true);
+        settle();
+        const auto web_views = [&] {
+            std::size_t count = 0;
+            const auto walk = [&](auto&& self, vuro::NodeId node) -> void {
+                const auto& record = *tree.host->node(node);
+                if (record.kind == "vuro.piece.webview") ++count;
+                for (const auto child : record.children) self(self, child);
+            };
+            walk(walk, vuro::tree_root_node());
+            return count;
+        };
+        EXPECT_EQ(web_views(), 1U);
+        EXPECT_FALSE(tree.has("progress"));
+
+        bars_built.set(true);
+        settle();
+        EXPECT_TRUE(tree.has("progress"));
+        EXPECT_EQ(web_views(), 1U);  // the page stays as it was built
+    });
+}
+
 TEST_F(ChromeBarsTest, TheTabListShowsTheStripOverviewFindBarAndSignInSheetWhenAskedFor) {
     on_browser_thread([&] {
         ViewTree tree;

@@ -1,9 +1,9 @@
 // The Qt web view host's record of each view and the tables that find it.
 // A view is a plain container widget (what the tree places) holding first a
 // placeholder label, then the QWebEngineView, or a failure text. Its engine
-// is made on a later turn of the event loop, as a platform engine would
-// finish asynchronously, so the setters that follow creation (settings, page
-// scripts, link labels) are in place before the first page loads.
+// is made once, when the piece says the view is wired (its settings, page
+// scripts, link labels and event handlers in place), or else on a later turn
+// of the event loop, so those setters always precede the first page load.
 //
 // Every entry point, signal handler and completion looks its view up by
 // handle when it runs and does nothing when the view is gone; nothing keeps
@@ -44,6 +44,7 @@ struct PromptWait {
 struct WebViewCtx {
     bool loading = false;
     QPointer<HostPage> page;  // null until the engine is ready
+    bool engine_requested = false;  // the engine was made, or its making failed
     QPointer<QWidget> container;
     QPointer<QWebEngineView> control;
     VuroCtx context = 0;

@@ -106,7 +106,8 @@ bool profile_in_use(const QString& profile_id) {
 
 void create_engine(VuroXamlHandle own_handle) {
     WebViewCtx* view = find_view(own_handle);
-    if (view == nullptr || !view->container) return;
+    if (view == nullptr || !view->container || view->engine_requested) return;
+    view->engine_requested = true;
     std::string error;
     QWebEngineProfile* profile = profile_for(*view, error);
     if (profile == nullptr) {
@@ -394,6 +395,10 @@ VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroW
     VuroXamlHandle handle = vuro_xaml_wrap_widget(container);
     views().emplace(handle, view);
     return handle;
+}
+
+void vuro_webview_xaml_start(VuroXamlHandle handle) {
+    if (WebViewCtx* view = find_view(handle)) create_engine(view->own_handle);
 }
 
 void vuro_webview_xaml_destroy(VuroXamlHandle handle) {

@@ -31,6 +31,7 @@ void dispatch_web_command(VuroXamlHandle view, const WebCommand& command) {
                        vuro_webview_xaml_eval(view, c.request_id, boundary_text(c.script).c_str());
                    },
                    [&](const WebCommand::ReportState&) { vuro_webview_xaml_report_state(view); },
+                   [&](const WebCommand::Start&) { vuro_webview_xaml_start(view); },
                    [&](const WebCommand::SetZoom& c) { vuro_webview_xaml_set_zoom(view, c.zoom); },
                    [&](const WebCommand::SetScriptsEnabled& c) {
                        vuro_webview_xaml_set_script_enabled(view, c.enabled ? 1 : 0);
@@ -59,6 +60,7 @@ std::string web_command_summary(const WebCommand& command) {
                 return fmt::format("evaluate #{} ({} bytes)", c.request_id, c.script.size());
             },
             [](const WebCommand::ReportState&) { return std::string("report state"); },
+            [](const WebCommand::Start&) { return std::string("start"); },
             [](const WebCommand::SetZoom& c) { return fmt::format("set zoom {}", c.zoom); },
             [](const WebCommand::SetPlatformFlag& c) { return fmt::format("set platform flag {}", c.on); },
             [](const WebCommand::SetScriptsEnabled& c) { return fmt::format("set scripts enabled {}", c.enabled); },

@@ -298,6 +298,9 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
         const std::uint64_t startup = app_spawn_local(report_state_later(target));
         on_cleanup(owner, [startup] { app_task_cancel(startup); });
     }
+    // Everything the first load needs is in place: the engine starts now, so
+    // its processes start up while the rest of the window is built.
+    webview_target_send(target, WebCommand{WebCommand::Start{}});
     return node;
 }
 

@@ -134,7 +134,7 @@ struct MountFixture : vuro::webview::testing::ViewTree {
     }
 };
 
-TEST_F(MountFixture, TriggersAndValuesSendFromTheirFirstChangeOn) {
+TEST_F(MountFixture, TheMountStartsTheEngineAndTriggersAndValuesSendFromTheirFirstChangeOn) {
     WebViewPiece p = piece();
     const Trigger back = with_owner(owner, [] { return reactive_trigger_new(); });
     const Signal<double> zoom = with_owner(owner, [] { return signal_new(1.0); });
@@ -142,7 +142,9 @@ TEST_F(MountFixture, TriggersAndValuesSendFromTheirFirstChangeOn) {
     p.zoom = SharedFn<double()>([zoom] { return zoom.get(); });
     mount(std::move(p));
     reactive_drain();
-    EXPECT_TRUE(sent().empty());
+    // The mount only starts the engine, once the view is wired.
+    ASSERT_EQ(sent().size(), 1U);
+    EXPECT_EQ(sent_of<WebCommand::Start>().size(), 1U);
 
     reactive_trigger_notify(back);
     reactive_drain();

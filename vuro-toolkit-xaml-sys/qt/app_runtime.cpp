@@ -11,6 +11,7 @@
 
 #include "desktop_settings.hpp"
 #include "key_filter.hpp"
+#include "menu_bar.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -88,6 +89,7 @@ bool bootstrap_app_runtime() {
         return false;
     }
     install_fatal_signal_reporter();
+    install_menu_bar_style();
     install_key_filter();
     watch_desktop_settings();
     g_bootstrap_result = 1;

@@ -8,13 +8,19 @@
 // are looked up in the menus themselves at each key press, so a rebuilt
 // menu never leaves a stale shortcut behind.
 
+#include <optional>
+
 #include <QAction>
+#include <QApplication>
+#include <QIconEngine>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QString>
+#include <QStyleFactory>
 
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
@@ -162,7 +168,65 @@ QString access_key_title(const std::string& title, QString& used_keys) {
     return escaped;
 }
 
+// A standard icon that asks its style for the images the first time any of
+// them is needed.
+class DeferredStandardIcon final : public QIconEngine {
+public:
+    DeferredStandardIcon(QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : style_(style), which_(which), widget_(const_cast<QWidget*>(widget)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return loaded().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return loaded().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return loaded().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return loaded().availableSizes(mode, state);
+    }
+    bool isNull() override { return loaded().isNull(); }
+    QString key() const override { return QStringLiteral("vuro-deferred-standard"); }
+    QIconEngine* clone() const override { return new DeferredStandardIcon(style_, which_, widget_); }
+
+private:
+    QIcon& loaded() {
+        if (!icon_) {
+            QStyle* style = style_ != nullptr ? style_.data() : QApplication::style();
+            icon_ = style->standardIcon(which_, nullptr, widget_);
+        }
+        return *icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QPointer<QWidget> widget_;
+    std::optional<QIcon> icon_;
+};
+
+class MenuBarStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton && option == nullptr)
+            return QIcon(new DeferredStandardIcon(baseStyle(), which, widget));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 }  // namespace
+
+void install_menu_bar_style() {
+    if (dynamic_cast<MenuBarStyle*>(QApplication::style()) != nullptr) return;
+    // The same style the application would have used, behind the proxy.
+    QApplication::setStyle(new MenuBarStyle(QStyleFactory::create(QApplication::style()->name())));
+}
 
 void build_menu_items(QMenu* menu, std::string_view text, bool register_accelerators) {
     std::vector<QMenu*> open{menu};

@@ -26,6 +26,13 @@ QChar menu_access_key(const QString& title, QString& used_keys);
 // Replaces the root's menu bar ("vuro_menubar"); an empty text leaves none.
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators);
 
+// Makes the application's style hand out the menu bar's overflow icon
+// unloaded: every bar builds an overflow button whose icon images cost far
+// more than the rest of the bar, and a bar that fits never shows it. The
+// images load when the icon is first measured or drawn, so what a bar shows
+// is unchanged. Run once, before the first widget is made.
+void install_menu_bar_style();
+
 // A key pressed in `focused` (platform key code, modifier mask) runs the
 // enabled menu item whose shortcut it is exactly, from the context menus of
 // the elements around the widget (innermost first), then from the menu bar

@@ -130,6 +130,8 @@ VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroW
     return reinterpret_cast<VuroXamlHandle>(static_cast<std::uintptr_t>(fake().views.size()));
 }
 
+void vuro_webview_xaml_start(VuroXamlHandle view) { record("start({})", number_of(view)); }
+
 void vuro_webview_xaml_destroy(VuroXamlHandle view) {
     record("destroy({})", number_of(view));
     if (auto* v = live_view(view)) v->destroyed = true;

@@ -243,6 +243,25 @@ TEST_F(WebEngineTest, AKeptViewTakenOverByANewNodeLeavesTheFirstOneDetached) {
     EXPECT_EQ(evaluate(second, "document.title"), value("\"Hello\""));
 }
 
+TEST_F(WebEngineTest, AStartedViewHasItsEngineAtOnceWithItsPageScriptsAndOnlyOnce) {
+    const UserScript marker{std::make_shared<const std::string>("window.startedWithScript = true;")};
+    const std::string scripts = page_scripts_json(content_page_scripts({}, {}, std::span(&marker, 1)));
+    VuroXamlHandle view = open("index.html", scripts);
+    vuro_webview_xaml_eval(view, 950, "1");
+    ASSERT_TRUE(seen.replies.contains(950));  // no engine yet: answered at once
+    EXPECT_EQ(seen.replies[950], std::string("0") + kSeparator + "Error" + kSeparator + "no engine");
+
+    vuro_webview_xaml_start(view);
+    vuro_webview_xaml_start(view);
+    vuro_webview_xaml_eval(view, 951, "1");
+    EXPECT_FALSE(seen.replies.contains(951));  // the engine answers later
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_EQ(evaluate(view, "window.startedWithScript === true"), value("true"));
+    // The later turn that would have made the engine made no second one.
+    const QList<QWidget*> children = vuro_xaml_handle_widget(view)->findChildren<QWidget*>();
+    EXPECT_EQ(std::ranges::count_if(children, [](QWidget* child) { return child->inherits("QWebEngineView"); }), 1);
+}
+
 TEST_F(WebEngineTest, ABridgeMessageIsAnsweredInThePage) {
     const std::vector<std::string> names = {"echo"};
     const std::string scripts = page_scripts_json(content_page_scripts(names, {}, {}));

@@ -1,6 +1,7 @@
 // Menu items and context menus on Qt: icons, shown shortcuts, actions,
-// check marks that wait for the next description, and which shortcuts the
-// main menu bar registers.
+// check marks that wait for the next description, which shortcuts the main
+// menu bar registers, and the bar's overflow icon.
+#include <memory>
 #include <vector>
 
 #include <QAction>
@@ -9,6 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
 
 #include "common/accelerators.hpp"
 #include "controls/control_support.hpp"
@@ -97,6 +101,26 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
     EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));
+    vuro_xaml_set_menu_bar(main, "");
+}
+
+// The overflow button's icon loads only when asked for, and is then the
+// style's own, in every size it has.
+TEST_F(Menus, TheMenuBarsOverflowButtonShowsTheStylesIcon) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tOne\t\t\nE\n");
+    QToolButton* overflow = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* bar = top->findChild<QMenuBar*>("vuro_menubar"))
+            overflow = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+    }
+    ASSERT_NE(overflow, nullptr);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    const QIcon expected = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QIcon shown = overflow->icon();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.availableSizes(), expected.availableSizes());
+    for (int side : {8, 16, 32}) EXPECT_EQ(shown.pixmap(side).toImage(), expected.pixmap(side).toImage()) << side;
     vuro_xaml_set_menu_bar(main, "");
 }
 

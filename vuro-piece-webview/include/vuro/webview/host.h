@@ -43,6 +43,10 @@ VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroW
                                      const char* asset_folder, VuroWebUrlCallback on_link, uint8_t transparent,
                                      uintptr_t keep_key, const char* profile_name, const char* user_data_folder,
                                      uint8_t private_mode, uint64_t resource_host_id, const char* resource_base_url);
+/* Makes the view's engine now rather than on a later turn: sent once the
+ * view's settings and event handlers are in place. A view that has its
+ * engine, or that failed to get one, is left as it is. */
+void vuro_webview_xaml_start(VuroXamlHandle view);
 void vuro_webview_xaml_destroy(VuroXamlHandle view);
 void vuro_webview_xaml_navigate(VuroXamlHandle view, const char* url);
 void vuro_webview_xaml_go_back(VuroXamlHandle view);

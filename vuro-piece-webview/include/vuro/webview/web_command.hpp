@@ -38,9 +38,10 @@ struct WebCommand {
     struct Reply { std::uint64_t request_id = 0; std::optional<std::string> value; };  // 12
     struct MediaAnswer { std::uint64_t request_id = 0; bool allow = false; };          // 13
     struct PromptAnswer { std::uint64_t request_id = 0; std::string answer_json; };    // 14
+    struct Start {};                                                                   // 15
 
     using Value = std::variant<Navigate, Back, Forward, Stop, Reload, HardReload, Evaluate, ReportState, SetZoom,
-                               SetPlatformFlag, SetScriptsEnabled, SetContentRules, Reply, MediaAnswer, PromptAnswer>;
+                               SetPlatformFlag, SetScriptsEnabled, SetContentRules, Reply, MediaAnswer, PromptAnswer, Start>;
     Value value;
 
     std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
