@@ -294,8 +294,10 @@ DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std:
 
 DbStatus library_search_warm(ModelContainer& container) {
     // A first keystroke is one character; a common letter reads the window.
-    auto found = library_search(container, "e");
-    if (!found) return std::unexpected(std::move(found.error()));
+    // A longer text then reads the trigram index and its counts.
+    for (std::string_view typed : {"e", "example"}) {
+        if (auto found = library_search(container, typed); !found) return std::unexpected(std::move(found.error()));
+    }
     return {};
 }
 
