@@ -187,10 +187,12 @@ db::DbStatus ensure_parts(db::ConnectionBackend& connection) {
     return connection.execute_batch(create_sql());
 }
 
-// A text of up to three trigrams matches them all (its rarest two alone
-// often name many more entries than the three); a longer one its rarest two.
-constexpr std::size_t kTrigramsAllMatched = 3;
+// A text is matched on its rarest two trigrams and on those about as rare
+// (at most twice the second's count): each trigram matched is one more
+// list to walk, but one nearly as rare still saves checking the entries
+// the rarest two name.
 constexpr std::size_t kTrigramsMatched = 2;
+constexpr std::int64_t kAsRareFactor = 2;
 
 // The characters of a valid UTF-8 text, each as its bytes.
 std::vector<std::string_view> characters(std::string_view text) {
@@ -244,20 +246,20 @@ db::DbResult<std::vector<std::int64_t>> entry_counts(db::ConnectionBackend& conn
 }
 
 // Every trigram of the text is in an entry that holds it, so matching any
-// of them finds every such entry; the rarest two find the fewest others
-// with the least reading, as each trigram matched is one more list to walk.
+// of them finds every such entry; the rarest find the fewest others.
 db::DbResult<std::string> selective_trigrams(db::ConnectionBackend& connection,
                                              const std::vector<std::string_view>& chars) {
     std::vector<std::string> trigrams = trigrams_of(chars);
-    if (trigrams.size() > kTrigramsAllMatched) {
+    if (trigrams.size() > kTrigramsMatched) {
         auto counts = entry_counts(connection, trigrams);
         if (!counts) return std::unexpected(std::move(counts.error()));
         std::vector<std::size_t> order(trigrams.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::ranges::partial_sort(order, order.begin() + kTrigramsMatched,
-                                  [&](std::size_t a, std::size_t b) { return (*counts)[a] < (*counts)[b]; });
+        std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return (*counts)[a] < (*counts)[b]; });
+        const std::int64_t most = kAsRareFactor * (*counts)[order[kTrigramsMatched - 1]];
         std::vector<std::string> rarest;
-        for (std::size_t i = 0; i < kTrigramsMatched; ++i) rarest.push_back(std::move(trigrams[order[i]]));
+        for (std::size_t i = 0; i < order.size() && (i < kTrigramsMatched || (*counts)[order[i]] <= most); ++i)
+            rarest.push_back(std::move(trigrams[order[i]]));
         trigrams = std::move(rarest);
     }
     std::string match;
