@@ -45,8 +45,7 @@ std::string library_normalize_query(std::string_view query);
 DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& container, std::string_view query,
                                                            std::uint64_t limit);
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised);
-std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
-                                           const std::vector<Bookmark>& bookmarks);
+std::vector<LibraryRow> library_rows_merge(std::vector<HistoryEntry> history, const std::vector<Bookmark>& bookmarks);
 // The rows as the address model reads them.
 std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows);
 // The address bar's whole read: empty (and no query run) for an empty text.
