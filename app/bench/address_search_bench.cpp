@@ -2,8 +2,10 @@
 // library search (history and bookmarks) on a library file of 10,000,
 // 100,000 and 1,000,000 visits with 1,000 bookmarks. Typed texts are host
 // names of popular and rare sites, title words, a path and a text that
-// matches nothing, typed one character at a time. `p50_ms` and `p99_ms` are
-// percentiles over every keystroke timed; the search should grow slower
+// matches nothing, typed one character at a time on a library opened again
+// and warmed as the browser warms it after its first page. `p50_ms` and
+// `p99_ms` are percentiles over every keystroke timed (the label names the
+// slowest keystrokes); the search should grow slower
 // than the library. `scan_ms`, the anchor, is the median time of the
 // search that reads and folds every entry, timed in the same run over
 // each whole text, so runs on a busy machine compare by ratio.
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,12 +150,26 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The library opened again, as after a start (the fill's pages and
+// statements gone), and warmed if asked as the browser warms it once its
+// first page has loaded.
+void reopen(Library& library, bool warm) {
+    library.container.reset();
+    auto opened = library_container_open(library.folder / "library.db");
+    if (!opened) fail("opening the library again", opened.error());
+    library.container = std::move(*opened);
+    if (!warm) return;
+    if (auto warmed = library_search_warm(*library.container); !warmed) fail("warming", warmed.error());
+}
+
 void BM_AddressSearchKeystroke(benchmark::State& state) {
     Library library = open_library(static_cast<std::size_t>(state.range(0)));
+    reopen(library, true);
     const std::vector<std::string> texts = typed_texts(library);
     std::vector<double> scans_ms;
     std::vector<double> times_ms;
-    std::pair<double, std::string> slowest;
+    // Each keystroke's slowest time over the rounds, to name what makes the tail.
+    std::map<std::string, double> slowest;
     std::size_t rows = 0;
     for (auto _ : state) {
         for (const std::string& text : texts) {
@@ -161,14 +179,21 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
                 const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
                 if (!found) fail("searching", found.error());
                 times_ms.push_back(took.count());
-                if (took.count() > slowest.first) slowest = {took.count(), text.substr(0, length)};
+                double& worst = slowest[text.substr(0, length)];
+                worst = std::max(worst, took.count());
                 rows += found->size();
             }
             scans_ms.push_back(scan_ms(library, text));
         }
     }
     std::sort(times_ms.begin(), times_ms.end());
-    state.SetLabel(fmt::format("slowest keystroke: \"{}\"", slowest.second));
+    std::vector<std::pair<double, std::string>> tail;
+    for (const auto& [typed, worst] : slowest) tail.emplace_back(worst, typed);
+    std::ranges::sort(tail, std::greater{});
+    tail.resize(std::min<std::size_t>(tail.size(), 5));
+    std::string label = "slowest keystrokes:";
+    for (const auto& [worst, typed] : tail) label += fmt::format(" \"{}\" {:.2f}", typed, worst);
+    state.SetLabel(label);
     const auto at = [&](double share) { return times_ms[static_cast<std::size_t>(share * (times_ms.size() - 1))]; };
     state.counters["keystrokes"] = static_cast<double>(times_ms.size());
     state.counters["p50_ms"] = at(0.50);
@@ -317,13 +342,7 @@ void BM_FirstKeystroke(benchmark::State& state) {
     std::size_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        library.container.reset();
-        auto opened = library_container_open(library.folder / "library.db");
-        if (!opened) fail("opening the library again", opened.error());
-        library.container = std::move(*opened);
-        if (state.range(1) != 0) {
-            if (auto warmed = library_search_warm(*library.container); !warmed) fail("warming", warmed.error());
-        }
+        reopen(library, state.range(1) != 0);
         const std::string typed = texts[round++ % texts.size()].substr(0, 1);
         state.ResumeTiming();
         if (auto found = library_search(*library.container, typed); !found) fail("searching", found.error());

@@ -16,9 +16,9 @@ using vuro::SqlValue;
 namespace {
 
 // Every part, by name: one missing makes the whole index again.
-constexpr std::array<std::string_view, 9> kParts = {
-    "history_rank_rows",       "history_rank_text",       "history_rank_terms",
-    "history_rank_insert",     "history_rank_delete",     "history_rank_update",
+constexpr std::array<std::string_view, 11> kParts = {
+    "history_rank_rows",       "history_rank_text",       "history_rank_terms",      "history_rank_counts",
+    "history_rank_positions",  "history_rank_insert",     "history_rank_delete",     "history_rank_update",
     "bookmarks_folded_insert", "bookmarks_folded_delete", "bookmarks_folded_update"};
 
 // An entry's place in the search's order as one number, smaller first: the
@@ -43,8 +43,14 @@ constexpr std::string_view kRankKey =
 // found through the terms that begin with it; the trigrams this adds only
 // add candidates. The trigram table keeps no copy of the texts
 // (content=''): an entry is deleted by giving its indexed texts again,
-// read from the rows. `bookmarks_folded` holds the bookmarks' folded texts
-// in their order, so no keystroke folds a bookmark again.
+// read from the rows. `history_rank_counts` holds how many entries hold
+// each trigram, as the trigram table has them, so that a long text is
+// matched by its rarest trigrams alone (counts only choose which trigrams
+// to match: they change how fast the search is, never what it finds);
+// `history_rank_positions` numbers the characters a trigram can start at,
+// as triggers cannot count with a recursive query (trigrams past the last
+// position go uncounted). `bookmarks_folded` holds the bookmarks' folded
+// texts in their order, so no keystroke folds a bookmark again.
 constexpr std::string_view kCreate = R"sql(
 DROP TRIGGER IF EXISTS history_text_insert;
 DROP TRIGGER IF EXISTS history_text_delete;
@@ -60,6 +66,8 @@ DROP TABLE IF EXISTS bookmarks_folded;
 DROP TABLE IF EXISTS history_text_terms;
 DROP TABLE IF EXISTS history_text;
 DROP TABLE IF EXISTS history_ranked;
+DROP TABLE IF EXISTS history_rank_counts;
+DROP TABLE IF EXISTS history_rank_positions;
 DROP TABLE IF EXISTS history_rank_terms;
 DROP TABLE IF EXISTS history_rank_text;
 DROP TABLE IF EXISTS history_rank_rows;
@@ -72,25 +80,34 @@ CREATE VIRTUAL TABLE history_rank_text USING fts5(url, title, content = '', deta
 CREATE VIRTUAL TABLE history_rank_terms USING fts5vocab(history_rank_text, 'row');
 INSERT INTO history_rank_text(rowid, url, title)
     SELECT key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows;
+CREATE TABLE history_rank_counts(trigram TEXT PRIMARY KEY, entries INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO history_rank_counts SELECT term, doc FROM history_rank_terms;
+CREATE TABLE history_rank_positions(at INTEGER PRIMARY KEY);
+WITH RECURSIVE p(at) AS (SELECT 1 UNION ALL SELECT at + 1 FROM p WHERE at < 4096)
+    INSERT INTO history_rank_positions SELECT at FROM p;
 CREATE TRIGGER history_rank_insert AFTER INSERT ON history BEGIN
     INSERT INTO history_rank_rows VALUES ({new}, new.id, coalesce(vuro_fold(new.url), ''),
                                           coalesce(vuro_fold(new.title), ''));
     INSERT INTO history_rank_text(rowid, url, title)
         SELECT key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {new};
+    {count_new_always}
 END;
 CREATE TRIGGER history_rank_delete AFTER DELETE ON history BEGIN
     INSERT INTO history_rank_text(history_rank_text, rowid, url, title)
         SELECT 'delete', key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {old};
+    {uncount_old_always}
     DELETE FROM history_rank_rows WHERE key = {old};
 END;
 CREATE TRIGGER history_rank_update AFTER UPDATE OF id, url, title, visits, typed, last_visit ON history BEGIN
     INSERT INTO history_rank_text(history_rank_text, rowid, url, title)
         SELECT 'delete', key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {old};
+    {uncount_old_changed}
     DELETE FROM history_rank_rows WHERE key = {old};
     INSERT INTO history_rank_rows VALUES ({new}, new.id, coalesce(vuro_fold(new.url), ''),
                                           coalesce(vuro_fold(new.title), ''));
     INSERT INTO history_rank_text(rowid, url, title)
         SELECT key, url || char(10, 10), title || char(10, 10) FROM history_rank_rows WHERE key = {new};
+    {count_new_changed}
 END;
 CREATE TABLE bookmarks_folded(position INTEGER NOT NULL, id INTEGER NOT NULL, url TEXT NOT NULL, title TEXT NOT NULL,
                               PRIMARY KEY (position, id)) WITHOUT ROWID;
@@ -110,10 +127,38 @@ CREATE TRIGGER bookmarks_folded_update AFTER UPDATE OF id, url, title, position 
 END;
 )sql";
 
+// The distinct trigrams of an entry's indexed texts (as the trigram table
+// is given them), for the entry of rank key {0}.
+constexpr std::string_view kEntryTrigrams =
+    "SELECT DISTINCT substr(f.text, p.at, 3) AS trigram FROM "
+    "(SELECT url || char(10, 10) AS text FROM history_rank_rows WHERE key = {0} "
+    "UNION ALL SELECT title || char(10, 10) FROM history_rank_rows WHERE key = {0}) AS f "
+    "JOIN history_rank_positions AS p ON p.at <= length(f.text) - 2";
+
+// A trigger's statement counting the entry of key {new} in, when `condition` holds.
+std::string count_new(std::string_view condition) {
+    return fmt::format("INSERT INTO history_rank_counts(trigram, entries) SELECT trigram, 1 FROM ({}) WHERE {} "
+                       "ON CONFLICT(trigram) DO UPDATE SET entries = entries + 1;",
+                       fmt::format(fmt::runtime(kEntryTrigrams), "{new}"), condition);
+}
+
+// A trigger's statement counting the entry of key {old} out, when `condition` holds.
+std::string uncount_old(std::string_view condition) {
+    return fmt::format("UPDATE history_rank_counts SET entries = entries - 1 WHERE {} AND trigram IN ({});", condition,
+                       fmt::format(fmt::runtime(kEntryTrigrams), "{old}"));
+}
+
 // The schema with each entry's rank key written out for the row it reads.
 std::string create_sql() {
     std::string sql(kCreate);
+    // A visit again moves the entry's key but keeps its texts and counts.
+    constexpr std::string_view kTextsChanged = "(old.url IS NOT new.url OR old.title IS NOT new.title)";
+    // Statements first, as they hold the keys' own names.
     const std::pair<std::string_view, std::string> keys[] = {
+        {"{count_new_always}", count_new("1")},
+        {"{count_new_changed}", count_new(kTextsChanged)},
+        {"{uncount_old_always}", uncount_old("1")},
+        {"{uncount_old_changed}", uncount_old(kTextsChanged)},
         {"{history}", fmt::format(fmt::runtime(kRankKey), "history")},
         {"{new}", fmt::format(fmt::runtime(kRankKey), "new")},
         {"{old}", fmt::format(fmt::runtime(kRankKey), "old")}};
@@ -142,6 +187,13 @@ db::DbStatus ensure_parts(db::ConnectionBackend& connection) {
     return connection.execute_batch(create_sql());
 }
 
+// A text is matched on its rarest two trigrams and on those about as rare
+// (at most twice the second's count): each trigram matched is one more
+// list to walk, but one nearly as rare still saves checking the entries
+// the rarest two name.
+constexpr std::size_t kTrigramsMatched = 2;
+constexpr std::int64_t kAsRareFactor = 2;
+
 // The characters of a valid UTF-8 text, each as its bytes.
 std::vector<std::string_view> characters(std::string_view text) {
     std::vector<std::string_view> out;
@@ -163,13 +215,52 @@ void append_quoted(std::string& out, std::string_view term) {
     out += '"';
 }
 
-// Every trigram of the text must be in an entry that holds the text.
-std::string all_trigrams(const std::vector<std::string_view>& chars) {
+// The distinct trigrams of the text.
+std::vector<std::string> trigrams_of(const std::vector<std::string_view>& chars) {
     std::set<std::string> trigrams;
     for (std::size_t i = 0; i + 3 <= chars.size(); ++i) {
         std::string trigram(chars[i]);
         trigram.append(chars[i + 1]).append(chars[i + 2]);
         trigrams.insert(std::move(trigram));
+    }
+    return {std::make_move_iterator(trigrams.begin()), std::make_move_iterator(trigrams.end())};
+}
+
+// How many entries hold each trigram; none counted reads as none held.
+db::DbResult<std::vector<std::int64_t>> entry_counts(db::ConnectionBackend& connection,
+                                                     const std::vector<std::string>& trigrams) {
+    std::vector<std::int64_t> counts;
+    counts.reserve(trigrams.size());
+    for (const std::string& trigram : trigrams) {
+        std::int64_t entries = 0;
+        auto read = connection.query("SELECT entries FROM history_rank_counts WHERE trigram = ?",
+                                     std::vector{SqlValue::text(trigram)}, [&](const db::SqlRow& row) {
+                                         const SqlValue value = row.get(0);
+                                         if (const auto* number = std::get_if<std::int64_t>(&value.value))
+                                             entries = *number;
+                                     });
+        if (!read) return std::unexpected(std::move(read.error()));
+        counts.push_back(entries);
+    }
+    return counts;
+}
+
+// Every trigram of the text is in an entry that holds it, so matching any
+// of them finds every such entry; the rarest find the fewest others.
+db::DbResult<std::string> selective_trigrams(db::ConnectionBackend& connection,
+                                             const std::vector<std::string_view>& chars) {
+    std::vector<std::string> trigrams = trigrams_of(chars);
+    if (trigrams.size() > kTrigramsMatched) {
+        auto counts = entry_counts(connection, trigrams);
+        if (!counts) return std::unexpected(std::move(counts.error()));
+        std::vector<std::size_t> order(trigrams.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return (*counts)[a] < (*counts)[b]; });
+        const std::int64_t most = kAsRareFactor * (*counts)[order[kTrigramsMatched - 1]];
+        std::vector<std::string> rarest;
+        for (std::size_t i = 0; i < order.size() && (i < kTrigramsMatched || (*counts)[order[i]] <= most); ++i)
+            rarest.push_back(std::move(trigrams[order[i]]));
+        trigrams = std::move(rarest);
     }
     std::string match;
     for (const std::string& trigram : trigrams) {
@@ -221,9 +312,9 @@ bool history_text_has_trigram(std::string_view folded) { return characters(folde
 db::DbResult<std::optional<std::string>> history_text_match(db::ModelContainer& container, std::string_view folded) {
     const std::vector<std::string_view> chars = characters(folded);
     if (chars.empty()) return std::optional<std::string>();
-    if (chars.size() >= 3) return std::optional<std::string>(all_trigrams(chars));
-    auto match = db::with_connection(
-        container, [&](db::ConnectionBackend& connection) { return any_term_starting(connection, folded); });
+    auto match = db::with_connection(container, [&](db::ConnectionBackend& connection) {
+        return chars.size() >= 3 ? selective_trigrams(connection, chars) : any_term_starting(connection, folded);
+    });
     if (!match) return std::unexpected(std::move(match.error()));
     if (match->empty()) return std::optional<std::string>();
     return std::optional<std::string>(std::move(*match));

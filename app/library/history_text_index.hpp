@@ -3,10 +3,11 @@
 // key that orders entries as the search ranks them (coarsely: entries of
 // one bucket are ordered by the search), in a table and in a trigram table
 // with the same key, so the search reads matching entries best first and
-// stops at its limit; and the bookmarks' folded texts in their order; all
-// kept in step by triggers. The search still checks each candidate against
-// its folded text, so the index can only make it faster, never change what
-// it finds.
+// stops at its limit, with how many entries hold each trigram, so a long
+// text is matched on its rarest trigrams; and the bookmarks' folded texts
+// in their order; all kept in step by triggers. The search still checks
+// each candidate against its folded text, so the index can only make it
+// faster, never change what it finds.
 #pragma once
 
 #include <string>
@@ -30,8 +31,9 @@ vuro::persist::DbStatus history_text_index_ensure_within(vuro::persist::ModelCon
 bool history_text_has_trigram(std::string_view folded);
 
 // The full-text query that finds every entry whose folded address or title
-// holds `folded`, and maybe some more; none when no entry can hold it. Texts
-// shorter than three characters are looked up through the index's terms.
+// holds `folded`, and maybe some more; none when no entry can hold it. A
+// longer text names its rarest trigrams; texts shorter than three
+// characters are looked up through the index's terms.
 vuro::persist::DbResult<std::optional<std::string>> history_text_match(vuro::persist::ModelContainer& container,
                                                                        std::string_view folded);
 

@@ -52,16 +52,17 @@ DbResult<std::vector<M>> spec_records(ModelContainer& container, db::QuerySpec s
 
 std::vector<SqlValue> twice(std::string_view text) { return {SqlValue::text(std::string(text)), SqlValue::text(std::string(text))}; }
 
+// Read in place: `SqlRow::get` would copy each value first.
 std::int64_t integer_at(const db::SqlRow& row, std::size_t column) {
-    const SqlValue value = row.get(column);
-    const auto* number = std::get_if<std::int64_t>(&value.value);
+    if (column >= row.len()) return 0;
+    const auto* number = std::get_if<std::int64_t>(&row.values()[column].value);
     return number == nullptr ? 0 : *number;
 }
 
 std::string text_at(const db::SqlRow& row, std::size_t column) {
-    SqlValue value = row.get(column);
-    auto* text = std::get_if<std::string>(&value.value);
-    return text == nullptr ? std::string() : std::move(*text);
+    if (column >= row.len()) return {};
+    const auto* text = std::get_if<std::string>(&row.values()[column].value);
+    return text == nullptr ? std::string() : *text;
 }
 
 // The search's results read straight from the file, in the query's order,
@@ -262,12 +263,12 @@ DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& contain
         params);
 }
 
-std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
-                                           const std::vector<Bookmark>& bookmarks) {
+std::vector<LibraryRow> library_rows_merge(std::vector<HistoryEntry> history, const std::vector<Bookmark>& bookmarks) {
     std::vector<LibraryRow> rows;
     rows.reserve(history.size() + bookmarks.size());
-    for (const HistoryEntry& entry : history) {
-        rows.push_back({entry.url, entry.title, entry.last_visit, clamp_count(entry.visits), clamp_count(entry.typed), false});
+    for (HistoryEntry& entry : history) {
+        rows.push_back({std::move(entry.url), std::move(entry.title), entry.last_visit, clamp_count(entry.visits),
+                        clamp_count(entry.typed), false});
     }
     for (const Bookmark& bookmark : bookmarks) {
         const std::string key = page_key(bookmark.url);
@@ -289,13 +290,15 @@ DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std:
     if (!history) return std::unexpected(std::move(history.error()));
     auto bookmarks = library_search_bookmarks(container, normalised);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
-    return library_rows_merge(*history, *bookmarks);
+    return library_rows_merge(std::move(*history), *bookmarks);
 }
 
 DbStatus library_search_warm(ModelContainer& container) {
     // A first keystroke is one character; a common letter reads the window.
-    auto found = library_search(container, "e");
-    if (!found) return std::unexpected(std::move(found.error()));
+    // A longer text then reads the trigram index and its counts.
+    for (std::string_view typed : {"e", "example"}) {
+        if (auto found = library_search(container, typed); !found) return std::unexpected(std::move(found.error()));
+    }
     return {};
 }
 
@@ -307,7 +310,7 @@ DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container,
     if (!history) return std::unexpected(std::move(history.error()));
     auto bookmarks = library_bookmarks_by_position(container);
     if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
-    return library_rows_merge(*history, *bookmarks);
+    return library_rows_merge(std::move(*history), *bookmarks);
 }
 
 DbResult<std::vector<HistoryEntry>> library_history_page(ModelContainer& container, std::string_view filter,

@@ -45,15 +45,15 @@ std::string library_normalize_query(std::string_view query);
 DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& container, std::string_view query,
                                                            std::uint64_t limit);
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised);
-std::vector<LibraryRow> library_rows_merge(const std::vector<HistoryEntry>& history,
-                                           const std::vector<Bookmark>& bookmarks);
+std::vector<LibraryRow> library_rows_merge(std::vector<HistoryEntry> history, const std::vector<Bookmark>& bookmarks);
 // The rows as the address model reads them.
 std::vector<LibraryMatch> library_rows_to_matches(std::vector<LibraryRow> rows);
 // The address bar's whole read: empty (and no query run) for an empty text.
 DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std::string_view typed);
-// Reads what a first keystroke reads (the best-ranked entries and their
-// rows, the folded bookmarks) and prepares the search's statements, so the
-// first keystroke after opening does not wait on the file's first reads.
+// Reads what the first keystrokes read (the best-ranked entries and their
+// rows, the folded bookmarks, the trigram index and its counts) and
+// prepares the search's statements, so the first keystrokes after opening
+// do not wait on the file's first reads.
 DbStatus library_search_warm(ModelContainer& container);
 DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container, std::uint64_t limit);
 DbResult<std::vector<HistoryEntry>> library_history_page(ModelContainer& container, std::string_view filter,

@@ -102,16 +102,39 @@ TEST(HistoryTextIndex, OrdersEntriesThatShareABucket) {
     }
 }
 
+std::int64_t count_of(ModelContainer& db, std::string_view sql) {
+    std::int64_t count = -1;
+    vp::with_connection(db, [&](vp::ConnectionBackend& c) {
+        ASSERT_TRUE(c.query(sql, {}, [&](const vp::SqlRow& row) { count = std::get<std::int64_t>(row.get(0).value); }))
+            << sql;
+    });
+    return count;
+}
+
+// The counts that choose a long text's trigrams are those of the trigram table.
+void expect_counts_in_step(ModelContainer& db) {
+    EXPECT_EQ(count_of(db, "SELECT count(*) FROM history_rank_counts AS c LEFT JOIN history_rank_terms AS v "
+                           "ON v.term = c.trigram WHERE c.entries != coalesce(v.doc, 0)"),
+              0);
+    EXPECT_EQ(count_of(db, "SELECT count(*) FROM history_rank_terms AS v LEFT JOIN history_rank_counts AS c "
+                           "ON c.trigram = v.term WHERE c.entries IS NOT v.doc"),
+              0);
+}
+
 TEST(HistoryTextIndex, FollowsEditsAndDeletions) {
     auto db = library_container_open(std::nullopt).value();
     fill(*db);
+    expect_counts_in_step(*db);
     execute(*db, "UPDATE history SET title = 'harbor ' || title WHERE id % 7 = 0");
     execute(*db, "UPDATE history SET url = 'https://zq.test/' || id, visits = visits + 9 WHERE id % 11 = 0");
+    execute(*db, "UPDATE history SET visits = visits + 1, last_visit = last_visit + 99999999 WHERE id % 13 = 0");
     execute(*db, "DELETE FROM history WHERE id % 5 = 0");
     ASSERT_TRUE(library_history_delete(*db, {1, 2, 3}));
     ASSERT_TRUE(library_record_visit(*db, "https://new.test/harbor", "Harbor again", true, 99));
     ASSERT_TRUE(library_update_title(*db, "https://new.test/harbor", "Straße"));
+    ASSERT_TRUE(library_record_visit(*db, "https://new.test/harbor", std::nullopt, false, 100));
     expect_same_results(*db);
+    expect_counts_in_step(*db);
 }
 
 std::int64_t tables_named(ModelContainer& db, std::string_view name) {
@@ -151,7 +174,8 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
     {
         auto db = library_container_open(folder / "library.db").value();
         for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
-                                      "TRIGGER history_rank_update", "TABLE history_rank_text"})
+                                      "TRIGGER history_rank_update", "TABLE history_rank_text",
+                                      "TABLE history_rank_counts"})
             execute(*db, fmt::format("DROP {}", part));
         fill(*db);
     }
@@ -160,6 +184,7 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
         auto checked = store.get().submit_read<bool>(false, [](ModelContainer& db) -> vp::DbResult<bool> {
             EXPECT_EQ(tables_named(db, "history_rank_text"), 1);
             expect_same_results(db);
+            expect_counts_in_step(db);
             return true;
         });
         ASSERT_TRUE(checked.wait());

@@ -77,6 +77,21 @@ void vuro_fold(sqlite3_context* context, int, sqlite3_value** args) {
     }
 }
 
+// Whether every byte is ASCII, read eight at a time: most texts are, and
+// need no check character by character.
+bool all_ascii(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+    }
+    for (; at < bytes.size(); ++at)
+        if ((static_cast<unsigned char>(bytes[at]) & 0x80) != 0) return false;
+    return true;
+}
+
 SqlValue read_column(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
@@ -86,7 +101,8 @@ SqlValue read_column(sqlite3_stmt* statement, int column) {
     case SQLITE_TEXT: {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-        return SqlValue::text(utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
+        const std::string_view text(bytes == nullptr ? "" : bytes, size);
+        return SqlValue::text(all_ascii(text) ? std::string(text) : utf8_lossy(text));
     }
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
@@ -98,12 +114,11 @@ SqlValue read_column(sqlite3_stmt* statement, int column) {
     }
 }
 
-std::vector<SqlValue> read_row(sqlite3_stmt* statement) {
+// Into `row`, whose room is kept from one row to the next.
+void read_row(sqlite3_stmt* statement, std::vector<SqlValue>& row) {
     const int count = sqlite3_column_count(statement);
-    std::vector<SqlValue> row;
-    row.reserve(static_cast<std::size_t>(count));
+    row.clear();
     for (int i = 0; i < count; ++i) row.push_back(read_column(statement, i));
-    return row;
 }
 
 int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
@@ -298,11 +313,12 @@ private:
     template <class F>
     DbStatus run_query(sqlite3_stmt* statement, std::string_view sql, std::span<const SqlValue> params, F&& on_row) {
         if (auto bound = bind_all(statement, sql, params); !bound) return bound;
+        std::vector<SqlValue> values;
         for (;;) {
             const int rc = sqlite3_step(statement);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) return db_fail(DbErrorKind::Driver, connection_error_text(db_));
-            const std::vector<SqlValue> values = read_row(statement);
+            read_row(statement, values);
             on_row(SqlRow(values));
         }
         if (sqlite3_reset(statement) != SQLITE_OK) return db_fail(DbErrorKind::Driver, connection_error_text(db_));

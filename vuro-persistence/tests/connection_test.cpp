@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
@@ -139,8 +141,19 @@ TEST(Connection, QueriesReadEveryStorageClass) {
     EXPECT_EQ(read, values);
     EXPECT_EQ(single(*connection, "SELECT typeof(v) FROM t WHERE rowid = 6"), SqlValue::text("blob"));
 
-    ASSERT_TRUE(connection->execute("INSERT INTO t VALUES (CAST(X'61FF62' AS TEXT))", {}));
-    EXPECT_EQ(single(*connection, "SELECT v FROM t WHERE rowid = 7"), SqlValue::text("a\xEF\xBF\xBD" "b"));
+    // Invalid bytes read as U+FFFD wherever they lie in a text, also past
+    // a run of ASCII read eight bytes at a time.
+    const std::pair<std::string_view, std::string_view> stored[] = {
+        {"X'61FF62'", "a\xEF\xBF\xBD" "b"},
+        {"X'303132333435363738393A3B3C3D3E3F40FF'", "0123456789:;<=>?@\xEF\xBF\xBD"},
+        {"X'3031323334353637FF383930'", "01234567\xEF\xBF\xBD" "890"},
+        {"X'30313233343536373839C3A93A'", "0123456789\xC3\xA9:"},
+        {"X'303132333435363738393A'", "0123456789:"}};
+    for (const auto& [bytes, text] : stored) {
+        ASSERT_TRUE(connection->execute(fmt::format("INSERT INTO t VALUES (CAST({} AS TEXT))", bytes), {}));
+        EXPECT_EQ(single(*connection, "SELECT v FROM t ORDER BY rowid DESC LIMIT 1"), SqlValue::text(std::string(text)))
+            << bytes;
+    }
 }
 
 TEST(Connection, QueryWithoutRowsStillNamesColumnsWhenUncached) {
