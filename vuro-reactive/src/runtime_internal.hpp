@@ -280,8 +280,8 @@ inline constexpr const char* kLogTarget = "vuro_reactive";
 // The record of the current owner when the cache holds it, else null.
 inline Owner* cached_current_owner(const Runtime& rt) {
     // The keys compared as one word each.
-    const bool held = std::bit_cast<std::uint64_t>(rt.cached_owner_key) == std::bit_cast<std::uint64_t>(rt.current_owner);
-    return held ? rt.cached_owner : nullptr;
+    const auto cached = std::bit_cast<std::uint64_t>(rt.cached_owner_key);
+    return cached == std::bit_cast<std::uint64_t>(rt.current_owner) ? rt.cached_owner : nullptr;
 }
 
 // The record of the current owner (null when it is gone), kept in the cache.
