@@ -151,11 +151,6 @@ struct Runtime : RuntimeCore {
     std::uint32_t round_id = 0;    // one per drain round, below 2^24: resets every run count
 
     SlotMap<Owner> owners;
-    // The record of the current owner while `cached_owner_key` equals
-    // `current_owner`, for creation's fast paths; forgotten whenever an owner
-    // is inserted or removed, since either may move or end the record.
-    OwnerKey cached_owner_key{0, 0};
-    Owner* cached_owner = nullptr;
     // Observer stack. A drain's pass keeps one entry, `kPassEntry`, for all
     // its runs, and the key of the run in progress (or the untracked marker
     // between runs) in `pass_observer`: read the top with top_observer.
@@ -171,6 +166,11 @@ struct Runtime : RuntimeCore {
     std::vector<std::pair<std::uint64_t, ReactiveKey>> pass_ranks;  // the drain's sort buffer
     // The largest node list of a removed owner, emptied, for the next owner.
     std::vector<ReactiveKey> spare_node_list;
+    // The record of the current owner while `cached_owner_key` equals
+    // `current_owner`, for creation's fast paths; forgotten whenever an owner
+    // is inserted or removed, since either may move or end the record.
+    OwnerKey cached_owner_key{0, 0};
+    Owner* cached_owner = nullptr;
 };
 
 struct RuntimeTag {};
