@@ -188,6 +188,7 @@ void browser_navigate_typed(const Browser& browser, const TypedAddress& typed, b
 
 void browser_stop_or_reload(const BrowserTab& tab) {
     if (tab.progress.get_untracked()) {
+        browser_tab_navigation_without_page(tab);
         vuro::reactive_trigger_notify(tab.stop_trigger);
         tab.progress.set(addr_next_progress(tab.progress.get_untracked(), false, 1));
         return;
@@ -271,6 +272,8 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
     }
     browser_favicon_and_zoom_task_start(tab, typed);
 }
+
+void browser_tab_navigation_without_page(const BrowserTab& tab) { tab.typed_navigation.set(false); }
 
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure) {
     const std::string failed = browser_to_public(failure.url.empty() ? tab.url.get_untracked() : failure.url);

@@ -9,6 +9,7 @@
 #include "pellix/model/address_forms.hpp"
 #include "pellix/model/fixtures.hpp"
 #include "vuro/async/blocking_pool.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/http/collect.hpp"
@@ -32,7 +33,7 @@ std::size_t utf8_length(unsigned char lead) {
 }
 
 bool file_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return vuro::is_ascii_alnum(c) || c == '-' || c == '.';
 }
 
 std::string member_text(const JsonValue& object, std::string_view name) {

@@ -7,6 +7,7 @@
 #include "browser_fixture.hpp"
 #include "views/page_view.hpp"
 #include "library/library_tasks.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/webview/web_view_piece.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "vuro/prefs/typed.hpp"
@@ -324,6 +325,40 @@ TEST_F(NavigationTest, TheViewsReportOfTheAddressIsThePageLoaded) {
         EXPECT_FALSE(t.typed_navigation.get_untracked());
         EXPECT_EQ(t.navigation_generation.get_untracked(), generation + 1);
     });
+}
+
+TEST_F(NavigationTest, ATypedAddressThatShowsNoPageLeavesTheTabsNextPageUntyped) {
+    // The typed address becomes a download (declined here) or the user stops
+    // it; a link then opens a page in that tab, which is not a typed visit.
+    enum class End { Download, Stop };
+    for (const End end : {End::Download, End::Stop}) {
+        on_browser_thread([&] {
+            vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+            Browser b = browser_on("https://files.example/");
+            const BrowserTab t = selected(b);
+            vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+            browser_navigate_current(b, "https://files.example/report.pdf", true);
+            if (end == End::Download) {
+                ASSERT_TRUE(piece.events.prompts.on_download);
+                piece.events.prompts.on_download(
+                    vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "", 7},
+                    vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
+                settle();
+                answer_dialog(0);
+            } else {
+                browser_stop_or_reload(t);
+            }
+            settle();
+            const std::string next = end == End::Download ? "https://files.example/next" : "https://files.example/other";
+            browser_tab_report_address(t, next);
+            const auto revision = library_revision().get_untracked();
+            piece.events.on_url_changed();
+            settle_until([&] { return library_revision().get_untracked() > revision; });
+            const auto entry = history_of(next);
+            ASSERT_TRUE(entry) << next;
+            EXPECT_EQ(entry->typed, 0) << next;
+        });
+    }
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
             browser_sign_in_prompt_handler(browser, std::move(request), std::move(responder));
         });
     piece.events.prompts.on_download = vuro::SharedFn<void(wv::DownloadRequest, wv::PromptResponder)>(
-        [pane = browser.library_pane](wv::DownloadRequest request, wv::PromptResponder responder) {
+        [pane = browser.library_pane, tab](wv::DownloadRequest request, wv::PromptResponder responder) {
+            browser_tab_navigation_without_page(tab);
             browser_download_prompt_handler(pane, std::move(request), std::move(responder));
         });
     piece.events.prompts.on_load_error = vuro::SharedFn<void(wv::LoadError)>([tab](wv::LoadError error) {

@@ -26,5 +26,13 @@ TEST(Ascii, ComparesIgnoringAsciiCase) {
     EXPECT_FALSE(vuro::ascii_istarts_with("ht", "http"));
 }
 
+TEST(Ascii, LettersAndDigitsAreTheAsciiRangesOnly) {
+    // The bytes either side of each range, a UTF-8 lead byte and a parser's
+    // end marker.
+    for (const char c : std::string_view("09AZaz")) EXPECT_TRUE(vuro::is_ascii_alnum(c)) << c;
+    const std::initializer_list<int> others{'/', ':', '@', '[', '`', '{', '_', '-', static_cast<char>(0xC3), 0xC3, -1};
+    for (const int c : others) EXPECT_FALSE(vuro::is_ascii_alnum(c)) << c;
+}
+
 }  // namespace
 }  // namespace ascii_test

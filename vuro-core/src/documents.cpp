@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "env.hpp"
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/poison_mutex.hpp"
 #include "vuro/core/core_thread_state.hpp"
@@ -29,8 +30,7 @@ bool names_existing_file(const std::string& path) {
 }
 
 bool is_scheme_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-           c == '.';
+    return is_ascii_alnum(c) || c == '+' || c == '-' || c == '.';
 }
 
 // A stop while the lock was held left the queue intact; keep using it.

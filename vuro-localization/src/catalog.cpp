@@ -30,7 +30,7 @@ bool is_region(std::string_view s) {
     return (s.size() == 2 && all_of(s, std::isalpha)) || (s.size() == 3 && all_of(s, std::isdigit));
 }
 bool is_variant(std::string_view s) {
-    if (!all_of(s, std::isalnum)) return false;
+    if (!std::ranges::all_of(s, is_ascii_alnum)) return false;
     return (s.size() >= 5 && s.size() <= 8) || (s.size() == 4 && std::isdigit(static_cast<unsigned char>(s[0])));
 }
 

@@ -23,8 +23,7 @@ bool named_any(std::string_view name, const std::array<std::string_view, N>& nam
 bool http_header_name_valid(std::string_view name) {
     static constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
     auto is_tchar = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               kTokenPunctuation.find(c) != std::string_view::npos;
+        return is_ascii_alnum(c) || kTokenPunctuation.find(c) != std::string_view::npos;
     };
     return !name.empty() && std::ranges::all_of(name, is_tchar);
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/script/interpreter.hpp"
 #include "vuro/script/runner.hpp"
@@ -17,8 +18,7 @@ namespace vuro::script {
 namespace {
 
 bool unreserved(unsigned char byte) {
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    return is_ascii_alnum(byte) || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 int upper_hex(unsigned char byte) {

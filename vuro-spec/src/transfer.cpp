@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "vuro/base/ascii.hpp"
 #include "vuro/base/percent.hpp"
 #include "vuro/base/text.hpp"
 
@@ -41,7 +42,7 @@ private:
 };
 
 bool is_mime_byte(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    if (is_ascii_alnum(c)) return true;
     return std::string_view("!#$&+-./^_").find(static_cast<char>(c)) != std::string_view::npos;
 }
 

@@ -61,8 +61,7 @@ enum ByteClass : std::uint8_t {
 constexpr std::array<std::uint8_t, 256> make_class_table() {
     std::array<std::uint8_t, 256> t{};
     for (unsigned c = 0; c < 256; ++c) {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (alnum || c == '+' || c == '-' || c == '.') t[c] |= kSchemeByte;
+        if (is_ascii_alnum(static_cast<int>(c)) || c == '+' || c == '-' || c == '.') t[c] |= kSchemeByte;
         if (contains("/?#\\@:[]", c)) t[c] |= kAuthorityByte;
         if (set_contains(EncodeSet::path, c) || c == '/' || c == '\\') t[c] |= kPathStop;
     }
@@ -138,7 +137,6 @@ inline void append_encoded(std::string& out, std::string_view in, EncodeSet set)
 
 inline bool is_ascii_alpha(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 inline bool is_ascii_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
-inline bool is_ascii_alnum(unsigned char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
 inline bool is_ascii_hex(unsigned char c) {
     return is_ascii_digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6;
 }

@@ -399,7 +399,15 @@ private:
 class StalledDownloadTest : public WebEngineTest {
 protected:
     StalledDownloadTest() { fs::create_directories(folder); }
-    ~StalledDownloadTest() override { fs::remove_all(folder); }
+    // The engine can still be writing or dropping a cancelled download's file
+    // in the folder; a destructor that throws would end the whole program.
+    ~StalledDownloadTest() override {
+        EXPECT_TRUE(wait_until([&] {
+            std::error_code busy;
+            fs::remove_all(folder, busy);
+            return !busy;
+        })) << folder;
+    }
 
     // Starts the stalled download from a fresh view, answered with a claimed
     // target, and waits until it runs; answers its prompt id.

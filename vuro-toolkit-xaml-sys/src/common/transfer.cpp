@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/ascii.hpp"
+
 namespace vuro::xaml {
 
 namespace {
@@ -28,7 +30,7 @@ std::optional<std::uint32_t> read_u32(std::string_view bytes, std::size_t& posit
 }
 
 bool is_name_character(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    if (is_ascii_alnum(c)) return true;
     return std::string_view("!#$&+-.^_").find(c) != std::string_view::npos;
 }
 
@@ -118,8 +120,7 @@ std::string file_uri_line(std::string_view path) {
     std::string line = "file:///";
     for (char raw : path) {
         const char c = raw == '\\' ? '/' : raw;
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           std::string_view("-./:_~").find(c) != std::string_view::npos;
+        const bool plain = is_ascii_alnum(c) || std::string_view("-./:_~").find(c) != std::string_view::npos;
         if (plain) {
             line.push_back(c);
         } else {

@@ -33,6 +33,10 @@ constexpr bool is_ascii_control(char c) { return static_cast<unsigned char>(c) <
 // Takes a byte as char or as int (a parser's end marker is no digit).
 constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 
+// An ASCII letter or digit, as a byte or an int like is_ascii_digit: the
+// plain bytes of protocol tokens, schemes and safe file names.
+constexpr bool is_ascii_alnum(int c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 // Every byte below 0x80: text that needs no Unicode handling.
 constexpr bool is_ascii(std::string_view text) {
     for (const char c : text) {

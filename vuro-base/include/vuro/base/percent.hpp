@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vuro/base/ascii.hpp"
+
 namespace vuro {
 
 // A set of bytes that are written percent-encoded.
@@ -24,8 +26,8 @@ public:
     static constexpr PercentEncodeSet all_except_alphanumeric_and(std::string_view kept) {
         PercentEncodeSet set;
         for (int b = 0; b < 256; ++b) {
-            const bool alnum = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
-            if (!alnum && kept.find(static_cast<char>(b)) == std::string_view::npos) set.add(static_cast<std::uint8_t>(b));
+            const bool kept_byte = is_ascii_alnum(b) || kept.find(static_cast<char>(b)) != std::string_view::npos;
+            if (!kept_byte) set.add(static_cast<std::uint8_t>(b));
         }
         return set;
     }
