@@ -1,6 +1,10 @@
 // The shapes of the reactive runtime's benchmark, signals and effects only:
 // the five standing ones and the dynamic switch that the JS peers are
 // measured on. Each reports ns per operation and the effect runs per operation.
+//
+// The recorded figures of the faster JS peer, which is not run here:
+// create-dispose (4) about 1,220 us, dynamic switch (6) 14,806 ns per
+// operation. The goal is 6x on both: at most 203 us and 2,468 ns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -19,6 +19,7 @@ OwnerKey insert_child(Runtime& rt, OwnerKey parent) {
     const Owner* p = rt.owners.get(parent.slot());
     const std::uint32_t depth = p != nullptr ? p->depth + 1 : 1;
     const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(parent, depth, std::move(rt.spare_node_list)));
+    detail::forget_cached_owner(rt);
     rt.spare_node_list.clear();
     if (Owner* live = rt.owners.get(parent.slot())) {
         rt.owners.get(key.slot())->index_in_parent = live->children.size();
@@ -47,6 +48,35 @@ void keep_node_list(Runtime& rt, std::vector<ReactiveKey>&& list) {
     rt.spare_node_list = std::move(list);
 }
 
+// Unlinks the sources of a disposed effect that is neither running nor
+// queued and gives its run block back. A block whose callable destroys
+// trivially runs no code as it goes, so it goes back to the pool at once
+// (else the node's destructor frees it).
+void release_idle_effect(Runtime& rt, Node& n) {
+    detail::EffectRun* run = n.run();
+    if (!run->sources.empty()) detail::unlink_sources_from(rt, n, 0);
+    const std::size_t bytes = run->ops->trivial_bytes;
+    if (bytes == 0) return;
+    run->~EffectRun();
+    rt.pool.deallocate(run, bytes);
+    n.payload = nullptr;
+}
+
+// The same for a disposed effect that is running (it disposed its own
+// owner) or queued.
+[[gnu::noinline]] void release_busy_effect(Runtime& rt, Node& n) {
+    detail::EffectRun* run = n.run();
+    // A running effect that disposed its own owner: its later reads record nothing.
+    if (rt.tracking == run) detail::set_tracking(rt, nullptr);
+    if (has(n.flags, detail::kQueued)) {
+        rt.queued_removed += 1;
+        rt.pending_suspect = true;
+    }
+    if (!has(n.flags, detail::kRunning)) return release_idle_effect(rt, n);
+    // The run in progress frees its block.
+    if (!run->sources.empty()) detail::unlink_sources_from(rt, n, 0);
+}
+
 // Unlinks and removes the nodes of a removed owner, in order; their value
 // cells and run callables go with them, the runtime held.
 void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
@@ -55,24 +85,9 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
         [&rt](Node& n) {
             detail::unlink_readers(rt, n);
             if (!n.is_effect()) return;
-            detail::EffectRun* run = n.run();
-            // A running effect that disposed its own owner: its later reads record nothing.
-            if (rt.tracking == run) [[unlikely]]
-                detail::set_tracking(rt, nullptr);
-            if (!run->sources.empty()) detail::unlink_sources_from(rt, n, 0);
-            if (has(n.flags, detail::kQueued)) [[unlikely]] {
-                rt.queued_removed += 1;
-                rt.pending_suspect = true;
-            }
-            // A block whose callable destroys trivially runs no code as it
-            // goes, so it goes back to the pool at once (else the node's
-            // destructor frees it, or the run in progress does).
-            const std::size_t bytes = run->ops->trivial_bytes;
-            if (bytes != 0 && !has(n.flags, detail::kRunning)) {
-                run->~EffectRun();
-                rt.pool.deallocate(run, bytes);
-                n.payload = nullptr;
-            }
+            if (n.flags != detail::Flags{}) [[unlikely]]
+                return release_busy_effect(rt, n);
+            release_idle_effect(rt, n);
         },
         [] { detail::lost_link(); });
     rt.epoch += 1;
@@ -88,6 +103,7 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
         Runtime& rt = h.rt();
         std::optional<Owner> removed = rt.owners.remove(key.slot());
         if (!removed) return;
+        detail::forget_cached_owner(rt);
         removed->contexts.clear();
         cleanups = std::move(removed->cleanups);
         if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_child(rt, *parent, *removed, key);
@@ -116,6 +132,7 @@ OwnerKey reactive_owner_new_detached() {
     Hold h;
     Runtime& rt = h.rt();
     const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(OwnerKey::null(), 0, std::move(rt.spare_node_list)));
+    detail::forget_cached_owner(rt);
     rt.spare_node_list.clear();
     return key;
 }

@@ -109,6 +109,7 @@ BlockPool& thread_pool() {
 namespace {
 [[gnu::noinline]] ReactiveKey insert_inline_signal_general(TypeKey type, std::uint64_t bits) {
     Runtime& rt = whole(free_runtime());
+    current_owner_record(rt);
     return insert_signal_node(rt, {type, nullptr, bits}, rt.current_owner).first;
 }
 }  // namespace
@@ -118,7 +119,7 @@ namespace {
 // calls nothing, so it needs no saved registers.
 ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits) {
     Runtime* rt = whole(tls_free_runtime);
-    Owner* o = rt != nullptr ? rt->owners.get(rt->current_owner.slot()) : nullptr;
+    Owner* o = rt != nullptr ? cached_current_owner(*rt) : nullptr;
     if (o == nullptr || !rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity()) [[unlikely]]
         return insert_inline_signal_general(type, bits);
     // Listed first, right after the room test, so the append needs no growth path.

@@ -20,6 +20,7 @@
 //   node can leave a gone key there.
 #pragma once
 
+#include <bit>
 #include <source_location>
 #include <utility>
 #include <vector>
@@ -165,6 +166,11 @@ struct Runtime : RuntimeCore {
     std::vector<std::pair<std::uint64_t, ReactiveKey>> pass_ranks;  // the drain's sort buffer
     // The largest node list of a removed owner, emptied, for the next owner.
     std::vector<ReactiveKey> spare_node_list;
+    // The record of the current owner while `cached_owner_key` equals
+    // `current_owner`, for creation's fast paths; forgotten whenever an owner
+    // is inserted or removed, since either may move or end the record.
+    OwnerKey cached_owner_key{0, 0};
+    Owner* cached_owner = nullptr;
 };
 
 struct RuntimeTag {};
@@ -271,6 +277,26 @@ inline void spend_pending_room(Runtime& rt) {
 
 inline constexpr const char* kLogTarget = "vuro_reactive";
 
+// The record of the current owner when the cache holds it, else null.
+inline Owner* cached_current_owner(const Runtime& rt) {
+    // The keys compared as one word each.
+    const auto cached = std::bit_cast<std::uint64_t>(rt.cached_owner_key);
+    return cached == std::bit_cast<std::uint64_t>(rt.current_owner) ? rt.cached_owner : nullptr;
+}
+
+// The record of the current owner (null when it is gone), kept in the cache.
+inline Owner* current_owner_record(Runtime& rt) {
+    rt.cached_owner_key = rt.current_owner;
+    rt.cached_owner = rt.owners.get(rt.current_owner.slot());
+    return rt.cached_owner;
+}
+
+// After an owner was inserted or removed.
+inline void forget_cached_owner(Runtime& rt) {
+    rt.cached_owner_key = OwnerKey{0, 0};
+    rt.cached_owner = nullptr;
+}
+
 // Inserts a signal node, with no cell yet, under `owner` (live or not) and
 // answers its key and place.
 inline std::pair<ReactiveKey, Node*> insert_signal_node(Runtime& rt, const SignalInit& init, OwnerKey owner) {
@@ -285,7 +311,7 @@ inline std::pair<ReactiveKey, Node*> insert_signal_node(Runtime& rt, const Signa
 // (live or not) and answers its key and place.
 inline std::pair<ReactiveKey, Node*> insert_effect_node(Runtime& rt, std::uint8_t phase) {
     const OwnerKey owner = rt.current_owner;
-    Owner* o = rt.owners.get(owner.slot());
+    Owner* o = current_owner_record(rt);
     spend_pending_room(rt);
     const EffectInit init{owner, o == nullptr, phase, o != nullptr ? o->depth : 0, rt.created_seq};
     const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));

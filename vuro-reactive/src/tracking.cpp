@@ -159,14 +159,16 @@ Node& record_signal_read(RuntimeCore& core, ReactiveKey key, Node& n) {
     const Edge* const at = rt.cursor;
     for (const Edge* e = sources.data(); e != at; ++e)
         if (e->index == key.index) return n;  // already read by this run
-    if (at != sources.end()) [[unlikely]]
+    // Only the end mark has index 0: a cursor on it has met all of last
+    // run's sources so far.
+    if (at->index != 0) [[unlikely]]
         return track_read_reorder(rt, key, n);
     if (sources.full() || n.subscribers.full()) [[unlikely]]
         return append_source_growing(rt, key, n);
     const std::uint32_t pos = sources.size();
     sources.push_back_into_room(edge_of(key.index, n.subscribers.size()));
     n.subscribers.push_back_into_room(edge_of(top_observer(rt).index, pos));
-    rt.cursor = sources.end();
+    rt.cursor = at + 1;  // the new end
     return n;
 }
 
@@ -284,7 +286,7 @@ namespace {
 // before it, and the effect's owner is already the current one.
 ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     Runtime* const free_rt = whole(tls_free_runtime);
-    Owner* const o = free_rt != nullptr ? free_rt->owners.get(free_rt->current_owner.slot()) : nullptr;
+    Owner* const o = free_rt != nullptr ? cached_current_owner(*free_rt) : nullptr;
     if (o == nullptr || !free_rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity() ||
         free_rt->pending_budget <= 0 || free_rt->observers.size() == free_rt->observers.capacity()) [[unlikely]]
         return create_effect_general(run, phase);

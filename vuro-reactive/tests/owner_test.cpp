@@ -144,6 +144,42 @@ TEST(Owners, OwnersOutsideTheTreeSurviveItsDisposal) {
     });
 }
 
+// Creation keeps the current owner's record at hand; owners made or removed
+// meanwhile may move or end that record, and nodes must still reach the
+// owner that is current then.
+TEST(Owners, NodesMadeAfterOwnersComeAndGoBelongToTheOwnerCurrentThen) {
+    on_fresh_thread([] {
+        const OwnerKey kept = reactive_owner_new();
+        const OwnerKey gone = reactive_owner_new();
+        int runs = 0;
+        Signal<int> first;
+        Signal<int> after_growth;
+        Signal<int> after_removal;
+        with_owner(kept, [&] {
+            first = signal_new(1);
+            // Enough owners that their arena moves.
+            for (int i = 0; i < 200; ++i) reactive_owner_new();
+            after_growth = signal_new(2);
+            reactive_effect_new([&] { runs += after_growth.get(); }, 0);
+        });
+        with_owner(gone, [&] {
+            signal_new(3);
+            reactive_owner_dispose(gone);
+            // Under an owner gone while current: listed by none, never run.
+            after_removal = signal_new(4);
+            reactive_effect_new([&] { runs += 100 * after_removal.get(); }, 0);
+        });
+        EXPECT_EQ(runs, 2);
+        reactive_owner_dispose(kept);
+        EXPECT_EQ(first.try_get(), std::nullopt);
+        EXPECT_EQ(after_growth.try_get(), std::nullopt);
+        EXPECT_EQ(after_removal.get(), 4);
+        after_growth.set(5);  // gone: ignored, and its effect went with it
+        reactive_drain();
+        EXPECT_EQ(runs, 2);
+    });
+}
+
 TEST(Owners, AFailingCleanupDropsTheRestUnrun) {
     on_fresh_thread([] {
         const OwnerKey owner = reactive_owner_new();
