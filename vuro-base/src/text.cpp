@@ -7,6 +7,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "vuro/base/panic.hpp"
 
@@ -65,7 +66,17 @@ std::string utf8_lossy(std::string_view bytes) {
 bool utf8_is_valid(std::string_view bytes) {
     const std::uint8_t* s = bytes_of(bytes);
     const std::int32_t length = length_of(bytes);
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     for (std::int32_t i = 0; i < length;) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit.
+        if (length - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, s + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (s[i] < 0x80) {
             ++i;
             continue;

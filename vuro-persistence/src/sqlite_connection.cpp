@@ -77,21 +77,6 @@ void vuro_fold(sqlite3_context* context, int, sqlite3_value** args) {
     }
 }
 
-// Whether every byte is ASCII, read eight at a time: most texts are, and
-// need no check character by character.
-bool all_ascii(std::string_view bytes) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        if ((word & kHighBits) != 0) return false;
-    }
-    for (; at < bytes.size(); ++at)
-        if ((static_cast<unsigned char>(bytes[at]) & 0x80) != 0) return false;
-    return true;
-}
-
 SqlValue read_column(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
@@ -101,8 +86,7 @@ SqlValue read_column(sqlite3_stmt* statement, int column) {
     case SQLITE_TEXT: {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-        const std::string_view text(bytes == nullptr ? "" : bytes, size);
-        return SqlValue::text(all_ascii(text) ? std::string(text) : utf8_lossy(text));
+        return SqlValue::text(utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
     }
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
