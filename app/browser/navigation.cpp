@@ -273,7 +273,14 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
     browser_favicon_and_zoom_task_start(tab, typed);
 }
 
-void browser_tab_navigation_without_page(const BrowserTab& tab) { tab.typed_navigation.set(false); }
+void browser_tab_navigation_without_page(const BrowserTab& tab) {
+    // The view's own report of the ended load can equal the one it sent for
+    // the page it keeps, and an equal report changes nothing here.
+    vuro::reactive_batch([&] {
+        tab.typed_navigation.set(false);
+        tab.progress.set(std::nullopt);
+    });
+}
 
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure) {
     const std::string failed = browser_to_public(failure.url.empty() ? tab.url.get_untracked() : failure.url);
