@@ -57,6 +57,20 @@ std::string_view english_ftl() {
     return {};
 }
 
+std::string_view framework_english_ftl() {
+    for (const vuro::CatalogEntry& entry : vuro::l10n_framework_catalog())
+        if (entry.locale == "en") return entry.ftl;
+    return {};
+}
+
+// Whether the framework's own catalog serves `code`, itself or its language.
+bool framework_speaks(std::string_view code) {
+    const std::string_view language = code.substr(0, code.find('-'));
+    for (const vuro::CatalogEntry& entry : vuro::l10n_framework_catalog())
+        if (entry.locale == code || entry.locale == language) return true;
+    return false;
+}
+
 // Runs `body` with the browser's catalog installed on a fresh localization
 // state (English unless VURO_LOCALE says otherwise; the test sets it).
 template <class F>
@@ -89,9 +103,11 @@ TEST(BrowserCatalog, ThirteenLanguagesEachParseCleanlyWithEnglishsKeysAndPlaceab
         EXPECT_TRUE(resource.errors.empty()) << resource.errors.size() << " syntax error(s)";
         EXPECT_TRUE(resource.terms.empty());
         std::set<std::string> ids;
+        const auto framework_keys = shape_of(framework_english_ftl());
         for (const auto& message : resource.messages) {
             EXPECT_TRUE(ids.insert(message.id).second) << "defined twice: " << message.id;
-            EXPECT_FALSE(message.id.starts_with("vuro_")) << message.id;
+            // A framework key only where the browser words a framework text.
+            EXPECT_TRUE(!message.id.starts_with("vuro_") || framework_keys.contains(message.id)) << message.id;
             EXPECT_TRUE(message.value.has_value()) << message.id;
             EXPECT_TRUE(message.attributes.empty()) << message.id;
         }
@@ -104,8 +120,39 @@ TEST(BrowserCatalog, ThirteenLanguagesEachParseCleanlyWithEnglishsKeysAndPlaceab
             }
             EXPECT_EQ(found->second, variables) << "placeables of " << id;
         }
-        for (const auto& [id, variables] : shape) EXPECT_TRUE(english.contains(id)) << "not in English: " << id;
+        for (const auto& [id, variables] : shape)
+            EXPECT_TRUE(english.contains(id) || id.starts_with("vuro_")) << "not in English: " << id;
     }
+}
+
+TEST(BrowserCatalog, EveryLanguageShowsTheFrameworksMenusAndTextsInItself) {
+    // The menu bar merges a standard menu of the framework into the
+    // browser's menu of the same title; a title worded otherwise shows as a
+    // second menu. Where the framework has no catalog of a language, the
+    // browser's own catalog words every framework text, or it would show in
+    // English (menus, edit commands, the General settings, dialog buttons).
+    const std::pair<std::string_view, const char*> same_menus[] = {
+        {"vuro_file", "menu_file"}, {"vuro_edit", "menu_edit"}, {"vuro_view", "menu_view"}};
+    const auto framework_keys = shape_of(framework_english_ftl());
+    ASSERT_GT(framework_keys.size(), 50u);
+    with_browser_catalog([&] {
+        for (const vuro::CatalogEntry& entry : browser_catalog()) {
+            SCOPED_TRACE(entry.locale);
+            vuro::l10n_set_locale(entry.locale);
+            for (const auto& [framework, own] : same_menus)
+                EXPECT_EQ(vuro::l10n_framework_text(framework), resolve(vuro::piece_l10n_message_new(own)));
+            if (framework_speaks(entry.locale)) continue;
+            const auto own = shape_of(entry.ftl);
+            for (const auto& [key, variables] : framework_keys) {
+                const auto found = own.find(key);
+                if (found == own.end()) {
+                    ADD_FAILURE() << "not worded: " << key;
+                    continue;
+                }
+                EXPECT_EQ(found->second, variables) << "placeables of " << key;
+            }
+        }
+    });
 }
 
 TEST(BrowserCatalog, DescriptionFormCarriesTheSameTable) {
