@@ -273,11 +273,13 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
     browser_favicon_and_zoom_task_start(tab, typed);
 }
 
-void browser_tab_navigation_without_page(const BrowserTab& tab) {
+void browser_tab_navigation_without_page(const BrowserTab& tab) { tab.typed_navigation.set(false); }
+
+void browser_tab_page_kept(const BrowserTab& tab) {
     // The view's own report of the ended load can equal the one it sent for
     // the page it keeps, and an equal report changes nothing here.
     vuro::reactive_batch([&] {
-        tab.typed_navigation.set(false);
+        browser_tab_navigation_without_page(tab);
         tab.progress.set(std::nullopt);
     });
 }

@@ -49,11 +49,14 @@ void browser_tab_retry_load(const BrowserTab& tab);
 void browser_tab_report_address(const BrowserTab& tab, std::string url);
 void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state);
 void browser_tab_page_loaded(const BrowserTab& tab);
-// The navigation under way ended with no page of its own (the view hands it
-// over as a download, it is stopped, or its reply has no content), so the
-// tab keeps the page before: its load is over, and the tab's next page,
-// reached another way, is no typed visit.
+// The navigation under way shows no page (the view hands it over as a
+// download, or it is stopped): the tab's next page, reached another way, is
+// no typed visit.
 void browser_tab_navigation_without_page(const BrowserTab& tab);
+// The view reports that a navigation ended with no page of its own (a
+// download, a stop, a refusal, a reply with no content) and still shows the
+// page before: the navigation shows no page, and the tab's load is over.
+void browser_tab_page_kept(const BrowserTab& tab);
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure);
 void browser_tab_process_gone(const Browser& browser, const BrowserTab& tab);
 

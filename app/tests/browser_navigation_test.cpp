@@ -348,7 +348,9 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
                 answer_dialog(0);
             } else if (end == End::Stop) {
                 browser_stop_or_reload(t);
-            } else {
+            }
+            if (end != End::Stop) {
+                // The view keeps the page it showed, and says so.
                 piece.events.url_binding = piece.url;
                 vuro::webview::webview_page_event(
                     piece.events, vuro::PieceEvent::Named{"https://files.example/", "webview:kept-page", -13});
