@@ -51,6 +51,19 @@ std::map<std::string, Variables> shape_of(std::string_view ftl) {
     return shape;
 }
 
+// Every key of `wanted` is in `shape`, with the same placeables.
+void expect_keys_with_placeables(const std::map<std::string, Variables>& wanted,
+                                 const std::map<std::string, Variables>& shape, std::string_view absent) {
+    for (const auto& [id, variables] : wanted) {
+        const auto found = shape.find(id);
+        if (found == shape.end()) {
+            ADD_FAILURE() << absent << id;
+            continue;
+        }
+        EXPECT_EQ(found->second, variables) << "placeables of " << id;
+    }
+}
+
 std::string_view english_ftl() {
     for (const vuro::CatalogEntry& entry : browser_catalog())
         if (entry.locale == kBrowserDefaultLocale) return entry.ftl;
@@ -112,14 +125,7 @@ TEST(BrowserCatalog, ThirteenLanguagesEachParseCleanlyWithEnglishsKeysAndPlaceab
             EXPECT_TRUE(message.attributes.empty()) << message.id;
         }
         const auto shape = shape_of(catalog[k].ftl);
-        for (const auto& [id, variables] : english) {
-            const auto found = shape.find(id);
-            if (found == shape.end()) {
-                ADD_FAILURE() << "missing: " << id;
-                continue;
-            }
-            EXPECT_EQ(found->second, variables) << "placeables of " << id;
-        }
+        expect_keys_with_placeables(english, shape, "missing: ");
         for (const auto& [id, variables] : shape)
             EXPECT_TRUE(english.contains(id) || id.starts_with("vuro_")) << "not in English: " << id;
     }
@@ -142,15 +148,7 @@ TEST(BrowserCatalog, EveryLanguageShowsTheFrameworksMenusAndTextsInItself) {
             for (const auto& [framework, own] : same_menus)
                 EXPECT_EQ(vuro::l10n_framework_text(framework), resolve(vuro::piece_l10n_message_new(own)));
             if (framework_speaks(entry.locale)) continue;
-            const auto own = shape_of(entry.ftl);
-            for (const auto& [key, variables] : framework_keys) {
-                const auto found = own.find(key);
-                if (found == own.end()) {
-                    ADD_FAILURE() << "not worded: " << key;
-                    continue;
-                }
-                EXPECT_EQ(found->second, variables) << "placeables of " << key;
-            }
+            expect_keys_with_placeables(framework_keys, shape_of(entry.ftl), "not worded: ");
         }
     });
 }
