@@ -87,11 +87,11 @@ public:
         for (std::size_t s = 0; s < count; ++s) {
             const NodeSpan span = owned.spans[s];
             const std::uint32_t end = s + 1 == count ? owned.next : span.end;
-            for (std::uint32_t i = span.begin; i != end; ++i) {
-                Node& node = entries[i];
-                before(node);
-                versions[i] += 1;
-                node.~Node();
+            std::uint32_t* version = versions + span.begin;
+            for (Node *node = entries + span.begin, *stop = entries + end; node != stop; ++node, ++version) {
+                before(*node);
+                *version += 1;
+                node->~Node();
             }
             live_ -= end - span.begin;
             give_back(span);
