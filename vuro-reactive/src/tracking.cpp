@@ -279,9 +279,9 @@ namespace {
 }  // namespace
 
 // The common case: a live current owner with room in its span, room on the
-// observer stack and in the queue. Its bookkeeping
-// runs no program code and cannot fail, so the runtime is only checked free
-// before it, and the effect's owner is already the current one.
+// observer stack and in the queue. Its bookkeeping runs no program code and
+// cannot fail, so the runtime is only checked free before it, and the
+// effect's owner is already the current one.
 ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     Runtime* const free_rt = whole(tls_free_runtime);
     Owner* const o = free_rt != nullptr ? cached_current_owner(*free_rt) : nullptr;
@@ -290,12 +290,14 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
         return create_effect_general(run, phase);
     Runtime& rt = *free_rt;
     const OwnerKey owner = rt.current_owner;
-    const ReactiveKey key = rt.nodes.next_key(o->slots);
+    Node* const n = &rt.nodes.get_unchecked(o->slots.next);
+    const std::uint64_t created = rt.created_seq;
+    const ReactiveKey key =
+        rt.nodes.emplace_in(o->slots, EffectInit{owner, false, phase, o->depth, created, {1, 0}, run, kRunning});
+    n->set_effect_key(key);
     rt.observers.push_back(key);
     rt.pending_budget -= 1;
-    rt.nodes.emplace_in(o->slots, EffectInit{owner, false, phase, o->depth, rt.created_seq, key, run, kRunning});
-    Node* n = &rt.nodes.get_unchecked(key.index);
-    rt.created_seq += 1;
+    rt.created_seq = created + 1;
     rt.epoch += 1;
     EffectRun* const outer = rt.tracking;
     const Edge* const outer_cursor = rt.cursor;

@@ -57,10 +57,6 @@ public:
     // Live nodes.
     std::size_t size() const { return live_; }
 
-    // The key that the next node built in `owned`, which is not full, gets.
-    ReactiveKey next_key(const OwnedSlots& owned) const {
-        return key_of(versions_[owned.next] + 1, owned.next);
-    }
     // Builds a node in the next slot of `owned`, which is not full, and
     // answers its key.
     template <class... A>
