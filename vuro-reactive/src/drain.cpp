@@ -46,7 +46,8 @@ void requeue_rest(Runtime& rt, const detail::KeyQueue& pass, std::size_t from) {
 // runtime is held throughout except while program code runs.
 //
 // One observer entry serves every run of the pass: each run writes its key
-// into it, as the top of the stack, and makes its owner current; the pass puts the stack and the owner back at its end.
+// into it, as the top of the stack, and makes its owner current; the pass
+// puts the stack and the owner back at its end.
 // Before program code runs between two runs (the warning, a run block freed)
 // the entry is taken down, and put up again after. So every run, and all
 // program code, sees exactly what a push and a pop per run give.

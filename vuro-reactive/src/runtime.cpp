@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -104,7 +105,8 @@ void NodeArena::extend(OwnedSlots& owned) {
         begin = free_spans_[cls].back();
         free_spans_[cls].pop_back();
     } else {
-        if (slot_count_ > SlotMap<Node>::kMaxSlots - size) panic("vuro-reactive: the node arena is full");
+        if (slot_count_ > std::numeric_limits<std::uint32_t>::max() - size)
+            panic("vuro-reactive: the node arena is full");
         // Room to give the span back, so that disposal never allocates.
         free_spans_[cls].reserve(carved_[cls] + 1);
         grow_entries(std::size_t{slot_count_} + size);

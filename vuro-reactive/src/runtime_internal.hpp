@@ -68,9 +68,8 @@ struct EffectInit {
     std::uint8_t phase;
     std::uint32_t depth;
     std::uint64_t created;
-    // Filled in at once when the caller knows them: the node's own key, its
-    // run block, and its first flags.
-    ReactiveKey key{1, 0};
+    // Filled in at once when the caller knows them: its run block and its
+    // first flags. The node's own key is set once it is in place.
     EffectRun* run = nullptr;
     Flags flags{};
 };
@@ -94,7 +93,6 @@ inline Node::Node(const EffectInit& init)
       flags(init.flags),
       phase(init.phase),
       orphan(init.orphan),
-      type_word(std::bit_cast<std::uint64_t>(init.key)),
       payload(init.run) {
     tally = 0;
     effect.rank = drain_rank(init.phase, init.depth, init.created);

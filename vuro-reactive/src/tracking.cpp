@@ -293,7 +293,7 @@ ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     Node* const n = &rt.nodes.get_unchecked(o->slots.next);
     const std::uint64_t created = rt.created_seq;
     const ReactiveKey key =
-        rt.nodes.emplace_in(o->slots, EffectInit{owner, false, phase, o->depth, created, {1, 0}, run, kRunning});
+        rt.nodes.emplace_in(o->slots, EffectInit{owner, false, phase, o->depth, created, run, kRunning});
     n->set_effect_key(key);
     rt.observers.push_back(key);
     rt.pending_budget -= 1;

@@ -69,7 +69,7 @@ public:
         ++live_;
         return key_of(version, index);
     }
-    // Gives `owned` a fresh span; nodes may move.
+    // Gives `owned` a fresh span; nodes move when the storage grows.
     void extend(OwnedSlots& owned);
 
     // Removes every node of `owned` in creation order: calls `before(node)`,
@@ -109,7 +109,9 @@ private:
     // span doubles its last.
     static constexpr std::uint32_t kFirstSpan = 4;
     static constexpr std::size_t kClasses = 9;
-    static std::size_t class_of(std::uint32_t size) { return static_cast<std::size_t>(std::countr_zero(size / kFirstSpan)); }
+    static std::size_t class_of(std::uint32_t size) {
+        return static_cast<std::size_t>(std::countr_zero(size / kFirstSpan));
+    }
 
     // Room to give every span of its class back was kept when it was carved.
     void give_back(NodeSpan span) { free_spans_[class_of(span.end - span.begin)].push_back(span.begin); }
