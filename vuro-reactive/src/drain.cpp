@@ -46,8 +46,8 @@ void requeue_rest(Runtime& rt, const detail::KeyQueue& pass, std::size_t from) {
 // runtime is held throughout except while program code runs.
 //
 // One observer entry serves every run of the pass: each run writes its key
-// into it, as the top of the stack, and makes its owner current; the pass
-// puts the stack and the owner back at its end.
+// to the runtime's pass observer, which that entry stands for, and makes its
+// owner current; the pass puts the stack and the owner back at its end.
 // Before program code runs between two runs (the warning, a run block freed)
 // the entry is taken down, and put up again after. So every run, and all
 // program code, sees exactly what a push and a pop per run give.
@@ -153,7 +153,7 @@ private:
     bool run_one(Runtime& rt, std::uint64_t word, const ReactiveKey& key, Node& n, std::uint64_t epoch,
                  OnFailure&& on_failure) {
         detail::EffectRun* run = n.run();
-        rt.observers.back() = std::bit_cast<ReactiveKey>(word);  // the pass's entry: nothing is above it
+        rt.pass_observer = std::bit_cast<ReactiveKey>(word);
         rt.tracking = run;
         rt.cursor = run->sources.data();  // nothing read yet
         rt.current_owner = n.effect.owner;
@@ -165,6 +165,7 @@ private:
             // As a frame of its own would: the top popped if any, the owner back.
             detail::store_cursor(rt);
             if (!rt.observers.empty()) rt.observers.pop_back();
+            rt.pass_observer = saved_pass_;
             rt.current_owner = saved_owner_;
             detail::retrack(rt);
             open_ = false;
@@ -198,6 +199,7 @@ private:
             // The run emptied the stack under it: pop the top if any, as its own frame would.
             resets_ = rt_.resets;
             if (!rt_.observers.empty()) rt_.observers.pop_back();
+            rt_.pass_observer = saved_pass_;
             rt_.current_owner = saved_owner_;
             open();
         }
@@ -231,12 +233,14 @@ private:
     }
 
     void open() {
-        rt_.observers.push_back(untracked_observer());
+        rt_.observers.push_back(detail::kPassEntry);
+        saved_pass_ = std::exchange(rt_.pass_observer, untracked_observer());
         detail::set_tracking(rt_, nullptr);
         open_ = true;
     }
     void close() {
         rt_.observers.pop_back();
+        rt_.pass_observer = saved_pass_;
         rt_.current_owner = saved_owner_;
         detail::retrack(rt_);
         open_ = false;
@@ -252,6 +256,7 @@ private:
     std::uint64_t epoch_;
     std::uint32_t round_base_;
     std::uint64_t live_while_ = 0;
+    ReactiveKey saved_pass_{};  // the pass observer of an enclosing pass
     bool open_ = false;
 };
 
@@ -435,6 +440,7 @@ void reactive_reset_after_unwind() {
         rt.resets += 1;
         rt.epoch += 1;
         rt.observers.clear();
+        rt.pass_observer = untracked_observer();
         detail::set_tracking(rt, nullptr);
         rt.current_owner = rt.root_owner;
     }

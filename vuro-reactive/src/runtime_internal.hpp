@@ -120,6 +120,10 @@ inline Node::~Node() {
 }
 
 
+// The observer-stack entry of a drain's pass: never live (even version), not
+// the untracked marker; stands for `Runtime::pass_observer`.
+inline constexpr ReactiveKey kPassEntry{2, 0};
+
 struct Runtime : RuntimeCore {
     Runtime();
     ~Runtime();
@@ -147,9 +151,11 @@ struct Runtime : RuntimeCore {
     std::uint32_t round_id = 0;    // one per drain round, below 2^24: resets every run count
 
     SlotMap<Owner> owners;
-    // Observer stack. A drain's pass keeps one entry for all its runs, which
-    // holds the key of the run in progress.
+    // Observer stack. A drain's pass keeps one entry, `kPassEntry`, for all
+    // its runs, and the key of the run in progress (or the untracked marker
+    // between runs) in `pass_observer`: read the top with top_observer.
     std::vector<ReactiveKey> observers;
+    ReactiveKey pass_observer = untracked_observer();
     std::vector<SharedFn<void()>> turn_end;
     OwnerKey root_owner;
     OwnerKey current_owner;
@@ -205,8 +211,11 @@ inline void set_tracking(Runtime& rt, EffectRun* run) {
     load_cursor(rt);
 }
 
-// The top observer-stack entry of a non-empty stack.
-inline ReactiveKey top_observer(const Runtime& rt) { return rt.observers.back(); }
+// The top observer-stack entry of a non-empty stack, the pass entry resolved.
+inline ReactiveKey top_observer(const Runtime& rt) {
+    const ReactiveKey top = rt.observers.back();
+    return same_key(top, kPassEntry) ? rt.pass_observer : top;
+}
 
 // Points `tracking` at the run block of the top observer again.
 inline void retrack(Runtime& rt) {
