@@ -18,9 +18,9 @@ using detail::Runtime;
 OwnerKey insert_child(Runtime& rt, OwnerKey parent) {
     const Owner* p = rt.owners.get(parent.slot());
     const std::uint32_t depth = p != nullptr ? p->depth + 1 : 1;
-    const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(parent, depth, std::move(rt.spare_node_list)));
+    const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(parent, depth, std::move(rt.spare_spans)));
     detail::forget_cached_owner(rt);
-    rt.spare_node_list.clear();
+    rt.spare_spans.clear();
     if (Owner* live = rt.owners.get(parent.slot())) {
         rt.owners.get(key.slot())->index_in_parent = live->children.size();
         live->children.push_back(key);
@@ -40,12 +40,11 @@ void swap_remove_child(Runtime& rt, Owner& parent, const Owner& removed, OwnerKe
     if (Owner* moved = rt.owners.get(list[at].slot())) moved->index_in_parent = at;
 }
 
-// Keeps the emptied node list of a removed owner for the next owner, so that
+// Keeps the emptied span list of a removed owner for the next owner, so that
 // an owner filled again and again does not grow its list from nothing each time.
-void keep_node_list(Runtime& rt, std::vector<ReactiveKey>&& list) {
-    if (list.capacity() <= rt.spare_node_list.capacity()) return;
-    list.clear();
-    rt.spare_node_list = std::move(list);
+void keep_span_list(Runtime& rt, std::vector<detail::NodeSpan>&& list) {
+    if (list.capacity() <= rt.spare_spans.capacity()) return;
+    rt.spare_spans = std::move(list);
 }
 
 // Unlinks the sources of a disposed effect that is neither running nor
@@ -79,17 +78,14 @@ void release_idle_effect(Runtime& rt, Node& n) {
 
 // Unlinks and removes the nodes of a removed owner, in order; their value
 // cells and run callables go with them, the runtime held.
-void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
-    rt.nodes.erase_each_live(
-        keys,
-        [&rt](Node& n) {
-            detail::unlink_readers(rt, n);
-            if (!n.is_effect()) return;
-            if (n.flags != detail::Flags{}) [[unlikely]]
-                return release_busy_effect(rt, n);
-            release_idle_effect(rt, n);
-        },
-        [] { detail::lost_link(); });
+void dispose_nodes(Runtime& rt, detail::OwnedSlots& slots) {
+    rt.nodes.release(slots, [&rt](Node& n) {
+        detail::unlink_readers(rt, n);
+        if (!n.is_effect()) return;
+        if (n.flags != detail::Flags{}) [[unlikely]]
+            return release_busy_effect(rt, n);
+        release_idle_effect(rt, n);
+    });
     rt.epoch += 1;
 }
 
@@ -107,8 +103,8 @@ void dispose_nodes(Runtime& rt, const std::vector<ReactiveKey>& keys) {
         removed->contexts.clear();
         cleanups = std::move(removed->cleanups);
         if (Owner* parent = rt.owners.get(removed->parent.slot())) swap_remove_child(rt, *parent, *removed, key);
-        dispose_nodes(rt, removed->nodes);
-        keep_node_list(rt, std::move(removed->nodes));
+        dispose_nodes(rt, removed->slots);
+        keep_span_list(rt, std::move(removed->slots.spans));
     }
     for (auto& cleanup : cleanups) {
         OnceFn<void()> run = std::move(cleanup);
@@ -131,9 +127,9 @@ OwnerKey reactive_owner_new_child(OwnerKey parent) {
 OwnerKey reactive_owner_new_detached() {
     Hold h;
     Runtime& rt = h.rt();
-    const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(OwnerKey::null(), 0, std::move(rt.spare_node_list)));
+    const OwnerKey key = OwnerKey::from_slot(rt.owners.emplace(OwnerKey::null(), 0, std::move(rt.spare_spans)));
     detail::forget_cached_owner(rt);
-    rt.spare_node_list.clear();
+    rt.spare_spans.clear();
     return key;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -85,6 +86,54 @@ void* BlockPool::carve(std::size_t cls) {
     return std::exchange(chunk_next_, chunk_next_ + size);
 }
 
+NodeArena::NodeArena() : versions_{0} {}
+
+NodeArena::~NodeArena() {
+    for (std::uint32_t i = 1; i < slot_count_; ++i)
+        if ((versions_[i] & 1u) != 0) entries_[i].~Node();
+    ::operator delete(entries_, std::align_val_t{alignof(Node)});
+}
+
+void NodeArena::extend(OwnedSlots& owned) {
+    constexpr std::uint32_t kLargest = kFirstSpan << (kClasses - 1);
+    const std::uint32_t size =
+        owned.spans.empty() ? kFirstSpan : std::min(2 * (owned.spans.back().end - owned.spans.back().begin), kLargest);
+    const std::size_t cls = class_of(size);
+    owned.spans.reserve(owned.spans.size() + 1);
+    std::uint32_t begin;
+    if (!free_spans_[cls].empty()) {
+        begin = free_spans_[cls].back();
+        free_spans_[cls].pop_back();
+    } else {
+        if (slot_count_ > std::numeric_limits<std::uint32_t>::max() - size)
+            panic("vuro-reactive: the node arena is full");
+        // Room to give the span back, so that disposal never allocates.
+        free_spans_[cls].reserve(carved_[cls] + 1);
+        grow_entries(std::size_t{slot_count_} + size);
+        versions_.resize(std::size_t{slot_count_} + size, 0);
+        begin = slot_count_;
+        slot_count_ += size;
+        carved_[cls] += 1;
+    }
+    owned.spans.push_back({begin, begin + size});
+    owned.next = begin;
+    owned.limit = begin + size;
+}
+
+void NodeArena::grow_entries(std::size_t slots) {
+    if (slots <= entries_cap_) return;
+    const std::size_t cap = std::max({slots, entries_cap_ * 2, std::size_t{64}});
+    auto* fresh = static_cast<Node*>(::operator new(cap * sizeof(Node), std::align_val_t{alignof(Node)}));
+    for (std::uint32_t i = 1; i < slot_count_; ++i) {
+        if ((versions_[i] & 1u) == 0) continue;
+        ::new (&fresh[i]) Node(std::move(entries_[i]));
+        entries_[i].~Node();
+    }
+    ::operator delete(entries_, std::align_val_t{alignof(Node)});
+    entries_ = fresh;
+    entries_cap_ = cap;
+}
+
 BlockPool& thread_pool() {
     Runtime* rt = RuntimeLocal::try_get();
     if (rt == nullptr) runtime_unavailable(rt);
@@ -115,18 +164,14 @@ namespace {
 }  // namespace
 
 // Nothing here runs program code, so the runtime is only checked free. The
-// common case (a live owner with room in its list, a freed slot to reuse)
-// calls nothing, so it needs no saved registers.
+// common case (a live owner with room in its span) calls nothing, so it needs
+// no saved registers.
 ReactiveKey insert_inline_signal(TypeKey type, std::uint64_t bits) {
     Runtime* rt = whole(tls_free_runtime);
     Owner* o = rt != nullptr ? cached_current_owner(*rt) : nullptr;
-    if (o == nullptr || !rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity()) [[unlikely]]
+    if (o == nullptr || o->slots.full()) [[unlikely]]
         return insert_inline_signal_general(type, bits);
-    // Listed first, right after the room test, so the append needs no growth path.
-    const SlotKey slot = rt->nodes.free_slot_key();
-    const ReactiveKey key = key_of(slot.version, slot.index);
-    o->nodes.push_back(key);
-    rt->nodes.emplace_into_free(SignalInit{type, nullptr, bits});
+    const ReactiveKey key = rt->nodes.emplace_in(o->slots, SignalInit{type, nullptr, bits});
     rt->epoch += 1;
     return key;
 }

@@ -34,11 +34,13 @@ namespace vuro::detail {
 
 struct Owner {
     Owner(OwnerKey p, std::uint32_t d) : parent(p), depth(d) {}
-    Owner(OwnerKey p, std::uint32_t d, std::vector<ReactiveKey>&& node_list)
-        : nodes(std::move(node_list)), parent(p), depth(d) {}
+    // `spans` is an empty list whose room the owner reuses.
+    Owner(OwnerKey p, std::uint32_t d, std::vector<NodeSpan>&& spans) : parent(p), depth(d) {
+        slots.spans = std::move(spans);
+    }
 
     std::vector<OwnerKey> children;
-    std::vector<ReactiveKey> nodes;
+    OwnedSlots slots;  // its nodes, in creation order
     std::vector<OnceFn<void()>> cleanups;
     OwnerKey parent;
     std::uint32_t depth = 0;
@@ -66,9 +68,8 @@ struct EffectInit {
     std::uint8_t phase;
     std::uint32_t depth;
     std::uint64_t created;
-    // Filled in at once when the caller knows them: the node's own key, its
-    // run block, and its first flags.
-    ReactiveKey key{1, 0};
+    // Filled in at once when the caller knows them: its run block and its
+    // first flags. The node's own key is set once it is in place.
     EffectRun* run = nullptr;
     Flags flags{};
 };
@@ -92,7 +93,6 @@ inline Node::Node(const EffectInit& init)
       flags(init.flags),
       phase(init.phase),
       orphan(init.orphan),
-      type_word(std::bit_cast<std::uint64_t>(init.key)),
       payload(init.run) {
     tally = 0;
     effect.rank = drain_rank(init.phase, init.depth, init.created);
@@ -164,8 +164,10 @@ struct Runtime : RuntimeCore {
     Spawner spawner;
     KeyQueue spare;  // the drain's pass buffer between passes
     std::vector<std::pair<std::uint64_t, ReactiveKey>> pass_ranks;  // the drain's sort buffer
-    // The largest node list of a removed owner, emptied, for the next owner.
-    std::vector<ReactiveKey> spare_node_list;
+    // The largest span list of a removed owner, emptied, for the next owner.
+    std::vector<NodeSpan> spare_spans;
+    // The nodes created under an owner that was gone: never removed.
+    OwnedSlots unowned;
     // The record of the current owner while `cached_owner_key` equals
     // `current_owner`, for creation's fast paths; forgotten whenever an owner
     // is inserted or removed, since either may move or end the record.
@@ -297,13 +299,19 @@ inline void forget_cached_owner(Runtime& rt) {
     rt.cached_owner = nullptr;
 }
 
+// The slots that a node created under `o` (null when gone) goes into, with room.
+inline OwnedSlots& slots_with_room(Runtime& rt, Owner* o) {
+    OwnedSlots& slots = o != nullptr ? o->slots : rt.unowned;
+    if (slots.full()) rt.nodes.extend(slots);
+    return slots;
+}
+
 // Inserts a signal node, with no cell yet, under `owner` (live or not) and
 // answers its key and place.
 inline std::pair<ReactiveKey, Node*> insert_signal_node(Runtime& rt, const SignalInit& init, OwnerKey owner) {
-    Owner* o = rt.owners.get(owner.slot());  // inserting a node leaves the owner arena alone
-    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));
+    OwnedSlots& slots = slots_with_room(rt, rt.owners.get(owner.slot()));
+    const ReactiveKey key = rt.nodes.emplace_in(slots, init);
     rt.epoch += 1;
-    if (o != nullptr) o->nodes.push_back(key);
     return {key, &rt.nodes.get_unchecked(key.index)};
 }
 
@@ -313,18 +321,15 @@ inline std::pair<ReactiveKey, Node*> insert_effect_node(Runtime& rt, std::uint8_
     const OwnerKey owner = rt.current_owner;
     Owner* o = current_owner_record(rt);
     spend_pending_room(rt);
+    OwnedSlots& slots = slots_with_room(rt, o);
     const EffectInit init{owner, o == nullptr, phase, o != nullptr ? o->depth : 0, rt.created_seq};
-    const ReactiveKey key = ReactiveKey::from_slot(rt.nodes.emplace(init));
+    const ReactiveKey key = rt.nodes.emplace_in(slots, init);
     rt.created_seq += 1;
     rt.epoch += 1;
     Node* n = &rt.nodes.get_unchecked(key.index);
     n->set_effect_key(key);
-    if (o != nullptr) o->nodes.push_back(key);
     return {key, n};
 }
-
-// Stops on an owner's node list naming a node that is gone (a broken invariant).
-[[noreturn]] void lost_link();
 
 // The node at the other end of an edge: edges only join live nodes.
 inline Node& edge_node(Runtime& rt, std::uint32_t index) { return rt.nodes.get_unchecked(index); }

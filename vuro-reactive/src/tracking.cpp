@@ -7,8 +7,6 @@
 
 namespace vuro::detail {
 
-void lost_link() { panic("vuro-reactive: an owner's node list names a node that is gone"); }
-
 namespace {
 
 // Puts the source entry at `from` into position `to` of `e.sources`, keeping
@@ -280,26 +278,26 @@ namespace {
 
 }  // namespace
 
-// The common case: a live current owner with room in its list, a freed slot
-// to reuse, room on the observer stack and in the queue. Its bookkeeping
-// runs no program code and cannot fail, so the runtime is only checked free
-// before it, and the effect's owner is already the current one.
+// The common case: a live current owner with room in its span, room on the
+// observer stack and in the queue. Its bookkeeping runs no program code and
+// cannot fail, so the runtime is only checked free before it, and the
+// effect's owner is already the current one.
 ReactiveKey create_effect(EffectRun* run, std::uint8_t phase) {
     Runtime* const free_rt = whole(tls_free_runtime);
     Owner* const o = free_rt != nullptr ? cached_current_owner(*free_rt) : nullptr;
-    if (o == nullptr || !free_rt->nodes.has_free_slot() || o->nodes.size() == o->nodes.capacity() ||
-        free_rt->pending_budget <= 0 || free_rt->observers.size() == free_rt->observers.capacity()) [[unlikely]]
+    if (o == nullptr || o->slots.full() || free_rt->pending_budget <= 0 ||
+        free_rt->observers.size() == free_rt->observers.capacity()) [[unlikely]]
         return create_effect_general(run, phase);
     Runtime& rt = *free_rt;
     const OwnerKey owner = rt.current_owner;
-    const SlotKey slot = rt.nodes.free_slot_key();
-    const ReactiveKey key = key_of(slot.version, slot.index);
-    o->nodes.push_back(key);
+    Node* const n = &rt.nodes.get_unchecked(o->slots.next);
+    const std::uint64_t created = rt.created_seq;
+    const ReactiveKey key =
+        rt.nodes.emplace_in(o->slots, EffectInit{owner, false, phase, o->depth, created, run, kRunning});
+    n->set_effect_key(key);
     rt.observers.push_back(key);
     rt.pending_budget -= 1;
-    rt.nodes.emplace_into_free(EffectInit{owner, false, phase, o->depth, rt.created_seq, key, run, kRunning});
-    Node* n = &rt.nodes.get_unchecked(slot.index);
-    rt.created_seq += 1;
+    rt.created_seq = created + 1;
     rt.epoch += 1;
     EffectRun* const outer = rt.tracking;
     const Edge* const outer_cursor = rt.cursor;

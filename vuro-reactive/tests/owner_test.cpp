@@ -180,6 +180,77 @@ TEST(Owners, NodesMadeAfterOwnersComeAndGoBelongToTheOwnerCurrentThen) {
     });
 }
 
+// An owner's nodes sit in runs of slots it holds; owners creating side by
+// side hold runs of every size that interleave, and disposal must give back
+// exactly its own, in every run, and leave the slots for later owners with
+// the old handles still naming nothing.
+TEST(Owners, OwnersCreatingSideBySideDisposeExactlyTheirOwnNodes) {
+    on_fresh_thread([] {
+        struct Side {
+            OwnerKey owner = reactive_owner_new();
+            std::vector<Signal<int>> signals;
+            int runs = 0;
+            int last = 0;
+        };
+        Side a;
+        Side b;
+        constexpr int kPairs = 1500;  // past the largest run of slots
+        auto add_pair = [](Side& side, int value) {
+            with_owner(side.owner, [&] {
+                auto s = signal_new(value);
+                side.signals.push_back(s);
+                reactive_effect_new(
+                    [s, &side] {
+                        side.last = s.get();
+                        side.runs += 1;
+                    },
+                    0);
+            });
+        };
+        for (int i = 0; i < kPairs; ++i) {
+            add_pair(a, i);
+            add_pair(b, i);
+        }
+        // Edges between the two owners, both ways.
+        int crossed = 0;
+        with_owner(a.owner, [&] { reactive_effect_new([&, s = b.signals[7]] { crossed += s.get(); }, 0); });
+        with_owner(b.owner, [&] { reactive_effect_new([&, s = a.signals[9]] { crossed += s.get(); }, 0); });
+        ASSERT_EQ(a.runs, kPairs);
+        ASSERT_EQ(crossed, 16);
+
+        reactive_owner_dispose(a.owner);
+        for (int i = 0; i < kPairs; ++i) {
+            ASSERT_EQ(a.signals[i].try_get(), std::nullopt) << i;
+            ASSERT_EQ(b.signals[i].get(), i) << i;
+        }
+        for (const auto& s : b.signals) s.set(-1);
+        for (const auto& s : a.signals) s.set(-1);  // gone: ignored
+        reactive_drain();
+        EXPECT_EQ(b.runs, 2 * kPairs);
+        EXPECT_EQ(a.runs, kPairs);
+        // a's reader of b's signal went with a; b's reader of a's gone signal is not rerun.
+        EXPECT_EQ(crossed, 16);
+
+        // A later owner takes the slots a gave back.
+        Side c;
+        for (int i = 0; i < kPairs; ++i) add_pair(c, 1000 + i);
+        for (int i = 0; i < kPairs; ++i) {
+            ASSERT_EQ(a.signals[i].try_get(), std::nullopt) << i;
+            ASSERT_EQ(c.signals[i].get(), 1000 + i) << i;
+        }
+        for (const auto& s : c.signals) s.set(-2);
+        reactive_drain();
+        EXPECT_EQ(c.runs, 2 * kPairs);
+        EXPECT_EQ(c.last, -2);
+        EXPECT_EQ(a.runs, kPairs);  // a's effects went with a, whatever now sits in their slots
+        EXPECT_EQ(b.runs, 2 * kPairs);
+        reactive_owner_dispose(b.owner);
+        reactive_owner_dispose(c.owner);
+        EXPECT_EQ(b.signals[0].try_get(), std::nullopt);
+        EXPECT_EQ(c.signals[kPairs - 1].try_get(), std::nullopt);
+    });
+}
+
 TEST(Owners, AFailingCleanupDropsTheRestUnrun) {
     on_fresh_thread([] {
         const OwnerKey owner = reactive_owner_new();

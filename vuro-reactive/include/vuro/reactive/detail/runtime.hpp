@@ -17,8 +17,8 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/futures.hpp"
-#include "vuro/base/slot_map.hpp"
 #include "vuro/reactive/detail/node.hpp"
+#include "vuro/reactive/detail/node_arena.hpp"
 #include "vuro/reactive/detail/pool.hpp"
 #include "vuro/reactive/keys.hpp"
 
@@ -123,7 +123,7 @@ struct RuntimeCore {
     // confirmed count, which lives here (not in the run block) while it
     // tracks. `kNoSource` when nothing tracks.
     const Edge* cursor = &kNoSource;
-    SlotMap<Node> nodes;
+    NodeArena nodes;
     KeyQueue pending;
     // The rank of the last key appended to `pending`.
     std::uint64_t pending_last_rank = 0;
