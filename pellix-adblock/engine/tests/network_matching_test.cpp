@@ -379,15 +379,20 @@ TEST(Request, TokensSharingTheirStart) {
     for (const auto& [url, blocked] : cases) EXPECT_EQ(blocks(e, url), blocked) << url;
 }
 
-// Addresses are cut into tokens 64 bytes at a time: a token is found whole
-// wherever it starts or ends against those edges, and so is one longer than 64.
+// Addresses are cut into tokens 64 bytes at a time, lower-cased in the same
+// pass: a token is found whole wherever it starts or ends against those
+// edges, and so is one longer than 64, in an address with capitals or not,
+// and in one shorter than a block's first piece.
 TEST(Request, TokensAcrossBlockEdges) {
     const std::string long_token(100, 'q');
     Engine e = engine_of("/banner/ad\n/" + long_token + "/x\n");
+    EXPECT_TRUE(blocks(engine_of("/ad^"), "ws://a.co/AD"));
+    EXPECT_FALSE(blocks(engine_of("/ad^"), "ws://a.co/ADS"));
     for (std::size_t pad = 0; pad <= 140; ++pad) {
-        for (char fill : {'x', '-'}) {
+        for (char fill : {'x', '-', 'X'}) {
             const std::string before = "https://example.com/" + std::string(pad, fill);
             EXPECT_TRUE(blocks(e, before + "/banner/ad.js")) << pad << fill;
+            EXPECT_TRUE(blocks(e, before + "/BANNER/Ad.js")) << pad << fill;
             EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x")) << pad << fill;
             EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x" + std::string(pad, fill))) << pad << fill;
             EXPECT_FALSE(blocks(e, before + "/banners/ad.js")) << pad << fill;
