@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "keys.hpp"
@@ -61,16 +62,39 @@ private:
     std::size_t size_ = 0;
 };
 
-// Per thread, so that making a request allocates nothing for its tokens:
-// the keys are gathered here, and a request keeps a copy of its exact size.
+// Per thread, so that making a request allocates nothing: the keys are
+// gathered here, and a request takes the buffers of one gone before it
+// (text and keys) and gives its own back when it goes.
 struct KeyScratch {
     GrowingBuffer<std::uint64_t> keys;
     GrowingBuffer<std::uint32_t> edges;  // where the URL's tokens start and end
+    std::string spare_text;
+    std::vector<std::uint64_t> spare_keys;
+};
+
+// Trivially destructible, so that a request going after the thread's
+// objects (a static one, at exit) still finds it, null by then.
+thread_local KeyScratch* t_scratch = nullptr;
+
+struct ScratchOwner {
+    ~ScratchOwner() { delete std::exchange(t_scratch, nullptr); }
 };
 
 KeyScratch& key_scratch() {
-    thread_local KeyScratch scratch;
-    return scratch;
+    thread_local ScratchOwner owner;
+    if (t_scratch == nullptr) t_scratch = new KeyScratch;
+    return *t_scratch;
+}
+
+// Buffers larger than this go back to the allocator, so that one huge
+// address does not keep its memory for the thread's life.
+constexpr std::size_t kMostSpareBytes = 64 * 1024;
+
+// Keeps the larger of `spare` and `buffer`, within kMostSpareBytes.
+template <class Buffer>
+void keep_spare(Buffer& spare, Buffer& buffer) {
+    const std::size_t bytes = buffer.capacity() * sizeof(typename Buffer::value_type);
+    if (bytes <= kMostSpareBytes && buffer.capacity() > spare.capacity()) std::swap(spare, buffer);
 }
 
 }  // namespace
@@ -94,6 +118,13 @@ std::string_view Request::source_hostname() const {
     return std::string_view(text_).substr(source_host_begin_, source_host_end_ - source_host_begin_);
 }
 
+Request::~Request() {
+    if (KeyScratch* scratch = t_scratch) {
+        keep_spare(scratch->spare_text, text_);
+        keep_spare(scratch->spare_keys, more_keys_);
+    }
+}
+
 void Request::keep_keys(std::span<const std::uint64_t> keys) {
     key_count_ = static_cast<std::uint32_t>(keys.size());
     if (keys.size() <= kInlineKeys) std::copy(keys.begin(), keys.end(), inline_keys_.begin());
@@ -104,6 +135,11 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // Built in place: a Request is large enough for a copy to show.
     std::optional<Request> made(std::in_place, Tag{});
     Request& r = *made;
+    KeyScratch& scratch = key_scratch();
+    std::swap(r.text_, scratch.spare_text);
+    std::swap(r.more_keys_, scratch.spare_keys);
+    r.text_.clear();
+    r.more_keys_.clear();
     // Asking for every line of both addresses first lets their cache misses
     // overlap instead of coming one after another as the scans reach them.
     for (std::size_t at = 0; at < url.size(); at += 64) __builtin_prefetch(url.data() + at);
@@ -119,7 +155,6 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
 
-    KeyScratch& scratch = key_scratch();
     GrowingBuffer<std::uint64_t>& keys = scratch.keys;
     keys.clear();
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };

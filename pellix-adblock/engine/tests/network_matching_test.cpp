@@ -400,6 +400,33 @@ TEST(Request, TokensAcrossBlockEdges) {
     }
 }
 
+// A request's buffers pass to the next one made on its thread once it goes:
+// requests kept alive together, and one that outlives the thread that made
+// it, still hold their own addresses and decisions.
+TEST(Request, KeptTogetherOrOutlivingTheirThread) {
+    Engine e = engine_of("&adunit=\n||ads.example^");
+    const std::string filler = tracking_parameters(20, 3);
+    const std::string urls[] = {"https://news.example/a?x=1" + filler + "&adunit=5", "https://news.example/b?y=2",
+                                "https://news.example/c?x=1" + filler, "https://ads.example/p.gif"};
+    std::vector<Request> kept;
+    auto make_all = [&] {
+        for (const auto& url : urls) kept.push_back(*Request::make(url, "https://page.example/", RequestType::script));
+    };
+    make_all();
+    kept.erase(kept.begin());  // one goes while the others stay
+    make_all();
+    std::optional<Request> made_elsewhere;
+    std::thread([&] { made_elsewhere = Request::make(urls[0], "https://page.example/", RequestType::script); }).join();
+    kept.push_back(std::move(*made_elsewhere));
+    made_elsewhere.reset();
+    const bool expected[] = {false, false, true, true, false, false, true, true};
+    ASSERT_EQ(kept.size(), std::size(expected));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].url(), std::string_view(urls[(i + 1) % 4])) << i;
+        EXPECT_EQ(e.check(kept[i]).blocked(), expected[i]) << i;
+    }
+}
+
 // One engine, many threads: regular expressions are compiled on first use
 // by whichever thread gets there, and every thread sees the same answers.
 TEST(Engine, AnswersFromManyThreadsAtOnce) {
