@@ -40,10 +40,7 @@ void for_each_url_token(std::string_view url, Fn&& fn);
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "byte_ranges.hpp"
 #include "keys.hpp"
 
 namespace pellix::adblock::detail {
@@ -60,19 +57,14 @@ inline constexpr auto kTokenChars = [] {
 template <bool kLower>
 inline unsigned token_char_bits(const char* p, char* lower) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: bytes from 0x80 up are negative, so in no range.
-    auto in_range = [](__m128i x, char lo, char hi) {
-        return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                             _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(hi + 1))));
-    };
     if constexpr (kLower) {
-        const __m128i capital = _mm_and_si128(in_range(v, 'A', 'Z'), _mm_set1_epi8('a' - 'A'));
+        const __m128i capital = _mm_and_si128(bytes_in_range(v, 'A', 'Z'), _mm_set1_epi8('a' - 'A'));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lower), _mm_add_epi8(v, capital));
     }
     // Setting the 0x20 bit folds capitals onto small letters and moves no
     // other byte into their range.
-    const __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, in_range(v, '0', '9'))));
+    const __m128i letter = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, bytes_in_range(v, '0', '9'))));
 }
 #endif
 
