@@ -182,8 +182,16 @@ inline TokenStart token_start(std::string_view token) {
 // multiply mixes every bit of both factors into the result. Neither factor
 // may be zero: the seeds below hold bytes that no token word has.
 inline std::uint64_t fold_multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // One instruction gives both halves; GCC's 128-bit form takes them
+    // through memory.
+    std::uint64_t low, high;
+    __asm__("mulq %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
+    return low ^ high;
+#else
     const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#endif
 }
 
 // A token's two words, each with its seed, multiplied together; a short
