@@ -179,8 +179,9 @@ inline TokenStart token_start(std::string_view token) {
 }
 
 // The two halves of the full product of a and b, folded together: one
-// multiply mixes every bit of both factors into the result. Neither factor
-// may be zero: the seeds below hold bytes that no token word has.
+// multiply mixes every bit of both factors into the result. A zero factor
+// would lose the other: the seeds hold bytes that no token word has, so a
+// token's factors never are.
 inline std::uint64_t fold_multiply(std::uint64_t a, std::uint64_t b) {
 #if defined(__x86_64__) && defined(__GNUC__)
     // One instruction gives both halves; GCC's 128-bit form takes them

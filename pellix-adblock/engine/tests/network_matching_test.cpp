@@ -350,7 +350,7 @@ TEST(Request, LongAddressesKeepTheirDecisions) {
         ASSERT_GT(c.url.size(), 300u);
         EXPECT_EQ(blocks(e, c.url, "https://www.shop.example/", c.type), c.blocked) << c.url.substr(0, 60);
     }
-    // The same parameters over and over: one token each, however many times.
+    // The same parameters over and over, each of their tokens looked up every time.
     std::string repeated = "https://site.example/x?a=1";
     for (int i = 0; i < 40; ++i) repeated += filler.substr(0, 200);
     EXPECT_FALSE(blocks(e, repeated, "https://www.shop.example/"));
