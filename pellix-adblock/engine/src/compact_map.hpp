@@ -40,8 +40,11 @@ inline bool any_id(std::uint32_t ref, const std::uint32_t* pool, Fn&& fn) {
 // A key's place in a map's filter: two bits of one word, so that a key
 // that is not there passes about one time in fifty for one read.
 inline std::size_t filter_word(std::uint64_t key, std::size_t words) { return (key >> 32) & (words - 1); }
+// Rotating 1 gives the same bit as shifting it, in fewer steps on common
+// processors when the count is not known in advance.
 inline std::uint64_t filter_bits(std::uint64_t key) {
-    return (std::uint64_t{1} << (key & 63)) | (std::uint64_t{1} << ((key >> 6) & 63));
+    return std::rotl(std::uint64_t{1}, static_cast<int>(key & 63)) |
+           std::rotl(std::uint64_t{1}, static_cast<int>((key >> 6) & 63));
 }
 
 // Builds a map (with id lists in `pool`) or a set (`pool` null) from
