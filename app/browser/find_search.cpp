@@ -55,8 +55,10 @@ void browser_find_search_effect(const BrowserTab& tab) {
     vuro::reactive_effect_new(
         [tab, seen] {
             std::string query = tab.find_query.get();
-            const bool first = !seen->replace(query).has_value();
-            if (first) return;
+            const std::optional<std::string> before = seen->replace(query);
+            // The field writes its text again when Enter commits it: that
+            // is no new query, and searching again would undo Next.
+            if (!before || *before == query) return;
             vuro::untrack([&] { find_run(tab, library_find_search_call(query)); });
         },
         1);

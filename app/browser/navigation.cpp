@@ -275,6 +275,15 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
 
 void browser_tab_navigation_without_page(const BrowserTab& tab) { tab.typed_navigation.set(false); }
 
+void browser_tab_page_kept(const BrowserTab& tab) {
+    // The view's own report of the ended load can equal the one it sent for
+    // the page it keeps, and an equal report changes nothing here.
+    vuro::reactive_batch([&] {
+        browser_tab_navigation_without_page(tab);
+        tab.progress.set(std::nullopt);
+    });
+}
+
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure) {
     const std::string failed = browser_to_public(failure.url.empty() ? tab.url.get_untracked() : failure.url);
     vuro::log_warn(kBrowserLogTarget, "load failed ({}, {}): {}", load_error_kind_name(failure.kind), failure.code,

@@ -53,6 +53,10 @@ void browser_tab_page_loaded(const BrowserTab& tab);
 // download, or it is stopped): the tab's next page, reached another way, is
 // no typed visit.
 void browser_tab_navigation_without_page(const BrowserTab& tab);
+// The view reports that a navigation ended with no page of its own (a
+// download, a stop, a refusal, a reply with no content) and still shows the
+// page before: the navigation shows no page, and the tab's load is over.
+void browser_tab_page_kept(const BrowserTab& tab);
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure);
 void browser_tab_process_gone(const Browser& browser, const BrowserTab& tab);
 

@@ -298,3 +298,7 @@ clear_website_data_confirm = Alle Websitedaten löschen? Du wirst von Websites a
 clear_bookmarks = Alle Lesezeichen löschen
 clear_bookmarks_confirm = Alle Lesezeichen löschen? Das kann nicht rückgängig gemacht werden.
 about_tagline = Ein schneller, privater Webbrowser.
+
+## Framework texts, worded here as the menu bar names them
+
+vuro_view = Ansicht

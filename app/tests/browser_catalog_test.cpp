@@ -51,10 +51,37 @@ std::map<std::string, Variables> shape_of(std::string_view ftl) {
     return shape;
 }
 
+// Every key of `wanted` is in `shape`, with the same placeables.
+void expect_keys_with_placeables(const std::map<std::string, Variables>& wanted,
+                                 const std::map<std::string, Variables>& shape, std::string_view absent) {
+    for (const auto& [id, variables] : wanted) {
+        const auto found = shape.find(id);
+        if (found == shape.end()) {
+            ADD_FAILURE() << absent << id;
+            continue;
+        }
+        EXPECT_EQ(found->second, variables) << "placeables of " << id;
+    }
+}
+
 std::string_view english_ftl() {
     for (const vuro::CatalogEntry& entry : browser_catalog())
         if (entry.locale == kBrowserDefaultLocale) return entry.ftl;
     return {};
+}
+
+std::string_view framework_english_ftl() {
+    for (const vuro::CatalogEntry& entry : vuro::l10n_framework_catalog())
+        if (entry.locale == "en") return entry.ftl;
+    return {};
+}
+
+// Whether the framework's own catalog serves `code`, itself or its language.
+bool framework_speaks(std::string_view code) {
+    const std::string_view language = code.substr(0, code.find('-'));
+    for (const vuro::CatalogEntry& entry : vuro::l10n_framework_catalog())
+        if (entry.locale == code || entry.locale == language) return true;
+    return false;
 }
 
 // Runs `body` with the browser's catalog installed on a fresh localization
@@ -89,23 +116,41 @@ TEST(BrowserCatalog, ThirteenLanguagesEachParseCleanlyWithEnglishsKeysAndPlaceab
         EXPECT_TRUE(resource.errors.empty()) << resource.errors.size() << " syntax error(s)";
         EXPECT_TRUE(resource.terms.empty());
         std::set<std::string> ids;
+        const auto framework_keys = shape_of(framework_english_ftl());
         for (const auto& message : resource.messages) {
             EXPECT_TRUE(ids.insert(message.id).second) << "defined twice: " << message.id;
-            EXPECT_FALSE(message.id.starts_with("vuro_")) << message.id;
+            // A framework key only where the browser words a framework text.
+            EXPECT_TRUE(!message.id.starts_with("vuro_") || framework_keys.contains(message.id)) << message.id;
             EXPECT_TRUE(message.value.has_value()) << message.id;
             EXPECT_TRUE(message.attributes.empty()) << message.id;
         }
         const auto shape = shape_of(catalog[k].ftl);
-        for (const auto& [id, variables] : english) {
-            const auto found = shape.find(id);
-            if (found == shape.end()) {
-                ADD_FAILURE() << "missing: " << id;
-                continue;
-            }
-            EXPECT_EQ(found->second, variables) << "placeables of " << id;
-        }
-        for (const auto& [id, variables] : shape) EXPECT_TRUE(english.contains(id)) << "not in English: " << id;
+        expect_keys_with_placeables(english, shape, "missing: ");
+        for (const auto& [id, variables] : shape)
+            EXPECT_TRUE(english.contains(id) || id.starts_with("vuro_")) << "not in English: " << id;
     }
+}
+
+TEST(BrowserCatalog, EveryLanguageShowsTheFrameworksMenusAndTextsInItself) {
+    // The menu bar merges a standard menu of the framework into the
+    // browser's menu of the same title; a title worded otherwise shows as a
+    // second menu. Where the framework has no catalog of a language, the
+    // browser's own catalog words every framework text, or it would show in
+    // English (menus, edit commands, the General settings, dialog buttons).
+    const std::pair<std::string_view, const char*> same_menus[] = {
+        {"vuro_file", "menu_file"}, {"vuro_edit", "menu_edit"}, {"vuro_view", "menu_view"}};
+    const auto framework_keys = shape_of(framework_english_ftl());
+    ASSERT_GT(framework_keys.size(), 50u);
+    with_browser_catalog([&] {
+        for (const vuro::CatalogEntry& entry : browser_catalog()) {
+            SCOPED_TRACE(entry.locale);
+            vuro::l10n_set_locale(entry.locale);
+            for (const auto& [framework, own] : same_menus)
+                EXPECT_EQ(vuro::l10n_framework_text(framework), resolve(vuro::piece_l10n_message_new(own)));
+            if (framework_speaks(entry.locale)) continue;
+            expect_keys_with_placeables(framework_keys, shape_of(entry.ftl), "not worded: ");
+        }
+    });
 }
 
 TEST(BrowserCatalog, DescriptionFormCarriesTheSameTable) {

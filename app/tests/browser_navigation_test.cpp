@@ -327,11 +327,12 @@ TEST_F(NavigationTest, TheViewsReportOfTheAddressIsThePageLoaded) {
     });
 }
 
-TEST_F(NavigationTest, ATypedAddressThatShowsNoPageLeavesTheTabsNextPageUntyped) {
-    // The typed address becomes a download (declined here) or the user stops
-    // it; a link then opens a page in that tab, which is not a typed visit.
-    enum class End { Download, Stop };
-    for (const End end : {End::Download, End::Stop}) {
+TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNextPageUntyped) {
+    // The typed address becomes a download (declined here), the user stops
+    // it, or its reply has no content, so the view keeps the page before; a
+    // link then opens a page in that tab, which is not a typed visit.
+    enum class End { Download, Stop, NoContent };
+    for (const End end : {End::Download, End::Stop, End::NoContent}) {
         on_browser_thread([&] {
             vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
             Browser b = browser_on("https://files.example/");
@@ -345,11 +346,19 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageLeavesTheTabsNextPageUntyped)
                     vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
                 settle();
                 answer_dialog(0);
-            } else {
+            } else if (end == End::Stop) {
                 browser_stop_or_reload(t);
             }
+            if (end != End::Stop) {
+                // The view keeps the page it showed, and says so.
+                piece.events.url_binding = piece.url;
+                vuro::webview::webview_page_event(
+                    piece.events, vuro::PieceEvent::Named{"https://files.example/", "webview:kept-page", -13});
+                EXPECT_EQ(t.url.get_untracked(), "https://files.example/");
+            }
             settle();
-            const std::string next = end == End::Download ? "https://files.example/next" : "https://files.example/other";
+            EXPECT_EQ(t.progress.get_untracked(), std::nullopt) << "the stop button stays";
+            const std::string next = "https://files.example/next" + std::to_string(static_cast<int>(end));
             browser_tab_report_address(t, next);
             const auto revision = library_revision().get_untracked();
             piece.events.on_url_changed();

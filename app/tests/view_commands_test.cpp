@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "browser/find_search.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
@@ -8,6 +9,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "actions/commands.hpp"
 #include "actions/site_settings.hpp"
+#include "vuro/webview/web_command.hpp"
 #include "vuro/xaml/fake_services.hpp"
 
 namespace pellix {
@@ -162,6 +164,38 @@ TEST_F(ViewCommandsTest, FindOnPageOpensTheBarOnlyOverAPageAndDoneClosesIt) {
         settle();
         EXPECT_FALSE(t.find_shown.get_untracked());
         EXPECT_EQ(t.find_query.get_untracked(), "");
+    });
+}
+
+TEST_F(ViewCommandsTest, TheFindBarSearchesAgainOnlyWhenItsQueryChanges) {
+    // Enter in the field publishes its text once more before it runs Next; a
+    // search for the same text started over at the first match.
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_with_pages(1);
+        const BrowserTab t = selected(b);
+        t.web_view.node.set(vuro::app_mount_leaf_node(vuro::tree_root_node(), "vuro.piece.webview", vuro::AnyBox(0), {}, 0));
+        browser_find_search_effect(t);
+        settle();  // the bar is built
+        // Page commands sent, by the call they end with (the script quotes it).
+        const auto calls = [&](std::string_view call) {
+            return std::ranges::count_if(tree.fake->updates, [&](const vuro::AnyBox& box) {
+                const auto* command = box.get<vuro::webview::WebCommand>();
+                const auto* evaluate = command ? std::get_if<vuro::webview::WebCommand::Evaluate>(&command->value) : nullptr;
+                return evaluate && evaluate->script.find(call) != std::string::npos;
+            });
+        };
+        t.find_query.set("harbo");
+        settle();
+        ASSERT_EQ(calls(".search(\\\"harbo\\\")"), 1);
+        t.find_query.set("harbo");
+        browser_find_next(t);
+        settle();
+        EXPECT_EQ(calls(".search(\\\"harbo\\\")"), 1);
+        EXPECT_EQ(calls(".next()"), 1);
+        t.find_query.set("harb");
+        settle();
+        EXPECT_EQ(calls(".search(\\\"harb\\\")"), 1);
     });
 }
 

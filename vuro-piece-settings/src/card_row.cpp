@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -67,7 +68,10 @@ void CardLayout::place(LayoutContext& context, const std::vector<NodeId>& childr
     if (*handle_ != nullptr) {
         const double top = content.stacked ? kInset : 0;
         const double height = content.stacked ? content.text_height : bounds.height;
-        vuro_settings_xaml_card_layout(*handle_, kInset, top, content.text_width, height);
+        // The native text column is placed as it stands, so it is mirrored
+        // here as the control's placement mirrors itself.
+        const double left = app_is_rtl() ? bounds.width - kInset - content.text_width : kInset;
+        vuro_settings_xaml_card_layout(*handle_, left, top, content.text_width, height);
     }
     if (!content.has_control) return;
     const double x = std::max(bounds.width - kInset - content.control_width, kInset);

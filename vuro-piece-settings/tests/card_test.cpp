@@ -3,6 +3,7 @@
 #include "settings_fixture.hpp"
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/card_row.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 
 namespace vuro::settings::testing {
@@ -95,6 +96,48 @@ TEST_F(CardTest, ATapRunsTheActionWhileTheBuildingOwnerLives) {
     reactive_owner_dispose(page);
     send(node, PieceEvent{PieceEvent::Tap{}});
     EXPECT_EQ(runs, 1);
+}
+
+// Answers the card's layout with fixed sizes and records where the control goes.
+class FixedContext final : public LayoutContext {
+public:
+    Size control{60, 30};
+    Size text{120, 20};
+    std::optional<Rect> control_placed;
+
+    Size measure(NodeId, ProposedSize) override { return control; }
+    void place(NodeId child, Rect rect) override {
+        if (app_is_rtl()) rect.x = 400 - rect.x - rect.width;
+        place_unmirrored(child, rect);
+    }
+    void place_unmirrored(NodeId, Rect rect) override { control_placed = rect; }
+    LayoutParams layout_params(NodeId) override { return {}; }
+    std::vector<NodeId> children(NodeId) override { return {}; }
+    Size measure_native(ProposedSize) override { return text; }
+    std::optional<double> baseline(NodeId, double, double) override { return std::nullopt; }
+    void set_content_size(double, double) override {}
+    double scrollbar_inset(std::uint8_t) override { return 0; }
+    void report_overflow(double, double) override {}
+};
+
+TEST_F(CardTest, TheTextColumnTakesTheSideTheControlLeavesInEitherDirection) {
+    // Right to left, the control is mirrored to the left edge; the text that
+    // stayed at the left was drawn over it, and off its own side of the card.
+    for (const bool rtl : {false, true}) {
+        app_set_rtl_for_locale(rtl ? 1 : 0);
+        CardLayout layout;
+        const VuroXamlHandle handle = vuro_settings_xaml_card_new("Home Page", "", 0, 0, 0, 0, nullptr);
+        layout.set_handle(handle);
+        FixedContext context;
+        layout.place(context, {NodeId{}}, Rect{0, 0, 400, 68});
+        const FakeCard& card = fake_card(handle);
+        const double text_width = 400 - 16 - 60 - 16 - 16;
+        EXPECT_EQ(card.text_width, text_width) << rtl;
+        ASSERT_TRUE(context.control_placed) << rtl;
+        EXPECT_EQ(card.text_left, rtl ? 400 - 16 - text_width : 16) << rtl;
+        EXPECT_EQ(context.control_placed->x, rtl ? 16 : 400 - 16 - 60) << rtl;
+    }
+    app_set_rtl_for_locale(0);
 }
 
 TEST_F(CardTest, RendererCreatesUpdatesAndMeasuresTheNativeCard) {

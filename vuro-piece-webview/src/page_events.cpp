@@ -168,6 +168,7 @@ void webview_page_event(WebEventContext& context, const PieceEvent::Named& event
     } else if (number == -13) {
         // The view shows the page it showed before the load: no new page.
         webview_set_url(context.url_binding, text);
+        if (context.on_page_kept) context.on_page_kept();
     } else if (number == -1) {
         open_link(context, text);
     } else if (number == -4) {

@@ -65,11 +65,13 @@ struct PageEventsFixture : vuro::webview::testing::ViewTree {
     std::shared_ptr<RecordingBinding<std::string>> url = std::make_shared<RecordingBinding<std::string>>();
     WebEventContext context;
     int url_changes = 0;
+    int pages_kept = 0;
 
     PageEventsFixture() {
         context.url_binding = signal_new(std::shared_ptr<Binding<std::string>>(url));
         context.target = WebCommandTarget{view, false};
         context.on_url_changed = [this] { ++url_changes; };
+        context.on_page_kept = [this] { ++pages_kept; };
     }
     void raise(double number, std::string text) { webview_page_event(context, PieceEvent::Named{std::move(text), "x", number}); }
 };
@@ -86,10 +88,13 @@ TEST_F(PageEventsFixture, TheNumberDecidesWhatAReportDoes) {
     raise(0, "https://now/");
     EXPECT_EQ(url->writes, std::vector<std::string>{"https://now/"});
     EXPECT_EQ(url_changes, 1);
-    // A load that showed nothing: the address goes back, no new page is announced.
+    EXPECT_EQ(pages_kept, 0);
+    // A load that showed nothing: the address goes back, no new page is
+    // announced, and the owner hears that the navigation ended.
     raise(-13, "https://before/");
     EXPECT_EQ(url->writes, (std::vector<std::string>{"https://now/", "https://before/"}));
     EXPECT_EQ(url_changes, 1);
+    EXPECT_EQ(pages_kept, 1);
 }
 
 TEST_F(PageEventsFixture, APageMessageIsAnsweredByTheFirstHandlerOfItsName) {

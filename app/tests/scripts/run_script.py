@@ -21,6 +21,7 @@ A document is YAML:
       /b.html: {html: "<title>B</title>", user: ann, password: secret}
                             # a page behind HTTP Basic sign-in: 401 until
                             # the request carries that user and password
+      /c.html: {status: 204}  # a reply with that status (and html, if given)
     flow:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
@@ -30,7 +31,8 @@ A document is YAML:
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
                             # the runner's own step: once rows whose url holds
                             # each "has" text are in the library file, none
-                            # holds a "lacks" text
+                            # holds a "lacks" text; with typed: {TEXT: N}
+                            # history rows holding TEXT were typed N times
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
@@ -126,7 +128,8 @@ class Pages:
                 page = pages.get(self.path.split("?")[0])
                 body, status = page, 200 if page is not None else 404
                 if isinstance(page, dict):
-                    body = page.get("html", "")
+                    body, status = page.get("html", ""), int(page.get("status", 200))
+                if isinstance(page, dict) and "user" in page:
                     sign_in = f"{page.get('user', '')}:{page.get('password', '')}"
                     wanted = "Basic " + base64.b64encode(sign_in.encode()).decode()
                     if self.headers.get("Authorization") != wanted:
@@ -349,6 +352,16 @@ def expect_library(home, fields):
     unwanted = [url for url in urls for text in fields.get("lacks", []) if text in url]
     if unwanted:
         raise Failure(f"expect_library: {table} holds {unwanted}")
+    for text, count in (fields.get("typed") or {}).items():
+        marks = library_typed_counts(home, text)
+        if any(mark != count for mark in marks.values()):
+            raise Failure(f"expect_library: typed counts {marks}, not {count} for {text}")
+
+
+def library_typed_counts(home, text):
+    path = os.path.join(home, "data", APP_ID, "library.db")
+    with sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5) as library:
+        return dict(library.execute("SELECT url, typed FROM history WHERE instr(url, ?) > 0", (text,)))
 
 
 def xdotool(browser, *args, seconds=X_DEADLINE_SECS):

@@ -105,6 +105,9 @@ struct WebEventContext {
     SharedFn<LinkAction(std::string_view)> on_external_link;
     SharedFn<LinkAction(std::string_view)> on_link;
     SharedFn<void()> on_url_changed;
+    // A navigation ended without a page of its own (a download, a stop, a
+    // refusal, a reply with no content): the view still shows the page before.
+    SharedFn<void()> on_page_kept;
     WebCommandTarget target;
 };
 
