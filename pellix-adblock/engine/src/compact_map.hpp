@@ -40,8 +40,11 @@ inline bool any_id(std::uint32_t ref, const std::uint32_t* pool, Fn&& fn) {
 // A key's place in a map's filter: two bits of one word, so that a key
 // that is not there passes about one time in fifty for one read.
 inline std::size_t filter_word(std::uint64_t key, std::size_t words) { return (key >> 32) & (words - 1); }
+// Rotating 1 gives the same bit as shifting it, in fewer steps on common
+// processors when the count is not known in advance.
 inline std::uint64_t filter_bits(std::uint64_t key) {
-    return (std::uint64_t{1} << (key & 63)) | (std::uint64_t{1} << ((key >> 6) & 63));
+    return std::rotl(std::uint64_t{1}, static_cast<int>(key & 63)) |
+           std::rotl(std::uint64_t{1}, static_cast<int>((key >> 6) & 63));
 }
 
 // Builds a map (with id lists in `pool`) or a set (`pool` null) from
@@ -122,11 +125,14 @@ struct Map {
 
     // any_value for many keys, in order. The filter is read for a batch of
     // keys before any bucket, so that those reads overlap and the few keys
-    // that pass are not each a mispredicted branch between them.
+    // that pass are not each a mispredicted branch between them. Keys may
+    // repeat: one that passed before is not looked up again, among the
+    // first kTried that passed.
     template <class Fn>
     bool any_value_of(std::span<const std::uint64_t> keys, Fn&& fn) const {
-        constexpr std::size_t kBatch = 32;
-        std::uint64_t passed[kBatch];
+        constexpr std::size_t kBatch = 32, kTried = 64;
+        std::uint64_t passed[kBatch], tried[kTried];
+        std::size_t tried_count = 0;
         for (std::size_t at = 0; at < keys.size(); at += kBatch) {
             const std::size_t end = std::min(keys.size(), at + kBatch);
             std::size_t count = 0;
@@ -134,8 +140,12 @@ struct Map {
                 passed[count] = keys[i];
                 count += may_contain(keys[i]);
             }
-            for (std::size_t i = 0; i < count; ++i)
-                if (any_listed_value(passed[i], fn)) return true;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint64_t key = passed[i];
+                if (std::find(tried, tried + tried_count, key) != tried + tried_count) continue;
+                if (tried_count < kTried) tried[tried_count++] = key;
+                if (any_listed_value(key, fn)) return true;
+            }
         }
         return false;
     }

@@ -17,7 +17,7 @@
 
 namespace pellix::adblock::detail {
 
-inline constexpr std::uint32_t kFormatVersion = 3;
+inline constexpr std::uint32_t kFormatVersion = 4;
 
 std::vector<std::uint8_t> write_engine(BuiltArrays& arrays);
 

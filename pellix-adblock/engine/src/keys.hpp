@@ -34,7 +34,6 @@ inline constexpr std::uint64_t kTokenTailSeed = 0xbe5466cf34e90c6cULL;  // a tok
 inline constexpr std::uint64_t kDomainIndexSalt = 0x082efa98ec4e6c89ULL;
 
 inline constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
-inline constexpr std::uint64_t kTailMul = 0xc2b2ae3d27d4eb4fULL;
 
 inline std::uint64_t key_finish(std::uint64_t h) {
     h ^= h >> 29;
@@ -179,11 +178,28 @@ inline TokenStart token_start(std::string_view token) {
     return padded_token_start(padded, token.size());
 }
 
-// Each word is mixed on its own before the two are joined.
+// The two halves of the full product of a and b, folded together: one
+// multiply mixes every bit of both factors into the result. A zero factor
+// would lose the other: the seeds hold bytes that no token word has, so a
+// token's factors never are.
+inline std::uint64_t fold_multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // One instruction gives both halves; GCC's 128-bit form takes them
+    // through memory.
+    std::uint64_t low, high;
+    __asm__("mulq %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
+    return low ^ high;
+#else
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#endif
+}
+
+// A token's two words, each with its seed, multiplied together; a short
+// token's second word is its seed alone, so the product is folded once more
+// to spread its few bytes over every bit of the key.
 inline std::uint64_t token_key(const TokenStart& start) {
-    const std::uint64_t first = std::rotl((start.first ^ kTokenSeed) * kMul, 29);
-    const std::uint64_t second = (start.second ^ kTokenTailSeed) * kTailMul;
-    return key_finish(first ^ second);
+    return fold_multiply(fold_multiply(start.first ^ kTokenSeed, start.second ^ kTokenTailSeed), kMul);
 }
 
 inline std::uint64_t token_key(std::string_view token) { return token_key(token_start(token)); }
@@ -197,7 +213,7 @@ inline std::uint64_t follower_word(const TokenStart& start) { return start.first
 // The key of a token and the start of the token after it in a URL: the
 // first's token key, the second's follower word.
 inline std::uint64_t token_pair_key(std::uint64_t first, std::uint64_t follower) {
-    return key_finish(std::rotl(first * kMul, 31) ^ follower ^ kPairSeed);
+    return fold_multiply(first ^ kMul, follower ^ kPairSeed);
 }
 
 inline std::uint64_t name_key(std::string_view name) { return key_finish(hash_bytes(name, kNameSeed)); }

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "keys.hpp"
 #include "request_access.hpp"
@@ -20,27 +17,6 @@ constexpr std::array<std::string_view, 12> kRequestTypeNames{
     "document", "subdocument", "script", "stylesheet", "image",     "font",
     "media",    "object",      "xmlhttprequest", "websocket", "ping", "other",
 };
-
-// Appends `size` bytes of `out` from `from` on, lower-cased, in one pass
-// over them.
-void append_lower_ascii(std::string& out, std::size_t from, std::size_t size) {
-    const std::size_t at = out.size();
-    out.resize(at + size);
-    const char* in = out.data() + from;
-    char* to = out.data() + at;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        // Signed compares: bytes from 0x80 up are negative, so no capitals.
-        const __m128i capital =
-            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8('a' - 'A'))));
-    }
-#endif
-    for (; i < size; ++i) to[i] = vuro::ascii_lower(in[i]);
-}
 
 bool is_same_or_parent(std::string_view host, std::string_view parent) {
     return host.size() >= parent.size() && host.ends_with(parent) &&
@@ -61,84 +37,64 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
     return false;
 }
 
-// The keys one request has taken lately, so that most repeats are dropped
-// in one step without a branch. A slot holds the last key that fell in it,
-// so a repeat is missed when another key came between into its slot: that
-// costs only a second lookup of the key. Slots carry the number of the run
-// they were written in, so a new run clears nothing.
-class RecentKeys {
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint64_t run = 0;
-    };
-    static constexpr std::size_t kSlots = 512;
-
-public:
-    // One run over the table, held as a local so that the compiler can see
-    // the slots it writes are not its own table and run number.
-    class Run {
-    public:
-        // Whether `key` came lately in this run; notes it.
-        bool repeated(std::uint64_t key) const {
-            Slot& slot = slots_[(key >> 32) % kSlots];
-            const bool repeat = (slot.key == key) & (slot.run == run_);
-            slot = {key, run_};
-            return repeat;
-        }
-
-    private:
-        friend class RecentKeys;
-        Run(Slot* slots, std::uint64_t run) : slots_(slots), run_(run) {}
-        Slot* slots_;
-        std::uint64_t run_;
-    };
-
-    Run start() {
-        if (++run_ == 0) {  // wrapped: old numbers could come back
-            slots_ = {};
-            run_ = 1;
-        }
-        return Run(slots_.data(), run_);
-    }
-
-private:
-    std::array<Slot, kSlots> slots_{};
-    std::uint64_t run_ = 0;
-};
-
-// Keys gathered for one request. Its storage only grows, so that gathering
-// writes no byte twice (a vector's resize would clear what it adds).
-class KeyBuffer {
+// Keys (or token edges) gathered for one request. Its storage only grows,
+// so that gathering writes no byte twice (a vector's resize would clear
+// what it adds).
+template <class T>
+class GrowingBuffer {
 public:
     void clear() { size_ = 0; }
     // Room for `more` keys past the current ones.
     void reserve_more(std::size_t more) {
         if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
     }
-    void push(std::uint64_t key) { store_[size_++] = key; }
-    // Where keys are written past the kept ones (room as reserved), and how
-    // many of them are then kept.
-    std::uint64_t* end() { return store_.data() + size_; }
+    void push(T value) { store_[size_++] = value; }
+    // Where values are written past the kept ones (room as reserved), and
+    // how many of them are then kept.
+    T* end() { return store_.data() + size_; }
     void keep_more(std::size_t count) { size_ += count; }
-    std::uint64_t* data() { return store_.data(); }
+    T* data() { return store_.data(); }
     std::size_t size() const { return size_; }
-    std::span<const std::uint64_t> view() const { return {store_.data(), size_}; }
+    std::span<const T> view() const { return {store_.data(), size_}; }
 
 private:
-    std::vector<std::uint64_t> store_;
+    std::vector<T> store_;
     std::size_t size_ = 0;
 };
 
-// Per thread, so that making a request allocates nothing for its tokens:
-// the keys are gathered here, and a request keeps a copy of its exact size.
+// Per thread, so that making a request allocates nothing: the keys are
+// gathered here, and a request takes the buffers of one gone before it
+// (text and keys) and gives its own back when it goes.
 struct KeyScratch {
-    RecentKeys seen;  // tokens and pairs, in runs of their own
-    KeyBuffer keys, pairs;
+    GrowingBuffer<std::uint64_t> keys;
+    GrowingBuffer<std::uint32_t> edges;  // where the URL's tokens start and end
+    std::string spare_text;
+    std::vector<std::uint64_t> spare_keys;
+};
+
+// Trivially destructible, so that a request going after the thread's
+// objects (a static one, at exit) still finds it, null by then.
+thread_local KeyScratch* t_scratch = nullptr;
+
+struct ScratchOwner {
+    ~ScratchOwner() { delete std::exchange(t_scratch, nullptr); }
 };
 
 KeyScratch& key_scratch() {
-    thread_local KeyScratch scratch;
-    return scratch;
+    thread_local ScratchOwner owner;
+    if (t_scratch == nullptr) t_scratch = new KeyScratch;
+    return *t_scratch;
+}
+
+// Buffers larger than this go back to the allocator, so that one huge
+// address does not keep its memory for the thread's life.
+constexpr std::size_t kMostSpareBytes = 64 * 1024;
+
+// Keeps the larger of `spare` and `buffer`, within kMostSpareBytes.
+template <class Buffer>
+void keep_spare(Buffer& spare, Buffer& buffer) {
+    const std::size_t bytes = buffer.capacity() * sizeof(typename Buffer::value_type);
+    if (bytes <= kMostSpareBytes && buffer.capacity() > spare.capacity()) std::swap(spare, buffer);
 }
 
 }  // namespace
@@ -162,6 +118,13 @@ std::string_view Request::source_hostname() const {
     return std::string_view(text_).substr(source_host_begin_, source_host_end_ - source_host_begin_);
 }
 
+Request::~Request() {
+    if (KeyScratch* scratch = t_scratch) {
+        keep_spare(scratch->spare_text, text_);
+        keep_spare(scratch->spare_keys, more_keys_);
+    }
+}
+
 void Request::keep_keys(std::span<const std::uint64_t> keys) {
     key_count_ = static_cast<std::uint32_t>(keys.size());
     if (keys.size() <= kInlineKeys) std::copy(keys.begin(), keys.end(), inline_keys_.begin());
@@ -172,6 +135,11 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // Built in place: a Request is large enough for a copy to show.
     std::optional<Request> made(std::in_place, Tag{});
     Request& r = *made;
+    KeyScratch& scratch = key_scratch();
+    std::swap(r.text_, scratch.spare_text);
+    std::swap(r.more_keys_, scratch.spare_keys);
+    r.text_.clear();
+    r.more_keys_.clear();
     // Asking for every line of both addresses first lets their cache misses
     // overlap instead of coming one after another as the scans reach them.
     for (std::size_t at = 0; at < url.size(); at += 64) __builtin_prefetch(url.data() + at);
@@ -187,8 +155,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
 
-    KeyScratch& scratch = key_scratch();
-    KeyBuffer& keys = scratch.keys;
+    GrowingBuffer<std::uint64_t>& keys = scratch.keys;
     keys.clear();
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
     auto push_key = [&](std::uint64_t k) { keys.push(k); };
@@ -236,55 +203,42 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     }
     r.tokens_begin_ = key_count();
 
-    if (place->has_capitals) {
-        r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
-        append_lower_ascii(r.text_, 0, r.url_end_);
-    }
-    // Every token's first kTokenKeyBytes bytes may then be read.
-    r.text_.append(detail::kTokenKeyBytes, '\0');
+    // The lower-cased copy (when the URL has capitals) and where its tokens
+    // lie come from one pass over the URL; every token's first
+    // kTokenKeyBytes bytes may then be read.
+    const std::size_t url_size = r.url_end_;
+    if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
+    r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
+    scratch.edges.reserve_more(url_size + 1);
+    std::uint32_t* const edges = scratch.edges.end();
+    const std::size_t edge_count =
+        place->has_capitals
+            ? detail::lower_token_edges<true>(r.text_.data(), url_size, r.text_.data() + r.lower_begin_, edges)
+            : detail::lower_token_edges<false>(r.text_.data(), url_size, nullptr, edges);
     std::string_view lower = RequestAccess::lower(r);
-    // A repeated token or pair would only repeat lookups: most are dropped.
-    // Pairs are made before repeats are dropped, so they follow the address.
     // A pathological address is looked up under its first kMaxTokens tokens
     // only.
     constexpr std::size_t kMaxTokens = 2048;
-    const std::size_t most = std::min(lower.size() / 2 + 1, kMaxTokens);
-    keys.reserve_more(2 * most + 1);
-    scratch.pairs.clear();
-    scratch.pairs.reserve_more(most + 1);
-    // First where the tokens are, then their keys: two simple loops run
-    // faster than one that does both.
-    std::uint64_t* const places = scratch.pairs.end();
-    std::size_t token_count = 0;
-    detail::for_each_url_token(lower, [&](std::string_view t) {
-        if (token_count == most) return;
-        places[token_count++] = static_cast<std::uint64_t>(t.data() - lower.data()) << 32 | t.size();
-    });
-    const RecentKeys::Run tokens_seen = scratch.seen.start();
-    const RecentKeys::Run pairs_seen = scratch.seen.start();
-    // Every key is written, and the counts move only for those kept: a
-    // repeat costs no branch. Each pair is written where its token's place
-    // was read.
+    const std::size_t token_count = std::min(edge_count / 2, kMaxTokens);
+    const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
+    keys.reserve_more(token_count + pair_count);
+    // Each token's key, and the key of each token with the start of the one
+    // after it. Repeats are kept: looking a key up again costs less than
+    // finding that it was.
     std::uint64_t* const token_out = keys.end();
-    std::uint64_t* const pair_out = places;
-    std::size_t kept_tokens = 0, kept_pairs = 0;
-    std::uint64_t previous = 0;
-    for (std::size_t i = 0; i < token_count; ++i) {
-        const std::uint64_t place = places[i];
-        const detail::TokenStart start =
-            detail::padded_token_start(lower.data() + (place >> 32), place & 0xffffffffu);
-        const std::uint64_t key = detail::token_key(start);
-        const std::uint64_t pair = detail::token_pair_key(previous, detail::follower_word(start));
-        pair_out[kept_pairs] = pair;
-        kept_pairs += (i != 0) & !pairs_seen.repeated(pair);
-        token_out[kept_tokens] = key;
-        kept_tokens += !tokens_seen.repeated(key);
-        previous = key;
+    std::uint64_t* const pair_out = token_out + token_count;
+    auto start_of = [&](std::size_t i) {
+        return detail::padded_token_start(lower.data() + edges[2 * i], edges[2 * i + 1] - edges[2 * i]);
+    };
+    if (token_count != 0) token_out[0] = detail::token_key(start_of(0));
+    for (std::size_t i = 1; i < token_count; ++i) {
+        const detail::TokenStart start = start_of(i);
+        token_out[i] = detail::token_key(start);
+        pair_out[i - 1] = detail::token_pair_key(token_out[i - 1], detail::follower_word(start));
     }
-    keys.keep_more(kept_tokens);
+    keys.keep_more(token_count);
     r.pairs_begin_ = key_count();
-    std::copy(pair_out, pair_out + kept_pairs, keys.end());
-    keys.keep_more(kept_pairs);
+    keys.keep_more(pair_count);
     r.entity_begin_ = key_count();
 
     // The lower-cased copy may have moved the text.

@@ -40,10 +40,7 @@ void for_each_url_token(std::string_view url, Fn&& fn);
 
 #include <bit>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "byte_ranges.hpp"
 #include "keys.hpp"
 
 namespace pellix::adblock::detail {
@@ -55,36 +52,75 @@ inline constexpr auto kTokenChars = [] {
 }();
 
 #if defined(__SSE2__)
-// One bit per byte of the 16 at `p` that is a token character.
-inline unsigned token_char_bits(const char* p) {
+// One bit per byte of the 16 at `p` that is a token character once
+// lower-cased; with `lower`, the lower-cased bytes are written there.
+template <bool kLower>
+inline unsigned token_char_bits(const char* p, char* lower) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: bytes from 0x80 up are negative, so in neither range.
-    const __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-    const __m128i digit =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+    if constexpr (kLower) {
+        const __m128i capital = _mm_and_si128(bytes_in_range(v, 'A', 'Z'), _mm_set1_epi8('a' - 'A'));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lower), _mm_add_epi8(v, capital));
+    }
+    // Setting the 0x20 bit folds capitals onto small letters and moves no
+    // other byte into their range.
+    const __m128i letter = bytes_in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, bytes_in_range(v, '0', '9'))));
 }
 #endif
 
 // One bit per byte of `p[base, min(base + 64, n))` that is a token
-// character. Nothing past `n` is read: a short last block is read again from
-// `n - 16`.
-inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_t n) {
+// character once lower-cased; with `lower`, those bytes are written
+// lower-cased at the same places there. Nothing past `n` is read or
+// written: a short last piece is taken again from `n - 16`.
+template <bool kLower = false>
+inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_t n, char* lower = nullptr) {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
     if (n >= 16) {
         for (std::size_t k = 0, at = base; k < 4 && at < n; ++k, at += 16) {
-            const std::uint64_t bits =
-                at + 16 <= n ? token_char_bits(p + at) : token_char_bits(p + n - 16) >> (at - (n - 16));
+            const std::size_t from = at + 16 <= n ? at : n - 16;
+            const std::uint64_t bits = token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr) >> (at - from);
             mask |= bits << (16 * k);
         }
         return mask;
     }
 #endif
-    for (std::size_t i = base; i < n && i < base + 64; ++i)
-        mask |= std::uint64_t{kTokenChars[static_cast<unsigned char>(p[i])]} << (i - base);
+    for (std::size_t i = base; i < n && i < base + 64; ++i) {
+        const char c = ascii_lower(p[i]);
+        if constexpr (kLower) lower[i] = c;
+        mask |= std::uint64_t{kTokenChars[static_cast<unsigned char>(c)]} << (i - base);
+    }
     return mask;
+}
+
+// Where the tokens of the n bytes at p lie, as if lower-cased: each token's
+// start and then its end go into `edges` (room for n + 1), in one pass that
+// also writes the lower-cased bytes to `lower` when kLower. Returns how many
+// edges were written, twice the tokens.
+template <bool kLower>
+inline std::size_t lower_token_edges(const char* p, std::size_t n, char* lower, std::uint32_t* edges) {
+    std::size_t count = 0;
+    std::uint64_t carry = 0;  // the last block's last bit
+    auto take = [&](std::uint64_t m, std::size_t base) {
+        for (std::uint64_t e = m ^ ((m << 1) | carry); e != 0; e &= e - 1)
+            edges[count++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(e)));
+        carry = m >> 63;
+    };
+    std::size_t base = 0;
+#if defined(__SSE2__)
+    // Whole blocks take four pieces with no test of the end.
+    for (; base + 64 <= n; base += 64) {
+        std::uint64_t m = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            m |= std::uint64_t{token_char_bits<kLower>(p + base + 16 * k, kLower ? lower + base + 16 * k : nullptr)}
+                 << (16 * k);
+        take(m, base);
+    }
+#endif
+    if (base < n) take(token_char_mask<kLower>(p, base, n, lower), base);
+    // A token reaching the end of a whole last block ends there.
+    if (carry != 0) edges[count++] = static_cast<std::uint32_t>(n);
+    return count;
 }
 
 // Tokens are the runs of set bits in masks of 64 bytes at a time, found by

@@ -350,7 +350,7 @@ TEST(Request, LongAddressesKeepTheirDecisions) {
         ASSERT_GT(c.url.size(), 300u);
         EXPECT_EQ(blocks(e, c.url, "https://www.shop.example/", c.type), c.blocked) << c.url.substr(0, 60);
     }
-    // The same parameters over and over: one token each, however many times.
+    // The same parameters over and over, each of their tokens looked up every time.
     std::string repeated = "https://site.example/x?a=1";
     for (int i = 0; i < 40; ++i) repeated += filler.substr(0, 200);
     EXPECT_FALSE(blocks(e, repeated, "https://www.shop.example/"));
@@ -379,19 +379,51 @@ TEST(Request, TokensSharingTheirStart) {
     for (const auto& [url, blocked] : cases) EXPECT_EQ(blocks(e, url), blocked) << url;
 }
 
-// Addresses are cut into tokens 64 bytes at a time: a token is found whole
-// wherever it starts or ends against those edges, and so is one longer than 64.
+// Addresses are cut into tokens 64 bytes at a time, lower-cased in the same
+// pass: a token is found whole wherever it starts or ends against those
+// edges, and so is one longer than 64, in an address with capitals or not,
+// and in one shorter than a block's first piece.
 TEST(Request, TokensAcrossBlockEdges) {
     const std::string long_token(100, 'q');
     Engine e = engine_of("/banner/ad\n/" + long_token + "/x\n");
+    EXPECT_TRUE(blocks(engine_of("/ad^"), "ws://a.co/AD"));
+    EXPECT_FALSE(blocks(engine_of("/ad^"), "ws://a.co/ADS"));
     for (std::size_t pad = 0; pad <= 140; ++pad) {
-        for (char fill : {'x', '-'}) {
+        for (char fill : {'x', '-', 'X'}) {
             const std::string before = "https://example.com/" + std::string(pad, fill);
             EXPECT_TRUE(blocks(e, before + "/banner/ad.js")) << pad << fill;
+            EXPECT_TRUE(blocks(e, before + "/BANNER/Ad.js")) << pad << fill;
             EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x")) << pad << fill;
             EXPECT_TRUE(blocks(e, before + "/" + long_token + "/x" + std::string(pad, fill))) << pad << fill;
             EXPECT_FALSE(blocks(e, before + "/banners/ad.js")) << pad << fill;
         }
+    }
+}
+
+// A request's buffers pass to the next one made on its thread once it goes:
+// requests kept alive together, and one that outlives the thread that made
+// it, still hold their own addresses and decisions.
+TEST(Request, KeptTogetherOrOutlivingTheirThread) {
+    Engine e = engine_of("&adunit=\n||ads.example^");
+    const std::string filler = tracking_parameters(20, 3);
+    const std::string urls[] = {"https://news.example/a?x=1" + filler + "&adunit=5", "https://news.example/b?y=2",
+                                "https://news.example/c?x=1" + filler, "https://ads.example/p.gif"};
+    std::vector<Request> kept;
+    auto make_all = [&] {
+        for (const auto& url : urls) kept.push_back(*Request::make(url, "https://page.example/", RequestType::script));
+    };
+    make_all();
+    kept.erase(kept.begin());  // one goes while the others stay
+    make_all();
+    std::optional<Request> made_elsewhere;
+    std::thread([&] { made_elsewhere = Request::make(urls[0], "https://page.example/", RequestType::script); }).join();
+    kept.push_back(std::move(*made_elsewhere));
+    made_elsewhere.reset();
+    const bool expected[] = {false, false, true, true, false, false, true, true};
+    ASSERT_EQ(kept.size(), std::size(expected));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].url(), std::string_view(urls[(i + 1) % 4])) << i;
+        EXPECT_EQ(e.check(kept[i]).blocked(), expected[i]) << i;
     }
 }
 

@@ -63,6 +63,12 @@ public:
         Tag() = default;
     };
     explicit Request(Tag) {}
+    // A request gone leaves its buffers to the next one made on its thread.
+    ~Request();
+    Request(Request&&) noexcept = default;
+    Request& operator=(Request&&) noexcept = default;
+    Request(const Request&) = default;
+    Request& operator=(const Request&) = default;
 
 private:
     friend struct RequestAccess;
