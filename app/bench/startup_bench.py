@@ -33,7 +33,8 @@ shared pages among every process mapping them.
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [ROUNDS [EARLIER_PELLIX]]
 An earlier pellix executable, when given, runs in the same rounds and gets
-its own ratios, so a change is judged against the same bare view. Prefix
+its own ratios, so a change is judged against the same bare view; pellix's
+per-round ratios to it are printed too. Prefix
 with `taskset -c N` to pin the programs (and their engine processes) to one
 core.
 """
@@ -283,6 +284,18 @@ def main():
     for name in programs:
         if name != "bare view":
             report_ratios(name, results, rounds)
+    if "earlier pellix" in results:
+        report_change(results, rounds)
+
+
+def report_change(results, rounds):
+    """The change itself: pellix against the earlier build, round by round,
+    which cancels what the bare view's own runs add to the noise."""
+    print(f"pellix / earlier pellix, per-round ratios over {rounds} rounds:")
+    for figure, label in (("load", "time to page loaded"), ("cpu", "CPU to page loaded")):
+        ratios = [ours[figure] / earlier[figure] for ours, earlier in zip(results["pellix"], results["earlier pellix"])]
+        median, low, high = ratio_summary(ratios)
+        print(f"  {label:22} median {median:5.2f}  spread {low:4.2f}-{high:4.2f}")
 
 
 if __name__ == "__main__":
