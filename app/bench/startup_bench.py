@@ -14,7 +14,11 @@ and gives ratios of pellix to the bare view within the round, so a machine
 that is busier in one round than the next moves both programs alike. The
 verdict is the median of the per-round ratios over ROUNDS (at least five,
 nine when not given), with their spread (lowest and highest). Targets: time
-within 1.2x, memory within 1.1x.
+within 1.2x, memory within 1.1x. A program's next run starts only once every
+engine process of the last one has ended. The processor time all of a
+program's processes used until the page's load end is printed beside, not
+judged: on one core it is most of the time to load, and it moves less with
+the rest of the machine.
 
 Memory is judged by the main process's own heap (dirty heap and anonymous
 pages) and by the private dirty memory (from smaps_rollup) of the program
@@ -29,7 +33,8 @@ shared pages among every process mapping them.
 Build with -DPELLIX_BENCH=ON first; then, offscreen:
     QT_QPA_PLATFORM=offscreen app/bench/startup_bench.py build [ROUNDS [EARLIER_PELLIX]]
 An earlier pellix executable, when given, runs in the same rounds and gets
-its own ratios, so a change is judged against the same bare view. Prefix
+its own ratios, so a change is judged against the same bare view; pellix's
+per-round ratios to it are printed too. Prefix
 with `taskset -c N` to pin the programs (and their engine processes) to one
 core.
 """
@@ -146,20 +151,55 @@ def fresh_home():
 MIN_ROUNDS = 5
 DEFAULT_ROUNDS = 9  # one busy round moves the median of nine far less than of five
 TIME_TARGET, MEMORY_TARGET = 1.20, 1.10
-FIGURES = ("load", "asked", "heap", "uss", "dirty", "pss")  # seconds, seconds, then MiB
+FIGURES = ("load", "asked", "cpu", "heap", "uss", "dirty", "pss")  # seconds (three), then MiB
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pids):
+    """The processor time the processes have used so far, their own and their
+    waited-for children's."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += sum(int(value) for value in fields[11:15])
+    return total / CLOCK_TICKS
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_until_gone(pids):
+    """Waits until the engine processes a program left behind have ended too:
+    one still tearing down on the core would slow the next program."""
+    deadline = time.monotonic() + DEADLINE_SECS
+    while any(alive(pid) for pid in pids) and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 def measure(site, command, env):
     site.reset()
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    members = [process.pid]
     try:
         if not site.loaded.wait(DEADLINE_SECS):
             raise RuntimeError(f"{command[0]}: the page did not load")
         seconds = time.monotonic() - start
+        members = descendants(process.pid)
+        cpu = cpu_seconds(members)
         asked = site.page_requested - start
         time.sleep(SETTLE_SECS)
-        return {"load": seconds, "asked": asked, "heap": private_heap_kib(process.pid) / 1024,
+        members = descendants(process.pid)
+        return {"load": seconds, "asked": asked, "cpu": cpu, "heap": private_heap_kib(process.pid) / 1024,
                 "uss": rollup_kib(process.pid, ("Private_Clean", "Private_Dirty")) / 1024,
                 "dirty": rollup_kib(process.pid, ("Private_Dirty",)) / 1024,
                 "pss": rollup_kib(process.pid, ("Pss",)) / 1024}
@@ -170,6 +210,7 @@ def measure(site, command, env):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+        wait_until_gone(members)
 
 
 def run_once(site, url, command):
@@ -207,6 +248,7 @@ def report_ratios(name, results, rounds):
               for figure in FIGURES}
     print(f"{name} / bare view, per-round ratios over {rounds} rounds:")
     print(verdict("time to page loaded", ratios["load"], TIME_TARGET))
+    print(f"  {'CPU to page loaded':22} median {ratio_summary(ratios['cpu'])[0]:5.2f}  (not judged)")
     print(verdict("own heap", ratios["heap"], MEMORY_TARGET))
     print(verdict("private dirty (engine)", ratios["dirty"], MEMORY_TARGET))
     print(f"  {'USS (not judged)':22} median {ratio_summary(ratios['uss'])[0]:5.2f}")
@@ -235,13 +277,25 @@ def main():
         site.server.shutdown()
     for name, runs in results.items():
         med = {figure: statistics.median(run[figure] for run in runs) for figure in FIGURES}
-        print(f"{name:14}  page asked for {med['asked']:6.3f} s   loaded {med['load']:6.3f} s   "
+        print(f"{name:14}  page asked for {med['asked']:6.3f} s   loaded {med['load']:6.3f} s   CPU {med['cpu']:6.3f} s   "
               f"own heap {med['heap']:5.1f} MiB   USS {med['uss']:6.1f} MiB (dirty {med['dirty']:5.1f})   "
               f"PSS {med['pss']:6.1f} MiB   "
               f"(medians of {rounds} runs)")
     for name in programs:
         if name != "bare view":
             report_ratios(name, results, rounds)
+    if "earlier pellix" in results:
+        report_change(results, rounds)
+
+
+def report_change(results, rounds):
+    """The change itself: pellix against the earlier build, round by round,
+    which cancels what the bare view's own runs add to the noise."""
+    print(f"pellix / earlier pellix, per-round ratios over {rounds} rounds:")
+    for figure, label in (("load", "time to page loaded"), ("cpu", "CPU to page loaded")):
+        ratios = [ours[figure] / earlier[figure] for ours, earlier in zip(results["pellix"], results["earlier pellix"])]
+        median, low, high = ratio_summary(ratios)
+        print(f"  {label:22} median {median:5.2f}  spread {low:4.2f}-{high:4.2f}")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -76,6 +77,18 @@ std::string echo(const RouteRequest& r) {
     return fmt::format("{} {} te={} auth={} ua={} accept={} body={}", r.method, r.target, encoding.value_or("-"),
                        auth.value_or("-"), http_response_header(r.headers, "user-agent").value_or("-"),
                        http_response_header(r.headers, "accept").value_or("-"), r.body);
+}
+
+// Taken while the program starts, before any test asks for anything.
+const bool g_curl_loaded_at_start = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+
+TEST(CurlTransport, LibcurlIsLoadedByTheFirstRequestNotWithTheProgram) {
+    EXPECT_FALSE(g_curl_loaded_at_start);
+    LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) { return ok("here"); });
+    ResponseResult r = fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", server.port())));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(text_of(r->body), "here");
+    EXPECT_NE(dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
 TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {

@@ -28,6 +28,7 @@
 
 #include "beast_websocket.hpp"
 #include "client_identity.hpp"
+#include "curl_library.hpp"
 #include "transport_error.hpp"
 #include "vuro/async/thread.hpp"
 #include "vuro/base/ascii.hpp"
@@ -41,6 +42,7 @@ namespace vuro::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using detail::curl_api;
 constexpr std::size_t kReadPiece = 64 * 1024;
 constexpr std::string_view kLogTarget = "vuro_part_http::curl";
 
@@ -54,11 +56,6 @@ public:
 std::shared_ptr<RequestHandle> fail_at_once(const TransportSink& sink, HttpError error) {
     sink(TransportFailed{std::move(error)});
     return std::make_shared<NoopRequestHandle>();
-}
-
-void curl_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // An optional "+" and decimal digits that fit 64 bits.
@@ -165,16 +162,13 @@ private:
 // The driver thread keeps its state alive; the transport asks it to stop.
 class CurlDriver final : public std::enable_shared_from_this<CurlDriver> {
 public:
-    CurlDriver() {
-        curl_init_once();
-        multi_ = curl_multi_init();
-    }
+    CurlDriver() { multi_ = curl_api().multi_init(); }
     // The thread cleans the multi handle up itself when it ends.
     ~CurlDriver() {
-        if (!started_) curl_multi_cleanup(multi_);
+        if (!started_) curl_api().multi_cleanup(multi_);
     }
 
-    void set_max_host_connections(long n) { curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, n); }
+    void set_max_host_connections(long n) { curl_api().multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, n); }
 
     // Runs `command` on the driver thread, starting it on first use.
     void post(OnceFn<void()> command) {
@@ -190,7 +184,7 @@ public:
             panic("the network driver thread could not be started");
         }
         std::lock_guard guard(lock_);
-        if (!ended_) curl_multi_wakeup(multi_);
+        if (!ended_) curl_api().multi_wakeup(multi_);
     }
 
     // Ends the thread and, unless called on it, waits until it has let go of
@@ -199,7 +193,7 @@ public:
         std::unique_lock guard(lock_);
         stopping_ = true;
         if (!started_ || ended_) return;
-        curl_multi_wakeup(multi_);
+        curl_api().multi_wakeup(multi_);
         if (std::this_thread::get_id() == thread_id_) return;
         ended_changed_.wait(guard, [&] { return ended_; });
     }
@@ -207,14 +201,14 @@ public:
     void add(std::shared_ptr<CurlRequest> request) {
         CURL* easy = request->easy;
         active_.emplace(easy, std::move(request));
-        curl_multi_add_handle(multi_, easy);
+        curl_api().multi_add_handle(multi_, easy);
     }
 
     void remove(CURL* easy) {
         parked_.erase(easy);
         auto found = active_.find(easy);
         if (found == active_.end()) return;
-        curl_multi_remove_handle(multi_, easy);
+        curl_api().multi_remove_handle(multi_, easy);
         active_.erase(found);
     }
 
@@ -244,10 +238,10 @@ private:
             }
             for (OnceFn<void()>& command : commands) command();
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl_api().multi_perform(multi_, &running);
             finish_done();
             expire_idle();
-            curl_multi_poll(multi_, nullptr, 0, poll_timeout_ms(), nullptr);
+            curl_api().multi_poll(multi_, nullptr, 0, poll_timeout_ms(), nullptr);
         }
         std::vector<std::shared_ptr<CurlRequest>> left;
         for (auto& [easy, request] : active_) left.push_back(request);
@@ -266,7 +260,7 @@ private:
         }
         unrun.clear();
         std::lock_guard guard(lock_);
-        curl_multi_cleanup(std::exchange(multi_, nullptr));
+        curl_api().multi_cleanup(std::exchange(multi_, nullptr));
         OPENSSL_thread_stop();
         ended_ = true;
         ended_changed_.notify_all();
@@ -274,7 +268,7 @@ private:
 
     void finish_done() {
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* message = curl_api().multi_info_read(multi_, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             auto found = active_.find(message->easy_handle);
             if (found == active_.end()) continue;
@@ -341,8 +335,8 @@ private:
 };
 
 CurlRequest::~CurlRequest() {
-    if (easy) curl_easy_cleanup(easy);
-    curl_slist_free_all(header_list);
+    if (easy) curl_api().easy_cleanup(easy);
+    curl_api().slist_free_all(header_list);
 }
 
 void CurlRequest::deliver(TransportEvent event) {
@@ -407,7 +401,7 @@ void CurlRequest::resume_if_granted() {
         paused_ = false;
     }
     last_activity_ = Clock::now();
-    curl_easy_pause(easy, CURLPAUSE_CONT);
+    curl_api().easy_pause(easy, CURLPAUSE_CONT);
 }
 
 std::optional<Clock::time_point> CurlRequest::deadline() const {
@@ -623,7 +617,7 @@ void CurlRequest::on_done(CURLcode code) {
             fail(HttpError::other(fmt::format("the connection closed after {} of {} body bytes", received_, *expected_length_)));
             return;
         }
-        log_debug(kLogTarget, "transfer failed: {}", curl_easy_strerror(code));
+        log_debug(kLogTarget, "transfer failed: {}", curl_api().easy_strerror(code));
         fail(detail::platform_error(detail::platform_error_number(code)));
         return;
     }
@@ -632,7 +626,7 @@ void CurlRequest::on_done(CURLcode code) {
     report.bytes_sent = sent_;
     report.bytes_received = received_;
     long version = 0;
-    curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    curl_api().easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
     if (version == CURL_HTTP_VERSION_3) report.protocol = "h3";
     else if (version == CURL_HTTP_VERSION_2_0) report.protocol = "h2";
     else if (version != 0) report.protocol = "http/1.1";
@@ -652,23 +646,23 @@ void CurlRequest::on_done(CURLcode code) {
 // The request's URL for libcurl: any user-info is left out, so credentials
 // only ever go through the client's own sign-in.
 std::optional<std::string> transfer_url(const std::string& url, std::string& host) {
-    CURLU* parts = curl_url();
+    CURLU* parts = curl_api().url();
     std::optional<std::string> out;
-    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        curl_url_set(parts, CURLUPART_USER, nullptr, 0);
-        curl_url_set(parts, CURLUPART_PASSWORD, nullptr, 0);
+    if (curl_api().url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        curl_api().url_set(parts, CURLUPART_USER, nullptr, 0);
+        curl_api().url_set(parts, CURLUPART_PASSWORD, nullptr, 0);
         char* text = nullptr;
         char* host_text = nullptr;
-        if (curl_url_get(parts, CURLUPART_URL, &text, 0) == CURLUE_OK &&
-            curl_url_get(parts, CURLUPART_HOST, &host_text, 0) == CURLUE_OK) {
+        if (curl_api().url_get(parts, CURLUPART_URL, &text, 0) == CURLUE_OK &&
+            curl_api().url_get(parts, CURLUPART_HOST, &host_text, 0) == CURLUE_OK) {
             out = text;
             host = ascii_lower(host_text);
             if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
         }
-        curl_free(text);
-        curl_free(host_text);
+        curl_api().free(text);
+        curl_api().free(host_text);
     }
-    curl_url_cleanup(parts);
+    curl_api().url_cleanup(parts);
     return out;
 }
 
@@ -707,6 +701,8 @@ public:
 
     std::shared_ptr<RequestHandle> start_request(TransportRequest request, TransportSink sink) override {
         if (setup_error_) return fail_at_once(sink, *setup_error_);
+        std::string load_error;
+        if (detail::curl_library_load(&load_error) == nullptr) return fail_at_once(sink, HttpError::other(load_error));
         std::string host;
         std::optional<std::string> url = transfer_url(request.url, host);
         if (!url) return fail_at_once(sink, HttpError::bad_url(request.url));
@@ -767,42 +763,42 @@ private:
 
     void configure(CurlRequest& r, const std::string& url, const TransportRequest& request, const std::string& method,
                    bool has_body, std::optional<std::uint64_t> length) {
-        CURL* easy = r.easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        CURL* easy = r.easy = curl_api().easy_init();
+        curl_api().easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         // Through a proxy tunnel the proxy's own answer to CONNECT is not
         // the response: only the origin's head reaches the header callback.
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent_.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReadPiece));
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlRequest::on_header);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::on_write);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+        curl_api().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_api().easy_setopt(easy, CURLOPT_USERAGENT, user_agent_.c_str());
+        curl_api().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+        curl_api().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReadPiece));
+        curl_api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlRequest::on_header);
+        curl_api().easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+        curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::on_write);
+        curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &r);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count();
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
+        curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
         if (r.identity || r.ask_trust) {
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
+            curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
+            curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
         }
 
         if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl_api().easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (has_body || method == "POST" || method == "PUT" || method == "PATCH") {
             // libcurl frames a body of unknown length as chunked itself (or
             // as HTTP/2 data frames), so no framing is written here.
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &CurlRequest::on_read);
-            curl_easy_setopt(easy, CURLOPT_READDATA, &r);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+            curl_api().easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_api().easy_setopt(easy, CURLOPT_READFUNCTION, &CurlRequest::on_read);
+            curl_api().easy_setopt(easy, CURLOPT_READDATA, &r);
+            curl_api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              length ? static_cast<curl_off_t>(*length) : static_cast<curl_off_t>(-1));
-            if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method != "POST") curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         } else if (method != "GET") {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
 
         curl_slist* list = nullptr;
@@ -810,14 +806,14 @@ private:
             if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length")) continue;
             // "Name;" sends a header with an empty value; "Name:" would remove it.
             std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
-            list = curl_slist_append(list, line.c_str());
+            list = curl_api().slist_append(list, line.c_str());
         }
         // libcurl's own additions that the client never asked for.
         for (const char* own : {"Content-Type", "Expect", "Accept"}) {
-            if (!http_response_header(request.headers, own)) list = curl_slist_append(list, fmt::format("{}:", own).c_str());
+            if (!http_response_header(request.headers, own)) list = curl_api().slist_append(list, fmt::format("{}:", own).c_str());
         }
         r.header_list = list;
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+        curl_api().easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     }
 
     std::string user_agent_;

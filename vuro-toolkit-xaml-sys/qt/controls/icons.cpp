@@ -135,8 +135,11 @@ private:
 }  // namespace
 
 const QString& icon_font_family() {
+    // Always added, even where the system lists the family: its fontconfig
+    // entry can be the WOFF2 copy of the same font, whose decompression cost
+    // the first icon drawn about 10 ms; the font added last serves the family.
     static const QString family = [] {
-        if (!QFontDatabase::families().contains(icon_font_name)) QFontDatabase::addApplicationFont(icon_font_file);
+        QFontDatabase::addApplicationFont(icon_font_file);
         return QString(icon_font_name);
     }();
     return family;
