@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QString>
 #include <QStyleFactory>
 
@@ -155,17 +156,37 @@ QMenuBar* secondary_menu_bar_of(const QWidget* window) {
     return nullptr;
 }
 
-QString access_key_title(const std::string& title, QString& used_keys) {
+// Whether the character at `i` is drawn on its own: the underline of a
+// marked key is a format range of one character, and one that splits a
+// cluster (a consonant with its vowel sign, nukta or virama) breaks the
+// cluster's shaping into dotted circles.
+bool stands_alone(const QString& text, qsizetype i) {
+    if (i + 1 < text.size() && text[i + 1].isMark()) return false;
+    constexpr int virama_class = 9;
+    return i == 0 || text[i - 1].combiningClass() != virama_class;
+}
+
+// The menu title with its access key marked for Qt, and the key when it
+// could not be marked without splitting a cluster (the caller then gives
+// the menu the key by a shortcut of its own).
+struct AccessKeyTitle {
+    QString text;
+    QChar unmarked_key;
+};
+
+AccessKeyTitle access_key_title(const std::string& title, QString& used_keys) {
     const QString text = shell_utf8_to_qstring(title.c_str());
     QString escaped = text;
     escaped.replace("&", "&&");
     const QChar key = menu_access_key(text, used_keys);
-    if (key.isNull()) return escaped;
+    if (key.isNull()) return {escaped, {}};
     // Mark the first occurrence of the key, ignoring letter case.
     for (qsizetype i = 0; i < escaped.size(); ++i) {
-        if (escaped[i].toUpper() == key) return escaped.insert(i, QChar('&'));
+        if (escaped[i].toUpper() != key) continue;
+        if (!stands_alone(escaped, i)) return {escaped, key};
+        return {escaped.insert(i, QChar('&')), {}};
     }
-    return escaped;
+    return {escaped, {}};
 }
 
 // A standard icon that asks its style for the images the first time any of
@@ -285,7 +306,13 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
     bar->setObjectName(menu_bar_name);
     QString used_keys;
     for (const TopLevelMenu& top : split_menu_bar(text)) {
-        QMenu* menu = bar->addMenu(access_key_title(top.title, used_keys));
+        const AccessKeyTitle title = access_key_title(top.title, used_keys);
+        QMenu* menu = bar->addMenu(title.text);
+        if (!title.unmarked_key.isNull()) {
+            auto* shortcut = new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key(title.unmarked_key.unicode())), bar);
+            QObject::connect(shortcut, &QShortcut::activated, bar,
+                             [bar, action = menu->menuAction()] { bar->setActiveAction(action); });
+        }
         build_menu_items(menu, top.body, register_accelerators);
     }
     bar->move(0, 0);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -101,6 +102,32 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
     EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));
+    vuro_xaml_set_menu_bar(main, "");
+}
+
+// An access key whose underline would split a cluster (a consonant and its
+// vowel sign or nukta) is left unmarked, so the title is shaped whole, and
+// Alt with the key still opens its menu; other keys are marked as before.
+TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_set_menu_bar(main,
+                           "S\t0\t-1\t0\t0\t1\tFile\nE\n"
+                           "S\t0\t-1\t0\t0\t1\t\u092b\u093c\u093e\u0907\u0932\nE\n"   // file, in Hindi
+                           "S\t0\t-1\t0\t0\t1\t\u0907\u0924\u093f\u0939\u093e\u0938\nE\n");  // history
+    QMenuBar* bar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_EQ(bar->actions().at(0)->text(), QString("&File"));
+    EXPECT_EQ(bar->actions().at(1)->text(), QString::fromUtf8("\u092b\u093c\u093e\u0907\u0932"));
+    EXPECT_EQ(bar->actions().at(2)->text(), QString::fromUtf8("&\u0907\u0924\u093f\u0939\u093e\u0938"));
+    const QList<QShortcut*> shortcuts = bar->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts.at(0)->key(), QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(0x092b))));
+    emit shortcuts.at(0)->activated();
+    EXPECT_EQ(bar->activeAction(), bar->actions().at(1));
     vuro_xaml_set_menu_bar(main, "");
 }
 
