@@ -158,10 +158,12 @@ QMenuBar* secondary_menu_bar_of(const QWidget* window) {
 
 // Whether the character at `i` is drawn on its own: the underline of a
 // marked key is a format range of one character, and one that splits a
-// cluster (a consonant with its vowel sign, nukta or virama) breaks the
-// cluster's shaping into dotted circles.
+// cluster (a consonant with its vowel sign, nukta or virama) or a joined
+// letter (Arabic script) breaks the title's shaping.
 bool stands_alone(const QString& text, qsizetype i) {
     if (i + 1 < text.size() && text[i + 1].isMark()) return false;
+    if (text[i].joiningType() != QChar::Joining_None && text[i].joiningType() != QChar::Joining_Transparent)
+        return false;
     constexpr int virama_class = 9;
     return i == 0 || text[i - 1].combiningClass() != virama_class;
 }
@@ -315,6 +317,11 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
         }
         build_menu_items(menu, top.body, register_accelerators);
     }
+    // Titles written right to left are read from the right, as the
+    // window's other bars are placed for them.
+    QString titles;
+    for (const QAction* action : bar->actions()) titles += action->text();
+    bar->setLayoutDirection(titles.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     bar->move(0, 0);
     bar->show();
     return bar;

@@ -128,6 +128,23 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
     EXPECT_EQ(shortcuts.at(0)->key(), QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(0x092b))));
     emit shortcuts.at(0)->activated();
     EXPECT_EQ(bar->activeAction(), bar->actions().at(1));
+    EXPECT_EQ(bar->layoutDirection(), Qt::LeftToRight);
+
+    // Arabic letters join their neighbours: no underline, and the bar reads
+    // from the right.
+    vuro_xaml_set_menu_bar(main,
+                           "S\t0\t-1\t0\t0\t1\t\u0645\u0644\u0641\nE\n"                 // file
+                           "S\t0\t-1\t0\t0\t1\t\u062a\u062d\u0631\u064a\u0631\nE\n");  // edit
+    bar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 2);
+    EXPECT_FALSE(bar->actions().at(0)->text().contains('&'));
+    EXPECT_FALSE(bar->actions().at(1)->text().contains('&'));
+    EXPECT_EQ(bar->findChildren<QShortcut*>().size(), 2);
+    EXPECT_EQ(bar->layoutDirection(), Qt::RightToLeft);
     vuro_xaml_set_menu_bar(main, "");
 }
 
