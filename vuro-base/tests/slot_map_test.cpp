@@ -95,38 +95,6 @@ TEST(SlotMap, EmplaceAndEraseWorkInPlaceWithTheSameVersioning) {
     EXPECT_EQ(map.slot_version(3), 2u);
     EXPECT_EQ(map.size(), 2u);
     EXPECT_EQ(map.emplace(9), (vuro::SlotKey{3, 3}));
-
-    // emplace_into_free: the reuse of a freed slot, announced by free_slot_key.
-    EXPECT_FALSE(map.has_free_slot());
-    map.erase_live(2);
-    ASSERT_TRUE(map.has_free_slot());
-    EXPECT_EQ(map.free_slot_key(), (vuro::SlotKey{5, 2}));
-    EXPECT_EQ(map.emplace_into_free(10), (vuro::SlotKey{5, 2}));
-    EXPECT_EQ(map.get(vuro::SlotKey{5, 2})->value, 10);
-    EXPECT_FALSE(map.has_free_slot());
-    EXPECT_EQ(map.size(), 3u);
-}
-
-TEST(SlotMap, EraseEachLiveRemovesInOrderAndStopsAtAStaleKey) {
-    vuro::SlotMap<std::string> map;
-    const auto a = map.emplace("a");
-    const auto b = map.emplace("b");
-    const auto c = map.emplace("c");
-    const auto d = map.emplace("d");
-    std::string seen;
-    map.erase_each_live(std::vector{a, c}, [&](std::string& v) { seen += v; }, [] { FAIL(); });
-    EXPECT_EQ(seen, "ac");
-    EXPECT_EQ(map.size(), 2u);
-    EXPECT_EQ(map.get(a), nullptr);
-    EXPECT_EQ(map.emplace("e"), (vuro::SlotKey{3, 3}));  // the last removed is reused first
-
-    // A stale key stops the walk with the keys before it removed and the counts right.
-    struct Stale {};
-    EXPECT_THROW(map.erase_each_live(std::vector{b, a, d}, [](std::string&) {}, [] { throw Stale{}; }), Stale);
-    EXPECT_EQ(map.get(b), nullptr);
-    EXPECT_EQ(map.get(d)->c_str(), std::string("d"));
-    EXPECT_EQ(map.size(), 2u);
-    EXPECT_EQ(map.emplace("f"), (vuro::SlotKey{3, 2}));
 }
 
 TEST(SlotMap, GrowthCopiesAndMovesKeepEntriesVersionsAndFreeOrder) {

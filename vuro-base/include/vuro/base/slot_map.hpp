@@ -82,23 +82,6 @@ public:
         return emplace_at(std::source_location::current(), std::forward<A>(args)...);
     }
 
-    // Whether an insertion will reuse a freed slot (and so call nothing).
-    bool has_free_slot() const { return free_head_ != kNoFree; }
-    // The key the next insertion will answer, when has_free_slot().
-    SlotKey free_slot_key() const { return {versions_[free_head_] + 1, free_head_}; }
-    // emplace when has_free_slot(); no check is made.
-    template <class... A>
-    SlotKey emplace_into_free(A&&... args) {
-        const std::uint32_t index = free_head_;
-        const std::uint32_t next = entries_[index].next_free;
-        ::new (&entries_[index].value) T(std::forward<A>(args)...);
-        free_head_ = next;
-        const std::uint32_t version = versions_[index] + 1;
-        versions_[index] = version;
-        ++len_;
-        return {version, index};
-    }
-
     // Destroys a live entry in its slot; a stale key answers false. The slot
     // is free (its version even) before the entry's destructor runs, which
     // must not insert into this map.
@@ -114,37 +97,6 @@ public:
         free_slot(index);
         entries_[index].value.~T();
         entries_[index].next_free = std::exchange(free_head_, index);
-    }
-
-    // Removes the entries of `keys` (each with `version` and `index`) in
-    // order: for each, calls `before(entry)`, then frees the slot and destroys
-    // the entry. A key whose slot holds another version stops the walk with
-    // `stale()`, which must not return, the keys before it removed. Neither
-    // callable nor any destructor may insert into or remove from this map;
-    // that lets the walk keep the arrays in registers.
-    template <class Keys, class Before, class Stale>
-    void erase_each_live(const Keys& keys, Before&& before, Stale&& stale) {
-        Entry* const entries = entries_;
-        std::uint32_t* const versions = versions_.data();
-        std::uint32_t head = free_head_;
-        const auto first = std::begin(keys);
-        const auto last = std::end(keys);
-        for (auto it = first; it != last; ++it) {
-            const std::uint32_t index = it->index;
-            if (versions[index] != it->version) [[unlikely]] {
-                free_head_ = head;
-                len_ -= static_cast<std::size_t>(it - first);
-                stale();
-            }
-            T& value = entries[index].value;
-            before(value);
-            versions[index] = it->version + 1;
-            value.~T();
-            entries[index].next_free = head;
-            head = index;
-        }
-        free_head_ = head;
-        len_ -= static_cast<std::size_t>(last - first);
     }
 
     // Removes a live entry and hands it back; a stale key answers nothing.
