@@ -50,6 +50,25 @@ wv::BindingSignal<T> tab_binding(Get get, Set set) {
     return vuro::signal_new(std::move(binding));
 }
 
+// The browser keeps its own copies of the web view's navigation record and
+// load-error kinds: the copies below go field by field and code by code, so
+// these fail the build when one side changes without the other.
+template <class T>
+concept six_fields = requires { T{{}, {}, {}, {}, {}, {}}; } && !requires { T{{}, {}, {}, {}, {}, {}, {}}; };
+static_assert(six_fields<NavState> && six_fields<wv::NavigationReport>);
+
+constexpr bool same_code(LoadErrorKind ours, wv::LoadErrorKind theirs) {
+    return static_cast<std::uint8_t>(ours) == static_cast<std::uint8_t>(theirs);
+}
+static_assert(same_code(LoadErrorKind::Offline, wv::LoadErrorKind::Offline) &&
+              same_code(LoadErrorKind::HostNotFound, wv::LoadErrorKind::HostNotFound) &&
+              same_code(LoadErrorKind::Timeout, wv::LoadErrorKind::Timeout) &&
+              same_code(LoadErrorKind::Connection, wv::LoadErrorKind::Connection) &&
+              same_code(LoadErrorKind::Certificate, wv::LoadErrorKind::Certificate) &&
+              same_code(LoadErrorKind::Secure, wv::LoadErrorKind::Secure) &&
+              same_code(LoadErrorKind::Unsupported, wv::LoadErrorKind::Unsupported) &&
+              same_code(LoadErrorKind::Other, wv::LoadErrorKind::Other));
+
 NavState nav_state_of(const wv::NavigationReport& report) {
     return NavState{report.url,     report.title,       report.progress,
                     report.loading, report.can_go_back, report.can_go_forward};

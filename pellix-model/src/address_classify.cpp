@@ -63,10 +63,10 @@ constexpr std::array<std::string_view, 12> kKnownSchemes = {
 };
 
 using vuro::ascii_lower;
+using vuro::is_ascii_alpha;
+using vuro::is_ascii_digit;
 using detail::has_white_space;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool listed_in(std::span<const std::string_view> list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -87,7 +87,7 @@ bool is_bounded_number(std::string_view text, unsigned max) {
 
 bool is_valid_port(std::string_view text) { return is_bounded_number(text, 65535); }
 
-bool is_scheme_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.'; }
+bool is_scheme_char(char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.'; }
 
 std::optional<std::string> parsed_with_host(std::string_view text, bool host_required) {
     auto url = vuro::url::Url::parse(text);
@@ -202,7 +202,7 @@ bool addr_tld_known(std::string_view host) {
     const std::string_view label = dot == std::string_view::npos ? host : host.substr(dot + 1);
     if (label.size() > 3 && label.starts_with("xn--")) return true;
     if (!detail::is_ascii(label)) return true;
-    if (!std::all_of(label.begin(), label.end(), is_ascii_letter)) return false;
+    if (!std::all_of(label.begin(), label.end(), [](char c) { return is_ascii_alpha(c); })) return false;
     return listed_in(kCountryCodeTlds, label) || listed_in(kGenericTlds, label) || listed_in(kReservedTlds, label);
 }
 

@@ -2,7 +2,6 @@
 #include "vuro/localization/catalog.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/log.hpp"
@@ -12,26 +11,20 @@
 namespace vuro {
 namespace {
 
-bool all_of(std::string_view s, int (*pred)(int)) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+bool all_of(std::string_view s, bool (*pred)(int)) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)); });
 }
 
 bool is_language(std::string_view s) {
-    return (s.size() == 2 || s.size() == 3 || (s.size() >= 5 && s.size() <= 8)) && all_of(s, std::isalpha);
+    return (s.size() == 2 || s.size() == 3 || (s.size() >= 5 && s.size() <= 8)) && all_of(s, is_ascii_alpha);
 }
-bool is_script(std::string_view s) { return s.size() == 4 && all_of(s, std::isalpha); }
+bool is_script(std::string_view s) { return s.size() == 4 && all_of(s, is_ascii_alpha); }
 bool is_region(std::string_view s) {
-    return (s.size() == 2 && all_of(s, std::isalpha)) || (s.size() == 3 && all_of(s, std::isdigit));
+    return (s.size() == 2 && all_of(s, is_ascii_alpha)) || (s.size() == 3 && all_of(s, is_ascii_digit));
 }
 bool is_variant(std::string_view s) {
     if (!std::ranges::all_of(s, is_ascii_alnum)) return false;
-    return (s.size() >= 5 && s.size() <= 8) || (s.size() == 4 && std::isdigit(static_cast<unsigned char>(s[0])));
+    return (s.size() >= 5 && s.size() <= 8) || (s.size() == 4 && is_ascii_digit(s[0]));
 }
 
 fluent::FluentBundle parse_entry(const CatalogEntry& entry) {
@@ -70,10 +63,10 @@ std::optional<std::string> l10n_parse_language_identifier(std::string_view code)
     std::string out = ascii_lower(subtags[k++]);
     if (k < subtags.size() && is_script(subtags[k])) {
         std::string script = ascii_lower(subtags[k++]);
-        script[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(script[0])));
+        script[0] = ascii_upper(script[0]);
         out += '-' + script;
     }
-    if (k < subtags.size() && is_region(subtags[k])) out += '-' + upper(subtags[k++]);
+    if (k < subtags.size() && is_region(subtags[k])) out += '-' + ascii_upper(subtags[k++]);
     while (k < subtags.size() && is_variant(subtags[k])) out += '-' + ascii_lower(subtags[k++]);
     if (k != subtags.size()) return std::nullopt;
     return out;

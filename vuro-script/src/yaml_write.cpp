@@ -10,14 +10,13 @@
 namespace vuro::script {
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool plain_safe(std::string_view text) {
     if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
     const char first = text.front();
-    if (!(is_alpha(first) || first == '_' || first == '/')) return false;
+    if (!(is_ascii_alpha(first) || first == '_' || first == '/')) return false;
     for (const char c : text) {
-        const bool ok = is_alpha(c) || is_ascii_digit(c) || c == '_' || c == '-' || c == '.' || c == '/' || c == ' ';
+        const bool ok = is_ascii_alpha(c) || is_ascii_digit(c) || c == '_' || c == '-' || c == '.' || c == '/' || c == ' ';
         if (!ok) return false;
     }
     // Words that YAML 1.1 or 1.2 readers take for null or a boolean.

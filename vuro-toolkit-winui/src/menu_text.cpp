@@ -1,7 +1,6 @@
 #include "vuro/toolkit/menu_text.hpp"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -59,8 +58,8 @@ void command_line(std::string& out, const MenuItem::Command& command) {
 std::int32_t tk_menu_key_code(std::string_view key) {
     if (key.size() == 1) {
         const auto c = static_cast<unsigned char>(key[0]);
-        if (std::isalpha(c)) return std::toupper(c);
-        if (std::isdigit(c)) return c;
+        if (is_ascii_alpha(c)) return ascii_upper(static_cast<char>(c));
+        if (is_ascii_digit(c)) return c;
     }
     const std::string name = ascii_lower(key);
     if (name.size() >= 2 && name[0] == 'f') {

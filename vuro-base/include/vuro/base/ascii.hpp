@@ -10,10 +10,17 @@
 namespace vuro {
 
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+inline std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_upper(c);
     return out;
 }
 
@@ -33,9 +40,12 @@ constexpr bool is_ascii_control(char c) { return static_cast<unsigned char>(c) <
 // Takes a byte as char or as int (a parser's end marker is no digit).
 constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 
-// An ASCII letter or digit, as a byte or an int like is_ascii_digit: the
-// plain bytes of protocol tokens, schemes and safe file names.
-constexpr bool is_ascii_alnum(int c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// An ASCII letter, as a byte or an int like is_ascii_digit.
+constexpr bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// An ASCII letter or digit: the plain bytes of protocol tokens, schemes and
+// safe file names.
+constexpr bool is_ascii_alnum(int c) { return is_ascii_digit(c) || is_ascii_alpha(c); }
 
 // Every byte below 0x80: text that needs no Unicode handling.
 constexpr bool is_ascii(std::string_view text) {
