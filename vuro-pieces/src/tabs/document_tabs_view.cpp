@@ -177,9 +177,9 @@ NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
                         DocumentStripContext{piece.model, number, piece.on_new, piece.on_close},
                         std::move(piece.custom_strip)};
     BoxedPiece list = box_piece(dynamic_container(
-        list_shown, [view = std::move(piece.strip), strip = std::move(strip)]() -> BoxedPiece {
-            if (!view) return box_piece(HorizontalStack<BoxedPieces>{{}, {}, 0.0, StackAlignment::Center});
-            return (*view)(strip);
+        list_shown, [strip_view = std::move(piece.strip), strip = std::move(strip)]() -> BoxedPiece {
+            if (!strip_view) return box_piece(HorizontalStack<BoxedPieces>{{}, {}, 0.0, StackAlignment::Center});
+            return (*strip_view)(strip);
         }));
     BoxedPiece body = detail_body(std::move(view), std::move(piece.accessory));
 
