@@ -188,6 +188,7 @@ vp::BoxedPiece library_history_list(Browser browser, vuro::Signal<std::string> q
         [browser, shown](const std::uint64_t& key) { view_history_open(browser, *shown->borrow(), key); });
     list.trailing_actions =
         vp::RowActionsFn([shown](std::size_t index) { return view_history_row_actions(*shown->borrow(), index); });
+    list.perform_row_action = vp::RowActionPerform(view_list_perform_row_action);
     return library_list_with_empty_state(
         vp::box_piece(std::move(list)), vuro::SharedFn<bool()>([entries] { return entries().empty(); }),
         vp::PieceText::computed([query] { return view_history_empty_text(query.get()); }), kHistoryListId,

@@ -13,6 +13,7 @@
 #include "catalog/chrome_ids.hpp"
 #include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
+#include "views/document_strip.hpp"
 #include "views/error_page.hpp"
 #include "views/find_in_page.hpp"
 #include "views/page_view.hpp"
@@ -57,6 +58,7 @@ struct GridInput {
     friend bool operator==(const GridInput&, const GridInput&) = default;
 };
 
+inline constexpr std::uint8_t kRoleTabList = 12;
 inline constexpr std::uint8_t kSheetNone = 0;
 inline constexpr std::uint8_t kSheetSignIn = 1;
 
@@ -183,7 +185,13 @@ vp::BoxedPiece browser_tab_strip(const Browser& browser) {
             reveal.set(vuro::ScrollTarget{vuro::ScrollTarget::Element{target}});
         });
     }, 0);
-    auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs))).padding(6, 8, 4, 8);
+    auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs)))
+                   .padding(6, 8, 4, 8)
+                   .semantics([] {
+                       vp::SemanticsSpec spec;
+                       spec.patch.role = kRoleTabList;
+                       return spec;
+                   });
     return vp::box_piece(vp::decorate(vp::ScrollView<decltype(row)>{std::move(row), reveal, 1})
                              .fixed_height(36)
                              .fill(vp::FillAxis::Horizontal)
@@ -250,15 +258,21 @@ vp::BoxedPiece browser_tab_list(const Browser& browser, std::optional<vuro::Sign
     tabs.element_id = vuro::ElementId{std::string(kTabsId.id), &kTabsId};
     tabs.on_new = view_command_new_tab(browser);
     tabs.on_close = vp::DocumentClose([browser](const std::string& key) { browser_close_tab(browser, key); });
-    // The window's own strip stands in for the piece's.
-    tabs.show_list = [] { return false; };
-    tabs.wrapper = [browser, bars_built](vp::BoxedPiece detail, vp::BoxedPiece) {
-        return browser_chrome_layout(browser, std::move(detail), bars_built);
+    // The view's strip is the window's tab strip: its strip view is handed
+    // the browser's strip as the strip builder, and the layout places it
+    // between the bars and the find bar.
+    tabs.show_list = [browser, bars_built] {
+        return (!bars_built || bars_built->get()) && browser_tab_strip_shown(browser);
+    };
+    tabs.strip = vp::StripView([](const vp::DocumentStrip& strip) { return view_document_strip(strip); });
+    tabs.custom_strip = vp::CustomStrip([browser](const vp::DocumentStripContext&) { return browser_tab_strip(browser); });
+    tabs.wrapper = [browser, bars_built](vp::BoxedPiece detail, vp::BoxedPiece strip) {
+        return browser_chrome_layout(browser, std::move(detail), std::move(strip), bars_built);
     };
     return vp::box_piece(TabListPresentations{browser, vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both))});
 }
 
-vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail,
+vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail, vp::BoxedPiece strip,
                                      std::optional<vuro::Signal<bool>> bars_built) {
     const auto bars = [bars_built] { return !bars_built || bars_built->get(); };
     // The wide layout shows the library's navigation bar; hidden bars leave
@@ -271,8 +285,6 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
                                       });
     auto top = vp::dynamic_container([bars] { return bars() && view_top_bar_visible(); },
                                      [browser] { return view_top_bar(browser); });
-    auto strip = vp::dynamic_container([bars, browser] { return bars() && browser_tab_strip_shown(browser); },
-                                       [browser] { return browser_tab_strip(browser); });
     auto find = vp::dynamic_container([bars, browser] { return bars() && view_find_bar_shown(browser); },
                                       [browser] { return browser_find_bar(browser); });
     auto suggestions = vp::dynamic_container([address = browser.address] { return view_suggestions_visible(address); },

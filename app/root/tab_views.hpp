@@ -30,9 +30,11 @@ vuro::pieces::BoxedPiece browser_tab_grid(const Browser& browser);
 // before the rest of the chrome.
 vuro::pieces::BoxedPiece browser_tab_list(const Browser& browser,
                                           std::optional<vuro::Signal<bool>> bars_built = std::nullopt);
-// Places the bars of the window's width, the strip, the find bar and the
-// suggestions around the tab pages; the bars wait for `bars_built` as above.
+// Places the bars of the window's width, the tab view's strip, the find bar
+// and the suggestions around the tab pages; the bars wait for `bars_built`
+// as above.
 vuro::pieces::BoxedPiece browser_chrome_layout(const Browser& browser, vuro::pieces::BoxedPiece pages,
+                                               vuro::pieces::BoxedPiece strip,
                                                std::optional<vuro::Signal<bool>> bars_built = std::nullopt);
 
 }  // namespace pellix

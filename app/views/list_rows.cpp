@@ -29,4 +29,18 @@ void view_tree_move(const TreeMoveHandler& handler, vuro::NodeId tree, const vur
     vuro::tree_post_node_event(tree.pack(), vuro::PieceEvent{moved});
 }
 
+void view_list_perform_row_action(std::size_t rows, vuro::NodeId list, std::uint64_t row, std::uint8_t side,
+                                  std::uint64_t action) {
+    if (row >= rows) return;
+    vuro::tree_post_node_event(list.pack(), vuro::PieceEvent::RowAction{row, action, side});
+}
+
+bool view_row_state_active(const std::shared_ptr<const RowState>& state) {
+    const std::optional<std::string> key = state->key.get();
+    if (!key) return false;
+    for (const RowStateEntry& entry : state->entries())
+        if (entry.key == *key) return entry.state == 1;
+    return false;
+}
+
 }  // namespace pellix

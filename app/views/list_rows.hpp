@@ -1,11 +1,15 @@
 // Helpers of the library's lists and trees: the stable key of a history
 // date section (so the today section keeps its node while rows join it),
-// and the move wrapper that offers a tree's row move to the browser first
-// and hands a declined one back to the tree's own handling.
+// the move wrapper that offers a tree's row move to the browser first and
+// hands a declined one back to the tree's own handling, the callback through
+// which the native list runs a row's action, and the row state test.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pellix/model/history.hpp"
@@ -26,5 +30,24 @@ using TreeMoveHandler = vuro::SharedFn<bool(const vuro::PieceEvent::TreeRowMoved
 // Runs the handler; a move it does not handle goes back to the tree node as
 // the same event, for the tree's default handling.
 void view_tree_move(const TreeMoveHandler& handler, vuro::NodeId tree, const vuro::PieceEvent::TreeRowMoved& moved);
+
+// The list callback of every list with row actions: a row still in the list
+// (`row` below `rows`) gets the row-action event, which the list answers by
+// running the action; a row gone since is ignored.
+void view_list_perform_row_action(std::size_t rows, vuro::NodeId list, std::uint64_t row, std::uint8_t side,
+                                  std::uint64_t action);
+
+struct RowStateEntry {
+    std::string key;
+    std::uint8_t state = 0;
+};
+// A row's key and the keyed entries its state is looked up in.
+struct RowState {
+    vuro::Signal<std::optional<std::string>> key;
+    vuro::SharedFn<std::vector<RowStateEntry>()> entries;
+};
+// Whether the row's entry has the state 1 (the key read tracked); no key, no
+// entry or another state: false.
+bool view_row_state_active(const std::shared_ptr<const RowState>& state);
 
 }  // namespace pellix

@@ -90,8 +90,8 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         view->history_mark = history_mark(*view->page);
         // Before any page was shown there is no earlier page to mistake for
-        // this one, and the first load is not held up by a capture.
-        view->frame_before_load = view->page->history()->count() > 0 ? frame_print(*view) : QImage();
+        // this one.
+        view->drawn = view->page->history()->count() == 0;
         view->asked_since_start = false;
         view->page_report_owed = false;
         return;
@@ -122,6 +122,8 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     const QString url = framework_url(view->page->url());
     const bool kept = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
                       history_mark(*view->page) == view->history_mark;
+    // A load that committed nothing leaves the page before on show, drawn.
+    if (history_mark(*view->page) == view->history_mark) view->drawn = true;
     const VuroWebUrlCallback report = kept ? host_callbacks().kept_page : view->url_callback;
     if (!url.isEmpty() && report != nullptr && view->context != 0) {
         report(view->context, to_utf8(url).c_str());
@@ -280,6 +282,25 @@ QStringList HostPage::chooseFiles(FileSelectionMode mode, const QStringList&, co
 }
 
 HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {}
+
+// The engine draws into a widget of its own, made anew when the page moves
+// to another renderer: every child widget is watched for its paints.
+void HostView::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
+// A paint after the load in progress committed its page draws a frame of
+// that page: the engine paints no frame of a page it has left.
+bool HostView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        WebViewCtx* view = find_view(own_handle_);
+        if (view != nullptr && !view->drawn && !view->capturing && view->page &&
+            history_mark(*view->page) != view->history_mark)
+            view->drawn = true;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
 
 void HostView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();

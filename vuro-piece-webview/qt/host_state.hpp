@@ -80,10 +80,12 @@ struct WebViewCtx {
     QUrl asked_url;
     bool asked_since_start = false;
     bool page_report_owed = false;  // the asked page is reported when it commits
-    // A small print of the frame shown when the last load started: until the
-    // engine draws the new page, the view keeps showing that frame, and a
-    // capture that matches it is of the page before. Null: none taken.
-    QImage frame_before_load;
+    // Whether the view has drawn since the load in progress committed its
+    // page: until then it still shows the page before, and a capture would
+    // be of that page. What the frame looks like says nothing here, since a
+    // plain page or a reload looks the same as the page before it.
+    bool drawn = true;
+    bool capturing = false;  // our own capture paints the view: no sign of a new frame
     std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm
@@ -96,10 +98,8 @@ WebViewCtx* find_view(VuroXamlHandle handle);
 std::shared_ptr<WebViewCtx> share_view(VuroXamlHandle handle);
 // Ends a view whose teardown waited for its last open prompt.
 void finish_teardown(WebViewCtx& view);
-// A small, exact print of what the view shows now; null when it is not on
-// screen. Two captures of one frame give equal prints.
-QImage frame_print(const WebViewCtx& view);
-QImage frame_print_of(const QImage& capture);
+// What the view shows now, as drawn last; null when it is not on screen.
+QImage view_capture(WebViewCtx& view);
 // The view whose page this is; null when gone.
 WebViewCtx* find_view_of_page(const void* page);
 // The live pages on a profile.

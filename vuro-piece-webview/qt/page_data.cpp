@@ -130,15 +130,13 @@ std::optional<std::string> set_cookie(QWebEngineProfile* profile, const QJsonObj
 
 }  // namespace
 
-QImage frame_print_of(const QImage& capture) {
-    if (capture.isNull()) return {};
-    return capture.scaled(48, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
-}
-
-QImage frame_print(const WebViewCtx& view) {
+QImage view_capture(WebViewCtx& view) {
     QWebEngineView* control = view.control;
     if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) return {};
-    return frame_print_of(control->grab().toImage());
+    view.capturing = true;
+    QImage image = control->grab().toImage();
+    view.capturing = false;
+    return image;
 }
 
 namespace {
@@ -148,10 +146,9 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) {
         return page_data_error("SnapshotError", "view not on screen");
     }
-    QImage image = control->grab().toImage();
+    if (!view.drawn) return page_data_error("SnapshotError", "page not drawn yet");
+    QImage image = view_capture(view);
     if (image.isNull() || image.width() == 0) return page_data_error("SnapshotError", "capture failed");
-    if (!view.frame_before_load.isNull() && frame_print_of(image) == view.frame_before_load)
-        return page_data_error("SnapshotError", "page not drawn yet");
     const double requested = request.value("width").toDouble(0);
     const int width = std::isfinite(requested) && std::abs(requested) < 2147483648.0 ? static_cast<int>(requested) : 0;
     if (width > 0 && width < image.width()) {

@@ -10,6 +10,7 @@
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
+#include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/tabs/document_tab.hpp"
 #include "vuro/pieces/tabs/document_tab_events.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
@@ -38,6 +39,15 @@ protected:
                 return box_piece(Leaf{"page " + id});
             });
         piece.on_close = std::move(on_close);
+        // A strip of the framework's document tabs.
+        piece.strip = StripView([](const DocumentStrip& strip) {
+            return box_piece(keyed_for_each([model = strip.context.model] { return model.ids.get(); },
+                                            [](const std::string& id) { return id; },
+                                            [tab = strip.tab](const DocumentTabSignals& signals, NodeId parent) {
+                                                return document_tab_build(reactive_current_owner(), tab, signals,
+                                                                          parent);
+                                            }));
+        });
         view = mount(std::move(piece));
         return *node(view).element_id;
     }

@@ -181,6 +181,11 @@ TEST_F(ListPieceTest, CellsActionsAndFirstVisible) {
     piece.trailing_actions = RowActionsFn([&](std::size_t row) {
         return std::vector<RowAction>{{std::nullopt, "Pin", [&, row] { ran.push_back("pin " + std::to_string(row)); }}};
     });
+    // As the browser's callback does: a row still in the list has its action run by the list.
+    piece.perform_row_action =
+        RowActionPerform([](std::size_t rows, NodeId list, std::uint64_t row, std::uint8_t side, std::uint64_t action) {
+            if (row < rows) tree_post_node_event(list.pack(), PieceEvent::RowAction{row, action, side});
+        });
     const NodeId list = mount(std::move(piece));
     reactive_drain();
     const auto spec = spec_of(list);

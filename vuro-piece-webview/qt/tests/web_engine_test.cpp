@@ -108,6 +108,12 @@ ResourceResponse serve(ResourceRequest request) {
     } else if (request.path == "missing.html") {
         response.status = 404;
         response.body = std::make_shared<const std::string>("<html><head><title>Our own 404</title></head></html>");
+    } else if (request.path == "plain-a.html" || request.path == "plain-b.html") {
+        // Two sparse pages a few small words apart, too little for a sample
+        // of what the view shows to tell them apart.
+        const bool first = request.path == "plain-a.html";
+        response.body = std::make_shared<const std::string>(
+            std::string("<html><body><p style='font-size:3px'>") + (first ? "one" : "two") + "</p></body></html>");
     } else if (request.path == "storage.html") {
         response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
@@ -382,6 +388,35 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
     vuro_webview_xaml_reload(view);
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
+}
+
+// A page is pictured once the engine has drawn it, however little it
+// differs from the page before it; so is a reload of the same page.
+TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
+    VuroXamlHandle view = open("plain-a.html");
+    ASSERT_TRUE(loaded("plain-a.html"));
+    std::string picture;
+    const auto pictured = [&] {
+        picture = page_data(view, R"({"operation":"snapshot"})");
+        return picture.starts_with(value("\""));
+    };
+    ASSERT_TRUE(wait_until(pictured)) << picture;
+    const std::string first = picture;
+
+    vuro_webview_xaml_navigate(view, (resources.base_url() + "plain-b.html").c_str());
+    ASSERT_TRUE(loaded("plain-b.html"));
+    EXPECT_TRUE(wait_until(pictured)) << picture;
+    EXPECT_NE(picture, first);
+
+    // The reload's own start and end, as its state reports say.
+    const std::size_t reports = seen.states.size();
+    vuro_webview_xaml_reload(view);
+    ASSERT_TRUE(wait_until([&] {
+        const auto started = std::find_if(seen.states.begin() + static_cast<std::ptrdiff_t>(reports), seen.states.end(),
+                                          [](const std::string& state) { return state.front() == '1'; });
+        return started != seen.states.end() && seen.states.back().front() == '0';
+    }));
+    EXPECT_TRUE(wait_until(pictured)) << picture;
 }
 
 // Serves a download that never ends by itself: the headers and the first

@@ -11,11 +11,10 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
-#include "vuro/pieces/structure/keyed_for_each.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/tabs/document_tab.hpp"
 #include "vuro/pieces/tabs/document_tab_events.hpp"
 #include "vuro/pieces/tabs/tab_view_hooks.hpp"
@@ -135,35 +134,6 @@ BoxedPiece detail_body(SharedViewState view, std::optional<SharedFn<BoxedPiece()
     return box_piece(Detail{std::move(view), std::move(accessory)});
 }
 
-struct Strip {
-    SharedStripState strip;
-    std::optional<SharedFn<void()>> on_new;
-    std::string new_label;
-
-    NodeId build(NodeId parent) && {
-        const SharedStripState shared = strip;
-        auto tabs = keyed_for_each([model = strip->tabs] { return model.ids.get(); },
-                                   [](const std::string& id) { return id; },
-                                   [shared](const DocumentTabSignals& signals, NodeId container) {
-                                       return document_tab_build(reactive_current_owner(), shared, signals, container);
-                                   });
-        BoxedPieces children;
-        children.push_back(box_piece(std::move(tabs)));
-        if (on_new) {
-            ButtonPiece add;
-            add.label = new_label;
-            add.action = *on_new;
-            children.push_back(box_piece(
-                decorate(std::move(add)).id(tree_element_id_keyed_u64(kDocumentNewId, strip->number))));
-        }
-        HorizontalStack<BoxedPieces> row{std::move(children), {}, 2.0, StackAlignment::Center};
-        const NodeId node = std::move(row).build(parent);
-        struct_handler_install(node, [events = DocumentTabEvents{strip->tabs, on_new, strip->on_close}](
-                                         const PieceEvent& event) { document_tab_event(events, event); });
-        return node;
-    }
-};
-
 }  // namespace
 
 DocumentTabsPiece document_tabs_piece(PieceText new_label, PieceText close_label, DocumentTabs model,
@@ -192,28 +162,25 @@ NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
     view->revision = signal_new(std::uint64_t{0});
     view->owner = reactive_current_owner();
 
-    auto strip = std::make_shared<DocumentStripState>();
-    strip->close_label = struct_piece_text_resolve(piece.close_label);
-    strip->title = std::move(piece.title);
-    strip->tabs = piece.model;
-    strip->key = element_id.text;
-    strip->on_close = std::move(piece.on_close);
-    strip->number = number;
+    auto tab = std::make_shared<DocumentStripState>();
+    tab->close_label = struct_piece_text_resolve(piece.close_label);
+    tab->title = std::move(piece.title);
+    tab->tabs = piece.model;
+    tab->key = element_id.text;
+    tab->on_close = piece.on_close;
+    tab->number = number;
 
-    struct StripHolder {
-        Strip strip;
-        FlagFn shown;
-        NodeId build(NodeId parent) && {
-            VisibilityInput input;
-            input.content = [strip = std::make_shared<Strip>(std::move(strip))](NodeId holder) mutable {
-                return std::move(*strip).build(holder);
-            };
-            input.condition = std::move(shown);
-            return piece_mount_with_visibility(std::move(input), parent);
-        }
-    };
-    BoxedPiece list = box_piece(StripHolder{
-        Strip{strip, piece.on_new, struct_piece_text_resolve(piece.new_label)}, list_shown});
+    DocumentStrip strip{piece.new_label,
+                        tab,
+                        std::make_shared<const ElementId>(element_id),
+                        piece.on_new,
+                        DocumentStripContext{piece.model, number, piece.on_new, piece.on_close},
+                        std::move(piece.custom_strip)};
+    BoxedPiece list = box_piece(dynamic_container(
+        list_shown, [strip_view = std::move(piece.strip), strip = std::move(strip)]() -> BoxedPiece {
+            if (!strip_view) return box_piece(HorizontalStack<BoxedPieces>{{}, {}, 0.0, StackAlignment::Center});
+            return (*strip_view)(strip);
+        }));
     BoxedPiece body = detail_body(std::move(view), std::move(piece.accessory));
 
     NodeId node;
@@ -226,6 +193,10 @@ NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
         node = VerticalStack<BoxedPieces>{std::move(children), 0.0, StackAlignment::Start}.build(parent);
     }
     tree_set_element_id(node, std::move(element_id.text));
+    struct_handler_install(node, [events = DocumentTabEvents{piece.model, std::move(piece.on_new),
+                                                             std::move(piece.on_close)}](const PieceEvent& event) {
+        document_tab_event(events, event);
+    });
     return node;
 }
 

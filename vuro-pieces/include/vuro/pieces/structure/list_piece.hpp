@@ -67,6 +67,10 @@ struct ListPiece {
     std::optional<RowReorder> reorder;
     std::optional<RowActionsFn> leading_actions;
     std::optional<RowActionsFn> trailing_actions;
+    // What the native list calls when the user invokes one of a row's
+    // actions; the list answers the row-action event it posts by running the
+    // action. None: the list offers no row actions.
+    std::optional<RowActionPerform> perform_row_action;
     PieceFlag editing = false;
     std::optional<RowSections<T, K>> sections;
     bool reveal_on_reload = false;
@@ -243,15 +247,15 @@ ListSpec list_spec_of(const std::shared_ptr<ListShared<T, K>>& shared, const Lis
                 shared->remember_own_edit();
                 tree_post_node_event(node.pack(), PieceEvent::ListValue{position});
             }};
-    if (piece.leading_actions || piece.trailing_actions)
+    if ((piece.leading_actions || piece.trailing_actions) && piece.perform_row_action)
         spec.swipe = ListSwipe{
             [leading = piece.leading_actions, trailing = piece.trailing_actions](std::size_t position,
                                                                                  std::uint8_t edge) {
                 return display_actions(edge != 0 ? trailing : leading, position);
             },
-            [store, node](std::size_t position, std::uint8_t edge, std::size_t index) {
-                if (position >= store->size()) return;
-                tree_post_node_event(node.pack(), PieceEvent::RowAction{position, index, edge});
+            [store, node, perform = *piece.perform_row_action](std::size_t position, std::uint8_t edge,
+                                                               std::size_t index) {
+                perform(store->size(), node, position, edge, index);
             }};
     if (piece.sections)
         spec.sections = ListSections{
@@ -276,7 +280,8 @@ NodeId ListPiece<T, K>::build(NodeId parent) && {
     const NodeId node = detail::mount_list_node(
         parent, detail::list_props_of(row_height, delete_title, on_activate.has_value(), selectable, list_option_a,
                                       reorder.has_value(), deletion.has_value() && !sections.has_value(),
-                                      leading_actions || trailing_actions, piece_flag_read_untracked(editing),
+                                      (leading_actions || trailing_actions) && perform_row_action,
+                                      piece_flag_read_untracked(editing),
                                       sections.has_value(), list_option_b, list_option_c));
     if (!items) panic("List built once");
     KeyedItems<T, K> source = std::move(*items);

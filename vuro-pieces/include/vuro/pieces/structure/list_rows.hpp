@@ -13,6 +13,7 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/core/list_records.hpp"
+#include "vuro/core/node_id.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 
@@ -28,6 +29,10 @@ struct RowAction {
     std::uint8_t icon = 255;  // none
 };
 using RowActionsFn = SharedFn<std::vector<RowAction>(std::size_t)>;
+// Given the list's row count now, the list node, the row, the side (1
+// trailing, else leading) and the action's position in that side's list.
+using RowActionPerform =
+    SharedFn<void(std::size_t rows, NodeId list, std::uint64_t row, std::uint8_t side, std::uint64_t action)>;
 
 struct MoveVerdict {
     struct Allow {};

@@ -1,14 +1,16 @@
-// A set of documents shown as tabs: a strip with one tab per id of the model
-// and a detail area that shows the selected document's page. A page is built
-// as soon as its id is in the model, kept while the id stays (hidden while
-// another document is selected) and disposed when the id leaves. The view answers the strip's named events "vuro:tab-new",
-// "vuro:tab-move" and "vuro:tab-close".
+// A set of documents shown as tabs: a strip, built by the strip view the
+// caller hands it each time the strip turns shown, and a detail area that
+// shows the selected document's page. A page is built as soon as its id is
+// in the model, kept while the id stays (hidden while another document is
+// selected) and disposed when the id leaves. The view answers the strip's
+// named events "vuro:tab-new", "vuro:tab-move" and "vuro:tab-close".
 //
 // This platform shows documents in the window they were opened in; it has
 // no native window tabs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,30 @@ using DocumentTitle = SharedFn<std::string(const std::string&)>;
 using DocumentContent = SharedFn<BoxedPiece(std::string)>;
 using DocumentClose = SharedFn<void(const std::string&)>;
 
+struct DocumentStripState;
+
+// What a strip builder of the caller's own is given in place of the strip.
+struct DocumentStripContext {
+    DocumentTabs model;
+    std::uint64_t number = 0;  // the view's instance number
+    std::optional<SharedFn<void()>> on_new;
+    std::optional<DocumentClose> on_close;
+};
+using CustomStrip = SharedFn<BoxedPiece(const DocumentStripContext&)>;
+
+// What the view hands its strip view: the labels, the model, the per-tab
+// state every document tab is built from, the strip's element id, the
+// new-document action, and the caller's own strip builder, if any.
+struct DocumentStrip {
+    PieceText new_label;
+    std::shared_ptr<const DocumentStripState> tab;
+    std::shared_ptr<const ElementId> id;
+    std::optional<SharedFn<void()>> on_new;
+    DocumentStripContext context;
+    std::optional<CustomStrip> custom;
+};
+using StripView = SharedFn<BoxedPiece(const DocumentStrip&)>;
+
 struct DocumentTabsPiece {
     PieceText new_label;
     PieceText close_label;
@@ -33,6 +59,9 @@ struct DocumentTabsPiece {
     DocumentTitle title;
     DocumentContent content;
     FlagFn show_list = [] { return true; };  // whether the strip is shown
+    // Builds the strip each time it turns shown; none: the view has no strip.
+    std::optional<StripView> strip;
+    std::optional<CustomStrip> custom_strip;  // handed to the strip view
     std::optional<SharedFn<void()>> on_new;
     std::optional<DocumentClose> on_close;  // none: closing removes the id from the model
     std::optional<SharedFn<BoxedPiece()>> accessory;  // placed above the pages
