@@ -1,17 +1,31 @@
-// The tree host's toolkit backend: windows, monitors, tracked elements,
-// the sidebar, cursors and links handed to the desktop.
+// The tree host's toolkit backend over the native layer, its windows facet:
+// windows found by their content handle, captures, monitors, the tracked drag-
+// region element, the sidebar, the shell window and quitting.
 
 #include "vuro/toolkit/xaml_backend.hpp"
 
-#include "vuro/toolkit/element_operations.hpp"
+#include <cstdint>
+#include <utility>
+
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
-#include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/xaml/xaml.h"
 
 namespace vuro {
+
+void XamlBackend::xaml_ensure_shell_window(bool create) { vuro_xaml_ensure_shell_window(create ? 1 : 0); }
+
+void XamlBackend::xaml_post_quit(std::int32_t) { vuro_xaml_quit(); }
+
+std::expected<std::vector<std::uint8_t>, std::string> XamlBackend::tk_capture_main_window() {
+    return tk_snapshot(nullptr);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> XamlBackend::tk_capture_window_element(VuroXamlHandle content) {
+    return tk_snapshot(content);
+}
 
 std::optional<VuroXamlHandle> XamlBackend::tk_open_window(NodeId root, const WindowSpec& spec, bool owned) {
     return tk_window_open(root.pack(), spec, owned);
@@ -58,14 +72,5 @@ bool XamlBackend::tk_dismiss_tracked_element() {
 }
 
 bool XamlBackend::tk_toggle_sidebar() { return vuro_xaml_toggle_sidebar() != 0; }
-
-void XamlBackend::tk_set_cursor(VuroXamlHandle element, Cursor cursor) {
-    vuro_xaml_set_cursor(element, tk_cursor_code(cursor));
-}
-
-std::int32_t XamlBackend::tk_open_url(std::string_view url) {
-    vuro_xaml_open_url(tk_c_text(url).c_str());
-    return 0;
-}
 
 }  // namespace vuro

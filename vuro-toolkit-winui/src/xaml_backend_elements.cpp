@@ -1,42 +1,21 @@
-// The tree host's toolkit backend: its events, elements and the shell
-// (posting, the event sink, the element tree, frames, animation, the
-// theme, the shell window and quitting).
+// The tree host's toolkit backend over the native layer, its elements facet:
+// native elements: creation, nesting, properties, frames and measuring,
+// drawing, selection and secure text, cursors and the visual effects of one
+// element.
 
 #include "vuro/toolkit/xaml_backend.hpp"
 
-#include <limits>
+#include <cstdint>
+#include <utility>
 
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
-#include "vuro/toolkit/native_events.hpp"
 #include "vuro/toolkit/props_updates.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
-#include "vuro/toolkit/toolkit_run.hpp"
-#include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/xaml/xaml.h"
 
 namespace vuro {
-
-void XamlBackend::tk_post_main(OnceFn<void()> callable) { vuro::tk_post(std::move(callable)); }
-
-void XamlBackend::tk_post_delayed(std::uint64_t delay_ms, OnceFn<void()> callable) {
-    constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max();
-    if (delay_ms <= kLongest) {
-        vuro::tk_post_delayed(static_cast<std::uint32_t>(delay_ms), std::move(callable));
-        return;
-    }
-    vuro::tk_post_delayed(static_cast<std::uint32_t>(kLongest),
-                          [this, rest = delay_ms - kLongest, callable = std::move(callable)]() mutable {
-                              tk_post_delayed(rest, std::move(callable));
-                          });
-}
-
-void XamlBackend::tk_set_event_sink(NativeEventSink sink) { vuro::tk_set_event_sink(std::move(sink)); }
-
-void XamlBackend::tk_emit_event(std::uint64_t packed_node, PieceEvent event) {
-    vuro::tk_emit_event(packed_node, std::move(event));
-}
 
 VuroXamlHandle XamlBackend::tk_create_element(std::string_view kind, const AnyBox& props, NodeId node) {
     return vuro::tk_create_element(kind, props, node.pack());
@@ -106,14 +85,24 @@ void XamlBackend::tk_animate_transform(VuroXamlHandle element, NodeTransform t, 
                                 easing);
 }
 
-bool XamlBackend::tk_is_dark() { return vuro_xaml_is_dark() != 0; }
+void XamlBackend::tk_set_canvas_commands(VuroXamlHandle element, std::vector<CanvasCommand> commands,
+                                         std::optional<Size>) {
+    vuro::tk_set_canvas_commands(element, commands);
+}
 
-bool XamlBackend::tk_reduce_motion() { return vuro_xaml_reduce_motion() != 0; }
+NativeRebuild XamlBackend::tk_set_selectable(VuroXamlHandle element, bool on) {
+    vuro_xaml_label_set_selectable(element, on ? 1 : 0);
+    return {};
+}
 
-void XamlBackend::tk_set_theme(std::uint8_t native_theme) { vuro_xaml_set_theme(native_theme); }
+NativeRebuild XamlBackend::tk_set_secure(VuroXamlHandle element, bool on) {
+    auto fresh = vuro::tk_set_secure(element, on);
+    if (!fresh) return {};
+    return {true, *fresh};
+}
 
-void XamlBackend::xaml_ensure_shell_window(bool create) { vuro_xaml_ensure_shell_window(create ? 1 : 0); }
-
-void XamlBackend::xaml_post_quit(std::int32_t) { vuro_xaml_quit(); }
+void XamlBackend::tk_set_cursor(VuroXamlHandle element, Cursor cursor) {
+    vuro_xaml_set_cursor(element, tk_cursor_code(cursor));
+}
 
 }  // namespace vuro

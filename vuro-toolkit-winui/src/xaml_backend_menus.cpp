@@ -1,33 +1,15 @@
-// The tree host's toolkit backend: what controls take beyond their props
-// (selectable labels, secure fields, gestures, focus), menus and toolbars.
+// The tree host's toolkit backend over the native layer, its menus facet: the
+// menu bar, context menus and their providers, toolbars, and drag and drop.
 
 #include "vuro/toolkit/xaml_backend.hpp"
 
-#include "vuro/toolkit/element_operations.hpp"
-#include "vuro/toolkit/toolkit_state.hpp"
+#include <cstdint>
+#include <utility>
+
+#include "vuro/toolkit/drop_target.hpp"
 #include "vuro/toolkit/window_services.hpp"
-#include "vuro/xaml/xaml.h"
 
 namespace vuro {
-
-NativeRebuild XamlBackend::tk_set_selectable(VuroXamlHandle element, bool on) {
-    vuro_xaml_label_set_selectable(element, on ? 1 : 0);
-    return {};
-}
-
-NativeRebuild XamlBackend::tk_set_secure(VuroXamlHandle element, bool on) {
-    auto fresh = vuro::tk_set_secure(element, on);
-    if (!fresh) return {};
-    return {true, *fresh};
-}
-
-void XamlBackend::tk_enable_gesture(VuroXamlHandle element, NodeId node, GestureKind kind) {
-    vuro::tk_enable_gesture(element, node.pack(), kind);
-}
-
-void XamlBackend::tk_set_focused(VuroXamlHandle element, NodeId, bool focused) {
-    vuro_xaml_set_focused(element, focused ? 1 : 0);
-}
 
 void XamlBackend::tk_set_menu_bar(std::vector<MenuItem> items) { vuro::tk_set_menu_bar(items); }
 
@@ -47,6 +29,14 @@ std::uint32_t XamlBackend::tk_set_toolbar_items(VuroXamlHandle element, std::vec
 
 void XamlBackend::tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate update) {
     vuro::tk_update_toolbar_item(element, update);
+}
+
+void XamlBackend::tk_set_drag_source(VuroXamlHandle element, DragDataProvider provider) {
+    tk_drag_source_set(element, std::move(provider));
+}
+
+void XamlBackend::tk_set_drop_target(VuroXamlHandle element, DropTargetSpec spec) {
+    tk_drop_target_set(element, std::move(spec));
 }
 
 }  // namespace vuro

@@ -1,10 +1,11 @@
-// The tree host's toolkit backend: the sources of lists and trees.
+// The tree host's toolkit backend over the native layer, its collections
+// facet: native lists (a ListSource) and tree views (a TreeSource).
 
 #include "vuro/toolkit/xaml_backend.hpp"
 
-#include "vuro/toolkit/list_binding.hpp"
+#include <utility>
+
 #include "vuro/toolkit/list_native.hpp"
-#include "vuro/toolkit/tree_binding.hpp"
 #include "vuro/toolkit/tree_native.hpp"
 
 namespace vuro {
