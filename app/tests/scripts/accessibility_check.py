@@ -212,13 +212,17 @@ def check_overview(reader, browser):
     browser.ask({"op": "wait_for", "id": "overview", "timeout_secs": DEADLINE_SECS})
 
     def cards():
-        # The overview's cards: page tabs other than the strip's, named Beta page among them.
-        found = [n for n in page_tabs(reader) if n.name == "Beta page"]
-        return found if len(found) >= 1 else None
-    wait_until("the overview's cards as page tabs", cards)
-    card = [n for n in page_tabs(reader) if n.name == "Beta page"][-1]
-    if reader.selected(card):
-        raise Failure("the card of a tab that is not selected reads as selected")
+        # The overview's list comes after the strip's in the window.
+        lists = reader.with_role(reader.at.ROLE_PAGE_TAB_LIST)
+        found = page_tabs(reader, lists[-1]) if len(lists) >= 2 else []
+        return found if len(found) >= 3 else None
+    cards = wait_until("the overview's cards as page tabs in a second page tab list", cards)
+    names = [n.name for n in cards]
+    selected = [n.name for n in cards if reader.selected(n)]
+    if names[:2] != ["Alpha page", "Beta page"] or selected != ["Alpha page"]:
+        raise Failure(f"the cards are not named by their titles with the selected tab's alone selected: "
+                      f"{reader.describe(cards)}")
+    card = cards[1]
     reader.act(card, ("press", "activate", "click"))
     wait_until("the overview closed on the pressed card", lambda: browser.ask(
         {"op": "assert_missing", "id": "overview"}).get("ok") is True)
