@@ -58,7 +58,6 @@ struct GridInput {
     friend bool operator==(const GridInput&, const GridInput&) = default;
 };
 
-inline constexpr std::uint8_t kRoleTabList = 12;
 inline constexpr std::uint8_t kSheetNone = 0;
 inline constexpr std::uint8_t kSheetSignIn = 1;
 
@@ -185,13 +184,11 @@ vp::BoxedPiece browser_tab_strip(const Browser& browser) {
             reveal.set(vuro::ScrollTarget{vuro::ScrollTarget::Element{target}});
         });
     }, 0);
+    // The role goes on the row itself: the padding around it has no native
+    // element of its own to carry one.
     auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs)))
-                   .padding(6, 8, 4, 8)
-                   .semantics([] {
-                       vp::SemanticsSpec spec;
-                       spec.patch.role = kRoleTabList;
-                       return spec;
-                   });
+                   .semantics([] { return chrome_role(kRoleTabList); })
+                   .padding(6, 8, 4, 8);
     return vp::box_piece(vp::decorate(vp::ScrollView<decltype(row)>{std::move(row), reveal, 1})
                              .fixed_height(36)
                              .fill(vp::FillAxis::Horizontal)
@@ -221,6 +218,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
                 rows.push_back(vp::box_piece(vp::HorizontalStack<>{std::move(cells), {}, 12, vuro::StackAlignment::Start}));
             }
             auto column = vp::decorate(vp::VerticalStack<>{std::move(rows), 16, vuro::StackAlignment::Start})
+                              .semantics([] { return chrome_role(kRoleTabList); })
                               .padding_all(16)
                               .fill(vp::FillAxis::Horizontal);
             // More rows than the window holds scroll.

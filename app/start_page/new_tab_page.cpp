@@ -65,6 +65,12 @@ bool view_frequent_visible(const FrequentHistoryRows& rows, bool is_private) {
     return !view_frequent_sites(rows, is_private).empty();
 }
 
+vp::SemanticsSpec view_heading_semantics() {
+    vp::SemanticsSpec spec = chrome_role(kRoleHeading);
+    spec.patch.role_detail = 2;  // below the page's own title
+    return spec;
+}
+
 vp::BoxedPiece view_frequent_section(BrowserTab tab, FrequentHistoryRows rows, bool is_private) {
     vp::LabelPiece heading = chrome_label(chrome_piece_text("frequently_visited"), 3);
     heading.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
@@ -86,9 +92,10 @@ vp::BoxedPiece view_frequent_section(BrowserTab tab, FrequentHistoryRows rows, b
     vp::HorizontalStack<vp::PieceTuple<decltype(tiles)>> grid{vp::piece_tuple(std::move(tiles)),
                                                               vp::RowOverflow{1, kTileSpacing}, kTileSpacing,
                                                               vuro::StackAlignment::Start};
-    return vp::box_piece(vp::vstack(8, vuro::StackAlignment::Start,
-                                    vp::decorate(std::move(heading)).padding(0, 4, 8, 4),
-                                    vp::decorate(std::move(grid)).fill(vp::FillAxis::Horizontal)));
+    return vp::box_piece(vp::vstack(
+        8, vuro::StackAlignment::Start,
+        vp::decorate(std::move(heading)).semantics([] { return view_heading_semantics(); }).padding(0, 4, 8, 4),
+        vp::decorate(std::move(grid)).fill(vp::FillAxis::Horizontal)));
 }
 
 }  // namespace pellix

@@ -8,6 +8,7 @@
 
 #include "browser/browser_state.hpp"
 #include "library/library_queries.hpp"
+#include "vuro/pieces/modifiers/behaviour_modifiers.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -29,6 +30,8 @@ vuro::pieces::BoxedPiece view_favorites_empty_label();
 std::vector<LibraryMatch> view_frequent_sites(const FrequentHistoryRows& rows, bool is_private);
 bool view_frequent_visible(const FrequentHistoryRows& rows, bool is_private);
 // The heading over a wrapping grid of the frequent sites' tiles.
+// A section heading of the start page ("Favorites", "Frequently Visited").
+vuro::pieces::SemanticsSpec view_heading_semantics();
 vuro::pieces::BoxedPiece view_frequent_section(BrowserTab tab, FrequentHistoryRows rows, bool is_private);
 
 }  // namespace pellix

@@ -66,7 +66,8 @@ struct StartPagePiece {
         heading.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
         const bool is_private = tab.is_private;
         vp::BoxedPieces parts;
-        parts.push_back(vp::box_piece(vp::decorate(std::move(heading)).padding(0, 4, 8, 4)));
+        parts.push_back(vp::box_piece(
+            vp::decorate(std::move(heading)).semantics([] { return view_heading_semantics(); }).padding(0, 4, 8, 4)));
         if (is_private) parts.push_back(view_private_explainer());
         parts.push_back(vp::box_piece(vp::dynamic_container([favorites] { return view_favorites_is_empty(favorites); },
                                                             [] { return view_favorites_empty_label(); })));

@@ -6,6 +6,13 @@ namespace pellix {
 
 namespace vp = vuro::pieces;
 
+vp::SemanticsSpec chrome_role(std::uint8_t role, std::optional<vp::FlagFn> on) {
+    vp::SemanticsSpec spec;
+    spec.patch.role = role;
+    if (on) spec.tri_state = vp::PieceFlag(std::move(*on));
+    return spec;
+}
+
 vp::LabelPiece chrome_label(vp::PieceText text, std::uint8_t style) {
     vp::LabelPiece label;
     label.text = std::move(text);

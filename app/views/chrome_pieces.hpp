@@ -8,6 +8,7 @@
 
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/modifiers/behaviour_modifiers.hpp"
 
 namespace pellix {
 
@@ -16,6 +17,13 @@ inline constexpr std::uint8_t kCentre = 4;            // alignment: centred both
 inline constexpr std::uint8_t kPlainButtonStyle = 5;  // a button drawn as its content only
 inline constexpr std::uint8_t kSizedTextStyle = 11;   // a text whose size the view sets
 inline constexpr std::uint8_t kCloseSymbol = 44;
+
+// The framework's role numbers a screen reader reads the chrome by.
+inline constexpr std::uint8_t kRoleHeading = 5;  // its level in the role detail
+inline constexpr std::uint8_t kRoleTab = 11;
+inline constexpr std::uint8_t kRoleTabList = 12;
+inline constexpr std::uint8_t kRoleList = 14;
+inline constexpr std::uint8_t kRoleListItem = 15;
 
 // A label in text style 6 (the body text) unless told otherwise.
 vuro::pieces::LabelPiece chrome_label(vuro::pieces::PieceText text, std::uint8_t style = 6);
@@ -30,6 +38,9 @@ vuro::pieces::ButtonPiece chrome_button(vuro::pieces::PieceText label, vuro::Sha
 vuro::pieces::ButtonPiece chrome_icon_button(vuro::pieces::PieceText label, vuro::SharedFn<void()> action,
                                              std::uint8_t style, std::optional<std::string> icon,
                                              vuro::pieces::PieceFlag enabled = true);
+
+// What a screen reader reads a node as: a role and, when given, its selected or checked state, kept current.
+vuro::pieces::SemanticsSpec chrome_role(std::uint8_t role, std::optional<vuro::pieces::FlagFn> on = std::nullopt);
 
 // A symbol code as the button's icon names it.
 std::string chrome_symbol(std::uint8_t code);

@@ -11,6 +11,7 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/tabs/document_tab.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/reactive/owner.hpp"
 
 namespace pellix {
@@ -18,7 +19,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-constexpr std::uint8_t kRoleTabList = 12;
 constexpr double kStripHeight = 44;
 
 }  // namespace
@@ -33,11 +33,7 @@ vp::BoxedPiece view_document_strip(const vp::DocumentStrip& strip) {
                                    });
     auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs)))
                    .id(*strip.id)
-                   .semantics([] {
-                       vp::SemanticsSpec spec;
-                       spec.patch.role = kRoleTabList;
-                       return spec;
-                   });
+                   .semantics([] { return chrome_role(kRoleTabList); });
     auto scroll = vp::decorate(vp::ScrollView<decltype(row)>{std::move(row), std::nullopt, 1})
                       .fixed_height(kStripHeight)
                       .fill(vp::FillAxis::Both);

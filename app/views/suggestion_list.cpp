@@ -133,8 +133,13 @@ vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Sign
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(children), {}, 10, vuro::StackAlignment::Center})
             .padding(8, 14, 8, 14)
             .background_fn([highlighted, key] { return view_suggestion_row_background(highlighted, key.get()); })
-            .on_tap([item, browser] {
-                browser_address_activate(browser.address, browser, item.get().row);
+            .on_tap([item, browser] { browser_address_activate(browser.address, browser, item.get().row); })
+            // The highlighted row, which the arrow keys move, is the list's selected item.
+            .semantics([highlighted, key, row_of] {
+                vp::SemanticsSpec spec = chrome_role(
+                    kRoleListItem, vp::FlagFn([highlighted, key] { return highlighted.get() == key.get(); }));
+                spec.label = vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); });
+                return spec;
             })
             .keyed_id(key, kSuggestionId));
 }
@@ -148,14 +153,15 @@ vp::BoxedPiece view_suggestion_list(bool compact, Browser browser) {
         });
     list.items = vp::keyed_items([bar] { return view_suggestion_items(bar); },
                                  [](const SuggestionItem& item) { return item.key; });
+    auto rows = vp::decorate(std::move(list)).semantics([] { return chrome_role(kRoleList); });
     if (compact) {
-        return vp::box_piece(vp::decorate(std::move(list))
+        return vp::box_piece(std::move(rows)
                                  .padding(4, 0, 4, 0)
                                  .background_fn([] { return vuro::app_theme_color(3); })
                                  .fill(vp::FillAxis::Both)
                                  .id(kSuggestionsId));
     }
-    return vp::box_piece(vp::decorate(std::move(list))
+    return vp::box_piece(std::move(rows)
                              .padding(4, 0, 4, 0)
                              .background_fn([] { return view_lifted_fill(); })
                              .corner_radius(kCardRadius)

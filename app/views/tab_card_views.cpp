@@ -62,6 +62,13 @@ vp::LabelPiece title_label(const BrowserTab& tab) {
     return chrome_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }));
 }
 
+// A tab of the strip or a card of the overview, as a screen reader reads it:
+// a page tab, selected while it is the selected tab.
+vp::SemanticsSpec tab_semantics(const Browser& browser, TabId id) {
+    return chrome_role(
+        kRoleTab, vp::FlagFn([selected = browser.selected_key, id] { return view_tab_is_selected(selected, id); }));
+}
+
 vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
     const TabId id = tab.id;
     const auto hover = vuro::signal_new(false);
@@ -84,18 +91,20 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
     auto outer = vp::ColorFn([browser, id] {
         return view_tab_is_selected(browser.selected_key, id) && !vuro::app_is_dark() ? vuro::Color{1, 1, 1, 1} : kClear;
     });
-    return vp::box_piece(vp::decorate(std::move(item))
-                             .padding(4, 6, 4, 6)
-                             .min_width(140)
-                             .fixed_height(30)
-                             .background(std::move(inner))
-                             .background(std::move(outer))
-                             .corner_radius(7)
-                             .on_hover(bind_chrome_hover_flag(hover))
-                             .on_tap([browser, id] { bind_select_tab_tap(browser, id); })
-                             .context_menu_fn([browser, id] { return browser_tab_context_menu(browser, browser_tab_key(id)); })
-                             .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
-                             .id(vuro::tree_element_id_keyed_u64(kTabId, id)));
+    return vp::box_piece(
+        vp::decorate(std::move(item))
+            .padding(4, 6, 4, 6)
+            .min_width(140)
+            .fixed_height(30)
+            .background(std::move(inner))
+            .background(std::move(outer))
+            .corner_radius(7)
+            .on_hover(bind_chrome_hover_flag(hover))
+            .on_tap([browser, id] { bind_select_tab_tap(browser, id); })
+            .context_menu_fn([browser, id] { return browser_tab_context_menu(browser, browser_tab_key(id)); })
+            .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
+            .semantics([browser, id] { return tab_semantics(browser, id); })
+            .id(vuro::tree_element_id_keyed_u64(kTabId, id)));
 }
 
 // The hairline round the preview, in the appearance of the moment the card is built.
@@ -134,10 +143,13 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
                        .overlay(preview_outline(), 4)
                        .overlay(std::move(close), 2);
     auto caption = vp::hstack(5, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 14), title_label(tab));
-    return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))
-                             .on_tap([browser, id] { bind_tab_row_tap(browser, id); })
-                             .context_menu_fn([browser, key] { return browser_tab_context_menu(browser, key); })
-                             .id(vuro::tree_element_id_keyed_str(kTabCardId, key)));
+    return vp::box_piece(
+        vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))
+            .on_tap([browser, id] { bind_tab_row_tap(browser, id); })
+            .context_menu_fn([browser, key] { return browser_tab_context_menu(browser, key); })
+            .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
+            .semantics([browser, id] { return tab_semantics(browser, id); })
+            .id(vuro::tree_element_id_keyed_str(kTabCardId, key)));
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ vp::BoxedPiece browser_address_field(const Browser& browser) {
     return vp::box_piece(vp::decorate(std::move(field))
                              .focused(bar.editing)
                              .on_key([browser](std::string_view key) { bind_address_key(browser, key); })
+                             .accessibility_label(chrome_piece_text("settings_address_bar"))
                              .fill(vp::FillAxis::Horizontal)
                              .id(kAddressId));
 }

@@ -272,12 +272,13 @@ std::int32_t tk_cursor_code(const Cursor& cursor) {
 
 void tk_set_semantics(VuroXamlHandle element, const Semantics& semantics) {
     if (semantics.identifier) vuro_xaml_set_automation_id(element, tk_c_text(*semantics.identifier).c_str());
-    const std::int32_t role = semantics.role >= 1 && semantics.role <= 12 ? semantics.role : 0;
+    const std::int32_t role = semantics.role >= 1 && semantics.role <= 15 ? semantics.role : 0;
     const std::int32_t detail = role == 5 ? semantics.role_detail : 0;
     const std::int32_t hidden = semantics.first_flag ? 1 : semantics.second_flag ? 1 : 0;
     vuro_xaml_set_accessibility(element, tk_c_text(semantics.label.value_or("")).c_str(),
                                 tk_c_text(semantics.hint.value_or("")).c_str(),
                                 tk_c_text(semantics.value.value_or("")).c_str(), role, detail, hidden);
+    if (semantics.tri_state != kTriStateUnset) vuro_xaml_set_accessible_state(element, semantics.tri_state);
 }
 
 FrameRequestHandle tk_request_frame(FrameCallback callback) {

@@ -1,6 +1,7 @@
 #include "accessibility.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "common/accessibility_roles.hpp"
+#include "common/accessible_text.hpp"
 #include "common/contain.hpp"
 #include "desktop_settings.hpp"
 #include "elements.hpp"
@@ -26,6 +28,7 @@ constexpr const char* role_property = "vuro_a11y_role";
 constexpr const char* heading_property = "vuro_a11y_heading_level";
 constexpr const char* status_property = "vuro_a11y_status";
 constexpr const char* hidden_property = "vuro_a11y_hidden";
+constexpr const char* state_property = "vuro_a11y_state";
 
 std::deque<Announcement>& announcement_log() {
     static std::deque<Announcement> log;
@@ -49,13 +52,21 @@ std::optional<QAccessible::Role> qt_role(std::int32_t code) {
         case 10: return QAccessible::TreeItem;
         case 11: return QAccessible::PageTab;
         case 12: return QAccessible::PageTabList;
+        case 13: return QAccessible::RadioButton;
+        case 14: return QAccessible::List;
+        case 15: return QAccessible::ListItem;
         default: return std::nullopt;
     }
 }
 
+QString accessible_qstring(const QString& text) { return QString::fromStdString(accessible_text(text.toStdString())); }
+
 // The widget's accessible interface with the layer's semantics in front of
-// the one Qt made; everything else is Qt's. Qt's cache owns both.
-class ElementAccessible final : public QAccessibleInterface {
+// the one Qt made; everything else is Qt's. Qt's cache owns both. Every text
+// it hands out passes through accessible_text, and a name never carries the
+// shortcut a menu-like label shows after a tab. An element that answers a
+// tap offers it as the press action, as a button does.
+class ElementAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ElementAccessible(QWidget* widget, QAccessibleInterface* qt_made) : widget_(widget), qt_made_(qt_made) {}
 
@@ -81,25 +92,76 @@ public:
     QRect rect() const override { return qt_made_->rect(); }
     QColor foregroundColor() const override { return qt_made_->foregroundColor(); }
     QColor backgroundColor() const override { return qt_made_->backgroundColor(); }
-    void* interface_cast(QAccessible::InterfaceType type) override { return qt_made_->interface_cast(type); }
     void virtual_hook(int id, void* data) override { qt_made_->virtual_hook(id, data); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return qt_made_->interface_cast(type);
+    }
 
     QString text(QAccessible::Text type) const override {
         if (type == QAccessible::Value) {
-            if (QString status = semantics().item_status; !status.isEmpty()) return status;
+            if (QString status = semantics().item_status; !status.isEmpty()) return accessible_qstring(status);
         }
-        return qt_made_->text(type);
+        if (type == QAccessible::Name) return QString::fromStdString(accessible_label(shown_name().toStdString()).name);
+        const QString shown = qt_made_->text(type);
+        if (type == QAccessible::Accelerator && shown.isEmpty())
+            return QString::fromStdString(accessible_label(shown_name().toStdString()).shortcut);
+        return accessible_qstring(shown);
     }
 
     QAccessible::Role role() const override { return qt_role(semantics().role).value_or(qt_made_->role()); }
 
     QAccessible::State state() const override {
         QAccessible::State state = qt_made_->state();
-        if (widget_ != nullptr && widget_->property(hidden_property).toBool()) state.invisible = true;
+        if (widget_ == nullptr) return state;
+        if (widget_->property(hidden_property).toBool()) state.invisible = true;
+        const QVariant on = widget_->property(state_property);
+        if (!on.isValid()) return state;
+        switch (semantics().role) {
+            case tab_role:
+            case list_item_role:
+            case 10:
+                state.selectable = true;
+                state.selected = on.toBool();
+                break;
+            case 2:
+            case radio_role:
+                state.checkable = true;
+                state.checked = on.toBool();
+                break;
+            default: break;
+        }
         return state;
     }
 
+    QStringList actionNames() const override {
+        QStringList names = qt_actions() != nullptr ? qt_actions()->actionNames() : QStringList();
+        if (answers_tap() && !names.contains(pressAction())) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction() && answers_tap()) {
+            press_tap_element(widget_);
+            return;
+        }
+        if (qt_actions() != nullptr) qt_actions()->doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return qt_actions() != nullptr ? qt_actions()->keyBindingsForAction(name) : QStringList();
+    }
+
 private:
+    // Qt names some controls (a combo box) by their value; a given name holds over it.
+    QString shown_name() const {
+        if (widget_ != nullptr && !widget_->accessibleName().isEmpty()) return widget_->accessibleName();
+        return qt_made_->text(QAccessible::Name);
+    }
+    QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
+    bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }
+
     QPointer<QWidget> widget_;
     QAccessibleInterface* qt_made_;
 };
@@ -107,21 +169,66 @@ private:
 // Qt makes an interface for a widget once and keeps it for the widget's
 // life; the layer's takes its place towards Qt, and the one Qt made, which
 // Qt's cache no longer finds by the widget, goes with the widget.
+ElementAccessible* wrap_qt_made(QWidget* widget, QAccessibleInterface* qt_made) {
+    const QAccessible::Id qt_made_id = QAccessible::uniqueId(qt_made);
+    QObject::connect(widget, &QObject::destroyed, [qt_made_id] { QAccessible::deleteAccessibleInterface(qt_made_id); });
+    return new ElementAccessible(widget, qt_made);
+}
+
 void ensure_element_accessible(QWidget* widget) {
     QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
     if (current == nullptr || dynamic_cast<ElementAccessible*>(current) != nullptr) return;
-    const QAccessible::Id qt_made = QAccessible::uniqueId(current);
-    QAccessible::registerAccessibleInterface(new ElementAccessible(widget, current));
-    QObject::connect(widget, &QObject::destroyed, [qt_made] { QAccessible::deleteAccessibleInterface(qt_made); });
+    QAccessible::registerAccessibleInterface(wrap_qt_made(widget, current));
+}
+
+// Every widget gets the layer's interface when Qt first asks for one, so the
+// texts of labels and fields pass through accessible_text too; Qt may ask
+// before the widget is an element (a label's text is set as it is made).
+// Qt tries the factory installed last first; asking again inside it, with
+// this factory stepping aside for that widget, gives the interface Qt would
+// have made.
+QAccessibleInterface* element_accessible_factory(const QString&, QObject* object) {
+    static QObject* asking_qt = nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr || widget == asking_qt) return nullptr;
+    QObject* outer = std::exchange(asking_qt, widget);
+    QAccessibleInterface* qt_made = QAccessible::queryAccessibleInterface(widget);
+    asking_qt = outer;
+    if (qt_made == nullptr || dynamic_cast<ElementAccessible*>(qt_made) != nullptr) return nullptr;
+    return wrap_qt_made(widget, qt_made);
+}
+
+void notify_state(QWidget* widget, bool checkable) {
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    if (checkable) {
+        changed.checked = true;
+    } else {
+        changed.selected = true;
+    }
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void set_accessible_state(VuroXamlHandle handle, std::int32_t on) {
+    if (handle == nullptr || !handle->element || handle->element->widget() == nullptr) return;
+    if (on != 0 && on != 1) return;
+    QWidget* widget = handle->element->widget();
+    const QVariant before = widget->property(state_property);
+    widget->setProperty(state_property, on == 1);
+    ensure_element_accessible(widget);
+    if (before.isValid() && before.toBool() == (on == 1)) return;
+    const std::int32_t role = widget->property(role_property).toInt();
+    notify_state(widget, role == 2 || role == radio_role);
 }
 
 void set_accessibility(VuroXamlHandle handle, const char* name, const char* help, const char* status,
                        std::int32_t role, std::int32_t heading_level, bool hidden) {
     if (handle == nullptr || !handle->element || handle->element->widget() == nullptr) return;
     QWidget* widget = handle->element->widget();
-    if (non_empty(name)) widget->setAccessibleName(shell_utf8_to_qstring(name));
+    if (non_empty(name)) widget->setAccessibleName(accessible_qstring(shell_utf8_to_qstring(name)));
     handle->flags = (handle->flags & ~std::uint64_t{0xFF}) | (non_empty(name) ? 1u : 0u);
-    if (non_empty(help)) widget->setAccessibleDescription(shell_utf8_to_qstring(help));
+    if (non_empty(help)) widget->setAccessibleDescription(accessible_qstring(shell_utf8_to_qstring(help)));
     if (non_empty(status)) widget->setProperty(status_property, shell_utf8_to_qstring(status));
     if (qt_role(role)) {
         widget->setProperty(role_property, role);
@@ -137,6 +244,14 @@ std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget) {
     const auto* accessible = dynamic_cast<ElementAccessible*>(QAccessible::queryAccessibleInterface(widget));
     if (accessible == nullptr) return std::nullopt;
     return accessible->semantics();
+}
+
+void install_element_accessibility() { QAccessible::installFactory(element_accessible_factory); }
+
+void set_accessible_role(QWidget* widget, std::int32_t role) {
+    if (!qt_role(role)) return;
+    widget->setProperty(role_property, role);
+    ensure_element_accessible(widget);
 }
 
 const std::deque<Announcement>& announcements() { return announcement_log(); }
@@ -167,6 +282,10 @@ void vuro_xaml_set_accessibility(VuroXamlHandle handle, const char* name, const 
     vuro::xaml::entry_void("vuro_xaml_set_accessibility", [&] {
         vuro::xaml::qt::set_accessibility(handle, name, help, status, role, heading_level, hidden != 0);
     });
+}
+
+void vuro_xaml_set_accessible_state(VuroXamlHandle handle, int32_t on) {
+    vuro::xaml::entry_void("vuro_xaml_set_accessible_state", [&] { vuro::xaml::qt::set_accessible_state(handle, on); });
 }
 
 void vuro_xaml_announce(const char* text, int32_t important) {

@@ -1,10 +1,12 @@
 // Accessibility on Qt. Names and help texts are the widget's own accessible
-// name and description. The role, heading level, value text and hidden flag,
-// which Qt's widgets have no setter for, are kept on the widget and
-// reported by the element's accessible interface: the first semantics an
-// element gets put an interface of the layer in front of the one Qt made for
-// the widget, so Qt's accessibility bridge, and screen readers through it,
-// see them while the widget keeps its own behaviour (actions, text, value).
+// name and description. The role, heading level, value text, on/off state
+// and hidden flag, which Qt's widgets have no setter for, are kept on the
+// widget and reported by the element's accessible interface: an interface of
+// the layer stands in front of the one Qt made for every widget, so Qt's
+// accessibility bridge, and screen readers through it, see them while the
+// widget keeps its own behaviour (actions, text, value). Through it no text
+// reaches a screen reader with isolation marks, and an element that answers
+// a tap can be pressed.
 //
 // Announcements reach no screen reader: Qt 6.4 has no event that hands a
 // text to one. The layer keeps the latest of them.
@@ -40,6 +42,17 @@ struct AccessibleSemantics {
 // The semantics the layer gave the widget, read through its accessible
 // interface; none when it was given none.
 std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget);
+
+// Puts the layer's interface in front of every widget's as Qt first asks for it.
+void install_element_accessibility();
+
+// Gives a widget inside a composite control one of the framework's roles.
+void set_accessible_role(QWidget* widget, std::int32_t role);
+
+// Whether the element answers a tap, and a tap at its centre, as a click
+// there would give (the gesture watchers define these).
+bool element_has_tap(const QWidget* widget);
+void press_tap_element(QWidget* widget);
 
 // Names the first button called "AddButton" below the tab view (depth
 // first, the tab view included) and gives it the label as its tooltip.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include "accessibility.hpp"
 #include "desktop_settings.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
@@ -91,6 +92,7 @@ bool bootstrap_app_runtime() {
     install_fatal_signal_reporter();
     install_menu_bar_style();
     install_key_filter();
+    install_element_accessibility();
     watch_desktop_settings();
     g_bootstrap_result = 1;
     return true;

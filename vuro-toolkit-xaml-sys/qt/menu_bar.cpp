@@ -24,6 +24,7 @@
 #include <QStyleFactory>
 
 #include "common/accelerators.hpp"
+#include "common/accessible_text.hpp"
 #include "common/callback_registry.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
@@ -42,8 +43,11 @@ namespace {
 
 constexpr const char* menu_bar_name = "vuro_menubar";
 
-// Labels show ampersands as they are, never as access-key marks.
-QString literal_label(const std::string& label) { return shell_utf8_to_qstring(label.c_str()).replace("&", "&&"); }
+// Labels show ampersands as they are, never as access-key marks. An item's
+// label is also its accessible name, so it holds no isolation marks.
+QString literal_label(const std::string& label) {
+    return shell_utf8_to_qstring(accessible_text(label).c_str()).replace("&", "&&");
+}
 
 constexpr std::int32_t close_role = 11;
 constexpr const char* shortcut_key_property = "vuro_shortcut_key";
@@ -53,17 +57,18 @@ constexpr const char* shortcut_modifiers_property = "vuro_shortcut_modifiers";
 bool is_punctuation_key(std::int32_t key) { return punctuation_character(key).has_value(); }
 
 // The shortcut is shown in the menu; it fires through the accelerator table,
-// so the action's own shortcut stays limited to the open menu. Punctuation
-// shows as its own text after a tab, never through a key sequence.
+// so the action's own shortcut stays limited to the open menu. It is the
+// action's key sequence, never text after a tab, so screen readers read it
+// as the item's accelerator and not as part of its name. A punctuation key
+// is named by its character, whatever the keyboard layout calls it.
 void show_shortcut(QAction* action, std::int32_t key, std::int32_t modifiers) {
-    if (const auto text = punctuation_shortcut_text(key, modifiers)) {
-        action->setText(action->text() + QLatin1Char('\t') + QString::fromStdString(*text));
-        return;
-    }
-    const int qt_key = qt_key_of(key);
+    const std::optional<char> punctuation = punctuation_character(key);
+    const int qt_key = punctuation ? static_cast<unsigned char>(*punctuation) : qt_key_of(key);
     if (qt_key == 0) return;
-    action->setProperty(shortcut_key_property, key);
-    action->setProperty(shortcut_modifiers_property, modifiers);
+    if (!punctuation) {
+        action->setProperty(shortcut_key_property, key);
+        action->setProperty(shortcut_modifiers_property, modifiers);
+    }
     int combined = qt_key;
     if (modifiers & modifier_ctrl) combined |= Qt::ControlModifier;
     if (modifiers & modifier_shift) combined |= Qt::ShiftModifier;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/accessibility_roles.hpp"
+#include "common/accessible_text.hpp"
 #include "common/badge_text.hpp"
 #include "common/instance_handoff.hpp"
 #include "common/status_icons.hpp"
@@ -121,11 +122,45 @@ TEST(StatusIcons, ImagesAreRebuiltOnlyWhenTheyChangeAndNumbersAreNeverReused) {
 TEST(AccessibilityRoles, ControlTypesAndHeadingLevels) {
     EXPECT_EQ(role_control_type(11), "tab");
     EXPECT_EQ(role_control_type(heading_role), "");
-    EXPECT_EQ(role_control_type(13), "");
+    EXPECT_EQ(role_control_type(13), "radio button");
+    EXPECT_EQ(role_control_type(15), "list item");
+    EXPECT_EQ(role_from_control_type("list"), 14);
+    EXPECT_EQ(role_control_type(16), "");
     EXPECT_EQ(role_control_type(0), "");
     EXPECT_EQ(clamp_heading_level(0), 1);
     EXPECT_EQ(clamp_heading_level(12), 9);
     EXPECT_EQ(clamp_heading_level(4), 4);
+}
+
+TEST(AccessibleText, IsolationMarksAndShownShortcutsNeverReachAName) {
+    struct Case {
+        std::string_view shown;
+        std::string name;
+        std::string shortcut;
+    };
+    const Case cases[] = {
+        {"Zoom In\tCtrl+=", "Zoom In", "Ctrl+="},
+        {"Back\tCtrl+[", "Back", "Ctrl+["},
+        {"Tab \u20681\u2069", "Tab 1", ""},
+        {"Search \u2068DuckDuckGo\u2069 or enter address", "Search DuckDuckGo or enter address", ""},
+        {"\u2066a\u2067b\u2069", "ab", ""},
+        {"Go to \u2068x\u2069\tCtrl+\u20681\u2069", "Go to x", "Ctrl+1"},
+        {"\tCtrl+,", "", "Ctrl+,"},
+        {"a\tb\tc", "a", "b\tc"},
+        {"", "", ""},
+        // Neighbours of the marks (U+2065, U+206A) and a cut-off mark stay.
+        {"\u2065\u206A", "\u2065\u206A", ""},
+        {"x\xE2\x81", "x\xE2\x81", ""},
+        {"\u05D0\u2068abc\u2069\u05D1", "\u05D0abc\u05D1", ""},
+    };
+    for (const Case& c : cases) {
+        const AccessibleLabel label = accessible_label(c.shown);
+        EXPECT_EQ(label.name, c.name) << c.shown;
+        EXPECT_EQ(label.shortcut, c.shortcut) << c.shown;
+        if (c.shown.find('\t') == std::string_view::npos) {
+            EXPECT_EQ(accessible_text(c.shown), c.name) << c.shown;
+        }
+    }
 }
 
 }  // namespace

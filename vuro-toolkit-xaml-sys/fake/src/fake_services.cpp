@@ -166,6 +166,14 @@ void vuro_xaml_set_accessibility(VuroXamlHandle handle, const char* name, const 
     });
 }
 
+void vuro_xaml_set_accessible_state(VuroXamlHandle handle, int32_t on) {
+    record("vuro_xaml_set_accessible_state", "{}, {}", ref(handle), on);
+    entry_void("vuro_xaml_set_accessible_state", [&] {
+        if (handle == nullptr || (on != 0 && on != 1)) return;
+        extras_of(handle).state = on;
+    });
+}
+
 void vuro_xaml_announce(const char* text, int32_t important) {
     record("vuro_xaml_announce", "\"{}\", {}", text_or_empty(text), important);
     if (*text_or_empty(text) == '\0') return;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "accessibility.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -27,6 +28,7 @@ namespace {
 constexpr double wheel_notch = 120.0;
 constexpr double pixels_per_notch = 40.0;
 constexpr int hold_ms = 500;
+constexpr const char* tap_watcher_name = "vuro_tap_watcher";
 
 // Shift 1, Ctrl 2, Alt 4: the order of the key callback.
 std::int32_t key_modifiers(Qt::KeyboardModifiers modifiers) {
@@ -93,6 +95,7 @@ class GestureWatcher final : public QObject {
 public:
     GestureWatcher(QWidget* element, VuroCtx ctx, std::int32_t kind, VuroXamlGestureCallback callback)
         : QObject(element), element_(element), ctx_(ctx), kind_(kind), callback_(callback) {
+        if (is_tap()) setObjectName(QLatin1String(tap_watcher_name));
         if (kind_ == 3) element->setMouseTracking(true);
         if (kind_ == 1) {
             hold_.setSingleShot(true);
@@ -101,6 +104,9 @@ public:
         }
         element->installEventFilter(this);
     }
+
+    bool is_tap() const { return kind_ < 1 || kind_ > 7; }
+    void tap_at_centre() { report(0, QPointF(element_->width() / 2.0, element_->height() / 2.0), 0, 0); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -272,12 +278,22 @@ private:
     double rotation_ = 0;
 };
 
+GestureWatcher* tap_watcher(const QWidget* widget) {
+    return widget->findChild<GestureWatcher*>(QLatin1String(tap_watcher_name), Qt::FindDirectChildrenOnly);
+}
+
 bool has_keyboard_focus(const QWidget* widget) {
     const QWidget* focused = QApplication::focusWidget();
     return focused != nullptr && (focused == widget || widget->isAncestorOf(focused));
 }
 
 }  // namespace
+
+bool element_has_tap(const QWidget* widget) { return tap_watcher(widget) != nullptr; }
+
+void press_tap_element(QWidget* widget) {
+    if (GestureWatcher* watcher = tap_watcher(widget)) watcher->tap_at_centre();
+}
 
 }  // namespace vuro::xaml::qt
 

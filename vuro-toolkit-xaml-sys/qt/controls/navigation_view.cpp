@@ -76,6 +76,15 @@ void release_slot_widget(QWidget* old) {
     }
 }
 
+// A row chosen without moving the current row (a screen reader's select
+// action) becomes the current one, so it opens its page as the arrow keys do.
+void follow_selection(QListWidget* list) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] {
+        const QList<QListWidgetItem*> chosen = list->selectedItems();
+        if (chosen.size() == 1 && chosen.front() != list->currentItem()) list->setCurrentItem(chosen.front());
+    });
+}
+
 QListWidgetItem* header_item(const std::string& text) {
     auto* item = new QListWidgetItem(QString::fromStdString(text));
     item->setFlags(Qt::NoItemFlags);
@@ -188,6 +197,7 @@ public:
         menu_->setFrameShape(QFrame::NoFrame);
         QObject::connect(menu_, &QListWidget::currentItemChanged, this,
                          [this](QListWidgetItem* current) { report_selection(current); });
+        follow_selection(menu_);
         pane_layout_->addWidget(menu_);
         content_ = new ContentHost(this, callbacks);
         body_->addWidget(pane_);
@@ -578,6 +588,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         restyle();
         QObject::connect(this, &QListWidget::currentRowChanged, this, [this](int position) { report(position); });
+        follow_selection(this);
     }
 
     void set_items(std::vector<NavListEntry> entries) {

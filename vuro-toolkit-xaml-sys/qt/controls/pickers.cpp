@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "accessibility.hpp"
+#include "common/accessibility_roles.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "element_utilities.hpp"
@@ -61,6 +63,7 @@ public:
                                          : static_cast<QBoxLayout*>(new QVBoxLayout(this));
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(state_.style == 1 ? 0 : 4);
+        set_accessible_role(this, group_role);
         fill(options, selected);
     }
 
@@ -79,6 +82,8 @@ public:
                                                         : static_cast<QAbstractButton*>(new QRadioButton(options[i]));
             button->setCheckable(true);
             button->setChecked(i == selected);
+            // Exactly one segment is chosen: a radio group, not check boxes.
+            if (state_.style == 1) set_accessible_role(button, radio_role);
             button->setEnabled(state_.enabled);
             group_->addButton(button, i);
             layout()->addWidget(button);

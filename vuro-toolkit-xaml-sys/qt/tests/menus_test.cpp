@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,9 +86,10 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     VuroXamlWindow* main = open_window();
     vuro_xaml_set_menu_bar(main,
                            "S\t0\t-1\t0\t0\t1\tEdit\n"
-                           "A\t1\t-1\t188\t3\t1\tComma\t\t\n"     // Ctrl+Shift+,
-                           "A\t2\t-1\t188\t0\t1\tBare\t\t\n"      // a bare punctuation key only shows
-                           "A\t3\t-1\t75\t1\t0\tDisabled\t\t\n"   // a disabled item never registers
+                           "A\t1\t-1\t188\t3\t1\tComma\t\t\n"    // Ctrl+Shift+,
+                           "A\t2\t-1\t188\t0\t1\tBare\t\t\n"     // a bare punctuation key only shows
+                           "A\t3\t-1\t75\t1\t0\tDisabled\t\t\n"  // a disabled item never registers
+                           "A\t4\t-1\t0\t0\t1\tTab \u20681\u2069\t\t\n"
                            "E\n");
     EXPECT_EQ(accelerators().size(), 1u);
     QMenuBar* bar = nullptr;
@@ -95,10 +98,20 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     }
     ASSERT_NE(bar, nullptr);
     QMenu* edit = bar->actions().at(0)->menu();
-    QAction* comma = action_named(edit, "Comma\tCtrl+Shift+,");
+    // The shortcut is the item's key sequence, so its accessible name is the title alone.
+    QAction* comma = action_named(edit, "Comma");
     ASSERT_NE(comma, nullptr);
-    EXPECT_TRUE(comma->shortcut().isEmpty());
-    EXPECT_NE(action_named(edit, "Bare\t,"), nullptr);
+    EXPECT_EQ(comma->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
+    QAction* bare = action_named(edit, "Bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->shortcut(), QKeySequence(Qt::Key_Comma));
+    EXPECT_NE(action_named(edit, "Tab 1"), nullptr);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->childCount(), 4);
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Name), QString("Comma"));
+    EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), QString("Ctrl+Shift+,"));
+    EXPECT_EQ(menu->child(3)->text(QAccessible::Name), QString("Tab 1"));
     EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
     EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +24,8 @@
 #include "support.hpp"
 #include "tray.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/xaml/accessibility.h"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/probe.h"
 
 namespace services_test {
@@ -174,11 +178,12 @@ Asked ask(QWidget* widget) {
 
 TEST_F(Services, AccessibilityReachesQtsAccessibleInterfaces) {
     const std::vector<std::pair<std::int32_t, QAccessible::Role>> roles = {
-        {1, QAccessible::Button},       {2, QAccessible::CheckBox},    {3, QAccessible::Slider},
-        {4, QAccessible::EditableText}, {5, QAccessible::Heading},     {6, QAccessible::Graphic},
-        {7, QAccessible::ProgressBar},  {8, QAccessible::Grouping},    {9, QAccessible::Tree},
-        {10, QAccessible::TreeItem},    {11, QAccessible::PageTab},    {12, QAccessible::PageTabList},
-        {0, QAccessible::Client},       {13, QAccessible::Client},
+        {1, QAccessible::Button},       {2, QAccessible::CheckBox}, {3, QAccessible::Slider},
+        {4, QAccessible::EditableText}, {5, QAccessible::Heading},  {6, QAccessible::Graphic},
+        {7, QAccessible::ProgressBar},  {8, QAccessible::Grouping}, {9, QAccessible::Tree},
+        {10, QAccessible::TreeItem},    {11, QAccessible::PageTab}, {12, QAccessible::PageTabList},
+        {13, QAccessible::RadioButton}, {14, QAccessible::List},    {15, QAccessible::ListItem},
+        {0, QAccessible::Client},       {16, QAccessible::Client},
     };
     for (auto [code, role] : roles) {
         auto* panel = new QWidget();
@@ -221,6 +226,75 @@ TEST_F(Services, AccessibilityReachesQtsAccessibleInterfaces) {
     ASSERT_EQ(qt::announcements().size(), 1u);
     EXPECT_TRUE(qt::announcements().front().important);
     EXPECT_EQ(vuro_xaml_reduce_motion(), 0);
+}
+
+std::vector<double> g_taps;
+void record_tap(VuroCtx, std::int32_t phase, double x, double, double, double) {
+    if (phase == 0) g_taps.push_back(x);
+}
+
+// A tab made of a plain panel reads as a stock tab bar's tab does: selected
+// as its state says, pressed through the Action interface as a click would.
+TEST_F(Services, TappableElementsArePressedAndCarryTheirSelectedState) {
+    g_taps.clear();
+    auto* panel = new QWidget();
+    panel->resize(80, 20);
+    VuroXamlHandle handle = qt::new_handle(panel);
+    vuro_xaml_enable_gesture(handle, 7, 0, &record_tap);
+    vuro_xaml_set_accessibility(handle, "Tab \u20681\u2069", "", "", 11, 0, 0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Tab 1");
+    EXPECT_FALSE(accessible->state().selectable);  // no state given yet
+    vuro_xaml_set_accessible_state(handle, 1);
+    EXPECT_TRUE(accessible->state().selectable);
+    EXPECT_TRUE(accessible->state().selected);
+    vuro_xaml_set_accessible_state(handle, 0);
+    EXPECT_FALSE(accessible->state().selected);
+    vuro_xaml_set_accessible_state(handle, 2);  // not a state: kept
+    EXPECT_TRUE(accessible->state().selectable);
+
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(g_taps, std::vector<double>{40.0});
+    vuro_xaml_destroy(handle);
+
+    // Without a tap there is nothing to press.
+    auto* plain = new QWidget();
+    VuroXamlHandle plain_handle = qt::new_handle(plain);
+    vuro_xaml_set_accessibility(plain_handle, "Plain", "", "", 15, 0, 0);
+    QAccessibleActionInterface* none = QAccessible::queryAccessibleInterface(plain)->actionInterface();
+    EXPECT_TRUE(none == nullptr || !none->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    vuro_xaml_set_accessible_state(plain_handle, 1);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(plain)->state().selected);
+    vuro_xaml_destroy(plain_handle);
+}
+
+// A combo box is named by the name it was given, not by its value, and an
+// element met before any semantics still loses the isolation marks.
+TEST_F(Services, GivenNamesHoldAndIsolationMarksNeverReachScreenReaders) {
+    auto* combo = new QComboBox();
+    combo->addItems({"System", "English"});
+    VuroXamlHandle handle = qt::new_handle(combo);
+    vuro_xaml_set_accessibility(handle, "Language", "Pick \u2068one\u2069", "", 0, 0, 0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Language");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Pick one");
+    EXPECT_EQ(accessible->text(QAccessible::Value), "System");
+    vuro_xaml_destroy(handle);
+
+    // The test program installs the layer's factory, as the program does.
+    auto* field = new QLineEdit();
+    field->setPlaceholderText(QString::fromUtf8("Search \u2068DuckDuckGo\u2069 or enter address"));
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Description), "Search DuckDuckGo or enter address");
+    EXPECT_NE(read->textInterface(), nullptr);  // still Qt's editable text
+    vuro_xaml_destroy(field_handle);
 }
 
 std::vector<std::string> g_areas;

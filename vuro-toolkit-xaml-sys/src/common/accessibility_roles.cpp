@@ -17,13 +17,16 @@ std::string_view role_control_type(std::int32_t role) {
         case 10: return "tree item";
         case 11: return "tab";
         case 12: return "tab list";
+        case 13: return "radio button";
+        case 14: return "list";
+        case 15: return "list item";
         default: return {};
     }
 }
 
 std::int32_t role_from_control_type(std::string_view type) {
     if (type.empty()) return 0;
-    for (std::int32_t role = 1; role <= 12; ++role) {
+    for (std::int32_t role = 1; role <= last_role; ++role) {
         if (role_control_type(role) == type) return role;
     }
     return 0;

@@ -9,6 +9,11 @@
 namespace vuro::xaml {
 
 inline constexpr std::int32_t heading_role = 5;
+inline constexpr std::int32_t group_role = 8;
+inline constexpr std::int32_t tab_role = 11;
+inline constexpr std::int32_t radio_role = 13;
+inline constexpr std::int32_t list_item_role = 15;
+inline constexpr std::int32_t last_role = 15;
 
 // The control type text of a role; empty when the role writes none.
 std::string_view role_control_type(std::int32_t role);

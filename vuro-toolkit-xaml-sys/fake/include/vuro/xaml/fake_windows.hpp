@@ -74,6 +74,7 @@ struct ElementExtras {
     std::string status;
     std::string control_type;
     std::int32_t heading_level = 0;
+    std::int32_t state = -1;  // -1 unset, 0 off, 1 on
     bool hidden = false;
 };
 

@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""Reads the real program as a screen reader does, over AT-SPI.
+
+The program runs in fixture mode on an X server of its own (run_script's
+XServer) with Qt's accessibility on, on a session bus of the run's own: the
+bus starts the accessibility bus and its registry (at-spi2-core) when they
+are first asked for. The tree is walked with pyatspi (python3-pyatspi) and
+must show:
+
+- the address field named, and no name or description anywhere holding the
+  isolation marks U+2066-U+2069;
+- menu items named by their title alone, the shortcut given apart;
+- the start page's section titles as headings;
+- every tab strip and the tab overview as a page tab list of page tabs named
+  by their titles, the selected tab alone selected; pressing a tab or a card
+  through the Action interface selects it;
+- the address suggestions as a list whose highlighted row, moved by the arrow
+  keys, is the selected item;
+- in settings, the Appearance segments as radio buttons with exactly one
+  checked, the Language box named by its label, and choosing "Privacy" in the
+  section list through the Action interface opening that page.
+
+Every wait has a deadline; the run fails with what it saw.
+
+usage: accessibility_check.py PATH_TO_PELLIX
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_script import Browser, Failure, Pages, XServer, print_log_tail, x_step  # noqa: E402
+
+DEADLINE_SECS = 20
+ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
+PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b"}
+
+
+def wait_until(what, probe, seconds=DEADLINE_SECS):
+    """The first true answer of probe(); fails after the deadline with the last answer."""
+    deadline = time.monotonic() + seconds
+    pause = threading.Event()
+    while True:
+        answer = probe()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: not within {seconds} s")
+        pause.wait(0.1)  # a poll interval, bounded by the deadline above
+
+
+class SessionBus:
+    """A dbus-daemon of the run's own. The accessibility bus it starts keeps
+    its socket under the run's XDG_RUNTIME_DIR, so parallel runs never meet."""
+
+    def __init__(self, runtime):
+        os.makedirs(runtime, 0o700, exist_ok=True)
+        try:
+            self.process = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+        except OSError as error:
+            raise Failure(f"needs dbus-daemon ({error}); scripts/setup installs it")
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise Failure("dbus-daemon gave no address")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+
+class Reader:
+    """The program's accessible tree as pyatspi reads it."""
+
+    def __init__(self, pyatspi, pid):
+        self.at = pyatspi
+        self.pid = pid
+        self.app = wait_until("the program's accessible application", self.find_app, 30)
+
+    def find_app(self):
+        for app in self.at.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.pid and app.childCount > 0:
+                return app
+        return None
+
+    def nodes(self, root=None):
+        """Every node below root (the application), depth first; the cache is
+        dropped first so states and names are read as they are now."""
+        root = root or self.app
+        root.clear_cache()
+        found, stack = [], [root]
+        while stack:
+            node = stack.pop()
+            found.append(node)
+            try:
+                stack.extend(child for child in reversed(list(node)) if child is not None)
+            except Exception:  # a node that went away while walked
+                continue
+        return found
+
+    def role(self, node):
+        return node.getRole()
+
+    def states(self, node):
+        return node.getState()
+
+    def showing(self, node):
+        return self.states(node).contains(self.at.STATE_SHOWING)
+
+    def selected(self, node):
+        return self.states(node).contains(self.at.STATE_SELECTED)
+
+    def checked(self, node):
+        return self.states(node).contains(self.at.STATE_CHECKED)
+
+    def with_role(self, role, root=None, showing=True):
+        return [n for n in self.nodes(root) if n.getRole() == role and (not showing or self.showing(n))]
+
+    def inside(self, node, role):
+        parent = node.parent
+        while parent is not None:
+            if parent.getRole() == role:
+                return True
+            parent = parent.parent
+        return False
+
+    def act(self, node, names):
+        """Runs the first of the node's actions called one of names."""
+        action = node.queryAction()
+        offered = [action.getName(i) for i in range(action.nActions)]
+        for i, name in enumerate(offered):
+            if name.lower() in names:
+                action.doAction(i)
+                return
+        raise Failure(f"{node.getRoleName()} {node.name!r} offers no {names} action, only {offered}")
+
+    def describe(self, nodes):
+        return [(n.getRoleName(), n.name, [self.at.stateToString(s) for s in self.states(n).getStates()
+                                           if s in (self.at.STATE_SELECTED, self.at.STATE_CHECKED)]) for n in nodes]
+
+
+def check_marks(reader, root=None):
+    """No name or description holds an isolation mark, nor a menu item's a shortcut after a tab."""
+    wrong = []
+    for node in reader.nodes(root):
+        for text in (node.name or "", node.description or ""):
+            if any(mark in text for mark in ISOLATION_MARKS) or (node.getRole() == reader.at.ROLE_MENU_ITEM and "\t" in text):
+                wrong.append((node.getRoleName(), text))
+    if wrong:
+        raise Failure(f"names or descriptions hold isolation marks or shortcuts: {wrong[:12]}")
+
+
+def check_texts(reader):
+    check_marks(reader)
+    items = {n.name for n in reader.nodes() if n.getRole() == reader.at.ROLE_MENU_ITEM}
+    for title in ("Zoom In", "Back", "Tab 1"):
+        if title not in items:
+            raise Failure(f"no menu item named {title!r} among {sorted(items)}")
+
+
+def check_address_field(reader):
+    fields = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Address Bar"]
+    if not fields:
+        texts = reader.describe(reader.with_role(reader.at.ROLE_TEXT))
+        raise Failure(f"no text field named 'Address Bar'; text fields: {texts}")
+
+
+def check_headings(reader, titles):
+    def headings():
+        found = {n.name for n in reader.with_role(reader.at.ROLE_HEADING)}
+        return found if all(title in found for title in titles) else None
+    wait_until(f"headings {titles}", headings)
+
+
+def page_tabs(reader, list_root=None):
+    """The showing page tabs inside a page tab list, with their names."""
+    return [n for n in reader.with_role(reader.at.ROLE_PAGE_TAB, list_root)
+            if reader.inside(n, reader.at.ROLE_PAGE_TAB_LIST)]
+
+
+def selected_tab_names(reader):
+    return [n.name for n in page_tabs(reader) if reader.selected(n)]
+
+
+def check_tab_strip(reader, browser):
+    tabs = wait_until("three page tabs in a page tab list", lambda: len(page_tabs(reader)) >= 3 and page_tabs(reader))
+    names = [n.name for n in tabs]
+    if names[:2] != ["Alpha page", "Beta page"]:
+        raise Failure(f"the page tabs are not named by their titles: {names}")
+    selected = [n.name for n in tabs if reader.selected(n)]
+    if len(selected) != 1 or selected[0] == "Alpha page":
+        raise Failure(f"not exactly the last opened tab is selected: {reader.describe(tabs)}")
+    reader.act(tabs[0], ("press", "activate", "click"))
+    wait_until("the first tab selected after pressing it", lambda: selected_tab_names(reader) == ["Alpha page"])
+    reply = browser.ask({"op": "web_eval", "id": "page:1", "script": "document.title", "text": "Alpha page"})
+    if reply.get("ok") is not True:
+        raise Failure(f"the pressed tab's page is not the one shown: {reply}")
+
+
+def check_overview(reader, browser):
+    reply = browser.ask({"op": "menu", "id": "menu_show_tabs"})
+    if reply.get("ok") is not True:
+        raise Failure(f"the overview did not open: {reply}")
+    browser.ask({"op": "wait_for", "id": "overview", "timeout_secs": DEADLINE_SECS})
+
+    def cards():
+        # The overview's list comes after the strip's in the window.
+        lists = reader.with_role(reader.at.ROLE_PAGE_TAB_LIST)
+        found = page_tabs(reader, lists[-1]) if len(lists) >= 2 else []
+        return found if len(found) >= 3 else None
+    cards = wait_until("the overview's cards as page tabs in a second page tab list", cards)
+    names = [n.name for n in cards]
+    selected = [n.name for n in cards if reader.selected(n)]
+    if names[:2] != ["Alpha page", "Beta page"] or selected != ["Alpha page"]:
+        raise Failure(f"the cards are not named by their titles with the selected tab's alone selected: "
+                      f"{reader.describe(cards)}")
+    card = cards[1]
+    reader.act(card, ("press", "activate", "click"))
+    wait_until("the overview closed on the pressed card", lambda: browser.ask(
+        {"op": "assert_missing", "id": "overview"}).get("ok") is True)
+    wait_until("the pressed card's tab selected", lambda: selected_tab_names(reader) == ["Beta page"])
+
+
+def check_suggestions(reader, browser):
+    x_step(browser, "x_click", {"id": "address"})
+    x_step(browser, "x_type", {"text": "news"})
+
+    def items():
+        lists = reader.with_role(reader.at.ROLE_LIST)
+        rows = [n for root in lists for n in reader.with_role(reader.at.ROLE_LIST_ITEM, root)]
+        return rows if len(rows) >= 2 else None
+    rows = wait_until("suggestion rows as list items of a list", items)
+    if not all(row.name for row in rows):
+        raise Failure(f"unnamed suggestion rows: {reader.describe(rows)}")
+    check_marks(reader)  # the rows' texts name the search engine
+    def chosen():
+        return [i for i, row in enumerate(items() or []) if reader.selected(row)]
+    before = chosen()
+    if len(before) > 1:
+        raise Failure(f"more than one suggestion row selected: {reader.describe(rows)}")
+    wanted = before[0] + 1 if before else 0
+    for _ in range(2):
+        x_step(browser, "x_key", {"keys": "Down"})
+        wait_until(f"suggestion row {wanted} alone selected after the arrow key", lambda: chosen() == [wanted])
+        wanted += 1
+    x_step(browser, "x_key", {"keys": "Escape"})
+
+
+def settings_frame(reader):
+    for node in reader.app:
+        if node is not None and node.name == "Settings":
+            return node
+    return None
+
+
+def check_settings(reader, browser):
+    reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
+    if reply.get("ok") is not True:
+        raise Failure(f"settings did not open: {reply}")
+    frame = wait_until("the settings window", lambda: settings_frame(reader))
+    segments = wait_until("the Appearance segments as radio buttons", lambda: [
+        n for n in reader.with_role(reader.at.ROLE_RADIO_BUTTON, frame) if n.name in ("Light", "Dark", "System")])
+    if len(segments) != 3 or sum(reader.checked(n) for n in segments) != 1:
+        raise Failure(f"not three radio buttons with one checked: {reader.describe(segments)}")
+    boxes = [n.name for n in reader.with_role(reader.at.ROLE_CHECK_BOX, frame) if n.name in ("Light", "Dark", "System")]
+    if boxes:
+        raise Failure(f"Appearance segments read as check boxes: {boxes}")
+    combos = [n.name for n in reader.with_role(reader.at.ROLE_COMBO_BOX, frame)]
+    if "Language" not in combos:
+        raise Failure(f"no combo box named 'Language': {combos}")
+
+    def privacy_page_shown():
+        return any(n.name == "Blocking Level" for n in reader.nodes(frame) if reader.showing(n))
+    if privacy_page_shown():
+        raise Failure("the Privacy page shows before it is chosen")
+    sections = [n for n in reader.with_role(reader.at.ROLE_LIST_ITEM, frame) if n.name == "Privacy"]
+    if not sections:
+        raise Failure(f"no section list item 'Privacy': {reader.describe(reader.with_role(reader.at.ROLE_LIST_ITEM, frame))}")
+    check_marks(reader, frame)
+    reader.act(sections[0], ("toggle", "press", "activate", "select"))
+    wait_until("the Privacy page shown after choosing it through the Action interface", privacy_page_shown)
+    if not reader.selected(sections[0]):
+        raise Failure("the chosen section is not selected")
+    browser.ask({"op": "close_window", "window": "vuro.preferences"})
+
+
+def run(program):
+    home = tempfile.mkdtemp(prefix="pellix-accessibility-")
+    pages = Pages(PAGES)
+    bus = x_server = browser = None
+    try:
+        runtime = os.path.join(home, "runtime")
+        bus = SessionBus(runtime)
+        x_server = XServer(home)
+        # pyatspi finds the bus through the environment when it is imported.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        os.environ["DISPLAY"] = x_server.display
+        try:
+            import pyatspi
+        except ImportError as error:
+            raise Failure(f"needs python3-pyatspi ({error}); scripts/setup installs it")
+        browser = Browser(program, home, True, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                                "DBUS_SESSION_BUS_ADDRESS": bus.address}, x_server.display)
+        browser.start()
+        reader = Reader(pyatspi, browser.process.pid)
+        for step in ({"op": "wait_for", "id": "address", "timeout_secs": 30},
+                     {"op": "input", "id": "address", "text": pages.address + "/a.html"},
+                     {"op": "submit", "id": "address"},
+                     {"op": "web_eval", "id": "page:1", "script": "document.title", "text": "Alpha page",
+                      "timeout_secs": 30},
+                     {"op": "menu", "id": "menu_new_tab"},
+                     {"op": "input", "id": "address", "text": pages.address + "/b.html"},
+                     {"op": "submit", "id": "address"},
+                     {"op": "web_eval", "id": "page:2", "script": "document.title", "text": "Beta page",
+                      "timeout_secs": 30},
+                     {"op": "menu", "id": "menu_new_tab"},
+                     {"op": "wait_for", "id": "tab:3"}):
+            reply = browser.ask(step)
+            if reply.get("ok") is not True:
+                raise Failure(f"{step}: {reply}")
+        # Each check runs whatever the one before found, so a run lists every fault.
+        faults = []
+        for check in (lambda: check_address_field(reader),
+                      lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
+                      lambda: check_texts(reader),
+                      lambda: check_tab_strip(reader, browser),
+                      lambda: check_overview(reader, browser),
+                      lambda: check_suggestions(reader, browser),
+                      lambda: check_settings(reader, browser)):
+            try:
+                check()
+            except Failure as fault:
+                faults.append(str(fault))
+            except Exception as error:  # an AT-SPI call that failed outright
+                faults.append(f"{type(error).__name__}: {error}")
+        if faults:
+            raise Failure("\n  ".join(["the program does not read as it should:"] + faults))
+        browser.stop()
+        print("accessibility: every check passed")
+        return 0
+    except Failure as failure:
+        print(f"accessibility: {failure}", file=sys.stderr)
+        if browser:
+            print_log_tail(browser.log_path)
+        return 1
+    finally:
+        if browser:
+            browser.kill()
+        if x_server:
+            x_server.stop()
+        if bus:
+            bus.stop()
+        pages.server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(run(sys.argv[1]))
