@@ -86,7 +86,7 @@ struct Tables {
     std::vector<Pos> next_close_paren;
     std::vector<PendingRun> runs;  // made label runs once all are known
 
-    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;  // texts to about 200 KB
+    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;  // texts to about 100 KB
 
     std::size_t bytes() const {
         std::size_t positions = trail.capacity() + next_close_bracket.capacity() + next_close_paren.capacity();
