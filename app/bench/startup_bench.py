@@ -5,8 +5,9 @@ loading the same page in the same run.
 
 Each run is a user's first start: a fresh home folder (so a fresh on-disk
 web profile, library and preferences) for either program, and a page with a
-stylesheet, an image and a script of its own. The browser's blocking level
-is set to off in its fresh preferences file, as a user would set it, so
+stylesheet, an image and a script of its own. The browser runs at a new
+user's default settings (its blocking level included); BLOCKING=off sets
+the level off in its fresh preferences file first, as a user would, so
 that neither program filters.
 
 A round starts each program once, in alternating order from round to round,
@@ -14,7 +15,8 @@ and gives ratios of pellix to the bare view within the round, so a machine
 that is busier in one round than the next moves both programs alike. The
 verdict is the median of the per-round ratios over ROUNDS (at least five,
 nine when not given), with their spread (lowest and highest). Targets: time
-within 1.2x, memory within 1.1x. A program's next run starts only once every
+within 1.1x, the engine's private dirty memory and the main heap within
+1.1x, PSS within 1.05x. A program's next run starts only once every
 engine process of the last one has ended. The processor time all of a
 program's processes used until the page's load end is printed beside, not
 judged: on one core it is most of the time to load, and it moves less with
@@ -23,8 +25,8 @@ the rest of the machine.
 Memory is judged by the main process's own heap (dirty heap and anonymous
 pages) and by the private dirty memory (from smaps_rollup) of the program
 and every engine process it started: what the programs wrote and hold
-alone. USS (private clean and dirty) and PSS are printed but not judged:
-both move with the other processes on the machine. A library page that only
+alone, and by PSS. USS (private clean and dirty) is printed but not judged;
+it and PSS move with the other processes on the machine. A library page that only
 this program maps counts as private in USS, and as shared once another
 program on the machine maps the same file (the same pellix measured 129
 MiB of USS on a quiet machine and 65 MiB beside other browsers); PSS splits
@@ -150,7 +152,7 @@ def fresh_home():
 
 MIN_ROUNDS = 5
 DEFAULT_ROUNDS = 9  # one busy round moves the median of nine far less than of five
-TIME_TARGET, MEMORY_TARGET = 1.20, 1.10
+TIME_TARGET, MEMORY_TARGET, PSS_TARGET = 1.10, 1.10, 1.05
 FIGURES = ("load", "asked", "cpu", "heap", "uss", "dirty", "pss")  # seconds (three), then MiB
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -216,8 +218,9 @@ def measure(site, command, env):
 def run_once(site, url, command):
     home, env = fresh_home()
     env["PELLIX_START_URL"] = url
-    with open(os.path.join(env["VURO_PREFS_DIR"], PREFS_STORE), "w") as prefs:
-        prefs.write("pellix.blocking.level=off\n")
+    if os.environ.get("BLOCKING") == "off":
+        with open(os.path.join(env["VURO_PREFS_DIR"], PREFS_STORE), "w") as prefs:
+            prefs.write("pellix.blocking.level=off\n")
     try:
         return measure(site, command, env)
     finally:
@@ -252,7 +255,7 @@ def report_ratios(name, results, rounds):
     print(verdict("own heap", ratios["heap"], MEMORY_TARGET))
     print(verdict("private dirty (engine)", ratios["dirty"], MEMORY_TARGET))
     print(f"  {'USS (not judged)':22} median {ratio_summary(ratios['uss'])[0]:5.2f}")
-    print(f"  {'PSS (not judged)':22} median {ratio_summary(ratios['pss'])[0]:5.2f}")
+    print(verdict("PSS", ratios["pss"], PSS_TARGET))
     print("  time ratios by round: " + " ".join(f"{r:.2f}" for r in ratios["load"]))
 
 

@@ -3,13 +3,17 @@
 // their own with no visits), as the library hands them to the model. Each
 // benchmark ranks one typed text per iteration the way the address field
 // does (inline completion, then the suggestion list with 4 engine texts and
-// 5 library rows); items are the suggestions produced.
+// 5 library rows); items are the suggestions produced. The typed-text ranks
+// run over every row, as a fallback read would hand them; the keystrokes run
+// over what the library's search answers, as the field does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pellix/model/completion.hpp"
@@ -124,22 +128,62 @@ void rank_one(benchmark::State& state, const std::string& text) {
 void BM_RankTypedText(benchmark::State& state) { rank_one(state, typed_text(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_RankTypedText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
-// Typing a host one character at a time, as the field sends each edit.
+// What the library's search answers for a typed text, as the field hands it
+// to the model: the history rows holding the text, best-ranked first, up to
+// the search's limit, then the bookmarks of their own holding it, up to
+// theirs. The search itself is timed in the browser's address-search
+// benchmark; here it is made once, before the timing.
+std::vector<LibraryMatch> library_answer(const Library& lib, std::string_view text) {
+    constexpr std::size_t kHistoryLimit = 300;
+    constexpr std::size_t kBookmarkLimit = 100;
+    const auto holds = [&](const LibraryMatch& row) {
+        return row.url.find(text) != std::string::npos || row.title.find(text) != std::string::npos;
+    };
+    std::vector<const LibraryMatch*> history;
+    std::vector<LibraryMatch> answer;
+    for (const LibraryMatch& row : lib.rows) {
+        if (!holds(row)) continue;
+        if (row.visits > 0) history.push_back(&row);
+        else if (answer.size() < kBookmarkLimit) answer.push_back(row);
+    }
+    std::ranges::stable_sort(history, [](const LibraryMatch* a, const LibraryMatch* b) {
+        const auto score = [](const LibraryMatch* row) { return row->visits + 2 * row->typed; };
+        if (score(a) != score(b)) return score(a) > score(b);
+        return a->last_visit > b->last_visit;
+    });
+    history.resize(std::min(history.size(), kHistoryLimit));
+    std::vector<LibraryMatch> rows;
+    for (const LibraryMatch* row : history) rows.push_back(*row);
+    rows.insert(rows.end(), answer.begin(), answer.end());
+    return rows;
+}
+
+// Typing a host one character at a time, as the field sends each edit: the
+// model ranks what the library answers for each prefix. `rows` is the mean
+// number of rows ranked per keystroke.
 void BM_TypeHostKeystrokes(benchmark::State& state) {
     const Library& lib = library();
     const std::string host = typed_text(2);
+    std::vector<std::vector<LibraryMatch>> answers;
+    std::size_t rows = 0;
+    for (std::size_t n = 1; n <= host.size(); ++n) {
+        answers.push_back(library_answer(lib, std::string_view(host).substr(0, n)));
+        rows += answers.back().size();
+    }
     std::size_t suggestions = 0;
     for (auto _ : state) {
         for (std::size_t n = 1; n <= host.size(); ++n) {
             const std::string text = host.substr(0, n);
-            const auto completion = pellix::addr_inline_completion(text, lib.rows, kNow);
-            const auto list = pellix::addr_complete_from_library(text, completion, lib.rows, lib.tabs, kEngineTexts,
-                                                                 kNow, 4, 5);
+            const std::vector<LibraryMatch>& answer = answers[n - 1];
+            const auto completion = pellix::addr_inline_completion(text, answer, kNow);
+            const auto list =
+                pellix::addr_complete_from_library(text, completion, answer, lib.tabs, kEngineTexts, kNow, 4, 5);
             suggestions += list.size();
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(suggestions));
     state.counters["keystrokes"] = static_cast<double>(host.size());
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(host.size());
 }
 BENCHMARK(BM_TypeHostKeystrokes)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // Formatting a message with two placeables and a plural selector: once on a
 // bundle directly, and once through the full lookup (argument conversion,
-// bundle choice and the catalog order) that views use.
+// bundle choice and the catalog order) that views use; and a message that
+// selects on, and shows, a NUMBER with options.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,6 +22,12 @@ constexpr const char* kCatalog =
     "}\n";
 
 constexpr std::array<double, 4> kCounts = {1, 5, 42, 1234};
+
+constexpr const char* kNumberCatalog =
+    "downloaded = { NUMBER($size, minimumFractionDigits: 1) ->\n"
+    "    [one] One megabyte of { NUMBER($size, minimumFractionDigits: 1, maximumFractionDigits: 1) }.\n"
+    "   *[other] { NUMBER($size, minimumFractionDigits: 1, maximumFractionDigits: 1) } megabytes.\n"
+    "}\n";
 
 void BM_FormatPattern(benchmark::State& state) {
     vuro::fluent::FluentBundle bundle("en");
@@ -57,6 +64,20 @@ void BM_LookupText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LookupText);
+
+void BM_NumberWithOptions(benchmark::State& state) {
+    static const vuro::CatalogEntry entries[] = {{"en", kNumberCatalog}};
+    vuro::l10n_set_app_catalog("en", entries);
+    constexpr std::array<double, 4> kSizes = {1, 2.5, 42.25, 1234.5};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const std::array<vuro::LocalizedArg, 1> args = {vuro::LocalizedArg{"size", kSizes[k++ % kSizes.size()]}};
+        std::string text = vuro::l10n_lookup_text("en", "downloaded", args);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NumberWithOptions);
 
 }  // namespace
 

@@ -77,12 +77,19 @@ PluralCategory IntlMemo::plural_category(const FluentNumber& number) {
     }
     // Shown fraction digits change the category ("1.0" is not "one" in English).
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
-                               .precision(icu::number::Precision::minFraction(static_cast<int32_t>(std::min<std::size_t>(fraction_digits, 999))))
+    const auto formatted = shown_fraction_formatter(static_cast<int>(std::min<std::size_t>(fraction_digits, 999)))
                                .formatDouble(value, status);
     if (U_FAILURE(status)) return category_of(plural_rules->select(value));
     const auto keyword = plural_rules->select(formatted, status);
     return U_FAILURE(status) ? PluralCategory::Other : category_of(keyword);
+}
+
+const icu::number::LocalizedNumberFormatter& IntlMemo::shown_fraction_formatter(int fraction_digits) {
+    auto [slot, made] = shown_fraction_.try_emplace(fraction_digits);
+    if (made)
+        slot->second = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
+                           .precision(icu::number::Precision::minFraction(fraction_digits));
+    return slot->second;
 }
 
 const std::string* IntlMemo::remembered_integer_text(bool grouping, std::int64_t value) const {

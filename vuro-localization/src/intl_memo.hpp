@@ -1,5 +1,5 @@
 // The per-bundle locale services: plural rules for selectors, and the memos of
-// decimal and date-time formatters. Everything is made on first use and kept,
+// decimal, plural-digit and date-time formatters. Everything is made on first use and kept,
 // including the finding that no formatter can be made for the locale.
 #pragma once
 
@@ -55,6 +55,10 @@ public:
 private:
     const icu::Locale* locale();
     icu::PluralRules* rules(PluralType type);
+    // The digits plural rules read for a number shown with at least
+    // `fraction_digits` fraction digits; made once per count, as making an
+    // ICU formatter costs far more than using one.
+    const icu::number::LocalizedNumberFormatter& shown_fraction_formatter(int fraction_digits);
 
     std::string locale_text_;
     bool locale_resolved_ = false;
@@ -63,6 +67,7 @@ private:
     std::array<std::unordered_map<std::int64_t, PluralCategory>, 2> integer_categories_;
     std::array<std::unordered_map<std::int64_t, std::string>, 2> integer_texts_;
     std::map<std::tuple<bool, int, int>, std::optional<icu::number::LocalizedNumberFormatter>> decimal_;
+    std::map<int, icu::number::LocalizedNumberFormatter> shown_fraction_;
     std::map<std::pair<int, int>, std::unique_ptr<icu::DateFormat>> date_time_;
 };
 

@@ -82,9 +82,15 @@ struct Scene {
     }
 };
 
-// Each iteration is one refresh, alternately to `b` and back to `a`.
+// Each iteration is one refresh, alternately to `b` and back to `a`. Two
+// refreshes before the timing leave the memory as refreshes reuse it, so
+// the figure is a steady rate rather than the first touch of new pages.
 void run(benchmark::State& state, const Ids& a, const Ids& b) {
     Scene scene(a);
+    for (const Ids* items : {&b, &a}) {
+        scene.items.set(*items);
+        reactive_drain();
+    }
     scene.built = 0;
     std::uint64_t refreshes = 0;
     for (auto _ : state) {
@@ -108,7 +114,12 @@ void BM_KeyedRefreshFullRebuild(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     run(state, base_ids(rows, 0), base_ids(rows, 1'000'000'000));
 }
-BENCHMARK(BM_KeyedRefreshFullRebuild)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedRefreshFullRebuild)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

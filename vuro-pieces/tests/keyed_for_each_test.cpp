@@ -95,6 +95,30 @@ TEST_F(KeyedForEachTest, RefreshKeepsSurvivorsAndTouchesOnlyChangedChildren) {
     }
 }
 
+// Each refresh matches against the children the last one left, whatever
+// the earlier refreshes held.
+TEST_F(KeyedForEachTest, SuccessiveRefreshesMatchTheLastChildren) {
+    const NodeId container = mount_texts({"a", "b", "c"});
+    const NodeId a = children(container)[0];
+    const std::vector<std::pair<Keys, Keys>> steps = {
+        {{"b", "c", "a", "d"}, {"d"}},
+        {{"d", "a"}, {}},
+        {{"a", "d", "e", "a"}, {"e", "a"}},
+        {{"a", "b"}, {"b"}},
+    };
+    for (const auto& [after, made] : steps) {
+        SCOPED_TRACE(::testing::PrintToString(after));
+        built.clear();
+        set_items(after);
+        EXPECT_EQ(built, made);
+        const std::vector<NodeId> now = children(container);
+        ASSERT_EQ(now.size(), after.size());
+        for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(label_text(now[i]), after[i]);
+        EXPECT_EQ(std::count(now.begin(), now.end(), a), 1);
+    }
+    tree_remove_node(container);
+}
+
 TEST_F(KeyedForEachTest, RemovedChildIsDisposedAndReturningKeyGetsNewChild) {
     const NodeId container = mount_texts({"a", "b"});
     const NodeId b_node = children(container)[1];

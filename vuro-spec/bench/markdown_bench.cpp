@@ -1,10 +1,13 @@
-// Inline markdown on its worst known input: unclosed delimiters of mixed
-// kinds repeated, at 1 KB, 10 KB, 100 KB and 1 MB. Work should grow
-// linearly: the time per byte stays flat.
+// Inline markdown at 1 KB, 10 KB, 100 KB and 1 MB on shapes that stress
+// different parts of it: unclosed delimiters of mixed kinds repeated (its
+// worst known input), prose with closed spans and links, spans nested three
+// deep, and unclosed links. Work should grow linearly: the time per byte
+// stays flat, and each 10x of input costs at most about 10x of time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vuro/spec/markdown.hpp"
@@ -13,18 +16,26 @@ namespace {
 
 double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-void BM_UnclosedMixed(benchmark::State& state) {
+constexpr std::string_view kShapes[] = {
+    "**_~~[",
+    "Some *plain* words with **bold**, `code` and a [link](https://example.com/page) between them. ",
+    "**_~~nested `deep` here~~_** ",
+    "[unclosed link text ",
+};
+
+void BM_Markdown(benchmark::State& state) {
+    const std::string_view unit = kShapes[state.range(0)];
+    const auto size = static_cast<std::size_t>(state.range(1));
     std::string source;
-    while (source.size() < static_cast<std::size_t>(state.range(0))) source += "**_~~[";
-    source.resize(static_cast<std::size_t>(state.range(0)));
+    while (source.size() < size) source += unit;
+    source.resize(size);
     for (auto _ : state) benchmark::DoNotOptimize(vuro::spec_markdown_to_runs(source, vuro::LabelFont{}));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(1));
+    state.SetLabel(std::string(unit.substr(0, 12)));
 }
-BENCHMARK(BM_UnclosedMixed)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+BENCHMARK(BM_Markdown)
+    ->ArgsProduct({{0, 1, 2, 3}, {1'000, 10'000, 100'000, 1'000'000}})
+    ->ArgNames({"shape", "bytes"})
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", min_of);
 

@@ -57,11 +57,68 @@ std::size_t utf8_length_at(std::string_view text, std::size_t pos) {
 }
 
 // For each position, where the next `c` at or after it stands (kNone: none).
-std::vector<Pos> next_positions(std::string_view text, char c) {
-    std::vector<Pos> next(text.size() + 2, kNone);
+void fill_next_positions(std::vector<Pos>& next, std::string_view text, char c) {
+    next.assign(text.size() + 2, kNone);
     for (std::size_t i = text.size(); i-- > 0;) next[i] = text[i] == c ? static_cast<Pos>(i) : next[i + 1];
-    return next;
 }
+
+// A run found, kept small until the runs are handed out in a vector of their
+// own size (a label run is far larger).
+struct PendingRun {
+    Pos start;
+    Pos end;
+    SpanStyle style;
+    std::optional<std::string_view> link;
+};
+
+// The parser's tables and its runs as they grow, kept by each thread from
+// one call to the next: made fresh, the tables of a long text and every
+// step of its growing runs come from pages the system maps anew on each
+// call, which costs more than the parse. A thread keeps them only up to
+// kKeptBytes, so a rare long text does not hold its memory afterwards.
+struct Tables {
+    // Per closer, per position: where a scan for the closer from there
+    // ends (kFailed: it does not), or kUnknown. Made on first use.
+    std::array<std::vector<Pos>, kCloserKinds> ends;
+    std::array<bool, kCloserKinds> ends_made{};
+    std::vector<Pos> trail;  // positions passed by the scans in progress
+    std::vector<Pos> next_close_bracket;
+    std::vector<Pos> next_close_paren;
+    std::vector<PendingRun> runs;  // made label runs once all are known
+
+    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;  // texts to about 100 KB
+
+    std::size_t bytes() const {
+        std::size_t positions = trail.capacity() + next_close_bracket.capacity() + next_close_paren.capacity();
+        for (const std::vector<Pos>& table : ends) positions += table.capacity();
+        return positions * sizeof(Pos) + runs.capacity() * sizeof(PendingRun);
+    }
+};
+
+// Lends the thread's tables to one parse and takes them back after it.
+class TablesLease {
+public:
+    TablesLease() : tables_(std::move(kept())) { ends_unmade(); }
+    ~TablesLease() {
+        if (tables_.bytes() > Tables::kKeptBytes) return;
+        tables_.trail.clear();
+        tables_.runs.clear();
+        kept() = std::move(tables_);
+    }
+    TablesLease(const TablesLease&) = delete;
+    TablesLease& operator=(const TablesLease&) = delete;
+
+    Tables& operator*() { return tables_; }
+
+private:
+    static Tables& kept() {
+        thread_local Tables tables;
+        return tables;
+    }
+    void ends_unmade() { tables_.ends_made.fill(false); }
+
+    Tables tables_;
+};
 
 // A delimiter that may open a span: where the span's text starts, what
 // closes it, and for a link, where its text must end, its target and where
@@ -78,25 +135,33 @@ struct Opening {
 
 class Parser {
 public:
-    Parser(std::string_view source, const LabelFont& font)
+    Parser(std::string_view source, const LabelFont& font, Tables& tables)
         : src_(source),
           font_(font),
-          next_close_bracket_(next_positions(source, ']')),
-          next_close_paren_(next_positions(source, ')')) {
+          tables_(tables) {
+        fill_next_positions(tables_.next_close_bracket, source, ']');
+        fill_next_positions(tables_.next_close_paren, source, ')');
         out_.reserve(source.size());
     }
 
     StyledText run() {
         write();
-        return {std::move(out_), std::move(runs_)};
+        std::vector<LabelRun> runs;
+        runs.reserve(tables_.runs.size());
+        for (const PendingRun& found : tables_.runs) runs.push_back(label_run(found));
+        return {std::move(out_), std::move(runs)};
     }
 
 private:
     // --- Where spans end -------------------------------------------------
 
     Pos& known(Closer closer, std::size_t pos) {
-        std::vector<Pos>& ends = ends_[static_cast<std::size_t>(closer)];
-        if (ends.empty()) ends.assign(src_.size() + 1, kUnknown);
+        const auto kind = static_cast<std::size_t>(closer);
+        std::vector<Pos>& ends = tables_.ends[kind];
+        if (!tables_.ends_made[kind]) {
+            ends.assign(src_.size() + 1, kUnknown);
+            tables_.ends_made[kind] = true;
+        }
         return ends[pos];
     }
 
@@ -127,10 +192,10 @@ private:
     // follow, and its target at the first ')' after that.
     std::optional<Opening> link_at(std::size_t pos) const {
         if (pos + 1 >= src_.size()) return std::nullopt;
-        const Pos close_bracket = next_close_bracket_[pos + 1];
+        const Pos close_bracket = tables_.next_close_bracket[pos + 1];
         if (close_bracket == kNone || close_bracket + 1 >= src_.size() || src_[close_bracket + 1] != '(')
             return std::nullopt;
-        const Pos close_paren = next_close_paren_[close_bracket + 2];
+        const Pos close_paren = tables_.next_close_paren[close_bracket + 2];
         if (close_paren == kNone) return std::nullopt;
         const std::string_view target =
             trim_white_space(src_.substr(close_bracket + 2, close_paren - close_bracket - 2));
@@ -177,7 +242,7 @@ private:
             std::size_t pos;
             std::size_t trail_begin;
         };
-        std::vector<Scan> scans{{closer, start, start, trail_.size()}};
+        std::vector<Scan> scans{{closer, start, start, tables_.trail.size()}};
         std::optional<Opening> waiting;
         while (!scans.empty()) {
             Scan& scan = scans.back();
@@ -190,19 +255,20 @@ private:
                 } else if (const Pos seen = known(scan.closer, scan.pos); seen != kUnknown) {
                     end = seen;
                 } else if (const std::optional<Pos> next = step(scan.closer, scan.pos, waiting)) {
-                    trail_.push_back(static_cast<Pos>(scan.pos));
+                    tables_.trail.push_back(static_cast<Pos>(scan.pos));
                     scan.pos = *next;
                 } else {
                     break;  // the nested span first
                 }
             }
             if (!end) {
-                scans.push_back({waiting->closer, waiting->content, waiting->content, trail_.size()});
+                scans.push_back({waiting->closer, waiting->content, waiting->content, tables_.trail.size()});
                 continue;
             }
-            for (std::size_t i = scan.trail_begin; i < trail_.size(); ++i) known(scan.closer, trail_[i]) = *end;
+            std::vector<Pos>& trail = tables_.trail;
+            for (std::size_t i = scan.trail_begin; i < trail.size(); ++i) known(scan.closer, trail[i]) = *end;
             known(scan.closer, scan.start) = *end;
-            trail_.resize(scan.trail_begin);
+            tables_.trail.resize(scan.trail_begin);
             scans.pop_back();
         }
         return known(closer, start);
@@ -271,37 +337,36 @@ private:
 
     void add_run(std::size_t start, std::size_t end, const Span& span) {
         if (end <= start || !(span.style.any() || span.link)) return;
+        tables_.runs.push_back({static_cast<Pos>(start), static_cast<Pos>(end), span.style, span.link});
+    }
+
+    LabelRun label_run(const PendingRun& found) const {
         LabelRun run;
-        if (span.link) run.color = kMarkdownLinkColor;
+        if (found.link) run.color = kMarkdownLinkColor;
         run.font = font_;
-        run.italic = span.style.italic;
-        run.monospace = span.style.code;
-        if (span.style.bold) run.weight = FontWeight::Bold;
-        if (span.link) run.link = std::string(*span.link);
-        run.start = start;
-        run.end = end;
-        run.strikethrough = span.style.strike;
-        run.underline = span.link.has_value();
-        runs_.push_back(std::move(run));
+        run.italic = found.style.italic;
+        run.monospace = found.style.code;
+        if (found.style.bold) run.weight = FontWeight::Bold;
+        if (found.link) run.link = std::string(*found.link);
+        run.start = found.start;
+        run.end = found.end;
+        run.strikethrough = found.style.strike;
+        run.underline = found.link.has_value();
+        return run;
     }
 
     std::string_view src_;
     const LabelFont& font_;
     std::string out_;
-    std::vector<LabelRun> runs_;
-    // Per closer, per position: where a scan for the closer from there
-    // ends (kFailed: it does not), or kUnknown. Made on first use.
-    std::array<std::vector<Pos>, kCloserKinds> ends_;
-    std::vector<Pos> trail_;  // positions passed by the scans in progress
-    std::vector<Pos> next_close_bracket_;
-    std::vector<Pos> next_close_paren_;
+    Tables& tables_;
 };
 
 }  // namespace
 
 StyledText spec_markdown_to_runs(std::string_view source, const LabelFont& base_font) {
     if (source.size() >= kFailed) return {std::string(source), {}};
-    return Parser(source, base_font).run();
+    TablesLease tables;
+    return Parser(source, base_font, *tables).run();
 }
 
 }  // namespace vuro

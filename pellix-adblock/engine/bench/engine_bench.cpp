@@ -1,6 +1,8 @@
-// Benchmark of the filter engine on generated lists of about 80,000 rules
-// (or, when PELLIX_ADBLOCK_LISTS names a folder, on every .txt list in it, in
-// name order) and a deterministic corpus of 100,000 requests drawn from them.
+// Benchmark of the filter engine on the real lists when PELLIX_ADBLOCK_LISTS
+// names a folder holding them (every .txt list in it, in name order), or
+// else on generated lists of about 80,000 rules, and a deterministic corpus
+// of 100,000 requests drawn from the lists. Which lists were used is said
+// before the figures and again in the report, since the two differ.
 //
 // Google Benchmark measures building, deserializing and the mean check; a
 // report after it times each request alone (URL parse, request and check)
@@ -52,7 +54,7 @@ std::string read_file(const std::filesystem::path& path) {
 void load_lists(const char* folder) {
     if (!folder) {
         g_lists = bench::make_synthetic_lists(0x5eed);
-        g_lists_name = "synthetic lists";
+        g_lists_name = "GENERATED lists, not the real ones: PELLIX_ADBLOCK_LISTS is not set";
         return;
     }
     std::vector<std::filesystem::path> files;
@@ -70,6 +72,7 @@ void load_lists(const char* folder) {
         if (!g_lists_name.empty()) g_lists_name += " + ";
         g_lists_name += file.filename().string();
     }
+    g_lists_name = "real lists from " + std::string(folder) + ": " + g_lists_name;
 }
 
 Engine build_engine() {
@@ -320,6 +323,8 @@ void print_sample(std::size_t n) {
 
 int main(int argc, char** argv) {
     load_lists(std::getenv("PELLIX_ADBLOCK_LISTS"));
+    std::printf("lists: %s\n", g_lists_name.c_str());
+    std::fflush(stdout);
     g_counts = FilterSet().add_filter_list(g_lists, FilterFormat::standard);
     g_corpus = bench::make_corpus(g_lists, 100000, 0x5eed);
     g_bytes = build_engine().serialize();

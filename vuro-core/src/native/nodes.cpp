@@ -119,9 +119,34 @@ void mirror_update(TreeNode& node, const AnyBox& props) {
 
 }  // namespace
 
-void NativeNodes::count_listings(const std::vector<NodeId>& children, int step) {
-    for (NodeId child : children)
-        if (TreeNode* record = table_.live(child)) record->listings += static_cast<std::uint32_t>(step);
+void NativeNodes::count_listing(NodeId child, int step) {
+    if (TreeNode* record = table_.live(child)) record->listings += static_cast<std::uint32_t>(step);
+}
+
+// Walks both lists together and counts only where they differ: a child at
+// the same place in both keeps its count, and a child left out or put in
+// is seen by looking one place ahead. Every old child is counted off once
+// and every new one on once, or the two cancel, so the counts are exact
+// whatever the lists; a long list that changes a little touches only the
+// records of what changed.
+void NativeNodes::recount_listings(const std::vector<NodeId>& old_children, const std::vector<NodeId>& children) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < old_children.size() && j < children.size()) {
+        if (old_children[i] == children[j]) {
+            ++i;
+            ++j;
+        } else if (i + 1 < old_children.size() && old_children[i + 1] == children[j]) {
+            count_listing(old_children[i++], -1);
+        } else if (j + 1 < children.size() && old_children[i] == children[j + 1]) {
+            count_listing(children[j++], +1);
+        } else {
+            count_listing(old_children[i++], -1);
+            count_listing(children[j++], +1);
+        }
+    }
+    for (; i < old_children.size(); ++i) count_listing(old_children[i], -1);
+    for (; j < children.size(); ++j) count_listing(children[j], +1);
 }
 
 void NativeNodes::unlist(TreeNode& parent, TreeNode& record, NodeId node) {
@@ -190,8 +215,7 @@ void NativeNodes::set_children(NodeId node, std::vector<NodeId> children) {
     TreeNode* record = table_.live(node);
     if (record != nullptr && record->children == children) return;
     if (record != nullptr) {
-        count_listings(record->children, -1);
-        count_listings(children, +1);
+        recount_listings(record->children, children);
         record->children = std::move(children);
     }
     if (!table_.expect_live(table_.nearest_native_ancestor(node)).native) panic("native ancestor");

@@ -57,28 +57,45 @@ void set_children(NodeId node, std::vector<NodeId> children) { tree_set_children
 
 void settle() { tree_settle(); }
 
-UnmatchedChildren::UnmatchedChildren(std::size_t count)
-    : slots_(std::bit_ceil(2 * count + 1)), next_same_(count, kNone), taken_(count, false) {}
+void UnmatchedChildren::reset(std::vector<std::uint64_t>& hashes) {
+    hashes_.swap(hashes);
+    const std::size_t count = hashes_.size();
+    slots_.assign(std::bit_ceil(2 * count + 1), Slot{});
+    next_same_.assign(count, kNone);
+    taken_.assign(count, false);
+    unique_ = true;
+    after_last_ = 0;
+    for (std::size_t at = count; at-- > 0;) {
+        Slot& slot = slot_of(hashes_[at]);
+        if (slot.head != kNone) {
+            next_same_[at] = slot.first;
+            unique_ = false;
+        }
+        slot.head = slot.first = static_cast<std::uint32_t>(at);
+    }
+}
 
 UnmatchedChildren::Slot& UnmatchedChildren::slot_of(std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = static_cast<std::size_t>(hash) & mask;
-    while (slots_[at].used && slots_[at].hash != hash) at = (at + 1) & mask;
+    while (slots_[at].head != kNone && hashes_[slots_[at].head] != hash) at = (at + 1) & mask;
     return slots_[at];
 }
 
-void UnmatchedChildren::add(std::size_t at, std::uint64_t hash) {
-    Slot& slot = slot_of(hash);
-    if (slot.used) next_same_[at] = slot.first;
-    slot = {hash, at, true};
-}
-
 std::optional<std::size_t> UnmatchedChildren::take(std::uint64_t hash) {
+    const std::size_t in_order = after_last_;
+    if (unique_ && in_order < hashes_.size() && !taken_[in_order] && hashes_[in_order] == hash) {
+        taken_[in_order] = true;
+        after_last_ = in_order + 1;
+        return in_order;
+    }
     Slot& slot = slot_of(hash);
-    if (!slot.used || slot.first == kNone) return std::nullopt;
+    // Without shared hashes a slot's one child may be taken already, in order.
+    if (slot.head == kNone || slot.first == kNone || taken_[slot.first]) return std::nullopt;
     const std::size_t at = slot.first;
     slot.first = next_same_[at];
     taken_[at] = true;
+    after_last_ = at + 1;
     return at;
 }
 

@@ -38,7 +38,9 @@ public:
     void set_native_visible(NodeId node, std::uint8_t visible) override;
 
 private:
-    void count_listings(const std::vector<NodeId>& children, int step);
+    void count_listing(NodeId child, int step);
+    // The counts as `old_children` give way to `children`.
+    void recount_listings(const std::vector<NodeId>& old_children, const std::vector<NodeId>& children);
     // Removes every occurrence of the node from the parent's children.
     void unlist(TreeNode& parent, TreeNode& record, NodeId node);
 

@@ -45,6 +45,11 @@ struct ForEachChild {
 template <class T, class K>
 using ForEachChildren = RefCell<std::vector<ForEachChild<T, K>>>;
 
+namespace detail {
+template <class T, class K>
+struct ForEachScratch;
+}  // namespace detail
+
 template <class T, class K>
 struct ForEachState {
     std::shared_ptr<KeyedItemStore<T, K>> store;
@@ -52,6 +57,7 @@ struct ForEachState {
     std::shared_ptr<ForEachChildren<T, K>> children;
     OwnerKey owner;
     ForEachBuilder<T, K> builder;
+    std::shared_ptr<detail::ForEachScratch<T, K>> scratch = std::make_shared<detail::ForEachScratch<T, K>>();
 };
 
 namespace detail {
@@ -65,30 +71,46 @@ void set_children(NodeId node, std::vector<NodeId> children);
 void settle();
 
 // The old children not yet matched, by key hash: each hash answers its
-// children in old order, so equal keys keep their old relative order.
+// children in old order, so equal keys keep their old relative order. Kept
+// by its for-each from one refresh to the next, so a long list's refresh
+// reuses the table's memory instead of mapping new pages each time.
 class UnmatchedChildren {
 public:
-    explicit UnmatchedChildren(std::size_t count);
-    // Called from the last old child to the first.
-    void add(std::size_t at, std::uint64_t hash);
+    // Forgets the last refresh's children and takes `hashes`, the old
+    // children's key hashes in order, handing back the last ones' room.
+    void reset(std::vector<std::uint64_t>& hashes);
     // The first unmatched old child with the hash, now matched.
     std::optional<std::size_t> take(std::uint64_t hash);
     bool taken(std::size_t at) const { return taken_[at]; }
 
 private:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    // An open-addressed table from hash to the first unmatched child with
-    // it (kNone once all are matched); hashes are already well mixed.
+    static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+    // An open-addressed table from hash to its first old child (`head`, kNone
+    // for an empty slot) and its first unmatched one; hashes are already well
+    // mixed. Small slots keep a long list's table within the nearer caches.
     struct Slot {
-        std::uint64_t hash = 0;
-        std::size_t first = kNone;
-        bool used = false;
+        std::uint32_t head = kNone;
+        std::uint32_t first = kNone;
     };
     Slot& slot_of(std::uint64_t hash);
 
+    std::vector<std::uint64_t> hashes_;
     std::vector<Slot> slots_;
-    std::vector<std::size_t> next_same_;
+    std::vector<std::uint32_t> next_same_;
     std::vector<bool> taken_;
+    // While no two old children share a hash, a new child that takes the
+    // old child after the last one taken (the common case: the order mostly
+    // stays) is matched without the table.
+    bool unique_ = true;
+    std::size_t after_last_ = 0;
+};
+
+// What a for-each keeps between refreshes only to spare allocations.
+template <class T, class K>
+struct ForEachScratch {
+    UnmatchedChildren unmatched;
+    std::vector<std::uint64_t> old_hashes;
+    std::vector<ForEachChild<T, K>> spare;  // empty, with the last list's room
 };
 }  // namespace detail
 
@@ -118,11 +140,14 @@ std::optional<ForEachChild<T, K>> nav_keyed_item(const ForEachState<T, K>& state
 template <class T, class K>
 void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::uint64_t>& keys) {
     if (!detail::container_alive(state.node)) return;
+    detail::ForEachScratch<T, K>& scratch = *state.scratch;
     std::vector<ForEachChild<T, K>> old = state.children->replace({});
-    std::vector<ForEachChild<T, K>> fresh;
+    std::vector<ForEachChild<T, K>> fresh = std::move(scratch.spare);
     fresh.reserve(keys.size());
-    detail::UnmatchedChildren unmatched(old.size());
-    for (std::size_t at = old.size(); at-- > 0;) unmatched.add(at, old[at].key_hash);
+    scratch.old_hashes.clear();
+    for (const auto& child : old) scratch.old_hashes.push_back(child.key_hash);
+    detail::UnmatchedChildren& unmatched = scratch.unmatched;
+    unmatched.reset(scratch.old_hashes);
     for (std::size_t index = 0; index < keys.size(); ++index) {
         const std::uint64_t hash = keys[index];
         if (const std::optional<std::size_t> at = unmatched.take(hash)) {
@@ -140,6 +165,8 @@ void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::u
         if (!unmatched.taken(at)) detail::dispose_child(old[at].owner, old[at].node);
     detail::settle();
     state.children->replace(std::move(fresh));
+    old.clear();
+    scratch.spare = std::move(old);
 }
 
 namespace detail {
