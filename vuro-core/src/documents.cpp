@@ -9,6 +9,7 @@
 #include "env.hpp"
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/file.hpp"
+#include "vuro/base/log.hpp"
 #include "vuro/base/poison_mutex.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/open_url.hpp"
@@ -18,6 +19,8 @@ namespace vuro {
 namespace {
 
 using Batch = std::vector<std::string>;
+
+constexpr std::string_view kTarget = "vuro_core::documents";
 
 PoisonMutex<std::deque<Batch>>& document_queue() {
     static PoisonMutex<std::deque<Batch>> queue;
@@ -107,9 +110,13 @@ void app_dispatch_arguments(std::vector<std::string> arguments) {
 void app_documents_drain() {
     for (;;) {
         OpenDocumentsHandler handler = *tree_core_state().documents_handler.borrow();
-        if (!handler) return;  // the batches wait for a handler
         std::optional<Batch> batch = take_batch();
         if (!batch) return;
+        if (!handler) {
+            // Nothing would ever take them: kept, they would only pile up.
+            log_info(kTarget, "no handler opens documents; {} dropped", batch->size());
+            continue;
+        }
         handler(std::move(*batch));
     }
 }

@@ -87,14 +87,19 @@ TEST_F(DocumentsTest, AddressesBecomeOpenRequestsAndTheRestOneDocumentBatch) {
     EXPECT_EQ(app_documents_queued(), 0u);
 }
 
-TEST_F(DocumentsTest, BatchesWaitForAHandler) {
+// Batches wait for the next drain; one without a handler drops them rather
+// than let hand-offs pile up.
+TEST_F(DocumentsTest, BatchesWaitForTheDrainAndNoHandlerDropsThem) {
     app_dispatch_arguments({"doc.txt"});
+    app_dispatch_arguments({"other.txt"});
+    EXPECT_EQ(app_documents_queued(), 2u);
     app_documents_drain();
-    EXPECT_EQ(app_documents_queued(), 1u);
+    EXPECT_EQ(app_documents_queued(), 0u);
     Texts delivered;
     tree_core_state().documents_handler.replace([&](Texts batch) { delivered = std::move(batch); });
+    app_dispatch_arguments({"next.txt"});
     app_documents_drain();
-    EXPECT_THAT(delivered, ElementsAre("doc.txt"));
+    EXPECT_THAT(delivered, ElementsAre("next.txt"));
 }
 
 TEST_F(DocumentsTest, AppLinksUseTheConfiguredScheme) {

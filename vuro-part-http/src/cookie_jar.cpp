@@ -49,8 +49,27 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
+// Whether a cookie read back from the file is one a response could have set:
+// it goes through the Set-Cookie checks as if its own domain had sent it and
+// must come out unchanged. A domain cookie may not name a public suffix even
+// when that host set it, or it would go to every site under the suffix.
+bool passes_set_cookie_checks(const Cookie& c, CookieTime now) {
+    const auto sender = url::Url::parse("https://" + c.domain + "/");
+    if (!sender) return false;
+    std::string header = c.name + '=' + c.value + "; Path=" + c.path;
+    if (!c.host_only) header += "; Domain=" + c.domain;
+    if (c.secure) header += "; Secure";
+    if (c.http_only) header += "; HttpOnly";
+    const std::optional<Cookie> parsed = cookie_parse(*sender, header, now);
+    if (!parsed || parsed->name != c.name || parsed->value != c.value || parsed->domain != c.domain ||
+        parsed->path != c.path || parsed->host_only != c.host_only) {
+        return false;
+    }
+    return c.host_only || !url::is_public_suffix(c.domain);
+}
+
 // One line of the jar file, or nothing when it is damaged.
-std::optional<Cookie> parse_line(std::string_view line) {
+std::optional<Cookie> parse_line(std::string_view line, CookieTime now) {
     std::vector<std::string_view> f = split(line, '\t');
     if (f.size() != 6 || f[0].empty() || f[2].empty() || !f[3].starts_with('/')) return std::nullopt;
     std::int64_t seconds = 0;
@@ -67,6 +86,7 @@ std::optional<Cookie> parse_line(std::string_view line) {
         else if (flag == 'o') c.host_only = true;
         else return std::nullopt;
     }
+    if (!passes_set_cookie_checks(c, now)) return std::nullopt;
     return c;
 }
 
@@ -89,7 +109,7 @@ std::shared_ptr<CookieJar> CookieJar::open(std::filesystem::path file) {
 void CookieJar::load(std::string_view text, CookieTime now) {
     std::lock_guard guard(lock_);
     for (std::string_view line : split(text, '\n')) {
-        std::optional<Cookie> cookie = parse_line(line);
+        std::optional<Cookie> cookie = parse_line(line, now);
         if (cookie) store_locked(std::move(*cookie), now, true);
     }
 }

@@ -287,6 +287,52 @@ TEST(CookieJar, PersistsToItsFileAndReadsItBack) {
     EXPECT_FALSE(reopened->cookies()[1].host_only);
 }
 
+// A line read back must pass the checks its Set-Cookie value would have met;
+// a bad line costs only itself.
+TEST(CookieJar, LoadedLinesPassTheSetCookieChecks) {
+    using namespace std::string_literals;
+    vuro::testing::TempDir temp;
+    const std::filesystem::path file = temp.path() / "cookies.txt";
+    const std::string later = std::to_string(duration_cast<seconds>((cookie_now() + 3600s).time_since_epoch()).count());
+    struct Case {
+        std::string line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a\t1\th.test\t/\t" + later + "\to", true},
+        {"a\t1\th.test\t/docs\t" + later + "\tsh", true},
+        {"a\t1\tshop.site.test\t/\t" + later + "\t", true},
+        {"a\t1\tcom\t/\t" + later + "\to", true},                    // the host com itself only
+        {"a\t1\tcom\t/\t" + later + "\t", false},                    // every site under com
+        {"a\t1\tco.uk\t/\t" + later + "\t", false},
+        {"a\tx\ry\th.test\t/\t" + later + "\to", false},              // CR in the value
+        {"a\tx\0y\th.test\t/\t"s + later + "\to", false},             // NUL in the value
+        {"a\x01\t1\th.test\t/\t" + later + "\to", false},             // control in the name
+        {"a\tx; b=2\th.test\t/\t" + later + "\to", false},             // a second pair
+        {"a=b\t1\th.test\t/\t" + later + "\to", false},
+        {" a\t1\th.test\t/\t" + later + "\to", false},                 // not trimmed
+        {"a\t1\tH.test\t/\t" + later + "\to", false},                  // not lower case
+        {"a\t1\tother.test/x\t/\t" + later + "\to", false},            // no host
+        {"a\t1\t.h.test\t/\t" + later + "\t", false},
+        {"a\t1\th.test\t/x;y\t" + later + "\to", false},
+        {"a\t1\th.test\t/\t" + later + "\ts", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        { std::ofstream(file, std::ios::binary) << c.line << "\nkeep\t1\tk.test\t/\t" << later << "\to\n"; }
+        std::shared_ptr<CookieJar> jar = CookieJar::open(file);
+        const std::vector<std::string> expected =
+            c.kept ? std::vector<std::string>{"a=1", "keep=1"} : std::vector<std::string>{"keep=1"};
+        EXPECT_EQ(names_in(*jar), expected) << ::testing::PrintToString(c.line);
+    }
+
+    // What the checks refuse never reaches a request.
+    std::filesystem::remove(file);
+    { std::ofstream(file) << "a\t1\tcom\t/\t" << later << "\t\nb\tx\ry\tother.com\t/\t" << later << "\to\n"; }
+    std::shared_ptr<CookieJar> jar = CookieJar::open(file);
+    EXPECT_EQ(jar->cookie_header(*url::Url::parse("https://other.com/"), cookie_now()), std::nullopt);
+}
+
 TEST(CookieJar, EachUnreadableFileIsMovedAsideUnderItsOwnName) {
     vuro::testing::TempDir temp;
     std::filesystem::path file = temp.path() / "cookies.txt";

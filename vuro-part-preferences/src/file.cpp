@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "file_format.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
@@ -28,6 +30,9 @@ struct FileStore {
     // False while a file that could not be read is still in place: writing
     // would destroy what the user may still want back.
     bool writable = true;
+    // True while the file in place holds lines that were passed over: its
+    // bytes are moved aside before the first write replaces it.
+    bool damaged = false;
     bool dirty = false;
     detail::PrefsEntries entries;
     // Keys changed since the last write, named when a deferred write fails.
@@ -47,6 +52,7 @@ void load(FileStore& s, const std::filesystem::path& path) {
     s.path = path;
     s.loaded = true;
     s.writable = true;
+    s.damaged = false;
     s.dirty = false;
     s.entries.clear();
     s.unwritten.clear();
@@ -60,13 +66,14 @@ void load(FileStore& s, const std::filesystem::path& path) {
         return;
     }
     auto parsed = detail::prefs_file_parse(*text);
-    if (!parsed.fault) {
-        s.entries = std::move(parsed.entries);
-        return;
-    }
-    log_warn(kPreferenceFileLog, "vuro-part-preferences: the preference file {} cannot be read ({}); preferences start empty",
-             path.string(), *parsed.fault);
-    if (!move_aside(path)) s.writable = false;
+    s.entries = std::move(parsed.entries);
+    if (parsed.lines_not_utf8.empty()) return;
+    // One damaged line costs only itself; the rest of the file is read.
+    log_warn(kPreferenceFileLog,
+             "vuro-part-preferences: the preference file {} has lines that are not UTF-8 text ({}); they are "
+             "passed over and the file is kept beside it before the next save",
+             path.string(), fmt::join(parsed.lines_not_utf8, ", "));
+    s.damaged = true;
 }
 
 // Writes the entries when they are newer than the file. `report` names every
@@ -74,8 +81,10 @@ void load(FileStore& s, const std::filesystem::path& path) {
 // their change was stored.
 bool write_locked(FileStore& s, bool report) {
     if (!s.dirty || !s.path) return true;
+    // The passed-over lines stay with the user, never silently overwritten.
+    if (s.damaged && move_aside(*s.path)) s.damaged = false;
     (void)create_private_dirs(s.path->parent_path());  // a failure shows in the write
-    if (write_file_atomic(*s.path, detail::prefs_file_format(s.entries))) {
+    if (!s.damaged && write_file_atomic(*s.path, detail::prefs_file_format(s.entries))) {
         s.dirty = false;
         s.unwritten.clear();
         return true;

@@ -51,16 +51,18 @@ std::string prefs_file_format(const PrefsEntries& entries) {
 
 PrefsParse prefs_file_parse(std::string_view text) {
     PrefsParse result;
-    if (!utf8_is_valid(text)) {
-        result.fault = "it is not UTF-8 text";
-        return result;
-    }
-    while (!text.empty()) {
+    for (std::size_t number = 1; !text.empty(); ++number) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        // A stray line is passed over: the file is read as far as its lines are good.
+        // A stray or damaged line is passed over: the file is read as far as
+        // its lines are good. A line feed is never part of a UTF-8 sequence,
+        // so damage stays within its line.
+        if (!utf8_is_valid(line)) {
+            result.lines_not_utf8.push_back(number);
+            continue;
+        }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         result.entries.insert_or_assign(prefs_file_unescape(line.substr(0, eq)),

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vuro::detail {
 
@@ -19,12 +19,12 @@ std::string prefs_file_unescape(std::string_view text);
 
 std::string prefs_file_format(const PrefsEntries& entries);
 
-// The entries of a file's text, or why it cannot be read (it is not UTF-8).
-// CR LF line ends are accepted; empty lines and lines without "=" are passed
-// over; a later line for a key replaces an earlier one.
+// The entries of a file's text. CR LF line ends are accepted; empty lines,
+// lines without "=" and lines that are not UTF-8 are passed over (the last
+// named by number, from 1); a later line for a key replaces an earlier one.
 struct PrefsParse {
     PrefsEntries entries;
-    std::optional<std::string> fault;
+    std::vector<std::size_t> lines_not_utf8;
 };
 PrefsParse prefs_file_parse(std::string_view text);
 

@@ -97,14 +97,20 @@ TEST_F(PrefsFileTest, StrayLinesArePassedOverAndTheRestIsKept) {
     EXPECT_EQ(bytes(), "home=https://example.org/\ntheme=dark\nzoom=125\n");
 }
 
-TEST_F(PrefsFileTest, TextThatIsNotUtf8IsMovedAsideAndKept) {
-    const std::string content = "good=1\n\xff\xfe=bad\n";
+// A line that is not UTF-8 costs only itself; the whole file's bytes are kept
+// beside the store before the next save drops that line.
+TEST_F(PrefsFileTest, ALineThatIsNotUtf8IsPassedOverAndTheFileKeptAside) {
+    const std::string content = "good=1\n\xff\xfe=bad\nlater=\xc3(\nzoom=125\n";
     LogCapture log;
     write_by_hand(content);
-    EXPECT_EQ(prefs_file_get("good"), std::nullopt);
-    EXPECT_TRUE(log.contains("cannot be read"));
+    EXPECT_EQ(prefs_file_get("good"), "1");
+    EXPECT_EQ(prefs_file_get("zoom"), "125");
+    EXPECT_EQ(prefs_file_get("later"), std::nullopt);
+    EXPECT_TRUE(log.contains("not UTF-8 text (2, 3)"));
+    EXPECT_EQ(bytes(), content);
 
-    // The damaged bytes are kept beside the store, under another name.
+    ASSERT_TRUE(prefs_file_set("new", "x"));
+    EXPECT_EQ(bytes(), "good=1\nnew=x\nzoom=125\n");
     std::vector<std::filesystem::path> kept;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path() != file()) kept.push_back(entry.path());
@@ -112,8 +118,9 @@ TEST_F(PrefsFileTest, TextThatIsNotUtf8IsMovedAsideAndKept) {
     EXPECT_TRUE(kept[0].filename().string().starts_with("test.prefs.store.unreadable-"));
     EXPECT_EQ(read_file(kept[0]).value(), content);
 
-    ASSERT_TRUE(prefs_file_set("new", "x"));
-    EXPECT_EQ(bytes(), "new=x\n");
+    // Later saves replace the mended file and leave the kept one alone.
+    ASSERT_TRUE(prefs_file_set("new", "y"));
+    EXPECT_EQ(bytes(), "good=1\nnew=y\nzoom=125\n");
     EXPECT_EQ(read_file(kept[0]).value(), content);
 }
 

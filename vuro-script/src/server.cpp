@@ -35,7 +35,6 @@ namespace vuro::script {
 namespace {
 
 constexpr std::string_view kTarget = "vuro_script";
-constexpr std::chrono::seconds kSendTimeout{15};
 
 // The server script_install starts serves until the process ends: held here
 // (never freed) rather than let go, so a leak check still sees it.
@@ -46,15 +45,20 @@ std::string os_error(int err) { return std::strerror(err); }
 using detail::Connection;
 using detail::MemoryWatch;
 
-enum class LineRead { line, end, too_long, timed_out };
+enum class LineRead { line, end, too_long, timed_out, give_way };
 
 using Clock = std::chrono::steady_clock;
 
 // How long a read may wait: until the connection's own deadline when it has
-// one, and never longer than the stall limit once a line has begun.
+// one, and never longer than the stall limit once a line has begun. From
+// `give_way_at` on, a driver waiting on `listen_fd` ends the read; it applies
+// between lines only, unless `give_way_mid_line`.
 struct ReadLimits {
     std::optional<Clock::time_point> deadline;
     Clock::duration stall;
+    int listen_fd = -1;
+    Clock::time_point give_way_at;
+    bool give_way_mid_line = false;
 };
 
 // Milliseconds for poll() until `until`, rounded up; -1 without a limit.
@@ -74,6 +78,25 @@ bool wait_readable(int fd, std::optional<Clock::time_point> until) {
     }
 }
 
+enum class Input { readable, timed_out, give_way };
+
+// Waits until `fd` can be read or `until` has passed. While it waits, another
+// driver on `listen_fd` makes it give way, at once or from `give_way_at` on if
+// `fd` stays silent that long.
+Input wait_input(int fd, std::optional<Clock::time_point> until, int listen_fd, Clock::time_point give_way_at) {
+    for (;;) {
+        pollfd entries[2] = {{fd, POLLIN, 0}, {listen_fd, POLLIN, 0}};
+        const int ready = ::poll(entries, 2, poll_ms(until));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return Input::timed_out;
+        if (ready < 0 || entries[0].revents != 0) return Input::readable;  // an error shows in the read
+        break;
+    }
+    const auto own_until = std::min(until.value_or(Clock::time_point::max()), give_way_at);
+    if (own_until > Clock::now() && wait_readable(fd, own_until)) return Input::readable;
+    return until && *until <= give_way_at ? Input::timed_out : Input::give_way;
+}
+
 // Buffered line reading with a hard cap on the line length.
 class LineReader {
 public:
@@ -89,7 +112,13 @@ public:
                 if (!line.empty()) {
                     until = std::min(until.value_or(Clock::time_point::max()), Clock::now() + limits.stall);
                 }
-                if (!wait_readable(fd_, until)) return LineRead::timed_out;
+                if (line.empty() || limits.give_way_mid_line) {
+                    const Input input = wait_input(fd_, until, limits.listen_fd, limits.give_way_at);
+                    if (input == Input::timed_out) return LineRead::timed_out;
+                    if (input == Input::give_way) return LineRead::give_way;
+                } else if (!wait_readable(fd_, until)) {
+                    return LineRead::timed_out;
+                }
                 const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) return line.empty() ? LineRead::end : LineRead::line;
@@ -112,12 +141,6 @@ private:
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 };
-
-void set_send_timeout(int fd, Clock::duration limit) {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
-    timeval timeout{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-}
 
 std::expected<int, std::string> listen_loopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -162,13 +185,13 @@ struct ScriptServer::State {
         bool yielded = false;
     };
 
-    bool check_token(std::string_view given, Peer& peer) {
+    bool check_token(std::string_view given, Peer& peer, Connection& connection) {
         // A pause still running holds this check, so opening another
         // connection does not skip it.
         std::this_thread::sleep_until(next_token_check);
         if (tokens_equal(given, config.token)) {
             pacer.on_success();
-            mark_verified(peer);
+            mark_verified(peer, connection);
             return true;
         }
         next_token_check = Clock::now() + pacer.on_failure();
@@ -181,17 +204,17 @@ struct ScriptServer::State {
         return false;
     }
 
-    void mark_verified(Peer& peer) {
+    void mark_verified(Peer& peer, Connection& connection) {
         if (!peer.unverified_until) return;
         peer.unverified_until.reset();
-        set_send_timeout(peer.fd, kSendTimeout);
+        connection.set_send_limit(config.send_timeout);
     }
 
     StepReply answer(std::string_view line, const std::shared_ptr<Connection>& connection,
                      std::unique_ptr<MemoryWatch>& watch, Peer& peer) {
         auto request = read_request(trim_white_space(line));
         if (!request) return StepReply::failure("bad request: " + request.error().to_string(), false);
-        if (!check_token(request->token, peer)) return StepReply::failure("bad token", false);
+        if (!check_token(request->token, peer, *connection)) return StepReply::failure("bad token", false);
         if (const auto* asked = std::get_if<step::MemoryWatch>(&request->step)) {
             const std::uint64_t interval = asked->interval_ms;
             if (interval != 0 && (interval < 100 || interval > 60000))
@@ -212,8 +235,8 @@ struct ScriptServer::State {
         Peer peer{fd, Clock::now() + config.receive_timeout, false};
         // Until the token is shown, a reply that cannot be sent does not
         // outlast the receive time-out either.
-        set_send_timeout(fd, std::min<Clock::duration>(kSendTimeout, config.receive_timeout));
-        auto connection = std::make_shared<Connection>(fd);
+        auto connection = std::make_shared<Connection>(
+            fd, std::min<Clock::duration>(config.send_timeout, config.receive_timeout));
         std::unique_ptr<MemoryWatch> watch;  // stopped before the connection is let go
         // Forget the socket before it closes, so a stop never shuts down a
         // reused descriptor.
@@ -228,9 +251,17 @@ struct ScriptServer::State {
         std::string line;
         for (;;) {
             if (peer.unverified_until && Clock::now() >= *peer.unverified_until) return timed_out(peer);
-            const LineRead got = reader.read(line, {peer.unverified_until, config.receive_timeout});
+            // A connection without the token gives way to a waiting driver at
+            // once; one that showed it, once it has been idle between lines
+            // for the receive time-out.
+            const bool verified = !peer.unverified_until;
+            const ReadLimits limits{peer.unverified_until, config.receive_timeout, listen_fd,
+                                    Clock::now() + (verified ? config.receive_timeout : Clock::duration::zero()),
+                                    !verified};
+            const LineRead got = reader.read(line, limits);
             if (got == LineRead::end) return;
             if (got == LineRead::timed_out) return timed_out(peer);
+            if (got == LineRead::give_way) return gave_way(peer);
             if (got == LineRead::too_long) {
                 // The rest of the line cannot be told from the next request,
                 // so the connection ends after saying why.
@@ -248,6 +279,11 @@ struct ScriptServer::State {
         log_warn(kTarget, "vuro-script: closing a connection that {} within {} ms",
                  peer.unverified_until ? "showed no valid token" : "left a request line unfinished",
                  config.receive_timeout.count());
+    }
+
+    void gave_way(const Peer& peer) const {
+        log_info(kTarget, "vuro-script: closing {} connection for a waiting driver",
+                 peer.unverified_until ? "an unverified" : "an idle");
     }
 
     void serve() {

@@ -306,6 +306,50 @@ TEST_F(ScriptServerTest, AConnectionThatNeverReadsIsClosedAndTheNextDriverServed
     flood.join();
 }
 
+// Idle connections queued ahead of a driver give way to it: ones without the
+// token at once (the long receive time-out here would fail the driver's
+// wait), one that showed it once it has been idle for the time-out.
+TEST_F(ScriptServerTest, IdleConnectionsGiveWayToAWaitingDriver) {
+    start(fake.hand_off(), 30s);
+    {
+        std::vector<std::unique_ptr<Driver>> silent;
+        for (int i = 0; i < 4; ++i) silent.push_back(std::make_unique<Driver>(server->port()));
+        Driver next(server->port());
+        next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+        EXPECT_EQ(next.line(), ok_with("id_mounted"));
+        for (auto& holder : silent) EXPECT_EQ(holder->line(), std::nullopt);
+    }
+    server.reset();
+    start(fake.hand_off(), 200ms);
+    Driver verified(server->port());
+    verified.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})" "\n");
+    EXPECT_EQ(verified.line(), ok_with("wait_idle"));
+    Driver next(server->port());
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    EXPECT_EQ(next.line(), ok_with("id_mounted"));
+    EXPECT_EQ(verified.line(), std::nullopt);
+}
+
+// A driver that showed the token and then floods requests without reading
+// the replies is closed once a reply line cannot be sent within the send time-out.
+TEST_F(ScriptServerTest, AVerifiedConnectionThatNeverReadsIsClosed) {
+    UiThread::get();
+    auto hand_off = fake.hand_off();
+    auto started = script::ScriptServer::start(
+        {0, "s3cret", 30s, 200ms}, [hand_off](const Step& step) { return script::script_run_on_main(step, hand_off); });
+    ASSERT_TRUE(started.has_value()) << started.error();
+    server = std::move(*started);
+    Driver holder(server->port());
+    holder.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})" "\n");
+    EXPECT_EQ(holder.line(), ok_with("wait_idle"));
+    // Far more refusals than the socket buffers hold, never read.
+    std::thread flood([&] { holder.send(std::string(std::size_t{1} << 21, '\n')); });
+    Driver next(server->port());
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    EXPECT_EQ(next.line(), ok_with("id_mounted"));
+    flood.join();
+}
+
 TEST_F(ScriptServerTest, APausedWrongTokenGivesWayToAWaitingDriver) {
     start(fake.hand_off());
     Driver guesser(server->port());

@@ -301,17 +301,34 @@ TEST_F(LaunchTargets, HandOffIsSplitAtNulAndQueuedAfterAPost) {
     EXPECT_EQ(activations, 1);
 }
 
-// Without a queueing hook the hand-off's documents join the core's queue.
+// One hand-off of a thousand addresses opens the first hundred only.
+TEST_F(LaunchTargets, AHandOffOpensAtMostTheCappedNumberOfTargets) {
+    std::vector<std::string> queued;
+    ToolkitAppHooks hooks;
+    hooks.queue_launch_urls = [&](std::vector<std::string> urls) { queued = std::move(urls); };
+    hooks.window_activate = [] {};
+    tk_app_hooks_set(hooks);
+    tk_register_process_callbacks();
+    std::string payload = "pellix";
+    for (int i = 0; i < 1000; ++i) payload += std::string(1, '\0') + "https://a.example/" + std::to_string(i);
+    xaml::fake::raise_instance(payload);
+    xaml::fake::run_posted();
+    ASSERT_EQ(queued.size(), kMaxLaunchTargets);
+    EXPECT_EQ(queued.front(), "https://a.example/0");
+    EXPECT_EQ(queued.back(), "https://a.example/99");
+}
+
+// Without a queueing hook the hand-off's documents join the core's queue,
+// for its handler.
 TEST_F(LaunchTargets, HandOffWithoutAHookJoinsTheCoresDocumentQueue) {
-    const std::size_t before = app_documents_queued();
+    std::vector<std::vector<std::string>> batches;
+    tree_core_state().documents_handler.replace([&](std::vector<std::string> batch) { batches.push_back(batch); });
     tk_register_process_callbacks();
     xaml::fake::raise_instance(std::string("pellix\0", 7) + file + std::string(1, '\0'));
     xaml::fake::run_posted();
-    EXPECT_EQ(app_documents_queued(), before + 1);
-    std::vector<std::vector<std::string>> batches;
-    tree_core_state().documents_handler.replace([&](std::vector<std::string> batch) { batches.push_back(batch); });
     app_documents_drain();
     tree_core_state().documents_handler.replace({});
+    ASSERT_FALSE(batches.empty());
     EXPECT_EQ(batches.back(), (std::vector<std::string>{file}));
 }
 

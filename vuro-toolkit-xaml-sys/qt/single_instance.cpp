@@ -2,13 +2,16 @@
 // file and listens on a local socket, both in the user's private runtime
 // folder; a later start sends its arguments over the socket, waits for the
 // answer and exits when they were taken. The running instance brings its
-// main window forward and hands the arguments to the instance callback.
+// main window forward and hands the arguments to the instance callback. A
+// connection whose frame is not complete within a few seconds is closed, so
+// stalled senders cannot pile up open sockets.
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -31,6 +34,10 @@ constexpr int find_attempts = 50;
 constexpr int attempt_wait_ms = 100;
 constexpr int answer_wait_ms = 5000;
 constexpr char accepted = 1;
+
+// A later start writes its frame at once; a sender that leaves it unfinished
+// this long is not one.
+int g_frame_wait_ms = 5000;
 
 void report(const char* line) {
     std::fprintf(stderr, "vuro-toolkit-winui: %s\n", line);
@@ -74,6 +81,11 @@ private:
     void take_connections() {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(g_frame_wait_ms, socket, [socket] {
+                if (socket->state() == QLocalSocket::UnconnectedState) return;
+                report("closing an instance connection whose frame stayed incomplete");
+                socket->abort();
+            });
             auto received = std::make_shared<std::string>();
             connect(socket, &QLocalSocket::readyRead, socket, [socket, received] { read(socket, *received); });
             if (socket->bytesAvailable() > 0) read(socket, *received);
@@ -172,6 +184,8 @@ void deliver_handoff(const std::string& payload) {
         callback(reinterpret_cast<const std::uint8_t*>(payload.data()), static_cast<std::uint32_t>(payload.size()));
     });
 }
+
+void set_instance_frame_wait_for_tests(int ms) { g_frame_wait_ms = ms; }
 
 void release_instance_for_tests() {
     delete instance_server();

@@ -10,6 +10,9 @@ namespace vuro::xaml::qt {
 // hand-off that carries a script URL is dropped.
 void deliver_handoff(const std::string& payload);
 
+// How long a connection may take to send its whole frame (tests shorten it).
+void set_instance_frame_wait_for_tests(int ms);
+
 // Gives up the lock and the socket (tests that claim several ids in one process).
 void release_instance_for_tests();
 

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "common/instance_handoff.hpp"
 #include "common/status_icons.hpp"
 #include "elements.hpp"
+#include "single_instance.hpp"
 #include "support.hpp"
 #include "tray.hpp"
 #include "vuro/base/text.hpp"
@@ -82,6 +84,37 @@ TEST_F(Services, ALaterStartHandsItsArgumentsOverAndEnds) {
     // Taken, so the later start ends, but a script URL is never handed on.
     EXPECT_EQ(second_start(app_id, {"--vuro-open-url", "javascript:alert(1)"}), 0);
     EXPECT_EQ(g_handed.size(), 2u);
+}
+
+// A sender that never finishes its frame loses its connection; a complete
+// frame on the next connection is still taken.
+TEST_F(Services, AnIncompleteFrameLosesItsConnection) {
+    g_handed.clear();
+    const std::string app_id = "dev.pellix.stall/" + std::to_string(::getpid());
+    vuro_xaml_set_instance_callback(&record_handoff);
+    qt::set_instance_frame_wait_for_tests(100);
+    ASSERT_EQ(vuro_xaml_claim_instance(app_id.c_str()), 1);
+    const auto folder = instance_folder(std::getenv("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(folder);
+    const QString path = QString::fromStdString((*folder / (instance_stem(app_id) + ".socket")).string());
+    const std::string frame = encode_handoff("b");
+    const std::string_view partials[] = {std::string_view(frame).substr(0, 5), std::string_view(frame).substr(0, 12)};
+    for (const std::string_view partial : partials) {
+        QLocalSocket stalled;
+        stalled.connectToServer(path);
+        ASSERT_TRUE(stalled.waitForConnected(2000));
+        stalled.write(partial.data(), static_cast<qint64>(partial.size()));
+        stalled.flush();
+        EXPECT_TRUE(pump_until([&] { return stalled.state() == QLocalSocket::UnconnectedState; }, 10000))
+            << partial.size();
+    }
+    qt::set_instance_frame_wait_for_tests(5000);
+    QLocalSocket whole;
+    whole.connectToServer(path);
+    ASSERT_TRUE(whole.waitForConnected(2000));
+    whole.write(frame.data(), static_cast<qint64>(frame.size()));
+    EXPECT_TRUE(pump_until([&] { return g_handed.size() == 1; }));
+    EXPECT_EQ(g_handed, std::vector<std::string>{"b"});
 }
 
 std::vector<std::pair<std::int32_t, std::uint64_t>> g_tray;

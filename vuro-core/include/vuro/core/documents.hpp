@@ -2,7 +2,9 @@
 // addresses or documents, split into addresses (queued as open requests) and
 // documents (queued, process-wide, as one batch per launch for the
 // application's open-documents handler). A second launch hands its arguments
-// over the same way, from any thread. Batches wait while no handler is set.
+// over the same way, from any thread. Batches wait for the next drain; one
+// that finds no handler drops them with a log line (the application installs
+// its handler while its root is built, before the start-up drain).
 #pragma once
 
 #include <span>
@@ -34,8 +36,8 @@ std::vector<std::string> app_split_launch_arguments(std::vector<std::string> arg
 // Any thread: the split, then the remaining texts as one document batch and,
 // once the main poster is installed, a posted drain.
 void app_dispatch_arguments(std::vector<std::string> arguments);
-// User-interface thread: hands queued batches, oldest first, to the handler
-// while one is installed.
+// User-interface thread: hands queued batches, oldest first, to the handler,
+// or drops them when none is installed.
 void app_documents_drain();
 // The batches still waiting, for start-up and tests.
 std::size_t app_documents_queued();

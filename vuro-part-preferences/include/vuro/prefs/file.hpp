@@ -5,7 +5,8 @@
 // rename. Changes made while a reactive batch or drain runs on the calling
 // thread are written once, at the end of that round; other changes are
 // written before the call returns. A file that exists but cannot be read is
-// moved aside (and logged) before anything is written in its place.
+// never replaced; lines that are not UTF-8 are passed over (and logged), and
+// the file holding them is moved aside before the next write replaces it.
 // Every operation is safe from any thread.
 #pragma once
 

@@ -6,10 +6,13 @@
 //
 // Because one connection holds the server, a connection that has not shown
 // the token is closed once its receive time-out has passed since it was
-// accepted (whatever it sends meanwhile), and any connection whose request
-// line stalls that long halfway is closed; a connection that showed the
-// token may stay idle between lines. The pause after repeated wrong tokens
-// ends early, with the connection, when another driver is waiting.
+// accepted (whatever it sends meanwhile), or as soon as it is silent while
+// another driver is waiting; any connection whose request line stalls that
+// long halfway is closed. A connection that showed the token may stay idle
+// between lines, but gives way to a waiting driver once it has been idle for
+// the receive time-out. A reply line that the driver does not take within
+// the send time-out closes the connection. The pause after repeated wrong
+// tokens ends early, with the connection, when another driver is waiting.
 #pragma once
 
 #include <chrono>
@@ -36,6 +39,7 @@ struct ServerConfig {
     std::uint16_t port = 0;  // 0: the system picks one
     std::string token;       // never empty
     std::chrono::milliseconds receive_timeout{30000};
+    std::chrono::milliseconds send_timeout{15000};  // for one whole reply line
 };
 
 // Longest request line taken, line feed included.
