@@ -143,7 +143,10 @@ LibraryWorker LibraryStore::open() {
 void LibraryStore::flush() {
     // The worker runs its jobs in order: the checkpoint answered is every earlier write done.
     auto done = get().submit_checkpoint().wait();
-    if (!done) vuro::log_warn(kLibraryLogTarget, "the library's log was not folded into its file ({})", done.error().display());
+    if (!done) {
+        vuro::log_warn(kLibraryLogTarget, "the library's log was not folded into its file ({})",
+                       done.error().display());
+    }
 }
 
 // The log goes with the file: replayed into a new library it would bring

@@ -127,7 +127,8 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         return vuro::xaml::entry("launcher menu call", false, [&] {
             // A call without an interface names a menu method.
-            const QString interface = message.interface().isEmpty() ? QString::fromLatin1(menu_interface) : message.interface();
+            const QString interface =
+                message.interface().isEmpty() ? QString::fromLatin1(menu_interface) : message.interface();
             const std::optional<QLatin1String> signature = signature_of(interface, message.member());
             if (!signature) return false;
             if (message.signature() != *signature) {

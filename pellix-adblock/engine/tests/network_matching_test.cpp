@@ -455,7 +455,8 @@ std::string nested(std::size_t depth, std::string_view core) {
 // hides its edges without hiding the literal runs around it.
 TEST(Index, DeeplyNestedExpressionsBuildOnAPoolThread) {
     on_pool_sized_stack([] {
-        Engine e = engine_of("/" + nested(20000, "a") + "/\n||ads.example^\n/\\/track\\/" + nested(20000, "x") + "\\//");
+        Engine e = engine_of("/" + nested(20000, "a") + "/\n||ads.example^\n/\\/track\\/" + nested(20000, "x") +
+                             "\\//");
         EXPECT_TRUE(blocks(e, "https://ads.example/p.js"));
         EXPECT_FALSE(blocks(e, "https://x.com/other/"));  // holds no "a"
         std::vector<std::string> tokens;

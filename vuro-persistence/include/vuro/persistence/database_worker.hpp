@@ -210,7 +210,8 @@ public:
     // Queues a checkpoint (`persist_checkpoint`), between two jobs and so
     // outside every transaction; answered once the earlier jobs are done.
     JobHandle<std::monostate> submit_checkpoint() const {
-        return submit<std::monostate>(false, [](CancelFlag, SharedReplySender<DbResult<std::monostate>> reply) -> WorkerJob {
+        using Reply = SharedReplySender<DbResult<std::monostate>>;
+        return submit<std::monostate>(false, [](CancelFlag, Reply reply) -> WorkerJob {
             return [reply = std::move(reply)](WorkerContext& context) mutable -> DbStatus {
                 DbStatus done = contain<DbStatus>(kWorkerLogTarget, "a checkpoint stopped",
                                                   std::unexpected(detail::job_panicked()),
