@@ -140,6 +140,15 @@ LibraryWorker LibraryStore::open() {
     return std::move(*memory);
 }
 
+void LibraryStore::flush() {
+    // The worker runs its jobs in order: the checkpoint answered is every earlier write done.
+    auto done = get().submit_checkpoint().wait();
+    if (!done) {
+        vuro::log_warn(kLibraryLogTarget, "the library's log was not folded into its file ({})",
+                       done.error().display());
+    }
+}
+
 // The log goes with the file: replayed into a new library it would bring
 // back pages of the damaged one. The shared-memory index is rebuilt from
 // the log whenever it is missing.
@@ -168,12 +177,7 @@ const LibraryWorker& library_store() { return process_library().get(); }
 
 void library_store_warm_up() { (void)library_store(); }
 
-void library_store_flush() {
-    // The worker runs its jobs in order: a read answered is every earlier write done.
-    (void)library_store()
-        .submit_read<std::monostate>(false, [](db::ModelContainer&) -> db::DbResult<std::monostate> { return std::monostate{}; })
-        .wait();
-}
+void library_store_flush() { process_library().flush(); }
 
 void library_store_warm_search() {
     static std::once_flag warmed;

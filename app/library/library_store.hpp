@@ -67,6 +67,10 @@ public:
     // Once the library is open: the notice for the user, the first time it
     // is asked for; none when there is nothing to tell or it was taken.
     std::optional<LibraryNotice> take_notice();
+    // Returns once every write queued before it is committed and folded from
+    // the write-ahead log into the file, so that "library.db" alone holds
+    // the library (a copy or backup of it, or a lost log, loses nothing).
+    void flush();
 
 private:
     LibraryWorker open();
@@ -85,8 +89,9 @@ private:
 const LibraryWorker& library_store();
 // The body of the detached warm-up thread the root set-up starts.
 void library_store_warm_up();
-// Returns once every write queued before it is committed: the process ends
-// without running static destructors, so nothing else would wait for them.
+// The process library's `flush`, the last step before exit: the process
+// ends without running static destructors, so nothing else would wait for
+// the writes or close the database.
 void library_store_flush();
 // Queues the address search's warm-up on the library worker, the first
 // time only: called once the first page has loaded, so that it takes no

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <system_error>
 #include <utility>
 
@@ -52,19 +53,20 @@ void edit_and_store(auto edit) {
     library_downloads_save(list.get_untracked());
 }
 
-vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell) {
+// The native list hands a row the record at its position on every reload,
+// so its element ids follow the key signal, never the record it was built for.
+vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) {
     const vuro::Signal<Download> item = cell.item;
-    const std::string key = id_text(item.get_untracked().id);
 
     vp::BoxedPieces info;
     info.push_back(vp::box_piece(vp::decorate(chrome_label(vp::PieceText::computed([item] {
                                                             return item.with([](const Download& d) { return d.name; });
                                                         }),
                                                         6))
-                                     .id(vuro::tree_element_id_keyed_str(kDownloadNameId, key))));
+                                     .keyed_id(cell.key, kDownloadNameId)));
     info.push_back(vp::box_piece(
         vp::decorate(chrome_label(vp::PieceText::computed([item] { return item.with(download_status_text); }), 9))
-            .id(vuro::tree_element_id_keyed_str(kDownloadStatusId, key))));
+            .keyed_id(cell.key, kDownloadStatusId)));
     info.push_back(vp::box_piece(vp::dynamic_container(
         [item] { return item.with(download_is_running_with_total); },
         [item] {
@@ -83,11 +85,11 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::uint64_t>& cell
         vp::box_piece(vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(info), 2, vuro::StackAlignment::Start})
                           .fill(vp::FillAxis::Horizontal)));
     row.push_back(
-        vp::box_piece(vp::decorate(std::move(dismiss)).id(vuro::tree_element_id_keyed_str(kDownloadDismissId, key))));
+        vp::box_piece(vp::decorate(std::move(dismiss)).keyed_id(cell.key, kDownloadDismissId)));
     return vp::box_piece(
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(row), {}, 8, vuro::StackAlignment::Center})
             .padding(6, 4, 6, 4)
-            .id(vuro::tree_element_id_keyed_str(kDownloadRowId, key)));
+            .keyed_id(cell.key, kDownloadRowId));
 }
 
 }  // namespace
@@ -168,13 +170,16 @@ void view_download_open(const DownloadList& downloads, std::int64_t id) {
 
 vp::BoxedPiece library_downloads_list(vuro::Signal<std::string> query) {
     const auto downloads = library_downloads();
-    vp::ListPiece<Download, std::uint64_t> list;
+    // Keyed by the id's text: records loaded from an earlier session have negative ids.
+    vp::ListPiece<Download, std::string> list;
     list.items = vp::keyed_items([query, downloads] { return view_download_items(query, downloads); },
-                                 [](const Download& d) { return static_cast<std::uint64_t>(d.id); });
-    list.row = vp::RowBuilder<Download, std::uint64_t>(
-        [](const vp::CellSignals<Download, std::uint64_t>& cell) { return download_row(cell); });
-    list.on_activate = vuro::SharedFn<void(const std::uint64_t&)>([downloads](const std::uint64_t& key) {
-        view_download_open(downloads.get_untracked(), static_cast<std::int64_t>(key));
+                                 [](const Download& d) { return id_text(d.id); });
+    list.row = vp::RowBuilder<Download, std::string>(
+        [](const vp::CellSignals<Download, std::string>& cell) { return download_row(cell); });
+    list.on_activate = vuro::SharedFn<void(const std::string&)>([downloads](const std::string& key) {
+        std::int64_t id = 0;
+        if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc{}) return;
+        view_download_open(downloads.get_untracked(), id);
     });
     return library_list_with_empty_state(
         vp::box_piece(std::move(list)),

@@ -97,6 +97,8 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
         EXPECT_EQ(after[0].state, DownloadState(DownloadDone{}));
         EXPECT_EQ(after[0].name, "report (2).pdf");
         EXPECT_EQ(after[1].state, DownloadState(DownloadFailed{"network"}));
+        EXPECT_FALSE(fs::exists(folder / "report.pdf")) << "the failed download's empty file is removed";
+        EXPECT_TRUE(fs::exists(folder / "report (2).pdf"));
     });
 }
 
@@ -144,7 +146,7 @@ TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
         {std::string("evil\0.sh", 8), "evil.sh"},
         {"a/b\\c:d?.txt", "cd.txt"},
         {" .hidden. ", "hidden"},
-        {std::string(300, 'L') + ".txt", std::string(251, 'L') + ".txt"},  // longer than a file name can be
+        {std::string(300, 'L') + ".txt", std::string(242, 'L') + ".txt"},  // its partial file must fit too
         {"report\u202etxt.exe", "reporttxt.exe"},                           // would read "reportexe.txt"
     };
     on_browser_thread([&] {

@@ -196,6 +196,37 @@ TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
     });
 }
 
+// Each new download comes first, and a reload of the native list hands the
+// rows it built the records now at their positions: a row's ids follow.
+TEST_F(DownloadsViewTest, EachRowsIdsFollowTheDownloadItShows) {
+    on_browser_thread([&] {
+        install_catalog();
+        ViewTree tree;
+        const auto list = library_downloads();
+        list.set({download(1, "one.txt", DownloadDone{}, 1, 1)});
+        tree.mount(library_downloads_list(vuro::signal_new(std::string())));
+        tree.realise_rows("downloads_list");
+        list.update([](DownloadList& all) { all.insert(all.begin(), download(2, "two.txt", DownloadDone{}, 2, 2)); });
+        vuro::reactive_drain();
+        tree.realise_rows("downloads_list");
+        list.update([](DownloadList& all) { all.insert(all.begin(), download(3, "three.txt", DownloadDone{}, 3, 3)); });
+        vuro::reactive_drain();
+        tree.rebind_rows("downloads_list");
+        const std::pair<const char*, const char*> shown[] = {{"1", "one.txt"}, {"2", "two.txt"}, {"3", "three.txt"}};
+        for (const auto& [key, name] : shown) {
+            const std::vector<std::string> texts = tree.texts_under(fmt::format("download_row:{}", key));
+            EXPECT_FALSE(texts.empty() || texts[0] != name) << key;
+            EXPECT_EQ(tree.text_of(fmt::format("download_name:{}", key)), name) << key;
+        }
+        tree.post("download_dismiss:1", vuro::PieceEvent::Pressed{});
+        vuro::reactive_drain();
+        const DownloadList left = list.get_untracked();
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0].id, 3);
+        EXPECT_EQ(left[1].id, 2);
+    });
+}
+
 }  // namespace
 }  // namespace downloads_view_test
 }  // namespace pellix

@@ -99,6 +99,24 @@ TEST(LibraryStore, UncreatableFolderFallsBackToMemoryWithOneErrorLine) {
     EXPECT_TRUE(store.fallback_error()->starts_with("Driver: creating "));
 }
 
+// The process ends right after the flush without closing the library: the
+// file alone must then hold every row, and the log nothing.
+TEST(LibraryStore, FlushLeavesEveryRowInTheFileAndTheLogEmpty) {
+    TempDir dir;
+    TempDir copy;
+    LibraryStore store({false, dir.path()});
+    for (int i = 0; i < 60; ++i) add_bookmark(store.get(), "https://site" + std::to_string(i) + ".test/");
+    store.flush();
+    const auto log = dir.file("library.db-wal");
+    EXPECT_TRUE(!std::filesystem::exists(log) || std::filesystem::file_size(log) == 0) << file_bytes(log).size();
+    // The file alone, as a backup or a sync takes it, opens with every row.
+    std::filesystem::copy_file(dir.file("library.db"), copy.file("library.db"));
+    LibraryStore backup({false, copy.path()});
+    EXPECT_EQ(bookmark_count(backup.get()), 60u);
+    EXPECT_FALSE(backup.take_notice());
+    EXPECT_EQ(bookmark_count(store.get()), 60u) << "the library goes on after a flush";
+}
+
 // A library of a few pages, cut off halfway as a crash of the disk or a
 // careless copy leaves it.
 std::string truncated_library(const std::filesystem::path& scratch) {

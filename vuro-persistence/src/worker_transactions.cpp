@@ -71,6 +71,20 @@ void persist_container_close(ModelContainer& container) {
     std::optional<Rc<TransactionObserver>> observer = container.observer.replace(std::nullopt);
 }
 
+DbStatus persist_checkpoint(ModelContainer& container) {
+    // The row is (busy, log frames, frames checkpointed); busy 1 means a
+    // reader kept the log from being emptied.
+    bool busy = false;
+    auto done = with_connection(container, [&](ConnectionBackend& connection) {
+        return connection.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [&](const SqlRow& row) {
+            busy = row.get(0) == SqlValue::integer(1);
+        });
+    });
+    if (!done) return done;
+    if (busy) return std::unexpected(DbError{DbErrorKind::Busy, "the write-ahead log is in use"});
+    return {};
+}
+
 namespace detail {
 
 DbStatus worker_read_begin(ModelContainer& container) {

@@ -67,15 +67,16 @@ NameParts split_extension(std::string_view name) {
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-// "stem<middle>extension" within the file system's limit: the stem gives
+// "stem<middle>extension" within a download name's limit: the stem gives
 // way first; an extension that leaves no room for a stem goes with it.
 std::string fitted_name(NameParts parts, std::string_view middle) {
+    constexpr std::size_t limit = kMaxDownloadNameBytes;
     const std::size_t fixed = middle.size() + parts.extension.size();
-    if (parts.stem.size() + fixed <= kMaxFileNameBytes) return fmt::format("{}{}{}", parts.stem, middle, parts.extension);
-    const std::string_view stem = fixed < kMaxFileNameBytes ? utf8_prefix(parts.stem, kMaxFileNameBytes - fixed) : "";
+    if (parts.stem.size() + fixed <= limit) return fmt::format("{}{}{}", parts.stem, middle, parts.extension);
+    const std::string_view stem = fixed < limit ? utf8_prefix(parts.stem, limit - fixed) : "";
     if (!stem.empty()) return fmt::format("{}{}{}", stem, middle, parts.extension);
     const std::string whole = fmt::format("{}{}", parts.stem, parts.extension);
-    return std::string(utf8_prefix(whole, kMaxFileNameBytes - middle.size())) + std::string(middle);
+    return std::string(utf8_prefix(whole, limit - middle.size())) + std::string(middle);
 }
 
 std::string_view trim_dots_and_blanks(std::string_view text) {
@@ -149,6 +150,12 @@ std::expected<std::filesystem::path, std::error_code> webview_unique_download_pa
         if (*taken) return candidate;
     }
     return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+void webview_release_download_path(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) != 0 || error) return;
+    std::filesystem::remove(path, error);
 }
 
 void webview_register_download(std::uint64_t prompt_id, std::uint64_t download_id, DownloadReportHandler on_report) {

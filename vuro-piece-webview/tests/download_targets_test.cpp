@@ -70,20 +70,26 @@ TEST(DownloadTargets, SuggestedNamesAreCleaned) {
     EXPECT_EQ(webview_clean_file_name(std::string_view("nul\0byte", 8), "d"), "nulbyte");
 }
 
-TEST(DownloadTargets, NamesTooLongForTheFileSystemAreShortenedBeforeTheExtension) {
+// The web engine writes "<name>.download" until the file is whole, so a
+// name leaves 9 of the file system's 255 bytes for that suffix.
+TEST(DownloadTargets, LongNamesAreShortenedBeforeTheExtensionToLeaveRoomForThePartialFile) {
     const std::string e_acute = "\xc3\xa9";
-    std::string accents;
+    const std::string sun = "\xe6\x97\xa5";  // three bytes
+    std::string accents, suns;
     for (int i = 0; i < 500; ++i) accents += e_acute;
+    for (int i = 0; i < 100; ++i) suns += sun;
     struct Case {
         std::string name;
         std::string cleaned;
     };
     const Case cases[] = {
-        {std::string(300, 'L') + ".txt", std::string(251, 'L') + ".txt"},
-        {accents, accents.substr(0, 254)},  // never half a character
-        {accents + ".txt", accents.substr(0, 250) + ".txt"},
-        {"x." + std::string(300, 'e'), ("x." + std::string(300, 'e')).substr(0, 255)},  // no room for a stem
-        {std::string(255, 'L'), std::string(255, 'L')},
+        {std::string(300, 'L') + ".txt", std::string(242, 'L') + ".txt"},
+        {accents, accents.substr(0, 246)},  // never half a character
+        {accents + ".txt", accents.substr(0, 242) + ".txt"},
+        {suns + ".txt", suns.substr(0, 240) + ".txt"},
+        {"x." + std::string(300, 'e'), ("x." + std::string(300, 'e')).substr(0, 246)},  // no room for a stem
+        {std::string(255, 'L'), std::string(246, 'L')},
+        {std::string(246, 'L'), std::string(246, 'L')},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(webview_clean_file_name(c.name, "download"), c.cleaned) << c.name.size();
@@ -91,20 +97,34 @@ TEST(DownloadTargets, NamesTooLongForTheFileSystemAreShortenedBeforeTheExtension
         const auto first = webview_unique_download_path(dir.path(), c.name);
         ASSERT_TRUE(first) << first.error().message();
         EXPECT_EQ(*first, dir.file(c.cleaned));
+        EXPECT_LE(first->filename().string().size() + std::string_view(".download").size(), 255u);
         // The number takes the place of the stem's end.
         const auto second = webview_unique_download_path(dir.path(), c.name);
         ASSERT_TRUE(second) << second.error().message();
         const std::string numbered = second->filename().string();
-        EXPECT_LE(numbered.size(), kMaxFileNameBytes) << numbered;
+        EXPECT_LE(numbered.size(), 246u) << numbered;
         EXPECT_NE(numbered.find(" (2)"), std::string::npos) << numbered;
         EXPECT_TRUE(vuro::utf8_is_valid(numbered)) << numbered;
     }
     TempDir dir;
     const auto path = webview_unique_download_path(dir.path(), std::string(300, 'L') + ".txt");
     ASSERT_TRUE(path);
-    EXPECT_EQ(path->filename(), std::string(251, 'L') + ".txt");
+    EXPECT_EQ(path->filename(), std::string(242, 'L') + ".txt");
     EXPECT_EQ(webview_unique_download_path(dir.path(), std::string(300, 'L') + ".txt").value().filename(),
-              std::string(247, 'L') + " (2).txt");
+              std::string(238, 'L') + " (2).txt");
+}
+
+// A failed download gives back its empty file; one with content stays.
+TEST(DownloadTargets, AFailedDownloadsEmptyFileIsRemoved) {
+    TempDir dir;
+    const auto claimed = webview_unique_download_path(dir.path(), "report.pdf");
+    ASSERT_TRUE(claimed);
+    dir.write("kept.pdf", "bytes");
+    for (const char* name : {"report.pdf", "kept.pdf", "missing.pdf"}) webview_release_download_path(dir.file(name));
+    EXPECT_FALSE(std::filesystem::exists(*claimed));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("kept.pdf")));
+    webview_release_download_path(dir.path());  // a folder is no download's file
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 
 TEST(DownloadTargets, FreePathIsClaimedInTheFolder) {

@@ -78,6 +78,34 @@ constexpr const char* menu_introspection = R"xml(
   </interface>
 )xml";
 
+// Each method's argument signature. Any process of the user may call the
+// menu, and reading an argument of another type than the one sent aborts.
+struct MethodSignature {
+    const char* interface;
+    const char* member;
+    const char* signature;
+};
+constexpr MethodSignature method_signatures[] = {
+    {menu_interface, "GetLayout", "iias"},
+    {menu_interface, "GetGroupProperties", "aias"},
+    {menu_interface, "GetProperty", "is"},
+    {menu_interface, "Event", "isvu"},
+    {menu_interface, "EventGroup", "a(isvu)"},
+    {menu_interface, "AboutToShow", "i"},
+    {menu_interface, "AboutToShowGroup", "ai"},
+    {properties_interface, "Get", "ss"},
+    {properties_interface, "GetAll", "s"},
+};
+
+// The signature `member` of `interface` takes; none for a method the menu lacks.
+std::optional<QLatin1String> signature_of(const QString& interface, const QString& member) {
+    for (const MethodSignature& method : method_signatures) {
+        if (interface == QLatin1String(method.interface) && member == QLatin1String(method.member))
+            return QLatin1String(method.signature);
+    }
+    return std::nullopt;
+}
+
 // The menu labels mark access keys with "_"; a title's own underscores are doubled.
 QString menu_label(const std::string& title) { return QString::fromStdString(title).replace('_', QStringLiteral("__")); }
 
@@ -98,8 +126,17 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         return vuro::xaml::entry("launcher menu call", false, [&] {
-            if (message.interface() == QLatin1String(properties_interface)) return answer_properties(message, connection);
-            if (!message.interface().isEmpty() && message.interface() != QLatin1String(menu_interface)) return false;
+            // A call without an interface names a menu method.
+            const QString interface =
+                message.interface().isEmpty() ? QString::fromLatin1(menu_interface) : message.interface();
+            const std::optional<QLatin1String> signature = signature_of(interface, message.member());
+            if (!signature) return false;
+            if (message.signature() != *signature) {
+                fail(connection, message, "org.freedesktop.DBus.Error.InvalidArgs",
+                     QStringLiteral("expected arguments of signature \"%1\"").arg(*signature));
+                return true;
+            }
+            if (interface == QLatin1String(properties_interface)) return answer_properties(message, connection);
             return answer_menu(message, connection);
         });
     }
@@ -126,9 +163,25 @@ private:
         connection.send(answer);
     }
 
+    static void fail(const QDBusConnection& connection, const QDBusMessage& message, const char* error,
+                     const QString& text) {
+        connection.send(message.createErrorReply(QLatin1String(error), text));
+    }
+
     static void refuse(const QDBusConnection& connection, const QDBusMessage& message) {
-        connection.send(message.createErrorReply(QStringLiteral("com.canonical.dbusmenu.Error.InvalidId"),
-                                                 QStringLiteral("no such menu item")));
+        fail(connection, message, "com.canonical.dbusmenu.Error.InvalidId", QStringLiteral("no such menu item"));
+    }
+
+    // An empty variant cannot be sent: an unknown name gets an error instead of no answer.
+    static void reply_property(const QDBusConnection& connection, const QDBusMessage& message,
+                               const QVariantMap& properties, const QString& name) {
+        const auto found = properties.find(name);
+        if (found == properties.end()) {
+            fail(connection, message, "org.freedesktop.DBus.Error.UnknownProperty",
+                 QStringLiteral("no property \"%1\"").arg(name));
+            return;
+        }
+        reply(connection, message, {QVariant::fromValue(QDBusVariant(*found))});
     }
 
     // The task's URL goes to the program as a later start's arguments would, after the answer.
@@ -140,10 +193,11 @@ private:
             Qt::QueuedConnection);
     }
 
+    // The message's signature is the method's own.
     bool answer_menu(const QDBusMessage& message, const QDBusConnection& connection) {
         const QString member = message.member();
         const QVariantList args = message.arguments();
-        if (member == QLatin1String("GetLayout") && args.size() == 3) {
+        if (member == QLatin1String("GetLayout")) {
             const int parent = args[0].toInt();
             if (parent != root_id && !is_item(parent)) {
                 refuse(connection, message);
@@ -152,7 +206,7 @@ private:
             reply(connection, message, {QVariant::fromValue(revision_), QVariant::fromValue(layout_of(parent, args[1].toInt()))});
             return true;
         }
-        if (member == QLatin1String("GetGroupProperties") && args.size() == 2) {
+        if (member == QLatin1String("GetGroupProperties")) {
             QList<MenuItemProperties> found;
             QList<int> ids = qdbus_cast<QList<int>>(args[0]);
             if (ids.isEmpty()) {
@@ -164,21 +218,21 @@ private:
             reply(connection, message, {QVariant::fromValue(found)});
             return true;
         }
-        if (member == QLatin1String("GetProperty") && args.size() == 2) {
+        if (member == QLatin1String("GetProperty")) {
             const int id = args[0].toInt();
             if (id != root_id && !is_item(id)) {
                 refuse(connection, message);
                 return true;
             }
-            reply(connection, message, {QVariant::fromValue(QDBusVariant(properties_of(id).value(args[1].toString())))});
+            reply_property(connection, message, properties_of(id), args[1].toString());
             return true;
         }
-        if (member == QLatin1String("Event") && args.size() == 4) {
+        if (member == QLatin1String("Event")) {
             if (args[1].toString() == QLatin1String("clicked")) choose(args[0].toInt());
             reply(connection, message, {});
             return true;
         }
-        if (member == QLatin1String("EventGroup") && args.size() == 1) {
+        if (member == QLatin1String("EventGroup")) {
             QList<int> unknown;
             const QDBusArgument events = args[0].value<QDBusArgument>();
             events.beginArray();
@@ -217,12 +271,12 @@ private:
 
     static bool answer_properties(const QDBusMessage& message, const QDBusConnection& connection) {
         const QVariantList args = message.arguments();
-        if (message.member() == QLatin1String("GetAll") && !args.isEmpty()) {
+        if (message.member() == QLatin1String("GetAll")) {
             reply(connection, message, {menu_properties()});
             return true;
         }
-        if (message.member() == QLatin1String("Get") && args.size() == 2) {
-            reply(connection, message, {QVariant::fromValue(QDBusVariant(menu_properties().value(args[1].toString())))});
+        if (message.member() == QLatin1String("Get")) {
+            reply_property(connection, message, menu_properties(), args[1].toString());
             return true;
         }
         return false;

@@ -86,6 +86,20 @@ void BM_Build(benchmark::State& state) {
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 
+// One expression of n nested groups, as a hostile list may hold: the build
+// grows linearly with the line (the complexity fit should say O(N)).
+void BM_BuildNestedExpression(benchmark::State& state) {
+    const auto depth = static_cast<std::size_t>(state.range(0));
+    const std::string list = "/" + std::string(depth, '(') + "a" + std::string(depth, ')') + "/";
+    for (auto _ : state) {
+        FilterSet set;
+        set.add_filter_list(list, FilterFormat::standard);
+        benchmark::DoNotOptimize(Engine::from_filter_set(set));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BuildNestedExpression)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Complexity(benchmark::oN);
+
 void BM_Deserialize(benchmark::State& state) {
     for (auto _ : state) {
         Engine e;

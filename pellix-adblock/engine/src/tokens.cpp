@@ -77,6 +77,12 @@ std::size_t skip_nested(std::string_view re, std::size_t i) {
 
 bool is_quantifier(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
 
+// Groups nested deeper than this are opaque. Each level looked into scans its
+// text again, so the bound keeps the work linear in the expression's length
+// and the stack small on pool threads; the index needs only literal runs,
+// which lie near the top.
+constexpr int kMaxGroupDepth = 8;
+
 // The alternatives of `re` at its top level ("a|b(c|d)" gives "a", "b(c|d)").
 std::vector<std::string_view> alternatives(std::string_view re) {
     std::vector<std::string_view> out;
@@ -105,20 +111,21 @@ std::vector<std::string_view> alternatives(std::string_view re) {
     return out;
 }
 
-std::vector<Piece> pieces_of(std::string_view re);
+std::vector<Piece> pieces_of(std::string_view re, int depth);
 
 bool starts_with_boundary(const Piece& p) { return p.kind == Atom::boundary || (p.opens_with_boundary && !p.optional); }
 bool ends_with_boundary(const Piece& p) { return p.kind == Atom::boundary || (p.closes_with_boundary && !p.optional); }
 
-// A group, from the text between its brackets: its edges are boundaries
-// when those of each alternative are.
-Piece group_piece(std::string_view content) {
+// A group at `depth`, from the text between its brackets: its edges are
+// boundaries when those of each alternative are.
+Piece group_piece(std::string_view content, int depth) {
     Piece group;
+    if (depth > kMaxGroupDepth) return group;
     if (content.starts_with("?:")) content.remove_prefix(2);
     else if (content.starts_with('?')) return group;  // a flag group or a name: not looked into
     group.opens_with_boundary = group.closes_with_boundary = true;
     for (std::string_view alternative : alternatives(content)) {
-        std::vector<Piece> pieces = pieces_of(alternative);
+        std::vector<Piece> pieces = pieces_of(alternative, depth);
         if (pieces.empty()) return Piece{};
         group.opens_with_boundary = group.opens_with_boundary && starts_with_boundary(pieces.front());
         group.closes_with_boundary = group.closes_with_boundary && ends_with_boundary(pieces.back());
@@ -126,8 +133,9 @@ Piece group_piece(std::string_view content) {
     return group;
 }
 
-// Pieces in order, each with the literal character it stands for.
-std::vector<Piece> pieces_of(std::string_view re) {
+// Pieces in order, each with the literal character it stands for; `depth`
+// groups enclose `re`.
+std::vector<Piece> pieces_of(std::string_view re, int depth) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < re.size();) {
         char c = re[i];
@@ -142,7 +150,7 @@ std::vector<Piece> pieces_of(std::string_view re) {
             next = skip_nested(re, i);
         } else if (c == '(') {
             next = skip_nested(re, i);
-            if (re[next - 1] == ')' && next - i >= 2) piece = group_piece(re.substr(i + 1, next - i - 2));
+            if (re[next - 1] == ')' && next - i >= 2) piece = group_piece(re.substr(i + 1, next - i - 2), depth + 1);
         } else if (c == '^' || c == '$') {
             piece = {Atom::boundary, 0};
         } else if (c == '.' || is_quantifier(c) || c == ')' || c == ']' || c == '}') {
@@ -176,7 +184,7 @@ void regex_tokens(std::string_view re, std::vector<std::string>& out) {
     out.clear();
     // A top-level alternative makes every literal optional.
     if (alternatives(re).size() > 1) return;
-    const std::vector<Piece> pieces = pieces_of(re);
+    const std::vector<Piece> pieces = pieces_of(re, 0);
     const std::size_t n = pieces.size();
     // What stands before (after) a token must end (start) with a boundary.
     // A group that may vanish does when it does, and so does what is beyond it.

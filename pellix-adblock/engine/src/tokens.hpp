@@ -29,7 +29,9 @@ void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<st
 // literal runs outside groups, classes and alternatives are used, and only
 // when bounded by literal non-token characters, by "^" / "$", or by a group
 // whose every match ends (starts) with one; a group that may match nothing
-// bounds a run only when what lies beyond it does too.
+// bounds a run only when what lies beyond it does too. Groups nested more
+// than a few deep are not looked into, so any expression takes time linear
+// in its length and little stack.
 void regex_tokens(std::string_view regex, std::vector<std::string>& out);
 
 // Calls fn(token) for each token of an already lower-cased URL.

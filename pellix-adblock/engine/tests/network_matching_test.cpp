@@ -1,9 +1,13 @@
 // Network rules: each syntax element and option against addresses that
 // must and must not match.
+#include <pthread.h>
+
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "support.hpp"
+#include "tokens.hpp"
 
 namespace pellix::adblock {
 namespace network_matching_test {
@@ -425,6 +429,45 @@ TEST(Request, KeptTogetherOrOutlivingTheirThread) {
         EXPECT_EQ(kept[i].url(), std::string_view(urls[(i + 1) % 4])) << i;
         EXPECT_EQ(e.check(kept[i]).blocked(), expected[i]) << i;
     }
+}
+
+// Runs `body` on a thread with the 2 MiB stack of the threads engines are built on.
+void on_pool_sized_stack(std::function<void()> body) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+}
+
+std::string nested(std::size_t depth, std::string_view core) {
+    return std::string(depth, '(') + std::string(core) + std::string(depth, ')');
+}
+
+// A list's server controls its expressions: one nested twenty thousand
+// groups deep builds on a pool thread, and a group too deep to look into
+// hides its edges without hiding the literal runs around it.
+TEST(Index, DeeplyNestedExpressionsBuildOnAPoolThread) {
+    on_pool_sized_stack([] {
+        Engine e = engine_of("/" + nested(20000, "a") + "/\n||ads.example^\n/\\/track\\/" + nested(20000, "x") +
+                             "\\//");
+        EXPECT_TRUE(blocks(e, "https://ads.example/p.js"));
+        EXPECT_FALSE(blocks(e, "https://x.com/other/"));  // holds no "a"
+        std::vector<std::string> tokens;
+        detail::regex_tokens("\\/track\\/" + nested(32768, "x") + "\\/", tokens);
+        EXPECT_EQ(tokens, std::vector<std::string>{"track"});
+        // Groups a few levels deep still bound a run; deeper ones are opaque.
+        detail::regex_tokens(nested(4, "\\/") + "banner" + nested(4, "\\.|-"), tokens);
+        EXPECT_EQ(tokens, std::vector<std::string>{"banner"});
+        detail::regex_tokens(nested(40, "\\/") + "banner\\.", tokens);
+        EXPECT_TRUE(tokens.empty());
+    });
 }
 
 // One engine, many threads: regular expressions are compiled on first use

@@ -28,6 +28,7 @@
 #include "vuro/webview/bridge_formats.hpp"
 #include "vuro/webview/content_filter.hpp"
 #include "vuro/webview/content_scripts.hpp"
+#include "vuro/webview/download_targets.hpp"
 #include "vuro/webview/host.h"
 #include "vuro/webview/host_callbacks.hpp"
 #include "vuro/webview/prompt_formats.hpp"
@@ -324,45 +325,53 @@ TEST_F(WebEngineTest, AViewDestroyedWhileADialogWaitsEndsTheWaitSafely) {
     EXPECT_EQ(seen.prompts.size(), 1U);
 }
 
+// The engine writes "<name>.download" until the file is whole, so the
+// longest name a download is given (a page's 300-byte name, shortened)
+// lands as well as a short one.
 TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
     const fs::path folder = fs::path(::testing::TempDir()) / ("vuro-downloads-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const fs::path target = folder / "saved.bin";
-    // The application claims its target by creating it empty; the engine must fill that file, not pick another.
-    std::ofstream(target).close();
     VuroXamlHandle view = open("index.html");
     ASSERT_TRUE(loaded("index.html"));
-    seen.on_prompt = [&](const std::string& document) {
-        auto report = read_prompt_report(document);
-        ASSERT_TRUE(report.has_value()) << document;
-        const Download download = std::get<Download>(*report);
-        EXPECT_EQ(download.name, "file.bin");
-        const std::string answer = "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}";
-        QTimer::singleShot(0, [view, id = download.id, answer] {
-            vuro_webview_xaml_answer_prompt(view, id, answer.c_str());
-        });
-    };
-    vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
-    auto content = [&] {
-        std::ifstream in(target);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    EXPECT_TRUE(wait_until([&] { return content() == "payload"; }));
-    auto finished = [&]() -> std::optional<DownloadNotice> {
-        for (const std::string& text : seen.notices) {
-            auto notice = read_notice(text);
-            if (!notice) continue;
-            const auto* download = std::get_if<DownloadNotice>(&*notice);
-            if (download != nullptr && download->phase != DownloadPhase::Running) return *download;
-        }
-        return std::nullopt;
-    };
-    ASSERT_TRUE(wait_until([&] { return finished().has_value(); }));
-    EXPECT_EQ(finished()->phase, DownloadPhase::Done);
-    EXPECT_EQ(finished()->path, target.string());
-    EXPECT_EQ(finished()->received, 7U);
-    EXPECT_EQ(fs::directory_iterator(folder)->path(), target) << "no second file beside the claimed one";
-    fs::remove_all(folder);
+    for (const std::string& name : {std::string("saved.bin"), std::string(300, 'L') + ".txt"}) {
+        fs::create_directories(folder);
+        // The application claims its target by creating it empty; the engine must fill that file, not pick another.
+        const auto claimed = webview_unique_download_path(folder, name);
+        ASSERT_TRUE(claimed) << claimed.error().message();
+        const fs::path target = *claimed;
+        seen.notices.clear();
+        seen.notice_contexts.clear();
+        seen.on_prompt = [&](const std::string& document) {
+            auto report = read_prompt_report(document);
+            ASSERT_TRUE(report.has_value()) << document;
+            const Download download = std::get<Download>(*report);
+            EXPECT_EQ(download.name, "file.bin");
+            const std::string answer = "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}";
+            QTimer::singleShot(0, [view, id = download.id, answer] {
+                vuro_webview_xaml_answer_prompt(view, id, answer.c_str());
+            });
+        };
+        vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
+        auto content = [&] {
+            std::ifstream in(target);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        auto finished = [&]() -> std::optional<DownloadNotice> {
+            for (const std::string& text : seen.notices) {
+                auto notice = read_notice(text);
+                if (!notice) continue;
+                const auto* download = std::get_if<DownloadNotice>(&*notice);
+                if (download != nullptr && download->phase != DownloadPhase::Running) return *download;
+            }
+            return std::nullopt;
+        };
+        ASSERT_TRUE(wait_until([&] { return finished().has_value(); })) << name;
+        EXPECT_EQ(finished()->phase, DownloadPhase::Done) << finished()->text;
+        EXPECT_EQ(content(), "payload");
+        EXPECT_EQ(finished()->path, target.string());
+        EXPECT_EQ(finished()->received, 7U);
+        EXPECT_EQ(fs::directory_iterator(folder)->path(), target) << "no second file beside the claimed one";
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddress) {

@@ -135,6 +135,69 @@ TEST_F(Launcher, DocksHearTheBadgeProgressAndTasksAndCanChooseATask) {
     EXPECT_EQ(shown.value("quicklist").toString(), "");
 }
 
+// Any process of the user may call the menu: a call of another signature
+// than its method's, or for a property the menu lacks, gets an error, and the
+// menu answers the next call.
+TEST_F(Launcher, MalformedMenuCallsGetErrorsAndTheMenuStillAnswers) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
+    QDBusConnection dock_bus = bus.dock();
+    ASSERT_TRUE(dock_bus.isConnected());
+    const QDBusConnection program = bus.program();
+    qt::use_launcher_bus(program);
+    vuro_xaml_set_jump_list("dev.pellix.Launcher", "Docs\thttps://d.example/\n");
+    auto call = [&](const char* interface, const char* member, const QVariantList& args) {
+        QDBusMessage message = QDBusMessage::createMethodCall(program.baseService(), qt::launcher_menu_path,
+                                                              QLatin1String(interface), QLatin1String(member));
+        message.setArguments(args);
+        return ask(dock_bus, message);
+    };
+    const QVariant ids = QVariant::fromValue(QList<int>{2, 1, 2});
+    const QVariant names = QStringList{"label"};
+    const QVariant data = QVariant::fromValue(QDBusVariant(QVariant(0)));
+    struct Case {
+        const char* interface;
+        const char* member;
+        QVariantList args;
+        const char* error;
+    };
+    const char* menu = "com.canonical.dbusmenu";
+    const char* properties = "org.freedesktop.DBus.Properties";
+    const char* invalid = "org.freedesktop.DBus.Error.InvalidArgs";
+    const char* unknown = "org.freedesktop.DBus.Error.UnknownProperty";
+    const Case cases[] = {
+        {menu, "GetLayout", {0, -1}, invalid},
+        {menu, "GetLayout", {"0", -1, names}, invalid},
+        {menu, "GetGroupProperties", {0, names}, invalid},
+        {menu, "GetGroupProperties", {ids}, invalid},
+        {menu, "GetProperty", {1, 2}, invalid},
+        {menu, "GetProperty", {1, "no-such-property"}, unknown},
+        {menu, "Event", {1, "clicked", data}, invalid},
+        {menu, "Event", {1, "clicked", 0, 0u}, invalid},
+        {menu, "EventGroup", {ids}, invalid},
+        {menu, "EventGroup", {}, invalid},
+        {menu, "AboutToShow", {"1"}, invalid},
+        {menu, "AboutToShowGroup", {1}, invalid},
+        {properties, "Get", {menu}, invalid},
+        {properties, "Get", {menu, "NoSuchProperty"}, unknown},
+        {properties, "GetAll", {1}, invalid},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QDBusMessage> answer = call(c.interface, c.member, c.args);
+        ASSERT_TRUE(answer) << c.member << ": no answer";
+        EXPECT_EQ(answer->type(), QDBusMessage::ErrorMessage) << c.member;
+        EXPECT_EQ(answer->errorName().toStdString(), c.error) << c.member << " " << answer->signature().toStdString();
+    }
+    const std::optional<QDBusMessage> label = call(menu, "GetProperty", {1, "label"});
+    ASSERT_TRUE(label);
+    ASSERT_EQ(label->type(), QDBusMessage::ReplyMessage) << label->errorMessage().toStdString();
+    EXPECT_EQ(label->arguments().at(0).value<QDBusVariant>().variant().toString(), "Docs");
+    const std::optional<QDBusMessage> version = call(properties, "Get", {menu, "Version"});
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->arguments().at(0).value<QDBusVariant>().variant().toUInt(), 3u);
+    vuro_xaml_set_jump_list("dev.pellix.Launcher", "");
+}
+
 }  // namespace
 }  // namespace launcher_test
 

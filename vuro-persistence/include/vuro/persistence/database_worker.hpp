@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "vuro/async/cancel_flag.hpp"
@@ -203,6 +204,23 @@ public:
     JobHandle<R> submit_edit(bool flag, JobBody<R> edit, bool cancellable = false) const {
         return submit<R>(cancellable, [&](CancelFlag cancel, SharedReplySender<DbResult<R>> reply) {
             return query_worker_edit_job<R>(std::move(edit), flag, std::move(cancel), std::move(reply), cancellable);
+        });
+    }
+
+    // Queues a checkpoint (`persist_checkpoint`), between two jobs and so
+    // outside every transaction; answered once the earlier jobs are done.
+    JobHandle<std::monostate> submit_checkpoint() const {
+        using Reply = SharedReplySender<DbResult<std::monostate>>;
+        return submit<std::monostate>(false, [](CancelFlag, Reply reply) -> WorkerJob {
+            return [reply = std::move(reply)](WorkerContext& context) mutable -> DbStatus {
+                DbStatus done = contain<DbStatus>(kWorkerLogTarget, "a checkpoint stopped",
+                                                  std::unexpected(detail::job_panicked()),
+                                                  [&] { return persist_checkpoint(*context.container); });
+                const DbStatus verdict = detail::job_verdict(done);
+                if (done) reply.send(std::monostate{});
+                else reply.send(std::unexpected(std::move(done.error())));
+                return verdict;
+            };
         });
     }
 

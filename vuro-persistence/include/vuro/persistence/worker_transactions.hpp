@@ -44,6 +44,10 @@ DbStatus persist_worker_commit(ModelContainer& container, bool flag);
 DbStatus persist_cache_recover(ModelContainer& container);
 // The worker's close-out: empties the record stores and removes the observer.
 void persist_container_close(ModelContainer& container);
+// Outside any transaction: folds the write-ahead log into the database file
+// and empties it ("PRAGMA wal_checkpoint(TRUNCATE)"), so that the file alone
+// holds every commit. Fails Busy when a reader kept part of the log.
+DbStatus persist_checkpoint(ModelContainer& container);
 
 namespace detail {
 

@@ -27,12 +27,17 @@ std::optional<std::filesystem::path> webview_downloads_folder();
 
 // The longest file name the file system takes, in bytes.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
+// The web engine writes a download to its name with this suffix until it is whole.
+inline constexpr std::string_view kPartialDownloadSuffix = ".download";
+// The longest name a download is given, so that its partial file fits too.
+inline constexpr std::size_t kMaxDownloadNameBytes = kMaxFileNameBytes - kPartialDownloadSuffix.size();
 
 // The last path component of `name` without control characters, invisible
 // formatting characters (bidirectional controls, zero-width characters),
 // the characters `"*:<>?|`, surrounding white space, dots and blanks;
-// `fallback` when nothing is left. A longer name than the file system
-// takes is shortened before its extension, at a character boundary.
+// `fallback` when nothing is left. A name longer than
+// `kMaxDownloadNameBytes` is shortened before its extension, at a
+// character boundary.
 std::string webview_clean_file_name(std::string_view name, std::string_view fallback);
 
 // Numbered names tried after the name itself before giving up.
@@ -45,6 +50,10 @@ inline constexpr int kMaxNumberedNames = 9999;
 // cannot be created, and with `file_exists` when every name is taken.
 std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(
     const std::filesystem::path& folder, std::string_view name);
+
+// Removes the file claimed for a download that failed while nothing was
+// written to it; a file with content stays.
+void webview_release_download_path(const std::filesystem::path& path);
 
 // Downloads started through download prompts in this run, on this thread:
 // prompt id -> the application's id for the download and what hears of its
