@@ -90,7 +90,6 @@ import secrets
 import select
 import shutil
 import signal
-import socket
 import sqlite3
 import struct
 import subprocess
@@ -103,7 +102,7 @@ import zlib
 import yaml
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
-from automation import reserve_port, send_step  # noqa: E402
+from automation import reserve_port, send_step, wait_listening  # noqa: E402
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 APP_ID = "org.Kestrum.app.Pellix"  # names the program's folders
@@ -235,21 +234,9 @@ class Browser:
         self.wait_for_server()
 
     def wait_for_server(self):
-        deadline = time.monotonic() + START_DEADLINE_SECS
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return
-            except OSError:
-                pass
-            if time.monotonic() > deadline:
-                raise Failure(f"the automation server did not listen within {START_DEADLINE_SECS} s")
-            # Waiting on the process doubles as the pause between attempts.
-            try:
-                code = self.process.wait(0.05)
-                raise Failure(f"pellix ended with {code} before its automation server listened")
-            except subprocess.TimeoutExpired:
-                pass
+        failure = wait_listening(self.port, self.process, START_DEADLINE_SECS)
+        if failure:
+            raise Failure(failure)
 
     def ask(self, step):
         try:

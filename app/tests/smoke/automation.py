@@ -3,6 +3,8 @@ drive the real program: a port to hand it, and one request per line."""
 
 import json
 import socket
+import subprocess
+import time
 
 
 def reserve_port():
@@ -25,3 +27,24 @@ def send_step(port, token, step, timeout):
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as conn:
         conn.sendall(request.encode() + b"\n")
         return conn.makefile("r", encoding="utf-8").readline()
+
+
+def wait_listening(port, process, deadline_secs):
+    """Waits until the program's automation server takes connections; it
+    binds a moment after start-up, so a page can load before it listens.
+    Answers None, or why it gave up (the program ended, or the deadline)."""
+    deadline = time.monotonic() + deadline_secs
+    while True:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return None
+        except OSError:
+            pass
+        if time.monotonic() > deadline:
+            return f"the automation server did not listen within {deadline_secs} s"
+        # Waiting on the process doubles as the pause between attempts.
+        try:
+            code = process.wait(0.05)
+            return f"pellix ended with {code} before its automation server listened"
+        except subprocess.TimeoutExpired:
+            pass

@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from automation import reserve_port, send_step
+from automation import reserve_port, send_step, wait_listening
 from page_site import PageSite
 
 DEADLINE_SECS = 60
@@ -68,7 +68,7 @@ def run(program, fixtures):
             print(f"pellix ended early with {browser.returncode}", file=sys.stderr)
             return 1
 
-        if fixtures and not automation_answers(port, token):
+        if fixtures and not automation_answers(port, token, browser):
             return 1
 
         browser.send_signal(signal.SIGTERM)
@@ -86,7 +86,11 @@ def run(program, fixtures):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def automation_answers(port, token):
+def automation_answers(port, token, browser):
+    failure = wait_listening(port, browser, DEADLINE_SECS)
+    if failure:
+        print(failure, file=sys.stderr)
+        return False
     refused = ask(port, "not-the-token", {"op": "wait_idle"})
     if refused.get("ok") is not False or "bad token" not in refused.get("error", ""):
         print(f"a wrong token was not refused: {refused}", file=sys.stderr)
