@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include "desktop_settings.hpp"
+#include "edit_commands.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
 
@@ -91,6 +92,7 @@ bool bootstrap_app_runtime() {
     install_fatal_signal_reporter();
     install_menu_bar_style();
     install_key_filter();
+    install_edit_focus_tracking();
     watch_desktop_settings();
     g_bootstrap_result = 1;
     return true;
