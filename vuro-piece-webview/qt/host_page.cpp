@@ -1,6 +1,10 @@
 #include "host_page.hpp"
 
+#include <iterator>
+
+#include <QApplication>
 #include <QAuthenticator>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include "url_schemes.hpp"
 #include "vuro/webview/net_errors.hpp"
 #include "vuro/webview/resource_host.hpp"
+#include "vuro/xaml/qt_widgets.hpp"
 
 namespace vuro::webview::qt {
 
@@ -281,7 +286,36 @@ QStringList HostPage::chooseFiles(FileSelectionMode mode, const QStringList&, co
     return paths;
 }
 
-HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {}
+namespace {
+
+// The native layer's edit commands, in its numbering (0 cut to 5 redo).
+constexpr QWebEnginePage::WebAction page_edit_actions[] = {
+    QWebEnginePage::Cut, QWebEnginePage::Copy, QWebEnginePage::Paste,
+    QWebEnginePage::SelectAll, QWebEnginePage::Undo, QWebEnginePage::Redo,
+};
+
+bool page_edit_allowed(QWidget* widget, int command) {
+    switch (command) {
+        case 0:
+        case 1: return static_cast<HostView*>(widget)->hasSelection();
+        case 2: return !QApplication::clipboard()->text().isEmpty();
+        case 3:
+        case 4:
+        case 5: return true;  // the page alone knows whether they change anything
+        default: return false;
+    }
+}
+
+void page_edit_run(QWidget* widget, int command) {
+    if (command < 0 || command >= static_cast<int>(std::size(page_edit_actions))) return;
+    static_cast<HostView*>(widget)->triggerPageAction(page_edit_actions[command]);
+}
+
+}  // namespace
+
+HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {
+    vuro_xaml_set_edit_handler(this, &page_edit_allowed, &page_edit_run);
+}
 
 // The engine draws into a widget of its own, made anew when the page moves
 // to another renderer: every child widget is watched for its paints.

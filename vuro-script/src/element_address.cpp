@@ -155,13 +155,7 @@ std::expected<const vuro::ElementIdCatalogEntry*, std::string> element_id_resolv
 
 const vuro::ElementIdCatalog& element_id_catalog() { return tree_element_id_catalog_error(); }
 
-std::string_view menu_role_command_id(MenuRole role) {
-    static constexpr std::array<std::string_view, 15> kIds{
-        "vuro_cut",        "vuro_copy",     "vuro_paste", "vuro_select_all", "vuro_undo",
-        "vuro_redo",       "vuro_delete",   "vuro_about", "vuro_quit",       "vuro_preferences",
-        "vuro_minimize",   "vuro_close",    "vuro_fullscreen", "vuro_new_window", "vuro_check_for_updates"};
-    return kIds.at(static_cast<std::size_t>(role));
-}
+std::string_view menu_role_command_id(MenuRole role) { return spec_menu_role_title_key(role); }
 
 std::vector<MenuMatch> menu_collect_matches(std::span<const MenuItem> items, const MenuCriteria& criteria) {
     std::vector<MenuMatch> matches;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vuro/base/ascii.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
 
 namespace vuro {
@@ -43,11 +44,14 @@ void command_line(std::string& out, const MenuItem::Command& command) {
     const bool role_item = command.role && command.action == 0;
     out.push_back(role_item ? 'R' : 'A');
     append_field(out, role_item ? std::string("0") : std::to_string(command.action));
-    append_field(out, role_item ? static_cast<std::int64_t>(*command.role) : -1);
+    append_field(out, command.role ? static_cast<std::int64_t>(*command.role) : -1);
     append_field(out, command.shortcut ? tk_menu_key_code(command.shortcut->key) : 0);
     append_field(out, command.shortcut ? tk_menu_modifiers(*command.shortcut) : 0);
     append_field(out, command.enabled ? 1 : 0);
-    append_field(out, command.title);
+    // An untitled role item shows the role's title, in the language in force.
+    append_field(out, command.title.empty() && command.role
+                          ? l10n_framework_text(spec_menu_role_title_key(*command.role))
+                          : command.title);
     append_field(out, menu_glyph_of(command.icon));
     append_field(out, command.checked ? (*command.checked ? 1 : 0) : -1);
     out.push_back('\n');

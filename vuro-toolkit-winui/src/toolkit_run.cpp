@@ -9,6 +9,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/core/documents.hpp"
 #include "vuro/core/launcher.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/jump_list.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
@@ -65,6 +66,14 @@ void tk_register_jump_list(const std::vector<std::pair<std::string, std::string>
     vuro_xaml_set_jump_list(tk_c_text(tk_app_id()).c_str(), tk_c_text(tk_join_texts(lines, "\n")).c_str());
 }
 
+void tk_install_edit_handlers() {
+    app_set_edit_command_handler(
+        SharedFn<void(std::uint8_t)>([](std::uint8_t command) { vuro_xaml_edit_command(command); }));
+    // Undo and redo follow the four edit commands in the native numbering.
+    app_set_undo_redo_handler(
+        SharedFn<void(std::uint8_t)>([](std::uint8_t command) { vuro_xaml_edit_command(4 + command); }));
+}
+
 TkRunEnd tk_run(AppDescription description, TkReady ready) {
     vuro_xaml_set_instance_callback(&tk_on_instance);
     if (vuro_xaml_claim_instance(tk_c_text(tk_app_id()).c_str()) == 0) return TkRunEnd::AnotherInstance;
@@ -91,6 +100,7 @@ TkRunEnd tk_run(AppDescription description, TkReady ready) {
     vuro_xaml_set_tray_callback(&tk_on_tray);
     tk_register_jump_list({});
     vuro_xaml_set_command_callback(&tk_on_command);
+    tk_install_edit_handlers();
     vuro_xaml_label_link_handler(&tk_on_label_link);
     vuro_xaml_set_toolbar_search_callback(&tk_on_toolbar_item);
     vuro_xaml_set_activate_callback(&tk_on_activate);

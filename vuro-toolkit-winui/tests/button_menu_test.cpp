@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "toolkit_fixture.hpp"
+#include "vuro/core/menu_actions.hpp"
+#include "vuro/localization/locale.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/menu_text.hpp"
+#include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/fake_controls.hpp"
 
@@ -25,7 +28,7 @@ TEST(MenuText, WritesTheFiveLineShapes) {
     quit.role = MenuRole::Quit;
     quit.title = "Quit";
     quit.shortcut = MenuShortcut{"q", true};
-    MenuItem::Command copy;  // a role with an action of its own acts as an action item
+    MenuItem::Command copy;  // a role with an action of its own acts as an action item of that role
     copy.role = MenuRole::Copy;
     copy.action = 9;
     copy.title = "Copy";
@@ -52,12 +55,60 @@ TEST(MenuText, WritesTheFiveLineShapes) {
               "S\t0\t-1\t0\t0\t1\tFile\n"
               "R\t0\t8\t81\t1\t1\tQuit\t\t-1\n"
               "-\t0\t-1\t0\t0\t1\t\n"
-              "A\t9\t-1\t0\t0\t1\tCopy\t\t-1\n"
+              "A\t9\t1\t0\t0\t1\tCopy\t\t-1\n"
               "E\t0\t-1\t0\t0\t1\t\n"
               "A\t12\t-1\t116\t6\t0\tTab here and line\t" +
                   glyph +
                   "\t1\n"
                   "A\t13\t-1\t0\t0\t1\tImage\t\t-1\n");
+}
+
+// The items the core adds (Settings in the first menu, About in Help) carry
+// a role and no title: they show the role's title, in the current language.
+TEST(MenuText, UntitledRoleItemsShowTheirRolesTitle) {
+    MenuItem::Command preferences;
+    preferences.role = MenuRole::Preferences;
+    preferences.action = 7;
+    preferences.shortcut = MenuShortcut{",", true};
+    MenuItem::Command about;
+    about.role = MenuRole::About;
+    about.action = 8;
+    MenuItem::Command undo;
+    undo.role = MenuRole::Undo;
+    MenuItem::Command named = about;
+    named.title = "About Pellix";
+    const std::vector<MenuItem> items{MenuItem{preferences}, MenuItem{about}, MenuItem{undo}, MenuItem{named}};
+    const auto labels = [&] {
+        std::string text;
+        tk_menu_text(items, text);
+        std::vector<std::string> found;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            std::string_view line(text.data() + start, end - start);
+            for (int field = 0; field < 6; ++field) line.remove_prefix(line.find('\t') + 1);
+            found.emplace_back(line.substr(0, line.find('\t')));
+            start = end + 1;
+        }
+        return found;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Preferences", "About", "Undo", "About Pellix"}));
+    l10n_set_locale("fr");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Préférences", "À propos", "Annuler", "About Pellix"}));
+    l10n_set_locale("en");
+}
+
+// The Edit menu's commands, its keys and the platform's edit requests all
+// end at the native focus, in the native numbering (undo 4, redo 5).
+TEST_F(ToolkitTest, TheEditCommandsReachTheNativeFocus) {
+    tk_install_edit_handlers();
+    xaml::fake::clear_calls();
+    app_menu_action_invoke(app_edit_command_action(1));
+    app_dispatch_edit_command(3);
+    EXPECT_TRUE(app_dispatch_undo_redo(1));
+    EXPECT_EQ(xaml::fake::calls(), (std::vector<std::string>{"vuro_xaml_edit_command(1)", "vuro_xaml_edit_command(3)",
+                                                             "vuro_xaml_edit_command(5)"}));
+    app_set_edit_command_handler({});
+    app_set_undo_redo_handler({});
 }
 
 TEST(MenuText, KeyCodes) {

@@ -11,6 +11,7 @@
 
 #include "accessibility.hpp"
 #include "desktop_settings.hpp"
+#include "edit_commands.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
 
@@ -93,6 +94,7 @@ bool bootstrap_app_runtime() {
     install_menu_bar_style();
     install_key_filter();
     install_element_accessibility();
+    install_edit_focus_tracking();
     watch_desktop_settings();
     g_bootstrap_result = 1;
     return true;

@@ -135,6 +135,18 @@ bool dispatch_cover_escape(QWidget* target, const QKeyEvent& event) {
     return false;
 }
 
+// Whether the focused widget handles the key itself, as a text field its
+// editing keys (Ctrl+C, Ctrl+Z, Home ...) and the page its edit keys: asked
+// the way Qt asks before its own shortcuts, with a ShortcutOverride.
+bool claims_key(QWidget* widget, const QKeyEvent& key) {
+    QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
+                    key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                    static_cast<quint16>(key.count()));
+    probe.ignore();
+    QCoreApplication::sendEvent(widget, &probe);
+    return probe.isAccepted();
+}
+
 bool (*&accelerator_hold())(QWidget*) {
     static bool (*holds)(QWidget*) = nullptr;
     return holds;
@@ -157,6 +169,8 @@ protected:
         const auto& key = static_cast<const QKeyEvent&>(*event);
         auto* widget = static_cast<QWidget*>(watched);
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
+        // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
+        if (claims_key(widget, key)) return false;
         // The menus around the focus first, as the platform's accelerators search the focus path first.
         if (dispatch_menu_shortcut(widget, virtual_key_of(key), modifier_mask_of(key))) return true;
         if (accelerators().dispatch(virtual_key_of(key), modifier_mask_of(key))) return true;

@@ -2,8 +2,10 @@
 // the shortcuts of closed context menus and secondary menu bars around the
 // focus, the accelerator table (exact key and modifier match, then the press
 // is consumed) and, inside the element tree, the Escape key of covers (the
-// closest cover around the focused element takes it). One application-wide
-// event filter, installed once at bootstrap.
+// closest cover around the focused element takes it). A focused widget that
+// claims the key (a text field its editing keys, the page its edit keys) gets
+// it before all of these. One application-wide event filter, installed once
+// at bootstrap.
 #pragma once
 
 #include <cstdint>

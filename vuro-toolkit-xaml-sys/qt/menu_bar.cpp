@@ -30,6 +30,7 @@
 #include "common/menu_text.hpp"
 #include "controls/control_support.hpp"
 #include "controls/icons.hpp"
+#include "edit_commands.hpp"
 #include "host_window.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
@@ -52,6 +53,9 @@ QString literal_label(const std::string& label) {
 constexpr std::int32_t close_role = 11;
 constexpr const char* shortcut_key_property = "vuro_shortcut_key";
 constexpr const char* shortcut_modifiers_property = "vuro_shortcut_modifiers";
+
+// The roles 0 to 5 are the edit commands of the same numbers.
+bool is_edit_role(std::int32_t role) { return role >= 0 && role < edit_command_count; }
 
 // Punctuation keys get no accelerator of their own: a bare one only shows.
 bool is_punctuation_key(std::int32_t key) { return punctuation_character(key).has_value(); }
@@ -104,6 +108,10 @@ vuro::SharedFn<void()> item_action(QMenu* menu, const MenuLine& line) {
             if (owner != nullptr) close_later(window_of_menu(owner));
         });
     }
+    if (is_edit_role(line.role)) {
+        const std::int32_t command = line.role;
+        return vuro::SharedFn<void()>([command] { run_edit_command(command); });
+    }
     return {};
 }
 
@@ -117,6 +125,7 @@ void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
     if (auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr))
         action->setIcon(icon_for(*icon, 16, menu->palette().color(QPalette::Text)));
     if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
+    if (is_edit_role(line.role)) bind_edit_item(menu, action, line.role, line.enabled);
     const vuro::SharedFn<void()> run = item_action(menu, line);
     if (!run) return;
     const std::optional<bool> described = line.checked;

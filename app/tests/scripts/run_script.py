@@ -65,6 +65,11 @@ would; keys go to the window that has the keyboard focus:
                             # the screen, once settled, must not show it there;
                             # with somewhere: true (no x, y) some point of the
                             # frame shows it (a label's text, a control drawn)
+      - x_clipboard: {set: abc}             # the X clipboard now holds the
+                            # text, as another program had copied it (xclip)
+      - x_clipboard: {text: abc}            # waits until the X clipboard
+                            # holds exactly the text, up to timeout_secs
+                            # (default 10); fails with what it held
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -430,6 +435,8 @@ def x_step(browser, op, fields, screens=None):
         x_screen(browser, screens, str(fields["name"]))
     elif op == "x_pixel":
         x_pixel(browser, fields)
+    elif op == "x_clipboard":
+        x_clipboard(browser, fields)
     elif op == "x_key":
         keys = str(fields["keys"]).split()
         if not keys:
@@ -612,6 +619,40 @@ def x_pixel(browser, fields):
         pause.wait(0.2)  # a poll interval, bounded by the deadline above
 
 
+def xclip(browser, *args, text=None):
+    """Runs xclip on the clipboard selection; setting leaves a process behind
+    that serves the text until another client owns the selection."""
+    try:
+        return subprocess.run(["xclip", "-selection", "clipboard", *args], input=text, text=True,
+                              env=dict(os.environ, DISPLAY=browser.display), timeout=X_DEADLINE_SECS,
+                              stdout=subprocess.PIPE if text is None else subprocess.DEVNULL,
+                              stderr=subprocess.PIPE if text is None else subprocess.DEVNULL)
+    except FileNotFoundError:
+        raise Failure("x_clipboard needs xclip; scripts/setup installs it")
+    except subprocess.TimeoutExpired:
+        raise Failure(f"xclip {' '.join(args)} did not finish within {X_DEADLINE_SECS} s")
+
+
+def x_clipboard(browser, fields):
+    if "set" in fields:
+        done = xclip(browser, "-in", text=str(fields["set"]))
+        if done.returncode != 0:
+            raise Failure(f"xclip could not set the clipboard (exit {done.returncode})")
+        return
+    wanted = str(fields["text"])
+    deadline = time.monotonic() + float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    pause = threading.Event()
+    while True:
+        done = xclip(browser, "-out")
+        held = done.stdout if done.returncode == 0 else None
+        if held == wanted:
+            return
+        if time.monotonic() > deadline:
+            shown = json.dumps(held) if held is not None else f"nothing ({done.stderr.strip()})"
+            raise Failure(f"the clipboard holds {shown}, not {json.dumps(wanted)}")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
 def frame_shows(frame, width, height, rows, wanted, tolerance):
     """Whether some point of the frame, where it lies on the screen, is within
     the tolerance of the wanted colour."""
@@ -626,7 +667,7 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
     return False
 
 
-X_STEPS = ("x_click", "x_type", "x_key", "x_screen", "x_pixel")
+X_STEPS = ("x_click", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard")
 
 
 def screenshot(browser, failures, name):

@@ -11,31 +11,11 @@ namespace vuro::pieces {
 
 namespace {
 
-struct RoleDefaults {
-    std::string_view catalog_key;
-    std::string_view shortcut_key;  // empty: no default shortcut
-};
+// Indexed by the role's value; empty: no default shortcut.
+constexpr std::array<std::string_view, 15> kRoleShortcutKeys{"x", "c", "v", "a", "z", "z", "", "",
+                                                             "",  ",", "",  "",  "",  "n", ""};
 
-// Indexed by the role's value.
-constexpr std::array<RoleDefaults, 15> kRoles{{
-    {"vuro_cut", "x"},
-    {"vuro_copy", "c"},
-    {"vuro_paste", "v"},
-    {"vuro_select_all", "a"},
-    {"vuro_undo", "z"},
-    {"vuro_redo", "z"},
-    {"vuro_delete", ""},
-    {"vuro_about", ""},
-    {"vuro_quit", ""},
-    {"vuro_preferences", ","},
-    {"vuro_minimize", ""},
-    {"vuro_close", ""},
-    {"vuro_fullscreen", ""},
-    {"vuro_new_window", "n"},
-    {"vuro_check_for_updates", ""},
-}};
-
-const RoleDefaults& role_defaults(MenuRole role) { return kRoles.at(static_cast<std::size_t>(role)); }
+std::string_view role_shortcut_key(MenuRole role) { return kRoleShortcutKeys.at(static_cast<std::size_t>(role)); }
 
 // The built-in action of a role; 0 when it has none or nobody offers it.
 std::uint64_t role_action(MenuRole role) {
@@ -69,7 +49,7 @@ MenuItem convert_command(PieceMenuItem entry, const MenuActionRegistrar& registr
         command.action = role_action(role);
         if ((role == MenuRole::NewWindow || role == MenuRole::CheckForUpdates) && command.action == 0)
             command.enabled = false;
-        const std::string_view key = role_defaults(role).shortcut_key;
+        const std::string_view key = role_shortcut_key(role);
         if (!key.empty() && (!command.shortcut || command.shortcut->key.empty())) {
             MenuShortcut shortcut;
             shortcut.key = std::string(key);
@@ -79,7 +59,7 @@ MenuItem convert_command(PieceMenuItem entry, const MenuActionRegistrar& registr
         }
     }
     command.title = resolve_title(entry.title);
-    if (command.title.empty() && entry.role) command.title = l10n_framework_text(role_defaults(*entry.role).catalog_key);
+    if (command.title.empty() && entry.role) command.title = l10n_framework_text(spec_menu_role_title_key(*entry.role));
     if (entry.checked) command.checked = piece_flag_read(*entry.checked);
     command.element_id = std::move(entry.element_id);
     command.icon = std::move(entry.symbol);

@@ -34,4 +34,6 @@ void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu) {
     });
 }
 
+void vuro_xaml_edit_command(int32_t command) { record("vuro_xaml_edit_command", "{}", command); }
+
 }  // extern "C"

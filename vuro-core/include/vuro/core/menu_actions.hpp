@@ -49,7 +49,8 @@ void app_menu_set_standard_id(MenuRole role, std::uint64_t id);
 
 // The edit commands (0 cut, 1 copy, 2 paste, 3 select all) and undo commands
 // (0 undo, 1 redo): one action each, registered on first request, that
-// forwards its number to the handler installed on the thread.
+// forwards its number to the handler installed on the thread (the toolkit
+// installs handlers that act on the native keyboard focus).
 std::uint64_t app_edit_command_action(std::uint8_t command);
 std::uint64_t app_undo_redo_action(std::uint8_t command);
 void app_set_edit_command_handler(SharedFn<void(std::uint8_t)> handler);

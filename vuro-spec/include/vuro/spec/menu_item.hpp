@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +18,9 @@ enum class MenuRole : std::uint8_t {
     Cut, Copy, Paste, SelectAll, Undo, Redo, Delete, About, Quit, Preferences, Minimize, Close, Fullscreen,
     NewWindow, CheckForUpdates
 };
+// The framework catalog key of the role's title ("vuro_cut" ... "vuro_check_for_updates").
+std::string_view spec_menu_role_title_key(MenuRole role);
+
 // The standard menus, 0 File to 5 Help.
 enum class StandardMenu : std::uint8_t { File, Edit, View, Extra, Window, Help };
 

@@ -3,14 +3,16 @@
 // kind, action id, role, key, modifiers, enabled, label, glyph, checked.
 //
 //   role item      "R", 0, role, key, modifiers, enabled, label, glyph, checked
-//   action item    "A", action, -1, key, modifiers, enabled, label, glyph, checked
+//   action item    "A", action, role or -1, key, modifiers, enabled, label, glyph, checked
 //   submenu start  "S", 0, -1, 0, 0, 1, title
 //   separator      "-", 0, -1, 0, 0, 1, ""
 //   submenu end    "E", 0, -1, 0, 0, 1, ""
 //
 // A command with a role and no action of its own is a role item (the native
 // layer gives the role its behaviour); every other command is an action
-// item. Enabled is 1 or 0, checked -1 without a check state. Tabs, line
+// item, whose role tells the native layer what it stands for (an edit
+// command is enabled only while it can act). A command with a role and no
+// title is labelled with the role's title in the current language. Enabled is 1 or 0, checked -1 without a check state. Tabs, line
 // breaks and NUL inside labels become spaces, so a label can never start a
 // line or a field of its own.
 #pragma once

@@ -41,6 +41,11 @@ enum class TkRunEnd : std::uint8_t {
 // runs only once the window exists, and is dropped otherwise.
 TkRunEnd tk_run(AppDescription description, TkReady ready);
 
+// Installs the core's edit-command and undo/redo handlers (the Edit menu's
+// commands and the platform's edit requests): they act on what has the
+// native keyboard focus. tk_run does this before the tree is built.
+void tk_install_edit_handlers();
+
 // Runs the closure once on the user-interface thread after the delay; any
 // thread. Delays beyond the native signed range are served in relays.
 void tk_post_delayed(std::uint32_t delay_ms, OnceFn<void()> closure);

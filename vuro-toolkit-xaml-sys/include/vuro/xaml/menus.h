@@ -18,6 +18,13 @@ void vuro_xaml_set_context_menu(VuroXamlHandle handle, const char* menu);
 /* Opens a menu at once below the element; an empty text opens nothing. */
 void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu);
 
+/* The standard edit commands, numbered as their menu roles (0 cut, 1 copy,
+ * 2 paste, 3 select all, 4 undo, 5 redo), on what has the keyboard focus (a
+ * text field, the page), or had it before a menu took it; nothing happens
+ * where the command cannot act now. Menu items of these roles are enabled
+ * only while their command can act, checked each time their menu opens. */
+void vuro_xaml_edit_command(int32_t command);
+
 #ifdef __cplusplus
 }
 #endif

@@ -17,6 +17,14 @@ QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle);
 // it as in any panel (a settings card holds its row's control).
 void vuro_xaml_host_children(QWidget* widget);
 
+// Lets a host answer the edit commands (vuro_xaml_edit_command's numbers)
+// while the keyboard focus is in the widget or under it: `allowed` says
+// whether a command can act now, `run` performs it. A later call replaces
+// the pair; the widget keeps it until it is destroyed.
+using VuroXamlEditAllowed = bool (*)(QWidget* widget, int command);
+using VuroXamlEditRun = void (*)(QWidget* widget, int command);
+void vuro_xaml_set_edit_handler(QWidget* widget, VuroXamlEditAllowed allowed, VuroXamlEditRun run);
+
 class QColor;
 class QString;
 

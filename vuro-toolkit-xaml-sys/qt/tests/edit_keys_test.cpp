@@ -1,0 +1,176 @@
+// The editing keys and the Edit menu's commands: a focused field takes its
+// own editing keys before the menu bar's accelerators of the same keys, the
+// commands act on what has the focus (or had it before a menu took it), and
+// their items are enabled only while they can act.
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "elements.hpp"
+#include "support.hpp"
+#include "vuro/xaml/menus.h"
+#include "vuro/xaml/qt_widgets.hpp"
+#include "vuro/xaml/windows.h"
+
+namespace edit_keys_test {
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::action_named;
+using xaml_test::pump_until;
+
+using EditKeys = xaml_test::QtLayer;
+
+std::vector<std::uint64_t> g_commands;
+void record_command(std::uint64_t id) { g_commands.push_back(id); }
+
+// The Edit menu as the browser's bar gives it: the roles with actions of
+// their own and their shortcuts (Ctrl+Z, Ctrl+Shift+Z, Ctrl+X, Ctrl+C,
+// Ctrl+V, Ctrl+A), then a role item without an action.
+constexpr const char* edit_menu =
+    "S\t0\t-1\t0\t0\t1\tEdit\n"
+    "A\t14\t4\t90\t1\t1\tUndo\t\t-1\n"
+    "A\t15\t5\t90\t3\t1\tRedo\t\t-1\n"
+    "A\t10\t0\t88\t1\t1\tCut\t\t-1\n"
+    "A\t11\t1\t67\t1\t1\tCopy\t\t-1\n"
+    "A\t12\t2\t86\t1\t1\tPaste\t\t-1\n"
+    "A\t13\t3\t65\t1\t1\tSelect All\t\t-1\n"
+    "R\t0\t1\t0\t0\t1\tCopy too\t\t-1\n"
+    "E\n";
+
+struct Window {
+    QWidget* top = nullptr;
+    QLineEdit* field = nullptr;
+    QPushButton* button = nullptr;
+    QMenu* edit = nullptr;
+};
+
+Window open_edit_window() {
+    Window window;
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
+    vuro_xaml_set_menu_bar(main, edit_menu);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    window.field = new QLineEdit();
+    window.button = new QPushButton("Go");
+    vuro_xaml_add_child(root, qt::new_handle(window.field));
+    vuro_xaml_add_child(root, qt::new_handle(window.button));
+    window.top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    window.top->show();
+    QApplication::setActiveWindow(window.top);
+    auto* bar = window.top->findChild<QMenuBar*>("vuro_menubar");
+    if (bar != nullptr && !bar->actions().isEmpty()) window.edit = bar->actions().at(0)->menu();
+    return window;
+}
+
+void focus(QWidget* widget) {
+    widget->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == widget; }));
+}
+
+// A key as the window system delivers it: a ShortcutOverride, then the press.
+void key(const Window& window, Qt::Key which, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+    QTest::keyClick(window.top->windowHandle(), which, modifiers);
+}
+
+bool enabled(QMenu* menu, const char* title) {
+    emit menu->aboutToShow();
+    QAction* action = action_named(menu, title);
+    return action != nullptr && action->isEnabled();
+}
+
+TEST_F(EditKeys, AFocusedFieldTakesItsEditingKeysBeforeTheAccelerators) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    const Window window = open_edit_window();
+    focus(window.field);
+    window.field->setText("abc");
+
+    key(window, Qt::Key_Home, Qt::ShiftModifier);
+    key(window, Qt::Key_X);
+    EXPECT_EQ(window.field->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "abc");
+    key(window, Qt::Key_V);
+    EXPECT_EQ(window.field->text(), "abc");
+    key(window, Qt::Key_A);
+    QTest::keyClicks(window.field, "z");
+    EXPECT_EQ(window.field->text(), "z");  // typing replaced the selection
+    key(window, Qt::Key_Z);
+    EXPECT_EQ(window.field->text(), "abc");
+    key(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window.field->text(), "z");
+    key(window, Qt::Key_A);
+    QApplication::clipboard()->clear();
+    key(window, Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text(), "z");
+    EXPECT_TRUE(g_commands.empty());
+
+    // Elsewhere the same keys are the menu's.
+    focus(window.button);
+    key(window, Qt::Key_C);
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{11}));
+}
+
+TEST_F(EditKeys, TheEditCommandsActOnTheFocusedFieldAndAreEnabledAsItAllows) {
+    const Window window = open_edit_window();
+    ASSERT_NE(window.edit, nullptr);
+    focus(window.field);
+    window.field->setText("abc");
+    window.field->deselect();
+    QApplication::clipboard()->clear();
+
+    EXPECT_FALSE(enabled(window.edit, "Copy"));  // nothing selected
+    EXPECT_FALSE(enabled(window.edit, "Cut"));
+    EXPECT_FALSE(enabled(window.edit, "Paste"));  // nothing to paste
+    EXPECT_TRUE(enabled(window.edit, "Select All"));
+    EXPECT_FALSE(enabled(window.edit, "Undo"));
+
+    vuro_xaml_edit_command(3);
+    EXPECT_EQ(window.field->selectedText(), "abc");
+    EXPECT_TRUE(enabled(window.edit, "Copy"));
+    action_named(window.edit, "Copy too")->trigger();  // a role item acts by itself
+    EXPECT_EQ(QApplication::clipboard()->text(), "abc");
+    EXPECT_TRUE(enabled(window.edit, "Paste"));
+
+    // The menu bar holding the focus for a moment (its keyboard mode) is not the target.
+    window.top->findChild<QMenuBar*>("vuro_menubar")->setFocus(Qt::MenuBarFocusReason);
+    vuro_xaml_edit_command(3);
+    vuro_xaml_edit_command(0);
+    EXPECT_EQ(window.field->text(), "");
+    vuro_xaml_edit_command(4);
+    EXPECT_EQ(window.field->text(), "abc");
+    vuro_xaml_edit_command(9);  // no such command
+
+    // A widget without text takes no command; its items are disabled.
+    focus(window.button);
+    EXPECT_FALSE(enabled(window.edit, "Select All"));
+    EXPECT_FALSE(enabled(window.edit, "Copy too"));
+}
+
+int g_handled = -1;
+bool host_allows(QWidget*, int command) { return command == 1; }
+void host_runs(QWidget*, int command) { g_handled = command; }
+
+TEST_F(EditKeys, AHostAnswersTheCommandsForWhatLiesInItsWidget) {
+    g_handled = -1;
+    const Window window = open_edit_window();
+    auto* page = new QPushButton("page", window.button);
+    page->show();
+    vuro_xaml_set_edit_handler(window.button, &host_allows, &host_runs);
+    focus(page);
+    EXPECT_TRUE(enabled(window.edit, "Copy"));
+    EXPECT_FALSE(enabled(window.edit, "Paste"));
+    vuro_xaml_edit_command(2);  // the host learns of its state late: it is asked anyway
+    EXPECT_EQ(g_handled, 2);
+    vuro_xaml_edit_command(9);
+    EXPECT_EQ(g_handled, 2);
+}
+
+}  // namespace
+}  // namespace edit_keys_test
