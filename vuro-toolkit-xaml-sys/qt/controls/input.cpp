@@ -313,7 +313,9 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
     entry_void("vuro_xaml_set_focused", [&] {
         QWidget* widget = widget_of(handle);
         if (focused != 0) {
-            if (element_kind(widget) == ElementKind::Control) widget->setFocus(Qt::OtherFocusReason);
+            // A hosted widget that takes focus (a web view) counts as a control.
+            if (element_kind(widget) == ElementKind::Control || widget->focusPolicy() != Qt::NoFocus)
+                widget->setFocus(Qt::OtherFocusReason);
             return;
         }
         HostWindow* window = main_window();
