@@ -19,10 +19,12 @@
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/main_tasks.hpp"
+#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/http/collect.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
@@ -66,6 +68,19 @@ std::optional<std::string> page_key_or_none(std::string_view url) { return addr_
 vuro::BoxFuture<vuro::http::ResponseResult> response_of(vuro::http::HttpPending& pending) {
     return vuro::box_future(
         vuro::poll_fn([&pending](vuro::Context& cx) { return vuro::http::http_pending_poll(pending, cx); }));
+}
+
+// After a load from the field the keys belong to the page, not to the
+// toolbar: the selected tab's web view takes the focus once this turn has
+// built it (a tab leaving its start page builds it now), after the field's
+// own focus has gone.
+void focus_selected_page(const Browser& browser) {
+    const auto tab = signal_untrack_selected_tab(browser);
+    if (!tab) return;
+    vuro::post_main([view = tab->web_view.node] {
+        const std::optional<vuro::NodeId> node = vuro::untrack([&] { return view.try_get(); });
+        if (node && *node != vuro::NodeId{}) vuro::tree_set_focused(*node, true);
+    });
 }
 
 }  // namespace
@@ -253,6 +268,7 @@ void browser_address_activate(const AddressBar& bar, const Browser& browser, con
                    },
                },
                row.row);
+    focus_selected_page(browser);
 }
 
 void browser_address_submit(const AddressBar& bar, const Browser& browser) {
@@ -263,12 +279,14 @@ void browser_address_submit(const AddressBar& bar, const Browser& browser) {
     const std::string text = bar.text.get_untracked();
     if (const auto completion = bar.completion.get_untracked(); completion && completion->text == text) {
         browser_address_reset(bar, browser);
-        return browser_navigate_current(browser, completion->url, true);
+        browser_navigate_current(browser, completion->url, true);
+        return focus_selected_page(browser);
     }
     const TypedAddress typed = addr_classify_input(text);
     if (typed.kind == TypedAddress::Kind::Empty) return;
     browser_address_reset(bar, browser);
     browser_navigate_typed(browser, typed, true);
+    focus_selected_page(browser);
 }
 
 void browser_address_reset(const AddressBar& bar, const Browser& browser) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "browser/address_field.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
@@ -139,6 +140,37 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
         };
         for (const auto& c : cases) EXPECT_EQ(browser_element_hiding_message(t, c.message), c.judged) << c.label;
         EXPECT_EQ(browser_private_profile_name(7), "pellix-private-7");
+    });
+}
+
+// After a load from the address field the keys go to the page: its web view
+// takes the focus, also when the tab leaves its start page and builds the
+// view in that turn. Enter with nothing to load leaves the focus alone.
+TEST_F(ChromeTabsTest, EnterInTheAddressFieldGivesThePageTheKeyboard) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("");
+        tree.mount(browser_tab_list(b));
+        settle();
+        const auto focus_requests = [&] { return tree.fake->calls_of("tk_set_focused"); };
+        b.address.editing.set(true);  // the field asks for the focus
+        settle();
+        const std::size_t before = focus_requests().size();
+        browser_address_query_changed(b.address, b, "  ");
+        browser_address_submit(b.address, b);
+        settle();
+        EXPECT_EQ(focus_requests().size(), before);
+
+        browser_address_query_changed(b.address, b, "harbour.example");
+        browser_address_submit(b.address, b);
+        settle();
+        const vuro::NodeId view = selected(b).web_view.node.get_untracked();
+        ASSERT_NE(view, vuro::NodeId{});
+        const std::string node = "n" + std::to_string(view.index) +
+                                 (view.generation == 1 ? "" : "g" + std::to_string(view.generation));
+        const std::vector<std::string> requests = focus_requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();
     });
 }
 

@@ -118,6 +118,10 @@ void create_engine(VuroXamlHandle own_handle) {
     auto* page = new HostPage(profile, own_handle, control);
     control->setPage(page);
     view->container->layout()->addWidget(control);
+    // Focus given to the view before its engine was there goes to the page.
+    const bool had_focus = view->container->window()->focusWidget() == view->container;
+    view->container->setFocusProxy(control);
+    if (had_focus) control->setFocus(Qt::OtherFocusReason);
     hide_text(view->container);
     view->control = control;
     view->page = page;
@@ -373,6 +377,7 @@ VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroW
     if (resource_host_id != 0 && !resource_base.isEmpty()) view->site_base = resource_base;
 
     auto* container = new QWidget();
+    container->setFocusPolicy(Qt::StrongFocus);  // the page takes the keys, as a control does
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     view->container = container;

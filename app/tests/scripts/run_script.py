@@ -13,6 +13,7 @@ A document is YAML:
     # The user flow, in comment lines at the top.
     fixtures: true          # optional, default true
     display: x11            # optional: a virtual X server instead of offscreen
+    window_manager: none    # optional with x11: no window manager (default openbox)
     env: {NAME: value}      # optional: more environment for the program
     preferences: {key: text}  # optional: stored preferences it starts with
     skip: "reason"          # optional: the run is reported as skipped
@@ -41,10 +42,13 @@ In every text of a step, "{site}" stands for the loopback pages' address
 
 A real desktop: with `display: x11` the program runs on an X server of its
 own (Xvfb, 1440x900x24, numbered through -displayfd so parallel runs never
-collide, no window manager), with QT_QPA_PLATFORM=xcb instead of offscreen;
-every automation step works there as well. These runner steps then send
-real X input events through xdotool (XTEST), as a person's mouse and keyboard
-would; keys go to the window that has the keyboard focus:
+collide), with QT_QPA_PLATFORM=xcb instead of offscreen; every automation
+step works there as well. A window manager (openbox) runs on that server as
+on a person's desktop, ready before the program starts and stopped after it;
+`window_manager: none` keeps the bare server, where nothing moves activation.
+These runner steps then send real X input events through xdotool (XTEST), as
+a person's mouse and keyboard would; keys go to the window that has the
+keyboard focus:
 
       - x_click: {id: address}              # move the pointer to the centre of
                             # the element's frame on the screen, then click;
@@ -189,6 +193,36 @@ class XServer:
 
     def stop(self):
         if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(EXIT_DEADLINE_SECS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class WindowManager:
+    """Openbox on the run's X server, ready once it has claimed the screen:
+    it then names itself on the root window (_NET_SUPPORTING_WM_CHECK), and
+    every window mapped after that is managed."""
+
+    def __init__(self, display, home):
+        try:
+            self.process = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display, HOME=home),
+                stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "openbox.log"), "w"))
+        except OSError as error:
+            raise Failure(f"display: x11 runs under openbox ({error}); scripts/setup installs it")
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        while not root_property_set(display, b"_NET_SUPPORTING_WM_CHECK"):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise Failure(f"openbox did not manage the screen within {X_DEADLINE_SECS} s")
+            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+    def stop(self):
+        if self.process.poll() is None:
             self.process.terminate()
             try:
                 self.process.wait(EXIT_DEADLINE_SECS)
@@ -478,6 +512,15 @@ def _xcb():
     library.xcb_get_setup.argtypes = [ctypes.c_void_p]
     library.xcb_setup_roots_iterator.restype = _ScreenIterator
     library.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+    library.xcb_intern_atom.restype = _Cookie
+    library.xcb_intern_atom.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_char_p]
+    library.xcb_intern_atom_reply.restype = ctypes.c_void_p
+    library.xcb_intern_atom_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
+    library.xcb_get_property.restype = _Cookie
+    library.xcb_get_property.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_uint32,
+                                         ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint32]
+    library.xcb_get_property_reply.restype = ctypes.c_void_p
+    library.xcb_get_property_reply.argtypes = [ctypes.c_void_p, _Cookie, ctypes.c_void_p]
     library.xcb_get_image.restype = _Cookie
     library.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16,
                                       ctypes.c_int16, ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
@@ -487,6 +530,29 @@ def _xcb():
     library.xcb_get_image_data.argtypes = [ctypes.c_void_p]
     library.xcb_get_image_data_length.argtypes = [ctypes.c_void_p]
     return library
+
+
+def root_property_set(display, name):
+    """Whether the root window of the X screen has the property `name`."""
+    xcb = _xcb()
+    connection = xcb.xcb_connect(display.encode(), None)
+    try:
+        if xcb.xcb_connection_has_error(connection):
+            return False
+        root = ctypes.c_uint32.from_address(xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data).value
+        reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 1, len(name), name), None)
+        atom = ctypes.c_uint32.from_address(reply + 8).value if reply else 0
+        ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        if atom == 0:
+            return False
+        any_type = 0
+        reply = xcb.xcb_get_property_reply(
+            connection, xcb.xcb_get_property(connection, 0, root, atom, any_type, 0, 1), None)
+        present = bool(reply) and ctypes.c_uint32.from_address(reply + 8).value != 0  # the value's type
+        ctypes.CDLL(None).free(ctypes.c_void_p(reply))
+        return present
+    finally:
+        xcb.xcb_disconnect(connection)
 
 
 def screen_pixels(display):
@@ -700,17 +766,22 @@ def run_document(program, name, document, failures, screens=None):
     if display not in (None, "x11"):
         print(f"{name}: display: {display} is not known; only x11 is", file=sys.stderr)
         return 1
+    if document.get("window_manager", "openbox") not in ("openbox", "none"):
+        print(f"{name}: window_manager: {document['window_manager']} is not known; openbox or none", file=sys.stderr)
+        return 1
 
     pages = Pages(document.get("pages") or {})
     home = tempfile.mkdtemp(prefix=f"pellix-script-{name}-")
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
-    x_server = None
+    x_server = window_manager = None
     number = 0
     try:
         if display:
             x_server = XServer(home)
             browser.display = x_server.display
+            if document.get("window_manager", "openbox") == "openbox":
+                window_manager = WindowManager(x_server.display, home)
         if document.get("preferences"):
             write_preferences(home, document["preferences"])
         browser.start()
@@ -747,6 +818,8 @@ def run_document(program, name, document, failures, screens=None):
         return 1
     finally:
         browser.kill()
+        if window_manager:
+            window_manager.stop()
         if x_server:
             x_server.stop()
         pages.server.shutdown()

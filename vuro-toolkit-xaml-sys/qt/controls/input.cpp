@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -48,11 +49,28 @@ const char* preview_key_name(int key) {
     }
 }
 
+// Whether `element` holds its window's keyboard focus: the focus it has, or
+// gets back when the window is active again, whatever popup has it now.
+bool holds_window_focus(const QWidget* element) {
+    const QWidget* focused = element->window()->focusWidget();
+    return focused != nullptr && (focused == element || element->isAncestorOf(focused));
+}
+
+// Focus that a popup or the menu bar takes for a moment, or that leaves and
+// returns with the window's activation (a window manager moves it), is not
+// the user's: the element keeps its focus state meanwhile, as on the
+// platform, where a deactivated window keeps its focused element.
+bool passing_focus_reason(Qt::FocusReason reason) {
+    return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason || reason == Qt::ActiveWindowFocusReason;
+}
+
+// Reports changes of the element's focus state only: the callback always
+// heard the state last reported, `focused_`.
 class FocusWatcher final : public QObject {
 public:
     FocusWatcher(QWidget* element, VuroCtx ctx, VuroXamlFocusCallback callback, std::shared_ptr<bool> active)
-        : QObject(element), ctx_(ctx), callback_(callback), active_(std::move(active)),
-          text_box_(dynamic_cast<QLineEdit*>(element) != nullptr) {
+        : QObject(element), element_(element), ctx_(ctx), callback_(callback), active_(std::move(active)),
+          text_box_(dynamic_cast<QLineEdit*>(element) != nullptr), focused_(holds_window_focus(element)) {
         element->installEventFilter(this);
     }
 
@@ -60,8 +78,12 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (active_ && !*active_) return false;
         switch (event->type()) {
-            case QEvent::FocusIn: report(1); return false;
-            case QEvent::FocusOut: report(0); return false;
+            case QEvent::FocusIn: report_focus(true); return false;
+            case QEvent::FocusOut:
+                if (!passing_focus_reason(static_cast<QFocusEvent&>(*event).reason())) report_focus(false);
+                return false;
+            // Focus moved while the window was inactive sent no events.
+            case QEvent::WindowActivate: report_focus(holds_window_focus(element_)); return false;
             case QEvent::KeyPress: return text_box_ && on_key(static_cast<QKeyEvent&>(*event));
             default: return false;
         }
@@ -81,14 +103,20 @@ private:
         return handled != 0;
     }
 
+    void report_focus(bool focused) {
+        if (std::exchange(focused_, focused) != focused) report(focused ? 1 : 0);
+    }
+
     void report(std::int32_t state) {
         if (callback_ != nullptr) run_callback("focus callback", [&] { callback_(ctx_, state); });
     }
 
+    QWidget* element_;
     VuroCtx ctx_;
     VuroXamlFocusCallback callback_;
     std::shared_ptr<bool> active_;
     bool text_box_;
+    bool focused_;
 };
 
 class GestureWatcher final : public QObject {
@@ -282,11 +310,6 @@ GestureWatcher* tap_watcher(const QWidget* widget) {
     return widget->findChild<GestureWatcher*>(QLatin1String(tap_watcher_name), Qt::FindDirectChildrenOnly);
 }
 
-bool has_keyboard_focus(const QWidget* widget) {
-    const QWidget* focused = QApplication::focusWidget();
-    return focused != nullptr && (focused == widget || widget->isAncestorOf(focused));
-}
-
 }  // namespace
 
 bool element_has_tap(const QWidget* widget) { return tap_watcher(widget) != nullptr; }
@@ -306,11 +329,13 @@ void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused) {
     entry_void("vuro_xaml_set_focused", [&] {
         QWidget* widget = widget_of(handle);
         if (focused != 0) {
-            if (element_kind(widget) == ElementKind::Control) widget->setFocus(Qt::OtherFocusReason);
+            // A hosted widget that takes focus (a web view) counts as a control.
+            if (element_kind(widget) == ElementKind::Control || widget->focusPolicy() != Qt::NoFocus)
+                widget->setFocus(Qt::OtherFocusReason);
             return;
         }
         HostWindow* window = main_window();
-        if (window == nullptr || window->focus_sink == nullptr || !has_keyboard_focus(widget)) return;
+        if (window == nullptr || window->focus_sink == nullptr || !holds_window_focus(widget)) return;
         QWidget* sink = window->focus_sink;
         sink->setFocusPolicy(Qt::StrongFocus);
         sink->setFocus(Qt::OtherFocusReason);

@@ -235,6 +235,42 @@ TEST_F(ControlsTest, KeysAndFocusRouteThroughTheCallbacks) {
     vuro_xaml_set_key_callback(nullptr);
 }
 
+// A popup, the menu bar or the window manager taking the keyboard for a
+// moment is not the user leaving the field; focus moved while the window
+// was inactive is reported when it is active again.
+TEST_F(ControlsTest, FocusReportsOnlyTheUsersFocusChanges) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 7, &on_text));
+    vuro_xaml_add_child(root, field);
+    auto* edit = as<QLineEdit>(field);
+    vuro_xaml_enable_focus(field, 7, &on_focus);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+    vuro_xaml_set_focused(field, 1);
+    ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+
+    g_reports.clear();
+    for (const Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::MenuBarFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edit, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(edit, &in);
+    }
+    EXPECT_TRUE(g_reports.empty()) << g_reports.front();
+
+    // The window manager takes the activation, the program moves the focus
+    // away meanwhile, and the activation comes back.
+    QApplication::setActiveWindow(nullptr);
+    vuro_xaml_set_focused(field, 0);
+    EXPECT_TRUE(g_reports.empty());
+    QApplication::setActiveWindow(top);
+    pump_pending();
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"7 focus 0"}));
+}
+
 TEST_F(ControlsTest, WheelGesturesByKind) {
     VuroXamlHandle plain = keep(vuro_xaml_container_new());
     VuroXamlHandle sideways = keep(vuro_xaml_container_new());
