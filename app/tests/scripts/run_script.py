@@ -420,9 +420,11 @@ def wait_for_window(browser):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
-def screen_frame(browser, element_id, seconds):
+def screen_frame(browser, element_id, seconds, centred_on_screen=False):
     """The element's frame in X screen coordinates, once it is mounted and its
-    control is shown (a sheet's controls appear a little after its elements)."""
+    control is shown (a sheet's controls appear a little after its elements);
+    with centred_on_screen, also once its centre is on the screen, as a strip
+    that scrolls a tab into view settles a moment after the tab is chosen."""
     deadline = time.monotonic() + seconds
     reply = browser.ask({"op": "wait_for", "id": element_id, "timeout_secs": seconds})
     if reply.get("ok") is not True:
@@ -432,10 +434,28 @@ def screen_frame(browser, element_id, seconds):
         reply = browser.ask({"op": "assert_frame", "id": element_id})
         frame = (reply.get("data") or {}).get("screen") if reply.get("ok") is True else None
         if frame and frame["width"] > 0 and frame["height"] > 0:
-            return frame
-        if time.monotonic() > deadline:
+            centre = frame_centre(frame)
+            if not centred_on_screen or on_screen(*centre):
+                return frame
+            if time.monotonic() > deadline:
+                width, height = screen_size()
+                raise Failure(f"{element_id}'s centre {centre} is off the {width}x{height} screen")
+        elif time.monotonic() > deadline:
             raise Failure(f"{element_id} is not shown in a window: {reply.get('error') or 'no screen position'}")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def screen_size():
+    return tuple(int(n) for n in X_SCREEN.split("x")[:2])
+
+
+def frame_centre(frame):
+    return round(frame["x"] + frame["width"] / 2), round(frame["y"] + frame["height"] / 2)
+
+
+def on_screen(x, y):
+    width, height = screen_size()
+    return 0 <= x < width and 0 <= y < height
 
 
 def pointer_position(browser):
@@ -448,12 +468,9 @@ def x_step(browser, op, fields, screens=None):
         raise Failure(f"{op} needs the document key display: x11")
     wait_for_window(browser)
     if op == "x_click":
-        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)))
-        x = round(frame["x"] + frame["width"] / 2)
-        y = round(frame["y"] + frame["height"] / 2)
-        width, height = (int(n) for n in X_SCREEN.split("x")[:2])
-        if not (0 <= x < width and 0 <= y < height):
-            raise Failure(f"{fields['id']}'s centre ({x}, {y}) is off the {width}x{height} screen")
+        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
+                             centred_on_screen=True)
+        x, y = frame_centre(frame)
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
         # A synchronous move to where the pointer already is waits for a motion
         # that never comes (about 15 s), as the wheel's repeated clicks on one
