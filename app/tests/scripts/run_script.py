@@ -64,7 +64,8 @@ would; keys go to the window that has the keyboard focus:
                             # to timeout_secs (default 10). With absent: true
                             # the screen, once settled, must not show it there;
                             # with somewhere: true (no x, y) some point of the
-                            # frame shows it (a label's text, a control drawn)
+                            # frame shows it (a label's text, a control drawn),
+                            # and with both, no point of the settled frame does
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -585,6 +586,13 @@ def x_pixel(browser, fields):
     wanted = tuple(int(wanted[i:i + 2], 16) for i in (0, 2, 4))
     tolerance = int(fields.get("tolerance", 8))
     seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    if fields.get("absent") and fields.get("somewhere"):
+        frame = screen_frame(browser, element_id, seconds)
+        width, height, rows = settled_screen(browser)
+        if frame_shows(frame, width, height, rows, wanted, tolerance):
+            raise Failure(f"some point of {element_id} (frame {frame}) on the settled screen is "
+                          f"#{bytes(wanted).hex()} (tolerance {tolerance}), which none may be")
+        return
     if fields.get("absent"):
         frame = screen_frame(browser, element_id, seconds)
         x = int(frame["x"] + float(fields["x"]) * frame["width"])
