@@ -608,8 +608,9 @@ public:
 
 class NavList final : public QListWidget {
 public:
-    NavList(VuroCtx ctx, VuroNavSelectCallback on_select) : ctx_(ctx), on_select_(on_select) {
+    NavList(VuroCtx ctx, VuroNavSelectCallback on_select, bool right_to_left) : ctx_(ctx), on_select_(on_select) {
         setObjectName("vuro_nav_list");
+        setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
         setProperty(control_property, true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setFrameShape(QFrame::NoFrame);
@@ -794,9 +795,9 @@ int32_t vuro_xaml_toggle_sidebar(void) {
     });
 }
 
-VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select) {
+VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select, int32_t right_to_left) {
     return entry<VuroXamlHandle>("vuro_xaml_navlist_new", nullptr,
-                                 [&] { return new_handle(new NavList(ctx, on_select)); });
+                                 [&] { return new_handle(new NavList(ctx, on_select, right_to_left != 0)); });
 }
 
 void vuro_xaml_navlist_set_items(VuroXamlHandle list, const char* titles, const char* headers) {

@@ -295,7 +295,7 @@ TEST_F(Navigation, AddButtonIsLabelledWhenTheStripShows) {
 
 TEST_F(Navigation, NavListReportsEverySelectionByRow) {
     g_events.clear();
-    VuroXamlHandle list = vuro_xaml_navlist_new(3, on_select);
+    VuroXamlHandle list = vuro_xaml_navlist_new(3, on_select, 0);
     vuro_xaml_navlist_set_items(list, "A\nB\nC", "\nTools");
     auto* view = static_cast<QListWidget*>(qt::widget_of(list));
     ASSERT_EQ(view->count(), 4);
@@ -322,7 +322,7 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
         QWidget window;
         const QPalette palette = qt::theme_palette(dark);
         window.setPalette(palette);
-        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr);
+        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
         auto* view = static_cast<QListWidget*>(qt::widget_of(list));
         view->setParent(&window);
         view->resize(240, 200);
@@ -367,7 +367,7 @@ TEST_F(Navigation, ASectionListAndSegmentsFollowAThemeChangeOfTheirWindow) {
     if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
     VuroXamlWindow* window = open_window(320, 260);
     QWidget* root = window->root->widget();
-    VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr);
+    VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
     auto* view = static_cast<QListWidget*>(qt::widget_of(list));
     vuro_xaml_navlist_set_items(list, "General\nAppearance", "");
     vuro_settings_xaml_sidebar_symbols(list, (std::string("E713") + '\x1F' + "E706").c_str());
