@@ -1,6 +1,7 @@
 // Sidebars: the mode decision, selection and pages, moves through the rules,
 // stack mode, row reconciliation, row values, saved selection and deep links.
 #include "nav_fixture.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
@@ -203,23 +204,37 @@ TEST_F(SidebarTest, TheSelectionIsSavedRestoredAndOpenedByDeepLinks) {
 }
 
 // The native view of a split sidebar is a plain container: the pieces place
-// its columns, the page beside the sidebar column rather than over it.
+// its columns, the page beside the sidebar column rather than over it, and
+// mirror them right to left (the sidebar column at the right).
 TEST_F(SidebarTest, InSplitModeThePageSitsBesideTheSidebarColumn) {
-    SidebarPiece<std::string> piece = sidebar({"a", "b"});
-    piece.display_style = 0;
-    const NodeId nav = mount(std::move(piece));
-    lay_out(560, 640);
-    std::optional<NodeId> page;
-    for (const NodeId child : children(nav)) {
-        const auto texts = labels(child);
-        if (!texts.empty() && texts.front() == "page a") page = child;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        app_set_rtl_for_locale(rtl ? 1 : 0);
+        SidebarPiece<std::string> piece = sidebar({"a", "b"});
+        piece.display_style = 0;
+        piece.deep_links = false;
+        const NodeId nav = mount(std::move(piece));
+        lay_out(560, 640);
+        std::optional<NodeId> page;
+        for (const NodeId child : children(nav)) {
+            const auto texts = labels(child);
+            if (!texts.empty() && texts.front() == "page a") page = child;
+        }
+        ASSERT_TRUE(page);
+        const Rect column = frame(children(nav).front());
+        const Rect shown = frame(*page);
+        EXPECT_EQ(column.width, kNavSidebarColumnWidth);
+        EXPECT_EQ(column.x, rtl ? 560 - kNavSidebarColumnWidth : 0);
+        if (rtl) {
+            EXPECT_EQ(shown.x, 0);
+            EXPECT_LE(shown.x + shown.width, column.x);
+        } else {
+            EXPECT_GE(shown.x, kNavSidebarColumnWidth);
+            EXPECT_LE(shown.x + shown.width, 560);
+        }
+        host->remove_node(nav);  // the root lays out its first child only
     }
-    ASSERT_TRUE(page);
-    const Rect column = frame(children(nav).front());
-    EXPECT_EQ(column.x, 0);
-    EXPECT_EQ(column.width, kNavSidebarColumnWidth);
-    EXPECT_GE(frame(*page).x, kNavSidebarColumnWidth);
-    EXPECT_LE(frame(*page).x + frame(*page).width, 560);
+    app_set_rtl_for_locale(0);
 }
 
 }  // namespace

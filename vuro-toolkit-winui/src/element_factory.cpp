@@ -222,7 +222,7 @@ std::optional<VuroXamlHandle> make_nav_menu(const AnyBox& props, PackedNode node
         tk_nav_attach_menu(*host, node, menu->selected_index ? tk_clamp_i32(*menu->selected_index) : -1);
         return placeholder;
     }
-    VuroXamlHandle list = vuro_xaml_navlist_new(node, &tk_on_index_selected);
+    VuroXamlHandle list = vuro_xaml_navlist_new(node, &tk_on_index_selected, app_is_rtl() ? 1 : 0);
     tk_nav_menu_set_items(list, *menu);
     return list;
 }

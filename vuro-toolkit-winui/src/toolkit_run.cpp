@@ -78,6 +78,7 @@ TkRunEnd tk_run(AppDescription description, TkReady ready) {
     vuro_xaml_set_instance_callback(&tk_on_instance);
     if (vuro_xaml_claim_instance(tk_c_text(tk_app_id()).c_str()) == 0) return TkRunEnd::AnotherInstance;
 
+    tk_caption_buttons_follow_locale();
     const VuroXamlChrome chrome = tk_window_chrome(description);
     const WindowSize minimum = description.min_size.value_or(WindowSize{});
     const double width = description.window_size.width;

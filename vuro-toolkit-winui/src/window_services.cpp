@@ -8,6 +8,9 @@
 
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/core/direction.hpp"
+#include "vuro/localization/localized_message.hpp"
+#include "vuro/reactive/effect.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
 #include "vuro/toolkit/command_bar_items.hpp"
 #include "vuro/toolkit/menu_text.hpp"
@@ -89,6 +92,16 @@ CommandBarItem command_bar_item(const ToolbarItem& item) {
 }
 
 }  // namespace
+
+void tk_caption_buttons_follow_locale() {
+    reactive_effect_new(
+        [] {
+            const std::string minimize = tk_c_text(l10n_framework_text("vuro_minimize"));
+            const std::string close = tk_c_text(l10n_framework_text("vuro_close"));
+            vuro_xaml_set_caption_buttons(app_is_rtl() ? 1 : 0, minimize.c_str(), "", close.c_str());
+        },
+        1);
+}
 
 VuroXamlChrome tk_window_chrome(const AppDescription& d) {
     return chrome_from(d.title_bar, d.shadow, d.resizable, d.backdrop, d.position);

@@ -7,14 +7,19 @@
 #include "toolkit_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/core/direction.hpp"
+#include "vuro/localization/locale.hpp"
+#include "vuro/reactive/effect.hpp"
+#include "vuro/reactive/owner.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/spec/transfer.hpp"
 #include "vuro/toolkit/drop_target.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
+#include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/toolkit/toolkit_state.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/window_services.hpp"
-#include "vuro/toolkit/toolkit_operations.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/fake_controls.hpp"
@@ -90,6 +95,27 @@ TEST_F(Operations, MainWindowViewAndPlatformCodes) {
     EXPECT_NE(view->data, 0u);
     EXPECT_GT(view->length, 0u);
     EXPECT_EQ(tk_platform_codes(), (std::vector<std::uint8_t>{0}));
+}
+
+// The caption buttons are named in the chosen language, again when it
+// changes, and stand on the layout direction's side; maximise has no text.
+TEST_F(Operations, CaptionButtonsFollowTheChosenLanguageAndDirection) {
+    app_set_rtl_for_locale(1);
+    l10n_set_locale("ar");
+    xaml::fake::clear_calls();
+    const OwnerKey owner = reactive_owner_new_detached();
+    with_owner(owner, [] { tk_caption_buttons_follow_locale(); });
+    l10n_set_locale("de");
+    reactive_drain();
+    std::vector<std::string> named;
+    for (const std::string& call : xaml::fake::calls())
+        if (call.starts_with("vuro_xaml_set_caption_buttons")) named.push_back(call);
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named.front(), "vuro_xaml_set_caption_buttons(1, \"تصغير\", \"\", \"إغلاق\")");
+    EXPECT_EQ(named.back(), "vuro_xaml_set_caption_buttons(1, \"Minimieren\", \"\", \"Schließen\")");
+    reactive_owner_dispose(owner);
+    l10n_set_locale("en");
+    app_set_rtl_for_locale(0);
 }
 
 TEST_F(Operations, NulTexts) {

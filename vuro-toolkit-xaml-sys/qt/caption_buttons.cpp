@@ -1,12 +1,16 @@
 #include "caption_buttons.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QAbstractButton>
 #include <QPainter>
 
+#include "common/contain.hpp"
 #include "common/window_frame_state.hpp"
 #include "top_level.hpp"
+#include "vuro/xaml/windows.h"
 
 namespace vuro::xaml::qt {
 
@@ -18,6 +22,17 @@ const QColor close_hover(0xC4, 0x2B, 0x1C);
 
 enum class Caption { Minimize, Maximize, Close };
 
+// What the framework asked of every strip: the side and the names, by Caption.
+struct CaptionLook {
+    bool right_to_left = false;
+    std::array<QString, 3> names;
+};
+
+CaptionLook& caption_look() {
+    static CaptionLook look;
+    return look;
+}
+
 // One caption button, its symbol drawn in lines so it needs no font.
 class CaptionButton final : public QAbstractButton {
 public:
@@ -27,6 +42,13 @@ public:
         setObjectName(kind == Caption::Minimize   ? "vuro_caption_minimize"
                       : kind == Caption::Maximize ? "vuro_caption_maximize"
                                                   : "vuro_caption_close");
+        name();
+    }
+
+    void name() {
+        const QString& text = caption_look().names[static_cast<std::size_t>(kind_)];
+        setAccessibleName(text);
+        setToolTip(text);
     }
 
 protected:
@@ -104,7 +126,9 @@ void place_caption_buttons(VuroXamlWindow& record, double strip_height) {
         return;
     }
     int x = 0;
-    for (QAbstractButton* button : strip->findChildren<QAbstractButton*>()) {
+    QList<QAbstractButton*> buttons = strip->findChildren<QAbstractButton*>();
+    if (caption_look().right_to_left) std::reverse(buttons.begin(), buttons.end());
+    for (QAbstractButton* button : buttons) {
         const bool shown = button->objectName() == QLatin1String("vuro_caption_close") ||
                            (button->objectName() == QLatin1String("vuro_caption_minimize") ? state->minimize_box
                                                                                             : state->maximize_box && state->resizable);
@@ -114,9 +138,29 @@ void place_caption_buttons(VuroXamlWindow& record, double strip_height) {
         button->setGeometry(x, 0, button_width, height);
         x += button_width;
     }
-    strip->setGeometry(root->width() - x, 0, x, height);
+    strip->setGeometry(caption_look().right_to_left ? 0 : root->width() - x, 0, x, height);
     strip->show();
     strip->raise();
 }
 
 }  // namespace vuro::xaml::qt
+
+extern "C" {
+
+void vuro_xaml_set_caption_buttons(int32_t right_to_left, const char* minimize, const char* maximize,
+                                   const char* close) {
+    using namespace vuro::xaml::qt;
+    vuro::xaml::entry_void("vuro_xaml_set_caption_buttons", [&] {
+        const auto text = [](const char* utf8) { return QString::fromUtf8(utf8 == nullptr ? "" : utf8); };
+        caption_look() = CaptionLook{right_to_left != 0, {text(minimize), text(maximize), text(close)}};
+        for (VuroXamlWindow* record : window_records()) {
+            QWidget* root = record->root ? record->root->widget() : nullptr;
+            auto* strip = root != nullptr ? root->findChild<QWidget*>(strip_name, Qt::FindDirectChildrenOnly) : nullptr;
+            if (strip == nullptr) continue;
+            for (auto* button : strip->findChildren<CaptionButton*>()) button->name();
+            if (strip->isVisibleTo(root)) place_caption_buttons(*record, strip->height());
+        }
+    });
+}
+
+}  // extern "C"

@@ -1,8 +1,9 @@
 // The caption buttons of a window whose title bar its content draws (chrome
 // mode 1). Such a window is frameless on Linux, so the desktop draws no
 // buttons; the layer puts minimise, maximise or restore, and close at the
-// right end of the title strip, over the content, as the window's flags
-// allow. Close asks the window to close as the desktop's button would.
+// right end of the title strip (the left end, mirrored, right to left), over
+// the content, as the window's flags allow, named as the framework asks.
+// Close asks the window to close as the desktop's button would.
 #pragma once
 
 #include "host_window.hpp"

@@ -6,7 +6,9 @@
 // where the layer lacks a resource, the card's own fixed colours stand in.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -85,20 +87,29 @@ QString text_of(const char* text) { return QString::fromUtf8(text == nullptr ? "
 // The navigation view's menu marks its section headers with index -1 here.
 constexpr int kMenuIndexRole = Qt::UserRole + 1;
 
-// A 24-unit symbol path drawn at 16 pixels in the menu's text colour.
-QIcon symbol_icon(const QString& path, const QColor& color) {
-    const QString svg = QStringLiteral(
-                            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
-                            "<path fill-rule=\"evenodd\" fill=\"%1\" d=\"%2\"/></svg>")
-                            .arg(color.name(), path.toHtmlEscaped());
-    QSvgRenderer renderer(svg.toUtf8());
-    if (!renderer.isValid()) return {};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return QIcon(pixmap);
-}
+// A 24-unit symbol path, drawn in the colour it is painted with.
+class SymbolPath final : public vuro::xaml::qt::IconElement {
+public:
+    explicit SymbolPath(QString path) : path_(std::move(path)) {}
+
+    bool valid() const { return QSvgRenderer(svg(Qt::black)).isValid(); }
+
+    void paint(QPainter& painter, const QRectF& box, const QColor& color) const override {
+        QSvgRenderer renderer(svg(color));
+        if (renderer.isValid()) renderer.render(&painter, box);
+    }
+
+private:
+    QByteArray svg(const QColor& color) const {
+        return QStringLiteral(
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+                   "<path fill-rule=\"evenodd\" fill=\"%1\" fill-opacity=\"%2\" d=\"%3\"/></svg>")
+            .arg(color.name(), QString::number(color.alphaF()), path_.toHtmlEscaped())
+            .toUtf8();
+    }
+
+    QString path_;
+};
 
 // A named symbol's entry is its icon-font glyph, four hex digits; path data
 // always opens with a move command.
@@ -107,23 +118,26 @@ bool is_glyph_entry(const QString& entry) {
     return glyph.match(entry).hasMatch();
 }
 
-QIcon entry_icon(const QString& entry, const QColor& color) {
-    if (!is_glyph_entry(entry)) return symbol_icon(entry, color);
-    const QByteArray code = entry.toLatin1();
-    const auto glyph = vuro::xaml::qt::make_icon_element(code.constData(), "", "");
-    return glyph ? vuro::xaml::qt::icon_for(*glyph, 16, color) : QIcon();
+std::shared_ptr<const vuro::xaml::qt::IconElement> entry_symbol(const QString& entry) {
+    if (is_glyph_entry(entry)) {
+        const QByteArray code = entry.toLatin1();
+        return vuro::xaml::qt::make_icon_element(code.constData(), "", "");
+    }
+    auto path = std::make_shared<SymbolPath>(entry);
+    return path->valid() ? path : nullptr;
 }
 
 // Items that already show an icon keep it; headers get none. A symbol that
 // cannot be drawn leaves its item without one, as a picture that does not
-// load does elsewhere, and the others still get theirs.
+// load does elsewhere, and the others still get theirs. The icons take the
+// menu's text colour at each paint, so they follow its theme.
 void apply_symbols(QListWidget& menu, const QStringList& symbols) {
     for (int i = 0; i < menu.count() && i < symbols.size(); ++i) {
         if (symbols[i].isEmpty()) continue;
         QListWidgetItem* item = menu.item(i);
         if (item->data(kMenuIndexRole).toInt() < 0 || !item->icon().isNull()) continue;
-        const QIcon icon = entry_icon(symbols[i], menu.palette().color(QPalette::Text));
-        if (!icon.isNull()) item->setIcon(icon);
+        if (const auto symbol = entry_symbol(symbols[i]))
+            item->setIcon(vuro::xaml::qt::ink_icon(symbol, menu.palette().color(QPalette::Text)));
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(FakeNavigation, TabsReconcileAndReportUserEvents) {
 }
 
 TEST_F(FakeNavigation, NavListReportsProgramSelectionToo) {
-    VuroXamlHandle list = vuro_xaml_navlist_new(1, on_select);
+    VuroXamlHandle list = vuro_xaml_navlist_new(1, on_select, 0);
     vuro_xaml_navlist_set_items(list, "A\nB\nC", "\nTools");
     EXPECT_EQ(fake::navlist_entries(list), (std::vector<std::string>{"A", "[Tools]", "B", "C"}));
     fake::user_select_nav(list, 3);

@@ -68,7 +68,8 @@ keyboard focus:
                             # to timeout_secs (default 10). With absent: true
                             # the screen, once settled, must not show it there;
                             # with somewhere: true (no x, y) some point of the
-                            # frame shows it (a label's text, a control drawn)
+                            # frame shows it (a label's text, a control drawn),
+                            # and with both, no point of the settled frame does
       - x_clipboard: {set: abc}             # the X clipboard now holds the
                             # text, as another program had copied it (xclip)
       - x_clipboard: {text: abc}            # waits until the X clipboard
@@ -662,6 +663,13 @@ def x_pixel(browser, fields):
     wanted = tuple(int(wanted[i:i + 2], 16) for i in (0, 2, 4))
     tolerance = int(fields.get("tolerance", 8))
     seconds = float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
+    if fields.get("absent") and fields.get("somewhere"):
+        frame = screen_frame(browser, element_id, seconds)
+        width, height, rows = settled_screen(browser)
+        if frame_shows(frame, width, height, rows, wanted, tolerance):
+            raise Failure(f"some point of {element_id} (frame {frame}) on the settled screen is "
+                          f"#{bytes(wanted).hex()} (tolerance {tolerance}), which none may be")
+        return
     if fields.get("absent"):
         frame = screen_frame(browser, element_id, seconds)
         x = int(frame["x"] + float(fields["x"]) * frame["width"])

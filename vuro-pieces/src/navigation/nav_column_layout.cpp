@@ -19,7 +19,8 @@ void NavColumnLayout::place(LayoutContext& context, const std::vector<NodeId>& c
         const std::optional<NodeId> list = *state_.content_list->borrow();
         const double list_allowance = list && *state_.gated->borrow() ? state_.column_width : 0.0;
         // Side by side in split mode: the sidebar column, the list, then the
-        // pages past a one-point divider. The native view is a plain container.
+        // pages past a one-point divider, from the right in right-to-left
+        // layout. The native view is a plain container that mirrors nothing.
         const bool split = mode == 0;
         const double page_x = split ? kNavSidebarColumnWidth + list_allowance + 1.0 : 0.0;
         for (const NodeId child : children) {
@@ -41,7 +42,7 @@ void NavColumnLayout::place(LayoutContext& context, const std::vector<NodeId>& c
         }
     }
     // Placing may reach the page sizes again through a page's handler.
-    for (const auto& [child, frame] : offers) context.place_unmirrored(child, frame);
+    for (const auto& [child, frame] : offers) context.place(child, frame);
 }
 
 std::shared_ptr<NavColumnLayout> nav_split_layout_new(PageSizes page_states) {

@@ -311,8 +311,8 @@ int32_t vuro_xaml_toggle_sidebar(void) {
     });
 }
 
-VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select) {
-    record("vuro_xaml_navlist_new", "{}", ctx);
+VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select, int32_t right_to_left) {
+    record("vuro_xaml_navlist_new", "{}, {}", ctx, right_to_left);
     return entry<VuroXamlHandle>("vuro_xaml_navlist_new", nullptr, [&] {
         fail_if_injected("vuro_xaml_navlist_new");
         const int id = new_element("nav_list");

@@ -340,6 +340,12 @@ void vuro_xaml_window_set_theme(VuroXamlWindow* window, int32_t theme) {
         frame->window_theme = window_theme_from(theme);
 }
 
+void vuro_xaml_set_caption_buttons(int32_t right_to_left, const char* minimize, const char* maximize,
+                                   const char* close) {
+    record("vuro_xaml_set_caption_buttons", "{}, \"{}\", \"{}\", \"{}\"", right_to_left, text_or_empty(minimize),
+           text_or_empty(maximize), text_or_empty(close));
+}
+
 void vuro_xaml_window_set_title(VuroXamlWindow* window, const char* title) {
     record("vuro_xaml_window_set_title", "{}, \"{}\"", window_ref(window), text_or_empty(title));
     entry_void("vuro_xaml_window_set_title", [&] { require_info(window).title = text_or_empty(title); });

@@ -35,11 +35,9 @@ public:
         icon_ = std::move(icon);
         refresh_icon();
     }
-    // The icon is drawn in the enabled text colour; Qt greys it while the
-    // button is disabled, so it never keeps a disabled look once enabled.
-    void refresh_icon() {
-        setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette().color(QPalette::Active, QPalette::ButtonText)) : QIcon());
-    }
+    // The icon holds both looks, in the enabled and the disabled text
+    // colour, so it never keeps a disabled look once enabled.
+    void refresh_icon() { setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette(), QPalette::ButtonText) : QIcon()); }
 
     // A borderless glyph: no frame, no fill, the glyph with a 3-px margin.
     // It is drawn flat rather than by a style sheet: a widget with a sheet

@@ -3,6 +3,7 @@
 // the date picker is an inline calendar or a date field with a pop-up one.
 
 #include <cmath>
+#include <memory>
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -109,14 +110,26 @@ public:
     SearchField(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback) {
         setPlaceholderText(placeholder);
         if (!text.isEmpty()) setText(text);
-        auto find = make_icon_element("E11A", nullptr, nullptr);
-        if (find) addAction(icon_for(*find, 16, palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
+        if (find_) find_action_ = addAction(find_icon(), QLineEdit::TrailingPosition);
         connect(this, &QLineEdit::textChanged, this, [ctx, callback](const QString& now) {
             if (callback == nullptr) return;
             const std::string utf8 = shell_qstring_to_utf8(now);
             run_callback("search callback", [&] { callback(ctx, utf8.c_str()); });
         });
     }
+
+protected:
+    // The find glyph follows the field's theme, as its text does.
+    void changeEvent(QEvent* event) override {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && find_action_ != nullptr) find_action_->setIcon(find_icon());
+    }
+
+private:
+    QIcon find_icon() const { return icon_for(*find_, 16, palette(), QPalette::Text); }
+
+    std::shared_ptr<const IconElement> find_ = make_icon_element("E11A", nullptr, nullptr);
+    QAction* find_action_ = nullptr;
 };
 
 class EditableCombo final : public QComboBox {

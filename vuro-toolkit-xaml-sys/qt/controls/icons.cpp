@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -164,15 +165,67 @@ std::shared_ptr<const IconElement> make_icon_element(const char* glyph, const ch
     return image_icon_from_name(image_name);
 }
 
-QIcon icon_for(const IconElement& icon, int size, const QColor& color) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+namespace {
+
+void paint_icon(const IconElement& icon, QPainter& painter, const QRectF& box, const QColor& color) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    icon.paint(painter, QRectF(0, 0, size, size), color);
+    icon.paint(painter, box, color);
+    painter.restore();
+}
+
+QPixmap icon_pixmap(const IconElement& icon, QSize size, const QColor& color) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint_icon(icon, painter, QRectF(QPointF(0, 0), size), color);
     painter.end();
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+class InkIconEngine final : public QIconEngine {
+public:
+    InkIconEngine(std::shared_ptr<const IconElement> icon, QColor fallback)
+        : icon_(std::move(icon)), fallback_(fallback) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        // Item views paint on their viewport; its palette is the view's theme.
+        const auto* widget = dynamic_cast<const QWidget*>(painter->device());
+        const QColor color = widget == nullptr
+                                 ? fallback_
+                                 : widget->palette().color(
+                                       mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::Text);
+        paint_icon(*icon_, *painter, QRectF(rect), color);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return icon_pixmap(*icon_, size, fallback_);
+    }
+    QIconEngine* clone() const override { return new InkIconEngine(icon_, fallback_); }
+    QString key() const override { return QStringLiteral("vuro-ink"); }
+    bool isNull() override { return false; }
+
+private:
+    std::shared_ptr<const IconElement> icon_;
+    QColor fallback_;
+};
+
+}  // namespace
+
+QIcon icon_for(const IconElement& icon, int size, const QColor& color) {
+    return QIcon(icon_pixmap(icon, QSize(size, size), color));
+}
+
+QIcon icon_for(const IconElement& icon, int size, const QPalette& palette, QPalette::ColorRole role) {
+    const QColor enabled = palette.color(QPalette::Active, role);
+    const QColor disabled = palette.color(QPalette::Disabled, role);
+    QIcon both(icon_pixmap(icon, QSize(size, size), enabled));
+    if (disabled != enabled) both.addPixmap(icon_pixmap(icon, QSize(size, size), disabled), QIcon::Disabled);
+    return both;
+}
+
+QIcon ink_icon(std::shared_ptr<const IconElement> icon, const QColor& fallback) {
+    return QIcon(new InkIconEngine(std::move(icon), fallback));
 }
 
 IconWidget::IconWidget(std::shared_ptr<const IconElement> icon, double size, std::optional<QColor> own_color)

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -50,6 +51,18 @@ std::shared_ptr<const IconElement> image_icon_from_name(const char* name);
 
 // An icon rendered at `size` pixels in `color`, for buttons and items.
 QIcon icon_for(const IconElement& icon, int size, const QColor& color);
+
+// An icon in the palette's `role`, with a disabled look of its own in the
+// palette's disabled colour for that role when the two differ: the look Qt
+// derives from a light icon stays light, so on the dark theme a disabled
+// icon looked enabled.
+QIcon icon_for(const IconElement& icon, int size, const QPalette& palette, QPalette::ColorRole role);
+
+// An icon for the rows of item views, drawn at each paint in the text colour
+// of the view it is painted on (its disabled text colour when disabled), so
+// it follows the view's theme; a pixmap asked of it elsewhere is drawn in
+// `fallback`.
+QIcon ink_icon(std::shared_ptr<const IconElement> icon, const QColor& fallback);
 
 // A widget that shows one icon (the element behind icon handles).
 class IconWidget final : public QWidget {

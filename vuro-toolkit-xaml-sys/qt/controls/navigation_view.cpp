@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -311,7 +313,9 @@ private:
         std::shared_ptr<const IconElement> leading;
         if (!item.leading_vector.empty()) leading = vector_icon_from_text(item.leading_vector.c_str(), leading_color);
         if (leading == nullptr && !item.leading_image.empty()) leading = image_icon_from_name(item.leading_image.c_str());
-        if (leading != nullptr) entry->setIcon(icon_for(*leading, 16, leading_color.value_or(text_color)));
+        // An icon without a colour of its own follows the menu's theme.
+        if (leading != nullptr)
+            entry->setIcon(leading_color ? icon_for(*leading, 16, *leading_color) : ink_icon(leading, text_color));
         const auto trailing_color = has_alpha(item.trailing_color)
                                         ? std::optional(packed_color(item.trailing_color))
                                         : std::nullopt;
@@ -571,22 +575,59 @@ private:
 
 constexpr int kNavListPadding = 4;
 constexpr int kNavListRowMargin = 1;
-// Filled in with the list's text, hover and selection colours.
-constexpr char kNavListStyle[] =
-    "QListWidget#vuro_nav_list { background: transparent; outline: 0; padding: 4px; }"
-    "QListWidget#vuro_nav_list::item { min-height: 24px; padding: 6px 10px; margin: 1px 0; border-radius: 4px;"
-    " color: %1; }"
-    "QListWidget#vuro_nav_list::item:hover { background: %2; }"
-    "QListWidget#vuro_nav_list::item:selected { background: %3; color: %1; }";
+constexpr int kNavListRowInset = 10;
+constexpr int kNavListRowPadding = 6;
+constexpr int kNavListRowContent = 24;
+
+// A settings-style section row: roomy, on the window's own background, the
+// hovered and the selected one in a quiet rounded fill of the theme's
+// colours (the accent highlight glared), text and icon in the text colour.
+// Drawn here rather than by a style sheet: Qt passes no palette change to a
+// widget with a sheet, so the rows kept the theme they were made in.
+class SectionRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect row = option.rect.adjusted(0, kNavListRowMargin, 0, -kNavListRowMargin);
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if ((selected || option.state.testFlag(QStyle::State_MouseOver)) &&
+            index.flags().testFlag(Qt::ItemIsSelectable)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(option.palette.color(selected ? QPalette::Midlight : QPalette::AlternateBase));
+            painter->drawRoundedRect(QRectF(row), 4, 4);
+            painter->restore();
+        }
+        QStyleOptionViewItem plain(option);
+        plain.rect = row.adjusted(kNavListRowInset, 0, -kNavListRowInset, 0);
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+        // Section headers take no clicks but read as text, not as greyed rows.
+        if (option.widget == nullptr || option.widget->isEnabled()) plain.state |= QStyle::State_Enabled;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize content = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(Qt::SizeHintRole).isValid()) return content;  // a header's own
+        return {content.width() + 2 * kNavListRowInset,
+                std::max(content.height(), kNavListRowContent) + 2 * (kNavListRowPadding + kNavListRowMargin)};
+    }
+};
 
 class NavList final : public QListWidget {
 public:
-    NavList(VuroCtx ctx, VuroNavSelectCallback on_select) : ctx_(ctx), on_select_(on_select) {
+    NavList(VuroCtx ctx, VuroNavSelectCallback on_select, bool right_to_left) : ctx_(ctx), on_select_(on_select) {
         setObjectName("vuro_nav_list");
+        setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
         setProperty(control_property, true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setFrameShape(QFrame::NoFrame);
-        restyle();
+        setItemDelegate(new SectionRowDelegate(this));
+        setViewportMargins(kNavListPadding, kNavListPadding, kNavListPadding, kNavListPadding);
+        viewport()->setAutoFillBackground(false);
+        viewport()->setAttribute(Qt::WA_Hover);
         QObject::connect(this, &QListWidget::currentRowChanged, this, [this](int position) { report(position); });
         follow_selection(this);
     }
@@ -616,31 +657,11 @@ public:
     // should not need scrolling.
     QSize sizeHint() const override {
         int height = 2 * frameWidth() + 2 * kNavListPadding;
-        for (int row = 0; row < count(); ++row) height += sizeHintForRow(row) + 2 * kNavListRowMargin;
+        for (int row = 0; row < count(); ++row) height += sizeHintForRow(row);
         return {QListWidget::sizeHint().width(), std::max(height, 1)};
     }
 
-protected:
-    // The colours come from the palette the list has now, which is its
-    // window's theme once it is placed in one.
-    void changeEvent(QEvent* event) override {
-        QListWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) restyle();
-    }
-
 private:
-    // A settings-style section list: roomy rows on the window's own
-    // background, the selected one a quiet rounded fill in the theme's
-    // colours (a plain list showed packed rows and a glaring highlight).
-    void restyle() {
-        // The sheet gives the list a palette of its own; the theme's is the parent's.
-        const QPalette colours = parentWidget() != nullptr ? parentWidget()->palette() : palette();
-        const QString sheet = QString::fromLatin1(kNavListStyle)
-                                  .arg(colours.color(QPalette::Text).name(), colours.color(QPalette::AlternateBase).name(),
-                                       colours.color(QPalette::Midlight).name());
-        if (styleSheet() != sheet) setStyleSheet(sheet);
-    }
-
     void report(int position) {
         if (on_select_ == nullptr) return;
         const std::int32_t row = nav_row_of_position(entries_, position);
@@ -785,9 +806,9 @@ int32_t vuro_xaml_toggle_sidebar(void) {
     });
 }
 
-VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select) {
+VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select, int32_t right_to_left) {
     return entry<VuroXamlHandle>("vuro_xaml_navlist_new", nullptr,
-                                 [&] { return new_handle(new NavList(ctx, on_select)); });
+                                 [&] { return new_handle(new NavList(ctx, on_select, right_to_left != 0)); });
 }
 
 void vuro_xaml_navlist_set_items(VuroXamlHandle list, const char* titles, const char* headers) {

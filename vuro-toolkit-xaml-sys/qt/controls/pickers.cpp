@@ -1,12 +1,14 @@
 // Pickers: a drop-down menu (QComboBox), a segmented row of checkable
 // buttons or a column of radio buttons. The row and the column keep their
 // buttons in an exclusive group of their own, so the checked one cannot be
-// unchecked by clicking it and two pickers never share a selection.
+// unchecked by clicking it and two pickers never share a selection. The
+// row's checked segment takes the accent colours of its window's theme.
 
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,6 +17,7 @@
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "element_utilities.hpp"
+#include "theme.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -53,6 +56,37 @@ private:
     PickerState state_;
 };
 
+// A segment of the row. Qt's own checked look is a shade darker than the
+// others, which cannot be told apart on the dark theme; the checked segment
+// is filled with the accent instead, in its window's theme at every change.
+class SegmentButton final : public QPushButton {
+public:
+    explicit SegmentButton(const QString& text) : QPushButton(text) {
+        setCheckable(true);
+        connect(this, &QAbstractButton::toggled, this, [this] { paint_look(); });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) paint_look();
+    }
+
+private:
+    void paint_look() {
+        const auto fill = widget_theme_color(this, "AccentFillColorDefaultBrush");
+        const auto ink = widget_theme_color(this, "TextOnAccentFillColorPrimaryBrush");
+        QPalette colors;  // nothing of its own: every role from its window
+        // A disabled picker keeps the theme's disabled colours.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (!isChecked() || !fill || !ink) break;
+            colors.setColor(group, QPalette::Button, *fill);
+            colors.setColor(group, QPalette::ButtonText, *ink);
+        }
+        setPalette(colors);
+    }
+};
+
 // The segmented row (style 1) and the radio column (any other style).
 class ButtonPicker final : public QWidget {
 public:
@@ -78,7 +112,7 @@ public:
         group_ = new QButtonGroup(this);
         group_->setExclusive(true);
         for (int i = 0; i < options.size(); ++i) {
-            QAbstractButton* button = state_.style == 1 ? static_cast<QAbstractButton*>(new QPushButton(options[i]))
+            QAbstractButton* button = state_.style == 1 ? static_cast<QAbstractButton*>(new SegmentButton(options[i]))
                                                         : static_cast<QAbstractButton*>(new QRadioButton(options[i]));
             button->setCheckable(true);
             button->setChecked(i == selected);

@@ -3,11 +3,15 @@
 // the search box and inline segmented groups. The items keep the order the
 // toolkit gives them (common/toolbar_text.hpp); on every resize the primary
 // items that do not fit leave for the overflow menu in their overflow order.
+// Item icons are drawn in the toolbar's text colours, again at every change
+// of its palette, so they follow their window's theme.
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QCompleter>
@@ -61,10 +65,14 @@ void raise_event(std::uint64_t token, std::int32_t kind, std::int32_t value, con
 
 QString qstring(const std::string& text) { return shell_utf8_to_qstring(text.c_str()); }
 
-QIcon item_icon(const std::string& glyph, const std::string& image, const std::string& vector, const QWidget* owner) {
-    auto icon = make_icon_element(glyph.c_str(), image.c_str(), vector.c_str());
-    return icon ? icon_for(*icon, 16, owner->palette().color(QPalette::Active, QPalette::ButtonText)) : QIcon();
-}
+using IconSetter = std::function<void(const QIcon&)>;
+
+// An item icon and where it goes, while `target` lives.
+struct ThemedIcon {
+    QPointer<QObject> target;
+    std::shared_ptr<const IconElement> element;
+    IconSetter apply;
+};
 
 struct SegmentMenu {
     QPointer<QAction> button;
@@ -111,6 +119,15 @@ public:
     std::map<std::string, std::shared_ptr<SegmentMenu>> segment_menus;
 
     QMenu* more_menu() const { return more_menu_; }
+
+    // Gives `target` the item's icon through `apply` now and after every
+    // palette change; no icon when no form of it applies.
+    void follow_icon(QObject* target, const std::string& glyph, const std::string& image, const std::string& vector,
+                     IconSetter apply) {
+        auto element = make_icon_element(glyph.c_str(), image.c_str(), vector.c_str());
+        apply(element ? icon_for(*element, 16, palette(), QPalette::ButtonText) : QIcon());
+        if (element) themed_icons_.push_back({target, std::move(element), std::move(apply)});
+    }
 
     void place(std::int32_t index, const std::string& id, QAction* action, ToolbarArea area, OverflowRank rank,
                bool search_container = false) {
@@ -187,6 +204,14 @@ protected:
         relayout();
     }
 
+    void changeEvent(QEvent* event) override {
+        QToolBar::changeEvent(event);
+        if (event->type() != QEvent::PaletteChange) return;
+        std::erase_if(themed_icons_, [](const ThemedIcon& icon) { return icon.target.isNull(); });
+        for (const ThemedIcon& icon : themed_icons_)
+            icon.apply(icon_for(*icon.element, 16, palette(), QPalette::ButtonText));
+    }
+
 private:
     static QAction* as_action(const void* element) { return static_cast<QAction*>(const_cast<void*>(element)); }
 
@@ -247,6 +272,7 @@ private:
     QToolButton* more_button_ = nullptr;
     QMenu* more_menu_ = nullptr;
     std::map<const void*, std::int32_t> overflow_orders_;
+    std::vector<ThemedIcon> themed_icons_;
     bool relaying_ = false;
 };
 
@@ -272,9 +298,10 @@ ToolbarWidget* toolbar_for(VuroXamlWindow* window) {
     return find_toolbar(root);
 }
 
-void common_setup(QAction* action, const ToolbarItem& item, const QWidget* owner) {
+void common_setup(QAction* action, const ToolbarItem& item, ToolbarWidget& bar) {
     action->setText(qstring(item.title));
-    action->setIcon(item_icon(item.glyph, item.image, item.vector, owner));
+    bar.follow_icon(action, item.glyph, item.image, item.vector,
+                    [action](const QIcon& icon) { action->setIcon(icon); });
     action->setEnabled(item.enabled);
     action->setToolTip(qstring(item.tooltip));
     if (item.label_hidden) action->setProperty(icon_only_property, true);
@@ -334,8 +361,14 @@ void insert_segments(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& 
             const ToolbarSegment& segment = item.segments[i];
             QAction* entry = flyout->addAction(qstring(segment.title));
             entry->setCheckable(true);
-            const QIcon icon = item_icon(segment.glyph, segment.image, {}, &bar);
-            entry->setIcon(icon);
+            menu->icons.emplace_back();
+            bar.follow_icon(entry, segment.glyph, segment.image, {}, [weak, i, entry](const QIcon& icon) {
+                entry->setIcon(icon);
+                auto alive = weak.lock();
+                if (!alive) return;
+                alive->icons[i] = icon;
+                if (alive->button != nullptr && entry->isChecked()) alive->button->setIcon(icon);
+            });
             QObject::connect(entry, &QAction::triggered, entry, [weak, i, token] {
                 auto alive = weak.lock();
                 if (!alive) return;
@@ -344,7 +377,6 @@ void insert_segments(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& 
             });
             menu->items.emplace_back(entry);
             menu->titles.push_back(qstring(segment.title));
-            menu->icons.push_back(icon);
         }
         menu->select(static_cast<std::size_t>(std::max(item.value, 0)));
         bar.segment_menus[item.id] = menu;
@@ -359,11 +391,10 @@ void insert_segments(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& 
     for (std::size_t i = 0; i < item.segments.size(); ++i) {
         const ToolbarSegment& segment = item.segments[i];
         auto* button = new QToolButton(panel);
-        const QIcon icon = item_icon(segment.glyph, segment.image, {}, &bar);
-        if (!icon.isNull()) {
+        bar.follow_icon(button, segment.glyph, segment.image, {}, [button](const QIcon& icon) {
             button->setIcon(icon);
-            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
+            if (!icon.isNull()) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        });
         button->setText(qstring(segment.title));
         button->setAccessibleName(qstring(segment.title));
         button->setToolTip(qstring(segment.title));
@@ -438,7 +469,7 @@ void insert_item(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& item
     }
     if (item.kind == 'G') return insert_segments(bar, index, item);
     auto* action = new QAction(&bar);
-    common_setup(action, item, &bar);
+    common_setup(action, item, bar);
     const std::uint64_t token = item.token;
     if (item.kind == 'T') {
         action->setCheckable(true);

@@ -425,6 +425,47 @@ TEST_F(ControlsTest, GlyphButtonsDrawInTheirWindowsTextColour) {
     }
 }
 
+// A disabled glyph button looks disabled in either theme: its glyph turns
+// to the theme's disabled text colour (on the dark theme Qt's own disabled
+// look of a white glyph was the same white).
+TEST_F(ControlsTest, DisabledGlyphButtonsLookDisabledInEitherTheme) {
+    QWidget window;
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        window.setPalette(qt::theme_palette(dark));
+        VuroXamlHandle button = keep(vuro_xaml_button_new("Forward", 1, &on_click));
+        vuro_xaml_button_set_kind(button, 4, 0, 0xFFFFFFFF);
+        vuro_xaml_button_set_content(button, "Forward", "E72A", "", "", 1);
+        auto* native = as<QPushButton>(button);
+        native->setParent(&window);
+        native->setGeometry(0, 0, 32, 32);
+        native->show();
+        pump_pending();
+        // The glyph's strongest ink as the button draws it: the pixel farthest
+        // in lightness from the face around it.
+        const auto glyph = [&] {
+            const QImage shot = native->grab().toImage();
+            const int face = shot.pixelColor(1, 1).lightness();
+            int ink = face;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const int lightness = shot.pixelColor(x, y).lightness();
+                    if (std::abs(lightness - face) > std::abs(ink - face)) ink = lightness;
+                }
+            }
+            return ink;
+        };
+        const int enabled = glyph();
+        native->setEnabled(false);
+        const int disabled = glyph();
+        const QPalette theme = qt::theme_palette(dark);
+        EXPECT_NEAR(enabled, theme.color(QPalette::Active, QPalette::ButtonText).lightness(), 24);
+        EXPECT_NEAR(disabled, theme.color(QPalette::Disabled, QPalette::ButtonText).lightness(), 24);
+        native->setEnabled(true);
+        EXPECT_EQ(glyph(), enabled);
+    }
+}
+
 TEST_F(ControlsTest, CustomColoursReturnAfterTheHighlight) {
     VuroXamlHandle button = keep(vuro_xaml_button_new("Go", 1, &on_click));
     auto* native = as<QPushButton>(button);

@@ -10,15 +10,20 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 
 #include "controls/control_support.hpp"
+#include "desktop_settings.hpp"
 #include "elements.hpp"
 #include "support.hpp"
 #include "theme.hpp"
+#include "top_level.hpp"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/inspector.h"
 #include "vuro/xaml/navigation.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/shell_services.h"
 
 namespace navigation_test {
@@ -290,7 +295,7 @@ TEST_F(Navigation, AddButtonIsLabelledWhenTheStripShows) {
 
 TEST_F(Navigation, NavListReportsEverySelectionByRow) {
     g_events.clear();
-    VuroXamlHandle list = vuro_xaml_navlist_new(3, on_select);
+    VuroXamlHandle list = vuro_xaml_navlist_new(3, on_select, 0);
     vuro_xaml_navlist_set_items(list, "A\nB\nC", "\nTools");
     auto* view = static_cast<QListWidget*>(qt::widget_of(list));
     ASSERT_EQ(view->count(), 4);
@@ -317,7 +322,7 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
         QWidget window;
         const QPalette palette = qt::theme_palette(dark);
         window.setPalette(palette);
-        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr);
+        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
         auto* view = static_cast<QListWidget*>(qt::widget_of(list));
         view->setParent(&window);
         view->resize(240, 200);
@@ -334,6 +339,75 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
         EXPECT_LT(std::abs(fill.lightness() - palette.color(QPalette::Window).lightness()), 48) << dark;
         vuro_xaml_destroy(list);
     }
+}
+
+struct Ink {
+    int lighter = 0;  // pixels lighter than the region's background
+    int darker = 0;
+};
+
+Ink ink_in(const QImage& image, const QRect& region, const QColor& background) {
+    Ink ink;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            ink.lighter += lightness > background.lightness() + 24;
+            ink.darker += lightness < background.lightness() - 24;
+        }
+    }
+    return ink;
+}
+
+// A theme change reaches an open settings window at once: its section
+// list's titles and icons and its chosen segment take the new theme, in
+// either direction (the list kept the colours it was made in, black on the
+// dark theme, and its icons those of the desktop; the chosen segment was a
+// shade the dark theme hid).
+TEST_F(Navigation, ASectionListAndSegmentsFollowAThemeChangeOfTheirWindow) {
+    if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
+    VuroXamlWindow* window = open_window(320, 260);
+    QWidget* root = window->root->widget();
+    VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
+    auto* view = static_cast<QListWidget*>(qt::widget_of(list));
+    vuro_xaml_navlist_set_items(list, "General\nAppearance", "");
+    vuro_settings_xaml_sidebar_symbols(list, (std::string("E713") + '\x1F' + "E706").c_str());
+    vuro_xaml_navlist_set_selected(list, 0);
+    VuroXamlHandle picker = vuro_picker_xaml_new(1, "Light\nDark\nSystem", 1, 0, nullptr);
+    QWidget* segments = qt::widget_of(picker);
+    for (auto [widget, frame] : {std::pair{static_cast<QWidget*>(view), QRect(0, 0, 240, 120)},
+                                 std::pair{segments, QRect(10, 140, 300, 32)}}) {
+        widget->setParent(root);
+        widget->setGeometry(frame);
+        widget->show();
+    }
+    for (const std::int32_t theme : {2, 1, 2}) {
+        const bool dark = theme == 2;
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        vuro_xaml_set_theme(theme);
+        pump_pending();
+        const QImage picture = root->grab().toImage();
+        const QColor page = qt::theme_palette(dark).color(QPalette::Window);
+        const QRect row = view->visualItemRect(view->item(1)).translated(view->viewport()->mapTo(root, QPoint()));
+        const QRect icon(row.left() + 10, row.top(), 16, row.height());
+        const QRect title(icon.right() + 1, row.top(), row.right() - icon.right(), row.height());
+        for (const auto& [name, part] : {std::pair{"icon", icon}, std::pair{"title", title}}) {
+            const Ink ink = ink_in(picture, part, page);
+            EXPECT_GT(dark ? ink.lighter : ink.darker, 8) << name;
+            EXPECT_EQ(dark ? ink.darker : ink.lighter, 0) << name;
+        }
+        const auto face = [&](int index) {
+            const QRect button =
+                segments->findChildren<QPushButton*>().at(index)->geometry().translated(segments->pos());
+            return picture.pixelColor(button.left() + 4, button.center().y());
+        };
+        EXPECT_GT(std::abs(face(1).lightness() - face(0).lightness()), 60)
+            << face(0).name().toStdString() << " " << face(1).name().toStdString();
+        EXPECT_EQ(face(0).lightness() < 128, dark)
+            << face(0).name().toStdString();  // the others on the theme's own face
+    }
+    vuro_xaml_destroy(picker);
+    vuro_xaml_destroy(list);
+    vuro_xaml_set_theme(0);
 }
 
 TEST_F(Navigation, ClipboardAndInspectorPane) {

@@ -1,7 +1,7 @@
 // Toolbars on Qt: actions fire their ids, toggles and segmented groups keep
 // their rules and stay quiet when the layer sets them, the search box
-// reports typing and submits, and items that do not fit leave for the
-// overflow menu.
+// reports typing and submits, items that do not fit leave for the overflow
+// menu, and item icons follow their window's theme.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,7 +14,9 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "desktop_settings.hpp"
 #include "support.hpp"
+#include "theme.hpp"
 #include "toolbar.hpp"
 #include "vuro/xaml/toolbar.h"
 
@@ -105,6 +107,39 @@ TEST_F(ToolbarTest, ButtonsAndTogglesFireTheirTokensButSettersStayQuiet) {
     vuro_xaml_toolbar_remove(window, "menu");
     vuro_xaml_toolbar_finish(window, 0);
     EXPECT_EQ(qt::toolbar_of(window), nullptr);  // no items left: the toolbar is gone
+}
+
+// The lightness of the most opaque pixel of the icon in that mode.
+int ink_of(const QIcon& icon, QIcon::Mode mode) {
+    const QImage image = icon.pixmap(16, 16, mode).toImage();
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > ink.alpha()) ink = image.pixelColor(x, y);
+        }
+    }
+    return ink.lightness();
+}
+
+// A theme change redraws the toolbar's icons in the new theme's text
+// colours, greyed ones for a disabled item (they kept the colours of the
+// theme they were made in).
+TEST_F(ToolbarTest, ItemIconsFollowTheThemeOfTheirWindow) {
+    if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
+    vuro_xaml_set_theme(1);
+    vuro_xaml_toolbar_insert(window, 0, 0, item("B", "go", "41", "0", "primary", "E72A").c_str());
+    vuro_xaml_toolbar_finish(window, 0);
+    QAction* go = action_of(qt::toolbar_of(window), "go");
+    ASSERT_NE(go, nullptr);
+    for (const std::int32_t theme : {2, 1}) {
+        vuro_xaml_set_theme(theme);
+        const QPalette colours = qt::theme_palette(theme == 2);
+        EXPECT_NEAR(ink_of(go->icon(), QIcon::Normal), colours.color(QPalette::ButtonText).lightness(), 8) << theme;
+        EXPECT_NEAR(ink_of(go->icon(), QIcon::Disabled),
+                    colours.color(QPalette::Disabled, QPalette::ButtonText).lightness(), 8)
+            << theme;
+    }
+    vuro_xaml_set_theme(0);
 }
 
 TEST_F(ToolbarTest, SegmentedGroupsKeepOneSegmentChecked) {

@@ -243,6 +243,40 @@ TEST_F(Windows, ATitleBarDrawnByTheContentIsAFramelessWindowWithCaptionButtons) 
     vuro_xaml_destroy(root);
 }
 
+// Right to left, the caption buttons stand at the left end, close first, as
+// the window mirrors them (they stayed at the right); each carries the name
+// the framework gives it, read by screen readers and shown as its tooltip,
+// in windows open and made later.
+TEST_F(Windows, CaptionButtonsTakeTheirSideAndNamesFromTheFramework) {
+    VuroXamlChrome chrome{};
+    chrome.mode = 1;
+    chrome.keep_frame = 1;
+    chrome.resizable = 1;
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 400, 300, 0, 0, &chrome);
+    QWidget* top = top_of(main);
+    const auto button = [&](QWidget* window, const char* name) { return window->findChild<QAbstractButton*>(name); };
+    const auto left_of = [&](const char* name) { return button(top, name)->mapTo(top, QPoint(0, 0)).x(); };
+    EXPECT_EQ(button(top, "vuro_caption_close")->accessibleName(), "");
+
+    vuro_xaml_set_caption_buttons(1, "تصغير", "", "إغلاق");
+    EXPECT_EQ(left_of("vuro_caption_close"), 0);
+    EXPECT_LT(left_of("vuro_caption_close"), left_of("vuro_caption_maximize"));
+    EXPECT_LT(left_of("vuro_caption_maximize"), left_of("vuro_caption_minimize"));
+    EXPECT_EQ(button(top, "vuro_caption_close")->accessibleName(), "إغلاق");
+    EXPECT_EQ(button(top, "vuro_caption_minimize")->toolTip(), "تصغير");
+    EXPECT_EQ(button(top, "vuro_caption_maximize")->accessibleName(), "");
+
+    vuro_xaml_set_caption_buttons(0, "Minimize", "", "Close");
+    QAbstractButton* close = button(top, "vuro_caption_close");
+    EXPECT_EQ(close->mapTo(top, QPoint(close->width(), 0)), QPoint(top->width(), 0));
+    EXPECT_LT(left_of("vuro_caption_minimize"), left_of("vuro_caption_close"));
+    EXPECT_EQ(close->toolTip(), "Close");
+    VuroXamlWindow* second = vuro_xaml_window_new2("Second", 300, 200, 6, 0, &chrome);
+    EXPECT_EQ(button(top_of(second), "vuro_caption_minimize")->accessibleName(), "Minimize");
+    vuro_xaml_window_destroy(second);
+    vuro_xaml_set_caption_buttons(0, nullptr, nullptr, nullptr);
+}
+
 // Run by OffTheTaskbarOnX11 in a process of its own on a virtual X server.
 TEST(X11, TheSkipTaskbarHintGoesOnTheWindowWhenItIsShown) {
     if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under OffTheTaskbarOnX11";

@@ -29,6 +29,12 @@ namespace vuro {
 
 VuroXamlChrome tk_window_chrome(const AppDescription& description);
 
+// Keeps the caption buttons of windows whose content draws the title bar on
+// the layout direction's side and named in the chosen language, under the
+// current owner. The catalog has no text for maximise: that button stays
+// unnamed.
+void tk_caption_buttons_follow_locale();
+
 // A secondary window reporting to `node`; its root element, none when the
 // window could not be made. A window with a menu gets the current menu bar.
 std::optional<VuroXamlHandle> tk_window_open(PackedNode node, const WindowSpec& spec, bool menu_less);

@@ -66,7 +66,8 @@ void vuro_xaml_nav_set_tab_strip_visible(VuroXamlHandle nav, int32_t visible);
  * between the left and the minimal pane; 0 when there is none. */
 int32_t vuro_xaml_toggle_sidebar(void);
 
-VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select);
+/* A section list; right to left, its rows read from the right. */
+VuroXamlHandle vuro_xaml_navlist_new(VuroCtx ctx, VuroNavSelectCallback on_select, int32_t right_to_left);
 void vuro_xaml_navlist_set_items(VuroXamlHandle list, const char* titles, const char* headers);
 /* Row index, headers not counted; -1 (or a row beyond the last) clears. */
 void vuro_xaml_navlist_set_selected(VuroXamlHandle list, int32_t row);

@@ -88,6 +88,14 @@ void vuro_xaml_window_show(VuroXamlWindow* window);
 /* The window's icon from an image file; a null or empty path does nothing. */
 void vuro_xaml_set_icon(VuroXamlWindow* window, const char* path);
 
+/* The caption buttons of every window whose content draws its title bar
+ * (chrome mode 1), open or made later: a non-zero `right_to_left` puts them
+ * at the left end, close first, as a right-to-left window mirrors them; the
+ * texts name minimise, maximise and close for screen readers and as their
+ * tooltips (null or empty: no name). */
+void vuro_xaml_set_caption_buttons(int32_t right_to_left, const char* minimize, const char* maximize,
+                                   const char* close);
+
 /* Marks the element as a drag region that moves its window (flag non-zero) or unmarks it. */
 void vuro_xaml_track_element(VuroXamlHandle handle, int32_t flag);
 

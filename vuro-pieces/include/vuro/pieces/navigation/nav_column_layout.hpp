@@ -2,7 +2,8 @@
 // keep it; every other child fills the node's height, and its width follows
 // the display mode: in stack mode every child is as wide as the node, in the
 // other modes the sidebar column and the content list column keep their
-// widths and the pages take the rest (side by side only in split mode).
+// widths and the pages take the rest (side by side only in split mode, the
+// sidebar column at the right in right-to-left layout).
 #pragma once
 
 #include <memory>
