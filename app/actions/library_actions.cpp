@@ -20,6 +20,7 @@
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/toolkit/window_services.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 namespace {
@@ -97,7 +98,7 @@ void view_move_bookmark(const std::vector<Bookmark>& shown, std::size_t index, s
     const std::uint64_t place_of = shown[std::min(target, shown.size() - 1)].id;
     submit_library_edit([id = shown[index].id, place_of](ModelContainer& c) -> DbStatus {
         auto all = library_bookmarks_by_position(c);
-        if (!all) return std::unexpected(std::move(all.error()));
+        if (!all) return vuro::propagate_error(all);
         const auto place = std::ranges::find(*all, place_of, &Bookmark::id);
         return library_move_bookmark(c, id, static_cast<std::uint64_t>(place - all->begin()));
     });

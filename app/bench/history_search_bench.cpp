@@ -20,6 +20,7 @@
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/relations.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ void fill_library() {
                                   vuro::store_insert(store, "create", vuro::ChangeKind::Insert, id, std::move(entry));
                               }
                               if (auto flushed = vuro::persist::persist_container_flush(c); !flushed)
-                                  return std::unexpected(std::move(flushed.error()));
+                                  return vuro::propagate_error(flushed);
                               return std::monostate{};
                           })
                       .wait();

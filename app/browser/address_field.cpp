@@ -26,6 +26,7 @@
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 namespace {
@@ -147,7 +148,7 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
         true, [text, search_library](ModelContainer& c) -> DbResult<LibraryMatches> {
             DbResult<std::vector<LibraryRow>> rows = std::vector<LibraryRow>{};
             if (search_library) rows = library_search(c, text);
-            if (!rows) return std::unexpected(std::move(rows.error()));
+            if (!rows) return vuro::propagate_error(rows);
             return std::make_shared<const std::vector<LibraryMatch>>(library_rows_to_matches(std::move(*rows)));
         });
     vuro::app_spawn_local(

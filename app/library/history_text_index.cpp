@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "vuro/persistence/connection.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -176,13 +177,13 @@ db::DbResult<std::size_t> parts_present(db::ConnectionBackend& connection) {
         if (const auto* text = std::get_if<std::string>(&name.value))
             present += std::ranges::find(kParts, std::string_view(*text)) != kParts.end() ? 1 : 0;
     });
-    if (!counted) return std::unexpected(std::move(counted.error()));
+    if (!counted) return vuro::propagate_error(counted);
     return present;
 }
 
 db::DbStatus ensure_parts(db::ConnectionBackend& connection) {
     auto present = parts_present(connection);
-    if (!present) return std::unexpected(std::move(present.error()));
+    if (!present) return vuro::propagate_error(present);
     if (*present == kParts.size()) return {};
     return connection.execute_batch(create_sql());
 }
@@ -239,7 +240,7 @@ db::DbResult<std::vector<std::int64_t>> entry_counts(db::ConnectionBackend& conn
                                          if (const auto* number = std::get_if<std::int64_t>(&value.value))
                                              entries = *number;
                                      });
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return vuro::propagate_error(read);
         counts.push_back(entries);
     }
     return counts;
@@ -252,7 +253,7 @@ db::DbResult<std::string> selective_trigrams(db::ConnectionBackend& connection,
     std::vector<std::string> trigrams = trigrams_of(chars);
     if (trigrams.size() > kTrigramsMatched) {
         auto counts = entry_counts(connection, trigrams);
-        if (!counts) return std::unexpected(std::move(counts.error()));
+        if (!counts) return vuro::propagate_error(counts);
         std::vector<std::size_t> order(trigrams.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return (*counts)[a] < (*counts)[b]; });
@@ -286,7 +287,7 @@ db::DbResult<std::string> any_term_starting(db::ConnectionBackend& connection, s
                                        if (!match.empty()) match += " OR ";
                                        append_quoted(match, *text);
                                    });
-    if (!listed) return std::unexpected(std::move(listed.error()));
+    if (!listed) return vuro::propagate_error(listed);
     return match;
 }
 
@@ -315,7 +316,7 @@ db::DbResult<std::optional<std::string>> history_text_match(db::ModelContainer& 
     auto match = db::with_connection(container, [&](db::ConnectionBackend& connection) {
         return chars.size() >= 3 ? selective_trigrams(connection, chars) : any_term_starting(connection, folded);
     });
-    if (!match) return std::unexpected(std::move(match.error()));
+    if (!match) return vuro::propagate_error(match);
     if (match->empty()) return std::optional<std::string>();
     return std::optional<std::string>(std::move(*match));
 }

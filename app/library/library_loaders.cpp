@@ -12,6 +12,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/watch.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 namespace {
@@ -80,7 +81,7 @@ template <class Row, class Fetch>
 Query<Row> query_of(Fetch fetch) {
     return Query<Row>([fetch](ModelContainer& c) -> DbResult<Rows<Row>> {
         auto rows = fetch(c);
-        if (!rows) return std::unexpected(std::move(rows.error()));
+        if (!rows) return vuro::propagate_error(rows);
         return std::make_shared<std::vector<Row>>(std::move(*rows));
     });
 }
@@ -120,7 +121,7 @@ LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::v
                             std::vector<HistoryEntry> rows;
                             for (const std::string& url : touched) {
                                 auto row = library_history_find_url(c, url);
-                                if (!row) return std::unexpected(std::move(row.error()));
+                                if (!row) return vuro::propagate_error(row);
                                 if (*row) rows.push_back(std::move(**row));
                             }
                             return std::vector<HistoryIndex>{
@@ -130,7 +131,7 @@ LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::v
             }
             return query_of<HistoryIndex>([revision = key.first](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
                 auto rows = library_history_page(c, "", std::numeric_limits<std::int64_t>::max());
-                if (!rows) return std::unexpected(std::move(rows.error()));
+                if (!rows) return vuro::propagate_error(rows);
                 return std::vector<HistoryIndex>{library_history_index(std::move(*rows), revision)};
             });
         });
@@ -152,7 +153,7 @@ LibraryResource<LibraryMatch> library_favorites_resource(vuro::Signal<std::vecto
         [](const auto&) {
             return query_of<LibraryMatch>([](ModelContainer& c) -> DbResult<std::vector<LibraryMatch>> {
                 auto rows = library_recent_rows(c, kFavoritesRecentLimit);
-                if (!rows) return std::unexpected(std::move(rows.error()));
+                if (!rows) return vuro::propagate_error(rows);
                 return library_rows_to_matches(std::move(*rows));
             });
         });

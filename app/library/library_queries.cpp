@@ -15,6 +15,7 @@
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/live_query.hpp"
 #include "vuro/persistence/relations.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -78,7 +79,7 @@ DbResult<std::vector<M>> read_rows(ModelContainer& container, std::string_view s
     return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::vector<M>> {
         std::vector<M> records;
         auto read = connection.query(sql, params, [&](const db::SqlRow& row) { records.push_back(make(row)); });
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return vuro::propagate_error(read);
         return records;
     });
 }
@@ -96,7 +97,7 @@ DbResult<std::uint64_t> next_id(ModelContainer& container) {
         container, fmt::format("SELECT id FROM {} ORDER BY id DESC LIMIT 1", vuro::ModelTraits<M>::table), {},
         {std::string(vuro::ModelTraits<M>::table)});
     auto ids = db::live_query_ids(container, *query);
-    if (!ids) return std::unexpected(std::move(ids.error()));
+    if (!ids) return vuro::propagate_error(ids);
     return ids->empty() ? 1 : ids->front() + 1;
 }
 
@@ -191,7 +192,7 @@ DbResult<std::optional<std::int64_t>> key_after(ModelContainer& container, std::
         auto read = connection.query("SELECT key FROM history_rank_rows ORDER BY key LIMIT 1 OFFSET ?",
                                      std::vector{SqlValue::integer(static_cast<std::int64_t>(entries))},
                                      [&](const db::SqlRow& row) { key = integer_at(row, 0); });
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return vuro::propagate_error(read);
         return key;
     });
 }
@@ -200,7 +201,7 @@ DbResult<std::optional<std::int64_t>> key_after(ModelContainer& container, std::
 DbResult<std::vector<HistoryEntry>> search_indexed(ModelContainer& container, const std::string& normalised,
                                                    std::uint64_t limit) {
     auto match = history_text_match(container, normalised);
-    if (!match) return std::unexpected(std::move(match.error()));
+    if (!match) return vuro::propagate_error(match);
     if (!*match) return std::vector<HistoryEntry>{};
     const RankedSource source{"history_rank_text AS t JOIN history_rank_rows AS r ON r.key = t.rowid",
                               "history_rank_text MATCH ?", {SqlValue::text(std::move(**match))}, "t.rowid"};
@@ -214,7 +215,7 @@ DbResult<std::vector<HistoryEntry>> search_history(ModelContainer& container, co
                                                    std::uint64_t limit) {
     if (history_text_has_trigram(normalised)) return search_indexed(container, normalised, limit);
     auto window_end = key_after(container, kRankedWindow);
-    if (!window_end) return std::unexpected(std::move(window_end.error()));
+    if (!window_end) return vuro::propagate_error(window_end);
     const RankedSource rows{"history_rank_rows AS r", "1", {}, "r.key"};
     auto found = search_in_key_order(container, rows, normalised, limit, *window_end);
     if (!found || !*window_end || found->size() >= limit) return found;
@@ -287,9 +288,9 @@ DbResult<std::vector<LibraryRow>> library_search(ModelContainer& container, std:
     const std::string normalised = library_normalize_query(typed);
     if (normalised.empty()) return std::vector<LibraryRow>{};
     auto history = library_search_history(container, normalised, kLibrarySearchHistoryLimit);
-    if (!history) return std::unexpected(std::move(history.error()));
+    if (!history) return vuro::propagate_error(history);
     auto bookmarks = library_search_bookmarks(container, normalised);
-    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return vuro::propagate_error(bookmarks);
     return library_rows_merge(std::move(*history), *bookmarks);
 }
 
@@ -297,7 +298,7 @@ DbStatus library_search_warm(ModelContainer& container) {
     // A first keystroke is one character; a common letter reads the window.
     // A longer text then reads the trigram index and its counts.
     for (std::string_view typed : {"e", "example"}) {
-        if (auto found = library_search(container, typed); !found) return std::unexpected(std::move(found.error()));
+        if (auto found = library_search(container, typed); !found) return vuro::propagate_error(found);
     }
     return {};
 }
@@ -307,9 +308,9 @@ DbResult<std::vector<LibraryRow>> library_recent_rows(ModelContainer& container,
     spec.orderings.push_back({"last_visit", false});
     spec.limit = limit;
     auto history = spec_records<HistoryEntry>(container, std::move(spec));
-    if (!history) return std::unexpected(std::move(history.error()));
+    if (!history) return vuro::propagate_error(history);
     auto bookmarks = library_bookmarks_by_position(container);
-    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return vuro::propagate_error(bookmarks);
     return library_rows_merge(std::move(*history), *bookmarks);
 }
 
@@ -337,7 +338,7 @@ DbResult<std::optional<HistoryEntry>> library_history_find_url(ModelContainer& c
         {}, db::FilterExpr{db::filter::Comparison{db::Compare::Eq, SqlValue::text(std::string(url)), "url"}});
     spec.limit = 1;
     auto found = spec_records<HistoryEntry>(container, std::move(spec));
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return vuro::propagate_error(found);
     if (found->empty()) return std::optional<HistoryEntry>();
     return std::optional<HistoryEntry>(std::move(found->front()));
 }
@@ -345,7 +346,7 @@ DbResult<std::optional<HistoryEntry>> library_history_find_url(ModelContainer& c
 DbResult<std::optional<Bookmark>> library_bookmark_find_url(ModelContainer& container, std::string_view url) {
     const std::string wanted = page_key(url);
     auto bookmarks = library_bookmarks_by_position(container);
-    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return vuro::propagate_error(bookmarks);
     for (Bookmark& bookmark : *bookmarks) {
         if (page_key(bookmark.url) == wanted) return std::optional<Bookmark>(std::move(bookmark));
     }
@@ -355,11 +356,11 @@ DbResult<std::optional<Bookmark>> library_bookmark_find_url(ModelContainer& cont
 DbResult<std::uint64_t> library_record_visit(ModelContainer& container, std::string_view url,
                                              std::optional<std::string_view> title, bool typed, std::int64_t now) {
     auto found = library_history_find_url(container, url);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return vuro::propagate_error(found);
     std::uint64_t id = 0;
     if (!*found) {
         auto next = next_id<HistoryEntry>(container);
-        if (!next) return std::unexpected(std::move(next.error()));
+        if (!next) return vuro::propagate_error(next);
         id = *next;
         HistoryEntry entry{id, std::string(url), std::string(title.value_or("")), 1, typed ? 1 : 0, now, now};
         vuro::store_insert(db::persist_container_model_store<HistoryEntry>(container), "create",
@@ -368,7 +369,7 @@ DbResult<std::uint64_t> library_record_visit(ModelContainer& container, std::str
         const HistoryEntry& entry = **found;
         id = entry.id;
         auto record = db::record_ref<HistoryEntry>(container, id);
-        if (!record) return std::unexpected(std::move(record.error()));
+        if (!record) return vuro::propagate_error(record);
         if (*record) {
             set_field(**record, "visits", &HistoryEntry::visits, entry.visits + 1);
             if (typed) set_field(**record, "typed", &HistoryEntry::typed, entry.typed + 1);
@@ -376,7 +377,7 @@ DbResult<std::uint64_t> library_record_visit(ModelContainer& container, std::str
             if (title && *title != entry.title) set_field(**record, "title", &HistoryEntry::title, std::string(*title));
         }
     }
-    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return vuro::propagate_error(flushed);
     return id;
 }
 
@@ -384,10 +385,10 @@ DbStatus library_update_title(ModelContainer& container, std::string_view url, s
     const std::string_view trimmed = vuro::trim_white_space(title);
     if (trimmed.empty()) return {};
     auto found = library_history_find_url(container, url);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return vuro::propagate_error(found);
     if (*found && (*found)->title != trimmed) {
         auto record = db::record_ref<HistoryEntry>(container, (*found)->id);
-        if (!record) return std::unexpected(std::move(record.error()));
+        if (!record) return vuro::propagate_error(record);
         if (*record) set_field(**record, "title", &HistoryEntry::title, std::string(trimmed));
     }
     return db::persist_container_flush(container);
@@ -396,23 +397,23 @@ DbStatus library_update_title(ModelContainer& container, std::string_view url, s
 DbResult<std::uint64_t> library_add_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
                                              std::int64_t added) {
     auto found = library_bookmark_find_url(container, url);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return vuro::propagate_error(found);
     if (*found) return (*found)->id;
     auto bookmarks = library_bookmarks_by_position(container);
-    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return vuro::propagate_error(bookmarks);
     auto id = next_id<Bookmark>(container);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return vuro::propagate_error(id);
     const std::int64_t position = bookmarks->empty() ? 0 : bookmarks->back().position + 1;
     Bookmark bookmark{*id, std::string(url), std::string(vuro::trim_white_space(title)), position, added};
     vuro::store_insert(db::persist_container_model_store<Bookmark>(container), "create", vuro::ChangeKind::Insert, *id,
                        std::move(bookmark));
-    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return vuro::propagate_error(flushed);
     return *id;
 }
 
 DbStatus library_clear_bookmarks(ModelContainer& container) {
     auto bookmarks = library_bookmarks_by_position(container);
-    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return vuro::propagate_error(bookmarks);
     for (const Bookmark& bookmark : *bookmarks) {
         if (auto deleted = db::persist_delete<Bookmark>(container, bookmark.id); !deleted) return deleted;
     }
@@ -421,7 +422,7 @@ DbStatus library_clear_bookmarks(ModelContainer& container) {
 
 DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std::uint64_t target) {
     auto bookmarks = library_bookmarks_by_position(container);
-    if (!bookmarks) return std::unexpected(std::move(bookmarks.error()));
+    if (!bookmarks) return vuro::propagate_error(bookmarks);
     auto moving = std::ranges::find(*bookmarks, id, &Bookmark::id);
     if (moving == bookmarks->end()) return {};
     Bookmark bookmark = std::move(*moving);
@@ -433,7 +434,7 @@ DbStatus library_move_bookmark(ModelContainer& container, std::uint64_t id, std:
         const auto position = static_cast<std::int64_t>(i);
         if (entry.position == position) continue;
         auto record = db::record_ref<Bookmark>(container, entry.id);
-        if (!record) return std::unexpected(std::move(record.error()));
+        if (!record) return vuro::propagate_error(record);
         if (*record) set_field(**record, "position", &Bookmark::position, position);
     }
     return db::persist_container_flush(container);
@@ -447,42 +448,42 @@ DbResult<std::uint64_t> library_history_delete_since(ModelContainer& container, 
     }
     auto query = db::live_query<HistoryEntry>(container, std::move(spec));
     auto ids = db::live_query_ids(container, *query);
-    if (!ids) return std::unexpected(std::move(ids.error()));
+    if (!ids) return vuro::propagate_error(ids);
     for (vuro::RecordKey id : *ids) {
         if (auto deleted = db::persist_delete<HistoryEntry>(container, id); !deleted)
-            return std::unexpected(std::move(deleted.error()));
+            return vuro::propagate_error(deleted);
     }
-    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return vuro::propagate_error(flushed);
     return ids->size();
 }
 
 DbResult<bool> library_toggle_bookmark(ModelContainer& container, std::string_view url, std::string_view title,
                                        std::int64_t now) {
     auto found = library_bookmark_find_url(container, url);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return vuro::propagate_error(found);
     if (!*found) {
         auto added = library_add_bookmark(container, url, title, now);
-        if (!added) return std::unexpected(std::move(added.error()));
+        if (!added) return vuro::propagate_error(added);
         return true;
     }
     if (auto deleted = db::persist_delete<Bookmark>(container, (*found)->id); !deleted) {
-        return std::unexpected(std::move(deleted.error()));
+        return vuro::propagate_error(deleted);
     }
-    if (auto flushed = db::persist_container_flush(container); !flushed) return std::unexpected(std::move(flushed.error()));
+    if (auto flushed = db::persist_container_flush(container); !flushed) return vuro::propagate_error(flushed);
     return false;
 }
 
 DbStatus library_history_delete(ModelContainer& container, const std::vector<std::uint64_t>& ids) {
     for (std::uint64_t id : ids) {
         if (auto deleted = db::persist_delete<HistoryEntry>(container, id); !deleted)
-            return std::unexpected(std::move(deleted.error()));
+            return vuro::propagate_error(deleted);
     }
     return db::persist_container_flush(container);
 }
 
 DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id) {
     if (auto deleted = db::persist_delete<Bookmark>(container, id); !deleted)
-        return std::unexpected(std::move(deleted.error()));
+        return vuro::propagate_error(deleted);
     return db::persist_container_flush(container);
 }
 

@@ -16,6 +16,7 @@
 #include "vuro/persistence/row_cache.hpp"
 #include "vuro/persistence/table_sync.hpp"
 #include "vuro/spec/app_dirs.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -66,7 +67,7 @@ void index_when_open(const LibraryWorker& worker) {
         auto indexed = history_text_index_ensure_within(container);
         if (indexed) return true;
         vuro::log_warn(kLibraryLogTarget, "the history text index could not be made: {}", indexed.error().display());
-        return std::unexpected(std::move(indexed.error()));
+        return vuro::propagate_error(indexed);
     });
 }
 
@@ -183,7 +184,7 @@ void library_store_warm_search() {
     static std::once_flag warmed;
     std::call_once(warmed, [] {
         (void)library_store().submit_read<std::monostate>(false, [](db::ModelContainer& container) -> db::DbResult<std::monostate> {
-            if (auto done = library_search_warm(container); !done) return std::unexpected(std::move(done.error()));
+            if (auto done = library_search_warm(container); !done) return vuro::propagate_error(done);
             return std::monostate{};
         });
     });

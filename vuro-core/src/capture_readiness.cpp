@@ -6,6 +6,7 @@
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_host.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro {
 namespace {
@@ -74,7 +75,7 @@ std::expected<CaptureReadiness, std::string> tree_capture_readiness(std::optiona
     if (window && window != tree_try_root_node()) {
         std::expected<void, std::string> alive =
             with_tree([&](TreeHost& tree) { return tree.check_window_alive(window); });
-        if (!alive) return std::unexpected(std::move(alive.error()));
+        if (!alive) return propagate_error(alive);
         return CaptureReadiness::NotTracked;
     }
     return main_window_readiness(CaptureThread::get(), revision);

@@ -6,6 +6,7 @@
 
 #include "vuro/base/format.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::http {
 
@@ -134,7 +135,7 @@ std::expected<TransportRequest, HttpError> http_prepare_request(const HttpClient
     }
 
     auto body = prepare_body(request.body, headers);
-    if (!body) return std::unexpected(std::move(body.error()));
+    if (!body) return propagate_error(body);
 
     TransportRequest prepared;
     prepared.method = std::string(http_method_name(request.method));

@@ -8,6 +8,7 @@
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -46,7 +47,7 @@ DbResult<bool> reload_item(ModelContainer& container, const ReloadItem& item) {
         auto read = with_connection(container, [&](ConnectionBackend& connection) {
             return connection.query(sql, predicate.params, [&](const SqlRow& row) { collect_rows(row, rows); });
         });
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return propagate_error(read);
     }
     return item.replace_from_rows(rows);
 }
@@ -69,7 +70,7 @@ DbStatus persist_refresh_committed(ModelContainer& container,
                                    std::optional<std::span<const std::string_view>> tables) {
     if (container.pending.borrow()->has_work()) return db_fail(DbErrorKind::Deny, std::string(kRefreshBeforeEdits));
     if (auto reloaded = persist_reload_tables(container, tables); !reloaded) {
-        return std::unexpected(std::move(reloaded.error()));
+        return propagate_error(reloaded);
     }
     if (tables) {
         persist_clear_relation_caches_for_tables(container, *tables);

@@ -9,6 +9,7 @@
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/persistence/flush.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -115,7 +116,7 @@ DbStatus after_batch(WorkerContext& context) {
     if (!std::exchange(context.writes_pending, false)) return {};
     for (auto hook = context.hooks.begin(); hook != context.hooks.end();) {
         DbResult<bool> keep = (*hook)(*context.container, context.committed_writes);
-        if (!keep) return std::unexpected(std::move(keep.error()));
+        if (!keep) return propagate_error(keep);
         hook = *keep ? hook + 1 : context.hooks.erase(hook);
     }
     return {};
@@ -141,7 +142,7 @@ DbStatus run_worker(WorkerOpen open, ReplySender<DbStatus> opened, QueueReceiver
     auto container = std::move(open)();
     if (!container) {
         std::move(opened).send(std::unexpected(container.error()));
-        return std::unexpected(std::move(container.error()));
+        return propagate_error(container);
     }
     std::move(opened).send(DbStatus{});
     WorkerContext context;

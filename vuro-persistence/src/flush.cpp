@@ -9,6 +9,7 @@
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_cache.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -101,7 +102,7 @@ DbStatus run_refresh_passes(ModelContainer& container) {
         container.applying = false;
         if (!reloaded) {
             persist_set_error_text(container, reloaded.error().display());
-            return std::unexpected(std::move(reloaded.error()));
+            return propagate_error(reloaded);
         }
         persist_clear_relation_caches_for_tables(container, tables);
         persist_refresh_tables(container, tables);
@@ -143,7 +144,7 @@ void persist_changeset_merge_late(ChangeSet& restored, ChangeSet late) {
 
 DbStatus persist_container_flush(ModelContainer& container) {
     auto statements = persist_flush_statements(container);
-    if (!statements) return std::unexpected(std::move(statements.error()));
+    if (!statements) return propagate_error(statements);
     return {};
 }
 
@@ -151,7 +152,7 @@ DbResult<std::vector<WriteStatement>> persist_flush_statements(ModelContainer& c
     if (container.flushing) return std::vector<WriteStatement>{};
     if (container.refresh_flag) {
         if (auto refreshed = persist_refresh_committed(container, std::nullopt); !refreshed) {
-            return std::unexpected(std::move(refreshed.error()));
+            return propagate_error(refreshed);
         }
     }
     ChangeSet taken;
@@ -170,7 +171,7 @@ DbResult<std::vector<WriteStatement>> persist_flush_statements(ModelContainer& c
     if (!statements) {
         restore_changes(container, std::move(taken));
         persist_set_error_text(container, statements.error().display());
-        return std::unexpected(std::move(statements.error()));
+        return propagate_error(statements);
     }
     trim_written_models(container, taken);
     update_link_cache(container, taken);
@@ -179,7 +180,7 @@ DbResult<std::vector<WriteStatement>> persist_flush_statements(ModelContainer& c
     persist_refresh_flushed(container, *statements);
     if (!container.outer_transaction) {
         if (auto refreshed = persist_refresh_after_commit(container); !refreshed) {
-            return std::unexpected(std::move(refreshed.error()));
+            return propagate_error(refreshed);
         }
     }
     if (passes) return statements;

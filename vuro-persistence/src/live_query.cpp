@@ -10,6 +10,7 @@
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/sql_text.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -38,7 +39,7 @@ DbResult<std::vector<RecordKey>> run_fallback(ModelContainer& container, const Q
         return connection.query(statement.sql, statement.params,
                                 [&](const SqlRow& row) { collect_matching_ids(row, names, accepts, ids); });
     });
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return propagate_error(read);
     if (spec.limit && ids.size() > *spec.limit) ids.resize(*spec.limit);
     return ids;
 }
@@ -136,7 +137,7 @@ DbResult<std::vector<RecordKey>> select_ids(ModelContainer& container, std::stri
     auto read = with_connection(container, [&](ConnectionBackend& connection) {
         return connection.query(sql, params, [&](const SqlRow& row) { collect_keys(row, ids); });
     });
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return propagate_error(read);
     return ids;
 }
 

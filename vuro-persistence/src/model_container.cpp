@@ -8,6 +8,7 @@
 #include "vuro/persistence/live_query_refresh.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -101,23 +102,23 @@ DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, Sto
                                                   std::vector<MigrationStep> steps) {
     const bool in_memory = !options.path.has_value();
     auto connection = connection_open(std::move(options));
-    if (!connection) return std::unexpected(std::move(connection.error()));
+    if (!connection) return propagate_error(connection);
     const OwnerKey owner = reactive_owner_new_detached();
     auto container = std::make_shared<ModelContainer>();
     container->error_text = signal_new_in(owner, std::optional<std::string>());
     container->connection.replace(std::move(*connection));
     container->poll_data_version = !in_memory;
 
-    if (auto created = schema_table_create(*container); !created) return std::unexpected(std::move(created.error()));
+    if (auto created = schema_table_create(*container); !created) return propagate_error(created);
     if (auto migrated = schema_run_migrations(*container, std::move(steps)); !migrated) {
-        return std::unexpected(std::move(migrated.error()));
+        return propagate_error(migrated);
     }
     container->relations.replace(std::move(schema.relations));
     for (TableSync& sync : schema.table_syncs) {
-        if (auto synced = std::move(sync)(*container); !synced) return std::unexpected(std::move(synced.error()));
+        if (auto synced = std::move(sync)(*container); !synced) return propagate_error(synced);
     }
     for (TableSync& after : schema.after_syncs) {
-        if (auto done = std::move(after)(*container); !done) return std::unexpected(std::move(done.error()));
+        if (auto done = std::move(after)(*container); !done) return propagate_error(done);
     }
     query_register_container(container);
     const std::uint64_t token = store_next_listener_token();
@@ -125,7 +126,7 @@ DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, Sto
     container->model_subscription = token;
     reactive_on_turn_end(turn_end_flush(container));
     if (container->poll_data_version) {
-        if (auto read = container_read_data_version(*container); !read) return std::unexpected(std::move(read.error()));
+        if (auto read = container_read_data_version(*container); !read) return propagate_error(read);
     }
     return container;
 }

@@ -9,6 +9,7 @@
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/pending_filters.hpp"
 #include "vuro/persistence/row_readers.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -62,7 +63,7 @@ DbStatus load_rows(ModelContainer& container, std::uint64_t store_id, std::span<
         });
         if (!read) return read;
         auto keys_loaded = binding->cache_rows(rows);
-        if (!keys_loaded) return std::unexpected(std::move(keys_loaded.error()));
+        if (!keys_loaded) return propagate_error(keys_loaded);
         loaded.insert(loaded.end(), keys_loaded->begin(), keys_loaded->end());
     }
     const std::unordered_set<RecordKey> asked(missing.begin(), missing.end());

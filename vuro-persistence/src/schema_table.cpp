@@ -6,6 +6,7 @@
 
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/row_readers.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -18,7 +19,7 @@ constexpr std::string_view kWriteVersion =
 // BEGIN, `body`, the version row, COMMIT; ROLLBACK after a failure of any but BEGIN.
 template <class Body>
 DbStatus version_transaction(ConnectionBackend& connection, std::uint32_t version, Body&& body) {
-    if (auto begun = connection.execute("BEGIN", {}); !begun) return std::unexpected(std::move(begun.error()));
+    if (auto begun = connection.execute("BEGIN", {}); !begun) return propagate_error(begun);
     DbStatus result = std::forward<Body>(body)(connection);
     if (result) {
         const SqlValue params[] = {SqlValue::integer(version)};
@@ -39,7 +40,7 @@ DbStatus version_transaction(ConnectionBackend& connection, std::uint32_t versio
 
 DbStatus schema_table_create(ModelContainer& container) {
     auto created = with_connection(container, [](ConnectionBackend& c) { return c.execute(kSchemaTableCreate, {}); });
-    if (!created) return std::unexpected(std::move(created.error()));
+    if (!created) return propagate_error(created);
     return {};
 }
 
@@ -49,7 +50,7 @@ DbResult<std::uint32_t> schema_read_version(ModelContainer& container) {
         return c.query("SELECT version FROM _vuro_schema WHERE table_name = '_db'", {},
                        [&](const SqlRow& row) { integer_or_zero(row, version); });
     });
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return propagate_error(read);
     return static_cast<std::uint32_t>(version);
 }
 
@@ -57,7 +58,7 @@ DbStatus schema_run_migrations(ModelContainer& container, std::vector<MigrationS
     std::uint32_t max_to = 0;
     for (const MigrationStep& step : steps) max_to = std::max(max_to, step.to_version);
     auto stored = schema_read_version(container);
-    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (!stored) return propagate_error(stored);
     if (max_to != 0 && *stored > max_to) {
         return db_fail(DbErrorKind::Schema,
                        fmt::format("database is at version {}, newer than this build's {} — refusing to open (an "
@@ -92,7 +93,7 @@ DbStatus schema_write_fingerprint(ModelContainer& container, std::string_view ta
             "DO UPDATE SET fingerprint = excluded.fingerprint",
             params);
     });
-    if (!written) return std::unexpected(std::move(written.error()));
+    if (!written) return propagate_error(written);
     return {};
 }
 
@@ -103,7 +104,7 @@ DbResult<std::optional<std::string>> schema_read_fingerprint(ModelContainer& con
         return c.query("SELECT fingerprint FROM _vuro_schema WHERE table_name = ?", params,
                        [&](const SqlRow& row) { optional_text(row, fingerprint); });
     });
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return propagate_error(read);
     return fingerprint;
 }
 

@@ -11,6 +11,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/query_filter.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -170,9 +171,9 @@ public:
 
     DbResult<std::uint64_t> execute(std::string_view sql, std::span<const SqlValue> params) override {
         auto lease = take(sql, true);
-        if (!lease) return std::unexpected(std::move(lease.error()));
+        if (!lease) return propagate_error(lease);
         sqlite3_stmt* statement = (*lease)->get();
-        if (auto bound = bind_all(statement, sql, params); !bound) return std::unexpected(std::move(bound.error()));
+        if (auto bound = bind_all(statement, sql, params); !bound) return propagate_error(bound);
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_ROW) {
             return db_fail(DbErrorKind::Driver,
@@ -187,7 +188,7 @@ public:
 
     DbStatus query(std::string_view sql, std::span<const SqlValue> params, RowCallback on_row) override {
         auto lease = take(sql, true);
-        if (!lease) return std::unexpected(std::move(lease.error()));
+        if (!lease) return propagate_error(lease);
         return run_query((*lease)->get(), sql, params, [&](const SqlRow& row) { on_row(row); });
     }
 
@@ -203,7 +204,7 @@ public:
 
     DbStatus query_uncached(std::string_view sql, std::span<const SqlValue> params, NamedRowCallback on_row) override {
         auto lease = take(sql, false);
-        if (!lease) return std::unexpected(std::move(lease.error()));
+        if (!lease) return propagate_error(lease);
         sqlite3_stmt* statement = (*lease)->get();
         std::vector<std::string> names;
         const int count = sqlite3_column_count(statement);
@@ -234,7 +235,7 @@ public:
 private:
     DbStatus transaction_control(std::string_view sql) {
         auto done = execute(sql, {});
-        if (!done) return std::unexpected(std::move(done.error()));
+        if (!done) return propagate_error(done);
         return {};
     }
 
@@ -248,7 +249,7 @@ private:
             }
         }
         auto statement = prepare(sql);
-        if (!statement) return std::unexpected(std::move(statement.error()));
+        if (!statement) return propagate_error(statement);
         return std::make_unique<StatementLease>(*this, std::string(sql), *statement, cached);
     }
 

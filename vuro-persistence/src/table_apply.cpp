@@ -8,6 +8,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/schema_table.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -18,7 +19,7 @@ constexpr std::string_view kTableApplyLog = "vuro::persistence::rebuild";
 DbStatus execute_on(ModelContainer& container, std::string_view sql, std::span<const SqlValue> params = {}) {
     return with_connection(container, [&](ConnectionBackend& connection) -> DbStatus {
         auto done = connection.execute(sql, params);
-        if (!done) return std::unexpected(std::move(done.error()));
+        if (!done) return propagate_error(done);
         return {};
     });
 }
@@ -37,7 +38,7 @@ using DroppedNotes = std::vector<std::string>;
 
 DbStatus drop_full_text_leftovers(ModelContainer& container, const TableRef& table) {
     auto exists = persist_table_exists(container, table.table + "_fts");
-    if (!exists) return std::unexpected(std::move(exists.error()));
+    if (!exists) return propagate_error(exists);
     if (!*exists) return {};
     for (std::string_view suffix : {"ai", "ad", "au"}) {
         const std::string trigger = fmt::format("{}_fts_{}", table.table, suffix);
@@ -69,7 +70,7 @@ DbStatus apply_in_place(ModelContainer& container, const ModelDeclaration& model
                                       column_type_sql(column.declaration.column_type));
         if (column.declaration.not_null != 0) {
             auto literal = persist_sql_literal(fallback);
-            if (!literal) return std::unexpected(std::move(literal.error()));
+            if (!literal) return propagate_error(literal);
             sql += " NOT NULL DEFAULT " + *literal;
         }
         if (column.foreign_key) sql += persist_foreign_key_clause(column);
@@ -120,7 +121,7 @@ DbResult<std::vector<SavedObject>> saved_indexes(ModelContainer& container, cons
             if (auto text = persist_value_text(row.get(1))) kept.push_back({std::move(*name), std::move(*text)});
         });
     });
-    if (!ran) return std::unexpected(std::move(ran.error()));
+    if (!ran) return propagate_error(ran);
     return kept;
 }
 
@@ -140,7 +141,7 @@ DbResult<std::vector<SavedObject>> saved_triggers(ModelContainer& container, con
             kept.push_back({row_text(row, 0), std::move(*text)});
         });
     });
-    if (!ran) return std::unexpected(std::move(ran.error()));
+    if (!ran) return propagate_error(ran);
     return kept;
 }
 
@@ -159,7 +160,7 @@ DbResult<std::string> copy_statement(const ModelDeclaration& model, std::span<co
             continue;
         }
         auto literal = persist_sql_literal(persist_default_value(defaults, column.row_index));
-        if (!literal) return std::unexpected(std::move(literal.error()));
+        if (!literal) return propagate_error(literal);
         select += present != file.columns.end() ? fmt::format("COALESCE({}, {})", name, *literal) : *literal;
     }
     return fmt::format("INSERT INTO {} ({}) SELECT {} FROM {}", quoted_new, persist_join_quoted(targets), select,
@@ -175,7 +176,7 @@ DbStatus replace_table(ModelContainer& container, const ModelDeclaration& model,
     if (auto dropped = execute_on(container, "DROP TABLE IF EXISTS " + quoted_new); !dropped) return dropped;
     if (auto created = persist_create_table(container, model, quoted_new); !created) return created;
     auto copy = copy_statement(model, declared, defaults, file, quoted_new);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return propagate_error(copy);
     if (auto copied = execute_on(container, *copy); !copied) return copied;
     if (auto dropped = execute_on(container, "DROP TABLE " + quoted_old); !dropped) return dropped;
     if (auto legacy = execute_batch_on(container, "PRAGMA legacy_alter_table = ON"); !legacy) return legacy;
@@ -193,9 +194,9 @@ DbStatus apply_rebuild(ModelContainer& container, const ModelDeclaration& model,
     const std::vector<DeclaredColumn> declared = declared_columns(container, model);
     const std::vector<SqlValue> defaults = model.default_row();
     auto indexes = saved_indexes(container, model, declared, file, notes);
-    if (!indexes) return std::unexpected(std::move(indexes.error()));
+    if (!indexes) return propagate_error(indexes);
     auto triggers = saved_triggers(container, model);
-    if (!triggers) return std::unexpected(std::move(triggers.error()));
+    if (!triggers) return propagate_error(triggers);
     if (auto replaced = replace_table(container, model, declared, defaults, file, *indexes); !replaced) {
         return std::unexpected(persist_rebuild_error(model.table, std::move(replaced.error())));
     }
@@ -227,7 +228,7 @@ DbStatus create_planned_indexes(ModelContainer& container, const ModelDeclaratio
 DbStatus check_dangling_keys(ModelContainer& container, std::string_view table) {
     auto violations =
         with_connection(container, [](ConnectionBackend& connection) { return persist_foreign_key_check(connection); });
-    if (!violations) return std::unexpected(std::move(violations.error()));
+    if (!violations) return propagate_error(violations);
     if (violations->empty()) return {};
     return db_fail(
         DbErrorKind::Schema,
@@ -303,7 +304,7 @@ DbResult<std::vector<FkViolation>> persist_foreign_key_check(ConnectionBackend& 
         violations.push_back(
             {row_text(row, 0), row_integer(row, 1), row_text(row, 2), row_integer(row, 3).value_or(0)});
     });
-    if (!ran) return std::unexpected(std::move(ran.error()));
+    if (!ran) return propagate_error(ran);
     return violations;
 }
 

@@ -8,6 +8,7 @@
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/schema_table.hpp"
 #include "vuro/persistence/table_apply.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -25,7 +26,7 @@ DbError refusal(std::string_view table, std::string_view column, std::string_vie
 DbStatus execute_plain(ModelContainer& container, std::string_view sql) {
     return with_connection(container, [&](ConnectionBackend& connection) -> DbStatus {
         auto done = connection.execute(sql, {});
-        if (!done) return std::unexpected(std::move(done.error()));
+        if (!done) return propagate_error(done);
         return {};
     });
 }
@@ -51,11 +52,11 @@ public:
         for (const DeclaredColumn& column : declared_) {
             const FileColumn* present = find_file_column(column.declaration.name);
             auto checked = present != nullptr ? compare_present(column, *present) : compare_missing(column);
-            if (!checked) return std::unexpected(std::move(checked.error()));
+            if (!checked) return propagate_error(checked);
         }
         for (const FileColumn& column : file_.columns) {
             if (is_declared(column.name)) continue;
-            if (auto checked = compare_undeclared(column); !checked) return std::unexpected(std::move(checked.error()));
+            if (auto checked = compare_undeclared(column); !checked) return propagate_error(checked);
         }
         for (const FileIndex& index : file_.indexes) {
             if (index.origin == "u" && index.columns.size() > 1) rebuild_ = true;
@@ -242,7 +243,7 @@ DbResult<bool> persist_table_exists(ModelContainer& container, std::string_view 
         return connection.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", params,
                                 [&](const SqlRow& row) { row_exists(row, exists); });
     });
-    if (!ran) return std::unexpected(std::move(ran.error()));
+    if (!ran) return propagate_error(ran);
     return exists;
 }
 
@@ -251,7 +252,7 @@ DbResult<bool> persist_foreign_keys_enabled(ModelContainer& container) {
     auto ran = with_connection(container, [&](ConnectionBackend& connection) {
         return connection.query("PRAGMA foreign_keys", {}, [&](const SqlRow& row) { flag_reader(row, enabled); });
     });
-    if (!ran) return std::unexpected(std::move(ran.error()));
+    if (!ran) return propagate_error(ran);
     return enabled;
 }
 
@@ -277,14 +278,14 @@ DbResult<FileTable> persist_read_file_table(ModelContainer& container, const Tab
         std::ranges::stable_sort(entries, {}, &std::pair<std::int64_t, std::string>::first);
         for (auto& entry : entries) index.columns.push_back(std::move(entry.second));
     }
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return propagate_error(read);
     return file;
 }
 
 DbResult<TableChange> persist_plan_table_change(const ModelDeclaration& model,
                                                 std::span<const RelationDescriptor> relations, FileTable file) {
     auto plan = TableComparison(model, relations, file).decide();
-    if (!plan) return std::unexpected(std::move(plan.error()));
+    if (!plan) return propagate_error(plan);
     return TableChange{std::move(*plan), std::move(file)};
 }
 
@@ -295,9 +296,9 @@ DbStatus persist_sync_table_file(ModelContainer& container, const ModelDeclarati
         fingerprint = persist_table_fingerprint(model, *relations);
     }
     auto stored = schema_read_fingerprint(container, model.table);
-    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (!stored) return propagate_error(stored);
     auto exists = persist_table_exists(container, model.table);
-    if (!exists) return std::unexpected(std::move(exists.error()));
+    if (!exists) return propagate_error(exists);
     const bool matches = *stored == fingerprint;
     // A matching fingerprint is trusted only while the table is there: one
     // removed by hand is created again rather than left missing.
@@ -308,21 +309,21 @@ DbStatus persist_sync_table_file(ModelContainer& container, const ModelDeclarati
     TableChange change{InPlaceChange{}, std::nullopt};
     if (*exists) {
         auto file = persist_read_file_table(container, table);
-        if (!file) return std::unexpected(std::move(file.error()));
+        if (!file) return propagate_error(file);
         std::vector<RelationDescriptor> relations;
         {
             auto held = container.relations.borrow();
             relations = *held;
         }
         auto planned = persist_plan_table_change(model, relations, std::move(*file));
-        if (!planned) return std::unexpected(std::move(planned.error()));
+        if (!planned) return propagate_error(planned);
         change = std::move(*planned);
     }
     const bool rebuild = *exists && std::holds_alternative<RebuildChange>(change.plan);
     bool switched_off = false;
     if (rebuild) {
         auto off = foreign_keys_off(container);
-        if (!off) return std::unexpected(std::move(off.error()));
+        if (!off) return propagate_error(off);
         switched_off = *off;
     }
     DbStatus result = execute_plain(container, "BEGIN");

@@ -4,6 +4,7 @@
 
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/sql_values.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -35,7 +36,7 @@ DbStatus persist_observer_commit(ModelContainer& container, ConnectionBackend& c
     if (!observer) return {};
     const std::vector<ObservedChange> changes = container.observed_changes.replace({});
     auto result = (*observer)->on_commit(connection, flag, changes);
-    if (!result) return std::unexpected(std::move(result.error()));
+    if (!result) return propagate_error(result);
     container.observer_result.replace(std::move(*result));
     return {};
 }

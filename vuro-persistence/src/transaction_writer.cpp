@@ -13,6 +13,7 @@
 #include "vuro/persistence/sql_values.hpp"
 #include "vuro/persistence/sql_fragments.hpp"
 #include "vuro/persistence/transaction_observer.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -291,7 +292,7 @@ private:
 
 DbStatus run_plain(ConnectionBackend& connection, std::string_view sql) {
     auto done = connection.execute(sql, {});
-    if (!done) return std::unexpected(std::move(done.error()));
+    if (!done) return propagate_error(done);
     return {};
 }
 
@@ -358,10 +359,10 @@ DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& cont
     auto held = container.connection.borrow_mut();
     ConnectionBackend& connection = **held;
     if (!outer) {
-        if (auto begun = run_plain(connection, "BEGIN"); !begun) return std::unexpected(std::move(begun.error()));
+        if (auto begun = run_plain(connection, "BEGIN"); !begun) return propagate_error(begun);
         if (auto told = persist_observer_begin(container, connection, false); !told) {
             (void)run_plain(connection, "ROLLBACK");
-            return std::unexpected(std::move(told.error()));
+            return propagate_error(told);
         }
     }
     persist_observer_merge(container, std::move(observed));
@@ -372,7 +373,7 @@ DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& cont
             (void)run_plain(connection, "ROLLBACK");
             persist_observer_reset(container);
         }
-        return std::unexpected(std::move(done.error()));
+        return propagate_error(done);
     }
     if (outer) return statements;
     DbStatus finished = persist_observer_commit(container, connection, false);
@@ -380,7 +381,7 @@ DbResult<std::vector<WriteStatement>> persist_write_changes(ModelContainer& cont
     if (!finished) {
         (void)run_plain(connection, "ROLLBACK");
         persist_observer_reset(container);
-        return std::unexpected(std::move(finished.error()));
+        return propagate_error(finished);
     }
     return statements;
 }

@@ -6,6 +6,7 @@
 #include "vuro/persistence/live_query_refresh.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/transaction_observer.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -13,7 +14,7 @@ namespace {
 
 DbStatus run_container_sql(ModelContainer& container, std::string_view sql) {
     auto done = with_connection(container, [&](ConnectionBackend& connection) { return connection.execute(sql, {}); });
-    if (!done) return std::unexpected(std::move(done.error()));
+    if (!done) return propagate_error(done);
     return {};
 }
 
@@ -30,13 +31,13 @@ DbError closed_because(std::string_view what, const DbError& inner) {
 
 DbStatus persist_execute_commit(ConnectionBackend& connection) {
     auto done = connection.execute("COMMIT", {});
-    if (!done) return std::unexpected(std::move(done.error()));
+    if (!done) return propagate_error(done);
     return {};
 }
 
 DbStatus persist_execute_rollback(ConnectionBackend& connection) {
     auto done = connection.execute("ROLLBACK", {});
-    if (!done) return std::unexpected(std::move(done.error()));
+    if (!done) return propagate_error(done);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "json_fields.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/webview/net_errors.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::webview {
 
@@ -44,7 +45,7 @@ std::optional<JsonError> read_choice(Enum& out, const JsonValue& value, const st
 // members other than "kind" (object form; the tag names no field).
 JsonResult<PromptReport> read_prompt_variant(std::size_t tag, const JsonValue& body, std::size_t leading) {
     auto wrap = [](auto read) -> JsonResult<PromptReport> {
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return propagate_error(read);
         return PromptReport(std::move(*read));
     };
     switch (tag) {
@@ -114,7 +115,7 @@ JsonResult<Notice> read_notice_variant(std::size_t tag, const JsonValue& body, s
                 }
             },
             {}, leading);
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return propagate_error(read);
         return Notice(std::move(*read));
     }
     if (tag == 2) {
@@ -131,13 +132,13 @@ JsonResult<Notice> read_notice_variant(std::size_t tag, const JsonValue& body, s
                 }
             },
             {}, leading);
-        if (!read) return std::unexpected(std::move(read.error()));
+        if (!read) return propagate_error(read);
         return Notice(std::move(*read));
     }
     auto read = read_record<RendererGone>(
         body, {"struct variant Notice::RendererGone", kRendererGoneFields},
         [](RendererGone& out, std::size_t, const JsonValue& v) { return read_into(out.crashed, v); }, {}, leading);
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return propagate_error(read);
     return Notice(*read);
 }
 
@@ -155,7 +156,7 @@ Result read_tagged(const JsonValue& doc, std::span<const std::string_view> tags,
             }
             if (tag) return std::unexpected(json_duplicate_field("kind", member.key_end));
             auto read = json_read_variant_name(member.value, tags);
-            if (!read) return std::unexpected(std::move(read.error()));
+            if (!read) return propagate_error(read);
             tag = *read;
         }
         if (!doc.finished()) return std::unexpected(json_cut_short());
@@ -169,7 +170,7 @@ Result read_tagged(const JsonValue& doc, std::span<const std::string_view> tags,
             return std::unexpected(json_missing_field("kind", doc.end()));
         }
         auto tag = json_read_variant_name(items.front(), tags);
-        if (!tag) return std::unexpected(std::move(tag.error()));
+        if (!tag) return propagate_error(tag);
         return read_variant(*tag, doc, 1);
     }
     if (!doc.finished()) return std::unexpected(json_cut_short());

@@ -8,6 +8,7 @@
 #include <vuro/base/json_write.hpp>
 
 #include "pellix/adblock/lib/catalog.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -40,7 +41,7 @@ constexpr JsonStructShape kSourceShape{"struct Source", kSourceFields};
 JsonResult<std::optional<std::string>> read_optional_string(const JsonValue& value) {
     if (value.is_null()) return std::optional<std::string>();
     auto text = vuro::json_read_string(value);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return vuro::propagate_error(text);
     return std::optional<std::string>(std::move(*text));
 }
 
@@ -74,7 +75,7 @@ JsonResult<Level> read_level_array(const JsonValue& value) {
     const vuro::JsonArray& items = value.as_array();
     if (items.empty()) return std::unexpected(vuro::json_missing_field("level", value.end()));
     auto index = vuro::json_read_variant_name(items.front(), kLevelWords);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return vuro::propagate_error(index);
     if (static_cast<Level::Kind>(*index) == Level::Kind::Custom) return read_custom_level(value, 1);
     if (items.size() > 1) {
         return std::unexpected(vuro::json_invalid_length(items.size() - 1, "0 elements in sequence", value.end()));
@@ -91,7 +92,7 @@ JsonResult<Level> read_level_object(const JsonValue& value) {
     }
     if (!tag) return std::unexpected(vuro::json_missing_field("level", value.end()));
     auto index = vuro::json_read_variant_name(*tag, kLevelWords);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return vuro::propagate_error(index);
     if (static_cast<Level::Kind>(*index) == Level::Kind::Custom) return read_custom_level(value, 0);
     return preset_level(*index);
 }
@@ -119,7 +120,7 @@ JsonValue optional_text_value(const std::optional<std::string>& text) { return t
 template <class Read>
 auto read_whole_text(std::string_view text, Read&& read) -> decltype(read(std::declval<const JsonValue&>())) {
     auto parsed = vuro::json_parse(text);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    if (!parsed) return vuro::propagate_error(parsed);
     return read(*parsed);
 }
 
@@ -146,7 +147,7 @@ JsonResult<SiteLevels> library_site_levels_from_json(std::string_view text) {
         SiteLevels sites;
         for (const vuro::JsonMember& member : root.as_object()) {
             auto level = library_level_from_json_value(member.value);
-            if (!level) return std::unexpected(std::move(level.error()));
+            if (!level) return vuro::propagate_error(level);
             sites.insert_or_assign(member.key, std::move(*level));
         }
         return sites;
@@ -201,7 +202,7 @@ JsonResult<std::vector<Source>> library_source_list_from_json(const JsonValue& v
     std::vector<Source> sources;
     for (const JsonValue& item : value.as_array()) {
         auto source = library_source_from_json(item);
-        if (!source) return std::unexpected(std::move(source.error()));
+        if (!source) return vuro::propagate_error(source);
         sources.push_back(std::move(*source));
     }
     return sources;
@@ -231,13 +232,13 @@ JsonResult<Source> library_source_from_json(const JsonValue& value) {
 
 JsonResult<ListPurpose> library_source_purpose_from_json(const JsonValue& value) {
     auto index = read_unit_choice(value, kPurposeNames);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return vuro::propagate_error(index);
     return static_cast<ListPurpose>(*index);
 }
 
 JsonResult<ListFormat> library_source_format_from_json(const JsonValue& value) {
     auto index = read_unit_choice(value, kFormatNames);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return vuro::propagate_error(index);
     return static_cast<ListFormat>(*index);
 }
 

@@ -25,6 +25,7 @@
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/query_filter.hpp"
 #include "vuro/persistence/row_cache.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -94,7 +95,7 @@ inline constexpr std::size_t kRecordChunk = 64;
 template <ModelRecord M>
 DbResult<std::vector<M>> live_query_records(ModelContainer& container, LiveQuery& query) {
     auto ids = live_query_ids(container, query);
-    if (!ids) return std::unexpected(std::move(ids.error()));
+    if (!ids) return propagate_error(ids);
     const RecordStore<M> store = persist_container_model_store<M>(container);
     std::vector<M> records;
     for (std::size_t start = 0; start < ids->size(); start += kRecordChunk) {

@@ -27,6 +27,7 @@
 #include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -152,7 +153,7 @@ DbResult<std::vector<M>> model_rows_decode(std::span<const Row> rows) {
     records.reserve(rows.size());
     for (const Row& row : rows) {
         auto record = model_row_decode<M>(SqlRow(row));
-        if (!record) return std::unexpected(std::move(record.error()));
+        if (!record) return propagate_error(record);
         records.push_back(std::move(*record));
     }
     return records;
@@ -182,7 +183,7 @@ ModelBinding persist_model_binding(const ModelDeclaration& model, RecordStore<M>
     binding.position_of = [store](RecordKey key) { return store_position_of(store, key); };
     binding.cache_rows = [store](std::span<const Row> rows) -> DbResult<std::vector<RecordKey>> {
         auto records = model_rows_decode<M>(rows);
-        if (!records) return std::unexpected(std::move(records.error()));
+        if (!records) return propagate_error(records);
         std::vector<RecordKey> keys;
         keys.reserve(records->size());
         for (const M& record : *records) keys.push_back(model_record_key(record));
@@ -191,7 +192,7 @@ ModelBinding persist_model_binding(const ModelDeclaration& model, RecordStore<M>
     };
     binding.replace_from_rows = [store](std::span<const Row> rows) -> DbResult<bool> {
         auto records = model_rows_decode<M>(rows);
-        if (!records) return std::unexpected(std::move(records.error()));
+        if (!records) return propagate_error(records);
         BulkUpsert<M> upsert{{}, store_snapshot(store), store, false, {}};
         for (const M& record : *records) upsert.batch_keys.insert(model_record_key(record));
         upsert.batch = std::move(*records);

@@ -24,6 +24,7 @@
 #include "vuro/persistence/db_error.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/model_container.hpp"
+#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -75,12 +76,12 @@ struct DbResultValue<std::expected<T, DbError>> {
 template <class Body>
     requires std::invocable<Body&, ModelContainer&>
 std::invoke_result_t<Body&, ModelContainer&> persist_worker_read(ModelContainer& container, Body body) {
-    if (auto begun = detail::worker_read_begin(container); !begun) return std::unexpected(std::move(begun.error()));
+    if (auto begun = detail::worker_read_begin(container); !begun) return propagate_error(begun);
     const bool saved_auto_flush = std::exchange(container.auto_flush, false);
     auto result = store_with_origin(kWorkerReadLabel, [&] { return reactive_batch([&] { return body(container); }); });
     const bool clean = !container.pending.borrow()->has_work();
     if (auto ended = detail::worker_read_end(container, clean, saved_auto_flush); !ended) {
-        return std::unexpected(std::move(ended.error()));
+        return propagate_error(ended);
     }
     return result;
 }
@@ -92,14 +93,14 @@ template <class Edit>
 std::invoke_result_t<Edit&, ModelContainer&> persist_worker_write(ModelContainer& container, bool flag, Edit edit) {
     using Result = std::invoke_result_t<Edit&, ModelContainer&>;
     if (auto begun = detail::worker_write_begin(container, flag); !begun) {
-        return std::unexpected(std::move(begun.error()));
+        return propagate_error(begun);
     }
     container.outer_transaction = true;
     Result result = reactive_batch([&]() -> Result {
         Result edited = edit(container);
         if (!edited) return edited;
         if (auto flushed = persist_container_flush(container); !flushed) {
-            return std::unexpected(std::move(flushed.error()));
+            return propagate_error(flushed);
         }
         return edited;
     });
@@ -111,7 +112,7 @@ std::invoke_result_t<Edit&, ModelContainer&> persist_worker_write(ModelContainer
     container.outer_transaction = false;
     if (!result) return std::unexpected(detail::worker_write_abort(container, std::move(result.error())));
     if (auto finished = detail::worker_write_finish(container); !finished) {
-        return std::unexpected(std::move(finished.error()));
+        return propagate_error(finished);
     }
     return result;
 }
