@@ -1,9 +1,9 @@
 #include "actions/chrome_handlers.hpp"
 
+#include "actions/commands.hpp"
 #include "browser/address_field.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "actions/commands.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/reactive/batch.hpp"
 

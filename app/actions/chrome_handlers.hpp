@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "browser/browser_state.hpp"
-#include "vuro/core/piece_event.hpp"
 #include "vuro/base/callables.hpp"
+#include "vuro/core/piece_event.hpp"
 
 namespace pellix {
 

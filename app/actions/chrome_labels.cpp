@@ -2,15 +2,15 @@
 
 #include <variant>
 
+#include "actions/error_texts.hpp"
 #include "browser/tab_set.hpp"
+#include "catalog/chrome_text.hpp"
+#include "library/library_reads.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
-#include "library/library_reads.hpp"
 #include "vuro/base/text.hpp"
-#include "catalog/chrome_text.hpp"
-#include "actions/error_texts.hpp"
 #include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
@@ -83,7 +83,8 @@ std::string view_error_page_message(const vuro::Signal<std::optional<LoadError>>
 
 std::string view_suggestion_title(const AddressSuggestion& row) {
     if (const auto* search = std::get_if<AddressSuggestion::Search>(&row.row)) return search->query;
-    if (const auto* go_to = std::get_if<AddressSuggestion::GoTo>(&row.row)) return addr_display_address(go_to->url, true);
+    if (const auto* go_to = std::get_if<AddressSuggestion::GoTo>(&row.row))
+        return addr_display_address(go_to->url, true);
     const auto& page = std::get<AddressSuggestion::Page>(row.row);
     if (!vuro::trim_white_space(page.title).empty()) return page.title;
     return addr_display_address(page.url, true);

@@ -5,20 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "actions/chrome_labels.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
+#include "actions/site_settings.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
 #include "library/library_loaders.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
-#include "actions/chrome_labels.hpp"
-#include "actions/chrome_predicates.hpp"
-#include "actions/commands.hpp"
-#include "actions/site_settings.hpp"
 #include "vuro/core/share.hpp"
 #include "vuro/core/windows.hpp"
-#include "vuro/settings/settings_surface.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/settings/settings_surface.hpp"
 
 namespace pellix {
 namespace {
@@ -55,7 +55,8 @@ std::optional<BrowserTab> page_tab(const Browser& browser) {
 }
 
 bool share_page(const BrowserTab& tab, std::vector<vuro::ShareEntry> entries) {
-    const auto [title, address] = vuro::untrack([&] { return std::pair(tab.title.get(), browser_tab_public_url(tab)); });
+    const auto [title, address] =
+        vuro::untrack([&] { return std::pair(tab.title.get(), browser_tab_public_url(tab)); });
     return vuro::app_share(title, address, std::move(entries), kShareId.id);
 }
 
@@ -92,8 +93,8 @@ BookmarkList chrome_bookmark_lookup() {
 
 vp::PieceMenuItems browser_site_blocking_menu_items(const Browser& browser) {
     vp::PieceMenuItems items;
-    vp::PieceMenuItem count = item(computed([browser] { return view_blocked_count_text(browser); }),
-                                   vuro::MenuAction([] {}), false);
+    vp::PieceMenuItem count =
+        item(computed([browser] { return view_blocked_count_text(browser); }), vuro::MenuAction([] {}), false);
     count.action.reset();
     items.push_back(std::move(count));
     items.push_back(vp::piece_menu_separator());
@@ -102,9 +103,8 @@ vp::PieceMenuItems browser_site_blocking_menu_items(const Browser& browser) {
     site_default.checked = vp::PieceFlag(view_site_uses_default_level(browser));
     items.push_back(std::move(site_default));
     for (const std::string_view level : {"off", "light", "strong", "aggressive"}) {
-        vp::PieceMenuItem choice =
-            item(computed([level] { return chrome_text(library_level_label(level)); }),
-                 view_command_site_blocking_level(browser, level));
+        vp::PieceMenuItem choice = item(computed([level] { return chrome_text(library_level_label(level)); }),
+                                        view_command_site_blocking_level(browser, level));
         choice.checked = vp::PieceFlag(view_site_uses_level(browser, std::string(level)));
         items.push_back(std::move(choice));
     }
@@ -121,7 +121,8 @@ vp::PieceMenuItems browser_toolbar_menu_items(const Browser& browser) {
     items.push_back(with_symbol(item(computed([browser, bookmarks] { return view_bookmark_text(browser, bookmarks); }),
                                      view_command_bookmark_page(browser), page_shown(browser)),
                                 13));
-    items.push_back(with_symbol(item(chrome_piece_text("reload"), view_command_reload(browser), page_shown(browser)), 8));
+    items.push_back(
+        with_symbol(item(chrome_piece_text("reload"), view_command_reload(browser), page_shown(browser)), 8));
     items.push_back(vp::piece_menu_separator());
     items.push_back(with_symbol(item(chrome_piece_text("new_tab"), view_command_new_tab(browser)), 0));
     items.push_back(item(chrome_piece_text("new_private_tab"), view_command_new_private_tab(browser)));
@@ -130,14 +131,15 @@ vp::PieceMenuItems browser_toolbar_menu_items(const Browser& browser) {
                             kMoreHistoryId));
     items.push_back(with_symbol(item(chrome_piece_text("bookmarks"), view_command_show_library(browser, 0)), 56));
     items.push_back(vp::piece_menu_separator());
-    items.push_back(with_symbol(item(chrome_piece_text("share"),
-                                     vuro::MenuAction([browser] { (void)library_page_actions_sheet(browser); }),
-                                     page_shown(browser)),
-                                10));
-    items.push_back(
-        with_symbol(item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser), page_shown(browser)), 9));
+    items.push_back(with_symbol(
+        item(chrome_piece_text("share"), vuro::MenuAction([browser] { (void)library_page_actions_sheet(browser); }),
+             page_shown(browser)),
+        10));
+    items.push_back(with_symbol(
+        item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser), page_shown(browser)), 9));
     items.push_back(vp::piece_submenu(chrome_piece_text("text_size"), text_size_menu(browser)));
-    items.push_back(vp::piece_submenu(chrome_piece_text("blocking_this_site"), browser_site_blocking_menu_items(browser)));
+    items.push_back(
+        vp::piece_submenu(chrome_piece_text("blocking_this_site"), browser_site_blocking_menu_items(browser)));
     vp::PieceMenuItem desktop =
         item(chrome_piece_text("desktop_site"), view_command_toggle_desktop_site(browser), page_shown(browser));
     desktop.checked = vp::PieceFlag(vp::FlagFn([browser] { return view_desktop_site_mode(browser); }));
@@ -153,12 +155,12 @@ vp::PieceMenuItems browser_more_menu(const Browser& browser) {
     items.push_back(
         with_id(item(chrome_piece_text("new_private_tab"), view_command_new_private_tab(browser)), kMorePrivateTabId));
     items.push_back(vp::piece_menu_separator());
-    items.push_back(with_id(item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser), page_shown(browser)),
-                            kMoreFindId));
+    items.push_back(with_id(
+        item(chrome_piece_text("find_on_page"), view_command_find_on_page(browser), page_shown(browser)), kMoreFindId));
     items.push_back(
         with_id(item(chrome_piece_text("zoom_in"), view_command_zoom_in(browser), page_shown(browser)), kMoreZoomInId));
-    items.push_back(
-        with_id(item(chrome_piece_text("zoom_out"), view_command_zoom_out(browser), page_shown(browser)), kMoreZoomOutId));
+    items.push_back(with_id(item(chrome_piece_text("zoom_out"), view_command_zoom_out(browser), page_shown(browser)),
+                            kMoreZoomOutId));
     items.push_back(with_id(item(computed([browser] { return view_zoom_percent_text(browser); }),
                                  view_command_zoom_reset(browser), page_shown(browser)),
                             kMoreZoomResetId));
@@ -167,7 +169,8 @@ vp::PieceMenuItems browser_more_menu(const Browser& browser) {
     items.push_back(with_id(item(computed([browser] { return view_desktop_site_text(browser); }),
                                  view_command_toggle_desktop_site(browser), page_shown(browser)),
                             kMoreDesktopSiteId));
-    items.push_back(vp::piece_submenu(chrome_piece_text("blocking_this_site"), browser_site_blocking_menu_items(browser)));
+    items.push_back(
+        vp::piece_submenu(chrome_piece_text("blocking_this_site"), browser_site_blocking_menu_items(browser)));
     items.push_back(with_id(item(chrome_piece_text("hide_toolbar"), view_command_hide_toolbar(browser),
                                  vp::FlagFn([browser] { return view_compact_page_actions(browser); })),
                             kMoreHideToolbarId));

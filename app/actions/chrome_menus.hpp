@@ -9,8 +9,8 @@
 
 #include <string_view>
 
-#include "browser/browser_state.hpp"
 #include "actions/chrome_labels.hpp"
+#include "browser/browser_state.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 
 namespace pellix {

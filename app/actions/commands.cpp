@@ -4,18 +4,18 @@
 #include <array>
 #include <variant>
 
+#include "actions/site_settings.hpp"
 #include "browser/address_field.hpp"
+#include "browser/find_search.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/prompts.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "browser/find_search.hpp"
 #include "pages/page_records.hpp"
-#include "browser/sign_in_prompts.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "actions/site_settings.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/open_url.hpp"
@@ -263,7 +263,9 @@ vuro::SharedFn<bool(std::string_view)> view_open_url_handler(Browser browser) {
     });
 }
 
-void view_open_url_handler_register(Browser browser) { vuro::tree_on_open_url(view_open_url_handler(std::move(browser))); }
+void view_open_url_handler_register(Browser browser) {
+    vuro::tree_on_open_url(view_open_url_handler(std::move(browser)));
+}
 
 AddressBar::Selection view_address_position_pair(const AddressBar& bar) {
     const auto [a, b] = bar.selection.get();

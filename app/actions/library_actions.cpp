@@ -16,11 +16,11 @@
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/blocking/blocking_tasks.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/toolkit/window_services.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace pellix {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/commands.hpp"
 #include "browser/browser_state.hpp"
 #include "library/library_queries.hpp"
-#include "actions/commands.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 
 namespace pellix {

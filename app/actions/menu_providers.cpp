@@ -1,9 +1,9 @@
 #include "actions/menu_providers.hpp"
 
 #include "actions/chrome_menus.hpp"
-#include "catalog/chrome_text.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
+#include "catalog/chrome_text.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
 namespace pellix {

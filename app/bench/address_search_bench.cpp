@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -78,7 +78,8 @@ void fill(Library& library, std::size_t visits) {
     const std::size_t host_count = std::max<std::size_t>(visits / 20, 50);
     for (std::size_t i = 0; i < host_count; ++i)
         library.hosts.push_back(fmt::format("{}{}.{}", rng() % 3 == 0 ? "www." : "",
-                                            word(rng, 2 + static_cast<int>(rng() % 3)), kTlds[rng() % std::size(kTlds)]));
+                                            word(rng, 2 + static_cast<int>(rng() % 3)),
+                                            kTlds[rng() % std::size(kTlds)]));
     vp::with_connection(*library.container, [&](vp::ConnectionBackend& db) {
         if (!db.begin()) std::abort();
         for (std::size_t id = 1; id <= visits; ++id) {
@@ -86,7 +87,8 @@ void fill(Library& library, std::size_t visits) {
             const std::string path =
                 rng() % 8 == 0 ? fmt::format("/?ref={}", id) : fmt::format("/{}/{}-{}", word(rng, 2), word(rng, 3), id);
             const std::int64_t last = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(120 * kDay));
-            run(db, "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,?,?,?,?)",
+            run(db,
+                "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,?,?,?,?)",
                 {SqlValue::integer(static_cast<std::int64_t>(id)),
                  SqlValue::text(fmt::format("{}{}{}", rng() % 10 == 0 ? "http://" : "https://", host, path)),
                  SqlValue::text(fmt::format("{} {} {} - {}", word(rng, 2), word(rng, 3), word(rng, 2), host)),
@@ -99,8 +101,8 @@ void fill(Library& library, std::size_t visits) {
             run(db, "INSERT INTO bookmarks(id, url, title, position, added) VALUES (?,?,?,?,?)",
                 {SqlValue::integer(static_cast<std::int64_t>(id)),
                  SqlValue::text(fmt::format("https://{}/saved/{}", host, word(rng, 3))),
-                 SqlValue::text(fmt::format("Saved {}", word(rng, 3))), SqlValue::integer(static_cast<std::int64_t>(id)),
-                 SqlValue::integer(kNow)});
+                 SqlValue::text(fmt::format("Saved {}", word(rng, 3))),
+                 SqlValue::integer(static_cast<std::int64_t>(id)), SqlValue::integer(kNow)});
         }
         if (!db.commit()) std::abort();
     });
@@ -136,10 +138,10 @@ double scan_ms(Library& library, const std::string& typed) {
     const std::string normalised = library_normalize_query(typed);
     const auto start = std::chrono::steady_clock::now();
     vp::with_connection(*library.container, [&](vp::ConnectionBackend& db) {
-        auto read = db.query("SELECT id FROM history WHERE instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0 "
-                             "ORDER BY visits + 2 * typed DESC, last_visit DESC, id LIMIT 300",
-                             std::vector{SqlValue::text(normalised), SqlValue::text(normalised)},
-                             [](const vp::SqlRow&) {});
+        auto read = db.query(
+            "SELECT id FROM history WHERE instr(vuro_fold(url), ?) > 0 OR instr(vuro_fold(title), ?) > 0 "
+            "ORDER BY visits + 2 * typed DESC, last_visit DESC, id LIMIT 300",
+            std::vector{SqlValue::text(normalised), SqlValue::text(normalised)}, [](const vp::SqlRow&) {});
         if (!read) fail("scanning", read.error());
     });
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -207,22 +209,21 @@ void BM_AddressSearchKeystroke(benchmark::State& state) {
 }
 void drop_text_index(Library& library) {
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
-        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
-                                      "TRIGGER history_rank_update", "TRIGGER bookmarks_folded_insert",
-                                      "TRIGGER bookmarks_folded_delete", "TRIGGER bookmarks_folded_update",
-                                      "TABLE history_rank_terms", "TABLE history_rank_text", "TABLE history_rank_rows",
-                                      "TABLE bookmarks_folded"})
+        for (std::string_view part :
+             {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete", "TRIGGER history_rank_update",
+              "TRIGGER bookmarks_folded_insert", "TRIGGER bookmarks_folded_delete", "TRIGGER bookmarks_folded_update",
+              "TABLE history_rank_terms", "TABLE history_rank_text", "TABLE history_rank_rows",
+              "TABLE bookmarks_folded"})
             run(db, fmt::format("DROP {}", part), {});
         run(db, "VACUUM", {});
     });
 }
 
 std::uintmax_t library_bytes(const Library& library) {
-    vp::with_connection(*library.container,
-                        [](vp::ConnectionBackend& db) {
-                            if (auto done = db.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const vp::SqlRow&) {}); !done)
-                                fail("checkpointing", done.error());
-                        });
+    vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
+        if (auto done = db.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [](const vp::SqlRow&) {}); !done)
+            fail("checkpointing", done.error());
+    });
     return std::filesystem::file_size(library.folder / "library.db");
 }
 
@@ -230,9 +231,9 @@ std::uintmax_t library_bytes(const Library& library) {
 // folded texts in a table ordered by score, time and id.
 void keep_id_keyed_index(Library& library) {
     vp::with_connection(*library.container, [](vp::ConnectionBackend& db) {
-        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
-                                      "TRIGGER history_rank_update", "TABLE history_rank_terms", "TABLE history_rank_text",
-                                      "TABLE history_rank_rows"})
+        for (std::string_view part :
+             {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete", "TRIGGER history_rank_update",
+              "TABLE history_rank_terms", "TABLE history_rank_text", "TABLE history_rank_rows"})
             run(db, fmt::format("DROP {}", part), {});
         if (auto done = db.execute_batch(R"sql(
 CREATE VIRTUAL TABLE history_text USING fts5(url, title, content = '', detail = none,
@@ -312,10 +313,7 @@ void BM_VisitWrite(benchmark::State& state) {
     library.container.reset();
     std::filesystem::remove_all(library.folder);
 }
-BENCHMARK(BM_VisitWrite)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(2000);
+BENCHMARK(BM_VisitWrite)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // Indexing an existing library of 100,000 visits from before the index, as
 // the library's worker does once after opening it.

@@ -30,8 +30,10 @@ void add_variable(Text& text, const std::string& name, bool selects, std::size_t
         if (selects) arg.value = static_cast<double>(1 + salt % 7);
         return;
     }
-    if (selects) text.args.push_back({name, static_cast<double>(1 + salt % 7)});
-    else text.args.push_back({name, std::string("example.org")});
+    if (selects)
+        text.args.push_back({name, static_cast<double>(1 + salt % 7)});
+    else
+        text.args.push_back({name, std::string("example.org")});
 }
 
 void collect(Text& text, const Pattern& pattern, std::size_t salt);

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "library/library_queries.hpp"
-#include "library/library_store.hpp"
 #include "library/history_groups.hpp"
 #include "library/history_search.hpp"
+#include "library/library_queries.hpp"
+#include "library/library_store.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/relations.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "pellix/model/search_engine.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
@@ -26,7 +27,6 @@
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace pellix {
 namespace {
@@ -164,8 +164,7 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
         browser_suggestion_fetch_task(std::move(request->first), request->second, bar, browser, generation));
 }
 
-vuro::Task<void> browser_library_results_task(std::string text,
-                                              vuro::persist::JobHandle<LibraryMatches> reply,
+vuro::Task<void> browser_library_results_task(std::string text, vuro::persist::JobHandle<LibraryMatches> reply,
                                               AddressBar bar, Browser browser, std::uint64_t generation,
                                               bool typed_forward) {
     auto answer = co_await reply;
@@ -215,8 +214,8 @@ void browser_address_rebuild_suggestions(const AddressBar& bar, const Browser& b
         const auto engine = bar.engine_suggestions.get();
         std::vector<std::string> open_tabs;
         for (const auto& tab : browser_tab_records(browser)) open_tabs.push_back(browser_tab_public_url(tab));
-        bar.suggestions.set(addr_complete_from_library(query, completion, *matches, open_tabs, engine,
-                                                       browser_now_ms(), 4, 5));
+        bar.suggestions.set(
+            addr_complete_from_library(query, completion, *matches, open_tabs, engine, browser_now_ms(), 4, 5));
     });
 }
 

@@ -40,8 +40,7 @@ void browser_address_rebuild_suggestions(const AddressBar& bar, const Browser& b
 // The text a suggestion row's fill button puts into the field.
 std::string browser_address_fill_text(const AddressSuggestion& row);
 
-vuro::Task<void> browser_library_results_task(std::string text,
-                                              vuro::persist::JobHandle<LibraryMatches> reply,
+vuro::Task<void> browser_library_results_task(std::string text, vuro::persist::JobHandle<LibraryMatches> reply,
                                               AddressBar bar, Browser browser, std::uint64_t generation,
                                               bool typed_forward);
 vuro::Task<void> browser_suggestion_fetch_task(std::string url, SuggestionFormat format, AddressBar bar,

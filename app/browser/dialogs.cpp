@@ -11,7 +11,8 @@ std::string resolve(const vuro::LocalizedMessage& message) { return vuro::l10n_r
 
 vuro::LocalizedMessage localized(std::string_view name) { return vuro::piece_l10n_message_new(name); }
 
-ChoiceDialog with_choice(ChoiceDialog dialog, const vuro::LocalizedMessage& label, std::uint8_t role, std::uint8_t tag) {
+ChoiceDialog with_choice(ChoiceDialog dialog, const vuro::LocalizedMessage& label, std::uint8_t role,
+                         std::uint8_t tag) {
     dialog.choices.push_back(DialogChoice{resolve(label), role, tag});
     return dialog;
 }
@@ -37,7 +38,9 @@ ConfirmDialog view_confirm_dialog_detail_localized(ConfirmDialog dialog, const v
     return dialog;
 }
 
-ChoiceDialog view_choice_dialog_new(const vuro::LocalizedMessage& title) { return ChoiceDialog{resolve(title), {}, {}, 0}; }
+ChoiceDialog view_choice_dialog_new(const vuro::LocalizedMessage& title) {
+    return ChoiceDialog{resolve(title), {}, {}, 0};
+}
 
 ChoiceDialog view_choice_dialog_message(ChoiceDialog dialog, const vuro::LocalizedMessage& message) {
     dialog.message = resolve(message);
@@ -48,7 +51,8 @@ ChoiceDialog view_choice_dialog_choice(ChoiceDialog dialog, const vuro::Localize
     return with_choice(std::move(dialog), label, kChoiceRoleDefault, tag);
 }
 
-ChoiceDialog view_choice_dialog_destructive(ChoiceDialog dialog, const vuro::LocalizedMessage& label, std::uint8_t tag) {
+ChoiceDialog view_choice_dialog_destructive(ChoiceDialog dialog, const vuro::LocalizedMessage& label,
+                                            std::uint8_t tag) {
     return with_choice(std::move(dialog), label, kChoiceRoleDestructive, tag);
 }
 
@@ -68,7 +72,8 @@ vuro::Task<std::optional<std::uint8_t>> view_choice_dialog_ask(ChoiceDialog dial
     auto request = vuro::app_present_request_new(vuro::PresentSpec{std::move(spec)});
     const vuro::PresentAnswer answer = co_await request;
     const auto* chosen = std::get_if<vuro::PresentAnswer::Button>(&answer.value);
-    if (chosen == nullptr || chosen->index >= tags.size() || tags[chosen->index] == kNoChoiceTag) co_return std::nullopt;
+    if (chosen == nullptr || chosen->index >= tags.size() || tags[chosen->index] == kNoChoiceTag)
+        co_return std::nullopt;
     co_return tags[chosen->index];
 }
 

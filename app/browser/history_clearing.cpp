@@ -4,13 +4,13 @@
 #include <variant>
 #include <vector>
 
+#include "browser/dialogs.hpp"
 #include "browser/tab_closing.hpp"
+#include "library/history_groups.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
 #include "library/library_tasks.hpp"
-#include "library/history_groups.hpp"
 #include "vuro/core/main_tasks.hpp"
-#include "browser/dialogs.hpp"
 
 namespace pellix {
 

@@ -17,7 +17,8 @@ vuro::LocalizedMessage kept_as(const std::filesystem::path& moved_to) {
 
 ChoiceDialog library_notice_dialog(const LibraryNotice& notice) {
     const bool in_memory = notice.memory_error.has_value();
-    ChoiceDialog dialog = view_choice_dialog_new(vuro::piece_l10n_message_new(in_memory ? kLibraryInMemoryKey : "library_replaced"));
+    ChoiceDialog dialog =
+        view_choice_dialog_new(vuro::piece_l10n_message_new(in_memory ? kLibraryInMemoryKey : "library_replaced"));
     if (notice.moved_to) {
         dialog = view_choice_dialog_message(std::move(dialog), kept_as(*notice.moved_to));
     } else if (in_memory) {
@@ -35,7 +36,8 @@ vuro::Task<void> library_notice_task(LibraryNotice notice) {
 void library_notice_post() {
     auto notice = library_store_take_notice();
     if (!notice) return;
-    vuro::post_main([notice = std::move(*notice)]() mutable { vuro::app_spawn_local(library_notice_task(std::move(notice))); });
+    vuro::post_main(
+        [notice = std::move(*notice)]() mutable { vuro::app_spawn_local(library_notice_task(std::move(notice))); });
 }
 
 }  // namespace pellix

@@ -4,8 +4,8 @@
 // window, as soon as the library has opened.
 #pragma once
 
-#include "library/library_store.hpp"
 #include "browser/dialogs.hpp"
+#include "library/library_store.hpp"
 #include "vuro/base/futures.hpp"
 
 namespace pellix {

@@ -24,8 +24,8 @@ namespace pellix {
 namespace {
 
 bool falls_back_to_http(LoadErrorKind kind) {
-    return kind == LoadErrorKind::Timeout || kind == LoadErrorKind::Connection ||
-           kind == LoadErrorKind::Certificate || kind == LoadErrorKind::Secure;
+    return kind == LoadErrorKind::Timeout || kind == LoadErrorKind::Connection || kind == LoadErrorKind::Certificate ||
+           kind == LoadErrorKind::Secure;
 }
 
 std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {

@@ -236,9 +236,7 @@ void browser_tab_snapshot_task_start(const BrowserTab& tab) {
     vuro::app_spawn_local(snapshot_answer_task(tab, std::move(picture), std::move(asked_of)));
 }
 
-void browser_deferred_wake_task_start(const BrowserTab& tab) {
-    vuro::app_spawn_local(browser_deferred_wake_task(tab));
-}
+void browser_deferred_wake_task_start(const BrowserTab& tab) { vuro::app_spawn_local(browser_deferred_wake_task(tab)); }
 
 void browser_deferred_navigate_task_start(const Browser& browser, std::string url, bool typed) {
     vuro::app_spawn_local(browser_deferred_navigate_task(browser, std::move(url), typed));

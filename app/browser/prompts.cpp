@@ -4,8 +4,8 @@
 #include <set>
 #include <variant>
 
-#include "browser/navigation.hpp"
 #include "browser/dialogs.hpp"
+#include "browser/navigation.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "vuro/core/link_open.hpp"
 #include "vuro/core/main_tasks.hpp"
@@ -46,8 +46,8 @@ vuro::Task<bool> browser_confirm(ConfirmDialog dialog) {
     spec.title = std::move(dialog.message);
     spec.message = std::move(dialog.detail);
     spec.buttons.push_back(vuro::PresentButton{std::move(dialog.cancel_label), kChoiceRoleCancel});
-    spec.buttons.push_back(
-        vuro::PresentButton{std::move(dialog.confirm_label), dialog.destructive ? kChoiceRoleDestructive : kChoiceRoleDefault});
+    spec.buttons.push_back(vuro::PresentButton{std::move(dialog.confirm_label),
+                                               dialog.destructive ? kChoiceRoleDestructive : kChoiceRoleDefault});
     vuro::PresentSpec present{std::move(spec)};
     auto request = vuro::app_present_request_new(std::move(present));
     const vuro::PresentAnswer answer = co_await request;

@@ -5,13 +5,13 @@
 #include <string>
 #include <thread>
 
+#include "browser/library_notice.hpp"
 #include "browser/prompts.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/tab_updates.hpp"
 #include "browser/window_effects.hpp"
 #include "fixtures/fixture_mode.hpp"
-#include "browser/library_notice.hpp"
 #include "library/library_store.hpp"
 #include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/model/address_classify.hpp"

@@ -52,8 +52,8 @@ void reopen(const Browser& browser, std::optional<ClosedTab> entry) {
     if (!entry) return;
     browser.closed_count.decrement();
     const std::size_t count = browser.tab_keys.get().size();
-    browser_open_tab_with(browser, std::move(entry->url), std::move(entry->title), true,
-                          std::min(entry->index, count), false);
+    browser_open_tab_with(browser, std::move(entry->url), std::move(entry->title), true, std::min(entry->index, count),
+                          false);
 }
 
 // Opens the overview once, whichever of its two tasks comes first.
@@ -85,8 +85,8 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
         const std::size_t p = at == keys.end() ? 0 : static_cast<std::size_t>(at - keys.begin());
         if (!tab->on_start_page.get_untracked()) {
             ClosedTab closed{browser_tab_public_url_untracked(*tab), tab->title.get_untracked(), p};
-            const bool stored = addr_closed_tabs_push(*browser.closed_tabs->borrow_mut(), std::move(closed),
-                                                      tab->is_private);
+            const bool stored =
+                addr_closed_tabs_push(*browser.closed_tabs->borrow_mut(), std::move(closed), tab->is_private);
             if (stored) browser.closed_count.add(1);
         }
         if (selected == key) next = next_selection(browser, keys, *tab, key);

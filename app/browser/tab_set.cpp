@@ -21,7 +21,9 @@ namespace {
 
 namespace vp = vuro::pieces;
 
-vp::DocumentTabs document_tabs(const Browser& browser) { return vp::DocumentTabs{browser.tab_keys, browser.selected_key}; }
+vp::DocumentTabs document_tabs(const Browser& browser) {
+    return vp::DocumentTabs{browser.tab_keys, browser.selected_key};
+}
 
 // -2^62: the first end of a tab's web content is never a repeat.
 constexpr std::int64_t kNeverGone = -4611686018427387904;

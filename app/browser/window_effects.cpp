@@ -120,22 +120,23 @@ void browser_bars_autohide_effect(const Browser& browser, vuro::SharedFn<std::in
     // inside an animation, so the write waits for the next turn, where the
     // bars it moves slide.
     auto pending = std::make_shared<std::optional<bool>>();
-    vuro::effect_watch_new(
-        [browser] { return selected_scroll(browser); },
-        [hidden = browser.bars_hidden, now_ms, changed_at, pending](const ScrollSample& now, const ScrollSample& before) {
-            const bool was_hidden = pending->value_or(hidden.get());
-            const bool settling = now_ms() - *changed_at < kBarsSettleMs;
-            const std::optional<bool> wanted = bars_wanted(now, before, was_hidden, settling);
-            if (!wanted || *wanted == was_hidden) return;
-            *changed_at = now_ms();
-            *pending = *wanted;
-            vuro::post_main([hidden, pending] {
-                const std::optional<bool> value = std::exchange(*pending, std::nullopt);
-                if (!value) return;
-                vuro::app_with_animation(vuro::AnimationSpec{kBarsAnimationKind, 0, 0, kBarsAnimationMs, 0, 0},
-                                         [&] { hidden.set(*value); });
-            });
-        });
+    vuro::effect_watch_new([browser] { return selected_scroll(browser); },
+                           [hidden = browser.bars_hidden, now_ms, changed_at, pending](const ScrollSample& now,
+                                                                                       const ScrollSample& before) {
+                               const bool was_hidden = pending->value_or(hidden.get());
+                               const bool settling = now_ms() - *changed_at < kBarsSettleMs;
+                               const std::optional<bool> wanted = bars_wanted(now, before, was_hidden, settling);
+                               if (!wanted || *wanted == was_hidden) return;
+                               *changed_at = now_ms();
+                               *pending = *wanted;
+                               vuro::post_main([hidden, pending] {
+                                   const std::optional<bool> value = std::exchange(*pending, std::nullopt);
+                                   if (!value) return;
+                                   vuro::app_with_animation(
+                                       vuro::AnimationSpec{kBarsAnimationKind, 0, 0, kBarsAnimationMs, 0, 0},
+                                       [&] { hidden.set(*value); });
+                               });
+                           });
 }
 
 void tab_page_state_effect(const BrowserTab& tab) {
@@ -217,11 +218,10 @@ void browser_session_save_effect(const Browser& browser) {
 
 void address_text_effect(const Browser& browser) {
     const AddressBar bar = browser.address;
-    vuro::effect_watch_new(
-        [browser, bar] { return std::pair(browser_address_text(browser), bar.editing.get()); },
-        [bar](const std::pair<std::string, bool>& now, const std::pair<std::string, bool>&) {
-            if (!now.second) bar.text.set(now.first);
-        });
+    vuro::effect_watch_new([browser, bar] { return std::pair(browser_address_text(browser), bar.editing.get()); },
+                           [bar](const std::pair<std::string, bool>& now, const std::pair<std::string, bool>&) {
+                               if (!now.second) bar.text.set(now.first);
+                           });
 }
 
 void address_editing_effect(const Browser& browser) {

@@ -13,7 +13,8 @@ namespace {
 thread_local std::optional<vuro::Signal<DownloadList>> t_downloads;
 
 bool is_drive_prefix(std::string_view part) {
-    return part.size() == 2 && part[1] == ':' && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+    return part.size() == 2 && part[1] == ':' &&
+           ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
 }
 
 }  // namespace
@@ -110,12 +111,12 @@ void download_report_handler(std::int64_t id, const DownloadReport& report) {
 }
 
 bool download_list_has_finished(const vuro::Signal<DownloadList>& list) {
-    return list.with([](const DownloadList& l) { return std::ranges::any_of(l, [](const Download& d) { return !download_is_running(d); }); });
+    return list.with([](const DownloadList& l) {
+        return std::ranges::any_of(l, [](const Download& d) { return !download_is_running(d); });
+    });
 }
 
-bool download_is_running(const Download& download) {
-    return std::holds_alternative<DownloadRunning>(download.state);
-}
+bool download_is_running(const Download& download) { return std::holds_alternative<DownloadRunning>(download.state); }
 
 bool download_is_running_with_total(const Download& download) {
     return download_is_running(download) && download.total && *download.total != 0;

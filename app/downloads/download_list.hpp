@@ -69,8 +69,8 @@ double download_progress_fraction(const Download& download);
 // with the id, and notifies also when there is none.
 inline auto download_list_add(std::int64_t id, std::string name, std::string url, std::optional<std::uint64_t> total) {
     return [=, name = std::move(name), url = std::move(url)](DownloadList& list) mutable {
-        list.insert(list.begin(), Download{id, std::move(name), std::move(url), std::string(), 0, total,
-                                           DownloadRunning{}});
+        list.insert(list.begin(),
+                    Download{id, std::move(name), std::move(url), std::string(), 0, total, DownloadRunning{}});
     };
 }
 

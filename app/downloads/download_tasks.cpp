@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "browser/dialogs.hpp"
 #include "browser/prompts.hpp"
 #include "downloads/download_list.hpp"
 #include "fixtures/fixture_mode.hpp"
 #include "pellix/model/tab_helpers.hpp"
-#include "browser/dialogs.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/webview/download_targets.hpp"
 
@@ -52,8 +52,10 @@ vuro::Task<void> browser_download_confirm_task(std::optional<std::uint64_t> tota
         co_return;
     }
     signal_update_downloads_prepend(library_downloads(), static_cast<std::int64_t>(id), name, std::move(url), total);
-    if (library_fixture_mode()) download_save_to_folder(std::move(responder), library_fixture_downloads(), name, id);
-    else download_save_to_downloads_folder(std::move(responder), name, id);
+    if (library_fixture_mode())
+        download_save_to_folder(std::move(responder), library_fixture_downloads(), name, id);
+    else
+        download_save_to_downloads_folder(std::move(responder), name, id);
     // The window may have closed while the dialog was open.
     if (vuro::untrack([&] { return library_pane.try_get(); })) library_pane.set(kLibraryPaneDownloads);
 }

@@ -38,8 +38,9 @@ void browser_download_prompt_handler(const vuro::Signal<std::uint8_t>& library_p
 // `name`; without a folder, or when it cannot be made, the entry fails with
 // "no Downloads folder", and when no file can be created in it, with
 // `download_save_failure`; either way the prompt is declined.
-void download_save_to_folder(vuro::webview::PromptResponder responder, const std::optional<std::filesystem::path>& folder,
-                             std::string_view name, std::uint64_t id);
+void download_save_to_folder(vuro::webview::PromptResponder responder,
+                             const std::optional<std::filesystem::path>& folder, std::string_view name,
+                             std::uint64_t id);
 // "cannot save in <folder>: <the system's reason>".
 std::string download_save_failure(const std::filesystem::path& folder, const std::error_code& error);
 void download_save_to_downloads_folder(vuro::webview::PromptResponder responder, std::string_view name,

@@ -48,8 +48,10 @@ std::optional<DecodedImage> decode_with_stb(std::string_view bytes) {
     if (!within_caps(width, height)) return std::nullopt;
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 0);
     if (pixels == nullptr) return std::nullopt;
-    DecodedImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                       static_cast<std::uint32_t>(channels), {}};
+    DecodedImage image{static_cast<std::uint32_t>(width),
+                       static_cast<std::uint32_t>(height),
+                       static_cast<std::uint32_t>(channels),
+                       {}};
     image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * channels);
     stbi_image_free(pixels);
     return image;
@@ -78,7 +80,8 @@ std::optional<DecodedImage> decode_ico(std::string_view bytes) {
     std::uint64_t best_area = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 16 * i;
-        const std::uint64_t width = static_cast<std::uint8_t>(bytes[entry]) ? static_cast<std::uint8_t>(bytes[entry]) : 256;
+        const std::uint64_t width =
+            static_cast<std::uint8_t>(bytes[entry]) ? static_cast<std::uint8_t>(bytes[entry]) : 256;
         const std::uint64_t height =
             static_cast<std::uint8_t>(bytes[entry + 1]) ? static_cast<std::uint8_t>(bytes[entry + 1]) : 256;
         if (width * height > best_area) {
@@ -168,7 +171,8 @@ DecodedImage library_image_resize(const DecodedImage& image, std::uint32_t width
             for (std::uint32_t c = 0; c < n; ++c) {
                 double sum = 0;
                 for (std::size_t k = 0; k < w.values.size(); ++k) {
-                    sum += w.values[k] * image.pixels[(static_cast<std::size_t>(y) * image.width + w.first + k) * n + c];
+                    sum +=
+                        w.values[k] * image.pixels[(static_cast<std::size_t>(y) * image.width + w.first + k) * n + c];
                 }
                 wide[(static_cast<std::size_t>(y) * width + x) * n + c] = sum;
             }

@@ -32,9 +32,7 @@ std::size_t utf8_length(unsigned char lead) {
     return 1;
 }
 
-bool file_name_char(char c) {
-    return vuro::is_ascii_alnum(c) || c == '-' || c == '.';
-}
+bool file_name_char(char c) { return vuro::is_ascii_alnum(c) || c == '-' || c == '.'; }
 
 std::string member_text(const JsonValue& object, std::string_view name) {
     const JsonValue* value = object.find(name);
@@ -117,7 +115,8 @@ void finish(const std::shared_ptr<FetchJob>& job, FaviconBytes png) {
 
 void fetched(std::shared_ptr<FetchJob> job, std::size_t index, http::ResponseResult result) {
     if (!result || result->status != 200 || result->body.empty()) return fetch_candidate(std::move(job), index + 1);
-    vuro::BlockingPool::global().spawn_blocking([job = std::move(job), index, body = std::move(result->body)]() mutable {
+    vuro::BlockingPool::global().spawn_blocking([job = std::move(job), index,
+                                                 body = std::move(result->body)]() mutable {
         auto png = library_favicon_normalize(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
         if (!png) return fetch_candidate(std::move(job), index + 1);
         if (job->file) write_icon_file(*job->file, *png);
@@ -180,7 +179,8 @@ std::vector<std::string> library_favicon_candidates(std::string_view page_url, s
     const JsonValue* icons = value.is_object() ? value.find("icons") : nullptr;
     if (icons != nullptr && icons->is_array()) {
         for (const JsonValue& link : icons->as_array()) {
-            if (auto candidate = library_favicon_link_score(link, fixture_base)) scored.push_back(std::move(*candidate));
+            if (auto candidate = library_favicon_link_score(link, fixture_base))
+                scored.push_back(std::move(*candidate));
         }
     }
     std::ranges::stable_sort(scored, std::greater<>(), &FaviconCandidate::score);
@@ -250,8 +250,8 @@ void FaviconStore::page_loaded(const FaviconTab& tab, std::string_view page_url,
         tab.icon.set(std::move(icon));
         return;
     }
-    auto job = std::make_shared<FetchJob>(FetchJob{weak_from_this(), tab, fetcher, *key,
-                                                   library_favicon_candidates(page_url, answer, fixture_base), path(*key)});
+    auto job = std::make_shared<FetchJob>(FetchJob{
+        weak_from_this(), tab, fetcher, *key, library_favicon_candidates(page_url, answer, fixture_base), path(*key)});
     fetch_candidate(std::move(job), 0);
 }
 
@@ -273,8 +273,7 @@ std::optional<FaviconBytes> library_favicon_for_url(std::string_view page_url) {
 void library_favicon_clear_all() { library_favicons().clear_all(); }
 
 void library_favicon_page_loaded(const FaviconTab& tab, std::string_view page_url, std::string_view answer) {
-    FaviconFetcher fetcher{http::http_global_client(),
-                           [](vuro::OnceFn<void()> f) { vuro::post_main(std::move(f)); }};
+    FaviconFetcher fetcher{http::http_global_client(), [](vuro::OnceFn<void()> f) { vuro::post_main(std::move(f)); }};
     library_favicons().page_loaded(tab, page_url, answer, library_fixture_base(), fetcher);
 }
 

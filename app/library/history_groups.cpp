@@ -61,16 +61,13 @@ std::vector<HistoryRow> render_collect_history_date_groups(std::vector<HistoryEn
 std::string library_date_section_label(const HistoryDateGroup& group) {
     using Kind = HistoryDateGroup::Kind;
     switch (group.kind) {
-        case Kind::Today:
-            return chrome_text("today");
-        case Kind::Yesterday:
-            return chrome_text("yesterday");
+        case Kind::Today: return chrome_text("today");
+        case Kind::Yesterday: return chrome_text("yesterday");
         case Kind::Weekday:
             if (group.payload >= 0 && group.payload < 7)
                 return chrome_text(kWeekdayKeys[static_cast<std::size_t>(group.payload)]);
             return chrome_text("today");
-        case Kind::Older:
-            break;
+        case Kind::Older: break;
     }
     return vuro::l10n_date_label(static_cast<double>(group.payload) * kDaySeconds, vuro::DateLabelStyle::YearMonthDay);
 }

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "vuro/persistence/connection.hpp"
 #include "vuro/base/expected.hpp"
+#include "vuro/persistence/connection.hpp"
 
 namespace pellix {
 
@@ -18,8 +18,8 @@ namespace {
 
 // Every part, by name: one missing makes the whole index again.
 constexpr std::array<std::string_view, 11> kParts = {
-    "history_rank_rows",       "history_rank_text",       "history_rank_terms",      "history_rank_counts",
-    "history_rank_positions",  "history_rank_insert",     "history_rank_delete",     "history_rank_update",
+    "history_rank_rows",       "history_rank_text",       "history_rank_terms",     "history_rank_counts",
+    "history_rank_positions",  "history_rank_insert",     "history_rank_delete",    "history_rank_update",
     "bookmarks_folded_insert", "bookmarks_folded_delete", "bookmarks_folded_update"};
 
 // An entry's place in the search's order as one number, smaller first: the
@@ -138,9 +138,10 @@ constexpr std::string_view kEntryTrigrams =
 
 // A trigger's statement counting the entry of key {new} in, when `condition` holds.
 std::string count_new(std::string_view condition) {
-    return fmt::format("INSERT INTO history_rank_counts(trigram, entries) SELECT trigram, 1 FROM ({}) WHERE {} "
-                       "ON CONFLICT(trigram) DO UPDATE SET entries = entries + 1;",
-                       fmt::format(fmt::runtime(kEntryTrigrams), "{new}"), condition);
+    return fmt::format(
+        "INSERT INTO history_rank_counts(trigram, entries) SELECT trigram, 1 FROM ({}) WHERE {} "
+        "ON CONFLICT(trigram) DO UPDATE SET entries = entries + 1;",
+        fmt::format(fmt::runtime(kEntryTrigrams), "{new}"), condition);
 }
 
 // A trigger's statement counting the entry of key {old} out, when `condition` holds.

@@ -6,13 +6,13 @@
 
 #include "library/library_store.hpp"
 #include "library/library_tasks.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/reactive/watch.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace pellix {
 namespace {
@@ -129,11 +129,12 @@ LibraryResource<HistoryIndex> library_history_index_resource(vuro::Signal<std::v
                         });
                 }
             }
-            return query_of<HistoryIndex>([revision = key.first](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
-                auto rows = library_history_page(c, "", std::numeric_limits<std::int64_t>::max());
-                if (!rows) return vuro::propagate_error(rows);
-                return std::vector<HistoryIndex>{library_history_index(std::move(*rows), revision)};
-            });
+            return query_of<HistoryIndex>(
+                [revision = key.first](ModelContainer& c) -> DbResult<std::vector<HistoryIndex>> {
+                    auto rows = library_history_page(c, "", std::numeric_limits<std::int64_t>::max());
+                    if (!rows) return vuro::propagate_error(rows);
+                    return std::vector<HistoryIndex>{library_history_index(std::move(*rows), revision)};
+                });
         });
     return resource;
 }
@@ -142,7 +143,9 @@ LibraryResource<Bookmark> library_bookmarks_resource(vuro::Signal<std::vector<Bo
     auto resource = resource_new(list);
     loader_effect(
         resource, [version = resource.version] { return std::pair(library_revision().get(), version.get()); },
-        [](const auto&) { return query_of<Bookmark>([](ModelContainer& c) { return library_bookmarks_by_position(c); }); });
+        [](const auto&) {
+            return query_of<Bookmark>([](ModelContainer& c) { return library_bookmarks_by_position(c); });
+        });
     return resource;
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "library/library_queries.hpp"
 #include "library/history_search.hpp"
+#include "library/library_queries.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/reactive/signal.hpp"
 

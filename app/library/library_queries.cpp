@@ -9,13 +9,13 @@
 #include "library/history_text_index.hpp"
 #include "library/library_store.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/model/store_mutation.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/live_query.hpp"
 #include "vuro/persistence/relations.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -40,8 +40,8 @@ std::string_view strip_repeated(std::string_view text, std::string_view prefix) 
 
 template <class M>
 DbResult<std::vector<M>> sql_records(ModelContainer& container, std::string sql, std::vector<SqlValue> params) {
-    auto query = db::sql_live_query<M>(container, std::move(sql), std::move(params),
-                                       {std::string(vuro::ModelTraits<M>::table)});
+    auto query =
+        db::sql_live_query<M>(container, std::move(sql), std::move(params), {std::string(vuro::ModelTraits<M>::table)});
     return db::live_query_records<M>(container, *query);
 }
 
@@ -51,7 +51,9 @@ DbResult<std::vector<M>> spec_records(ModelContainer& container, db::QuerySpec s
     return db::live_query_records<M>(container, *query);
 }
 
-std::vector<SqlValue> twice(std::string_view text) { return {SqlValue::text(std::string(text)), SqlValue::text(std::string(text))}; }
+std::vector<SqlValue> twice(std::string_view text) {
+    return {SqlValue::text(std::string(text)), SqlValue::text(std::string(text))};
+}
 
 // Read in place: `SqlRow::get` would copy each value first.
 std::int64_t integer_at(const db::SqlRow& row, std::size_t column) {
@@ -87,8 +89,13 @@ DbResult<std::vector<M>> read_rows(ModelContainer& container, std::string_view s
 constexpr std::string_view kHistoryColumns = "h.id, h.url, h.title, h.visits, h.typed, h.last_visit, h.first_visit";
 
 HistoryEntry history_entry_at(const db::SqlRow& row) {
-    return HistoryEntry{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
-                        integer_at(row, 3), integer_at(row, 4), integer_at(row, 5), integer_at(row, 6)};
+    return HistoryEntry{static_cast<std::uint64_t>(integer_at(row, 0)),
+                        text_at(row, 1),
+                        text_at(row, 2),
+                        integer_at(row, 3),
+                        integer_at(row, 4),
+                        integer_at(row, 5),
+                        integer_at(row, 6)};
 }
 
 template <class M>
@@ -149,10 +156,10 @@ DbResult<std::vector<HistoryEntry>> read_in_key_order(ModelContainer& container,
     params.push_back(SqlValue::text(normalised));
     if (limit) params.push_back(SqlValue::integer(static_cast<std::int64_t>(*limit)));
     // The limit is bound, so each form of the query is prepared once.
-    const std::string sql =
-        fmt::format("SELECT {0}, {1} FROM {2} JOIN history AS h ON h.id = r.id WHERE {3} AND {4} AND "
-                    "(instr(r.url, ?) > 0 OR instr(r.title, ?) > 0) ORDER BY {1}{5}",
-                    kHistoryColumns, source.key, source.tables, source.condition, range, limit ? " LIMIT ?" : "");
+    const std::string sql = fmt::format(
+        "SELECT {0}, {1} FROM {2} JOIN history AS h ON h.id = r.id WHERE {3} AND {4} AND "
+        "(instr(r.url, ?) > 0 OR instr(r.title, ?) > 0) ORDER BY {1}{5}",
+        kHistoryColumns, source.key, source.tables, source.condition, range, limit ? " LIMIT ?" : "");
     return read_rows<HistoryEntry>(container, sql, params, [&](const db::SqlRow& row) {
         keys.push_back(integer_at(row, 7));
         return history_entry_at(row);
@@ -187,14 +194,15 @@ DbResult<std::vector<HistoryEntry>> search_in_key_order(ModelContainer& containe
 // The key the given number of best-ranked entries lie below; none in a
 // shorter history.
 DbResult<std::optional<std::int64_t>> key_after(ModelContainer& container, std::uint64_t entries) {
-    return db::with_connection(container, [&](db::ConnectionBackend& connection) -> DbResult<std::optional<std::int64_t>> {
-        std::optional<std::int64_t> key;
-        auto read = connection.query("SELECT key FROM history_rank_rows ORDER BY key LIMIT 1 OFFSET ?",
-                                     std::vector{SqlValue::integer(static_cast<std::int64_t>(entries))},
-                                     [&](const db::SqlRow& row) { key = integer_at(row, 0); });
-        if (!read) return vuro::propagate_error(read);
-        return key;
-    });
+    return db::with_connection(
+        container, [&](db::ConnectionBackend& connection) -> DbResult<std::optional<std::int64_t>> {
+            std::optional<std::int64_t> key;
+            auto read = connection.query("SELECT key FROM history_rank_rows ORDER BY key LIMIT 1 OFFSET ?",
+                                         std::vector{SqlValue::integer(static_cast<std::int64_t>(entries))},
+                                         [&](const db::SqlRow& row) { key = integer_at(row, 0); });
+            if (!read) return vuro::propagate_error(read);
+            return key;
+        });
 }
 
 // The entries that the text index names, best first.
@@ -204,7 +212,9 @@ DbResult<std::vector<HistoryEntry>> search_indexed(ModelContainer& container, co
     if (!match) return vuro::propagate_error(match);
     if (!*match) return std::vector<HistoryEntry>{};
     const RankedSource source{"history_rank_text AS t JOIN history_rank_rows AS r ON r.key = t.rowid",
-                              "history_rank_text MATCH ?", {SqlValue::text(std::move(**match))}, "t.rowid"};
+                              "history_rank_text MATCH ?",
+                              {SqlValue::text(std::move(**match))},
+                              "t.rowid"};
     return search_in_key_order(container, source, normalised, limit);
 }
 
@@ -248,14 +258,15 @@ DbResult<std::vector<HistoryEntry>> library_search_history(ModelContainer& conta
 
 DbResult<std::vector<Bookmark>> library_search_bookmarks(ModelContainer& container, std::string_view normalised) {
     const std::vector<SqlValue> params = twice(normalised);
-    auto found = read_rows<Bookmark>(
-        container,
-        "SELECT b.id, b.url, b.title, b.position, b.added FROM bookmarks_folded AS f JOIN bookmarks AS b ON b.id = f.id "
-        "WHERE instr(f.url, ?) > 0 OR instr(f.title, ?) > 0 ORDER BY f.position, f.id LIMIT 100",
-        params, [](const db::SqlRow& row) {
-            return Bookmark{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1), text_at(row, 2),
-                            integer_at(row, 3), integer_at(row, 4)};
-        });
+    auto found =
+        read_rows<Bookmark>(container,
+                            "SELECT b.id, b.url, b.title, b.position, b.added FROM bookmarks_folded AS f JOIN "
+                            "bookmarks AS b ON b.id = f.id "
+                            "WHERE instr(f.url, ?) > 0 OR instr(f.title, ?) > 0 ORDER BY f.position, f.id LIMIT 100",
+                            params, [](const db::SqlRow& row) {
+                                return Bookmark{static_cast<std::uint64_t>(integer_at(row, 0)), text_at(row, 1),
+                                                text_at(row, 2), integer_at(row, 3), integer_at(row, 4)};
+                            });
     if (found) return found;
     vuro::log_warn(kLibraryLogTarget, "the folded bookmarks failed ({}); folding every bookmark",
                    found.error().display());
@@ -482,8 +493,7 @@ DbStatus library_history_delete(ModelContainer& container, const std::vector<std
 }
 
 DbStatus library_bookmark_delete(ModelContainer& container, std::uint64_t id) {
-    if (auto deleted = db::persist_delete<Bookmark>(container, id); !deleted)
-        return vuro::propagate_error(deleted);
+    if (auto deleted = db::persist_delete<Bookmark>(container, id); !deleted) return vuro::propagate_error(deleted);
     return db::persist_container_flush(container);
 }
 

@@ -10,13 +10,13 @@
 #include "library/history_text_index.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_records.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/persistence/row_cache.hpp"
 #include "vuro/persistence/table_sync.hpp"
 #include "vuro/spec/app_dirs.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -37,9 +37,8 @@ db::DbResult<vuro::Rc<db::ModelContainer>> container_open(LibraryLocation locati
     options.busy_timeout_ms = kBusyTimeoutMs;
     options.wal = true;
     options.foreign_keys = true;
-    options.on_open = vuro::SharedFn<void(db::ConnectionBackend&)>([](db::ConnectionBackend& connection) {
-        (void)connection.execute_batch(kLibraryPragmas);
-    });
+    options.on_open = vuro::SharedFn<void(db::ConnectionBackend&)>(
+        [](db::ConnectionBackend& connection) { (void)connection.execute_batch(kLibraryPragmas); });
     db::StoreSchema schema = db::persist_schema_add_model<Bookmark>(db::persist_schema_add_model<HistoryEntry>({}));
     auto container = db::store_container_open(std::move(options), std::move(schema), {});
     if (!container) return container;
@@ -53,7 +52,9 @@ db::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
             const std::filesystem::path folder = location->parent_path();
             std::error_code error;
             std::filesystem::create_directories(folder, error);
-            if (error) return db::db_fail(db::DbErrorKind::Driver, fmt::format("creating {}: {}", folder.string(), error.message()));
+            if (error)
+                return db::db_fail(db::DbErrorKind::Driver,
+                                   fmt::format("creating {}: {}", folder.string(), error.message()));
         }
         return container_open(location);
     });
@@ -183,10 +184,11 @@ void library_store_flush() { process_library().flush(); }
 void library_store_warm_search() {
     static std::once_flag warmed;
     std::call_once(warmed, [] {
-        (void)library_store().submit_read<std::monostate>(false, [](db::ModelContainer& container) -> db::DbResult<std::monostate> {
-            if (auto done = library_search_warm(container); !done) return vuro::propagate_error(done);
-            return std::monostate{};
-        });
+        (void)library_store().submit_read<std::monostate>(
+            false, [](db::ModelContainer& container) -> db::DbResult<std::monostate> {
+                if (auto done = library_search_warm(container); !done) return vuro::propagate_error(done);
+                return std::monostate{};
+            });
     });
 }
 

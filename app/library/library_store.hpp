@@ -50,7 +50,7 @@ vuro::persist::DbResult<vuro::Rc<vuro::persist::ModelContainer>> library_contain
 class LibraryStore {
 public:
     struct Options {
-        bool memory = false;                                // asked for memory mode
+        bool memory = false;                               // asked for memory mode
         std::optional<std::filesystem::path> data_folder;  // none: memory mode
     };
 

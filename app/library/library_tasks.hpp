@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "library/library_store.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/futures.hpp"
 #include "vuro/persistence/database_worker.hpp"
 #include "vuro/reactive/signal.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace pellix {
 
@@ -28,7 +28,8 @@ using EditReply = vuro::persist::JobHandle<std::monostate>;
 template <class F>
 EditReply library_edit_submit(F edit) {
     return library_store().submit_edit<std::monostate>(
-        false, [edit = std::move(edit)](vuro::persist::ModelContainer& c) mutable -> vuro::persist::DbResult<std::monostate> {
+        false,
+        [edit = std::move(edit)](vuro::persist::ModelContainer& c) mutable -> vuro::persist::DbResult<std::monostate> {
             if (auto done = edit(c); !done) return vuro::propagate_error(done);
             return std::monostate{};
         });

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
 #include "catalog/library_ids.hpp"
 #include "library_pane/library_lists.hpp"
 #include "library_pane/library_search.hpp"
 #include "pellix/model/tab_helpers.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/core/link_open.hpp"
@@ -30,7 +30,6 @@ namespace {
 
 namespace vp = vuro::pieces;
 namespace fs = std::filesystem;
-
 
 // Lower-case extensions the desktop would run, install or interpret.
 constexpr std::array<std::string_view, 31> kExecutableExtensions = {
@@ -59,11 +58,11 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
     const vuro::Signal<Download> item = cell.item;
 
     vp::BoxedPieces info;
-    info.push_back(vp::box_piece(vp::decorate(chrome_label(vp::PieceText::computed([item] {
-                                                            return item.with([](const Download& d) { return d.name; });
-                                                        }),
-                                                        6))
-                                     .keyed_id(cell.key, kDownloadNameId)));
+    info.push_back(vp::box_piece(
+        vp::decorate(
+            chrome_label(
+                vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); }), 6))
+            .keyed_id(cell.key, kDownloadNameId)));
     info.push_back(vp::box_piece(
         vp::decorate(chrome_label(vp::PieceText::computed([item] { return item.with(download_status_text); }), 9))
             .keyed_id(cell.key, kDownloadStatusId)));
@@ -76,16 +75,15 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
             return vp::decorate(std::move(bar)).fill(vp::FillAxis::Horizontal);
         })));
 
-    vp::ButtonPiece dismiss = chrome_button(
-        vp::PieceText::computed([item] { return item.with(view_download_action_label); }),
-        view_remove_download(item), 0, chrome_symbol(kCloseSymbol));
+    vp::ButtonPiece dismiss =
+        chrome_button(vp::PieceText::computed([item] { return item.with(view_download_action_label); }),
+                      view_remove_download(item), 0, chrome_symbol(kCloseSymbol));
 
     vp::BoxedPieces row;
     row.push_back(
         vp::box_piece(vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(info), 2, vuro::StackAlignment::Start})
                           .fill(vp::FillAxis::Horizontal)));
-    row.push_back(
-        vp::box_piece(vp::decorate(std::move(dismiss)).keyed_id(cell.key, kDownloadDismissId)));
+    row.push_back(vp::box_piece(vp::decorate(std::move(dismiss)).keyed_id(cell.key, kDownloadDismissId)));
     return vp::box_piece(
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(row), {}, 8, vuro::StackAlignment::Center})
             .padding(6, 4, 6, 4)

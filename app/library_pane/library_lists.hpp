@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "browser/browser_state.hpp"
-#include "library/library_queries.hpp"
 #include "library/history_groups.hpp"
+#include "library/library_queries.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "views/chrome_pieces.hpp"
-#include "catalog/chrome_text.hpp"
-#include "library_pane/downloads_view.hpp"
-#include "library/library_loaders.hpp"
 #include "actions/library_actions.hpp"
+#include "catalog/chrome_text.hpp"
 #include "catalog/library_ids.hpp"
+#include "library/library_loaders.hpp"
+#include "library_pane/downloads_view.hpp"
 #include "library_pane/library_lists.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/input/picker.hpp"
@@ -44,12 +44,12 @@ vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
                                       .padding(8, 12, 0, 12)
                                       .fill(vp::FillAxis::Horizontal)
                                       .id(kLibraryPaneId)));
-    items.push_back(
-        piece_shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }), vp::content_fn([browser] {
-                        return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),
-                                                          view_command_clear_history_prompt(browser)))
-                            .id(kClearHistoryId);
-                    })));
+    items.push_back(piece_shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }),
+                                      vp::content_fn([browser] {
+                                          return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),
+                                                                            view_command_clear_history_prompt(browser)))
+                                              .id(kClearHistoryId);
+                                      })));
     items.push_back(piece_shown_while(
         vuro::SharedFn<bool()>([pane] { return view_pane_shows_downloads(pane); }), vp::content_fn([] {
             return vp::decorate(chrome_button(chrome_piece_text("clear_downloads"),

@@ -45,8 +45,9 @@ vp::BoxedPiece view_nav_split_page(std::optional<std::string> route, vuro::Share
     vp::BoxedPieces both;
     both.push_back(vp::box_piece(vp::decorate(column()).fixed_width(width).fill(vp::FillAxis::Vertical)));
     both.push_back(vp::box_piece(vp::decorate(pages.page(route.value_or(std::string()))).fill(vp::FillAxis::Both)));
-    auto split = vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(both), {}, 0, vuro::StackAlignment::Center})
-                     .fill(vp::FillAxis::Both);
+    auto split =
+        vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(both), {}, 0, vuro::StackAlignment::Center})
+            .fill(vp::FillAxis::Both);
     return vp::box_piece(InNavigation{std::move(context), vp::box_piece(std::move(split))});
 }
 

@@ -156,12 +156,11 @@ vuro::pieces::BoxedPiece view_sidebar_header_label(vuro::pieces::SidebarRowCell<
 template <class Id>
 vuro::pieces::BoxedPiece view_sidebar_header_row(vuro::pieces::SidebarRowCell<Id> cell) {
     vuro::pieces::BoxedPieces title;
-    title.push_back(vuro::pieces::box_piece(
-        vuro::pieces::decorate(detail::sidebar_header_title(std::move(cell))).fill(vuro::pieces::FillAxis::Horizontal)));
-    return vuro::pieces::box_piece(
-        vuro::pieces::decorate(vuro::pieces::HorizontalStack<vuro::pieces::BoxedPieces>{
-                                   std::move(title), {}, 0, vuro::StackAlignment::Center})
-            .fill(vuro::pieces::FillAxis::Both));
+    title.push_back(vuro::pieces::box_piece(vuro::pieces::decorate(detail::sidebar_header_title(std::move(cell)))
+                                                .fill(vuro::pieces::FillAxis::Horizontal)));
+    return vuro::pieces::box_piece(vuro::pieces::decorate(vuro::pieces::HorizontalStack<vuro::pieces::BoxedPieces>{
+                                                              std::move(title), {}, 0, vuro::StackAlignment::Center})
+                                       .fill(vuro::pieces::FillAxis::Both));
 }
 
 // A row icon given as a file path (icon selector 0: the row's symbol text, 1

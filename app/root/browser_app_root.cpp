@@ -4,11 +4,11 @@
 
 #include "browser/startup.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/menu_bar.hpp"
-#include "root/tab_views.hpp"
 #include "root/open_requests.hpp"
+#include "root/tab_views.hpp"
 #include "settings/settings_browser.hpp"
 #include "settings/settings_model.hpp"
+#include "views/menu_bar.hpp"
 #include "vuro/core/open_url.hpp"
 #include "vuro/pieces/menus/menu_bar.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"

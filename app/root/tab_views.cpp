@@ -5,30 +5,30 @@
 #include <utility>
 #include <vector>
 
+#include "actions/chrome_labels.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/document_strip.hpp"
-#include "views/error_page.hpp"
-#include "views/find_in_page.hpp"
-#include "views/page_view.hpp"
-#include "views/sign_in.hpp"
-#include "views/tab_card_views.hpp"
-#include "views/toolbar.hpp"
 #include "library_pane/library_pane.hpp"
 #include "start_page/start_page.hpp"
 #include "views/bars.hpp"
+#include "views/chrome_pieces.hpp"
+#include "views/document_strip.hpp"
+#include "views/error_page.hpp"
+#include "views/find_in_page.hpp"
 #include "views/page_actions.hpp"
-#include "actions/chrome_labels.hpp"
-#include "actions/chrome_predicates.hpp"
-#include "actions/commands.hpp"
+#include "views/page_view.hpp"
+#include "views/sign_in.hpp"
 #include "views/suggestion_list.hpp"
+#include "views/tab_card_views.hpp"
 #include "views/tab_cards.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/navigation.hpp"
@@ -36,7 +36,6 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/cover_piece.hpp"
 #include "vuro/pieces/structure/keyed_for_each.hpp"
@@ -46,6 +45,7 @@
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace pellix {
 namespace {
@@ -99,7 +99,8 @@ struct TabListPresentations {
                                                });
         vp::CoverPiece<bool> overview_cover;
         overview_cover.presented = overview;
-        overview_cover.background = vuro::SharedFn<vuro::Color(const bool&)>([](const bool&) { return vuro::app_theme_color(3); });
+        overview_cover.background =
+            vuro::SharedFn<vuro::Color(const bool&)>([](const bool&) { return vuro::app_theme_color(3); });
         overview_cover.content = [browser = browser](const bool&) { return browser_tab_grid(browser); };
 
         vp::CoverPiece<std::optional<std::uint8_t>> library_sheet;
@@ -116,12 +117,11 @@ struct TabListPresentations {
         sign_in_sheet.sheet = true;
         sign_in_sheet.content = [browser = browser](const bool&) { return browser_sign_in_dialog(browser); };
 
-        const vuro::NodeId node =
-            vp::render_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(tabs),
-                                                     std::move(overview_cover), std::move(library_sheet),
-                                                     std::move(sign_in_sheet)))
-                                 .fill(vp::FillAxis::Both),
-                             parent);
+        const vuro::NodeId node = vp::render_piece(
+            vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(tabs), std::move(overview_cover),
+                                    std::move(library_sheet), std::move(sign_in_sheet)))
+                .fill(vp::FillAxis::Both),
+            parent);
         install_back_step(node);
         return node;
     }
@@ -132,11 +132,12 @@ struct TabListPresentations {
             const std::optional<BrowserTab> tab = browser_selected_tab(browser);
             return tab && browser_tab_can_go_back(*tab);
         };
-        const std::uint64_t id = vuro::app_nav_register_back_handler(vuro::BackHandler{
-            node, [] { return std::uint64_t{0}; }, [] { return true; }, selected_can_go_back,
-            [browser = browser] {
-                if (const std::optional<BrowserTab> tab = browser_selected_tab(browser)) browser_tab_go_back(*tab);
-            }});
+        const std::uint64_t id = vuro::app_nav_register_back_handler(
+            vuro::BackHandler{node, [] { return std::uint64_t{0}; }, [] { return true; }, selected_can_go_back,
+                              [browser = browser] {
+                                  if (const std::optional<BrowserTab> tab = browser_selected_tab(browser))
+                                      browser_tab_go_back(*tab);
+                              }});
         vuro::on_cleanup(vuro::reactive_current_owner(), [id] { vuro::app_nav_unregister(id); });
     }
 };
@@ -153,9 +154,8 @@ vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
     const BrowserTab tab = browser_tab_new(browser, key);
     auto page = vp::dynamic_container([loaded = tab.loaded] { return loaded.get(); },
                                       [browser, tab] { return browser_page_context_menu(browser, tab); });
-    auto error = vp::dynamic_container(
-        [tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); },
-        [tab] { return browser_load_error_view(tab); });
+    auto error = vp::dynamic_container([tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); },
+                                       [tab] { return browser_load_error_view(tab); });
     auto start = vp::dynamic_container([on_start = tab.on_start_page] { return on_start.get(); },
                                        [browser, tab] { return library_start_page(tab, browser); });
     return vp::box_piece(vp::decorate(std::move(page))
@@ -165,25 +165,27 @@ vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
 }
 
 vp::BoxedPiece browser_tab_strip(const Browser& browser) {
-    auto tabs = vp::keyed_for_each([keys = browser.tab_keys] { return keys.get(); },
-                                   [](const std::string& key) { return key; },
-                                   [browser](const vp::CellSignals<std::string, std::string>& cell, vuro::NodeId parent) {
-                                       const std::string key = cell.key.get_untracked();
-                                       return vp::render_piece(browser_strip_tab(browser, key), parent);
-                                   });
+    auto tabs =
+        vp::keyed_for_each([keys = browser.tab_keys] { return keys.get(); }, [](const std::string& key) { return key; },
+                           [browser](const vp::CellSignals<std::string, std::string>& cell, vuro::NodeId parent) {
+                               const std::string key = cell.key.get_untracked();
+                               return vp::render_piece(browser_strip_tab(browser, key), parent);
+                           });
     // More tabs than the width holds scroll sideways, and the selected tab
     // is scrolled into view whenever the selection changes; the request is
     // made on a later turn, once the tab it names is built and laid out
     // (revealing needs its frame).
     const vp::ScrollRequest reveal = vuro::signal_new(std::optional<vuro::ScrollTarget>());
-    vuro::reactive_effect_new([selected = browser.selected_key, reveal] {
-        const std::optional<TabId> id = selected.get().and_then(browser_parse_tab_key);
-        if (!id) return;
-        vuro::post_main([reveal, target = vuro::tree_element_id_keyed_u64(kTabId, *id).text] {
-            vuro::tree_layout_if_dirty();
-            reveal.set(vuro::ScrollTarget{vuro::ScrollTarget::Element{target}});
-        });
-    }, 0);
+    vuro::reactive_effect_new(
+        [selected = browser.selected_key, reveal] {
+            const std::optional<TabId> id = selected.get().and_then(browser_parse_tab_key);
+            if (!id) return;
+            vuro::post_main([reveal, target = vuro::tree_element_id_keyed_u64(kTabId, *id).text] {
+                vuro::tree_layout_if_dirty();
+                reveal.set(vuro::ScrollTarget{vuro::ScrollTarget::Element{target}});
+            });
+        },
+        0);
     // The role goes on the row itself: the padding around it has no native
     // element of its own to carry one.
     auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs)))
@@ -207,15 +209,17 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
             for (const auto& row : view_tab_grid_rows(input.keys, input.columns)) {
                 vp::BoxedPieces cells;
                 for (const auto& key : row) {
-                    cells.push_back(vp::box_piece(vp::decorate(browser_tab_card(browser, key)).fill(vp::FillAxis::Horizontal)));
+                    cells.push_back(
+                        vp::box_piece(vp::decorate(browser_tab_card(browser, key)).fill(vp::FillAxis::Horizontal)));
                 }
                 // Empty cells hold the columns of a short last row, so its
                 // cards keep the width of the others.
                 while (cells.size() < input.columns) {
-                    cells.push_back(
-                        vp::box_piece(vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fill(vp::FillAxis::Horizontal)));
+                    cells.push_back(vp::box_piece(
+                        vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fill(vp::FillAxis::Horizontal)));
                 }
-                rows.push_back(vp::box_piece(vp::HorizontalStack<>{std::move(cells), {}, 12, vuro::StackAlignment::Start}));
+                rows.push_back(
+                    vp::box_piece(vp::HorizontalStack<>{std::move(cells), {}, 12, vuro::StackAlignment::Start}));
             }
             auto column = vp::decorate(vp::VerticalStack<>{std::move(rows), 16, vuro::StackAlignment::Start})
                               .semantics([] { return chrome_role(kRoleTabList); })
@@ -229,7 +233,8 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
     auto header = vp::hstack(
         12, vuro::StackAlignment::Center,
         vp::decorate(chrome_button(chrome_piece_text("new_tab"), open, 5, chrome_symbol(0))).id(kOverviewNewId),
-        vp::decorate(chrome_label(vp::PieceText::computed([keys = browser.tab_keys] { return view_tab_count_text(keys); })))
+        vp::decorate(
+            chrome_label(vp::PieceText::computed([keys = browser.tab_keys] { return view_tab_count_text(keys); })))
             .fill(vp::FillAxis::Horizontal)
             .id(kTabCountId),
         vp::decorate(chrome_button(chrome_piece_text("done"),
@@ -246,8 +251,7 @@ vp::BoxedPiece browser_tab_grid(const Browser& browser) {
 vp::BoxedPiece browser_tab_list(const Browser& browser, std::optional<vuro::Signal<bool>> bars_built) {
     vp::DocumentTabsPiece tabs = vp::document_tabs_piece(
         chrome_piece_text("new_tab"), chrome_piece_text("close_tab"),
-        vp::DocumentTabs{browser.tab_keys, browser.selected_key},
-        vp::DocumentTitle([browser](const std::string& key) {
+        vp::DocumentTabs{browser.tab_keys, browser.selected_key}, vp::DocumentTitle([browser](const std::string& key) {
             const auto id = browser_parse_tab_key(key);
             const auto tab = id ? signal_get_tab_map(browser, *id) : std::nullopt;
             return tab ? browser_tab_title(*tab) : std::string();
@@ -263,11 +267,13 @@ vp::BoxedPiece browser_tab_list(const Browser& browser, std::optional<vuro::Sign
         return (!bars_built || bars_built->get()) && browser_tab_strip_shown(browser);
     };
     tabs.strip = vp::StripView([](const vp::DocumentStrip& strip) { return view_document_strip(strip); });
-    tabs.custom_strip = vp::CustomStrip([browser](const vp::DocumentStripContext&) { return browser_tab_strip(browser); });
+    tabs.custom_strip =
+        vp::CustomStrip([browser](const vp::DocumentStripContext&) { return browser_tab_strip(browser); });
     tabs.wrapper = [browser, bars_built](vp::BoxedPiece detail, vp::BoxedPiece strip) {
         return browser_chrome_layout(browser, std::move(detail), std::move(strip), bars_built);
     };
-    return vp::box_piece(TabListPresentations{browser, vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both))});
+    return vp::box_piece(
+        TabListPresentations{browser, vp::box_piece(vp::decorate(std::move(tabs)).fill(vp::FillAxis::Both))});
 }
 
 vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece detail, vp::BoxedPiece strip,
@@ -275,12 +281,13 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
     const auto bars = [bars_built] { return !bars_built || bars_built->get(); };
     // The wide layout shows the library's navigation bar; hidden bars leave
     // the mini bar there.
-    auto wide = vp::dynamic_container([bars] { return bars() && view_wide_navigation_visible(); },
-                                      [browser] {
-                                          return vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
-                                                                       [browser] { return browser_mini_bar(browser); },
-                                                                       [browser] { return library_navigation_pane(browser); });
-                                      });
+    auto wide =
+        vp::dynamic_container([bars] { return bars() && view_wide_navigation_visible(); },
+                              [browser] {
+                                  return vp::dynamic_container([hidden = browser.bars_hidden] { return hidden.get(); },
+                                                               [browser] { return browser_mini_bar(browser); },
+                                                               [browser] { return library_navigation_pane(browser); });
+                              });
     auto top = vp::dynamic_container([bars] { return bars() && view_top_bar_visible(); },
                                      [browser] { return view_top_bar(browser); });
     auto find = vp::dynamic_container([bars, browser] { return bars() && view_find_bar_shown(browser); },
@@ -290,11 +297,11 @@ vp::BoxedPiece browser_chrome_layout(const Browser& browser, vp::BoxedPiece deta
     auto pages = vp::decorate(std::move(detail)).fill(vp::FillAxis::Both).overlay(std::move(suggestions), 1);
     auto bottom = vp::dynamic_container([bars, browser] { return bars() && view_compact_bottom_bar_shown(browser); },
                                         [browser] { return view_bottom_bar(browser); });
-    return vp::box_piece(vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(wide), std::move(top),
-                                                 std::move(strip), std::move(find),
-                                                 vp::decorate(std::move(pages)).fill(vp::FillAxis::Both),
-                                                 std::move(bottom)))
-                             .fill(vp::FillAxis::Both));
+    return vp::box_piece(
+        vp::decorate(vp::vstack(0, vuro::StackAlignment::Start, std::move(wide), std::move(top), std::move(strip),
+                                std::move(find), vp::decorate(std::move(pages)).fill(vp::FillAxis::Both),
+                                std::move(bottom)))
+            .fill(vp::FillAxis::Both));
 }
 
 }  // namespace pellix

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "settings/filter_list_texts.hpp"
 #include "actions/library_actions.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/blocking/blocking_tasks.hpp"
 #include "pellix/preferences/blocking.hpp"
+#include "settings/filter_list_texts.hpp"
 #include "settings/settings_browser.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/reactive/scope.hpp"
@@ -46,7 +46,7 @@ void library_blocking_update_action(const std::optional<Blocker>& blocker) {
 
 void library_reload_offer_accept() {
     if (const auto browser = settings_browser()) {
-        view_reload_for_blocking(*browser)();
+        view_reload_for_blocking (*browser)();
         return;
     }
     blocking_signals().reload_offer.set(false);

@@ -3,17 +3,17 @@
 #include <utility>
 
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "settings/custom_lists.hpp"
-#include "settings/filter_list_texts.hpp"
-#include "pellix/blocking/blocker_slot.hpp"
-#include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
+#include "pellix/blocking/blocker_slot.hpp"
+#include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "settings/custom_lists.hpp"
+#include "settings/filter_list_texts.hpp"
 #include "settings/settings_effects.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -103,9 +103,9 @@ vp::BoxedPiece added_section(const std::optional<Blocker>& blocker) {
     vp::BoxedPieces parts;
     parts.push_back(vp::box_piece(std::move(lists)));
     parts.push_back(add_list_row(address, blocker));
-    parts.push_back(vp::box_piece(
-        vp::decorate(caption(vp::PieceText::computed([] { return library_add_list_status_text(); })))
-            .id(kAddListStatusId)));
+    parts.push_back(vp::box_piece(vp::decorate(caption(vp::PieceText::computed([] {
+                                      return library_add_list_status_text();
+                                  }))).id(kAddListStatusId)));
     return list_section("blocking_lists_added", 6, std::move(parts));
 }
 
@@ -116,22 +116,22 @@ vp::BoxedPiece option_row(std::string_view title_key, std::string_view caption_k
     auto titles = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, chrome_label(chrome_piece_text(title_key)),
                                           caption(chrome_piece_text(caption_key))))
                       .fill(vp::FillAxis::Horizontal);
-    return vp::box_piece(vp::hstack(8, vuro::StackAlignment::Center, std::move(titles),
-                                    vp::decorate(vp::TogglePiece{on}).id(id)));
+    return vp::box_piece(
+        vp::hstack(8, vuro::StackAlignment::Center, std::move(titles), vp::decorate(vp::TogglePiece{on}).id(id)));
 }
 
 }  // namespace
 
 vp::BoxedPiece view_remove_list_button(std::string list_id) {
-    auto remove = chrome_button(chrome_piece_text("blocking_remove_list"), view_remove_filter_list(list_id),
-                                kRemoveButtonStyle);
+    auto remove =
+        chrome_button(chrome_piece_text("blocking_remove_list"), view_remove_filter_list(list_id), kRemoveButtonStyle);
     return vp::box_piece(vp::decorate(std::move(remove)).id(vuro::tree_element_id_keyed_str(kRemoveListId, list_id)));
 }
 
 vp::BoxedPiece library_filter_list_row(Source source, bool removable, std::optional<Blocker> blocker) {
     const std::string id = source.id;
-    auto subtitle = caption(vp::PieceText::computed(
-        [source, blocker] { return library_filter_list_subtitle(source, blocker); }));
+    auto subtitle =
+        caption(vp::PieceText::computed([source, blocker] { return library_filter_list_subtitle(source, blocker); }));
     auto titles = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, chrome_label(vp::PieceText(source.title)),
                                           std::move(subtitle)))
                       .fill(vp::FillAxis::Horizontal);
@@ -140,7 +140,8 @@ vp::BoxedPiece library_filter_list_row(Source source, bool removable, std::optio
     vp::BoxedPieces parts;
     parts.push_back(vp::box_piece(std::move(titles)));
     if (removable) parts.push_back(view_remove_list_button(id));
-    parts.push_back(vp::box_piece(vp::decorate(vp::TogglePiece{on}).id(vuro::tree_element_id_keyed_str(kFilterListId, id))));
+    parts.push_back(
+        vp::box_piece(vp::decorate(vp::TogglePiece{on}).id(vuro::tree_element_id_keyed_str(kFilterListId, id))));
     return vp::box_piece(vp::HorizontalStack<>{std::move(parts), {}, 8, vuro::StackAlignment::Center});
 }
 
@@ -166,11 +167,11 @@ vp::BoxedPiece view_custom_list_rows(std::optional<Blocker> blocker) {
 
 vp::BoxedPiece library_blocking_settings(std::optional<Blocker> blocker) {
     vp::BoxedPieces parts;
-    parts.push_back(vp::box_piece(
-        chrome_label(vp::PieceText::computed([] { return chrome_text(library_current_level_label()); }), kHeadingStyle)));
-    parts.push_back(vp::box_piece(
-        vp::decorate(caption(vp::PieceText::computed([blocker] { return library_blocking_status_text(blocker); })))
-            .id(kFilterListsStatusId)));
+    parts.push_back(vp::box_piece(chrome_label(
+        vp::PieceText::computed([] { return chrome_text(library_current_level_label()); }), kHeadingStyle)));
+    parts.push_back(vp::box_piece(vp::decorate(caption(vp::PieceText::computed([blocker] {
+                                      return library_blocking_status_text(blocker);
+                                  }))).id(kFilterListsStatusId)));
     parts.push_back(vp::box_piece(vp::dynamic_container([] { return blocking_signals().reload_offer.get(); },
                                                         [] { return view_blocking_reload_offer(); })));
     parts.push_back(update_and_restore(blocker));

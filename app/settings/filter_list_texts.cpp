@@ -67,8 +67,8 @@ std::string library_blocking_status_text(const std::optional<Blocker>& blocker) 
     return blocker_status_text(adblock_blocker_status(*blocker));
 }
 
-std::string filter_list_state_text(const std::optional<std::uint64_t>& fetched_at, bool failed, bool stored,
-                                   bool known, std::uint64_t now) {
+std::string filter_list_state_text(const std::optional<std::uint64_t>& fetched_at, bool failed, bool stored, bool known,
+                                   std::uint64_t now) {
     if (!known) return chrome_text("blocking_list_not_downloaded");
     if (failed) return chrome_text(stored ? "blocking_list_stale" : "blocking_list_failed");
     if (!fetched_at) return chrome_text("blocking_list_not_downloaded");
@@ -109,8 +109,8 @@ std::string library_add_list_status_text() {
         return chrome_text_string("blocking_add_failed", "error", failed->message);
     }
     if (const auto* added = std::get_if<AddListAdded>(&status)) {
-        auto message = vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("blocking_add_done"), "title",
-                                                     added->title);
+        auto message =
+            vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("blocking_add_done"), "title", added->title);
         message = vuro::l10n_message_arg_number(std::move(message), "rules", added->rules);
         std::string text = vuro::l10n_resolve_text(message);
         if (added->unsupported != 0) {

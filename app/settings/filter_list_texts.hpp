@@ -24,7 +24,7 @@ bool library_add_list_enabled(const vuro::Signal<std::string>& address);
 
 // The state part of a list's subtitle, for the list's state (none when the
 // blocker has no state for it) at `now` in seconds.
-std::string filter_list_state_text(const std::optional<std::uint64_t>& fetched_at, bool failed, bool stored,
-                                   bool known, std::uint64_t now);
+std::string filter_list_state_text(const std::optional<std::uint64_t>& fetched_at, bool failed, bool stored, bool known,
+                                   std::uint64_t now);
 
 }  // namespace pellix

@@ -15,8 +15,8 @@ template <class T>
 vuro::Signal<std::size_t> choice_row(vuro::Signal<T> pref, std::vector<T> options, std::size_t unknown = 0) {
     const T current = pref.get_untracked();
     const auto found = std::find(options.begin(), options.end(), current);
-    auto selected = vuro::signal_new(found == options.end() ? unknown
-                                                            : static_cast<std::size_t>(found - options.begin()));
+    auto selected =
+        vuro::signal_new(found == options.end() ? unknown : static_cast<std::size_t>(found - options.begin()));
     vuro::effect_watch_new([selected] { return selected.get(); },
                            [pref, options](std::size_t index, std::size_t) {
                                if (index < options.size()) pref.set_if_changed(options[index]);

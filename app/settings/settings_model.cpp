@@ -6,20 +6,20 @@
 #include <variant>
 #include <vector>
 
+#include "actions/library_actions.hpp"
 #include "browser/history_clearing.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
-#include "settings/custom_lists.hpp"
-#include "settings/filter_list_page.hpp"
-#include "settings/filter_list_texts.hpp"
 #include "library/library_queries.hpp"
-#include "actions/library_actions.hpp"
 #include "library/library_tasks.hpp"
 #include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/model/search_engine.hpp"
 #include "pellix/model/user_agent.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "settings/custom_lists.hpp"
+#include "settings/filter_list_page.hpp"
+#include "settings/filter_list_texts.hpp"
 #include "settings/settings_browser.hpp"
 #include "settings/settings_effects.hpp"
 #include "vuro/core/main_tasks.hpp"
@@ -72,7 +72,8 @@ vs::SettingsRow text_picker(const vuro::PrefKey<std::string>& key, std::string_v
         labels.emplace_back(std::move(choice.label));
     }
     vs::SettingsRow row;
-    row.kind = vs::SettingsChoice{std::move(labels), settings_string_choice_row(key, std::move(values), unknown), false};
+    row.kind =
+        vs::SettingsChoice{std::move(labels), settings_string_choice_row(key, std::move(values), unknown), false};
     row.title = live(title);
     row.element_id = pref_id(key.key);
     return row;
@@ -113,7 +114,8 @@ vs::SettingsRow row_shown_while(vs::SettingsRow row, const vuro::PrefKey<std::st
 }
 
 vs::SettingsRow action(std::string_view title, vuro::SharedFn<void()> run, const vuro::ElementIdDeclaration& id) {
-    return vs::row_with_element_id(vs::action_row(message(title), std::move(run)), vuro::ElementId{std::string(id.id), &id});
+    return vs::row_with_element_id(vs::action_row(message(title), std::move(run)),
+                                   vuro::ElementId{std::string(id.id), &id});
 }
 
 vs::SettingsRow destructive(std::string_view title, vuro::SharedFn<void()> run, std::string_view confirm,
@@ -171,9 +173,10 @@ vs::SettingsSection search_section() {
     made.groups.push_back(group(
         std::nullopt,
         {text_picker(kPrefSearchEngine, "search_engine", engine_choices()),
-         row_shown_while(with_caption(text_row(kPrefSearchCustom, "search_custom_template", live("search_custom_placeholder")),
-                                  "search_custom_caption"),
-                     kPrefSearchEngine, "custom"),
+         row_shown_while(
+             with_caption(text_row(kPrefSearchCustom, "search_custom_template", live("search_custom_placeholder")),
+                          "search_custom_caption"),
+             kPrefSearchEngine, "custom"),
          with_caption(toggle(kPrefSearchSuggestions, "search_suggestions"), "search_suggestions_caption"),
          with_caption(toggle(kPrefSearchLibrary, "library_suggestions"), "library_suggestions_caption")}));
     return made;
@@ -183,16 +186,15 @@ vs::SettingsSection browsing_section() {
     vs::SettingsSection made = settings_section("browsing", "settings_browsing", "tab_group");
     made.groups.push_back(group(std::nullopt, {text_row(kPrefHome, "home_page", live("home_page_placeholder")),
                                                toggle(kPrefStartFrequent, "show_frequent")}));
-    made.groups.push_back(group(
-        "settings_tabs",
-        {toggle(kPrefTabsRestore, "restore_tabs"),
-         with_caption(toggle(kPrefAddressTop, "address_at_top"), "address_at_top_caption"),
-         toggle(kPrefLinksBackground, "open_links_background"),
-         number_picker(kPrefTabsCloseAfter, "close_tabs",
-                       {{0, chrome_text("close_tabs_manually")},
-                        {1, chrome_text("close_tabs_day")},
-                        {7, chrome_text("close_tabs_week")},
-                        {30, chrome_text("close_tabs_month")}})}));
+    made.groups.push_back(
+        group("settings_tabs", {toggle(kPrefTabsRestore, "restore_tabs"),
+                                with_caption(toggle(kPrefAddressTop, "address_at_top"), "address_at_top_caption"),
+                                toggle(kPrefLinksBackground, "open_links_background"),
+                                number_picker(kPrefTabsCloseAfter, "close_tabs",
+                                              {{0, chrome_text("close_tabs_manually")},
+                                               {1, chrome_text("close_tabs_day")},
+                                               {7, chrome_text("close_tabs_week")},
+                                               {30, chrome_text("close_tabs_month")}})}));
     made.groups.push_back(group("settings_address_bar",
                                 {toggle(kPrefAddressFull, "full_address"),
                                  with_caption(toggle(kPrefHttpsUpgrade, "upgrade_https"), "upgrade_https_caption"),
@@ -201,7 +203,7 @@ vs::SettingsSection browsing_section() {
         "settings_websites",
         {with_caption(text_picker(kPrefUserAgent, "user_agent", user_agent_choices()), "user_agent_caption"),
          row_shown_while(text_row(kPrefUserAgentCustom, "user_agent_custom", PieceText(std::string("Mozilla/5.0 …"))),
-                     kPrefUserAgent, "custom")}));
+                         kPrefUserAgent, "custom")}));
     return made;
 }
 
@@ -210,7 +212,7 @@ void clear_history_everything() {
 }
 
 void clear_website_data() {
-    if (const auto browser = settings_browser()) view_clear_website_data(*browser)();
+    if (const auto browser = settings_browser()) view_clear_website_data (*browser)();
 }
 
 void clear_bookmarks() {
@@ -238,25 +240,23 @@ vs::SettingsSection privacy_section() {
     status.kind = vs::SettingsNote{};
     status.title = PieceText::computed([] { return library_blocking_status_text(library_blocker()); });
     status.element_id = vuro::ElementId{std::string(kBlockingStatusId.id), &kBlockingStatusId};
-    vs::SettingsRow reload = with_caption(action("blocking_reload_page",
-                                                 vuro::SharedFn<void()>([] { library_reload_offer_accept(); }),
-                                                 kBlockingReloadId),
-                                          "blocking_reload_offer")
-                                 .with_visible(vuro::SharedFn<bool()>([] { return blocking_signals().reload_offer.get(); }));
-    vs::SettingsRow update = action("blocking_update",
-                                    view_update_filter_lists(),
-                                    kBlockingUpdateId);
-    made.groups.push_back(group("blocking", {std::move(level), std::move(lists), std::move(status), std::move(reload),
-                                             std::move(update)}));
+    vs::SettingsRow reload =
+        with_caption(action("blocking_reload_page", vuro::SharedFn<void()>([] { library_reload_offer_accept(); }),
+                            kBlockingReloadId),
+                     "blocking_reload_offer")
+            .with_visible(vuro::SharedFn<bool()>([] { return blocking_signals().reload_offer.get(); }));
+    vs::SettingsRow update = action("blocking_update", view_update_filter_lists(), kBlockingUpdateId);
     made.groups.push_back(group(
-        std::nullopt,
-        {destructive("clear_history", vuro::SharedFn<void()>(clear_history_everything), "clear_history_confirm",
-                     "clear_history", kClearHistoryAllId),
-         with_caption(destructive("clear_website_data", vuro::SharedFn<void()>(clear_website_data),
-                                  "clear_website_data_confirm", "clear_website_data", kClearWebsiteDataId),
-                      "clear_website_data_caption"),
-         destructive("clear_bookmarks", vuro::SharedFn<void()>(clear_bookmarks), "clear_bookmarks_confirm",
-                     "clear_bookmarks", kClearBookmarksId)}));
+        "blocking", {std::move(level), std::move(lists), std::move(status), std::move(reload), std::move(update)}));
+    made.groups.push_back(
+        group(std::nullopt,
+              {destructive("clear_history", vuro::SharedFn<void()>(clear_history_everything), "clear_history_confirm",
+                           "clear_history", kClearHistoryAllId),
+               with_caption(destructive("clear_website_data", vuro::SharedFn<void()>(clear_website_data),
+                                        "clear_website_data_confirm", "clear_website_data", kClearWebsiteDataId),
+                            "clear_website_data_caption"),
+               destructive("clear_bookmarks", vuro::SharedFn<void()>(clear_bookmarks), "clear_bookmarks_confirm",
+                           "clear_bookmarks", kClearBookmarksId)}));
     return made;
 }
 

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/library_rows.hpp"
 #include "pellix/model/frequent_sites.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "views/chrome_pieces.hpp"
+#include "views/library_rows.hpp"
 #include "views/site_tiles.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -32,11 +32,10 @@ vp::BoxedPiece view_private_explainer() {
     vp::LabelPiece text = chrome_label(chrome_piece_text("private_explainer"), 6);
     text.wrap = true;
     return vp::box_piece(
-        vp::decorate(vp::decorate(vp::decorate(vp::hstack(
-                                                   8, vuro::StackAlignment::Center,
-                                                   vp::decorate(std::move(symbol))
-                                                       .fixed_size(kExplainerSymbolSide, kExplainerSymbolSide),
-                                                   vp::decorate(std::move(text)).fill(vp::FillAxis::Horizontal)))
+        vp::decorate(vp::decorate(vp::decorate(vp::hstack(8, vuro::StackAlignment::Center,
+                                                          vp::decorate(std::move(symbol))
+                                                              .fixed_size(kExplainerSymbolSide, kExplainerSymbolSide),
+                                                          vp::decorate(std::move(text)).fill(vp::FillAxis::Horizontal)))
                                       .padding_all(kPaddingStep))
                          .padding_all(kPaddingStep))
             .card_style(10, vuro::ContainerStyle::Card)
@@ -89,9 +88,8 @@ vp::BoxedPiece view_frequent_section(BrowserTab tab, FrequentHistoryRows rows, b
                                   .id(vuro::tree_element_id_keyed_str(kFrequentId, cell.key.get_untracked()))),
                 parent);
         });
-    vp::HorizontalStack<vp::PieceTuple<decltype(tiles)>> grid{vp::piece_tuple(std::move(tiles)),
-                                                              vp::RowOverflow{1, kTileSpacing}, kTileSpacing,
-                                                              vuro::StackAlignment::Start};
+    vp::HorizontalStack<vp::PieceTuple<decltype(tiles)>> grid{
+        vp::piece_tuple(std::move(tiles)), vp::RowOverflow{1, kTileSpacing}, kTileSpacing, vuro::StackAlignment::Start};
     return vp::box_piece(vp::vstack(
         8, vuro::StackAlignment::Start,
         vp::decorate(std::move(heading)).semantics([] { return view_heading_semantics(); }).padding(0, 4, 8, 4),

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
-#include "catalog/chrome_text.hpp"
-#include "views/library_rows.hpp"
-#include "library/library_loaders.hpp"
 #include "actions/library_actions.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
+#include "library/library_loaders.hpp"
 #include "start_page/new_tab_page.hpp"
+#include "views/chrome_pieces.hpp"
+#include "views/library_rows.hpp"
 #include "views/site_tiles.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -72,11 +72,9 @@ struct StartPagePiece {
         parts.push_back(vp::box_piece(vp::dynamic_container([favorites] { return view_favorites_is_empty(favorites); },
                                                             [] { return view_favorites_empty_label(); })));
         parts.push_back(favorites_grid(browser, tab, favorites));
-        parts.push_back(vp::box_piece(
-            vp::dynamic_container([history, is_private] { return view_frequent_visible(history, is_private); },
-                                  [tab = tab, history, is_private] {
-                                      return view_frequent_section(tab, history, is_private);
-                                  })));
+        parts.push_back(vp::box_piece(vp::dynamic_container(
+            [history, is_private] { return view_frequent_visible(history, is_private); },
+            [tab = tab, history, is_private] { return view_frequent_section(tab, history, is_private); })));
         auto column = vp::decorate(vp::VerticalStack<>{std::move(parts), kPageSpacing, vuro::StackAlignment::Start})
                           .padding_all(kPageInset)
                           .fill(vp::FillAxis::Horizontal)
@@ -90,9 +88,9 @@ struct StartPagePiece {
                            .align(kTopCentre)
                            .fill(vp::FillAxis::Both)
                            .background(chrome_theme_color(kBackgroundRole));
-        return vp::render_piece(
-            vp::decorate(vp::ScrollView<decltype(centred)>{std::move(centred), std::nullopt, 0}).fill(vp::FillAxis::Both),
-            parent);
+        return vp::render_piece(vp::decorate(vp::ScrollView<decltype(centred)>{std::move(centred), std::nullopt, 0})
+                                    .fill(vp::FillAxis::Both),
+                                parent);
     }
 };
 

@@ -58,10 +58,14 @@ protected:
     static std::vector<std::string> rows_of(const Browser& b) {
         std::vector<std::string> out;
         for (const auto& row : b.address.suggestions.get_untracked()) {
-            std::visit([&](const auto& r) {
-                if constexpr (requires { r.query; }) out.push_back("search:" + r.query);
-                else out.push_back("url:" + r.url);
-            }, row.row);
+            std::visit(
+                [&](const auto& r) {
+                    if constexpr (requires { r.query; })
+                        out.push_back("search:" + r.query);
+                    else
+                        out.push_back("url:" + r.url);
+                },
+                row.row);
         }
         return out;
     }
@@ -248,7 +252,8 @@ TEST_F(AddressFieldTest, AnOpenTabRowSwitchesToThatTab) {
         Browser b = editable_browser_on("https://first-open.example/");
         browser_open_tab_with(b, "https://second-open.example/#top", "", false, std::nullopt, false);
         sync_views(b);
-        const AddressSuggestion row{AddressSuggestion::Page{"https://second-open.example/", "", PageSuggestionKind::OpenTab}};
+        const AddressSuggestion row{
+            AddressSuggestion::Page{"https://second-open.example/", "", PageSuggestionKind::OpenTab}};
         browser_address_activate(b.address, b, row);
         EXPECT_EQ(b.selected_key.get_untracked(), "2");
         EXPECT_EQ(browser_address_fill_text(row), "https://second-open.example/ ");

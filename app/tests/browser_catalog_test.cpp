@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/library_notice.hpp"
 #include "browser/prompts.hpp"
 #include "catalog/browser_catalog.hpp"
-#include "browser/library_notice.hpp"
 #include "library/library_store.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
 #include "vuro/localization/fluent_parser.hpp"
@@ -103,7 +103,7 @@ std::string resolve(const vuro::LocalizedMessage& message) {
 bool missing(std::string_view text) { return text.starts_with("\u27e8"); }
 
 TEST(BrowserCatalog, ThirteenLanguagesEachParseCleanlyWithEnglishsKeysAndPlaceables) {
-    const std::vector<std::string_view> codes = {"ar", "de", "en", "es", "fr",    "hi",   "id",
+    const std::vector<std::string_view> codes = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                  "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
     const vuro::CatalogEntries catalog = browser_catalog();
     ASSERT_EQ(catalog.size(), codes.size());
@@ -205,9 +205,21 @@ TEST(BrowserCatalog, KeysTheBrowserCodeAsksForAreDefinedInEveryLanguage) {
     // Keys named as literals in the browser's code, beside those reached through
     // its own builders and constants below.
     std::vector<std::string> keys = {
-        "new_tab",         "private_tab",     "visit_anyway_title", "visit_anyway_message", "visit_anyway",
-        "open_app_title",  "open_app_message", "open",              "clear_history_prompt", "clear_history_message",
-        "clear_last_hour", "clear_today",     "clear_two_days",     "clear_all_history",    "cancel",
+        "new_tab",
+        "private_tab",
+        "visit_anyway_title",
+        "visit_anyway_message",
+        "visit_anyway",
+        "open_app_title",
+        "open_app_message",
+        "open",
+        "clear_history_prompt",
+        "clear_history_message",
+        "clear_last_hour",
+        "clear_today",
+        "clear_two_days",
+        "clear_all_history",
+        "cancel",
     };
     for (std::string_view word : {"off", "light", "strong", "aggressive", "custom"})
         keys.emplace_back(library_level_label(word));
@@ -248,11 +260,15 @@ TEST(BrowserCatalog, TheLibraryNoticeSaysWhatBecameOfTheLibraryAndWhereTheOldFil
         std::string_view title;
         std::string message;
     } cases[] = {
-        {{moved, std::nullopt}, "The library could not be read, so a new one was started.",
+        {{moved, std::nullopt},
+         "The library could not be read, so a new one was started.",
          "The old library was kept as " + moved.string() + "."},
-        {{std::nullopt, "Driver: creating /ro: Read-only file system"}, kLibraryInMemoryText,
+        {{std::nullopt, "Driver: creating /ro: Read-only file system"},
+         kLibraryInMemoryText,
          "Driver: creating /ro: Read-only file system"},
-        {{moved, "Driver: disk I/O error"}, kLibraryInMemoryText, "The old library was kept as " + moved.string() + "."},
+        {{moved, "Driver: disk I/O error"},
+         kLibraryInMemoryText,
+         "The old library was kept as " + moved.string() + "."},
     };
     with_browser_catalog([&] {
         vuro::l10n_set_locale("en");

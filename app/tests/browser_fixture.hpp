@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <thread>
-#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/browser_state.hpp"
@@ -159,9 +159,11 @@ protected:
     }
     static void visit(const std::string& url, const std::string& title, std::int64_t when) {
         (void)library_store()
-            .submit_edit<std::uint64_t>(false, [=](ModelContainer& c) {
-                return library_record_visit(c, url, std::optional<std::string_view>(title), true, when);
-            })
+            .submit_edit<std::uint64_t>(false,
+                                        [=](ModelContainer& c) {
+                                            return library_record_visit(c, url, std::optional<std::string_view>(title),
+                                                                        true, when);
+                                        })
             .wait()
             .value();
     }

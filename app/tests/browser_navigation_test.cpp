@@ -5,12 +5,12 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "views/page_view.hpp"
 #include "library/library_tasks.hpp"
-#include "vuro/core/presentation.hpp"
-#include "vuro/webview/web_view_piece.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "views/page_view.hpp"
+#include "vuro/core/presentation.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/webview/web_view_piece.hpp"
 
 namespace pellix {
 namespace browser_navigation_test {
@@ -75,8 +75,8 @@ TEST_F(NavigationTest, TypedHttpIsUpgradedAndFallsBackOnceOnConnectionErrors) {
 TEST_F(NavigationTest, OnlyConnectionKindsFallBack) {
     on_browser_thread([&] {
         const std::pair<LoadErrorKind, bool> cases[] = {
-            {LoadErrorKind::Offline, false}, {LoadErrorKind::HostNotFound, false}, {LoadErrorKind::Timeout, true},
-            {LoadErrorKind::Connection, true}, {LoadErrorKind::Secure, true},      {LoadErrorKind::Other, false},
+            {LoadErrorKind::Offline, false},   {LoadErrorKind::HostNotFound, false}, {LoadErrorKind::Timeout, true},
+            {LoadErrorKind::Connection, true}, {LoadErrorKind::Secure, true},        {LoadErrorKind::Other, false},
         };
         for (const auto& [kind, falls_back] : cases) {
             Browser b = browser_on("");
@@ -258,7 +258,8 @@ TEST_F(NavigationTest, AnUntitledPageNamedByItsAddressKeepsThePublicAddressAsTit
         const std::string url = "https://plain.example/a";
         // The engine's stand-ins: its own scheme for the resource host, or
         // the address without a scheme.
-        for (const std::string& stand_in : std::vector<std::string>{"vuro-resource://plain.example/a", "plain.example/a", url}) {
+        for (const std::string& stand_in :
+             std::vector<std::string>{"vuro-resource://plain.example/a", "plain.example/a", url}) {
             SCOPED_TRACE(stand_in);
             t.nav_state.set(NavState{url, stand_in, 0.5, true, false, false});
             settle();
@@ -342,7 +343,8 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
             if (end == End::Download) {
                 ASSERT_TRUE(piece.events.prompts.on_download);
                 piece.events.prompts.on_download(
-                    vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "", 7},
+                    vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "",
+                                                   7},
                     vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
                 settle();
                 answer_dialog(0);

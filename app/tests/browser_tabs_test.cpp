@@ -5,12 +5,12 @@
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
+#include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/watch.hpp"
-#include "browser_fixture.hpp"
-#include "vuro/localization/localized_message.hpp"
 
 namespace pellix {
 namespace browser_tabs_test {
@@ -138,7 +138,7 @@ TEST_F(TabSetTest, OnlyAnotherSelectedTabNumberEndsTheOpenersRun) {
             std::optional<std::string> selected;
             bool kept;
         };
-        const Case cases[] = {{std::nullopt, true}, {"overview", true}, {"", true}, {"+1", true},
+        const Case cases[] = {{std::nullopt, true}, {"overview", true}, {"", true},  {"+1", true},
                               {"2", false},         {"9", false},       {"-1", true}};
         for (const Case& c : cases) {
             b.selected_key.set(std::string("1"));
@@ -155,7 +155,8 @@ TEST_F(TabSetTest, OnlyAnotherSelectedTabNumberEndsTheOpenersRun) {
 TEST_F(TabSetTest, DuplicatesGoRightAfterTheirSourceAndKeepItsPrivacy) {
     on_browser_thread([&] {
         Browser b = browser_with_pages(2);
-        browser_open_tab(b, TabSpec{std::nullopt, "https://private-dup.example/", "", true, false}, false, std::nullopt);
+        browser_open_tab(b, TabSpec{std::nullopt, "https://private-dup.example/", "", true, false}, false,
+                         std::nullopt);
         sync_views(b);
         browser_duplicate_tab(b, "1");
         browser_duplicate_tab(b, "3");

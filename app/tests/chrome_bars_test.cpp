@@ -5,22 +5,22 @@
 #include <string>
 
 #include "browser/tab_set.hpp"
+#include "browser/window_effects.hpp"
 #include "browser_fixture.hpp"
-#include "catalog/chrome_text.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/error_page.hpp"
-#include "views/library_rows.hpp"
+#include "catalog/chrome_text.hpp"
 #include "root/tab_views.hpp"
-#include "views/toolbar.hpp"
 #include "view_fixture.hpp"
 #include "views/address_bar_views.hpp"
-#include "browser/window_effects.hpp"
+#include "views/error_page.hpp"
+#include "views/library_rows.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/core/navigation.hpp"
-#include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace pellix {
 namespace chrome_bars_test {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "actions/chrome_menus.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "actions/chrome_menus.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/menu_bar.hpp"
 #include "vuro/toolkit/menu_text.hpp"
@@ -55,8 +55,8 @@ TEST_F(ChromeMenusTest, EveryShortcutHasAKeyTheAcceleratorTableKnows) {
         Browser b = browser_with_pages(1);
         const auto bar = vuro::untrack([&] { return browser_commands_and_menus(b); });
         ASSERT_EQ(bar.size(), 6u);
-        const std::vector<std::string> titles{"menu_file", "menu_edit", "menu_view", "menu_history", "menu_bookmarks",
-                                              "menu_tabs"};
+        const std::vector<std::string> titles{"menu_file",    "menu_edit",      "menu_view",
+                                              "menu_history", "menu_bookmarks", "menu_tabs"};
         std::vector<std::string> keys;
         for (std::size_t i = 0; i < bar.size(); ++i) {
             EXPECT_EQ(title_of(bar[i]), chrome_text(titles[i]));
@@ -69,8 +69,8 @@ TEST_F(ChromeMenusTest, EveryShortcutHasAKeyTheAcceleratorTableKnows) {
             }
         }
         const std::vector<std::string> expected{
-            "t", "shift+n", "l", "w", "shift+t", "f", "r", ".", "+", "-", "0", "[", "]", "shift+h", "y", "d",
-            "alt+b", "shift+\\", "shift+]", "shift+[", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+            "t", "shift+n", "l",        "w",       "shift+t", "f", "r", ".", "+", "-", "0", "[", "]", "shift+h", "y",
+            "d", "alt+b",   "shift+\\", "shift+]", "shift+[", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
         EXPECT_EQ(keys, expected);
     });
 }
@@ -133,9 +133,8 @@ TEST_F(ChromeMenusTest, RecentlyClosedListsTwelveAndReopenFollowsTheStack) {
         EXPECT_FALSE(enabled(none[0]));
 
         for (int i = 0; i < 13; ++i) {
-            const std::string key =
-                browser_open_tab_with(b, "https://closed" + std::to_string(i) + ".example/x", i == 12 ? "  " : "Page",
-                                      false, std::nullopt, false);
+            const std::string key = browser_open_tab_with(b, "https://closed" + std::to_string(i) + ".example/x",
+                                                          i == 12 ? "  " : "Page", false, std::nullopt, false);
             sync_views(b);
             browser_close_tab(b, key);
             sync_views(b);
@@ -156,8 +155,8 @@ TEST_F(ChromeMenusTest, PageEntriesNeedAPageAndTheMoreMenusDesktopEntryFollowsTh
         sync_views(b);
         const auto bar = vuro::untrack([&] { return browser_commands_and_menus(b); });
         const auto more = vuro::untrack([&] { return browser_more_menu(b); });
-        for (const char* id : {"menu_find", "menu_reload", "menu_zoom_in", "menu_zoom_out", "menu_zoom_reset",
-                               "menu_add_bookmark"}) {
+        for (const char* id :
+             {"menu_find", "menu_reload", "menu_zoom_in", "menu_zoom_out", "menu_zoom_reset", "menu_add_bookmark"}) {
             EXPECT_FALSE(enabled(*find_entry(bar, id))) << id;
         }
         EXPECT_TRUE(enabled(*find_entry(bar, "menu_new_tab")));

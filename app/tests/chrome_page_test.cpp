@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "browser/find_search.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/error_page.hpp"
-#include "browser/find_search.hpp"
-#include "browser/sign_in_prompts.hpp"
 #include "views/sign_in.hpp"
 
 namespace pellix {
@@ -64,8 +64,8 @@ TEST_F(ChromePageTest, ErrorTextsFollowTheKind) {
             t.load_error.set(LoadError{"https://shop.example:8443/cart", c.kind});
             const ErrorTexts texts = vuro::untrack([&] { return browser_error_page(t.load_error); });
             EXPECT_EQ(texts.title, chrome_text(c.title)) << c.title;
-            const std::string message = c.names_host ? chrome_text_string(c.message, "host", "shop.example")
-                                                     : chrome_text(c.message);
+            const std::string message =
+                c.names_host ? chrome_text_string(c.message, "host", "shop.example") : chrome_text(c.message);
             EXPECT_EQ(texts.message, message) << c.title;
         }
     });

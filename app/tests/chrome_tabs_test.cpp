@@ -3,16 +3,16 @@
 
 #include <string>
 
+#include "actions/chrome_handlers.hpp"
 #include "browser/address_field.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
 #include "browser_fixture.hpp"
-#include "actions/chrome_handlers.hpp"
-#include "views/page_view.hpp"
-#include "views/tab_card_views.hpp"
 #include "root/tab_views.hpp"
 #include "view_fixture.hpp"
+#include "views/page_view.hpp"
+#include "views/tab_card_views.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -107,7 +107,8 @@ TEST_F(ChromeTabsTest, ContentBuiltUnderAnInnerNodeFollowsTheWindowsWidthClass) 
         testing::ViewTree tree;
         vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
         Browser b = browser_with_pages(3);
-        const vuro::NodeId inner = tree.mount(vuro::pieces::box_piece(vuro::pieces::hstack(0, vuro::StackAlignment::Start)));
+        const vuro::NodeId inner =
+            tree.mount(vuro::pieces::box_piece(vuro::pieces::hstack(0, vuro::StackAlignment::Start)));
         // As the overview's cover builds its grid: under its own node, which
         // has no size class of its own.
         vuro::BuildParentScope building(inner);
@@ -166,8 +167,8 @@ TEST_F(ChromeTabsTest, EnterInTheAddressFieldGivesThePageTheKeyboard) {
         settle();
         const vuro::NodeId view = selected(b).web_view.node.get_untracked();
         ASSERT_NE(view, vuro::NodeId{});
-        const std::string node = "n" + std::to_string(view.index) +
-                                 (view.generation == 1 ? "" : "g" + std::to_string(view.generation));
+        const std::string node =
+            "n" + std::to_string(view.index) + (view.generation == 1 ? "" : "g" + std::to_string(view.generation));
         const std::vector<std::string> requests = focus_requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();

@@ -106,11 +106,11 @@ TEST(DocumentStrip, NoNewDocumentActionNoButtonAndACustomStripReplacesItAll) {
             Strip custom(tree);
             std::optional<vp::DocumentStripContext> given;
             custom.mount(true, vp::CustomStrip([&](const vp::DocumentStripContext& context) {
-                given = context;
-                vp::LabelPiece label;
-                label.text = vp::PieceText(std::string("own strip"));
-                return vp::box_piece(vp::decorate(std::move(label)).id(vuro::ElementId{"own_strip"}));
-            }));
+                             given = context;
+                             vp::LabelPiece label;
+                             label.text = vp::PieceText(std::string("own strip"));
+                             return vp::box_piece(vp::decorate(std::move(label)).id(vuro::ElementId{"own_strip"}));
+                         }));
             EXPECT_EQ(tree.text_of("own_strip"), "own strip");
             EXPECT_FALSE(custom.tab("a"));
             EXPECT_FALSE(tree.has("document_new:document_strip%3A" + custom.id.substr(15)));

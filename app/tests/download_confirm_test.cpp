@@ -90,7 +90,7 @@ TEST_F(DownloadConfirmTest, AConfirmedDownloadIsListedSavedUniquelyAndFollowsIts
         // The end comes as the host sends it once the asking tab has closed: without a view.
         wv::webview_install_host_callbacks();
         const std::string done = R"({"kind":"download","id":42,"state":"done","received":40,"total":40,"path":")" +
-                                  (folder / "report (2).pdf").string() + "\"}";
+                                 (folder / "report (2).pdf").string() + "\"}";
         wv::testing::fake_web_report_download(done.c_str());
         wv::webview_download_report(wv::DownloadNotice{41, wv::DownloadPhase::Failed, 0, -1, "", "network"});
         const DownloadList after = library_downloads().get_untracked();
@@ -147,7 +147,7 @@ TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
         {"a/b\\c:d?.txt", "cd.txt"},
         {" .hidden. ", "hidden"},
         {std::string(300, 'L') + ".txt", std::string(242, 'L') + ".txt"},  // its partial file must fit too
-        {"report\u202etxt.exe", "reporttxt.exe"},                           // would read "reportexe.txt"
+        {"report\u202etxt.exe", "reporttxt.exe"},                          // would read "reportexe.txt"
     };
     on_browser_thread([&] {
         std::uint64_t id = 100;
@@ -178,9 +178,10 @@ TEST_F(DownloadConfirmTest, AFileThatCannotBeCreatedFailsWithItsOwnReason) {
         ASSERT_EQ(answers.given.size(), before + 1);
         EXPECT_FALSE(answers.given.back().ok);
         const Download entry = library_downloads().get_untracked().at(0);
-        EXPECT_EQ(entry.state, DownloadState(DownloadFailed{
-                                   download_save_failure(unwritable, std::make_error_code(std::errc::no_such_file_or_directory))}));
-        EXPECT_EQ(std::get<DownloadFailed>(entry.state).message, "cannot save in /proc/self: No such file or directory");
+        EXPECT_EQ(entry.state, DownloadState(DownloadFailed{download_save_failure(
+                                   unwritable, std::make_error_code(std::errc::no_such_file_or_directory))}));
+        EXPECT_EQ(std::get<DownloadFailed>(entry.state).message,
+                  "cannot save in /proc/self: No such file or directory");
     });
 }
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "browser/navigation.hpp"
 #include "browser/history_clearing.hpp"
+#include "browser/navigation.hpp"
 #include "browser/prompts.hpp"
 #include "browser/tab_closing.hpp"
-#include "library/library_tasks.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "downloads/download_list.hpp"
+#include "library/library_tasks.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/prefs/typed.hpp"
 
@@ -18,8 +18,8 @@ namespace {
 using testing::BrowserTest;
 
 Download running(std::int64_t id, std::string name, std::uint64_t received, std::optional<std::uint64_t> total) {
-    return Download{id, std::move(name), "https://files.example/" + std::to_string(id), "", received, total,
-                    DownloadRunning{}};
+    return Download{id,    std::move(name),  "https://files.example/" + std::to_string(id), "", received,
+                    total, DownloadRunning{}};
 }
 
 TEST(DownloadList, FinishingTakesTheSavedNameAndCompletesTheSize) {
@@ -129,7 +129,8 @@ TEST_F(PromptTest, VisitingAnywayAllowsOnlyThatOriginAndRetries) {
             {"http://self-signed.example:8443/", false},
             {"https://other.example:8443/", false},
         };
-        for (const auto& [url, allowed] : origins) EXPECT_EQ(browser_certificate_exception_allowed(url), allowed) << url;
+        for (const auto& [url, allowed] : origins)
+            EXPECT_EQ(browser_certificate_exception_allowed(url), allowed) << url;
     });
 }
 
@@ -157,7 +158,8 @@ TEST_F(PromptTest, ClearingHistoryAsksForAPeriodAndEverythingEmptiesTheClosedTab
         browser_close_tab(b, "1");
         ASSERT_EQ(b.closed_count.get_untracked(), 1u);
 
-        for (const auto& reply : {std::optional<std::uint64_t>(4), std::optional<std::uint64_t>(9), std::optional<std::uint64_t>()}) {
+        for (const auto& reply :
+             {std::optional<std::uint64_t>(4), std::optional<std::uint64_t>(9), std::optional<std::uint64_t>()}) {
             vuro::app_spawn_local(browser_clear_history_task(b));
             settle();
             answer_dialog(reply);

@@ -103,10 +103,10 @@ TEST_F(DownloadsViewTest, ClearKeepsRunningDownloadsAndRemoveCancelsARunningOne)
         list.set({download(1, "run", DownloadRunning{}), download(2, "done", DownloadDone{}),
                   download(3, "failed", DownloadFailed{"canceled"}), download(4, "run2", DownloadRunning{})});
         // Download 4 is the web view's (its prompt was 40); download 1 is one it no longer knows.
-        wv::webview_register_download(40, 4, wv::DownloadReportHandler([](std::uint64_t id, const wv::DownloadNotice& n) {
-                                          download_report_handler(static_cast<std::int64_t>(id),
-                                                                  DownloadFailedReport{n.text});
-                                      }));
+        wv::webview_register_download(
+            40, 4, wv::DownloadReportHandler([](std::uint64_t id, const wv::DownloadNotice& n) {
+                download_report_handler(static_cast<std::int64_t>(id), DownloadFailedReport{n.text});
+            }));
         EXPECT_TRUE(vuro::untrack(downloads_any_finished));
         downloads_remove(3);
         downloads_remove(99);

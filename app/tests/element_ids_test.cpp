@@ -29,11 +29,11 @@ TEST(ElementIds, TheProgramRegistersEveryFrameworkId) {
     // A sample of both packages, keyed and static, including ids only the
     // pieces declare and one declared twice.
     const Expected expected[] = {
-        {"pref_value", "vuro-piece-settings", true}, {"prefs_group", "vuro-piece-settings", true},
+        {"pref_value", "vuro-piece-settings", true},     {"prefs_group", "vuro-piece-settings", true},
         {"settings_done", "vuro-piece-settings", false}, {"sidebar", "vuro-pieces", true},
-        {"vuro::search", "vuro-pieces", false}, {"nav_menu", "vuro-pieces", false},
-        {"document_tab", "vuro-pieces", true}, {"stepper_increment", "vuro-pieces", true},
-        {"color_picker_hue", "vuro-pieces", false}, {"vuro::sidebar_toggle", "vuro-pieces", false},
+        {"vuro::search", "vuro-pieces", false},          {"nav_menu", "vuro-pieces", false},
+        {"document_tab", "vuro-pieces", true},           {"stepper_increment", "vuro-pieces", true},
+        {"color_picker_hue", "vuro-pieces", false},      {"vuro::sidebar_toggle", "vuro-pieces", false},
     };
     for (const Expected& e : expected) {
         const auto entry = std::ranges::find(*catalog, e.id, &vuro::ElementIdCatalogEntry::id);

@@ -115,17 +115,16 @@ TEST(FaviconImage, RefusesOversizedAndBrokenImagesBeforeDecoding) {
 
 TEST(Favicons, FileNamesReplaceEachOtherCharacter) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"example.com", "example.com"},
-        {"m\xc3\xbcnchen.example", "m_nchen.example"},
-        {"host:8080", "host_8080"},
-        {"a_b", "a_b"},
+        {"example.com", "example.com"}, {"m\xc3\xbcnchen.example", "m_nchen.example"},
+        {"host:8080", "host_8080"},     {"a_b", "a_b"},
         {"xn--a-1.b", "xn--a-1.b"},
     };
     for (const auto& [key, name] : cases) EXPECT_EQ(library_favicon_file_name(key), name) << key;
 }
 
 vuro::JsonValue link(std::string href, std::string rel = "icon", std::string type = "", std::string sizes = "") {
-    return *vuro::json_parse(fmt::format(R"({{"href":"{}","rel":"{}","type":"{}","sizes":"{}"}})", href, rel, type, sizes));
+    return *vuro::json_parse(
+        fmt::format(R"({{"href":"{}","rel":"{}","type":"{}","sizes":"{}"}})", href, rel, type, sizes));
 }
 
 TEST(Favicons, LinksScoreBySize) {
@@ -243,7 +242,8 @@ struct FetchFixture {
         network->set_intercept_all(true);
         network->add_http_handler(
             [](std::string_view, std::string_view url) { return url.ends_with("/favicon.ico"); },
-            [asked = fallback_asked](http::TransportRequest) -> std::expected<http::SimulatedResponse, http::HttpError> {
+            [asked =
+                 fallback_asked](http::TransportRequest) -> std::expected<http::SimulatedResponse, http::HttpError> {
                 asked->poster()([] {});
                 http::SimulatedResponse response;
                 response.status = 404;
@@ -265,9 +265,8 @@ struct FetchFixture {
     }
 };
 
-constexpr std::string_view kAnswer =
-    R"({"icons":[{"href":"https://a.example/bad.png","rel":"icon","sizes":"64x64"},)"
-    R"({"href":"https://a.example/good.png","rel":"icon","sizes":"32x32"}]})";
+constexpr std::string_view kAnswer = R"({"icons":[{"href":"https://a.example/bad.png","rel":"icon","sizes":"64x64"},)"
+                                     R"({"href":"https://a.example/good.png","rel":"icon","sizes":"32x32"}]})";
 
 TEST(Favicons, PageLoadFetchesTheFirstUsableCandidateAndShowsIt) {
     on_fresh_thread([] {

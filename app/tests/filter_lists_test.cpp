@@ -7,14 +7,14 @@
 #include "browser_fixture.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
-#include "settings/filter_list_page.hpp"
-#include "settings/filter_list_texts.hpp"
 #include "list_servers.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/blocking/blocking_tasks.hpp"
-#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "settings/filter_list_page.hpp"
+#include "settings/filter_list_texts.hpp"
 #include "settings/settings_browser.hpp"
 #include "view_fixture.hpp"
 #include "vuro/localization/localized_message.hpp"
@@ -69,9 +69,8 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         settle();
         EXPECT_EQ(tree.text_of("add_list_url"), "  " + address + " ");
         tree.post("add_list_url", vuro::PieceEvent::Submitted{});
-        settle_until([] {
-            return std::holds_alternative<AddListAdded>(blocking_signals().add_list_status.get_untracked());
-        });
+        settle_until(
+            [] { return std::holds_alternative<AddListAdded>(blocking_signals().add_list_status.get_untracked()); });
         settle();
         const Source added = adblock_custom_source(address);
         const std::string row = vuro::tree_element_id_keyed_str(kFilterListId, added.id).text;
@@ -145,7 +144,9 @@ TEST_F(FilterListsTest, AListsStateReadsByTheAgeOfItsCopy) {
             std::string expected;
         };
         const std::uint64_t now = 1'000'000;
-        const auto n = [](std::string_view key, std::int64_t value) { return chrome_text_numbers(key, {{"n", value}}); };
+        const auto n = [](std::string_view key, std::int64_t value) {
+            return chrome_text_numbers(key, {{"n", value}});
+        };
         const Case cases[] = {
             {now - 59, false, true, true, chrome_text("blocking_list_updated_now")},
             {now - 60, false, true, true, n("blocking_list_updated_minutes", 1)},
@@ -167,9 +168,9 @@ TEST_F(FilterListsTest, AListsStateReadsByTheAgeOfItsCopy) {
         EXPECT_EQ(library_filter_list_subtitle(bare, std::nullopt),
                   chrome_text("blocking_purpose_cookies") + " \u00b7 " + chrome_text("blocking_list_not_downloaded"));
         bare.urls = {"https://lists.example:8443/a.txt?x=1"};
-        EXPECT_EQ(library_filter_list_subtitle(bare, std::nullopt),
-                  chrome_text("blocking_purpose_cookies") + " \u00b7 lists.example \u00b7 " +
-                      chrome_text("blocking_list_not_downloaded"));
+        EXPECT_EQ(library_filter_list_subtitle(bare, std::nullopt), chrome_text("blocking_purpose_cookies") +
+                                                                        " \u00b7 lists.example \u00b7 " +
+                                                                        chrome_text("blocking_list_not_downloaded"));
     });
 }
 
@@ -178,7 +179,8 @@ TEST_F(FilterListsTest, ThePreparingStatusWinsOverTheKeptListsAndTheBlocker) {
         const BlockingSignals& signals = blocking_signals();
         EXPECT_EQ(library_blocking_status_text(std::nullopt), chrome_text("blocking_unavailable"));
         signals.kept_lists.set(std::string("EasyList"));
-        EXPECT_EQ(library_blocking_status_text(std::nullopt), chrome_text_string("blocking_status_kept", "lists", "EasyList"));
+        EXPECT_EQ(library_blocking_status_text(std::nullopt),
+                  chrome_text_string("blocking_status_kept", "lists", "EasyList"));
         signals.requested_generation.bump();
         EXPECT_EQ(library_blocking_status_text(blocker()), chrome_text("blocking_status_preparing"));
 

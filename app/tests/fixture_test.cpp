@@ -46,10 +46,14 @@ TEST(FixtureFiles, HoldTheBuiltInSites) {
     const auto files = library_fixture_files();
     ASSERT_EQ(files.size(), 102u);
     const std::pair<std::string_view, std::size_t> sized[] = {
-        {"ads.example/adserver/banner.js", 671}, {"ads.example/adserver/frame.html", 1495},
-        {"ads.example/pixel.gif", 43},           {"tracker.example/beacon", 43},
-        {"analytics.example/ga.js", 268},        {"tracker.example/collect.js", 304},
-        {"lists.example/harbor-extras.txt", 367}, {"files.example/download/tide-table.txt", 120},
+        {"ads.example/adserver/banner.js", 671},
+        {"ads.example/adserver/frame.html", 1495},
+        {"ads.example/pixel.gif", 43},
+        {"tracker.example/beacon", 43},
+        {"analytics.example/ga.js", 268},
+        {"tracker.example/collect.js", 304},
+        {"lists.example/harbor-extras.txt", 367},
+        {"files.example/download/tide-table.txt", 120},
     };
     for (const auto& [key, size] : sized) {
         ASSERT_TRUE(library_fixture_file(key)) << key;
@@ -62,11 +66,12 @@ TEST(FixtureFiles, HoldTheBuiltInSites) {
 }
 
 TEST(FixtureFiles, CatalogListsAreShortAndExpire) {
-    const std::string_view lists[] = {
-        "easylist-downloads.adblockplus.org/easylist.txt", "easylist-downloads.adblockplus.org/easyprivacy.txt",
-        "easylist-downloads.adblockplus.org/abp-filters-anti-cv.txt",
-        "easylist-downloads.adblockplus.org/antiadblockfilters.txt", "secure.fanboy.co.nz/fenwald-social.txt",
-        "secure.fanboy.co.nz/fenwald-cookiemonster.txt"};
+    const std::string_view lists[] = {"easylist-downloads.adblockplus.org/easylist.txt",
+                                      "easylist-downloads.adblockplus.org/easyprivacy.txt",
+                                      "easylist-downloads.adblockplus.org/abp-filters-anti-cv.txt",
+                                      "easylist-downloads.adblockplus.org/antiadblockfilters.txt",
+                                      "secure.fanboy.co.nz/fenwald-social.txt",
+                                      "secure.fanboy.co.nz/fenwald-cookiemonster.txt"};
     for (std::string_view key : lists) {
         auto text = library_fixture_file(key);
         ASSERT_TRUE(text) << key;
@@ -123,9 +128,11 @@ TEST_F(ServerFixture, RewritesLinksOnlyInsidePages) {
     EXPECT_NE(page.body_view().find(std::string(kBase) + "https/ads.example/adserver/banner.js"), std::string::npos);
     EXPECT_EQ(page.body_view().find("\"https://ads.example"), std::string::npos);
     const auto frame_link = get("https/ads.example/adserver/frame.html");
-    EXPECT_NE(frame_link.body_view().find(std::string(kBase) + "https/ads.example/adserver/click.html"), std::string::npos);
+    EXPECT_NE(frame_link.body_view().find(std::string(kBase) + "https/ads.example/adserver/click.html"),
+              std::string::npos);
     // The site's own root-relative links stay on the site.
-    EXPECT_NE(page.body_view().find("\"" + std::string(kBase) + "https/news.example/assets/app.js\""), std::string::npos);
+    EXPECT_NE(page.body_view().find("\"" + std::string(kBase) + "https/news.example/assets/app.js\""),
+              std::string::npos);
     EXPECT_NE(page.body_view().find("\"" + std::string(kBase) + "https/news.example/stories/council.html\""),
               std::string::npos);
     const auto css = get("https/news.example/assets/site.css");
@@ -157,8 +164,12 @@ TEST_F(ServerFixture, DownloadsCarryAnAttachmentHeader) {
 }
 
 TEST_F(ServerFixture, RefusesWhatIsNotAWebHostOrAFile) {
-    const std::string cases[] = {"ftp/example.com/", "https", "https/", "example.com/index.html",
-                                 "https/example.com/missing.png", "https/example.com/a%2f..%2fb.png",
+    const std::string cases[] = {"ftp/example.com/",
+                                 "https",
+                                 "https/",
+                                 "example.com/index.html",
+                                 "https/example.com/missing.png",
+                                 "https/example.com/a%2f..%2fb.png",
                                  "https//etc/passwd"};
     for (const std::string& path : cases) {
         const auto response = get(path);
@@ -175,8 +186,9 @@ TEST_F(ServerFixture, MissingPagesGetThePlaceholder) {
         const auto response = get(path);
         EXPECT_EQ(response.status, 200) << path;
         EXPECT_NE(response.body_view().find("<h1 id=\"generic-title\">"), std::string::npos) << path;
-        EXPECT_NE(response.body_view().find("<a id=\"generic-home\" href=\"" + std::string(kBase) + "https/example.com/\">"),
-                  std::string::npos)
+        EXPECT_NE(
+            response.body_view().find("<a id=\"generic-home\" href=\"" + std::string(kBase) + "https/example.com/\">"),
+            std::string::npos)
             << path;
     }
     const auto escaped = get("https/example.com/<b>");
@@ -188,8 +200,7 @@ TEST_F(ServerFixture, ResultsPagesListMatchingCannedResults) {
     auto results_for = [&](std::string_view terms) {
         const auto url = vuro::url::Url::parse(addr_search_url(SearchEngine::preset(engine), terms));
         const std::string_view path = url->pathname();
-        auto response = get(fmt::format("https/{}{}", url->hostname(), path),
-                            std::string(url->query().value_or("")));
+        auto response = get(fmt::format("https/{}{}", url->hostname(), path), std::string(url->query().value_or("")));
         return std::string(response.body_view());
     };
     const std::string page = results_for("harbor news");
@@ -230,7 +241,8 @@ TEST(FixtureResponder, AnswersEveryFileWithItsTypeInChunks) {
         const auto response = library_fixture_pages(transport_get("https://" + std::string(file.key)));
         ASSERT_TRUE(response) << file.key;
         EXPECT_EQ(response->status, 200) << file.key;
-        EXPECT_EQ(response->headers, (http::HeaderList{{"Content-Type", std::string(addr_fixture_mime_type(file.key))}}))
+        EXPECT_EQ(response->headers,
+                  (http::HeaderList{{"Content-Type", std::string(addr_fixture_mime_type(file.key))}}))
             << file.key;
         EXPECT_EQ(text_of(*response), file.bytes) << file.key;
         for (const auto& chunk : response->chunks) EXPECT_LE(chunk.size(), kFixtureChunkBytes);
@@ -244,7 +256,8 @@ TEST(FixtureResponder, AnswersEveryFileWithItsTypeInChunks) {
 }
 
 TEST(FixtureResponder, AnswersSuggestionsMissesAndBadAddresses) {
-    const auto suggestions = library_fixture_pages(transport_get("https://suggest.yandex.com/suggest-ff.cgi?part=tide"));
+    const auto suggestions =
+        library_fixture_pages(transport_get("https://suggest.yandex.com/suggest-ff.cgi?part=tide"));
     EXPECT_EQ(suggestions->status, 200);
     EXPECT_EQ(header(suggestions->headers, "Content-Type"), "application/x-suggestions+json");
     EXPECT_EQ(text_of(*suggestions), R"(["tide",["tide news","tide weather","tide history","tide recipes"]])");
@@ -304,9 +317,8 @@ http::ResponseResult fetch(const http::HttpClientRef& client, std::string url) {
 TEST(FixtureNetwork, AnswersTheProgramsRequestsWithoutTheRealTransport) {
     auto slot = http::http_transport_slot_new();
     auto trap = std::make_shared<TrapTransport>();
-    http::http_install_transport_factory(*slot, [trap](const http::TransportSettings&) -> std::shared_ptr<http::HttpTransport> {
-        return trap;
-    });
+    http::http_install_transport_factory(
+        *slot, [trap](const http::TransportSettings&) -> std::shared_ptr<http::HttpTransport> { return trap; });
     library_fixture_network_install(*slot);
     ASSERT_TRUE(slot->simulation());
     EXPECT_EQ(slot->simulation().use_count(), 2);  // the slot's, and the copy just taken

@@ -1,8 +1,8 @@
 // The address bar's history and bookmark searches through their index find
 // what the plain scan of every entry found, in the same order, also after
 // edits and for a library file made before the index.
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
@@ -47,14 +47,15 @@ void execute(ModelContainer& db, std::string_view sql, std::vector<SqlValue> par
 // 4,000 entries, more than the search's first window, with ranks and times
 // that tie, letters beyond ASCII, quotes, and texts of one or two letters.
 void fill(ModelContainer& db) {
-    const char* const words[] = {"harbor", "Straße", "ÄBC", "İstanbul", "say \"hi\"", "a", "zq", "日本語", "news",
-                                 "ΟΔΟΣ",   "x",      "caf\xC3\xA9"};
+    const char* const words[] = {"harbor", "Straße", "ÄBC",  "İstanbul", "say \"hi\"", "a",
+                                 "zq",     "日本語", "news", "ΟΔΟΣ",     "x",          "caf\xC3\xA9"};
     std::mt19937 rng(5);
     vp::with_connection(db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.begin()); });
     for (std::int64_t id = 1; id <= 4000; ++id) {
         const char* word = words[rng() % std::size(words)];
         const bool short_text = id % 97 == 0;
-        execute(db, "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,?,?,?,?)",
+        execute(db,
+                "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,?,?,?,?)",
                 {SqlValue::integer(id),
                  SqlValue::text(short_text ? fmt::format("{}{}", word, id)
                                            : fmt::format("https://{}{}.test/p/{}", rng() % 50, word, id)),
@@ -66,10 +67,43 @@ void fill(ModelContainer& db) {
 }
 
 const std::string_view kTyped[] = {
-    "h",     "ha",     "har",   "harbor", "HARBOR.test", "www.harbor", "https://7harbor", "1",  "12", "a",
-    "zq",    "z",      "x",     "q",      "straße",      "STRASSE",    "äbc",             "i̇", "ist", "istanbul",
-    "\"hi",  "say \"", "日",    "日本",   "本語",        "οδος",       "ΟΔΟΣ",            "é",  "café", "page 12",
-    "p/39",  ".test/", "nope!", "no match at all", " ", "?",           "?? news",
+    "h",
+    "ha",
+    "har",
+    "harbor",
+    "HARBOR.test",
+    "www.harbor",
+    "https://7harbor",
+    "1",
+    "12",
+    "a",
+    "zq",
+    "z",
+    "x",
+    "q",
+    "straße",
+    "STRASSE",
+    "äbc",
+    "i̇",
+    "ist",
+    "istanbul",
+    "\"hi",
+    "say \"",
+    "日",
+    "日本",
+    "本語",
+    "οδος",
+    "ΟΔΟΣ",
+    "é",
+    "café",
+    "page 12",
+    "p/39",
+    ".test/",
+    "nope!",
+    "no match at all",
+    " ",
+    "?",
+    "?? news",
 };
 
 void expect_same_results(ModelContainer& db) {
@@ -89,7 +123,8 @@ TEST(HistoryTextIndex, OrdersEntriesThatShareABucket) {
     auto db = library_container_open(std::nullopt).value();
     vp::with_connection(*db, [&](vp::ConnectionBackend& c) { ASSERT_TRUE(c.begin()); });
     for (std::int64_t id = 1; id <= 3000; ++id) {
-        execute(*db, "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,1,0,?,0)",
+        execute(*db,
+                "INSERT INTO history(id, url, title, visits, typed, last_visit, first_visit) VALUES (?,?,?,1,0,?,0)",
                 {SqlValue::integer(id), SqlValue::text(fmt::format("https://zz.test/{}", id)), SqlValue::text("t"),
                  SqlValue::integer(id)});
     }
@@ -113,11 +148,13 @@ std::int64_t count_of(ModelContainer& db, std::string_view sql) {
 
 // The counts that choose a long text's trigrams are those of the trigram table.
 void expect_counts_in_step(ModelContainer& db) {
-    EXPECT_EQ(count_of(db, "SELECT count(*) FROM history_rank_counts AS c LEFT JOIN history_rank_terms AS v "
-                           "ON v.term = c.trigram WHERE c.entries != coalesce(v.doc, 0)"),
+    EXPECT_EQ(count_of(db,
+                       "SELECT count(*) FROM history_rank_counts AS c LEFT JOIN history_rank_terms AS v "
+                       "ON v.term = c.trigram WHERE c.entries != coalesce(v.doc, 0)"),
               0);
-    EXPECT_EQ(count_of(db, "SELECT count(*) FROM history_rank_terms AS v LEFT JOIN history_rank_counts AS c "
-                           "ON c.trigram = v.term WHERE c.entries IS NOT v.doc"),
+    EXPECT_EQ(count_of(db,
+                       "SELECT count(*) FROM history_rank_terms AS v LEFT JOIN history_rank_counts AS c "
+                       "ON c.trigram = v.term WHERE c.entries IS NOT v.doc"),
               0);
 }
 
@@ -140,7 +177,8 @@ TEST(HistoryTextIndex, FollowsEditsAndDeletions) {
 std::int64_t tables_named(ModelContainer& db, std::string_view name) {
     std::int64_t tables = 0;
     vp::with_connection(db, [&](vp::ConnectionBackend& c) {
-        ASSERT_TRUE(c.query("SELECT count(*) FROM sqlite_master WHERE name = ?", std::vector{SqlValue::text(std::string(name))},
+        ASSERT_TRUE(c.query("SELECT count(*) FROM sqlite_master WHERE name = ?",
+                            std::vector{SqlValue::text(std::string(name))},
                             [&](const vp::SqlRow& row) { tables = std::get<std::int64_t>(row.get(0).value); }));
     });
     return tables;
@@ -173,9 +211,9 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
     std::filesystem::create_directories(folder);
     {
         auto db = library_container_open(folder / "library.db").value();
-        for (std::string_view part : {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete",
-                                      "TRIGGER history_rank_update", "TABLE history_rank_text",
-                                      "TABLE history_rank_counts"})
+        for (std::string_view part :
+             {"TRIGGER history_rank_insert", "TRIGGER history_rank_delete", "TRIGGER history_rank_update",
+              "TABLE history_rank_text", "TABLE history_rank_counts"})
             execute(*db, fmt::format("DROP {}", part));
         fill(*db);
     }
@@ -196,12 +234,13 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
 std::vector<std::uint64_t> scanned_bookmark_ids(ModelContainer& db, std::string_view normalised) {
     std::vector<std::uint64_t> ids;
     vp::with_connection(db, [&](vp::ConnectionBackend& c) {
-        ASSERT_TRUE(c.query("SELECT id FROM bookmarks WHERE instr(vuro_fold(url), ?) > 0 OR "
-                            "instr(vuro_fold(title), ?) > 0 ORDER BY position LIMIT 100",
-                            std::vector{SqlValue::text(std::string(normalised)), SqlValue::text(std::string(normalised))},
-                            [&](const vp::SqlRow& row) {
-                                ids.push_back(static_cast<std::uint64_t>(std::get<std::int64_t>(row.get(0).value)));
-                            }));
+        ASSERT_TRUE(
+            c.query("SELECT id FROM bookmarks WHERE instr(vuro_fold(url), ?) > 0 OR "
+                    "instr(vuro_fold(title), ?) > 0 ORDER BY position LIMIT 100",
+                    std::vector{SqlValue::text(std::string(normalised)), SqlValue::text(std::string(normalised))},
+                    [&](const vp::SqlRow& row) {
+                        ids.push_back(static_cast<std::uint64_t>(std::get<std::int64_t>(row.get(0).value)));
+                    }));
     });
     return ids;
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.hpp"
-#include "views/library_rows.hpp"
 #include "library/library_loaders.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_reads.hpp"
 #include "library/library_tasks.hpp"
+#include "views/library_rows.hpp"
 #include "vuro/base/log.hpp"
 
 namespace pellix {
@@ -92,7 +92,9 @@ TEST_F(LibraryLoaderTest, ARecordedVisitRefreshesItsOwnHistoryRowOnly) {
 
         // Any other change reads the whole history again.
         library_revision_bump();
-        settle_until([&] { return position("https://index-unannounced.example/") < static_cast<std::ptrdiff_t>(rows().size()); });
+        settle_until([&] {
+            return position("https://index-unannounced.example/") < static_cast<std::ptrdiff_t>(rows().size());
+        });
     });
 }
 
@@ -106,16 +108,18 @@ TEST_F(LibraryLoaderTest, BookmarksAndFavouritesFollowLibraryEdits) {
             return marks.state.get_untracked() == LoadState::Ready && favs.state.get_untracked() == LoadState::Ready;
         });
         const std::size_t before = bookmarks.get_untracked().size();
-        auto reply = library_store().submit_edit<std::monostate>(false, [](ModelContainer& c) -> DbResult<std::monostate> {
-            auto added = library_toggle_bookmark(c, "https://loader-mark.example/", "Mark", 5);
-            if (!added) return std::unexpected(added.error());
-            return std::monostate{};
-        });
+        auto reply =
+            library_store().submit_edit<std::monostate>(false, [](ModelContainer& c) -> DbResult<std::monostate> {
+                auto added = library_toggle_bookmark(c, "https://loader-mark.example/", "Mark", 5);
+                if (!added) return std::unexpected(added.error());
+                return std::monostate{};
+            });
         vuro::app_spawn_local(library_edit_task(std::move(reply)));
         settle_until([&] { return bookmarks.get_untracked().size() == before + 1; });
         settle_until([&] {
             const auto rows = favourites.get_untracked();
-            return std::ranges::any_of(rows, [](const LibraryMatch& m) { return m.url == "https://loader-mark.example/"; });
+            return std::ranges::any_of(rows,
+                                       [](const LibraryMatch& m) { return m.url == "https://loader-mark.example/"; });
         });
     });
 }
@@ -147,9 +151,10 @@ TEST_F(LibraryLoaderTest, AFailedEditIsReportedAndStillBumpsTheRevision) {
     on_browser_thread([&] {
         vuro::LogCapture log;
         const auto revision = library_revision().get_untracked();
-        auto reply = library_store().submit_edit<std::monostate>(false, [](ModelContainer&) -> DbResult<std::monostate> {
-            return std::unexpected(vuro::persist::DbError{vuro::persist::DbErrorKind::Deny, "no such bookmark"});
-        });
+        auto reply =
+            library_store().submit_edit<std::monostate>(false, [](ModelContainer&) -> DbResult<std::monostate> {
+                return std::unexpected(vuro::persist::DbError{vuro::persist::DbErrorKind::Deny, "no such bookmark"});
+            });
         vuro::app_spawn_local(library_edit_task(std::move(reply)));
         settle_until([&] { return library_revision().get_untracked() == revision + 1; });
         EXPECT_TRUE(log.contains("changing the library failed: "));

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "actions/library_actions.hpp"
 #include "browser_fixture.hpp"
 #include "catalog/browser_catalog.hpp"
 #include "catalog/chrome_text.hpp"
-#include "library_pane/downloads_view.hpp"
 #include "library/favicons.hpp"
+#include "library/history_groups.hpp"
 #include "library/library_loaders.hpp"
 #include "library/library_tasks.hpp"
-#include "library/history_groups.hpp"
-#include "actions/library_actions.hpp"
+#include "library_pane/downloads_view.hpp"
 #include "library_pane/library_lists.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/model/address_forms.hpp"

@@ -69,7 +69,8 @@ TEST(LibraryQueries, HistorySearchRanksByVisitsAndTypedThenRecency) {
     auto found = library_search_history(lib.db(), "TEST/", 300).value();
     std::vector<std::string> urls;
     for (const auto& e : found) urls.push_back(e.url);
-    EXPECT_EQ(urls, (std::vector<std::string>{"https://other.test/", "https://c.test/", "https://b.test/", "https://a.test/"}));
+    EXPECT_EQ(urls, (std::vector<std::string>{"https://other.test/", "https://c.test/", "https://b.test/",
+                                              "https://a.test/"}));
     EXPECT_EQ(library_search_history(lib.db(), "alpha", 300).value().size(), 1u);  // titles match, folded
     EXPECT_TRUE(library_search_history(lib.db(), " ?", 300).value().empty());
     EXPECT_EQ(library_search_history(lib.db(), "test", 2).value().size(), 2u);
@@ -126,7 +127,8 @@ TEST(LibraryQueries, BookmarksAreAddedOncePerPageAndMoved) {
     EXPECT_EQ(library_bookmark_find_url(lib.db(), "https://a.test/page#x").value()->id, 1u);
 
     ASSERT_TRUE(library_move_bookmark(lib.db(), 1, 99));
-    EXPECT_EQ(lib.bookmark_urls(), (std::vector<std::string>{"https://b.test/", "https://c.test/", "https://a.test/page"}));
+    EXPECT_EQ(lib.bookmark_urls(),
+              (std::vector<std::string>{"https://b.test/", "https://c.test/", "https://a.test/page"}));
     EXPECT_EQ(lib.bookmark_positions(), (std::vector<std::int64_t>{0, 1, 2}));
     ASSERT_TRUE(library_move_bookmark(lib.db(), 1, 0));
     EXPECT_EQ(lib.bookmark_urls().front(), "https://a.test/page");

@@ -28,11 +28,12 @@ std::uint64_t add_bookmark(const LibraryWorker& worker, std::string url) {
 
 std::size_t bookmark_count(const LibraryWorker& worker) {
     return worker
-        .submit_read<std::size_t>(false, [](ModelContainer& c) -> DbResult<std::size_t> {
-            auto all = library_bookmarks_by_position(c);
-            if (!all) return std::unexpected(all.error());
-            return all->size();
-        })
+        .submit_read<std::size_t>(false,
+                                  [](ModelContainer& c) -> DbResult<std::size_t> {
+                                      auto all = library_bookmarks_by_position(c);
+                                      if (!all) return std::unexpected(all.error());
+                                      return all->size();
+                                  })
         .wait()
         .value();
 }
@@ -203,8 +204,14 @@ TEST(LibraryStore, ConcurrentFirstUsersShareOneWorker) {
     LibraryStore store({false, dir.path()});
     std::latch start(2);
     const LibraryWorker* seen[2] = {};
-    std::thread a([&] { start.arrive_and_wait(); seen[0] = &store.get(); });
-    std::thread b([&] { start.arrive_and_wait(); seen[1] = &store.get(); });
+    std::thread a([&] {
+        start.arrive_and_wait();
+        seen[0] = &store.get();
+    });
+    std::thread b([&] {
+        start.arrive_and_wait();
+        seen[1] = &store.get();
+    });
     a.join();
     b.join();
     EXPECT_EQ(seen[0], seen[1]);

@@ -20,9 +20,9 @@ protected:
         auto backend = std::make_unique<vuro::FakeBackend>();
         fake = backend.get();
         vuro::tree_install(std::make_unique<vuro::NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600));
-        const vuro::NodeId list = vuro::tree_create_node("vuro.list", vuro::AnyBox(),
-                                                         std::make_shared<vuro::PassThroughLayout>(), {}, true, 0,
-                                                         vuro::reactive_root_owner());
+        const vuro::NodeId list =
+            vuro::tree_create_node("vuro.list", vuro::AnyBox(), std::make_shared<vuro::PassThroughLayout>(), {}, true,
+                                   0, vuro::reactive_root_owner());
         vuro::tree_append_child(vuro::tree_root_node(), list);
         vuro::ListSpec spec;  // three rows, so a scroll has somewhere to go
         spec.row_count = [] { return std::size_t{3}; };
@@ -38,13 +38,19 @@ protected:
         for (const vuro::AnyBox& update : fake->updates) {
             const auto* command = update.get<vuro::ListCommand>();
             if (command == nullptr) continue;
-            std::visit([&](const auto& c) {
-                using C = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<C, vuro::ListCommand::Reload>) out.push_back("reload");
-                else if constexpr (std::is_same_v<C, vuro::ListCommand::InitialScroll>) out.push_back("scroll");
-                else if constexpr (std::is_same_v<C, vuro::ListCommand::SetEditing>) out.push_back(c.editing ? "edit" : "done");
-                else out.push_back("other");
-            }, command->value);
+            std::visit(
+                [&](const auto& c) {
+                    using C = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<C, vuro::ListCommand::Reload>)
+                        out.push_back("reload");
+                    else if constexpr (std::is_same_v<C, vuro::ListCommand::InitialScroll>)
+                        out.push_back("scroll");
+                    else if constexpr (std::is_same_v<C, vuro::ListCommand::SetEditing>)
+                        out.push_back(c.editing ? "edit" : "done");
+                    else
+                        out.push_back("other");
+                },
+                command->value);
         }
         fake->updates.clear();
         return out;

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "actions/chrome_menus.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/toolbar.hpp"
 #include "view_fixture.hpp"
-#include "actions/chrome_menus.hpp"
 #include "views/page_actions.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -54,7 +54,8 @@ TEST_F(PageActionsTest, PageButtonsNeedASelectedTabThatShowsAPage) {
             if (step.page) show_page(selected(b), "https://a.example/");
             settle();
             for (const char* id : {"back", "forward"}) EXPECT_FALSE(tree.enabled(id)) << id << " " << step.name;
-            for (const char* id : {"bookmark", "share"}) EXPECT_EQ(tree.enabled(id), step.page) << id << " " << step.name;
+            for (const char* id : {"bookmark", "share"})
+                EXPECT_EQ(tree.enabled(id), step.page) << id << " " << step.name;
             for (const char* id : {"home", "library", "tab_new", "tabs_button", "more"}) {
                 EXPECT_TRUE(tree.enabled(id)) << id << " " << step.name;
             }
@@ -146,7 +147,8 @@ TEST_F(PageActionsTest, EveryBarCommandStaysInsideTheWindowAndTheCapsuleTakesWha
             ASSERT_TRUE(capsule) << c.window;
             // The element's frame lies inside the capsule's padding of 10 and 8.
             EXPECT_NEAR(capsule->width, c.capsule - 18, 0.5) << c.window;
-            for (const char* id : {"back", "forward", "home", "bookmark", "share", "library", "tab_new", "tabs_button"}) {
+            for (const char* id :
+                 {"back", "forward", "home", "bookmark", "share", "library", "tab_new", "tabs_button"}) {
                 const auto button = tree.window_frame(id);
                 ASSERT_TRUE(button) << id;
                 EXPECT_LE(button->x + button->width, c.window) << id << " at " << c.window;

@@ -72,7 +72,7 @@ TEST(PageRecords, DownloadsRoundTripAndReadLeniently) {
     std::string text;
     library_downloads_to_json(downloads, text);
     EXPECT_TRUE(text.starts_with(
-              R"([{"id":-1,"name":"tide-table.txt","url":"https://files.example/download/tide-table.txt","location":"/tmp/x/tide-table.txt","received":120,"total":120,"state":"Done"},)"));
+        R"([{"id":-1,"name":"tide-table.txt","url":"https://files.example/download/tide-table.txt","location":"/tmp/x/tide-table.txt","received":120,"total":120,"state":"Done"},)"));
     EXPECT_NE(text.find(R"("total":null,"state":{"Failed":"canceled"}})"), std::string::npos);
     EXPECT_EQ(library_downloads_from_json(text), downloads);
 

@@ -34,7 +34,8 @@ TEST(RequestFilter, TurnsFixtureAddressesBackIntoPublicOnes) {
         std::string_view expected;
     };
     const Case cases[] = {
-        {"https://vuro-resource.invalid/3/https/ads.example/adserver/banner.js", "https://ads.example/adserver/banner.js"},
+        {"https://vuro-resource.invalid/3/https/ads.example/adserver/banner.js",
+         "https://ads.example/adserver/banner.js"},
         {"https://vuro-resource.invalid/3/http/example.com/", "http://example.com/"},
         {"https://vuro-resource.invalid/3/ftp/example.com/", "https://vuro-resource.invalid/3/ftp/example.com/"},
         {"https://vuro-resource.invalid/4/https/example.com/", "https://vuro-resource.invalid/4/https/example.com/"},

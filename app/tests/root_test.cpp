@@ -19,7 +19,7 @@ TEST_F(RootTest, OtherProgramsOpenOnlyWebAddressesEachInANewSelectedTab) {
             bool opened;
         };
         const Case cases[] = {
-            {"https://a.example/page", true}, {"http://b.example/", true},     {"mailto:someone@c.example", false},
+            {"https://a.example/page", true}, {"http://b.example/", true},    {"mailto:someone@c.example", false},
             {"file:///etc/passwd", false},    {"javascript:alert(1)", false}, {"not an address", false},
         };
         std::size_t tabs = 1;

@@ -28,9 +28,12 @@ protected:
         if (!text) return std::nullopt;
         return addr_session_from_json(*text);
     }
-    static void save(const Session& session) { ASSERT_TRUE(vuro::prefs_file_set(kSessionKey, addr_session_to_json(session))); }
+    static void save(const Session& session) {
+        ASSERT_TRUE(vuro::prefs_file_set(kSessionKey, addr_session_to_json(session)));
+    }
     static Session three_tabs() {
-        return Session{{{"https://one.example/", "One", 100}, {"https://two.example/", "Two", 200},
+        return Session{{{"https://one.example/", "One", 100},
+                        {"https://two.example/", "Two", 200},
                         {"https://three.example/", "Three", 300}},
                        2};
     }
@@ -115,7 +118,8 @@ TEST_F(SessionTest, StaleTabsAreDroppedWhenAnAgeIsSet) {
         Browser b = browser_startup_restore();
         sync_views(b);
         Keys titles;
-        for (const auto& t : vuro::untrack([&] { return browser_tab_records(b); })) titles.push_back(t.title.get_untracked());
+        for (const auto& t : vuro::untrack([&] { return browser_tab_records(b); }))
+            titles.push_back(t.title.get_untracked());
         EXPECT_EQ(titles, (Keys{"One", "Two"}));  // the selected one stays, the old third goes
     });
 }

@@ -6,9 +6,9 @@
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "settings/settings_model.hpp"
-#include "vuro/settings/settings_surface.hpp"
 #include "view_fixture.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/settings/settings_surface.hpp"
 
 namespace pellix {
 namespace settings_model_test {
@@ -85,9 +85,9 @@ TEST_F(SettingsModelTest, AStoredValueNoChoiceHoldsShowsTheFirstChoiceButTheLeve
         for (const char* stored : {"Strong", " strong", "", "nonsense"}) {
             vuro::prefs_string_set(kPrefBlockingLevel, stored);
             const vs::Preferences model = library_settings_model_build();
-            for (const Case& c : {Case{kPrefSearchEngine.key, 0}, Case{kPrefTabsCloseAfter.key, 0},
-                                  Case{kPrefZoom.key, 0}, Case{kPrefUserAgent.key, 0},
-                                  Case{kPrefBlockingLevel.key, 1}}) {
+            for (const Case& c :
+                 {Case{kPrefSearchEngine.key, 0}, Case{kPrefTabsCloseAfter.key, 0}, Case{kPrefZoom.key, 0},
+                  Case{kPrefUserAgent.key, 0}, Case{kPrefBlockingLevel.key, 1}}) {
                 EXPECT_EQ(choice(model, c.key).selected.get_untracked(), c.expected) << c.key << " with " << stored;
             }
         }

@@ -41,12 +41,12 @@ protected:
         (void)library_edit_submit([](ModelContainer& c) { return library_clear_bookmarks(c); }).wait().value();
     }
     static std::uint64_t add_bookmark(const std::string& url, const std::string& title) {
-        const auto id = library_store()
-                            .submit_edit<std::uint64_t>(false, [=](ModelContainer& c) {
-                                return library_add_bookmark(c, url, title, browser_now_ms());
-                            })
-                            .wait()
-                            .value();
+        const auto id =
+            library_store()
+                .submit_edit<std::uint64_t>(
+                    false, [=](ModelContainer& c) { return library_add_bookmark(c, url, title, browser_now_ms()); })
+                .wait()
+                .value();
         library_revision_bump();
         return id;
     }
@@ -149,7 +149,8 @@ TEST_F(StartPageTest, FavoritesBeyondTheWindowCanBeScrolledTo) {
         ASSERT_TRUE(tile);
         ASSERT_GT(tile->y, 600);
         bool scrolls = false;
-        for (vuro::NodeId up = *vuro::tree_find_element(favorite(last)); !up.is_null(); up = tree.host->node(up)->parent) {
+        for (vuro::NodeId up = *vuro::tree_find_element(favorite(last)); !up.is_null();
+             up = tree.host->node(up)->parent) {
             scrolls = scrolls || tree.host->node(up)->kind == "vuro.scroll";
         }
         EXPECT_TRUE(scrolls);

@@ -130,7 +130,8 @@ TEST(TreeRows, TheSplitPageAndTheTreeRowClosures) {
         vuro::with_owner(vuro::reactive_root_owner(), [&] {
             vp::NavRoutePages pages;
             pages.page = [](const std::string& route) { return label("page " + route, "page"); };
-            tree.mount(view_nav_split_page("settings", [] { return label("column", "column"); }, pages, std::nullopt, 120));
+            tree.mount(view_nav_split_page(
+                "settings", [] { return label("column", "column"); }, pages, std::nullopt, 120));
             vuro::tree_relayout_now();
             EXPECT_EQ(tree.text_of("page"), "page settings");
             ASSERT_TRUE(tree.window_frame("column"));

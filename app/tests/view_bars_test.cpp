@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "actions/chrome_predicates.hpp"
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
 #include "views/bars.hpp"
-#include "actions/chrome_predicates.hpp"
 #include "vuro/core/ambient.hpp"
 
 namespace pellix {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "actions/commands.hpp"
+#include "actions/site_settings.hpp"
 #include "browser/find_search.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
-#include "view_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
-#include "actions/commands.hpp"
-#include "actions/site_settings.hpp"
+#include "view_fixture.hpp"
 #include "vuro/webview/web_command.hpp"
 #include "vuro/xaml/fake_services.hpp"
 
@@ -26,8 +26,8 @@ TEST(ViewZoomTest, StepsThroughTheLevelsAndStopsAtTheEnds) {
         std::int64_t from, in, out;
     };
     const Case cases[] = {
-        {100, 115, 85}, {300, 300, 250}, {50, 75, 50}, {260, 300, 250}, {110, 115, 100},
-        {40, 50, 40},  // below the range zoom out passes it on for the setter to clamp
+        {100, 115, 85},  {300, 300, 250}, {50, 75, 50}, {260, 300, 250},
+        {110, 115, 100}, {40, 50, 40},  // below the range zoom out passes it on for the setter to clamp
         {320, 300, 300}, {75, 85, 50},
     };
     for (const auto& c : cases) {
@@ -90,10 +90,8 @@ TEST_F(ViewCommandsTest, TabSelectionCommandsWrapAndOnlyLastTabReachesPastTheEnd
         };
         const Step steps[] = {
             {view_command_select_tab_number(b, 4), "1"},  // "tab 5" with three tabs: no such tab
-            {view_command_previous_tab(b), "3"},
-            {view_command_next_tab(b), "1"},
-            {view_command_select_tab_number(b, 1), "2"},
-            {view_command_select_tab_number(b, 8), "3"},  // "last tab"
+            {view_command_previous_tab(b), "3"},         {view_command_next_tab(b), "1"},
+            {view_command_select_tab_number(b, 1), "2"}, {view_command_select_tab_number(b, 8), "3"},  // "last tab"
         };
         for (const auto& step : steps) {
             step.command();
@@ -120,9 +118,8 @@ TEST_F(ViewCommandsTest, DocumentTabsSelectOnlyListedKeysAndCloseThroughTheirHan
         view_document_tab_select(b, "2")();
         EXPECT_EQ(b.selected_key.get_untracked(), "2");
         std::vector<std::string> handed;
-        view_document_tab_close(b, "1", vuro::SharedFn<void(std::string_view)>([&](std::string_view key) {
-                                    handed.emplace_back(key);
-                                }))();
+        view_document_tab_close(
+            b, "1", vuro::SharedFn<void(std::string_view)>([&](std::string_view key) { handed.emplace_back(key); }))();
         EXPECT_EQ(handed, Keys{"1"});
         EXPECT_EQ(b.tab_keys.get_untracked(), (Keys{"1", "2"}));
         view_document_tab_close(b, "1", std::nullopt)();
@@ -174,14 +171,16 @@ TEST_F(ViewCommandsTest, TheFindBarSearchesAgainOnlyWhenItsQueryChanges) {
         testing::ViewTree tree;
         Browser b = browser_with_pages(1);
         const BrowserTab t = selected(b);
-        t.web_view.node.set(vuro::app_mount_leaf_node(vuro::tree_root_node(), "vuro.piece.webview", vuro::AnyBox(0), {}, 0));
+        t.web_view.node.set(
+            vuro::app_mount_leaf_node(vuro::tree_root_node(), "vuro.piece.webview", vuro::AnyBox(0), {}, 0));
         browser_find_search_effect(t);
         settle();  // the bar is built
         // Page commands sent, by the call they end with (the script quotes it).
         const auto calls = [&](std::string_view call) {
             return std::ranges::count_if(tree.fake->updates, [&](const vuro::AnyBox& box) {
                 const auto* command = box.get<vuro::webview::WebCommand>();
-                const auto* evaluate = command ? std::get_if<vuro::webview::WebCommand::Evaluate>(&command->value) : nullptr;
+                const auto* evaluate =
+                    command ? std::get_if<vuro::webview::WebCommand::Evaluate>(&command->value) : nullptr;
                 return evaluate && evaluate->script.find(call) != std::string::npos;
             });
         };

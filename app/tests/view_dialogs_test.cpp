@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "browser/dialogs.hpp"
 #include "browser_fixture.hpp"
 #include "view_fixture.hpp"
-#include "browser/dialogs.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/localization/catalog.hpp"
@@ -65,14 +65,16 @@ TEST_F(DialogsTest, TheClearHistoryQuestionAnswersThePeriodOfTheChosenButton) {
         };
         for (const auto& [reply, expected] : cases) {
             auto seen = std::make_shared<std::optional<std::optional<std::uint8_t>>>();
-            vuro::app_spawn_local([](std::shared_ptr<std::optional<std::optional<std::uint8_t>>> out) -> vuro::Task<void> {
-                auto asked = view_choice_dialog_ask(view_clear_history_dialog());
-                *out = co_await asked;
-            }(seen));
+            vuro::app_spawn_local(
+                [](std::shared_ptr<std::optional<std::optional<std::uint8_t>>> out) -> vuro::Task<void> {
+                    auto asked = view_choice_dialog_ask(view_clear_history_dialog());
+                    *out = co_await asked;
+                }(seen));
             settle();
             const auto pending = vuro::app_present_newest_pending();
             ASSERT_TRUE(pending);
-            EXPECT_EQ(std::get<vuro::PresentSpec::Dialog>(pending->second.value).buttons.at(3).role, kChoiceRoleDestructive);
+            EXPECT_EQ(std::get<vuro::PresentSpec::Dialog>(pending->second.value).buttons.at(3).role,
+                      kChoiceRoleDestructive);
             vuro::app_present_respond(pending->first, reply);
             settle();
             ASSERT_TRUE(seen->has_value());

@@ -16,10 +16,10 @@
 #include "vuro/core/layout.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/native_tree_host.hpp"
-#include "vuro/localization/localized_message.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
+#include "vuro/localization/localized_message.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/batch.hpp"
 
@@ -104,7 +104,8 @@ public:
         if (!list) return;
         const auto spec = vuro::tree_list_state_of(*list);
         const auto cell = [] {
-            return vuro::app_mount_layout_node(vuro::tree_root_node(), std::make_shared<vuro::PassThroughLayout>(), {}, 0);
+            return vuro::app_mount_layout_node(vuro::tree_root_node(), std::make_shared<vuro::PassThroughLayout>(), {},
+                                               0);
         };
         std::vector<vuro::BuiltCell>& built = rows_[std::string(list_id)];
         for (std::size_t i = 0; i < spec->row_count(); ++i) {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "actions/chrome_labels.hpp"
+#include "actions/chrome_predicates.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "view_fixture.hpp"
 #include "views/chrome_colors.hpp"
-#include "actions/chrome_labels.hpp"
-#include "actions/chrome_predicates.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
-#include "view_fixture.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"

@@ -34,7 +34,8 @@ TEST_F(ListRowsTest, AMoveTheBrowserDeclinesReachesTheTreeUnchanged) {
         const vuro::NodeId node = tree.mount(vuro::pieces::box_piece(vuro::pieces::SpacerPiece{}));
         std::vector<vuro::PieceEvent::TreeRowMoved> reached;
         vuro::tree_attach_event_handler(node, [&](const vuro::PieceEvent& event) {
-            if (const auto* moved = std::get_if<vuro::PieceEvent::TreeRowMoved>(&event.value)) reached.push_back(*moved);
+            if (const auto* moved = std::get_if<vuro::PieceEvent::TreeRowMoved>(&event.value))
+                reached.push_back(*moved);
         });
         const vuro::PieceEvent::TreeRowMoved moved{4, 2, 1};
         view_tree_move(TreeMoveHandler([](const auto&) { return true; }), node, moved);
@@ -73,8 +74,7 @@ TEST_F(ListRowsTest, ARowIsActiveWhileItsEntryHasStateOne) {
     on_browser_thread([&] {
         const auto entries = vuro::signal_new(std::vector<RowStateEntry>{{"a", 1}, {"b", 2}, {"a", 0}});
         const auto state = std::make_shared<const RowState>(
-            RowState{vuro::signal_new(std::optional<std::string>()),
-                     [entries] { return entries.get(); }});
+            RowState{vuro::signal_new(std::optional<std::string>()), [entries] { return entries.get(); }});
         const std::vector<std::pair<std::optional<std::string>, bool>> cases{
             {std::nullopt, false}, {"a", true}, {"b", false}, {"c", false}};
         for (const auto& [key, active] : cases) {

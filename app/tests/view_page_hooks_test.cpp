@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "browser_fixture.hpp"
 #include "actions/menu_providers.hpp"
+#include "browser_fixture.hpp"
 #include "views/page_hooks.hpp"
 #include "vuro/core/main_tasks.hpp"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "actions/commands.hpp"
 #include "browser/address_field.hpp"
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
 #include "views/chrome_colors.hpp"
-#include "actions/commands.hpp"
 #include "views/suggestion_list.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"

@@ -42,8 +42,13 @@ TEST_F(TabCardsTest, OnlyAKeyThatParsesSelectsOrKeepsACell) {
         for (int i = 0; i < 7; ++i) browser_open_tab_with(b, "https://a.example/", "", false, std::nullopt, false);
         sync_views(b);
         const auto selected = vuro::signal_new(std::optional<std::string>());
-        const std::pair<const char*, bool> cases[] = {{"+7", true}, {"7", true}, {"7a", false}, {"", false},
-                                                      {"+", false}, {"-", false}, {"99999999999999999999", false}};
+        const std::pair<const char*, bool> cases[] = {{"+7", true},
+                                                      {"7", true},
+                                                      {"7a", false},
+                                                      {"", false},
+                                                      {"+", false},
+                                                      {"-", false},
+                                                      {"99999999999999999999", false}};
         for (const auto& [key, selects] : cases) {
             selected.set(std::string(key));
             EXPECT_EQ(view_tab_is_selected(selected, 7), selects) << key;
@@ -140,8 +145,8 @@ TEST_F(TabCardsTest, TheCloseButtonClosesItsTabAndItsPlaceStaysWhenHidden) {
 // The card lays the page's picture out at its own shape, read from the
 // PNG header the engine's snapshot starts with; other bytes give none.
 TEST(SnapshotAspect, ComesFromAPngHeaderOnly) {
-    const std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
-                               std::string("\0\0\x01\xe0\0\0\x01\x06", 8);  // 480 by 262
+    const std::string header =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string("\0\0\x01\xe0\0\0\x01\x06", 8);  // 480 by 262
     struct Case {
         std::string name;
         std::string bytes;

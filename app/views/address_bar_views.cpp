@@ -1,17 +1,17 @@
 #include "views/address_bar_views.hpp"
 
-#include "views/chrome_pieces.hpp"
+#include "actions/chrome_labels.hpp"
 #include "actions/chrome_menus.hpp"
-#include "views/toolbar.hpp"
-#include "catalog/chrome_ids.hpp"
-#include "catalog/chrome_text.hpp"
+#include "actions/commands.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
-#include "actions/chrome_labels.hpp"
+#include "views/chrome_pieces.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/core/appearance.hpp"
-#include "actions/commands.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
@@ -57,8 +57,9 @@ vp::BoxedPiece badge_border() {
 vp::BoxedPiece tab_count_badge(const Browser& browser) {
     vp::LabelPiece count;
     count.style = vuro::LabelFont{kBadgeTextStyle, 0, {}};
-    count.text = vp::PieceText::computed(
-        [keys = browser.tab_keys] { return view_tab_count_badge_text(keys.with([](const auto& k) { return k.size(); })); });
+    count.text = vp::PieceText::computed([keys = browser.tab_keys] {
+        return view_tab_count_badge_text(keys.with([](const auto& k) { return k.size(); }));
+    });
     return vp::box_piece(vp::decorate(std::move(count))
                              .align(kCentre)
                              .fixed_size(kBadgeSide, kBadgeSide)
@@ -118,8 +119,8 @@ vp::BoxedPiece view_address_resting(Browser browser) {
     label.text = vp::PieceText::computed([browser] { return view_address_resting_text(browser); });
     vp::BoxedPieces children;
     children.push_back(vp::box_piece(vp::SpacerPiece{}));
-    children.push_back(vp::box_piece(
-        vp::dynamic_container([browser] { return view_address_secure_page(browser); }, [] { return view_address_resting_lock(); })));
+    children.push_back(vp::box_piece(vp::dynamic_container([browser] { return view_address_secure_page(browser); },
+                                                           [] { return view_address_resting_lock(); })));
     children.push_back(vp::box_piece(std::move(label)));
     children.push_back(vp::box_piece(vp::SpacerPiece{}));
     const vuro::Signal<bool> editing = browser.address.editing;
@@ -138,9 +139,11 @@ vp::BoxedPiece view_address_resting_lock() {
 
 vp::BoxedPiece view_address_leading_icon(const AddressIconState& state) {
     const AddressGlyph glyph = view_address_leading_glyph(state);
-    auto image = vp::decorate(vp::symbol_image(std::string(glyph.symbol), kGlyphGrey)).fixed_size(glyph.side, glyph.side);
+    auto image =
+        vp::decorate(vp::symbol_image(std::string(glyph.symbol), kGlyphGrey)).fixed_size(glyph.side, glyph.side);
     if (glyph.identified) {
-        return vp::box_piece(std::move(image).accessibility_label(chrome_piece_text("secure_connection")).id(kAddressLockId));
+        return vp::box_piece(
+            std::move(image).accessibility_label(chrome_piece_text("secure_connection")).id(kAddressLockId));
     }
     // The search glyph only decorates the field beside it.
     return vp::box_piece(std::move(image).semantics([] {
@@ -158,18 +161,18 @@ vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, A
     }
     if (!state.editing && state.shows_page) {
         const bool loading = state.loading;
-        return vp::box_piece(vp::decorate(plain_button(loading ? "stop_loading" : "reload",
-                                                       loading ? kSymbolCross : kSymbolRefresh,
-                                                       view_command_reload(std::move(browser))))
-                                 .id(kReloadId));
+        return vp::box_piece(
+            vp::decorate(plain_button(loading ? "stop_loading" : "reload", loading ? kSymbolCross : kSymbolRefresh,
+                                      view_command_reload(std::move(browser))))
+                .id(kReloadId));
     }
     return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_width(0));
 }
 
 vp::BoxedPiece view_address_cancel_button(AddressBar bar, Browser browser) {
-    return vp::box_piece(
-        vp::decorate(plain_button("cancel", std::nullopt, view_command_address_cancel(std::move(bar), std::move(browser))))
-            .id(kAddressCancelId));
+    return vp::box_piece(vp::decorate(plain_button("cancel", std::nullopt,
+                                                   view_command_address_cancel(std::move(bar), std::move(browser))))
+                             .id(kAddressCancelId));
 }
 
 vp::BoxedPiece view_page_menu_button(Browser browser) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "browser/browser_state.hpp"
 #include "actions/chrome_predicates.hpp"
+#include "browser/browser_state.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 
 namespace pellix {

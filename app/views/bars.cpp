@@ -1,12 +1,12 @@
 #include "views/bars.hpp"
 
+#include "actions/chrome_predicates.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/tab_card_views.hpp"
-#include "views/toolbar.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/chrome_colors.hpp"
-#include "actions/chrome_predicates.hpp"
+#include "views/tab_card_views.hpp"
 #include "views/tab_cards.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -50,11 +50,11 @@ BottomBarContent view_bottom_bar_content(const BottomBarState& state) {
 }
 
 vp::BoxedPiece view_top_bar(Browser browser) {
-    auto content = vp::optional_content([browser] { return std::optional<TopBarState>(view_top_bar_state(browser)); },
-                                        [browser](const TopBarState& state) {
-                                            return state.collapsed ? browser_mini_bar(browser)
-                                                                   : browser_compact_bar(browser);
-                                        });
+    auto content =
+        vp::optional_content([browser] { return std::optional<TopBarState>(view_top_bar_state(browser)); },
+                             [browser](const TopBarState& state) {
+                                 return state.collapsed ? browser_mini_bar(browser) : browser_compact_bar(browser);
+                             });
     return vp::box_piece(vp::decorate(std::move(content)).id(kTopBarId));
 }
 
@@ -62,9 +62,8 @@ vp::BoxedPiece view_bottom_bar(Browser browser) {
     auto content = vp::optional_content(
         [browser] { return std::optional<BottomBarState>(view_bottom_bar_state(browser)); },
         [browser](const BottomBarState& state) { return bottom_bar_content(browser, view_bottom_bar_content(state)); });
-    return vp::box_piece(vp::decorate(std::move(content))
-                             .background_fn([] { return view_grouped_background(); })
-                             .id(kBottomBarId));
+    return vp::box_piece(
+        vp::decorate(std::move(content)).background_fn([] { return view_grouped_background(); }).id(kBottomBarId));
 }
 
 vp::BoxedPiece view_tab_card_cell(Browser browser, TabId id) {

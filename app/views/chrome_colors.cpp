@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "pellix/model/address_forms.hpp"
 #include "actions/chrome_predicates.hpp"
+#include "pellix/model/address_forms.hpp"
 #include "vuro/core/appearance.hpp"
 
 namespace pellix {

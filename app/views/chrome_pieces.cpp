@@ -33,7 +33,8 @@ vp::ButtonPiece chrome_button(vp::PieceText label, vuro::SharedFn<void()> action
 
 vp::ButtonPiece chrome_icon_button(vp::PieceText label, vuro::SharedFn<void()> action, std::uint8_t style,
                                    std::optional<std::string> icon, vp::PieceFlag enabled) {
-    vp::ButtonPiece button = chrome_button(std::move(label), std::move(action), style, std::move(icon), std::move(enabled));
+    vp::ButtonPiece button =
+        chrome_button(std::move(label), std::move(action), style, std::move(icon), std::move(enabled));
     button.icon_only = true;
     return button;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "views/chrome_pieces.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -11,7 +12,6 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/tabs/document_tab.hpp"
-#include "views/chrome_pieces.hpp"
 #include "vuro/reactive/owner.hpp"
 
 namespace pellix {
@@ -25,15 +25,14 @@ constexpr double kStripHeight = 44;
 
 vp::BoxedPiece view_document_strip(const vp::DocumentStrip& strip) {
     if (strip.custom) return (*strip.custom)(strip.context);
-    auto tabs = vp::keyed_for_each([model = strip.context.model] { return model.ids.get(); },
-                                   [](const std::string& key) { return key; },
-                                   [tab = strip.tab](const vp::DocumentTabSignals& signals, vuro::NodeId parent) {
-                                       return vp::document_tab_build(vuro::reactive_current_owner(), tab, signals,
-                                                                     parent);
-                                   });
-    auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs)))
-                   .id(*strip.id)
-                   .semantics([] { return chrome_role(kRoleTabList); });
+    auto tabs = vp::keyed_for_each(
+        [model = strip.context.model] { return model.ids.get(); }, [](const std::string& key) { return key; },
+        [tab = strip.tab](const vp::DocumentTabSignals& signals, vuro::NodeId parent) {
+            return vp::document_tab_build(vuro::reactive_current_owner(), tab, signals, parent);
+        });
+    auto row = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center, std::move(tabs))).id(*strip.id).semantics([] {
+        return chrome_role(kRoleTabList);
+    });
     auto scroll = vp::decorate(vp::ScrollView<decltype(row)>{std::move(row), std::nullopt, 1})
                       .fixed_height(kStripHeight)
                       .fill(vp::FillAxis::Both);

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
-#include "catalog/chrome_text.hpp"
 #include "actions/commands.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 
 namespace pellix {
@@ -25,8 +25,9 @@ vp::BoxedPiece view_sign_in_failed_label() {
 
 vp::BoxedPiece view_visit_anyway_button(BrowserTab tab) {
     const TabId id = tab.id;
-    return vp::box_piece(vp::decorate(chrome_button(chrome_piece_text("visit_anyway"), view_command_visit_anyway(std::move(tab))))
-                             .id(vuro::tree_element_id_keyed_u64(kErrorVisitAnywayId, id)));
+    return vp::box_piece(
+        vp::decorate(chrome_button(chrome_piece_text("visit_anyway"), view_command_visit_anyway(std::move(tab))))
+            .id(vuro::tree_element_id_keyed_u64(kErrorVisitAnywayId, id)));
 }
 
 bool view_visit_anyway_visible(const vuro::Signal<std::optional<LoadError>>& load_error) {

@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
-#include "catalog/chrome_text.hpp"
 #include "actions/commands.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/chrome_pieces.hpp"
 #include "views/error_notices.hpp"
-#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 
 namespace pellix {
 namespace {
@@ -25,11 +25,12 @@ vp::BoxedPiece browser_load_error_view(const BrowserTab& tab) {
     auto retry = chrome_button(chrome_piece_text("try_again"), view_command_retry_load(tab), 2);
     auto visit_anyway = vp::dynamic_container([error] { return view_visit_anyway_visible(error); },
                                               [tab] { return view_visit_anyway_button(tab); });
-    auto stack = vp::vstack(12, vuro::StackAlignment::Start,
-                            vp::decorate(std::move(title)).id(vuro::tree_element_id_keyed_u64(kErrorTitleId, tab.id)),
-                            vp::decorate(std::move(message)).id(vuro::tree_element_id_keyed_u64(kErrorMessageId, tab.id)),
-                            std::move(visit_anyway),
-                            vp::decorate(std::move(retry)).id(vuro::tree_element_id_keyed_u64(kErrorRetryId, tab.id)));
+    auto stack =
+        vp::vstack(12, vuro::StackAlignment::Start,
+                   vp::decorate(std::move(title)).id(vuro::tree_element_id_keyed_u64(kErrorTitleId, tab.id)),
+                   vp::decorate(std::move(message)).id(vuro::tree_element_id_keyed_u64(kErrorMessageId, tab.id)),
+                   std::move(visit_anyway),
+                   vp::decorate(std::move(retry)).id(vuro::tree_element_id_keyed_u64(kErrorRetryId, tab.id)));
     return vp::box_piece(vp::decorate(std::move(stack))
                              .padding_step(vp::SpacingStep::ExtraLarge)
                              .max_width(560)

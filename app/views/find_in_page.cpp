@@ -3,15 +3,15 @@
 #include <optional>
 #include <utility>
 
-#include "browser/find_search.hpp"
-#include "browser/tab_set.hpp"
 #include "actions/chrome_handlers.hpp"
-#include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
-#include "catalog/chrome_text.hpp"
 #include "actions/chrome_labels.hpp"
 #include "actions/chrome_predicates.hpp"
 #include "actions/commands.hpp"
+#include "browser/find_search.hpp"
+#include "browser/tab_set.hpp"
+#include "catalog/chrome_ids.hpp"
+#include "catalog/chrome_text.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -29,8 +29,8 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
 
     auto has_matches = vp::FlagFn([tab] { return view_find_has_matches(tab); });
     auto count = chrome_label(vp::PieceText::computed([tab] { return view_find_count_text(tab); }));
-    auto previous = chrome_icon_button(chrome_piece_text("find_previous"), view_command_find_previous(tab), 5, "arrow_up",
-                                       has_matches);
+    auto previous = chrome_icon_button(chrome_piece_text("find_previous"), view_command_find_previous(tab), 5,
+                                       "arrow_up", has_matches);
     auto next =
         chrome_icon_button(chrome_piece_text("find_next"), view_command_find_next(tab), 5, "arrow_down", has_matches);
     auto done = chrome_button(chrome_piece_text("done"), view_command_find_done(tab));
@@ -43,15 +43,12 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
                       .on_key([tab](std::string_view key) { bind_find_key(tab, key); })
                       .fill(vp::FillAxis::Horizontal)
                       .id(kFindFieldId);
-    auto row = vp::hstack(6, vuro::StackAlignment::Center, std::move(search),
-                          vp::decorate(std::move(count)).id(kFindCountId),
-                          vp::decorate(std::move(previous)).id(kFindPreviousId),
-                          vp::decorate(std::move(next)).id(kFindNextId),
-                          vp::decorate(std::move(done)).id(kFindDoneId));
-    return vp::box_piece(vp::decorate(std::move(row))
-                             .padding(6, 10, 6, 10)
-                             .background(chrome_theme_color(4))
-                             .id(kFindBarId));
+    auto row =
+        vp::hstack(6, vuro::StackAlignment::Center, std::move(search), vp::decorate(std::move(count)).id(kFindCountId),
+                   vp::decorate(std::move(previous)).id(kFindPreviousId), vp::decorate(std::move(next)).id(kFindNextId),
+                   vp::decorate(std::move(done)).id(kFindDoneId));
+    return vp::box_piece(
+        vp::decorate(std::move(row)).padding(6, 10, 6, 10).background(chrome_theme_color(4)).id(kFindBarId));
 }
 
 }  // namespace pellix

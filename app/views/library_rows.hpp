@@ -12,8 +12,8 @@
 
 #include "browser/browser_state.hpp"
 #include "browser/navigation.hpp"
-#include "views/chrome_pieces.hpp"
 #include "pellix/model/address_forms.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -26,17 +26,18 @@ std::string library_row_title(std::string_view title, std::string_view url);
 // A tile: the site icon over the caption (wrapping, centred, 76 wide) in an
 // 80-wide column. A tap sets `opened` and loads the site in `tab`.
 template <class Row>
-auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> opened,
-                     vuro::pieces::BoxedPiece icon) {
+auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> opened, vuro::pieces::BoxedPiece icon) {
     namespace vp = vuro::pieces;
-    vp::LabelPiece caption = chrome_label(vp::PieceText::computed([item] {
-        return item.with([](const Row& row) { return library_row_title(row.title, row.url); });
-    }), 9);
+    vp::LabelPiece caption =
+        chrome_label(vp::PieceText::computed([item] {
+                         return item.with([](const Row& row) { return library_row_title(row.title, row.url); });
+                     }),
+                     9);
     caption.wrap = true;
     caption.alignment = 1;
     caption.field = 2;
     return vp::decorate(vp::vstack(6, vuro::StackAlignment::Center, std::move(icon),
-                                  vp::decorate(std::move(caption)).fixed_width(76)))
+                                   vp::decorate(std::move(caption)).fixed_width(76)))
         .fixed_width(80)
         .on_tap([item, tab, opened] {
             const std::string url = item.with([](const Row& row) { return row.url; });
@@ -56,9 +57,11 @@ auto build_library_row(vuro::Signal<Row> item, Record record = {}, vuro::pieces:
     auto title = chrome_label(vp::PieceText::computed([item, record] {
         return item.with([&](const Row& row) { return library_row_title(record(row).title, record(row).url); });
     }));
-    auto subtitle = chrome_label(vp::PieceText::computed([item, record] {
-        return item.with([&](const Row& row) { return addr_display_address(record(row).url, true); });
-    }), 9);
+    auto subtitle =
+        chrome_label(vp::PieceText::computed([item, record] {
+                         return item.with([&](const Row& row) { return addr_display_address(record(row).url, true); });
+                     }),
+                     9);
     subtitle.secondary = true;
     auto block = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, std::move(title), std::move(subtitle)))
                      .fill(vp::FillAxis::Horizontal);

@@ -18,9 +18,8 @@ std::uint64_t view_history_section_key_of(const HistoryDateGroup& section) {
 }
 
 std::uint64_t view_history_section_key(const vuro::Signal<std::vector<HistoryDateGroup>>& sections, std::size_t index) {
-    const HistoryDateGroup section = sections.with_untracked([&](const std::vector<HistoryDateGroup>& all) {
-        return index < all.size() ? all[index] : HistoryDateGroup{};
-    });
+    const HistoryDateGroup section = sections.with_untracked(
+        [&](const std::vector<HistoryDateGroup>& all) { return index < all.size() ? all[index] : HistoryDateGroup{}; });
     return view_history_section_key_of(section);
 }
 

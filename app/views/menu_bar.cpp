@@ -2,15 +2,15 @@
 
 #include <utility>
 
+#include "actions/chrome_menus.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
-#include "actions/chrome_predicates.hpp"
-#include "actions/commands.hpp"
-#include "actions/chrome_menus.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/pieces/menus/menu_bar.hpp"
 
@@ -73,8 +73,8 @@ vp::PieceMenuItems browser_commands_and_menus(const Browser& browser) {
 
     vp::PieceMenuItems file;
     file.push_back(entry("new_tab", view_command_new_tab(browser), &kMenuNewTabId, ctrl("t")));
-    file.push_back(entry("new_private_tab", view_command_new_private_tab(browser), &kMenuNewPrivateTabId,
-                         ctrl_shift("n")));
+    file.push_back(
+        entry("new_private_tab", view_command_new_private_tab(browser), &kMenuNewPrivateTabId, ctrl_shift("n")));
     file.push_back(entry("open_location", view_command_open_location(browser), &kMenuOpenLocationId, ctrl("l")));
     file.push_back(vp::piece_menu_separator());
     file.push_back(entry("close_tab", view_command_close_selected_tab(browser), &kMenuCloseTabId, ctrl("w")));
@@ -88,14 +88,16 @@ vp::PieceMenuItems browser_commands_and_menus(const Browser& browser) {
     vp::PieceMenuItems edit;
     for (const auto role : {vuro::MenuRole::Undo, vuro::MenuRole::Redo}) edit.push_back(vp::piece_menu_role_item(role));
     edit.push_back(vp::piece_menu_separator());
-    for (const auto role : {vuro::MenuRole::Cut, vuro::MenuRole::Copy, vuro::MenuRole::Paste, vuro::MenuRole::SelectAll}) {
+    for (const auto role :
+         {vuro::MenuRole::Cut, vuro::MenuRole::Copy, vuro::MenuRole::Paste, vuro::MenuRole::SelectAll}) {
         edit.push_back(vp::piece_menu_role_item(role));
     }
     edit.push_back(vp::piece_menu_separator());
     edit.push_back(entry("find_on_page", view_command_find_on_page(browser), &kMenuFindId, ctrl("f"), page_shown));
 
     vp::PieceMenuItems view;
-    view.push_back(entry("reload", view_command_on_selected_tab(browser, view_tab_reload_unless_loading), &kMenuReloadId, ctrl("r"), page_shown));
+    view.push_back(entry("reload", view_command_on_selected_tab(browser, view_tab_reload_unless_loading),
+                         &kMenuReloadId, ctrl("r"), page_shown));
     view.push_back(entry("stop_loading", view_command_on_selected_tab(browser, view_tab_stop_if_loading), nullptr,
                          ctrl("."), when(browser, view_page_is_loading)));
     view.push_back(vp::piece_menu_separator());
@@ -104,8 +106,8 @@ vp::PieceMenuItems browser_commands_and_menus(const Browser& browser) {
     view.push_back(entry("actual_size", view_command_zoom_reset(browser), &kMenuZoomResetId, ctrl("0"), page_shown));
 
     vp::PieceMenuItems history;
-    history.push_back(entry("back", view_command_back(browser), &kMenuBackId, ctrl("["),
-                            when(browser, view_back_available)));
+    history.push_back(
+        entry("back", view_command_back(browser), &kMenuBackId, ctrl("["), when(browser, view_back_available)));
     history.push_back(entry("forward", view_command_forward(browser), &kMenuForwardId, ctrl("]"),
                             when(browser, view_forward_available)));
     history.push_back(entry("home", view_command_home(browser), &kMenuHomeId, ctrl_shift("h")));
@@ -115,10 +117,10 @@ vp::PieceMenuItems browser_commands_and_menus(const Browser& browser) {
     history.push_back(entry("show_all_history", view_command_show_library(browser, 1), &kMenuHistoryId, ctrl("y")));
 
     vp::PieceMenuItems bookmarks;
-    bookmarks.push_back(entry("add_bookmark", view_command_bookmark_page(browser), &kMenuAddBookmarkId, ctrl("d"),
-                              page_shown));
-    bookmarks.push_back(entry("show_bookmarks", view_command_show_library(browser, 0), &kMenuBookmarksId,
-                              ctrl_alt("b")));
+    bookmarks.push_back(
+        entry("add_bookmark", view_command_bookmark_page(browser), &kMenuAddBookmarkId, ctrl("d"), page_shown));
+    bookmarks.push_back(
+        entry("show_bookmarks", view_command_show_library(browser, 0), &kMenuBookmarksId, ctrl_alt("b")));
 
     vp::PieceMenuItems tabs;
     tabs.push_back(entry("show_all_tabs", view_command_show_tab_overview(browser), &kMenuShowTabsId, ctrl_shift("\\")));
@@ -126,12 +128,11 @@ vp::PieceMenuItems browser_commands_and_menus(const Browser& browser) {
     tabs.push_back(entry("previous_tab", view_command_previous_tab(browser), &kMenuPreviousTabId, ctrl_shift("[")));
     tabs.push_back(vp::piece_menu_separator());
     for (std::size_t position = 0; position < 9; ++position) {
-        vp::PieceText title =
-            position == 8 ? chrome_piece_text("last_tab")
-                          : vp::PieceText::computed([position] {
-                                return chrome_text_numbers("tab_number", {{"n", static_cast<std::int64_t>(position + 1)}});
-                            });
-        vp::PieceMenuItem item = vp::piece_menu_item(std::move(title), view_command_select_tab_number(browser, position));
+        vp::PieceText title = position == 8 ? chrome_piece_text("last_tab") : vp::PieceText::computed([position] {
+            return chrome_text_numbers("tab_number", {{"n", static_cast<std::int64_t>(position + 1)}});
+        });
+        vp::PieceMenuItem item =
+            vp::piece_menu_item(std::move(title), view_command_select_tab_number(browser, position));
         item.shortcut = ctrl(std::to_string(position + 1));
         tabs.push_back(std::move(item));
     }

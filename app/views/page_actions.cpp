@@ -3,17 +3,17 @@
 #include <utility>
 #include <vector>
 
+#include "actions/chrome_menus.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "actions/chrome_menus.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/toolbar.hpp"
 #include "library/library_loaders.hpp"
 #include "views/address_bar_views.hpp"
-#include "actions/chrome_predicates.hpp"
-#include "actions/commands.hpp"
+#include "views/chrome_pieces.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
@@ -44,11 +44,12 @@ bool selected_shows_page(const Browser& browser) {
 
 vp::ButtonPiece icon_button(vp::PieceText label, vuro::SharedFn<void()> action, std::optional<std::string> icon,
                             vp::PieceFlag enabled = true) {
-    return chrome_icon_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon), std::move(enabled));
+    return chrome_icon_button(std::move(label), std::move(action), kBarButtonStyle, std::move(icon),
+                              std::move(enabled));
 }
 
 auto capsule_button(vp::PieceText label, std::optional<std::string> icon, vuro::SharedFn<void()> action,
-                vp::PieceFlag enabled, const vuro::ElementIdDeclaration& id) {
+                    vp::PieceFlag enabled, const vuro::ElementIdDeclaration& id) {
     return vp::box_piece(
         vp::decorate(icon_button(std::move(label), std::move(action), std::move(icon), std::move(enabled))).id(id));
 }
@@ -57,7 +58,9 @@ vp::BoxedPiece address_capsule(const Browser& browser) {
     const AddressBar bar = browser.address;
     auto end_button = vp::optional_content(
         [browser]() -> std::optional<AddressTrailingState> { return view_address_trailing_state(browser); },
-        [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
+        [bar, browser](const AddressTrailingState& state) {
+            return view_address_trailing_button(state, bar, browser);
+        });
     auto lock = vp::optional_content(
         [bar, browser]() -> std::optional<AddressIconState> {
             const AddressIconState state = view_address_icon_state(bar, browser);
@@ -65,14 +68,16 @@ vp::BoxedPiece address_capsule(const Browser& browser) {
             return state;
         },
         [](const AddressIconState& state) { return view_address_leading_icon(state); });
-    auto row = vp::hstack(6, vuro::StackAlignment::Center, std::move(lock),
-                          vp::decorate(browser_address_field(browser)).fill(vp::FillAxis::Horizontal),
-                          std::move(end_button));
+    auto row =
+        vp::hstack(6, vuro::StackAlignment::Center, std::move(lock),
+                   vp::decorate(browser_address_field(browser)).fill(vp::FillAxis::Horizontal), std::move(end_button));
     // The progress line is the other bars' own, id and semantics included.
     auto progress = vp::decorate(browser_progress_line(browser)).padding(0, 8, 0, 8);
     auto capsule = vp::decorate(std::move(row))
                        .padding(5, 10, 5, 8)
-                       .background_fn([] { return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.09} : vuro::Color{0, 0, 0, 0.06}; })
+                       .background_fn([] {
+                           return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.09} : vuro::Color{0, 0, 0, 0.06};
+                       })
                        .corner_radius(10)
                        .overlay(std::move(progress), kBottomCentre)
                        .id(kAddressBarId);
@@ -90,24 +95,25 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
 
     vp::BoxedPieces items;
     items.push_back(capsule_button(chrome_piece_text("back"), chrome_symbol(kSymbolBack), view_command_back(browser),
-                               vp::FlagFn([browser] {
-                                   const auto tab = browser_selected_tab(browser);
-                                   return tab && browser_tab_can_go_back(*tab);
-                               }),
-                               kBackId));
+                                   vp::FlagFn([browser] {
+                                       const auto tab = browser_selected_tab(browser);
+                                       return tab && browser_tab_can_go_back(*tab);
+                                   }),
+                                   kBackId));
     items.push_back(capsule_button(chrome_piece_text("forward"), chrome_symbol(kSymbolForward),
-                               view_command_forward(browser), vp::FlagFn([browser] {
-                                   const auto tab = browser_selected_tab(browser);
-                                   return tab && browser_tab_can_go_forward(*tab);
-                               }),
-                               kForwardId));
-    items.push_back(
-        capsule_button(chrome_piece_text("home"), chrome_symbol(kSymbolHome), view_command_home(browser), true, kHomeId));
+                                   view_command_forward(browser), vp::FlagFn([browser] {
+                                       const auto tab = browser_selected_tab(browser);
+                                       return tab && browser_tab_can_go_forward(*tab);
+                                   }),
+                                   kForwardId));
+    items.push_back(capsule_button(chrome_piece_text("home"), chrome_symbol(kSymbolHome), view_command_home(browser),
+                                   true, kHomeId));
     items.push_back(address_capsule(browser));
 
-    vp::ButtonPiece bookmark = icon_button(
-        vp::PieceText::computed([browser, bookmarks] { return view_bookmark_text(browser, bookmarks); }),
-        view_command_bookmark_page(browser), std::nullopt, vp::FlagFn([browser] { return selected_shows_page(browser); }));
+    vp::ButtonPiece bookmark =
+        icon_button(vp::PieceText::computed([browser, bookmarks] { return view_bookmark_text(browser, bookmarks); }),
+                    view_command_bookmark_page(browser), std::nullopt,
+                    vp::FlagFn([browser] { return selected_shows_page(browser); }));
     bookmark.icon = vuro::SharedFn<vp::ButtonIcon()>(
         [browser, bookmarks] { return vp::ButtonIcon(chrome_symbol(view_bookmark_symbol(browser, bookmarks))); });
     items.push_back(vp::box_piece(vp::decorate(std::move(bookmark)).id(kBookmarkId)));
@@ -123,11 +129,11 @@ vp::BoxedPiece library_navigation_pane(Browser browser) {
     items.push_back(vp::box_piece(vp::decorate(std::move(share)).id(kShareId)));
 
     items.push_back(capsule_button(chrome_piece_text("show_library"), std::string("bookmarks"),
-                               view_command_show_library(browser, 0), true, kLibraryId));
+                                   view_command_show_library(browser, 0), true, kLibraryId));
     items.push_back(capsule_button(chrome_piece_text("new_tab"), chrome_symbol(kSymbolNewTab),
-                               view_command_new_tab(browser), true, kTabNewId));
+                                   view_command_new_tab(browser), true, kTabNewId));
     items.push_back(capsule_button(chrome_piece_text("show_all_tabs"), std::string("tabs"),
-                               view_command_show_tab_overview(browser), true, kTabsButtonId));
+                                   view_command_show_tab_overview(browser), true, kTabsButtonId));
 
     vp::MenuButtonPiece more;
     more.button = icon_button(chrome_piece_text("more"), vuro::SharedFn<void()>([] {}), chrome_symbol(kSymbolMore));

@@ -6,8 +6,8 @@
 // thread only.
 #pragma once
 
-#include "browser/browser_state.hpp"
 #include "actions/chrome_labels.hpp"
+#include "browser/browser_state.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "browser/navigation.hpp"
+#include "browser/sign_in_prompts.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
-#include "browser/sign_in_prompts.hpp"
 #include "downloads/download_tasks.hpp"
 #include "fixtures/fixture_mode.hpp"
 #include "pages/request_filter.hpp"
-#include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/adblock/blocker/element_hiding.hpp"
+#include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "views/page_hooks.hpp"
@@ -36,8 +36,12 @@ template <class T, class Get, class Set>
 class TabBinding final : public wv::Binding<T> {
 public:
     TabBinding(Get get, Set set) : get_(std::move(get)), set_(std::move(set)) {}
-    T get() override { return vuro::untrack([&] { return get_(); }); }
-    void set(T value) override { vuro::untrack([&] { set_(std::move(value)); }); }
+    T get() override {
+        return vuro::untrack([&] { return get_(); });
+    }
+    void set(T value) override {
+        vuro::untrack([&] { set_(std::move(value)); });
+    }
 
 private:
     Get get_;
@@ -54,7 +58,10 @@ wv::BindingSignal<T> tab_binding(Get get, Set set) {
 // load-error kinds: the copies below go field by field and code by code, so
 // these fail the build when one side changes without the other.
 template <class T>
-concept six_fields = requires { T{{}, {}, {}, {}, {}, {}}; } && !requires { T{{}, {}, {}, {}, {}, {}, {}}; };
+concept six_fields = requires {
+    T{{}, {}, {}, {}, {}, {}};
+}
+&&!requires { T{{}, {}, {}, {}, {}, {}, {}}; };
 static_assert(six_fields<NavState> && six_fields<wv::NavigationReport>);
 
 constexpr bool same_code(LoadErrorKind ours, wv::LoadErrorKind theirs) {
@@ -75,14 +82,14 @@ NavState nav_state_of(const wv::NavigationReport& report) {
 }
 
 wv::NavigationReport navigation_report_of(const NavState& state) {
-    return wv::NavigationReport{state.url,     state.title,        state.progress,
+    return wv::NavigationReport{state.url,     state.title,       state.progress,
                                 state.loading, state.can_go_back, state.can_go_forward};
 }
 
 LoadErrorKind load_error_kind(wv::LoadErrorKind kind) {
     const auto code = static_cast<std::uint8_t>(kind);
     return code <= static_cast<std::uint8_t>(LoadErrorKind::Other) ? static_cast<LoadErrorKind>(code)
-                                                                    : LoadErrorKind::Other;
+                                                                   : LoadErrorKind::Other;
 }
 
 // The address the message is judged for.
@@ -127,8 +134,9 @@ std::optional<std::string> browser_element_hiding_reply(const BrowserTab& tab, c
 
 wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& tab) {
     wv::WebViewPiece piece;
-    piece.url = tab_binding<std::string>([url = tab.url] { return url.get(); },
-                                         [tab](std::string value) { browser_tab_report_address(tab, std::move(value)); });
+    piece.url =
+        tab_binding<std::string>([url = tab.url] { return url.get(); },
+                                 [tab](std::string value) { browser_tab_report_address(tab, std::move(value)); });
     if (const auto& fixtures = library_fixture_mode()) piece.resource_host = fixtures->host;
     if (tab.is_private) {
         piece.profile_name = browser_private_profile_name(tab.id);
@@ -148,10 +156,9 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     piece.platform_flag =
         wv::FixedOrReactive<bool>(vuro::SharedFn<bool()>([desktop = tab.desktop_site] { return desktop.get(); }));
 
-    piece.state = tab_binding<wv::NavigationReport>([state = tab.nav_state] { return navigation_report_of(state.get()); },
-                                                    [state = tab.nav_state](wv::NavigationReport report) {
-                                                        state.set(nav_state_of(report));
-                                                    });
+    piece.state = tab_binding<wv::NavigationReport>(
+        [state = tab.nav_state] { return navigation_report_of(state.get()); },
+        [state = tab.nav_state](wv::NavigationReport report) { state.set(nav_state_of(report)); });
     // The view reports the page's address when a load ends, at once; state
     // reports are batched and a quick load can pass between two of them.
     piece.events.on_url_changed = vuro::SharedFn<void()>([tab] { browser_tab_page_loaded(tab); });
@@ -196,11 +203,11 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
         [](const wv::ContentRulesError& error) { view_content_rules_rejected(error.message); });
     piece.on_blocked_loads = wv::BlockedLoadHandler(
         [tab](const std::vector<wv::BlockedLoad>& loads) { view_blocked_requests(tab, loads.size()); });
-    piece.events.new_window = wv::NewWindowOption{
-        chrome_text("open_in_new_tab"), chrome_text("open_in_background_tab"),
-        vuro::SharedFn<void(wv::NewTabRequest)>([browser, tab](wv::NewTabRequest request) {
-            browser_open_link(browser, tab, request.url, request.background);
-        })};
+    piece.events.new_window =
+        wv::NewWindowOption{chrome_text("open_in_new_tab"), chrome_text("open_in_background_tab"),
+                            vuro::SharedFn<void(wv::NewTabRequest)>([browser, tab](wv::NewTabRequest request) {
+                                browser_open_link(browser, tab, request.url, request.background);
+                            })};
 
     return piece;
 }

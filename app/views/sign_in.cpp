@@ -4,8 +4,8 @@
 
 #include "browser/sign_in_prompts.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
+#include "views/chrome_pieces.hpp"
 #include "views/error_notices.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -31,17 +31,15 @@ vp::BoxedPiece browser_sign_in_dialog(const Browser& browser) {
         if (auto responder = signin_pending_take(id)) std::move(*responder).dismiss();
     });
 
-    auto submit = vuro::SharedFn<void()>([browser, id, user, password] {
-        browser_sign_in_submit(browser, id, user, password);
-    });
+    auto submit =
+        vuro::SharedFn<void()>([browser, id, user, password] { browser_sign_in_submit(browser, id, user, password); });
     auto cancel = vuro::SharedFn<void()>([browser] { browser.sheet.set(0); });
 
     vp::BoxedPieces rows;
     rows.push_back(vp::box_piece(chrome_label(chrome_piece_text("sign_in_title"), 6)));
-    rows.push_back(vp::box_piece(
-        vp::decorate(chrome_label(vp::PieceText::computed(
-                         [host] { return chrome_text_string("sign_in_message", "host", host); })))
-            .id(kSignInMessageId)));
+    rows.push_back(vp::box_piece(vp::decorate(chrome_label(vp::PieceText::computed([host] {
+                                     return chrome_text_string("sign_in_message", "host", host);
+                                 }))).id(kSignInMessageId)));
     if (show_failure) rows.push_back(view_sign_in_failed_label());
     vp::TextFieldPiece user_field;
     user_field.text = user;

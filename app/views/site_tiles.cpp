@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "pellix/model/address_forms.hpp"
-#include "views/chrome_pieces.hpp"
 #include "views/chrome_colors.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -32,11 +32,12 @@ vp::BoxedPiece view_site_tile(vuro::SharedFn<std::string()> address, double side
     if (favicon) {
         vp::ImagePiece image;
         image.source = {vuro::ImageSource::Shared{*favicon}};
-        return vp::box_piece(vp::decorate(vp::decorate(std::move(image)).fixed_size(kIconShare * side, kIconShare * side))
-                                 .align(kCentre)
-                                 .fixed_size(side, side)
-                                 .background_fn([] { return view_favicon_tile_background(); })
-                                 .corner_radius(kRadiusShare * side));
+        return vp::box_piece(
+            vp::decorate(vp::decorate(std::move(image)).fixed_size(kIconShare * side, kIconShare * side))
+                .align(kCentre)
+                .fixed_size(side, side)
+                .background_fn([] { return view_favicon_tile_background(); })
+                .corner_radius(kRadiusShare * side));
     }
     vp::LabelPiece letter;
     letter.color = vuro::Color{1, 1, 1, 1};
@@ -53,7 +54,9 @@ vp::BoxedPiece view_site_tile(vuro::SharedFn<std::string()> address, double side
 vp::BoxedPiece view_site_tile_slot(vuro::SharedFn<std::string()> address, double side) {
     return vp::box_piece(vp::optional_content(
         [address] { return std::optional<std::optional<FaviconBytes>>(library_favicon_for_url(address())); },
-        [address, side](const std::optional<FaviconBytes>& favicon) { return view_site_tile(address, side, favicon); }));
+        [address, side](const std::optional<FaviconBytes>& favicon) {
+            return view_site_tile(address, side, favicon);
+        }));
 }
 
 std::optional<FaviconBytes> view_frequent_favicon(const vuro::Signal<LibraryMatch>& row) {
@@ -68,9 +71,7 @@ std::string view_site_initial_frequent(const vuro::Signal<LibraryMatch>& row) {
     return addr_site_initial(address_of(row));
 }
 
-std::string view_site_initial_bookmark(const vuro::Signal<Bookmark>& row) {
-    return addr_site_initial(address_of(row));
-}
+std::string view_site_initial_bookmark(const vuro::Signal<Bookmark>& row) { return addr_site_initial(address_of(row)); }
 
 vp::BoxedPiece view_site_tile_frequent(vuro::Signal<LibraryMatch> row, double side,
                                        const std::optional<FaviconBytes>& favicon) {

@@ -2,16 +2,16 @@
 
 #include <variant>
 
-#include "views/chrome_pieces.hpp"
+#include "actions/chrome_labels.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
 #include "browser/address_field.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/site_prefs.hpp"
 #include "views/chrome_colors.hpp"
-#include "actions/chrome_labels.hpp"
-#include "actions/chrome_predicates.hpp"
-#include "actions/commands.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
@@ -35,7 +35,9 @@ constexpr double kIconSide = 18;
 vp::BoxedPiece suggestion_card_outline() {
     vp::ShapePiece outline;
     outline.shape = vp::ShapeKind{vp::ShapeKind::RoundedRect{false, kCardRadius}};
-    outline.stroke = vp::ColorFn([] { return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.14} : vuro::Color{0, 0, 0, 0.12}; });
+    outline.stroke = vp::ColorFn([] {
+        return vuro::app_is_dark() ? vuro::Color{1, 1, 1, 0.14} : vuro::Color{0, 0, 0, 0.12};
+    });
     outline.stroke_width = 1.0;
     return vp::box_piece(vp::decorate(std::move(outline)).fill(vp::FillAxis::Both));
 }
@@ -107,19 +109,23 @@ vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Sign
     text_column.push_back(
         vp::box_piece(chrome_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6)));
     // The second line takes the column's width, so it wraps only where the column ends.
-    text_column.push_back(vp::box_piece(vp::decorate(vp::DynamicContainerPiece{
-        vuro::SharedFn<bool()>([row_of] { return view_suggestion_has_detail(row_of()); }),
-        vp::content_fn([row_of] {
-            return vp::decorate(
-                       chrome_label(vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }), 9))
-                .fill(vp::FillAxis::Horizontal);
-        }),
-        std::nullopt}).fill(vp::FillAxis::Horizontal)));
+    text_column.push_back(vp::box_piece(
+        vp::decorate(vp::DynamicContainerPiece{
+                         vuro::SharedFn<bool()>([row_of] { return view_suggestion_has_detail(row_of()); }),
+                         vp::content_fn([row_of] {
+                             return vp::decorate(chrome_label(vp::PieceText::computed([row_of] {
+                                                                  return view_suggestion_detail_text(row_of());
+                                                              }),
+                                                              9))
+                                 .fill(vp::FillAxis::Horizontal);
+                         }),
+                         std::nullopt})
+            .fill(vp::FillAxis::Horizontal)));
 
     vp::BoxedPieces children;
-    children.push_back(vp::box_piece(vp::optional_content(
-        [row_of] { return std::optional<std::string>(view_suggestion_symbol(row_of())); },
-        [](const std::string& symbol) { return view_suggestion_icon(symbol); })));
+    children.push_back(vp::box_piece(
+        vp::optional_content([row_of] { return std::optional<std::string>(view_suggestion_symbol(row_of())); },
+                             [](const std::string& symbol) { return view_suggestion_icon(symbol); })));
     children.push_back(vp::box_piece(
         vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(text_column), 1, vuro::StackAlignment::Start})
             .fill(vp::FillAxis::Horizontal)));
@@ -175,8 +181,9 @@ vp::BoxedPiece view_suggestion_list(bool compact, Browser browser) {
 }
 
 vp::BoxedPiece view_suggestion_panel(Browser browser) {
-    return vp::box_piece(vp::optional_content([] { return std::optional<bool>(view_compact_width()); },
-                                              [browser](bool compact) { return view_suggestion_list(compact, browser); }));
+    return vp::box_piece(
+        vp::optional_content([] { return std::optional<bool>(view_compact_width()); },
+                             [browser](bool compact) { return view_suggestion_list(compact, browser); }));
 }
 
 }  // namespace pellix

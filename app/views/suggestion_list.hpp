@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "browser/browser_state.hpp"
 #include "actions/commands.hpp"
+#include "browser/browser_state.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
 

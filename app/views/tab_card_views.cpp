@@ -3,16 +3,16 @@
 #include <string>
 #include <utility>
 
+#include "actions/chrome_handlers.hpp"
+#include "actions/chrome_menus.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
-#include "actions/chrome_handlers.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "actions/chrome_menus.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
-#include "views/toolbar.hpp"
 #include "views/chrome_colors.hpp"
+#include "views/chrome_pieces.hpp"
 #include "views/tab_cards.hpp"
+#include "views/toolbar.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/shape.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
@@ -75,13 +75,13 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
     auto close = vp::dynamic_container([hover] { return hover.get(); },
                                        [browser, id] { return view_tab_close_button(true, browser, id); },
                                        [browser, id] { return view_tab_close_button(false, browser, id); });
-    auto content = vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 16),
-                                           title_label(tab)))
-                       .align(4)
-                       .fill(vp::FillAxis::Horizontal);
-    auto item = vp::hstack(4, vuro::StackAlignment::Center, vp::decorate(std::move(close)).fixed_size(20, 20),
-                           std::move(content),
-                           vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fixed_size(20, 20));
+    auto content =
+        vp::decorate(vp::hstack(6, vuro::StackAlignment::Center, browser_tab_site_icon_view(tab, 16), title_label(tab)))
+            .align(4)
+            .fill(vp::FillAxis::Horizontal);
+    auto item =
+        vp::hstack(4, vuro::StackAlignment::Center, vp::decorate(std::move(close)).fixed_size(20, 20),
+                   std::move(content), vp::decorate(vp::hstack(0, vuro::StackAlignment::Start)).fixed_size(20, 20));
     auto inner = vp::ColorFn([browser, id, hover] {
         const bool dark = vuro::app_is_dark();
         if (view_tab_is_selected(browser.selected_key, id)) return dark ? vuro::Color{1, 1, 1, 0.1} : kClear;
@@ -89,7 +89,8 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
         return kClear;
     });
     auto outer = vp::ColorFn([browser, id] {
-        return view_tab_is_selected(browser.selected_key, id) && !vuro::app_is_dark() ? vuro::Color{1, 1, 1, 1} : kClear;
+        return view_tab_is_selected(browser.selected_key, id) && !vuro::app_is_dark() ? vuro::Color{1, 1, 1, 1}
+                                                                                      : kClear;
     });
     return vp::box_piece(
         vp::decorate(std::move(item))
@@ -119,9 +120,9 @@ vp::BoxedPiece preview_outline() {
 vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string key) {
     const TabId id = tab.id;
     // Only the cross fits the circle; the title stays its tooltip and spoken name.
-    vp::ButtonPiece close_button =
-        chrome_button(chrome_piece_text("close_tab"),
-                      vuro::SharedFn<void()>([browser, key] { browser_close_tab(browser, key); }), 5, chrome_symbol(44));
+    vp::ButtonPiece close_button = chrome_button(
+        chrome_piece_text("close_tab"), vuro::SharedFn<void()>([browser, key] { browser_close_tab(browser, key); }), 5,
+        chrome_symbol(44));
     close_button.icon_only = true;
     auto close = vp::decorate(std::move(close_button))
                      // A native button asks for more than the 14 inside the padding;
@@ -175,7 +176,8 @@ vp::BoxedPiece browser_tab_site_icon_view(const BrowserTab& tab, double side) {
 vp::BoxedPiece chrome_empty() { return vp::box_piece(vp::hstack(0, vuro::StackAlignment::Start)); }
 
 vp::BoxedPiece browser_strip_tab(const Browser& browser, std::string_view key) {
-    return once_built(browser, chrome_tab_id(key), [browser](const BrowserTab& tab) { return strip_item(browser, tab); });
+    return once_built(browser, chrome_tab_id(key),
+                      [browser](const BrowserTab& tab) { return strip_item(browser, tab); });
 }
 
 vp::BoxedPiece browser_tab_card(const Browser& browser, std::string_view key) {

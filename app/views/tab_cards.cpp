@@ -2,25 +2,25 @@
 
 #include <string_view>
 
+#include "actions/chrome_predicates.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "views/chrome_pieces.hpp"
-#include "views/error_page.hpp"
 #include "catalog/chrome_text.hpp"
 #include "library/favicons.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/chrome_colors.hpp"
-#include "actions/chrome_predicates.hpp"
+#include "views/chrome_pieces.hpp"
+#include "views/error_page.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/pieces/basic/controls.hpp"
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/shape.hpp"
-#include "vuro/pieces/structure/piece_sources.hpp"
-#include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/spec/font_weight.hpp"
 
 namespace pellix {
@@ -44,7 +44,8 @@ std::vector<std::vector<std::string>> view_tab_grid_rows(const std::vector<std::
     if (columns == 0) return rows;
     for (std::size_t start = 0; start < keys.size(); start += columns) {
         const std::size_t end = std::min(keys.size(), start + columns);
-        rows.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.begin() + static_cast<std::ptrdiff_t>(end));
+        rows.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(start),
+                          keys.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return rows;
 }
@@ -93,7 +94,9 @@ ThumbnailKind view_thumbnail_kind(const ThumbnailInput& input) {
     return input.snapshot ? ThumbnailKind::Snapshot : ThumbnailKind::SiteTile;
 }
 
-std::string_view view_placeholder_symbol(const ThumbnailInput& input) { return input.is_private ? "incognito" : "globe"; }
+std::string_view view_placeholder_symbol(const ThumbnailInput& input) {
+    return input.is_private ? "incognito" : "globe";
+}
 
 std::optional<FaviconBytes> view_tab_favicon(const BrowserTab& tab) {
     return library_favicon_for_url(browser_tab_public_url(tab));
@@ -137,10 +140,11 @@ namespace {
 
 // The error view in small: its title and message, as the tab shows them.
 vp::BoxedPiece error_thumbnail(const BrowserTab& tab) {
-    vp::LabelPiece title = chrome_label(vp::PieceText::computed([error = tab.load_error] { return browser_error_page(error).title; }));
+    vp::LabelPiece title =
+        chrome_label(vp::PieceText::computed([error = tab.load_error] { return browser_error_page(error).title; }));
     title.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
-    vp::LabelPiece message =
-        chrome_label(vp::PieceText::computed([error = tab.load_error] { return browser_error_page(error).message; }), 8);
+    vp::LabelPiece message = chrome_label(
+        vp::PieceText::computed([error = tab.load_error] { return browser_error_page(error).message; }), 8);
     return vp::box_piece(vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(title), std::move(message)))
                              .padding_all(12)
                              .fill(vp::FillAxis::Both)
@@ -168,26 +172,24 @@ vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
     auto input = [tab] { return std::optional<ThumbnailInput>(view_card_thumbnail_input(tab)); };
     return vp::box_piece(vp::optional_content(std::move(input), [tab](const ThumbnailInput& input) -> vp::BoxedPiece {
         switch (view_thumbnail_kind(input)) {
-        case ThumbnailKind::Snapshot: {
-            // The whole page across the card's width, from the top: a page's
-            // content starts at its top-left corner, which a picture cut to
-            // the card's shape from the middle would leave out.
-            vp::ImagePiece picture;
-            picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
-            picture.aspect_ratio = view_snapshot_aspect(**input.snapshot);
-            return vp::box_piece(vp::decorate(std::move(picture))
-                                     .fill(vp::FillAxis::Horizontal)
-                                     .align(kTop)
-                                     .fill(vp::FillAxis::Both));
-        }
-        case ThumbnailKind::SiteTile:
-            return vp::box_piece(vp::decorate(view_favicon_tile(view_tab_favicon(tab), tab, 56))
-                                     .align(kCentre)
-                                     .fill(vp::FillAxis::Both));
-        case ThumbnailKind::ErrorView:
-            return error_thumbnail(tab);
-        case ThumbnailKind::Placeholder:
-            break;
+            case ThumbnailKind::Snapshot: {
+                // The whole page across the card's width, from the top: a page's
+                // content starts at its top-left corner, which a picture cut to
+                // the card's shape from the middle would leave out.
+                vp::ImagePiece picture;
+                picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
+                picture.aspect_ratio = view_snapshot_aspect(**input.snapshot);
+                return vp::box_piece(vp::decorate(std::move(picture))
+                                         .fill(vp::FillAxis::Horizontal)
+                                         .align(kTop)
+                                         .fill(vp::FillAxis::Both));
+            }
+            case ThumbnailKind::SiteTile:
+                return vp::box_piece(vp::decorate(view_favicon_tile(view_tab_favicon(tab), tab, 56))
+                                         .align(kCentre)
+                                         .fill(vp::FillAxis::Both));
+            case ThumbnailKind::ErrorView: return error_thumbnail(tab);
+            case ThumbnailKind::Placeholder: break;
         }
         const std::string symbol(view_placeholder_symbol(input));
         return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey))
@@ -199,23 +201,22 @@ vp::BoxedPiece view_card_thumbnail(BrowserTab tab) {
 
 vp::BoxedPiece view_sized_thumbnail(BrowserTab tab, double side) {
     auto input = [tab] { return std::optional<ThumbnailInput>(view_card_thumbnail_input(tab)); };
-    return vp::box_piece(vp::optional_content(std::move(input), [tab, side](const ThumbnailInput& input) -> vp::BoxedPiece {
-        switch (view_thumbnail_kind(input)) {
-        case ThumbnailKind::Snapshot: {
-            vp::ImagePiece picture;
-            picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
-            picture.fit = 1;
-            return vp::box_piece(vp::decorate(std::move(picture)).fixed_size(side, side));
-        }
-        case ThumbnailKind::SiteTile:
-        case ThumbnailKind::ErrorView:
-            return view_letter_tile(tab, side, 0.6, 0.25);
-        case ThumbnailKind::Placeholder:
-            break;
-        }
-        const std::string symbol(view_placeholder_symbol(input));
-        return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey)).fixed_size(side, side));
-    }));
+    return vp::box_piece(
+        vp::optional_content(std::move(input), [tab, side](const ThumbnailInput& input) -> vp::BoxedPiece {
+            switch (view_thumbnail_kind(input)) {
+                case ThumbnailKind::Snapshot: {
+                    vp::ImagePiece picture;
+                    picture.source = {vuro::ImageSource::Shared{*input.snapshot}};
+                    picture.fit = 1;
+                    return vp::box_piece(vp::decorate(std::move(picture)).fixed_size(side, side));
+                }
+                case ThumbnailKind::SiteTile:
+                case ThumbnailKind::ErrorView: return view_letter_tile(tab, side, 0.6, 0.25);
+                case ThumbnailKind::Placeholder: break;
+            }
+            const std::string symbol(view_placeholder_symbol(input));
+            return vp::box_piece(vp::decorate(vp::symbol_image(symbol, kGlyphGrey)).fixed_size(side, side));
+        }));
 }
 
 vp::BoxedPiece view_selection_outline() {
@@ -228,12 +229,13 @@ vp::BoxedPiece view_selection_outline() {
 
 vp::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id) {
     if (!shown) return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_size(kClosePlace, kClosePlace));
-    return vp::box_piece(vp::decorate(vp::symbol_image("close", kGlyphGrey))
-                             .fixed_size(kCloseSide, kCloseSide)
-                             .padding_all(kClosePadding)
-                             .on_tap([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); })
-                             .accessibility_label(chrome_piece_text("close_tab"))
-                             .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id)));
+    return vp::box_piece(
+        vp::decorate(vp::symbol_image("close", kGlyphGrey))
+            .fixed_size(kCloseSide, kCloseSide)
+            .padding_all(kClosePadding)
+            .on_tap([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); })
+            .accessibility_label(chrome_piece_text("close_tab"))
+            .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id)));
 }
 
 }  // namespace pellix

@@ -4,27 +4,27 @@
 #include <optional>
 #include <utility>
 
-#include "browser/address_field.hpp"
-#include "browser/navigation.hpp"
-#include "browser/window_effects.hpp"
 #include "actions/chrome_handlers.hpp"
 #include "actions/chrome_labels.hpp"
-#include "vuro/pieces/input/text_field.hpp"
+#include "actions/chrome_menus.hpp"
+#include "actions/chrome_predicates.hpp"
+#include "actions/commands.hpp"
+#include "browser/address_field.hpp"
+#include "browser/navigation.hpp"
 #include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
+#include "browser/window_effects.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "actions/chrome_menus.hpp"
-#include "views/chrome_pieces.hpp"
 #include "catalog/chrome_text.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "views/address_bar_views.hpp"
-#include "actions/chrome_predicates.hpp"
-#include "actions/commands.hpp"
+#include "views/chrome_pieces.hpp"
 #include "views/page_actions.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/menus/menu_button.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
@@ -45,12 +45,11 @@ using MenuFn = vuro::SharedFn<vp::PieceMenuItems()>;
 // A bottom bar button. Its fill goes on last, over the context menu's
 // wrapper: the row sees only a button's outer node when it shares the width.
 vp::BoxedPiece toolbar_button(std::string_view title, std::uint8_t symbol, const vuro::ElementIdDeclaration& id,
-                          vuro::SharedFn<void()> action, vp::PieceFlag enabled, std::optional<MenuFn> menu = {}) {
-    auto button = vp::decorate(chrome_icon_button(chrome_piece_text(title), std::move(action), 5,
-                                                  chrome_symbol(symbol), std::move(enabled)));
+                              vuro::SharedFn<void()> action, vp::PieceFlag enabled, std::optional<MenuFn> menu = {}) {
+    auto button = vp::decorate(
+        chrome_icon_button(chrome_piece_text(title), std::move(action), 5, chrome_symbol(symbol), std::move(enabled)));
     if (!menu) return vp::box_piece(std::move(button).fill(vp::FillAxis::Horizontal).id(id));
-    return vp::box_piece(
-        std::move(button).context_menu_fn(std::move(*menu)).fill(vp::FillAxis::Horizontal).id(id));
+    return vp::box_piece(std::move(button).context_menu_fn(std::move(*menu)).fill(vp::FillAxis::Horizontal).id(id));
 }
 
 // Shown while the address field is (or is not) being edited.
@@ -64,10 +63,8 @@ vp::BoxedPiece editing_only(const Browser& browser, bool editing, F content) {
 template <class Row>
 vp::BoxedPiece address_piece(const Browser& browser, Row row, double inset) {
     auto line = vp::decorate(browser_progress_line(browser)).padding(0, inset, 0, inset);
-    return vp::box_piece(vp::decorate(std::move(row))
-                             .overlay(std::move(line), 7)
-                             .fill(vp::FillAxis::Horizontal)
-                             .id(kAddressBarId));
+    return vp::box_piece(
+        vp::decorate(std::move(row)).overlay(std::move(line), 7).fill(vp::FillAxis::Horizontal).id(kAddressBarId));
 }
 
 std::optional<double> selected_progress(const Browser& browser) {
@@ -101,11 +98,11 @@ vp::BoxedPiece browser_address_field(const Browser& browser) {
         [bar, browser](const std::string& text) { browser_address_query_changed(bar, browser, text); });
     field.placeholder = vp::PieceText::computed([] { return view_address_placeholder_text(); });
     field.on_submit = view_command_address_submit(bar, browser);
-    field.selection = vp::TextSelectionRequest{
-        bar.selection_changed, vuro::SharedFn<std::pair<std::uint64_t, std::uint64_t>()>([bar] {
-            const auto [start, end] = view_address_position_pair(bar);
-            return std::pair<std::uint64_t, std::uint64_t>(start, end);
-        })};
+    field.selection = vp::TextSelectionRequest{bar.selection_changed,
+                                               vuro::SharedFn<std::pair<std::uint64_t, std::uint64_t>()>([bar] {
+                                                   const auto [start, end] = view_address_position_pair(bar);
+                                                   return std::pair<std::uint64_t, std::uint64_t>(start, end);
+                                               })};
     return vp::box_piece(vp::decorate(std::move(field))
                              .focused(bar.editing)
                              .on_key([browser](std::string_view key) { bind_address_key(browser, key); })
@@ -117,17 +114,17 @@ vp::BoxedPiece browser_address_field(const Browser& browser) {
 vp::BoxedPiece browser_bottom_bar(const Browser& browser) {
     vp::BoxedPieces buttons;
     buttons.push_back(toolbar_button("back", 15, kBackId, view_command_back(browser),
-                                 vp::FlagFn([browser] { return view_back_available(browser); })));
+                                     vp::FlagFn([browser] { return view_back_available(browser); })));
     buttons.push_back(toolbar_button("forward", 16, kForwardId, view_command_forward(browser),
-                                 vp::FlagFn([browser] { return view_forward_available(browser); })));
+                                     vp::FlagFn([browser] { return view_forward_available(browser); })));
     auto share = vuro::SharedFn<void()>([browser] { (void)library_page_actions_sheet(browser); });
     buttons.push_back(toolbar_button("share", 10, kShareId, std::move(share),
-                                 vp::FlagFn([browser] { return view_page_actions_available(browser); }),
-                                 MenuFn([browser] { return browser_more_menu(browser); })));
+                                     vp::FlagFn([browser] { return view_page_actions_available(browser); }),
+                                     MenuFn([browser] { return browser_more_menu(browser); })));
     // The library button has no menu of its own.
     buttons.push_back(toolbar_button("show_library", 56, kLibraryId, view_command_show_library(browser, 0), true));
     buttons.push_back(toolbar_button("show_all_tabs", 55, kTabsButtonId, view_command_show_tab_overview(browser), true,
-                                 MenuFn([browser] { return browser_tabs_menu_items(browser); })));
+                                     MenuFn([browser] { return browser_tabs_menu_items(browser); })));
     return vp::box_piece(vp::decorate(vp::HorizontalStack<>{std::move(buttons), {}, 0, vuro::StackAlignment::Center})
                              .fixed_height(44)
                              .padding(0, 8, 2, 8)
@@ -139,9 +136,9 @@ void bind_load_progress_canvas(const Browser& browser, std::vector<vuro::CanvasC
     const std::optional<double> progress = selected_progress(browser);
     if (!progress) return;
     const double width = area.width * std::clamp(*progress, 0.0, 1.0);
-    commands.push_back({vuro::CanvasCommand::FillShape{
-        vuro::CanvasShape{vuro::CanvasShape::Rect{0, 0, width, area.height}},
-        vuro::CanvasPaint{vuro::CanvasPaint::Solid{vuro::app_theme_color(0)}}}});
+    commands.push_back(
+        {vuro::CanvasCommand::FillShape{vuro::CanvasShape{vuro::CanvasShape::Rect{0, 0, width, area.height}},
+                                        vuro::CanvasPaint{vuro::CanvasPaint::Solid{vuro::app_theme_color(0)}}}});
 }
 
 vp::BoxedPiece browser_progress_line(const Browser& browser) {
@@ -164,18 +161,20 @@ vp::BoxedPiece browser_top_bar(const Browser& browser) {
         [](const AddressIconState& state) { return view_address_leading_icon(state); });
     auto clear = vp::dynamic_container(
         [bar] { return bar.editing.get() && !bar.text.get().empty(); },
-        [bar, browser] { return view_address_trailing_button(AddressTrailingState{true, true, false, false}, bar, browser); });
-    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, std::move(leading), browser_address_field(browser),
-                                       std::move(clear)))
+        [bar, browser] {
+            return view_address_trailing_button(AddressTrailingState{true, true, false, false}, bar, browser);
+        });
+    auto row = vp::decorate(vp::hstack(10, vuro::StackAlignment::Center, std::move(leading),
+                                       browser_address_field(browser), std::move(clear)))
                    .fixed_height(40)
                    .padding(0, 14, 0, 10)
                    .background(chrome_theme_color(4))
                    .corner_radius(20);
     vp::BoxedPieces items;
     items.push_back(editing_only(browser, false, [browser] {
-        return vp::box_piece(vp::decorate(chrome_button(chrome_piece_text("home"), view_command_home(browser), 5,
-                                                        chrome_symbol(19)))
-                                 .id(kHomeId));
+        return vp::box_piece(
+            vp::decorate(chrome_button(chrome_piece_text("home"), view_command_home(browser), 5, chrome_symbol(19)))
+                .id(kHomeId));
     }));
     items.push_back(address_piece(browser, std::move(row), 18));
     items.push_back(editing_only(browser, false, [browser] { return view_tab_buttons(browser); }));
@@ -192,21 +191,25 @@ vp::BoxedPiece browser_compact_bar(const Browser& browser) {
         [browser]() -> std::optional<AddressTrailingState> {
             return view_trailing_state_of(view_compact_address_state(browser));
         },
-        [bar, browser](const AddressTrailingState& state) { return view_address_trailing_button(state, bar, browser); });
+        [bar, browser](const AddressTrailingState& state) {
+            return view_address_trailing_button(state, bar, browser);
+        });
     // The resting address covers the field until editing starts.
-    auto field = vp::decorate(browser_address_field(browser))
-                     .overlay(vp::decorate(editing_only(browser, false, [browser] { return view_address_resting(browser); }))
-                                  .fill(vp::FillAxis::Horizontal),
-                              4)
-                     .fill(vp::FillAxis::Horizontal);
-    auto group = vp::decorate(vp::hstack(4, vuro::StackAlignment::Center,
-                                         editing_only(browser, false, [browser] { return view_page_menu_button(browser); }),
-                                         std::move(field), std::move(trailing)))
-                     .fixed_height(44)
-                     .padding(0, 6, 0, 10)
-                     .background(chrome_light_dark(kCompactFieldLight, kCompactFieldDark))
-                     .corner_radius(12)
-                     .fill(vp::FillAxis::Horizontal);
+    auto field =
+        vp::decorate(browser_address_field(browser))
+            .overlay(vp::decorate(editing_only(browser, false, [browser] { return view_address_resting(browser); }))
+                         .fill(vp::FillAxis::Horizontal),
+                     4)
+            .fill(vp::FillAxis::Horizontal);
+    auto group =
+        vp::decorate(vp::hstack(4, vuro::StackAlignment::Center,
+                                editing_only(browser, false, [browser] { return view_page_menu_button(browser); }),
+                                std::move(field), std::move(trailing)))
+            .fixed_height(44)
+            .padding(0, 6, 0, 10)
+            .background(chrome_light_dark(kCompactFieldLight, kCompactFieldDark))
+            .corner_radius(12)
+            .fill(vp::FillAxis::Horizontal);
     vp::BoxedPieces items;
     items.push_back(address_piece(browser, std::move(group), 14));
     items.push_back(editing_only(browser, true, [bar, browser] { return view_address_cancel_button(bar, browser); }));

@@ -8,10 +8,10 @@
 #include <vuro/reactive/post.hpp>
 #include <vuro/reactive/reactive.hpp>
 
+#include "pellix/adblock/lib/level_setting.hpp"
 #include "pellix/blocking/blocker_start.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
 #include "pellix/blocking/blocking_tasks.hpp"
-#include "pellix/adblock/lib/level_setting.hpp"
 #include "pellix/blocking/prefs_watch.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"

@@ -9,10 +9,10 @@
 #include <vuro/reactive/post.hpp>
 
 #include "pellix/adblock/blocker/app_operations.hpp"
+#include "pellix/adblock/blocker/update_job.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/blocking/blocker_start.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
-#include "pellix/adblock/lib/catalog.hpp"
-#include "pellix/adblock/blocker/update_job.hpp"
 #include "pellix/preferences/blocking.hpp"
 
 namespace pellix {
@@ -89,8 +89,8 @@ void adblock_app_settings_task(BlockerSettings settings, Blocker blocker, std::u
     BlockerSettings staged = settings;
     adblock_stage_settings(blocker, std::move(staged),
                            [settings = std::move(settings), blocker, generation](StageReport report) mutable {
-                               finish_on_main([settings = std::move(settings), blocker = std::move(blocker),
-                                               generation, report = std::move(report)]() mutable {
+                               finish_on_main([settings = std::move(settings), blocker = std::move(blocker), generation,
+                                               report = std::move(report)]() mutable {
                                    settings_staged(std::move(settings), blocker, generation, report);
                                });
                            });

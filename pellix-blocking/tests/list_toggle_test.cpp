@@ -28,10 +28,12 @@ TEST_F(ListToggle, EveryLevelChangeSetsEveryToggleAgain) {
         const auto privacy = row("easyprivacy");
         int privacy_writes = -1;  // the counting effect's own first run
         vuro::reactive_batch([&] {
-            vuro::reactive_effect_new([&] {
-                (void)privacy.get();
-                ++privacy_writes;
-            }, 1);
+            vuro::reactive_effect_new(
+                [&] {
+                    (void)privacy.get();
+                    ++privacy_writes;
+                },
+                1);
         });
         EXPECT_FALSE(easylist.get_untracked());
         EXPECT_TRUE(privacy.get_untracked());

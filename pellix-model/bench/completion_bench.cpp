@@ -65,8 +65,8 @@ Library make_library() {
     Library library;
     for (std::size_t i = 0; i < kHosts; ++i) {
         const bool www = rng() % 3 == 0;
-        library.hosts.push_back(
-            concat(www ? "www." : "", word(rng, 2 + static_cast<int>(rng() % 3)), ".", kTlds[rng() % std::size(kTlds)]));
+        library.hosts.push_back(concat(www ? "www." : "", word(rng, 2 + static_cast<int>(rng() % 3)), ".",
+                                       kTlds[rng() % std::size(kTlds)]));
     }
     for (std::size_t i = 0; i < kHistoryRows; ++i) {
         const std::string& host = library.hosts[popular_index(rng, kHosts)];
@@ -83,7 +83,8 @@ Library make_library() {
     for (std::size_t i = 0; i < kBookmarkedHistory; ++i) library.rows[rng() % kHistoryRows].bookmarked = true;
     for (std::size_t i = kBookmarkedHistory; i < kBookmarks; ++i) {
         const std::string& host = library.hosts[rng() % kHosts];
-        library.rows.push_back({concat("https://", host, "/saved/", word(rng, 3)), concat("Saved ", word(rng, 3)), 0, 0, 0, true});
+        library.rows.push_back(
+            {concat("https://", host, "/saved/", word(rng, 3)), concat("Saved ", word(rng, 3)), 0, 0, 0, true});
     }
     for (std::size_t i = 0; i < 20; ++i) library.tabs.push_back(library.rows[rng() % kHistoryRows].url);
     return library;
@@ -116,8 +117,8 @@ void rank_one(benchmark::State& state, const std::string& text) {
     std::size_t suggestions = 0;
     for (auto _ : state) {
         const auto completion = pellix::addr_inline_completion(text, lib.rows, kNow);
-        const auto list = pellix::addr_complete_from_library(text, completion, lib.rows, lib.tabs, kEngineTexts, kNow,
-                                                             4, 5);
+        const auto list =
+            pellix::addr_complete_from_library(text, completion, lib.rows, lib.tabs, kEngineTexts, kNow, 4, 5);
         suggestions += list.size();
         benchmark::DoNotOptimize(list.data());
     }
@@ -143,8 +144,10 @@ std::vector<LibraryMatch> library_answer(const Library& lib, std::string_view te
     std::vector<LibraryMatch> answer;
     for (const LibraryMatch& row : lib.rows) {
         if (!holds(row)) continue;
-        if (row.visits > 0) history.push_back(&row);
-        else if (answer.size() < kBookmarkLimit) answer.push_back(row);
+        if (row.visits > 0)
+            history.push_back(&row);
+        else if (answer.size() < kBookmarkLimit)
+            answer.push_back(row);
     }
     std::ranges::stable_sort(history, [](const LibraryMatch* a, const LibraryMatch* b) {
         const auto score = [](const LibraryMatch* row) { return row->visits + 2 * row->typed; };

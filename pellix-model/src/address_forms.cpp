@@ -107,7 +107,8 @@ bool addr_is_app_link_scheme(std::string_view text) {
 
 bool addr_is_local_host(std::string_view host) {
     const std::string lower = vuro::ascii_lower(host);
-    if (lower.empty() || lower == "localhost" || lower.ends_with(".localhost") || lower.ends_with(".local")) return true;
+    if (lower.empty() || lower == "localhost" || lower.ends_with(".localhost") || lower.ends_with(".local"))
+        return true;
     if (lower.find('.') == std::string::npos) return true;
     return addr_is_ip_host(lower) || lower.starts_with('[');
 }

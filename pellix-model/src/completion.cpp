@@ -47,10 +47,10 @@ std::int64_t saturating_age(std::int64_t now_ms, std::int64_t then_ms) {
 double recency_weight(std::int64_t last_visit, std::int64_t now_ms) {
     if (last_visit == 0) return 20;
     const std::int64_t age = saturating_age(now_ms, last_visit);
-    if (age < 345'600'000) return 100;     // 4 days
-    if (age < 1'209'600'000) return 70;    // 14 days
-    if (age < 2'678'400'000) return 50;    // 31 days
-    if (age < 7'776'000'000) return 30;    // 90 days
+    if (age < 345'600'000) return 100;   // 4 days
+    if (age < 1'209'600'000) return 70;  // 14 days
+    if (age < 2'678'400'000) return 50;  // 31 days
+    if (age < 7'776'000'000) return 30;  // 90 days
     return 10;
 }
 
@@ -283,13 +283,10 @@ std::optional<std::string> addr_strip_prefix_ignore_case(std::string_view prefix
     return std::string(*rest);
 }
 
-std::vector<AddressSuggestion> addr_complete_from_library(std::string_view text,
-                                                          const std::optional<InlineCompletion>& completion,
-                                                          std::span<const LibraryMatch> rows,
-                                                          std::span<const std::string> open_tab_urls,
-                                                          std::span<const std::string> engine_suggestions,
-                                                          std::int64_t now_ms, std::size_t max_suggested,
-                                                          std::size_t max_library) {
+std::vector<AddressSuggestion> addr_complete_from_library(
+    std::string_view text, const std::optional<InlineCompletion>& completion, std::span<const LibraryMatch> rows,
+    std::span<const std::string> open_tab_urls, std::span<const std::string> engine_suggestions, std::int64_t now_ms,
+    std::size_t max_suggested, std::size_t max_library) {
     std::vector<AddressSuggestion> list;
     const std::string_view trimmed = vuro::trim_white_space(text);
     if (trimmed.empty()) return list;
@@ -298,8 +295,8 @@ std::vector<AddressSuggestion> addr_complete_from_library(std::string_view text,
 
     if (completion) {
         const KeyMatcher matcher(comparison_key(completion->url));
-        const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&](const LibraryMatch& r) { return matcher.matches(r.url); });
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const LibraryMatch& r) { return matcher.matches(r.url); });
         std::string title = row == rows.end() ? std::string() : row->title;
         list.push_back({AddressSuggestion::Page{completion->url, std::move(title), PageSuggestionKind::Completion}});
         seen.push_back(matcher.key());

@@ -54,8 +54,7 @@ bool stays_in_folder(std::string_view text) {
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
         if (text[i] != '%') continue;
         const std::string_view code = text.substr(i, 3);
-        if (vuro::ascii_iequals(code, "%2f") || vuro::ascii_iequals(code, "%5c") ||
-            code == "%00") {
+        if (vuro::ascii_iequals(code, "%2f") || vuro::ascii_iequals(code, "%5c") || code == "%00") {
             return false;
         }
     }

@@ -42,7 +42,8 @@ std::vector<LibraryMatch> addr_frequent_sites(std::span<const LibraryMatch> rows
         const bool root = is_root_page(row.url);
         auto [it, added] = index_of.try_emplace(*site, entries.size());
         if (added) {
-            entries.push_back({std::move(*site), i, score, root ? std::optional(i) : std::nullopt, score, row.bookmarked});
+            entries.push_back(
+                {std::move(*site), i, score, root ? std::optional(i) : std::nullopt, score, row.bookmarked});
             continue;
         }
         SiteEntry& entry = entries[it->second];

@@ -22,7 +22,8 @@ std::int64_t clamp_to_i64(__int128 value) {
 }
 
 __int128 date_number(std::int64_t time_ms, std::int64_t offset_seconds) {
-    return vuro::floor_div<__int128>(static_cast<__int128>(time_ms) + static_cast<__int128>(offset_seconds) * 1000, kDayMs);
+    return vuro::floor_div<__int128>(static_cast<__int128>(time_ms) + static_cast<__int128>(offset_seconds) * 1000,
+                                     kDayMs);
 }
 
 __int128 local_midnight(std::int64_t now_ms, std::int64_t offset_seconds) {
@@ -76,7 +77,8 @@ std::optional<HistoryVisit> addr_history_visit(std::string_view url, std::string
     auto key = addr_page_key_url(url);
     if (!key) return std::nullopt;
     HistoryVisit visit{std::move(*key), std::nullopt, typed};
-    if (const std::string_view trimmed = vuro::trim_white_space(title); !trimmed.empty()) visit.title = std::string(trimmed);
+    if (const std::string_view trimmed = vuro::trim_white_space(title); !trimmed.empty())
+        visit.title = std::string(trimmed);
     return visit;
 }
 

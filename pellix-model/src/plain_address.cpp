@@ -14,11 +14,26 @@ bool is_host_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '
 bool is_kept_char(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '(': case ')':
-        case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/': case '%': case '?':
-            return true;
-        default:
-            return false;
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case '!':
+        case '$':
+        case '&':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@':
+        case '/':
+        case '%':
+        case '?': return true;
+        default: return false;
     }
 }
 
@@ -29,7 +44,8 @@ bool is_plain_domain(std::string_view host) {
     std::size_t at = 0;
     while (true) {
         const std::size_t dot = host.find('.', at);
-        const std::string_view label = host.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at);
+        const std::string_view label =
+            host.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at);
         if (label.empty() || label.starts_with("xn--")) return false;
         if (dot == std::string_view::npos) return !(label.front() >= '0' && label.front() <= '9');
         at = dot + 1;
@@ -98,7 +114,8 @@ bool has_dot_segment(std::string_view path) {
     std::size_t at = 0;
     while (true) {
         const std::size_t slash = path.find('/', at);
-        const std::string_view segment = path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        const std::string_view segment =
+            path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
         if (segment == "." || segment == "..") return true;
         if (slash == std::string_view::npos) return false;
         at = slash + 1;

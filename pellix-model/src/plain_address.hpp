@@ -15,8 +15,8 @@
 namespace pellix::detail {
 
 struct WebHost {
-    std::string_view scheme;  // "http" or "https"
-    std::string_view host;    // as the parser serializes it
+    std::string_view scheme;            // "http" or "https"
+    std::string_view host;              // as the parser serializes it
     std::optional<std::uint16_t> port;  // none for the scheme's default
 };
 

@@ -60,7 +60,7 @@ std::vector<const std::string*> candidates(SuggestionFormat format, const JsonVa
 }  // namespace
 
 std::optional<std::pair<std::string, SuggestionFormat>> addr_suggestion_url(const SearchEngine& engine,
-                                                                           std::string_view query) {
+                                                                            std::string_view query) {
     const EnginePreset* preset = engine.as_preset();
     if (!preset || preset->suggestion_format == SuggestionFormat::None || !preset->suggestion_template) {
         return std::nullopt;

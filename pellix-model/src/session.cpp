@@ -13,12 +13,12 @@ namespace pellix {
 
 namespace {
 
+using vuro::json_store;
 using vuro::JsonError;
 using vuro::JsonField;
 using vuro::JsonResult;
 using vuro::JsonStructShape;
 using vuro::JsonValue;
-using vuro::json_store;
 
 constexpr JsonField kSessionFields[] = {{"tabs", true}, {"selected", false}};
 constexpr JsonStructShape kSessionShape{"struct Session", kSessionFields};

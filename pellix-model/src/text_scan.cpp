@@ -27,7 +27,6 @@ Scalar scalar_at(std::string_view text, std::size_t at) {
     return {static_cast<char32_t>(c), static_cast<std::size_t>(i) - at};
 }
 
-
 bool has_white_space(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const Scalar s = scalar_at(text, i);
@@ -95,9 +94,8 @@ std::optional<std::string_view> strip_prefix_ignore_case(std::string_view prefix
         const Scalar b = scalar_at(candidate, c);
         if (a.value < 0x80 && b.value < 0x80) {
             if (ascii_lower(static_cast<char>(a.value)) != ascii_lower(static_cast<char>(b.value))) return std::nullopt;
-        } else if (a.value != b.value &&
-                   scalar_lowercase(prefix.substr(p, a.length), a.value) !=
-                       scalar_lowercase(candidate.substr(c, b.length), b.value)) {
+        } else if (a.value != b.value && scalar_lowercase(prefix.substr(p, a.length), a.value) !=
+                                             scalar_lowercase(candidate.substr(c, b.length), b.value)) {
             return std::nullopt;
         }
         p += a.length;

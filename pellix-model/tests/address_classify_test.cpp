@@ -100,10 +100,10 @@ TEST(AddressClassify, TopLevelDomainTables) {
         bool known;
     };
     const Case cases[] = {
-        {"example.com", true},   {"example.com.", true}, {"md", true},          {"a.tv", true},
-        {"a.zw", true},          {"a.zone", true},       {"a.example", true},   {"a.invalid", true},
-        {"a.txt", false},        {"a.COM", false},       {"a.c0m", false},      {"a.xn--p1ai", true},
-        {"a.xn--", true},        {"a.xn-", false},       {"a.рф", true},        {"a.", false},
+        {"example.com", true}, {"example.com.", true}, {"md", true},        {"a.tv", true},
+        {"a.zw", true},        {"a.zone", true},       {"a.example", true}, {"a.invalid", true},
+        {"a.txt", false},      {"a.COM", false},       {"a.c0m", false},    {"a.xn--p1ai", true},
+        {"a.xn--", true},      {"a.xn-", false},       {"a.рф", true},      {"a.", false},
     };
     for (const Case& c : cases) EXPECT_EQ(pellix::addr_tld_known(c.host), c.known) << c.host;
 }

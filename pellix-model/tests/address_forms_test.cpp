@@ -48,7 +48,8 @@ TEST(AddressForms, EditableAddress) {
 }
 
 TEST(AddressForms, PageAndSiteKeys) {
-    EXPECT_EQ(pellix::addr_page_key_url("https://example.com/a#one"), pellix::addr_page_key_url("https://example.com/a#two"));
+    EXPECT_EQ(pellix::addr_page_key_url("https://example.com/a#one"),
+              pellix::addr_page_key_url("https://example.com/a#two"));
     EXPECT_EQ(pellix::addr_page_key_url("https://example.com/a#one"), "https://example.com/a");
     EXPECT_EQ(pellix::addr_page_key_url("file:///tmp/x#y"), "file:///tmp/x");
     EXPECT_EQ(pellix::addr_page_key_url("data:text/plain,x"), std::nullopt);
@@ -96,7 +97,8 @@ TEST(AddressForms, LocalHostsAndHttpsUpgrade) {
     for (const char* host : {"", "intranet", "LOCALHOST", "a.localhost", "printer.local", "10.0.0.1", "[::1]"}) {
         EXPECT_TRUE(pellix::addr_is_local_host(host)) << host;
     }
-    for (const char* host : {"example.md", "local.com", "1.2.3.4.5"}) EXPECT_FALSE(pellix::addr_is_local_host(host)) << host;
+    for (const char* host : {"example.md", "local.com", "1.2.3.4.5"})
+        EXPECT_FALSE(pellix::addr_is_local_host(host)) << host;
 
     struct Case {
         const char* input;

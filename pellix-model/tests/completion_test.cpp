@@ -75,8 +75,8 @@ TEST(Completion, RowScores) {
         double weight;
     };
     const Weight weights[] = {
-        {-kDay, 100},           {345'599'999, 100},   {1'209'599'999, 70}, {1'209'600'000, 50},
-        {2'678'400'000, 30},    {7'775'999'999, 30},  {7'776'000'000, 10},
+        {-kDay, 100},        {345'599'999, 100},  {1'209'599'999, 70}, {1'209'600'000, 50},
+        {2'678'400'000, 30}, {7'775'999'999, 30}, {7'776'000'000, 10},
     };
     for (const Weight& w : weights) EXPECT_DOUBLE_EQ(score(row("u", "", 0, w.age)), w.weight) << w.age;
     // A clock before the epoch (now 0) leaves visited rows with a negative age.
@@ -111,12 +111,9 @@ TEST(Completion, ListOrderAndEngineSuggestions) {
 
 TEST(Completion, LibraryRowsAreMatchedRankedAndDeduplicated) {
     const Rows rows = {
-        row("https://www.example.com/a#one", "Alpha", 1),
-        row("https://www.example.com/a#two", "Alpha again", 4),
-        row("https://example.com/", "Home", 9),
-        row("https://example.com/b", "Beta", 1, kHour, true),
-        row("https://example.com/c", "Gamma", 1),
-        row("https://other.org/", "Example reading", 2),
+        row("https://www.example.com/a#one", "Alpha", 1), row("https://www.example.com/a#two", "Alpha again", 4),
+        row("https://example.com/", "Home", 9),           row("https://example.com/b", "Beta", 1, kHour, true),
+        row("https://example.com/c", "Gamma", 1),         row("https://other.org/", "Example reading", 2),
         row("https://unrelated.org/", "Nothing", 50),
     };
     const Texts tabs = {"https://example.com/c#section", "https://example.com/b"};
@@ -127,8 +124,9 @@ TEST(Completion, LibraryRowsAreMatchedRankedAndDeduplicated) {
                     page("https://example.com/b", "Beta", PageSuggestionKind::OpenTab),
                     page("https://example.com/c", "Gamma", PageSuggestionKind::OpenTab)}));
     // Every term must match the title or the address; each term may match either.
-    EXPECT_EQ(complete("reading example", rows),
-              (List{search("reading example"), page("https://other.org/", "Example reading", PageSuggestionKind::History)}));
+    EXPECT_EQ(
+        complete("reading example", rows),
+        (List{search("reading example"), page("https://other.org/", "Example reading", PageSuggestionKind::History)}));
     EXPECT_EQ(complete("beta http://www.example.com/b", rows),
               (List{search("beta http://www.example.com/b"),
                     page("https://example.com/b", "Beta", PageSuggestionKind::Bookmark)}));
@@ -136,16 +134,15 @@ TEST(Completion, LibraryRowsAreMatchedRankedAndDeduplicated) {
 
 TEST(Completion, PrefixBonusAndTieOrder) {
     const Rows rows = {
-        row("https://zeta.org/news", "", 8),         // 800, no bonus
+        row("https://zeta.org/news", "", 8),              // 800, no bonus
         row("https://news.org/", "", 3, kHour, true, 1),  // 700, x1.5 = 1050
-        row("https://b.org/news", "", 7),           // 700
-        row("https://a.org/news", "", 7),           // 700, earlier address
+        row("https://b.org/news", "", 7),                 // 700
+        row("https://a.org/news", "", 7),                 // 700, earlier address
     };
-    EXPECT_EQ(complete("news", rows),
-              (List{search("news"), page("https://news.org/", "", PageSuggestionKind::Bookmark),
-                    page("https://zeta.org/news", "", PageSuggestionKind::History),
-                    page("https://a.org/news", "", PageSuggestionKind::History),
-                    page("https://b.org/news", "", PageSuggestionKind::History)}));
+    EXPECT_EQ(complete("news", rows), (List{search("news"), page("https://news.org/", "", PageSuggestionKind::Bookmark),
+                                            page("https://zeta.org/news", "", PageSuggestionKind::History),
+                                            page("https://a.org/news", "", PageSuggestionKind::History),
+                                            page("https://b.org/news", "", PageSuggestionKind::History)}));
     // Only `max_library` rows are listed.
     Rows many;
     for (int i = 0; i < 9; ++i) many.push_back(row("https://n" + std::to_string(i) + ".org/", "", 1));
@@ -226,7 +223,8 @@ TEST(InlineCompletion, HostModeRanksSitesAndStopsAtAnExactSite) {
 TEST(InlineCompletion, PathMode) {
     const Rows rows = {row("https://www.example.com/news", "", 2), row("https://example.com/new", "", 1),
                        row("http://example.com/nest", "", 9)};
-    EXPECT_EQ(inline_for("example.com/ne", rows), (InlineCompletion{"example.com/nest", "http://example.com/nest", 14}));
+    EXPECT_EQ(inline_for("example.com/ne", rows),
+              (InlineCompletion{"example.com/nest", "http://example.com/nest", 14}));
     EXPECT_EQ(inline_for("https://example.com/ne", rows),
               (InlineCompletion{"https://example.com/news", "https://www.example.com/news", 22}));
     EXPECT_EQ(inline_for("www.example.com/NEW", rows),
@@ -235,10 +233,12 @@ TEST(InlineCompletion, PathMode) {
     EXPECT_EQ(inline_for("example.com/nest", rows), std::nullopt);
     EXPECT_EQ(inline_for("example.org/", rows), std::nullopt);
     // An address without "://" is matched whole.
-    EXPECT_EQ(inline_for("about:blank/", {row("about:blank/x")}), (InlineCompletion{"about:blank/x", "about:blank/x", 12}));
+    EXPECT_EQ(inline_for("about:blank/", {row("about:blank/x")}),
+              (InlineCompletion{"about:blank/x", "about:blank/x", 12}));
     // Characters are compared by their full lowercase mapping, one by one.
     EXPECT_EQ(inline_for("d.org/Straße", {row("https://d.org/strasse")}), std::nullopt);
-    EXPECT_EQ(inline_for("d.org/ÉC", {row("https://d.org/école")}), (InlineCompletion{"d.org/ÉCole", "https://d.org/école", 8}));
+    EXPECT_EQ(inline_for("d.org/ÉC", {row("https://d.org/école")}),
+              (InlineCompletion{"d.org/ÉCole", "https://d.org/école", 8}));
 }
 
 TEST(InlineCompletion, StripPrefixIgnoreCase) {
@@ -254,17 +254,39 @@ TEST(InlineCompletion, StripPrefixIgnoreCase) {
 // result must be the parser's.
 TEST(PlainAddress, AgreesWithTheParser) {
     const char* urls[] = {
-        "https://example.com/",        "http://example.com",          "https://www.example.com/a/b?c=d&e#f",
-        "http://example.com:8080/x",   "https://example.com:443/",    "http://example.com:80",
-        "https://example.com:0443/",   "http://example.com:65536/",   "https://Example.com/",
-        "https://example.com/./a",     "https://example.com/a/../b",  "https://example.com/%2e/a",
-        "https://example.com/a b",     "https://example.com/a'b?c'd", "https://example.com/%zz?x=%41",
-        "https://1.2.3.4/",            "https://example.0x1f/",       "https://a.b.123/",
-        "https://xn--bcher-kva.de/",   "https://xn--a.com/",          "https://a..b/",
-        "https://a.b./",               "https://user:pw@example.com/", "https://example.com\\a",
-        "https://example.com?q",       "https://example.com#f",       "https:example.com/",
-        "https://example.com/a\tb",    "https://example.com/a|b",     "https://exa_mple.com/",
-        "https://-a-.com/x",           "http://localhost:3000/",      "https://example.com:/",
+        "https://example.com/",
+        "http://example.com",
+        "https://www.example.com/a/b?c=d&e#f",
+        "http://example.com:8080/x",
+        "https://example.com:443/",
+        "http://example.com:80",
+        "https://example.com:0443/",
+        "http://example.com:65536/",
+        "https://Example.com/",
+        "https://example.com/./a",
+        "https://example.com/a/../b",
+        "https://example.com/%2e/a",
+        "https://example.com/a b",
+        "https://example.com/a'b?c'd",
+        "https://example.com/%zz?x=%41",
+        "https://1.2.3.4/",
+        "https://example.0x1f/",
+        "https://a.b.123/",
+        "https://xn--bcher-kva.de/",
+        "https://xn--a.com/",
+        "https://a..b/",
+        "https://a.b./",
+        "https://user:pw@example.com/",
+        "https://example.com\\a",
+        "https://example.com?q",
+        "https://example.com#f",
+        "https:example.com/",
+        "https://example.com/a\tb",
+        "https://example.com/a|b",
+        "https://exa_mple.com/",
+        "https://-a-.com/x",
+        "http://localhost:3000/",
+        "https://example.com:/",
         "https://example.com/~x/(y)*,;=:@!$&+",
     };
     for (const char* text : urls) {

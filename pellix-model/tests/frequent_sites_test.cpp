@@ -63,18 +63,18 @@ TEST(FrequentSites, BookmarkedSitesAreLeftOut) {
 TEST(FrequentSites, RankedByTotalScore) {
     // 100 x (2 + 2) = 400 and 50 x 1 = 50 make 450, above a single 420.
     const Rows rows = {
-        row("https://c.com/", 4, 20 * kDay),   // 200
+        row("https://c.com/", 4, 20 * kDay),  // 200
         row("https://a.com/x", 2, kHour, false, 1),
-        row("https://b.com/", 6, 5 * kDay),    // 420
+        row("https://b.com/", 6, 5 * kDay),  // 420
         row("https://a.com/y", 1, 20 * kDay),
     };
     EXPECT_EQ(frequent(rows), (Urls{"https://a.com/x", "https://b.com/", "https://c.com/"}));
 
     Rows ten;
-    for (int i = 9; i >= 0; --i) ten.push_back(row("https://s" + std::to_string(i) + ".com/", static_cast<std::uint32_t>(i < 2 ? 1 : i)));
-    EXPECT_EQ(frequent(ten),
-              (Urls{"https://s9.com/", "https://s8.com/", "https://s7.com/", "https://s6.com/", "https://s5.com/",
-                    "https://s4.com/", "https://s3.com/", "https://s2.com/"}));
+    for (int i = 9; i >= 0; --i)
+        ten.push_back(row("https://s" + std::to_string(i) + ".com/", static_cast<std::uint32_t>(i < 2 ? 1 : i)));
+    EXPECT_EQ(frequent(ten), (Urls{"https://s9.com/", "https://s8.com/", "https://s7.com/", "https://s6.com/",
+                                   "https://s5.com/", "https://s4.com/", "https://s3.com/", "https://s2.com/"}));
     // Equal totals: ascending site key.
     EXPECT_EQ(frequent({row("https://z.com/"), row("https://www.m.com/"), row("https://a.com/")}),
               (Urls{"https://a.com/", "https://www.m.com/", "https://z.com/"}));

@@ -36,7 +36,8 @@ TEST(History, DateGroups) {
     const std::int64_t midnight = kDay * 20'000 - 3'600'000;  // local midnight at +1 h
     const std::int64_t offset = 3'600;
     const std::int64_t visit = midnight - kMinute;
-    EXPECT_EQ(pellix::addr_history_date_group(visit, midnight + kMinute, offset), (HistoryDateGroup{Kind::Yesterday, 0}));
+    EXPECT_EQ(pellix::addr_history_date_group(visit, midnight + kMinute, offset),
+              (HistoryDateGroup{Kind::Yesterday, 0}));
     EXPECT_EQ(pellix::addr_history_date_group(visit, visit + kMinute / 2, offset), (HistoryDateGroup{Kind::Today, 0}));
     EXPECT_EQ(pellix::addr_history_date_group(visit + kDay, visit, offset), (HistoryDateGroup{Kind::Today, 0}));
     const std::int64_t visit_date = pellix::addr_local_date_number(visit, offset);

@@ -37,7 +37,8 @@ TEST(SearchEngines, PresetTable) {
     const Row rows[] = {
         {"duckduckgo", "DuckDuckGo", "/", "q={searchTerms}", "/ac/", "q={searchTerms}&type=list", true, 0},
         {"kagi", "Kagi", "/search", "q={searchTerms}", "/api/autosuggest", "q={searchTerms}", true, 0},
-        {"google", "Google", "/search", "q={searchTerms}", "/complete/search", "client=firefox&q={searchTerms}", false, 0},
+        {"google", "Google", "/search", "q={searchTerms}", "/complete/search", "client=firefox&q={searchTerms}", false,
+         0},
         {"bing", "Bing", "/search", "q={searchTerms}", "/osjson.aspx", "query={searchTerms}", false, 0},
         {"ecosia", "Ecosia", "/search", "q={searchTerms}", "/autocomplete", "q={searchTerms}&type=list", false, 0},
         {"qwant", "Qwant", "/", "q={searchTerms}", "/v3/suggest", "q={searchTerms}", false, 2},
@@ -119,7 +120,8 @@ TEST(SearchEngines, QueryExpansion) {
 TEST(SearchEngines, EngineHost) {
     const auto google = pellix::addr_engine_preset("google");
     EXPECT_EQ(pellix::addr_engine_host(preset("google")), host_of(google->search_template).substr(4));
-    EXPECT_EQ(pellix::addr_engine_host(SearchEngine::custom("https://www.www.h.example/?q={searchTerms}")), "h.example");
+    EXPECT_EQ(pellix::addr_engine_host(SearchEngine::custom("https://www.www.h.example/?q={searchTerms}")),
+              "h.example");
     EXPECT_EQ(pellix::addr_engine_host(SearchEngine::custom("https://www./?q={searchTerms}")), "");
     EXPECT_EQ(pellix::addr_engine_host(SearchEngine::custom("no url {searchTerms}")), std::nullopt);
 }
@@ -157,8 +159,10 @@ TEST(SearchEngines, ResultsPageRecognition) {
 
 TEST(SearchSuggestions, SuggestionAddresses) {
     EXPECT_EQ(pellix::addr_suggestion_url(preset("searx"), "a"), std::nullopt);
-    for (const char* id : {"baidu", "dogpile", "gigablast"}) EXPECT_EQ(pellix::addr_suggestion_url(preset(id), "a"), std::nullopt);
-    EXPECT_EQ(pellix::addr_suggestion_url(SearchEngine::custom("https://h.example/?q={searchTerms}"), "a"), std::nullopt);
+    for (const char* id : {"baidu", "dogpile", "gigablast"})
+        EXPECT_EQ(pellix::addr_suggestion_url(preset(id), "a"), std::nullopt);
+    EXPECT_EQ(pellix::addr_suggestion_url(SearchEngine::custom("https://h.example/?q={searchTerms}"), "a"),
+              std::nullopt);
 
     const auto ddg = pellix::addr_suggestion_url(preset("duckduckgo"), " a b ");
     ASSERT_TRUE(ddg.has_value());

@@ -15,9 +15,7 @@ using pellix::SavedTab;
 using pellix::Session;
 
 TEST(Session, WritesCompactJsonInDeclaredKeyOrder) {
-    const Session session{{{"https://a.com/", "A \"quoted\"\n\u00e9", 1700000000000},
-                           {"about:blank", "", -5}},
-                          1};
+    const Session session{{{"https://a.com/", "A \"quoted\"\n\u00e9", 1700000000000}, {"about:blank", "", -5}}, 1};
     EXPECT_EQ(pellix::addr_session_to_json(session),
               R"({"tabs":[{"url":"https://a.com/","title":"A \"quoted\"\n)"
               "\u00e9"
@@ -29,7 +27,8 @@ TEST(Session, RoundTrips) {
     const Session sessions[] = {
         {},
         {{{"https://a.com/x?y#z", "T\u00ed\ttle", 1}}, 0},
-        {{{"u1", "", 0}, {"u2", "t", std::numeric_limits<std::int64_t>::min()},
+        {{{"u1", "", 0},
+          {"u2", "t", std::numeric_limits<std::int64_t>::min()},
           {"u3", "\x01\x7f", std::numeric_limits<std::int64_t>::max()}},
          2},
     };

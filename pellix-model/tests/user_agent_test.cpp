@@ -11,8 +11,8 @@ using Kind = UserAgentOutcome::Kind;
 TEST(UserAgent, PresetsGiveTheirExactStrings) {
     const auto table = pellix::addr_user_agent_preset_table();
     const std::size_t lengths[] = {135, 111, 68, 117, 111, 80};
-    const char* ids[] = {"safari-iphone", "chrome-android", "firefox-android", "safari-mac", "chrome-windows",
-                         "firefox-windows"};
+    const char* ids[] = {"safari-iphone", "chrome-android", "firefox-android",
+                         "safari-mac",    "chrome-windows", "firefox-windows"};
     ASSERT_EQ(table.size(), 6u);
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].id, ids[i]);
@@ -26,7 +26,8 @@ TEST(UserAgent, PresetsGiveTheirExactStrings) {
 
 TEST(UserAgent, EngineCustomAndUnset) {
     EXPECT_EQ(pellix::addr_user_agent_presets("engine", "  My Agent ").kind, Kind::Engine);
-    EXPECT_EQ(pellix::addr_user_agent_presets("custom", " \u00a0My Agent/1.0  "), (UserAgentOutcome{Kind::Text, "My Agent/1.0"}));
+    EXPECT_EQ(pellix::addr_user_agent_presets("custom", " \u00a0My Agent/1.0  "),
+              (UserAgentOutcome{Kind::Text, "My Agent/1.0"}));
     EXPECT_EQ(pellix::addr_user_agent_presets("custom", "").kind, Kind::Unset);
     EXPECT_EQ(pellix::addr_user_agent_presets("custom", " \t ").kind, Kind::Unset);
     for (const char* id : {"default", "", "Safari-iPhone", " engine"}) {

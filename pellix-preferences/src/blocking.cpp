@@ -36,7 +36,9 @@ void store_custom(CustomLists lists) {
 
 }  // namespace
 
-CustomLists prefs_custom_lists_get() { return parse_custom_lists(vuro::prefs_string_signal(kPrefBlockingCustom).get()); }
+CustomLists prefs_custom_lists_get() {
+    return parse_custom_lists(vuro::prefs_string_signal(kPrefBlockingCustom).get());
+}
 
 CustomLists prefs_custom_lists_peek() {
     return parse_custom_lists(vuro::prefs_string_signal(kPrefBlockingCustom).get_untracked());

@@ -42,7 +42,8 @@ void prefs_site_zoom_set(std::string_view site, std::int64_t percent) {
         if (eq != std::string_view::npos && line.substr(0, eq) == site) continue;
         keep(line);
     }
-    if (percent != vuro::prefs_i64_signal(kPrefZoom).get_untracked()) keep(std::string(site) + '=' + std::to_string(percent));
+    if (percent != vuro::prefs_i64_signal(kPrefZoom).get_untracked())
+        keep(std::string(site) + '=' + std::to_string(percent));
     vuro::prefs_string_set(kPrefSitesZoom, std::move(out));
 }
 

@@ -19,9 +19,7 @@ namespace {
 using vuro::testing::on_fresh_thread;
 using BrowserPrefs = vuro::testing::PrefsFileTest;
 
-std::string stored(const vuro::PrefKey<std::string>& key) {
-    return vuro::prefs_string_signal(key).get_untracked();
-}
+std::string stored(const vuro::PrefKey<std::string>& key) { return vuro::prefs_string_signal(key).get_untracked(); }
 
 template <class F>
 void turn(F&& f) {
@@ -85,8 +83,7 @@ TEST_F(BrowserPrefs, SwitchingToCustomLevels) {
         // From Aggressive, the flag not given stays true.
         turn([] { vuro::prefs_string_set(kPrefBlockingLevel, "aggressive"); });
         turn([] { prefs_blocking_custom_flags_set(false, std::nullopt); });
-        EXPECT_EQ(prefs_blocking_level_get(),
-                  Level::custom(adblock_level_list_ids(Level::aggressive()), false, true));
+        EXPECT_EQ(prefs_blocking_level_get(), Level::custom(adblock_level_list_ids(Level::aggressive()), false, true));
         EXPECT_EQ(prefs_custom_lists_peek().added, std::vector<Source>{added});
     });
 }

@@ -70,7 +70,8 @@ void install_automation_services() {
         LocalizedMessage message = piece_l10n_message_new(key);
         for (const script::LocalizedArgument& argument : arguments) {
             message.args.push_back(
-                {argument.name, std::visit([](const auto& value) { return LocalizedArgValue(value); }, argument.value)});
+                {argument.name,
+                 std::visit([](const auto& value) { return LocalizedArgValue(value); }, argument.value)});
         }
         return untrack([&] { return l10n_resolve_text(message); });
     };
@@ -101,10 +102,10 @@ AppToolkit toolkit(TkRunEnd& end) {
         .run =
             [&end](AppDescription description, BackendReady ready) {
                 app_quit_on_termination_signals();
-                end = tk_run(std::move(description), [ready = std::move(ready)](VuroXamlHandle root, double width,
-                                                                                 double height) mutable {
-                    std::move(ready)(std::make_unique<XamlBackend>(), root, width, height);
-                });
+                end = tk_run(std::move(description),
+                             [ready = std::move(ready)](VuroXamlHandle root, double width, double height) mutable {
+                                 std::move(ready)(std::make_unique<XamlBackend>(), root, width, height);
+                             });
             },
     };
 }

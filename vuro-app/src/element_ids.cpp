@@ -1,5 +1,5 @@
-#include "vuro/app/app_run.hpp"
 #include "vuro/core/element_ids.hpp"
+#include "vuro/app/app_run.hpp"
 #include "vuro/pieces/pieces_element_ids.hpp"
 #include "vuro/settings/settings_ids.hpp"
 

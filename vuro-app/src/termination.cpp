@@ -29,8 +29,7 @@ extern "C" void on_termination_signal(int signal_number) {
 
 void wait_and_quit() {
     char byte = 0;
-    while (read(g_wake[0], &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (read(g_wake[0], &byte, 1) < 0 && errno == EINTR) {}
     tk_post([] { app_window_close_all(); });
 }
 

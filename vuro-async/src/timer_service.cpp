@@ -68,8 +68,8 @@ std::uint64_t TimerService::schedule(std::chrono::nanoseconds delay, OnceFn<void
     state_->callbacks.emplace(id, std::move(callback));
     if (!state_->started) {
         std::shared_ptr<State> shared = state_;
-        state_->started = spawn_detached_thread("vuro-timers", kBackgroundStackSize,
-                                                [shared] { run_timer_thread(shared); });
+        state_->started =
+            spawn_detached_thread("vuro-timers", kBackgroundStackSize, [shared] { run_timer_thread(shared); });
     }
     guard.unlock();
     state_->wakeup.notify_one();

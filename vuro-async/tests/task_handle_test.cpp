@@ -73,7 +73,9 @@ TEST(SpawnTask, DroppingTheHandleCancelsOnlyWorkThatHasNotStarted) {
         ASSERT_TRUE(changed.wait_for(guard, 5s, [&] { return first_started; }));
     }
     // Queued behind the running work on the only worker, then dropped.
-    { TaskHandle<int> second = spawn_task(pool, [&] { return second_ran = true, 2; }); }
+    {
+        TaskHandle<int> second = spawn_task(pool, [&] { return second_ran = true, 2; });
+    }
     first.reset();  // dropped while running: the work still finishes
     {
         std::unique_lock guard(lock);

@@ -16,7 +16,8 @@ bool has_parent_component(std::string_view name) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = name.find('/', start);
-        const std::string_view component = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        const std::string_view component =
+            name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
         if (component == "..") return true;
         if (slash == std::string_view::npos) return false;
         start = slash + 1;

@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "vuro_base::file";
 
-std::unexpected<std::error_code> last_error() { return std::unexpected(std::error_code(errno, std::system_category())); }
+std::unexpected<std::error_code> last_error() {
+    return std::unexpected(std::error_code(errno, std::system_category()));
+}
 
 std::uint64_t random_word() {
     std::uint64_t word = 0;
@@ -56,7 +58,8 @@ struct Temporary {
     int fd = -1;
 };
 
-std::expected<Temporary, std::error_code> create_temporary(const std::filesystem::path& folder, const std::string& name) {
+std::expected<Temporary, std::error_code> create_temporary(const std::filesystem::path& folder,
+                                                           const std::string& name) {
     // Leave room for the suffix within the usual 255-byte name limit.
     const std::string stem = name.substr(0, 200);
     for (int attempt = 0; attempt < 64; ++attempt) {
@@ -94,7 +97,8 @@ std::expected<void, std::error_code> sync_folder(const std::filesystem::path& fo
 std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                        std::span<const std::uint8_t> bytes) {
     const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    if (name.empty() || name == "." || name == "..")
+        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
 
@@ -159,8 +163,8 @@ std::expected<std::filesystem::path, std::error_code> move_aside(const std::file
         }
         if (errno != EEXIST) break;
     }
-    const std::error_code error = errno == EEXIST ? std::make_error_code(std::errc::file_exists)
-                                                  : std::error_code(errno, std::system_category());
+    const std::error_code error =
+        errno == EEXIST ? std::make_error_code(std::errc::file_exists) : std::error_code(errno, std::system_category());
     log_warn(kLogTarget, "unreadable file {} could not be moved aside: {}", path.string(), error.message());
     return std::unexpected(error);
 }

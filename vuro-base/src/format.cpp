@@ -15,13 +15,13 @@ namespace {
 
 void append_debug_escaped(std::string& out, UChar32 c) {
     switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\t': out += "\\t"; return;
-    case '\r': out += "\\r"; return;
-    case '\n': out += "\\n"; return;
-    case 0: out += "\\0"; return;
-    default: break;
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\t': out += "\\t"; return;
+        case '\r': out += "\\r"; return;
+        case '\n': out += "\\n"; return;
+        case 0: out += "\\0"; return;
+        default: break;
     }
     bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f);
     if (control) {

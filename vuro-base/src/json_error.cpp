@@ -37,14 +37,14 @@ std::string JsonError::to_string() const {
 
 std::string json_unexpected(const JsonValue& found) {
     switch (found.kind()) {
-    case JsonKind::null: return "null";
-    case JsonKind::boolean: return found.as_bool() ? "boolean `true`" : "boolean `false`";
-    case JsonKind::unsigned_int: return fmt::format("integer `{}`", found.as_unsigned());
-    case JsonKind::signed_int: return fmt::format("integer `{}`", found.as_signed());
-    case JsonKind::floating: return fmt::format("floating point `{}`", float_description(found.as_float()));
-    case JsonKind::string: return "string " + debug_string(found.as_string());
-    case JsonKind::array: return "sequence";
-    case JsonKind::object: return "map";
+        case JsonKind::null: return "null";
+        case JsonKind::boolean: return found.as_bool() ? "boolean `true`" : "boolean `false`";
+        case JsonKind::unsigned_int: return fmt::format("integer `{}`", found.as_unsigned());
+        case JsonKind::signed_int: return fmt::format("integer `{}`", found.as_signed());
+        case JsonKind::floating: return fmt::format("floating point `{}`", float_description(found.as_float()));
+        case JsonKind::string: return "string " + debug_string(found.as_string());
+        case JsonKind::array: return "sequence";
+        case JsonKind::object: return "map";
     }
     return "null";
 }
@@ -58,7 +58,8 @@ JsonError json_invalid_type(const JsonValue& found, std::string_view expected) {
 }
 
 JsonError json_invalid_value(const JsonValue& found, std::string_view expected) {
-    return {fmt::format("invalid value: {}, expected {}", json_unexpected(found), expected), json_value_position(found)};
+    return {fmt::format("invalid value: {}, expected {}", json_unexpected(found), expected),
+            json_value_position(found)};
 }
 
 JsonError json_invalid_length(std::size_t length, std::string_view expected, JsonPosition at) {

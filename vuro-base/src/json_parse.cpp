@@ -262,50 +262,49 @@ private:
         const std::size_t n = text_.size();
         std::size_t i = skip_space(cursor_);
         switch (expect_) {
-        case Expect::value:
-            if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
-            return value_error(i);
-        case Expect::object_first:
-            if (i == n) return syntax("EOF while parsing an object", locate_.peek(i));
-            if (text_[i] == '"') return string_error(i);
-            return syntax("key must be a string", locate_.peek(i));
-        case Expect::object_colon:
-            if (i == n) return syntax("EOF while parsing an object", locate_.peek(i));
-            if (text_[i] != ':') return syntax("expected `:`", locate_.peek(i));
-            i = skip_space(i + 1);
-            if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
-            return value_error(i);
-        case Expect::object_next:
-            if (i == n) return syntax("EOF while parsing an object", locate_.peek(i));
-            if (text_[i] != ',') return syntax("expected `,` or `}`", locate_.peek(i));
-            i = skip_space(i + 1);
-            if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
-            if (text_[i] == '}') return syntax("trailing comma", locate_.peek(i));
-            if (text_[i] == '"') return string_error(i);
-            return syntax("key must be a string", locate_.peek(i));
-        case Expect::array_first:
-            if (i == n) return syntax("EOF while parsing a list", locate_.peek(i));
-            return value_error(i);
-        case Expect::array_next:
-            if (i == n) return syntax("EOF while parsing a list", locate_.peek(i));
-            if (text_[i] != ',') return syntax("expected `,` or `]`", locate_.peek(i));
-            i = skip_space(i + 1);
-            if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
-            if (text_[i] == ']') return syntax("trailing comma", locate_.peek(i));
-            return value_error(i);
-        case Expect::end:
-            break;
+            case Expect::value:
+                if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
+                return value_error(i);
+            case Expect::object_first:
+                if (i == n) return syntax("EOF while parsing an object", locate_.peek(i));
+                if (text_[i] == '"') return string_error(i);
+                return syntax("key must be a string", locate_.peek(i));
+            case Expect::object_colon:
+                if (i == n) return syntax("EOF while parsing an object", locate_.peek(i));
+                if (text_[i] != ':') return syntax("expected `:`", locate_.peek(i));
+                i = skip_space(i + 1);
+                if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
+                return value_error(i);
+            case Expect::object_next:
+                if (i == n) return syntax("EOF while parsing an object", locate_.peek(i));
+                if (text_[i] != ',') return syntax("expected `,` or `}`", locate_.peek(i));
+                i = skip_space(i + 1);
+                if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
+                if (text_[i] == '}') return syntax("trailing comma", locate_.peek(i));
+                if (text_[i] == '"') return string_error(i);
+                return syntax("key must be a string", locate_.peek(i));
+            case Expect::array_first:
+                if (i == n) return syntax("EOF while parsing a list", locate_.peek(i));
+                return value_error(i);
+            case Expect::array_next:
+                if (i == n) return syntax("EOF while parsing a list", locate_.peek(i));
+                if (text_[i] != ',') return syntax("expected `,` or `]`", locate_.peek(i));
+                i = skip_space(i + 1);
+                if (i == n) return syntax("EOF while parsing a value", locate_.peek(i));
+                if (text_[i] == ']') return syntax("trailing comma", locate_.peek(i));
+                return value_error(i);
+            case Expect::end: break;
         }
         return syntax("trailing characters", locate_.peek(i));
     }
 
     JsonError value_error(std::size_t i) {
         switch (text_[i]) {
-        case 'n': return ident_error(i, "null");
-        case 't': return ident_error(i, "true");
-        case 'f': return ident_error(i, "false");
-        case '"': return string_error(i);
-        default: break;
+            case 'n': return ident_error(i, "null");
+            case 't': return ident_error(i, "true");
+            case 'f': return ident_error(i, "false");
+            case '"': return string_error(i);
+            default: break;
         }
         if (text_[i] == '-' || is_ascii_digit(text_[i])) return number_error(i);
         return syntax("expected value", locate_.peek(i));
@@ -407,14 +406,16 @@ private:
         if (text_[k + 1] != 'u') return syntax("unexpected end of hex escape", locate_.at(k + 2));
         std::uint32_t second = 0;
         if (auto error = hex_escape(k + 2, second)) return error;
-        if (second < 0xDC00 || second > 0xDFFF) return syntax("lone leading surrogate in hex escape", locate_.at(k + 6));
+        if (second < 0xDC00 || second > 0xDFFF)
+            return syntax("lone leading surrogate in hex escape", locate_.at(k + 6));
         return std::nullopt;
     }
 
     // The end of a well-formed \u escape at `j`, a surrogate pair counted whole.
     std::size_t unicode_escape_end(std::size_t j) const {
         std::uint32_t first = 0;
-        for (std::size_t k = 0; k < 4; ++k) first = first * 16 + static_cast<std::uint32_t>(hex_digit(text_[j + 2 + k]));
+        for (std::size_t k = 0; k < 4; ++k)
+            first = first * 16 + static_cast<std::uint32_t>(hex_digit(text_[j + 2 + k]));
         return first >= 0xD800 && first <= 0xDBFF ? j + 12 : j + 6;
     }
 

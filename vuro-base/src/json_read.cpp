@@ -31,7 +31,8 @@ JsonError too_short(std::size_t count, const JsonValue& body, const JsonStructSh
     return json_invalid_length(count, expected, body.end());
 }
 
-JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonValue& body, const JsonStructShape& shape) {
+JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonValue& body,
+                   const JsonStructShape& shape) {
     if (shape.streamed) return json_custom("trailing characters", first_extra.begin());
     return json_invalid_length(count, json_elements_in_sequence(shape.fields.size()), body.end());
 }

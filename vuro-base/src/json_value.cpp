@@ -25,9 +25,9 @@ void JsonValue::set_signed(std::int64_t number) {
 
 double JsonValue::as_f64() const {
     switch (kind()) {
-    case JsonKind::unsigned_int: return static_cast<double>(as_unsigned());
-    case JsonKind::signed_int: return static_cast<double>(as_signed());
-    default: return as_float();
+        case JsonKind::unsigned_int: return static_cast<double>(as_unsigned());
+        case JsonKind::signed_int: return static_cast<double>(as_signed());
+        default: return as_float();
     }
 }
 
@@ -61,23 +61,23 @@ bool operator==(const JsonValue& a, const JsonValue& b) { return a.data_ == b.da
 
 JsonValue json_sorted(const JsonValue& value) {
     switch (value.kind()) {
-    case JsonKind::array: {
-        JsonArray items;
-        items.reserve(value.as_array().size());
-        for (const auto& item : value.as_array()) items.push_back(json_sorted(item));
-        return JsonValue(std::move(items));
-    }
-    case JsonKind::object: {
-        JsonMap map;
-        for (const auto& member : value.as_object()) map.insert_or_assign(member.key, json_sorted(member.value));
-        return JsonValue(map);
-    }
-    case JsonKind::null: return JsonValue();
-    case JsonKind::boolean: return JsonValue(value.as_bool());
-    case JsonKind::unsigned_int: return JsonValue(value.as_unsigned());
-    case JsonKind::signed_int: return JsonValue(value.as_signed());
-    case JsonKind::floating: return JsonValue(value.as_float());
-    case JsonKind::string: return JsonValue(value.as_string());
+        case JsonKind::array: {
+            JsonArray items;
+            items.reserve(value.as_array().size());
+            for (const auto& item : value.as_array()) items.push_back(json_sorted(item));
+            return JsonValue(std::move(items));
+        }
+        case JsonKind::object: {
+            JsonMap map;
+            for (const auto& member : value.as_object()) map.insert_or_assign(member.key, json_sorted(member.value));
+            return JsonValue(map);
+        }
+        case JsonKind::null: return JsonValue();
+        case JsonKind::boolean: return JsonValue(value.as_bool());
+        case JsonKind::unsigned_int: return JsonValue(value.as_unsigned());
+        case JsonKind::signed_int: return JsonValue(value.as_signed());
+        case JsonKind::floating: return JsonValue(value.as_float());
+        case JsonKind::string: return JsonValue(value.as_string());
     }
     return JsonValue();
 }

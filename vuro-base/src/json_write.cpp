@@ -11,14 +11,14 @@ constexpr char kJsonHexDigits[] = "0123456789abcdef";
 
 void append_escaped(std::string& out, std::uint8_t c) {
     switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\b': out += "\\b"; return;
+        case '\f': out += "\\f"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: break;
     }
     out += "\\u00";
     out += kJsonHexDigits[c >> 4];
@@ -31,14 +31,14 @@ public:
 
     void write(const JsonValue& value) {
         switch (value.kind()) {
-        case JsonKind::null: out_ += "null"; return;
-        case JsonKind::boolean: out_ += value.as_bool() ? "true" : "false"; return;
-        case JsonKind::unsigned_int: out_ += std::to_string(value.as_unsigned()); return;
-        case JsonKind::signed_int: out_ += std::to_string(value.as_signed()); return;
-        case JsonKind::floating: out_ += format_f64_json(value.as_float()); return;
-        case JsonKind::string: json_append_string(out_, value.as_string()); return;
-        case JsonKind::array: write_array(value.as_array()); return;
-        case JsonKind::object: write_object(value.as_object()); return;
+            case JsonKind::null: out_ += "null"; return;
+            case JsonKind::boolean: out_ += value.as_bool() ? "true" : "false"; return;
+            case JsonKind::unsigned_int: out_ += std::to_string(value.as_unsigned()); return;
+            case JsonKind::signed_int: out_ += std::to_string(value.as_signed()); return;
+            case JsonKind::floating: out_ += format_f64_json(value.as_float()); return;
+            case JsonKind::string: json_append_string(out_, value.as_string()); return;
+            case JsonKind::array: write_array(value.as_array()); return;
+            case JsonKind::object: write_object(value.as_object()); return;
         }
     }
 

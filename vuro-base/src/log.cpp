@@ -45,12 +45,12 @@ std::optional<std::string> env(const char* name) {
 
 std::string_view colour_code(Level level) {
     switch (level) {
-    case Level::Error: return "\x1b[31m";
-    case Level::Warn: return "\x1b[33m";
-    case Level::Info: return "\x1b[32m";
-    case Level::Debug: return "\x1b[34m";
-    case Level::Trace: return "\x1b[36m";
-    case Level::Off: break;
+        case Level::Error: return "\x1b[31m";
+        case Level::Warn: return "\x1b[33m";
+        case Level::Info: return "\x1b[32m";
+        case Level::Debug: return "\x1b[34m";
+        case Level::Trace: return "\x1b[36m";
+        case Level::Off: break;
     }
     return "";
 }
@@ -133,20 +133,20 @@ void log_record(Level level, std::string_view target, std::string_view message) 
 
 std::string_view level_name(Level level) {
     switch (level) {
-    case Level::Off: return "OFF";
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN";
-    case Level::Info: return "INFO";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
+        case Level::Off: return "OFF";
+        case Level::Error: return "ERROR";
+        case Level::Warn: return "WARN";
+        case Level::Info: return "INFO";
+        case Level::Debug: return "DEBUG";
+        case Level::Trace: return "TRACE";
     }
     return "OFF";
 }
 
 void app_logger_init() {
-    static const std::pair<std::string_view, Level> kNames[] = {
-        {"off", Level::Off}, {"error", Level::Error}, {"warn", Level::Warn},
-        {"info", Level::Info}, {"debug", Level::Debug}, {"trace", Level::Trace}};
+    static const std::pair<std::string_view, Level> kNames[] = {{"off", Level::Off},     {"error", Level::Error},
+                                                                {"warn", Level::Warn},   {"info", Level::Info},
+                                                                {"debug", Level::Debug}, {"trace", Level::Trace}};
     bool chosen = false;
     if (auto value = env("VURO_LOG")) {
         for (auto [name, level] : kNames) {

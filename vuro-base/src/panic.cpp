@@ -12,9 +12,7 @@ std::string format_location(const std::source_location& location) {
     return fmt::format("{}:{}:{}", location.file_name(), location.line(), location.column());
 }
 
-void panic(std::string message, std::source_location location) {
-    throw Panic(std::move(message), location);
-}
+void panic(std::string message, std::source_location location) { throw Panic(std::move(message), location); }
 
 void abort_process(std::string_view message) {
     log_record(Level::Error, "vuro::panic", message);

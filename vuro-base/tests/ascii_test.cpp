@@ -18,8 +18,8 @@ TEST(Ascii, ComparesIgnoringAsciiCase) {
         bool equal;
     };
     const Case cases[] = {
-        {"Digest", "dIGEST", true}, {"", "", true},          {"abc", "abcd", false},
-        {"@", "`", false},          {"\xC3\x89", "\xC3\xA9", false},  // É and é differ: not ASCII
+        {"Digest", "dIGEST", true},      {"", "", true}, {"abc", "abcd", false}, {"@", "`", false},
+        {"\xC3\x89", "\xC3\xA9", false},  // É and é differ: not ASCII
     };
     for (const auto& c : cases) EXPECT_EQ(vuro::ascii_iequals(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_TRUE(vuro::ascii_istarts_with("HTTPS://x", "https:"));

@@ -14,8 +14,15 @@ std::string text_of(const std::optional<std::vector<std::uint8_t>>& bytes) {
 
 TEST(Base64, EncodesWithPaddingAndDecodesStrictly) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}, {"user:pass word", "dXNlcjpwYXNzIHdvcmQ="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfd", "//79"},
+        {"user:pass word", "dXNlcjpwYXNzIHdvcmQ="},
     };
     for (auto [plain, encoded] : vectors) {
         EXPECT_EQ(vuro::base64_encode(std::string_view(plain)), encoded);
@@ -32,15 +39,15 @@ TEST(Base64, LenientDecoder) {
     };
     const Case cases[] = {
         {"Zm9vYmFy", "foobar"},
-        {"Zm9v\r\nYm Fy", "foobar"},     // line breaks and spaces anywhere
+        {"Zm9v\r\nYm Fy", "foobar"},  // line breaks and spaces anywhere
         {"Zg==", "f"},
-        {"Z=g", "f"},                   // "=" is passed over wherever it stands
-        {"Zm9vYg", "foob"},             // missing padding is fine
-        {"Zm9vY", "foo"},               // leftover bits are dropped
-        {"-_-_", "\xfb\xff\xbf"},        // URL-safe alphabet
-        {"+/+/", "\xfb\xff\xbf"},        // standard alphabet
+        {"Z=g", "f"},              // "=" is passed over wherever it stands
+        {"Zm9vYg", "foob"},        // missing padding is fine
+        {"Zm9vY", "foo"},          // leftover bits are dropped
+        {"-_-_", "\xfb\xff\xbf"},  // URL-safe alphabet
+        {"+/+/", "\xfb\xff\xbf"},  // standard alphabet
         {"", ""},
-        {"Zm9v\tYmFy", nullptr},        // tab is not passed over
+        {"Zm9v\tYmFy", nullptr},  // tab is not passed over
         {"Zm9v.", nullptr},
         {"Zm9v\xc3\xa9", nullptr},
     };

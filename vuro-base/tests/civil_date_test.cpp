@@ -32,8 +32,8 @@ TEST(CivilDate, DaysAndDatesRoundTrip) {
         CivilDate date;
     };
     const Case cases[] = {
-        {0, {1970, 1, 1}},      {-1, {1969, 12, 31}},     {19849, {2024, 5, 6}},
-        {11016, {2000, 2, 29}}, {-719468, {0, 3, 1}},     {-719469, {0, 2, 29}},
+        {0, {1970, 1, 1}},      {-1, {1969, 12, 31}}, {19849, {2024, 5, 6}},
+        {11016, {2000, 2, 29}}, {-719468, {0, 3, 1}}, {-719469, {0, 2, 29}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vuro::civil_from_days(c.days), c.date) << c.days;

@@ -12,7 +12,8 @@ namespace {
 TEST(DeadlineHeap, EarliestDeadlineFirstThenPushOrder) {
     vuro::DeadlineHeap<int, std::string> heap;
     EXPECT_TRUE(heap.empty());
-    const std::pair<int, const char*> pushes[] = {{30, "c1"}, {10, "a1"}, {30, "c2"}, {20, "b"}, {10, "a2"}, {30, "c3"}};
+    const std::pair<int, const char*> pushes[] = {{30, "c1"}, {10, "a1"}, {30, "c2"},
+                                                  {20, "b"},  {10, "a2"}, {30, "c3"}};
     for (auto [deadline, name] : pushes) heap.push(deadline, name);
     EXPECT_EQ(heap.size(), 6u);
     std::vector<std::string> order;

@@ -24,7 +24,7 @@ TEST(DebugString, EscapesQuotesBackslashesAndControls) {
         {"\x1b[0m\x7f", R"("\u{1b}[0m\u{7f}")"},
         {"\xC2\x85 next line", R"("\u{85} next line")"},  // a C1 control
         {"it's é ✓", "\"it's é ✓\""},                     // single quotes and printable non-ASCII stay
-        {"bad\xFF", "\"bad\xEF\xBF\xBD\""},              // ill-formed UTF-8 is U+FFFD
+        {"bad\xFF", "\"bad\xEF\xBF\xBD\""},               // ill-formed UTF-8 is U+FFFD
         {"", "\"\""},
     };
     for (const auto& c : cases) EXPECT_EQ(vuro::debug_string(c.text), c.expected) << c.expected;
@@ -88,8 +88,9 @@ TEST(FloatForms, DisplayDebugAndJson) {
 }
 
 TEST(FloatForms, EveryFormReadsBack) {
-    const double values[] = {5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.3, 123456.789e-9,
-                             9007199254740993.0, 4.35, 1.0 / 3.0};
+    const double values[] = {
+        5e-324,   2.2250738585072014e-308, 1.7976931348623157e308, 0.3, 123456.789e-9, 9007199254740993.0, 4.35,
+        1.0 / 3.0};
     for (double v : values) {
         for (const std::string& text : {vuro::format_f64(v), vuro::format_f64_debug(v), vuro::format_f64_json(v)}) {
             double back = 0;

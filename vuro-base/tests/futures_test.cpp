@@ -27,14 +27,21 @@ struct RawCounts {
 };
 RawCounts g_raw;
 const vuro::WakerVTable kCountingVTable{
-    [](const void* d) -> const void* { ++g_raw.clones; return d; },
-    [](const void* d) { ++g_raw.wakes; g_raw.last_woken = reinterpret_cast<std::uintptr_t>(d); },
-    [](const void* d) { ++g_raw.wakes_by_ref; g_raw.last_woken = reinterpret_cast<std::uintptr_t>(d); },
+    [](const void* d) -> const void* {
+        ++g_raw.clones;
+        return d;
+    },
+    [](const void* d) {
+        ++g_raw.wakes;
+        g_raw.last_woken = reinterpret_cast<std::uintptr_t>(d);
+    },
+    [](const void* d) {
+        ++g_raw.wakes_by_ref;
+        g_raw.last_woken = reinterpret_cast<std::uintptr_t>(d);
+    },
     [](const void*) { ++g_raw.drops; },
 };
-Waker raw_waker(std::uintptr_t id) {
-    return Waker::from_raw(reinterpret_cast<const void*>(id), &kCountingVTable);
-}
+Waker raw_waker(std::uintptr_t id) { return Waker::from_raw(reinterpret_cast<const void*>(id), &kCountingVTable); }
 
 TEST(Waker, RawOperationsBalanceAndWakeConsumes) {
     g_raw = {};
@@ -214,7 +221,7 @@ struct WakerProbe {
 
 Task<int> child(WakerProbe& probe) { co_return co_await probe + 1; }
 Task<void> parent(WakerProbe& probe, int& out) {
-    int a = co_await child(probe);           // a task awaited as a temporary
+    int a = co_await child(probe);  // a task awaited as a temporary
     int b = co_await vuro::box_future(vuro::poll_fn([](Context&) -> Poll<int> { return 10; }));
     out = a + b;
 }
@@ -281,7 +288,10 @@ TEST(Task, DroppingASuspendedTaskReleasesWhatItAwaits) {
     int drops = 0;
     bool ran = false;
     {
-        Task<int> never_polled = [](bool* r) -> Task<int> { *r = true; co_return 0; }(&ran);
+        Task<int> never_polled = [](bool* r) -> Task<int> {
+            *r = true;
+            co_return 0;
+        }(&ran);
         Task<int> task = waits_forever(&drops);
         Waker w = Waker::noop();
         Context cx(w);

@@ -44,8 +44,9 @@ TEST(JsonParse, KeepsMemberOrderRepeatedKeysAndNumberKinds) {
 }
 
 TEST(JsonParse, NumberEdges) {
-    JsonValue value = parse("[0,-0,3.0,1E2,18446744073709551615,18446744073709551616,-9223372036854775808,"
-                            "-9223372036854775809,1e-400]");
+    JsonValue value = parse(
+        "[0,-0,3.0,1E2,18446744073709551615,18446744073709551616,-9223372036854775808,"
+        "-9223372036854775809,1e-400]");
     const auto& n = value.as_array();
     EXPECT_EQ(n[0].kind(), JsonKind::unsigned_int);
     ASSERT_EQ(n[1].kind(), JsonKind::floating);  // "-0" reads as the float -0.0
@@ -114,7 +115,8 @@ TEST(JsonParse, SyntaxErrorsNameTheOffendingCharacter) {
 }
 
 TEST(JsonParse, ValidTextsThatLookOdd) {
-    for (std::string_view text : {" \t\r\n[ ]\n", R"("\uD83D\uDE00\/")", R"({"":""})", "-0.0e-0", "\"\xF0\x9F\x98\x80\""}) {
+    for (std::string_view text :
+         {" \t\r\n[ ]\n", R"("\uD83D\uDE00\/")", R"({"":""})", "-0.0e-0", "\"\xF0\x9F\x98\x80\""}) {
         EXPECT_EQ(syntax_error(text), "accepted") << text;
     }
     EXPECT_EQ(parse(R"("\uD83D\uDE00")").as_string(), "\xF0\x9F\x98\x80");

@@ -53,7 +53,8 @@ TEST(JsonRead, ScalarReadersRefuseOtherKinds) {
     EXPECT_EQ(message_of(vuro::json_read_string(JsonValue(5))), "invalid type: integer `5`, expected a string");
     EXPECT_EQ(message_of(vuro::json_read_string(JsonValue())), "invalid type: null, expected a string");
 
-    EXPECT_EQ(message_of(vuro::json_read_bool(JsonValue("true"))), R"(invalid type: string "true", expected a boolean)");
+    EXPECT_EQ(message_of(vuro::json_read_bool(JsonValue("true"))),
+              R"(invalid type: string "true", expected a boolean)");
     EXPECT_EQ(message_of(vuro::json_read_bool(JsonValue(1))), "invalid type: integer `1`, expected a boolean");
 
     EXPECT_EQ(*vuro::json_read_f64(JsonValue(3)), 3.0);
@@ -102,7 +103,7 @@ TEST(JsonRead, ListsMapsAndFreeValues) {
     ASSERT_EQ(map->size(), 2u);
     EXPECT_EQ(map->begin()->first, "a");
     EXPECT_EQ(map->begin()->second.as_object()[0].key, "y");  // nested objects are key-ordered too
-    EXPECT_EQ(map->at("b"), JsonValue(2));                     // a repeated key keeps the later value
+    EXPECT_EQ(map->at("b"), JsonValue(2));                    // a repeated key keeps the later value
     EXPECT_EQ(message_of(vuro::json_read_map(JsonValue::array())), "invalid type: sequence, expected a map");
 
     auto any = vuro::json_read_any(parse(R"([{"b":null,"a":-1}])"));
@@ -133,7 +134,8 @@ TEST(JsonRead, NamedChoices) {
         {"null", shots, "invalid type: null, expected string or map"},
         {R"(["always"])", shots, "invalid type: sequence, expected string or map"},
     };
-    for (const auto& c : cases) EXPECT_EQ(message_of(vuro::json_read_choice(parse(c.text), c.names)), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(message_of(vuro::json_read_choice(parse(c.text), c.names)), c.expected) << c.text;
     EXPECT_EQ(*vuro::json_read_choice(parse(R"({"always":{}})"), shots), 2u);
 
     constexpr std::array<std::string_view, 1> one{"only"};
@@ -155,29 +157,30 @@ constexpr std::array<JsonField, 3> kSampleFields{{{"id", true}, {"n", false}, {"
 JsonResult<Sample> read_sample(const JsonValue& body, bool streamed = false) {
     JsonStructShape shape{"struct Sample", kSampleFields, streamed};
     Sample out;
-    auto error = vuro::json_read_struct(body, shape, [&](std::size_t index, const JsonValue& value) -> std::optional<JsonError> {
-        switch (index) {
-        case 0: {
-            auto id = vuro::json_read_string(value);
-            if (!id) return id.error();
-            out.id = *id;
-            return std::nullopt;
-        }
-        case 1: {
-            if (value.is_null()) return std::nullopt;
-            auto n = vuro::json_read_unsigned(value, 4294967295u, "u32");
-            if (!n) return n.error();
-            out.n = *n;
-            return std::nullopt;
-        }
-        default: {
-            auto flag = vuro::json_read_bool(value);
-            if (!flag) return flag.error();
-            out.flag = *flag;
-            return std::nullopt;
-        }
-        }
-    });
+    auto error =
+        vuro::json_read_struct(body, shape, [&](std::size_t index, const JsonValue& value) -> std::optional<JsonError> {
+            switch (index) {
+                case 0: {
+                    auto id = vuro::json_read_string(value);
+                    if (!id) return id.error();
+                    out.id = *id;
+                    return std::nullopt;
+                }
+                case 1: {
+                    if (value.is_null()) return std::nullopt;
+                    auto n = vuro::json_read_unsigned(value, 4294967295u, "u32");
+                    if (!n) return n.error();
+                    out.n = *n;
+                    return std::nullopt;
+                }
+                default: {
+                    auto flag = vuro::json_read_bool(value);
+                    if (!flag) return flag.error();
+                    out.flag = *flag;
+                    return std::nullopt;
+                }
+            }
+        });
     if (error) return std::unexpected(*error);
     return out;
 }
@@ -212,7 +215,8 @@ TEST(JsonRead, StructBodiesInObjectAndArrayForm) {
     for (const auto& c : cases) EXPECT_EQ(read_sample_text(c.text), c.expected) << c.text;
 
     EXPECT_EQ(read_sample_text(R"(["a",null,false,1])", true), "trailing characters at line 1 column 17");
-    EXPECT_EQ(message_of(read_sample(*vuro::json_parse(R"({"flag":1})"))), "invalid type: integer `1`, expected a boolean");
+    EXPECT_EQ(message_of(read_sample(*vuro::json_parse(R"({"flag":1})"))),
+              "invalid type: integer `1`, expected a boolean");
 }
 
 TEST(JsonRead, ProblemsAreReportedInTheOrderAStreamingReaderMeetsThem) {

@@ -14,7 +14,8 @@ using vuro::JsonStyle;
 using vuro::JsonValue;
 
 TEST(JsonWrite, CompactKeepsMemberOrderAndSortedOrdersKeys) {
-    JsonValue value = *vuro::json_parse(R"({ "op" : "tap", "id" : "a", "at" : [ 1, -2 ], "id" : "b", "z" : {"b":1,"a":{}} })");
+    JsonValue value =
+        *vuro::json_parse(R"({ "op" : "tap", "id" : "a", "at" : [ 1, -2 ], "id" : "b", "z" : {"b":1,"a":{}} })");
     EXPECT_EQ(vuro::json_write(value), R"({"op":"tap","id":"a","at":[1,-2],"id":"b","z":{"b":1,"a":{}}})");
     EXPECT_EQ(vuro::json_write(value, JsonStyle::sorted), R"({"at":[1,-2],"id":"b","op":"tap","z":{"a":{},"b":1}})");
 }

@@ -13,8 +13,7 @@ namespace {
 
 TEST(Console, PlainLineForm) {
     EXPECT_EQ(vuro::console_line(vuro::Level::Info, "vuro_core", "x", false), "INFO  vuro_core: x\n");
-    EXPECT_EQ(vuro::console_line(vuro::Level::Warn, "vuro_core::frames", "m", false),
-              "WARN  vuro_core::frames: m\n");
+    EXPECT_EQ(vuro::console_line(vuro::Level::Warn, "vuro_core::frames", "m", false), "WARN  vuro_core::frames: m\n");
     EXPECT_EQ(vuro::console_line(vuro::Level::Error, "t", "a\x1b[1mb", false), "ERROR t: ab\n");
     EXPECT_EQ(vuro::console_line(vuro::Level::Error, "t", "m", true), "\x1b[31mERROR\x1b[0m t: m\n");
 }
@@ -27,34 +26,87 @@ TEST(Console, WithoutColourNoControlCharacterReachesTheTerminal) {
     const Case cases[] = {
         {"title\x1b]0;owned\x07!", "title\\x1b]0;owned\\x07!"},  // an OSC sequence
         {"ok\rFAKE", "ok\\x0dFAKE"},
-        {"a\x1b[2;31mb\x1b[", "ab\\x1b["},             // a whole colour sequence goes, a cut one is shown
-        {"del\x7f c1\xc2\x9b" "31m", "del\\x7f c1\\u009b31m"},
+        {"a\x1b[2;31mb\x1b[", "ab\\x1b["},  // a whole colour sequence goes, a cut one is shown
+        {"del\x7f c1\xc2\x9b"
+         "31m",
+         "del\\x7f c1\\u009b31m"},
         {"tab\tstays", "tab\tstays"},
         {"real\nWARN  forged: line", "real\\x0aWARN  forged: line"},  // no second record
         {"crlf\r\n", "crlf\\x0d\\x0a"},
         {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},  // other text untouched
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vuro::console_line(vuro::Level::Info, "t", c.message, false), std::string("INFO  t: ") + c.shown + "\n")
+        EXPECT_EQ(vuro::console_line(vuro::Level::Info, "t", c.message, false),
+                  std::string("INFO  t: ") + c.shown + "\n")
             << c.message;
     }
 }
 
 TEST(Console, ColourDecision) {
     using E = vuro::ColourEnv;
-    auto tty = [] { E e; e.stderr_is_terminal = true; e.term = "xterm"; return e; };
-    struct Case { E env; bool colour; };
+    auto tty = [] {
+        E e;
+        e.stderr_is_terminal = true;
+        e.term = "xterm";
+        return e;
+    };
+    struct Case {
+        E env;
+        bool colour;
+    };
     std::vector<Case> cases;
-    { E e = tty(); cases.push_back({e, true}); }
-    { E e = tty(); e.no_color = "1"; e.clicolor_force = "1"; cases.push_back({e, false}); }
-    { E e = tty(); e.no_color = ""; cases.push_back({e, true}); }
-    { E e; e.clicolor_force = "1"; cases.push_back({e, true}); }
-    { E e = tty(); e.clicolor = "0"; cases.push_back({e, false}); }
-    { E e; e.term = "xterm"; cases.push_back({e, false}); }  // redirected to a file
-    { E e = tty(); e.term = std::nullopt; cases.push_back({e, true}); }
-    { E e = tty(); e.term = "dumb"; cases.push_back({e, false}); }
-    { E e = tty(); e.term = "dumb"; e.ci = ""; cases.push_back({e, true}); }
-    { E e = tty(); e.term = "dumb"; e.clicolor = "1"; cases.push_back({e, true}); }
+    {
+        E e = tty();
+        cases.push_back({e, true});
+    }
+    {
+        E e = tty();
+        e.no_color = "1";
+        e.clicolor_force = "1";
+        cases.push_back({e, false});
+    }
+    {
+        E e = tty();
+        e.no_color = "";
+        cases.push_back({e, true});
+    }
+    {
+        E e;
+        e.clicolor_force = "1";
+        cases.push_back({e, true});
+    }
+    {
+        E e = tty();
+        e.clicolor = "0";
+        cases.push_back({e, false});
+    }
+    {
+        E e;
+        e.term = "xterm";
+        cases.push_back({e, false});
+    }  // redirected to a file
+    {
+        E e = tty();
+        e.term = std::nullopt;
+        cases.push_back({e, true});
+    }
+    {
+        E e = tty();
+        e.term = "dumb";
+        cases.push_back({e, false});
+    }
+    {
+        E e = tty();
+        e.term = "dumb";
+        e.ci = "";
+        cases.push_back({e, true});
+    }
+    {
+        E e = tty();
+        e.term = "dumb";
+        e.clicolor = "1";
+        cases.push_back({e, true});
+    }
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(vuro::console_colour_enabled(cases[i].env), cases[i].colour) << "case " << i;
 }

@@ -31,7 +31,7 @@ TEST(PercentEncode, SetsOfTheProgram) {
 
 TEST(PercentDecode, MalformedEscapesStayAsTheyAre) {
     const std::pair<const char*, std::string> cases[] = {
-        {"%2f%2F", "//"}, {"%", "%"}, {"%4", "%4"}, {"100%", "100%"}, {"%zz%41", "%zzA"},
+        {"%2f%2F", "//"}, {"%", "%"},     {"%4", "%4"},    {"100%", "100%"}, {"%zz%41", "%zzA"},
         {"%%41", "%A"},   {"a+b", "a+b"}, {"%C3%A9", "é"}, {"%FF", "\xff"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(vuro::percent_decode(in), out) << in;

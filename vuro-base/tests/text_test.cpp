@@ -27,7 +27,10 @@ TEST(Utf8Lossy, OneReplacementPerMaximalSubpart) {
         {"overlong four-byte", "\xF0\x80\x80\xAF", fffd(4)},
         {"surrogate", "\xED\xA0\x80", fffd(3)},
         {"above U+10FFFF", "\xF4\x90\x80\x80", fffd(4)},
-        {"truncated three-byte before ASCII", "\xE2\x9C" "A", kFffd + "A"},
+        {"truncated three-byte before ASCII",
+         "\xE2\x9C"
+         "A",
+         kFffd + "A"},
         {"truncated four-byte at end", "ok\xF0\x9F\x98", "ok" + kFffd},
         {"lone continuation bytes", "\x80\xBF", fffd(2)},
         {"five-byte form", "\xF8\x88\x80\x80\x80", fffd(5)},
@@ -47,12 +50,12 @@ TEST(Utf8Lossy, OneReplacementPerMaximalSubpart) {
 TEST(CaseMapping, FullMappingWithFinalSigma) {
     const std::pair<const char*, const char*> lower[] = {
         {"HELLO World", "hello world"},
-        {"ΟΔΟΣ", "οδος"},                 // final sigma at the end of the word
-        {"ΣΑΣ ΣΑΣ.", "σας σας."},         // and before punctuation, not at the start
-        {"Σ", "σ"},                       // a lone capital sigma is no word ending
-        {"\xC4\xB0", "i\xCC\x87"},        // U+0130 maps to two characters
+        {"ΟΔΟΣ", "οδος"},           // final sigma at the end of the word
+        {"ΣΑΣ ΣΑΣ.", "σας σας."},   // and before punctuation, not at the start
+        {"Σ", "σ"},                 // a lone capital sigma is no word ending
+        {"\xC4\xB0", "i\xCC\x87"},  // U+0130 maps to two characters
         {"ÉCOLE", "école"},
-        {"İstanbul", "i̇stanbul"},         // no Turkish rules in the neutral mapping
+        {"İstanbul", "i̇stanbul"},  // no Turkish rules in the neutral mapping
     };
     for (auto [in, out] : lower) EXPECT_EQ(vuro::to_lower(in), out) << in;
     EXPECT_EQ(vuro::to_upper("straße ﬁ"), "STRASSE FI");

@@ -105,9 +105,7 @@ void app_ambient_clear_size_class_override() {
     set_effective(record, *measured);
 }
 
-void app_ambient_set_safe_area(NodeId node, SafeAreaInsets insets) {
-    app_ambient_record(node).safe_area.set(insets);
-}
+void app_ambient_set_safe_area(NodeId node, SafeAreaInsets insets) { app_ambient_record(node).safe_area.set(insets); }
 
 void app_ambient_set_root_safe_area(SafeAreaInsets insets) { app_ambient_set_safe_area(tree_root_node(), insets); }
 
@@ -129,7 +127,8 @@ void app_ambient_forget_adjustments(NodeId node) {
 namespace {
 Trigger shield_signal() {
     CoreThreadState& state = tree_core_state();
-    if (!state.shield_signal) state.shield_signal = with_owner(reactive_root_owner(), [] { return reactive_trigger_new(); });
+    if (!state.shield_signal)
+        state.shield_signal = with_owner(reactive_root_owner(), [] { return reactive_trigger_new(); });
     return *state.shield_signal;
 }
 }  // namespace

@@ -107,7 +107,8 @@ void app_sync_system_dark_mode() {
 bool app_reduce_motion() { return reduce_motion_override() || tree_core_state().system_reduce_motion; }
 
 void app_sync_reduce_motion() {
-    if (const std::optional<bool> reduce = tree_system_reduce_motion()) tree_core_state().system_reduce_motion = *reduce;
+    if (const std::optional<bool> reduce = tree_system_reduce_motion())
+        tree_core_state().system_reduce_motion = *reduce;
 }
 
 }  // namespace vuro

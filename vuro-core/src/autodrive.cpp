@@ -82,7 +82,8 @@ void run_command(std::string_view command) {
     const std::optional<std::string_view> argument =
         parts.size() > 2 ? std::optional<std::string_view>(parts[2]) : std::nullopt;
     if (verb == "tap") {
-        if (const auto frame = tree_node_frame(*node)) post(*node, PieceEvent::Tap{frame->width / 2, frame->height / 2});
+        if (const auto frame = tree_node_frame(*node))
+            post(*node, PieceEvent::Tap{frame->width / 2, frame->height / 2});
     } else if (verb == "press") {
         post(*node, PieceEvent::Pressed{});
     } else if (verb == "drag") {

@@ -52,9 +52,7 @@ bool app_capture_announcement(std::string_view text) {
     return capture_text(tree_core_state().captured_announcements, text);
 }
 
-std::optional<std::vector<std::string>> app_captured_opened_urls() {
-    return *tree_core_state().captured_urls.borrow();
-}
+std::optional<std::vector<std::string>> app_captured_opened_urls() { return *tree_core_state().captured_urls.borrow(); }
 std::optional<std::vector<std::string>> app_captured_announcements() {
     return *tree_core_state().captured_announcements.borrow();
 }

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_host.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro {
 namespace {

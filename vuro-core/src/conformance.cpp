@@ -42,9 +42,7 @@ bool record_if_capturing(RefCell<std::optional<std::vector<std::string>>>& captu
 
 }  // namespace
 
-void tree_register_conformance_tests(std::span<const ConformanceTestEntry> entries) {
-    test_list().append(entries);
-}
+void tree_register_conformance_tests(std::span<const ConformanceTestEntry> entries) { test_list().append(entries); }
 
 void tree_conformance_register_test(ConformanceTestEntry entry) {
     conformance().registered.borrow_mut()->push_back(entry);
@@ -54,7 +52,8 @@ void tree_conformance_set_test_host(SharedFn<void()> host) { conformance().host.
 
 void app_conformance_collect_ids(std::vector<ConformanceTestEntry>& entries) {
     for (const ConformanceTestEntry& entry : *conformance().registered.borrow())
-        if (std::ranges::find(entries, entry.make, &ConformanceTestEntry::make) == entries.end()) entries.push_back(entry);
+        if (std::ranges::find(entries, entry.make, &ConformanceTestEntry::make) == entries.end())
+            entries.push_back(entry);
 }
 
 void app_conformance_store_request(std::optional<ConformanceTestCase> test_case) {
@@ -91,7 +90,8 @@ std::optional<std::string> tree_conformance_duplicate_name() {
     std::set<std::string> names;
     for (const ConformanceTestEntry& entry : listed_tests()) {
         std::string name = tree_conformance_test_name(entry.path);
-        if (!names.insert(name).second) return "duplicate conformance test name " + name + "; rename one before running";
+        if (!names.insert(name).second)
+            return "duplicate conformance test name " + name + "; rename one before running";
     }
     return std::nullopt;
 }
@@ -147,8 +147,7 @@ std::string tree_conformance_panic_message(std::exception_ptr payload) {
         return text;
     } catch (const char* text) {
         return text;
-    } catch (...) {
-    }
+    } catch (...) {}
     return "a panic with no message";
 }
 

@@ -56,8 +56,8 @@ void ScrollLayout::place(LayoutContext& context, const std::vector<NodeId>& chil
             child = measure_at(cross);
         }
     }
-    const Size content = vertical ? Size{cross, max_of(child.height, bounds.height)}
-                                  : Size{max_of(child.width, bounds.width), cross};
+    const Size content =
+        vertical ? Size{cross, max_of(child.height, bounds.height)} : Size{max_of(child.width, bounds.width), cross};
     context.place(*first, {0, 0, content.width, content.height});
     context.set_content_size(content.width, content.height);
 }
@@ -79,8 +79,8 @@ void OverlayLayout::place(LayoutContext& context, const std::vector<NodeId>& chi
     // A child larger than the overlay keeps its alignment and overhangs.
     for (NodeId child : detail::flatten_children(context, children)) {
         const Size size = fixed(context, child, bounds.width, bounds.height);
-        context.place(child, {(bounds.width - size.width) * at.x, (bounds.height - size.height) * at.y, size.width,
-                              size.height});
+        context.place(
+            child, {(bounds.width - size.width) * at.x, (bounds.height - size.height) * at.y, size.width, size.height});
     }
 }
 
@@ -149,8 +149,8 @@ void PaddingLayout::place(LayoutContext& context, const std::vector<NodeId>& chi
     context.place(*first, {insets_.leading, insets_.top, size.width, size.height});
 }
 
-std::optional<double> PaddingLayout::baseline(LayoutContext& context, const std::vector<NodeId>& children,
-                                              double width, double height) const {
+std::optional<double> PaddingLayout::baseline(LayoutContext& context, const std::vector<NodeId>& children, double width,
+                                              double height) const {
     const std::optional<double> line =
         baseline_at(context, children, clamp0(width - insets_.leading - insets_.trailing),
                     clamp0(height - insets_.top - insets_.bottom));
@@ -168,8 +168,7 @@ struct EffectiveInsets {
 EffectiveInsets effective_insets(LayoutContext& context, NodeId child, const Insets& insets, double min_height) {
     NodeId current = child;
     for (std::size_t step = 0; step < kInsetChainLimit; ++step) {
-        if (context.layout_params(current).ignores_vertical_insets)
-            return {{0, insets.leading, 0, insets.trailing}, 0};
+        if (context.layout_params(current).ignores_vertical_insets) return {{0, insets.leading, 0, insets.trailing}, 0};
         const std::vector<NodeId> below = context.children(current);
         if (below.size() != 1) break;
         current = below.front();
@@ -208,8 +207,7 @@ std::optional<double> InsetLayout::baseline(LayoutContext& context, const std::v
     return child_baseline(context, children, width, height);
 }
 
-Size CenteredLayout::measure(LayoutContext& context, const std::vector<NodeId>& children,
-                             ProposedSize proposal) const {
+Size CenteredLayout::measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const {
     const auto first = first_of(children);
     return first ? context.measure(*first, proposal) : Size{};
 }
@@ -218,8 +216,8 @@ void CenteredLayout::place(LayoutContext& context, const std::vector<NodeId>& ch
     const auto first = first_of(children);
     if (!first) return;
     const Size child = fixed(context, *first, bounds.width, bounds.height);
-    context.place(*first, {0, clamp0((bounds.height - child.height) * 0.5), child.width,
-                           min_of(child.height, bounds.height)});
+    context.place(*first,
+                  {0, clamp0((bounds.height - child.height) * 0.5), child.width, min_of(child.height, bounds.height)});
 }
 
 std::optional<double> CenteredLayout::baseline(LayoutContext& context, const std::vector<NodeId>& children,
@@ -278,8 +276,7 @@ std::optional<double> AxisFlagsLayout::baseline(LayoutContext& context, const st
     return context.baseline(*first, size.width, size.height);
 }
 
-Size MaxWidthLayout::measure(LayoutContext& context, const std::vector<NodeId>& children,
-                             ProposedSize proposal) const {
+Size MaxWidthLayout::measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const {
     const auto first = first_of(children);
     if (!first) return {};
     const double width = proposal.width ? min_of(*proposal.width, limit_) : limit_;
@@ -300,8 +297,7 @@ std::optional<double> MaxWidthLayout::baseline(LayoutContext& context, const std
     return child_baseline(context, children, width, height);
 }
 
-Size MinWidthLayout::measure(LayoutContext& context, const std::vector<NodeId>& children,
-                             ProposedSize proposal) const {
+Size MinWidthLayout::measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const {
     const auto first = first_of(children);
     if (!first) return {limit_, 0};
     ProposedSize inner = proposal;

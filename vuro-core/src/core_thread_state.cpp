@@ -17,9 +17,7 @@ using CoreState = ThreadLocal<CoreThreadState, CoreStateTag>;
 
 CoreThreadState* tree_core_state_get() { return CoreState::try_get(); }
 
-CoreThreadState* tree_core_state_ptr() {
-    return CoreState::state() == LocalState::Alive ? &CoreState::get() : nullptr;
-}
+CoreThreadState* tree_core_state_ptr() { return CoreState::state() == LocalState::Alive ? &CoreState::get() : nullptr; }
 
 CoreThreadState& tree_core_state() { return CoreState::get(); }
 

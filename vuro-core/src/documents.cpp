@@ -32,9 +32,7 @@ bool names_existing_file(const std::string& path) {
     return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
 }
 
-bool is_scheme_char(char c) {
-    return is_ascii_alnum(c) || c == '+' || c == '-' || c == '.';
-}
+bool is_scheme_char(char c) { return is_ascii_alnum(c) || c == '+' || c == '-' || c == '.'; }
 
 // A stop while the lock was held left the queue intact; keep using it.
 std::optional<Batch> take_batch() {

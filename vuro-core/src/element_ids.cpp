@@ -37,7 +37,8 @@ std::vector<ElementIdCatalogEntry> tree_element_id_working_entries(std::span<con
         entry.id = declaration.id;
         entry.package = declaration.package;
         entry.version = declaration.version;
-        if (!declaration.file.empty()) entry.locations.push_back(fmt::format("{}:{}", declaration.file, declaration.line));
+        if (!declaration.file.empty())
+            entry.locations.push_back(fmt::format("{}:{}", declaration.file, declaration.line));
         entry.keyed = declaration.keyed;
     }
     return entries;

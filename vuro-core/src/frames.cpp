@@ -72,7 +72,10 @@ std::string unescape_key(std::string_view field) {
             case 'n': key += '\n'; break;
             case 'r': key += '\r'; break;
             case '\\': key += '\\'; break;
-            default: key += '\\'; key += field[i]; break;  // not ours: kept as written
+            default:
+                key += '\\';
+                key += field[i];
+                break;  // not ours: kept as written
         }
     }
     return key;

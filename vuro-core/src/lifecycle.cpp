@@ -26,9 +26,15 @@ constexpr std::string_view kLifecycleLog = "vuro_core::lifecycle";
 std::atomic<bool> g_exited{false};
 
 constexpr std::array<std::string_view, kLifecyclePhases> kPhaseNames = {
-    "WillLaunch",          "DidLaunch",          "DidBecomeActive",
-    "WillResignActive",    "WillEnterForeground", "DidEnterBackground",
-    "DidReceiveMemoryWarning", "WillTerminate",  "DidExit",
+    "WillLaunch",
+    "DidLaunch",
+    "DidBecomeActive",
+    "WillResignActive",
+    "WillEnterForeground",
+    "DidEnterBackground",
+    "DidReceiveMemoryWarning",
+    "WillTerminate",
+    "DidExit",
 };
 
 std::optional<std::string> env_app_version() {
@@ -38,8 +44,8 @@ std::optional<std::string> env_app_version() {
 }
 
 void write_exit_line() {
-    std::string line = app_exit_line(app_launch_record(), std::chrono::steady_clock::now(), app_working_set(),
-                                     env_app_version());
+    std::string line =
+        app_exit_line(app_launch_record(), std::chrono::steady_clock::now(), app_working_set(), env_app_version());
     if (std::optional<std::string> summary = app_memory_profile_finish()) line += ". " + *summary;
     log_info(kLifecycleLog, "{}", line);
 }
@@ -92,7 +98,8 @@ bool app_lifecycle_run_handlers(const std::vector<LifecycleHandler>& handlers, L
                 handler();
             } catch (...) {
                 panicked = true;
-                log_warn(kLifecycleLog, "an on_lifecycle({}) handler panicked and was contained \u2014 the app continues.",
+                log_warn(kLifecycleLog,
+                         "an on_lifecycle({}) handler panicked and was contained \u2014 the app continues.",
                          lifecycle_phase_name(phase));
             }
         }
@@ -126,9 +133,7 @@ void app_lifecycle_emit(LifecyclePhase phase) {
             }
             if (log_enabled(Level::Info)) write_exit_line();
             return;
-        default:
-            app_lifecycle_dispatch(phase);
-            return;
+        default: app_lifecycle_dispatch(phase); return;
     }
 }
 

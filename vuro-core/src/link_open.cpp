@@ -31,7 +31,8 @@ void app_nav_on_open_path(OpenPathHandler handler) {
     on_cleanup(reactive_current_owner(), [handler] {
         // The owner may outlive the list at thread exit.
         if (auto* handlers = PathHandlers::try_get())
-            std::erase_if(*handlers->borrow_mut(), [&](const OpenPathHandler& entry) { return entry.same_as(handler); });
+            std::erase_if(*handlers->borrow_mut(),
+                          [&](const OpenPathHandler& entry) { return entry.same_as(handler); });
     });
 }
 

@@ -120,30 +120,30 @@ std::optional<std::size_t> row_at(ListRowMap& layout, std::uint64_t position) {
 std::optional<PieceEvent> app_list_translate_event(std::uint64_t packed_node, PieceEvent event) {
     const std::shared_ptr<ListRowMap> layout = app_list_layout_of(NodeId::unpack(packed_node));
     if (!layout) return event;
-    return std::visit(
-        Overloaded{
-            [&](PieceEvent::ItemSelected& selected) -> std::optional<PieceEvent> {
-                if (reads_negative(selected.index)) return std::move(event);
-                const std::optional<std::size_t> row = row_at(*layout, selected.index);
-                if (!row) return std::nullopt;
-                return PieceEvent(PieceEvent::ItemSelected{*row});
-            },
-            [&](PieceEvent::RowActivated& activated) -> std::optional<PieceEvent> {
-                const std::optional<std::size_t> row =
-                    reads_negative(activated.index) ? std::nullopt : row_at(*layout, activated.index);
-                if (!row) return std::nullopt;
-                return PieceEvent(PieceEvent::RowActivated{*row});
-            },
-            [&](PieceEvent::RowsSelected& selected) -> std::optional<PieceEvent> {
-                std::vector<std::uint64_t> rows;
-                for (std::uint64_t position : selected.rows)
-                    if (!reads_negative(position))
-                        if (const std::optional<std::size_t> row = row_at(*layout, position)) rows.push_back(*row);
-                return PieceEvent(PieceEvent::RowsSelected{std::move(rows)});
-            },
-            [&](auto&) -> std::optional<PieceEvent> { return std::move(event); },
-        },
-        event.value);
+    return std::visit(Overloaded{
+                          [&](PieceEvent::ItemSelected& selected) -> std::optional<PieceEvent> {
+                              if (reads_negative(selected.index)) return std::move(event);
+                              const std::optional<std::size_t> row = row_at(*layout, selected.index);
+                              if (!row) return std::nullopt;
+                              return PieceEvent(PieceEvent::ItemSelected{*row});
+                          },
+                          [&](PieceEvent::RowActivated& activated) -> std::optional<PieceEvent> {
+                              const std::optional<std::size_t> row =
+                                  reads_negative(activated.index) ? std::nullopt : row_at(*layout, activated.index);
+                              if (!row) return std::nullopt;
+                              return PieceEvent(PieceEvent::RowActivated{*row});
+                          },
+                          [&](PieceEvent::RowsSelected& selected) -> std::optional<PieceEvent> {
+                              std::vector<std::uint64_t> rows;
+                              for (std::uint64_t position : selected.rows)
+                                  if (!reads_negative(position))
+                                      if (const std::optional<std::size_t> row = row_at(*layout, position))
+                                          rows.push_back(*row);
+                              return PieceEvent(PieceEvent::RowsSelected{std::move(rows)});
+                          },
+                          [&](auto&) -> std::optional<PieceEvent> { return std::move(event); },
+                      },
+                      event.value);
 }
 
 }  // namespace vuro

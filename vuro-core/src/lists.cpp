@@ -141,7 +141,8 @@ std::vector<std::uint64_t> app_list_row_keys(std::span<const std::int64_t> indic
     std::vector<std::uint64_t> keys;
     keys.reserve(indices.size());
     for (const std::int64_t index : indices)
-        if (index >= 0 && static_cast<std::uint64_t>(index) < rows) keys.push_back(spec.row_key(static_cast<std::size_t>(index)));
+        if (index >= 0 && static_cast<std::uint64_t>(index) < rows)
+            keys.push_back(spec.row_key(static_cast<std::size_t>(index)));
     return keys;
 }
 
@@ -223,7 +224,8 @@ std::expected<void, std::string_view> app_list_delete_row(NodeId list, std::size
 }
 
 std::expected<std::size_t, std::string_view> app_list_reorder_row(NodeId list, std::size_t from, std::size_t to) {
-    if (const std::optional<ListReorderHandler> handler = app_list_reorder_handler_of(list)) return (*handler)(from, to);
+    if (const std::optional<ListReorderHandler> handler = app_list_reorder_handler_of(list))
+        return (*handler)(from, to);
     const std::shared_ptr<const ListSpec> spec = tree_list_state_of(list);
     if (!spec) return std::unexpected(kNoListAtNode);
     if (!spec->reorder) return std::unexpected(kListNotReorderable);

@@ -25,9 +25,7 @@ constexpr WakerVTable kTaskWaker = {
 };
 
 // Whether the id was queued for another poll, removing every occurrence.
-bool take_repoll(CoreThreadState& state, std::uint64_t id) {
-    return std::erase(*state.repoll.borrow_mut(), id) != 0;
-}
+bool take_repoll(CoreThreadState& state, std::uint64_t id) { return std::erase(*state.repoll.borrow_mut(), id) != 0; }
 
 // The task is over: no entry, so its id is finished and later wakes find nothing.
 void forget(std::uint64_t id) {

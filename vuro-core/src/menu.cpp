@@ -12,12 +12,12 @@ namespace {
 
 std::optional<std::string_view> title_key(StandardMenu kind) {
     switch (kind) {
-    case StandardMenu::File: return "vuro_file";
-    case StandardMenu::Edit: return "vuro_edit";
-    case StandardMenu::View: return "vuro_view";
-    case StandardMenu::Extra: return std::nullopt;
-    case StandardMenu::Window: return "vuro_window";
-    case StandardMenu::Help: return "vuro_help";
+        case StandardMenu::File: return "vuro_file";
+        case StandardMenu::Edit: return "vuro_edit";
+        case StandardMenu::View: return "vuro_view";
+        case StandardMenu::Extra: return std::nullopt;
+        case StandardMenu::Window: return "vuro_window";
+        case StandardMenu::Help: return "vuro_help";
     }
     return "vuro_file";
 }
@@ -32,15 +32,18 @@ MenuItem role_command(MenuRole role, std::uint64_t action = 0) {
 template <class F>
 void for_each_command(std::vector<MenuItem>& items, F&& f) {
     for (MenuItem& item : items) {
-        if (auto* command = std::get_if<MenuItem::Command>(&item.value)) f(*command);
-        else if (auto* submenu = std::get_if<MenuItem::Submenu>(&item.value)) for_each_command(submenu->children, f);
+        if (auto* command = std::get_if<MenuItem::Command>(&item.value))
+            f(*command);
+        else if (auto* submenu = std::get_if<MenuItem::Submenu>(&item.value))
+            for_each_command(submenu->children, f);
     }
 }
 
 template <class F>
 void for_each_command(const std::vector<MenuItem>& items, F&& f) {
     for (const MenuItem& item : items) {
-        if (const auto* command = std::get_if<MenuItem::Command>(&item.value)) f(*command);
+        if (const auto* command = std::get_if<MenuItem::Command>(&item.value))
+            f(*command);
         else if (const auto* submenu = std::get_if<MenuItem::Submenu>(&item.value))
             for_each_command(submenu->children, f);
     }
@@ -63,19 +66,19 @@ bool app_menu_titles_match(std::string_view a, std::string_view b) {
 std::optional<MenuItem> app_menu_standard_default(StandardMenu kind, bool include_about) {
     std::vector<MenuItem> items;
     switch (kind) {
-    case StandardMenu::Edit:
-        items = {role_command(MenuRole::Undo), role_command(MenuRole::Redo), MenuItem{MenuItem::Separator{}},
-                 role_command(MenuRole::Cut), role_command(MenuRole::Copy), role_command(MenuRole::Paste),
-                 role_command(MenuRole::Delete), role_command(MenuRole::SelectAll)};
-        break;
-    case StandardMenu::View: items = {role_command(MenuRole::Fullscreen)}; break;
-    case StandardMenu::Help:
-        if (!include_about) break;
-        items.push_back(role_command(MenuRole::About, app_menu_standard_id(MenuRole::About)));
-        if (const std::uint64_t updates = app_menu_standard_id(MenuRole::CheckForUpdates))
-            items.push_back(role_command(MenuRole::CheckForUpdates, updates));
-        break;
-    default: return std::nullopt;
+        case StandardMenu::Edit:
+            items = {role_command(MenuRole::Undo),   role_command(MenuRole::Redo),     MenuItem{MenuItem::Separator{}},
+                     role_command(MenuRole::Cut),    role_command(MenuRole::Copy),     role_command(MenuRole::Paste),
+                     role_command(MenuRole::Delete), role_command(MenuRole::SelectAll)};
+            break;
+        case StandardMenu::View: items = {role_command(MenuRole::Fullscreen)}; break;
+        case StandardMenu::Help:
+            if (!include_about) break;
+            items.push_back(role_command(MenuRole::About, app_menu_standard_id(MenuRole::About)));
+            if (const std::uint64_t updates = app_menu_standard_id(MenuRole::CheckForUpdates))
+                items.push_back(role_command(MenuRole::CheckForUpdates, updates));
+            break;
+        default: return std::nullopt;
     }
     return MenuItem{MenuItem::Submenu{l10n_framework_text(*title_key(kind)), std::move(items), std::nullopt}};
 }
@@ -111,8 +114,10 @@ std::vector<MenuItem> app_menu_bar_compose(std::vector<MenuItem> menus, MenuBarS
     std::vector<MenuItem> others;
     for (MenuItem& item : menus) {
         const auto* submenu = std::get_if<MenuItem::Submenu>(&item.value);
-        if (submenu != nullptr && submenu->kind) supplied.emplace_back(*submenu->kind, std::move(item));
-        else others.push_back(std::move(item));
+        if (submenu != nullptr && submenu->kind)
+            supplied.emplace_back(*submenu->kind, std::move(item));
+        else
+            others.push_back(std::move(item));
     }
     const bool include_about = style != MenuBarStyle::WindowHelp;
     std::vector<MenuItem> bar;
@@ -124,9 +129,9 @@ std::vector<MenuItem> app_menu_bar_compose(std::vector<MenuItem> menus, MenuBarS
     std::ranges::move(others, std::back_inserter(bar));
     others.clear();
     switch (style) {
-    case MenuBarStyle::WindowHelp: provide(StandardMenu::Window); break;
-    case MenuBarStyle::ExtraHelp: provide(StandardMenu::Extra); break;
-    default: break;
+        case MenuBarStyle::WindowHelp: provide(StandardMenu::Window); break;
+        case MenuBarStyle::ExtraHelp: provide(StandardMenu::Extra); break;
+        default: break;
     }
     provide(StandardMenu::Help);
     for (auto& [kind, menu] : supplied) bar.push_back(std::move(menu));

@@ -42,11 +42,11 @@ MenuThreadState& menus() { return MenuActionsCell::get(); }
 std::uint64_t* standard_slot(MenuRole role) {
     MenuThreadState& state = menus();
     switch (role) {
-    case MenuRole::About: return &state.about;
-    case MenuRole::Preferences: return &state.preferences;
-    case MenuRole::CheckForUpdates: return &state.check_for_updates;
-    case MenuRole::NewWindow: return &state.new_window;
-    default: return nullptr;
+        case MenuRole::About: return &state.about;
+        case MenuRole::Preferences: return &state.preferences;
+        case MenuRole::CheckForUpdates: return &state.check_for_updates;
+        case MenuRole::NewWindow: return &state.new_window;
+        default: return nullptr;
     }
 }
 
@@ -301,9 +301,7 @@ void app_menu_bar_install(std::vector<MenuItem> menus_in) {
 
 std::vector<MenuItem> app_menu_bar_snapshot() { return *menus().model.borrow(); }
 
-void app_menu_bar_store(std::vector<MenuItem> menus_in) {
-    menus().model.replace(std::move(menus_in));
-}
+void app_menu_bar_store(std::vector<MenuItem> menus_in) { menus().model.replace(std::move(menus_in)); }
 
 void app_menu_used_actions_store(std::vector<std::uint64_t> ids) { menus().used_ids.replace(std::move(ids)); }
 

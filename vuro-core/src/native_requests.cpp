@@ -133,7 +133,8 @@ void tree_native_requests_install_turn_services() {
         const auto* result = action.event.get<PieceEvent::TextResult>();
         if (result == nullptr) return;
         // Selector 0 carries the text, any other an error text.
-        tree_text_result(result->token, result->selector == 0 ? TextAnswer(result->text) : std::unexpected(result->text));
+        tree_text_result(result->token,
+                         result->selector == 0 ? TextAnswer(result->text) : std::unexpected(result->text));
     });
     tree_set_turn_hook(TurnHook::PassStart, [] { tree_flush_image_releases(); });
 }

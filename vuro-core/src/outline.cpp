@@ -14,7 +14,7 @@ namespace {
 using SharedSpec = std::shared_ptr<const TreeSpec>;
 
 void bind_outline_cell(const SharedSpec& spec, NodeId outline, std::uint64_t row, std::uint64_t key,
-               VuroXamlHandle handle) {
+                       VuroXamlHandle handle) {
     const OwnerKey content_owner = reactive_owner_new();
     std::optional<CellAcquisition> acquired =
         with_owner(content_owner, [&] { return tree_outline_cell_binder(outline, key, handle); });
@@ -129,8 +129,7 @@ void tree_outline_cell_measure(NodeId outline, std::uint64_t cell_key) {
     with_tree([&](TreeHost& tree) { tree.tree_layout_cell(outline, cell_key); });
 }
 
-std::optional<CellAcquisition> tree_outline_cell_binder(NodeId outline, std::uint64_t cell_key,
-                                                        VuroXamlHandle handle) {
+std::optional<CellAcquisition> tree_outline_cell_binder(NodeId outline, std::uint64_t cell_key, VuroXamlHandle handle) {
     return try_with_tree([&](TreeHost& tree) { return tree.tree_acquire_cell(outline, cell_key, handle); });
 }
 

@@ -21,14 +21,14 @@ PieceEvent::Key tree_event_text_payload_clone(const PieceEvent::Key& key) { retu
 
 std::optional<GestureKind> gesture_of_event(const PieceEvent& event) {
     switch (event.tag()) {
-    case 12: return GestureKind::Tap;
-    case 14: return GestureKind::LongPress;
-    case 16: return GestureKind::Drag;
-    case 17: return GestureKind::Pinch;
-    case 18: return GestureKind::Rotate;
-    case 19: return GestureKind::Pan;
-    case 20: return GestureKind::Hover;
-    default: return std::nullopt;
+        case 12: return GestureKind::Tap;
+        case 14: return GestureKind::LongPress;
+        case 16: return GestureKind::Drag;
+        case 17: return GestureKind::Pinch;
+        case 18: return GestureKind::Rotate;
+        case 19: return GestureKind::Pan;
+        case 20: return GestureKind::Hover;
+        default: return std::nullopt;
     }
 }
 

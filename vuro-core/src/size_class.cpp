@@ -25,8 +25,8 @@ std::string_view height_class_name(HeightClass height) {
 }
 
 std::string size_class_debug(const SizeClass& size_class) {
-    return debug_struct("SizeClass", {{"width", width_class_name(size_class.width)},
-                                      {"height", height_class_name(size_class.height)}});
+    return debug_struct(
+        "SizeClass", {{"width", width_class_name(size_class.width)}, {"height", height_class_name(size_class.height)}});
 }
 
 }  // namespace vuro

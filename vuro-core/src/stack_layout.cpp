@@ -121,9 +121,9 @@ StackLayout::Measured StackLayout::measure_children(LayoutContext& context, cons
         used += main_of(axis_, out.sizes[i]);
     }
     if (main_proposal) {
-        const double share = flexible.empty()
-                                 ? 0.0
-                                 : clamp0(*main_proposal - used - out.spacing_total) / static_cast<double>(flexible.size());
+        const double share =
+            flexible.empty() ? 0.0
+                             : clamp0(*main_proposal - used - out.spacing_total) / static_cast<double>(flexible.size());
         for (std::size_t i : flexible) {
             if (out.params[i].flexible) {
                 out.sizes[i] = oriented(axis_, share, 0);
@@ -151,8 +151,7 @@ Size StackLayout::measure(LayoutContext& context, const std::vector<NodeId>& chi
     if (flat.empty()) return {};
     const Measured measured = measure_children(context, flat, proposal);
     const std::optional<double> main_proposal = main_of(axis_, proposal);
-    const std::optional<double> cross_proposal =
-        axis_ == StackAxis::Horizontal ? proposal.height : proposal.width;
+    const std::optional<double> cross_proposal = axis_ == StackAxis::Horizontal ? proposal.height : proposal.width;
     bool grows = false;
     bool stretches = false;
     for (const LayoutParams& params : measured.params) {
@@ -215,8 +214,8 @@ void StackLayout::place(LayoutContext& context, const std::vector<NodeId>& child
     }
 }
 
-std::optional<double> StackLayout::baseline(LayoutContext& context, const std::vector<NodeId>& children,
-                                            double width, double height) const {
+std::optional<double> StackLayout::baseline(LayoutContext& context, const std::vector<NodeId>& children, double width,
+                                            double height) const {
     const std::vector<NodeId> flat = detail::flatten_children(context, children);
     if (flat.empty()) return std::nullopt;
     const Measured measured = measure_children(context, flat, {width, height});

@@ -343,7 +343,8 @@ void app_toolbar_forget_host(NodeId node) {
 std::vector<ToolbarItem> app_toolbar_snapshot_items() {
     std::vector<ToolbarItem> items;
     const auto hosts = toolbar_state().hosts.borrow();
-    for (const detail::ToolbarHostEntry& entry : *hosts) items.insert(items.end(), entry.items.begin(), entry.items.end());
+    for (const detail::ToolbarHostEntry& entry : *hosts)
+        items.insert(items.end(), entry.items.begin(), entry.items.end());
     return items;
 }
 

@@ -45,7 +45,8 @@ std::vector<ToolbarItem> merged_items(NodeId host) {
         if (active && !untrack([&] { return active(); })) continue;
         std::ranges::move(items, std::back_inserter(merged));
     }
-    std::ranges::stable_sort(merged, {}, [](const ToolbarItem& item) { return app_toolbar_placement_rank(item.placement); });
+    std::ranges::stable_sort(merged, {},
+                             [](const ToolbarItem& item) { return app_toolbar_placement_rank(item.placement); });
     return merged;
 }
 
@@ -58,7 +59,8 @@ void assign_native_ids(NodeId host, std::vector<ToolbarItem>& items) {
             in_use.push_back(native);
             item.action = native;
         }
-        if (auto* menu = std::get_if<ToolbarMenu>(&item.kind)) app_toolbar_assign_menu_ids(host, item.id, menu->items, in_use);
+        if (auto* menu = std::get_if<ToolbarMenu>(&item.kind))
+            app_toolbar_assign_menu_ids(host, item.id, menu->items, in_use);
     }
     app_toolbar_prune_aliases(host, std::unordered_set<std::uint64_t>(in_use.begin(), in_use.end()));
 }
@@ -67,8 +69,10 @@ void store_host_entry(NodeId host, const std::vector<ToolbarItem>& items) {
     auto hosts = toolbar_state().hosts.borrow_mut();
     const ToolbarTarget target{ToolbarTarget::Kind::Host, host};
     const auto found = std::ranges::find(*hosts, target, &detail::ToolbarHostEntry::target);
-    if (found != hosts->end()) found->items = items;
-    else hosts->push_back({target, items});
+    if (found != hosts->end())
+        found->items = items;
+    else
+        hosts->push_back({target, items});
 }
 
 // Indices into `candidates` of the longest strictly increasing run of their
@@ -80,12 +84,16 @@ std::vector<std::size_t> longest_increasing_run(const std::vector<std::size_t>& 
         std::size_t lo = 0, hi = tails.size();
         while (lo < hi) {
             const std::size_t mid = (lo + hi) / 2;
-            if (shown_index[tails[mid]] < shown_index[i]) lo = mid + 1;
-            else hi = mid;
+            if (shown_index[tails[mid]] < shown_index[i])
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         if (lo > 0) previous[i] = tails[lo - 1];
-        if (lo == tails.size()) tails.push_back(i);
-        else tails[lo] = i;
+        if (lo == tails.size())
+            tails.push_back(i);
+        else
+            tails[lo] = i;
     }
     std::vector<std::size_t> run;
     for (std::size_t at = tails.empty() ? SIZE_MAX : tails.back(); at != SIZE_MAX; at = previous[at]) run.push_back(at);
@@ -97,7 +105,8 @@ std::vector<std::size_t> longest_increasing_run(const std::vector<std::size_t>& 
 void updates_between(const ToolbarItem& shown, const ToolbarItem& item, std::vector<ToolbarItemUpdate>& out) {
     using U = ToolbarItemUpdate;
     if (const auto* toggle = std::get_if<ToolbarToggle>(&item.kind)) {
-        if (toggle->checked != std::get<ToolbarToggle>(shown.kind).checked) out.push_back({item.id, U::Checked{toggle->checked}});
+        if (toggle->checked != std::get<ToolbarToggle>(shown.kind).checked)
+            out.push_back({item.id, U::Checked{toggle->checked}});
     } else if (const auto* field = std::get_if<ToolbarField>(&item.kind)) {
         const auto& old = std::get<ToolbarField>(shown.kind);
         if (field->value != old.value) out.push_back({item.id, U::Value{field->value}});
@@ -107,7 +116,8 @@ void updates_between(const ToolbarItem& shown, const ToolbarItem& item, std::vec
         if (segmented->selected != std::get<ToolbarSegmented>(shown.kind).selected)
             out.push_back({item.id, U::Selected{segmented->selected}});
     }
-    if (item.title != shown.title || item.subtitle != shown.subtitle) out.push_back({item.id, U::Title{item.title, item.subtitle}});
+    if (item.title != shown.title || item.subtitle != shown.subtitle)
+        out.push_back({item.id, U::Title{item.title, item.subtitle}});
     if (item.enabled != shown.enabled) out.push_back({item.id, U::Enabled{item.enabled}});
 }
 
@@ -147,8 +157,10 @@ void rebuild_host(NodeId host) {
         if (!stays[j]) entries.push_back({shown[j], 0, true});
     std::vector<ToolbarItemUpdate> updates;
     for (std::size_t i = 0; i < merged.size(); ++i) {
-        if (kept[i]) updates_between(shown[*kept[i]], merged[i], updates);
-        else entries.push_back({merged[i], i});
+        if (kept[i])
+            updates_between(shown[*kept[i]], merged[i], updates);
+        else
+            entries.push_back({merged[i], i});
     }
     if (!entries.empty()) {
         if (!tree_set_toolbar_items(host, std::move(entries))) return;  // refused: diff against the old list next time
@@ -248,12 +260,12 @@ ToolbarItem app_toolbar_item_shape(const ToolbarItem& item) {
 
 std::uint8_t app_toolbar_placement_rank(ToolbarPlacement placement) {
     switch (placement) {
-    case ToolbarPlacement::Leading: return 0;
-    case ToolbarPlacement::Content: return 1;
-    case ToolbarPlacement::Automatic: return 2;
-    case ToolbarPlacement::Primary: return 3;
-    case ToolbarPlacement::Secondary:
-    case ToolbarPlacement::Overflow: return 4;
+        case ToolbarPlacement::Leading: return 0;
+        case ToolbarPlacement::Content: return 1;
+        case ToolbarPlacement::Automatic: return 2;
+        case ToolbarPlacement::Primary: return 3;
+        case ToolbarPlacement::Secondary:
+        case ToolbarPlacement::Overflow: return 4;
     }
     return 2;
 }

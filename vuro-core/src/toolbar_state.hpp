@@ -35,10 +35,10 @@ struct ToolbarRegistration {
 struct ToolbarThreadState {
     RefCell<std::vector<ToolbarHostEntry>> hosts;
     RefCell<std::unordered_map<std::uint64_t, ToolbarAction>> actions;
-    RefCell<std::map<std::uint64_t, ToolbarRegistration>> registrations;  // by id
+    RefCell<std::map<std::uint64_t, ToolbarRegistration>> registrations;                 // by id
     RefCell<std::map<std::pair<std::uint64_t, std::string>, std::uint64_t>> native_ids;  // (packed host, key)
-    RefCell<std::unordered_map<std::uint64_t, std::uint64_t>> aliases;  // native id -> action id
-    RefCell<std::unordered_map<NodeId, std::vector<ToolbarItem>>> shown;  // last handed to the backend
+    RefCell<std::unordered_map<std::uint64_t, std::uint64_t>> aliases;                   // native id -> action id
+    RefCell<std::unordered_map<NodeId, std::vector<ToolbarItem>>> shown;                 // last handed to the backend
     std::uint64_t next_registration = 1;
     bool dirty = false;
     bool rebuilding = false;

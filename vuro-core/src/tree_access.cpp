@@ -295,7 +295,8 @@ NodeId app_mount_leaf_node(NodeId parent, std::string_view kind, AnyBox props, L
 
 NodeId app_mount_layout_node(NodeId parent, SharedLayout layout, LayoutParams layout_params, std::uint8_t value) {
     const OwnerKey owner = reactive_current_owner();
-    const NodeId node = tree_create_node("vuro.layout", AnyBox(), std::move(layout), layout_params, false, value, owner);
+    const NodeId node =
+        tree_create_node("vuro.layout", AnyBox(), std::move(layout), layout_params, false, value, owner);
     tree_append_child(parent, node);
     return node;
 }
@@ -324,8 +325,7 @@ void tree_build_under_parent(NodeId parent, OnceFn<MountCallback()> builder, Bui
     mount(parent, std::move(mount_callback), placement);
 }
 
-void tree_build_under_parent_shared(NodeId parent, const SharedFn<MountCallback()>& builder,
-                                    BuildPlacement placement) {
+void tree_build_under_parent_shared(NodeId parent, const SharedFn<MountCallback()>& builder, BuildPlacement placement) {
     BuildParentScope scope(parent);
     mount(parent, builder(), placement);
 }

@@ -193,18 +193,18 @@ void tree_driver_turn() {
 
 std::optional<TurnService> tree_turn_service_of(const PendingAction& action) {
     switch (action.event.tag()) {
-    case 29: return TurnService::Presentation;
-    case 30: return TurnService::ImageRegistered;
-    case 31: return TurnService::BitmapExported;
-    case 32: return TurnService::VectorRendered;
-    case 33: return TurnService::TextResult;
-    case 35: return TurnService::MenuAction;
-    case 36: return TurnService::ToolbarItem;
-    case 41: return TurnService::Lifecycle;
-    case 23:
-        if (action.node == kNoNodePacked) return TurnService::SystemBack;
-        return std::nullopt;
-    default: return std::nullopt;
+        case 29: return TurnService::Presentation;
+        case 30: return TurnService::ImageRegistered;
+        case 31: return TurnService::BitmapExported;
+        case 32: return TurnService::VectorRendered;
+        case 33: return TurnService::TextResult;
+        case 35: return TurnService::MenuAction;
+        case 36: return TurnService::ToolbarItem;
+        case 41: return TurnService::Lifecycle;
+        case 23:
+            if (action.node == kNoNodePacked) return TurnService::SystemBack;
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -220,7 +220,8 @@ void tree_dispatch_node_event(std::uint64_t packed_node, const PieceEvent& event
     NodeId target = packed_node == kNoNodePacked ? with_tree([](TreeHost& tree) { return tree.root_node(); })
                                                  : NodeId::unpack(packed_node);
     if (std::optional<GestureKind> gesture = gesture_of_event(event)) {
-        if (std::optional<NodeId> retarget = with_tree([&](TreeHost& tree) { return tree.event_target(target, *gesture); }))
+        if (std::optional<NodeId> retarget =
+                with_tree([&](TreeHost& tree) { return tree.event_target(target, *gesture); }))
             target = *retarget;
     }
     std::vector<SharedNodeHandler> handlers = with_tree([&](TreeHost& tree) { return tree.handlers_of(target); });

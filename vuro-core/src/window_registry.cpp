@@ -146,7 +146,8 @@ std::vector<OwnerKey> window_registry_context_owners() {
     auto windows = state.windows.borrow();
     const auto context_of = [](const WindowEntry& entry) { return entry.context_owner.value_or(entry.owner); };
     const auto main = main_root ? std::ranges::find(*windows, *main_root, &WindowEntry::root) : windows->end();
-    const auto key = std::ranges::find_if(*windows, [](const WindowEntry& entry) { return entry.active && !entry.closing(); });
+    const auto key =
+        std::ranges::find_if(*windows, [](const WindowEntry& entry) { return entry.active && !entry.closing(); });
     if (key == windows->end()) {
         if (main == windows->end()) return {};
         return {context_of(*main)};

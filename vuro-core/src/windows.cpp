@@ -46,9 +46,8 @@ bool with_entry(NodeId root, F&& f) {
 // The first entry of the root holds a native window.
 bool entry_attached(NodeId root) {
     bool attached = false;
-    with_entry(root, [&](WindowEntry& entry) {
-        attached = std::holds_alternative<WindowState::Attached>(entry.state.value);
-    });
+    with_entry(
+        root, [&](WindowEntry& entry) { attached = std::holds_alternative<WindowState::Attached>(entry.state.value); });
     return attached;
 }
 
@@ -75,9 +74,10 @@ WindowContentBuilder builder_of(WindowContent content) {
 
 void build_content(NodeId root, OwnerKey owner, const WindowContent& content) {
     with_owner(owner, [&] {
-        std::visit(Overloaded{[&](const WindowContentBuilder& builder) { tree_build_under_parent_shared(root, builder); },
-                              [&](NodeId node) { tree_build_node_under_root(root, node); }},
-                   content);
+        std::visit(
+            Overloaded{[&](const WindowContentBuilder& builder) { tree_build_under_parent_shared(root, builder); },
+                       [&](NodeId node) { tree_build_node_under_root(root, node); }},
+            content);
     });
 }
 
@@ -114,8 +114,8 @@ struct WindowEvents final : NodeHandler {
         std::visit(Overloaded{
                        [&](const PieceEvent::WindowResized& resized) {
                            tree_set_root_size(root, resized.width, resized.height);
-                           app_ambient_set_measured_size_class(
-                               root, app_size_class_for(root, resized.width, resized.height));
+                           app_ambient_set_measured_size_class(root,
+                                                               app_size_class_for(root, resized.width, resized.height));
                        },
                        [&](const PieceEvent::CloseRequested&) {
                            const NodeId window = root;
@@ -127,7 +127,8 @@ struct WindowEvents final : NodeHandler {
                                // The main window takes the keyboard back, also
                                // where no window manager would hand it over.
                                if (!hand_back) return;
-                               if (const std::optional<NodeId> main = app_window_main_root()) app_window_activate(*main);
+                               if (const std::optional<NodeId> main = app_window_main_root())
+                                   app_window_activate(*main);
                            });
                        },
                        [&](const PieceEvent::WindowActivation& activation) {
@@ -280,8 +281,8 @@ NodeId app_window_open_cover(std::optional<std::string_view> id, std::uint8_t au
     with_owner(owner, [&] {
         tree_build_under_parent_shared(cover, content, sheet ? BuildPlacement::Layered : BuildPlacement::Direct);
     });
-    tree_update_prop(cover, sheet ? AnyBox(CoverUpdate{CoverUpdate::ShowColor{}})
-                                  : AnyBox(CoverUpdate{CoverUpdate::ShowPage{}}));
+    tree_update_prop(
+        cover, sheet ? AnyBox(CoverUpdate{CoverUpdate::ShowColor{}}) : AnyBox(CoverUpdate{CoverUpdate::ShowPage{}}));
     with_tree([&](TreeHost& tree) {
         tree.invalidate_layout(cover);
         tree.mark_layout_dirty();
@@ -324,10 +325,10 @@ void app_window_request_close(NodeId root) {
     });
     notify();
     switch (action) {
-    case Action::CloseNative: tree_close_window(root); break;
-    case Action::Teardown: app_window_teardown(root); break;
-    case Action::DismissCover: tree_update_prop(root, AnyBox(CoverUpdate{CoverUpdate::Hide{}})); break;
-    case Action::None: break;
+        case Action::CloseNative: tree_close_window(root); break;
+        case Action::Teardown: app_window_teardown(root); break;
+        case Action::DismissCover: tree_update_prop(root, AnyBox(CoverUpdate{CoverUpdate::Hide{}})); break;
+        case Action::None: break;
     }
 }
 

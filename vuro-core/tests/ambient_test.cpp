@@ -6,12 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"
-#include "host_fixture.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
@@ -111,8 +111,8 @@ TEST_F(AmbientTest, AnOverrideHoldsUntilClearedThenTheLastMeasurementApplies) {
     EXPECT_EQ(app_ambient_size_class_untracked(root), kCompact);
     app_ambient_clear_size_class_override();
     reactive_drain();
-    EXPECT_THAT(seen, ElementsAre("none", size_class_debug(kMedium), size_class_debug(kCompact),
-                                  size_class_debug(kWide)));
+    EXPECT_THAT(seen,
+                ElementsAre("none", size_class_debug(kMedium), size_class_debug(kCompact), size_class_debug(kWide)));
 }
 
 TEST_F(AmbientTest, OnlyAChangedClassRunsTheLayoutPass) {

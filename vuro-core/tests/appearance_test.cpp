@@ -7,10 +7,10 @@
 
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/container_layouts.hpp"
-#include "vuro/core/stack_layout.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/stack_layout.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/effect.hpp"
@@ -56,7 +56,9 @@ TEST_F(AppearanceTest, ChoosingDarkUpdatesTheSignalsAndTheirReaders) {
     FakeBackend* fake = install();
     std::vector<std::string> seen;
     reactive_effect_new(
-        [&] { seen.push_back(std::string(app_is_dark() ? "dark " : "light ") + std::to_string(app_theme_color(3).red)); },
+        [&] {
+            seen.push_back(std::string(app_is_dark() ? "dark " : "light ") + std::to_string(app_theme_color(3).red));
+        },
         0);
     fake->is_dark = true;  // what the platform reports once the dark theme is applied
     app_set_theme_mode(1);

@@ -7,11 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/owner.hpp"
-#include "host_fixture.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
@@ -31,7 +31,8 @@ struct Recorder : NodeHandler {
         if (const auto* e = event.get<PieceEvent::ToggleChanged>()) lines.push_back(fmt::format("toggle {}", e->on));
         if (const auto* e = event.get<PieceEvent::ItemSelected>()) lines.push_back(fmt::format("select {}", e->index));
         if (const auto* e = event.get<PieceEvent::Drag>())
-            lines.push_back(fmt::format("drag {} {} {} {} {}", e->x, e->y, e->translation_x, e->translation_y, e->phase));
+            lines.push_back(
+                fmt::format("drag {} {} {} {} {}", e->x, e->y, e->translation_x, e->translation_y, e->phase));
     }
 };
 
@@ -58,16 +59,17 @@ protected:
 
 TEST_F(AutodriveTest, CommandsBecomeEventsInOrder) {
     const auto search = element("search");
-    app_autodrive(";;search:text:a:b;search:press;search;search:tap;search:drag:0:120;search:drag:12;"
-                  "search:value:abc;search:value;search:value:2.5;search:toggle:TRUE;search:toggle:true;"
-                  "search:select:2;search:select:-1;search:select:x;search:select:;search:select:99999999999999999999;"
-                  "search:unknown:1");
+    app_autodrive(
+        ";;search:text:a:b;search:press;search;search:tap;search:drag:0:120;search:drag:12;"
+        "search:value:abc;search:value;search:value:2.5;search:toggle:TRUE;search:toggle:true;"
+        "search:select:2;search:select:-1;search:select:x;search:select:;search:select:99999999999999999999;"
+        "search:unknown:1");
     const std::string all = std::to_string(UINT64_MAX);
-    EXPECT_THAT(search->lines,
-                ElementsAre("text a:b", "press", "tap 50 20", "drag 50 20 0 0 0", "drag 50 140 0 120 1",
-                            "drag 50 140 0 120 2", "drag 50 20 0 0 0", "drag 50 20 0 0 1", "drag 50 20 0 0 2",
-                            "value 0", "value 2.5", "toggle 0", "toggle 1", "select 2", "select " + all,
-                            "select " + all, "select " + all, "select " + all));
+    EXPECT_THAT(
+        search->lines,
+        ElementsAre("text a:b", "press", "tap 50 20", "drag 50 20 0 0 0", "drag 50 140 0 120 1", "drag 50 140 0 120 2",
+                    "drag 50 20 0 0 0", "drag 50 20 0 0 1", "drag 50 20 0 0 2", "value 0", "value 2.5", "toggle 0",
+                    "toggle 1", "select 2", "select " + all, "select " + all, "select " + all, "select " + all));
     const auto* update = fake->updates.back().get<PiecePropUpdate>();
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(std::get<PiecePropUpdate::Text>(update->value).text, "a:b");

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "host_fixture.hpp"
 
 namespace vuro {
 namespace automation_support_test {

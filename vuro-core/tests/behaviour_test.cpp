@@ -45,9 +45,10 @@ TEST_F(BehaviourTest, GesturesFindTheirNativeViewOrWarn) {
     fake->clear_calls();
     host->enable_gesture(tap_wrapper, GestureKind::Tap);
     host->enable_gesture(tap_wrapper, GestureKind::Tap);
-    EXPECT_THAT(fake->calls_of("tk_enable_gesture"),
-                ElementsAre("tk_enable_gesture(" + view_of(button_node) + ", n" + std::to_string(tap_wrapper.index) + ", Tap)",
-                            "tk_enable_gesture(" + view_of(button_node) + ", n" + std::to_string(tap_wrapper.index) + ", Tap)"));
+    EXPECT_THAT(fake->calls_of("tk_enable_gesture"), ElementsAre("tk_enable_gesture(" + view_of(button_node) + ", n" +
+                                                                     std::to_string(tap_wrapper.index) + ", Tap)",
+                                                                 "tk_enable_gesture(" + view_of(button_node) + ", n" +
+                                                                     std::to_string(tap_wrapper.index) + ", Tap)"));
     ASSERT_EQ(log.records().size(), 2u);
     EXPECT_EQ(log.records()[0].target, "vuro_core::tree");
     EXPECT_EQ(log.records()[0].message,
@@ -113,7 +114,8 @@ TEST_F(BehaviourTest, FocusReportsMarkTheChainsAndTheFocusedNode) {
 
     fake->clear_calls();
     host->set_focused(w1, true);
-    EXPECT_THAT(fake->calls(), ElementsAre("tk_set_focused(" + view_of(field) + ", n" + std::to_string(w1.index) + ", true)"));
+    EXPECT_THAT(fake->calls(),
+                ElementsAre("tk_set_focused(" + view_of(field) + ", n" + std::to_string(w1.index) + ", true)"));
 }
 
 TEST_F(BehaviourTest, ScrollShowsTheTargetRectangle) {

@@ -37,8 +37,14 @@ protected:
 
 TEST_F(CoreRegistriesTest, RegistriesAddOrReplace) {
     std::vector<std::string> seen;
-    app_register_url_handler([&](std::string_view url) { seen.push_back("first " + std::string(url)); return true; });
-    app_register_url_handler([&](std::string_view url) { seen.push_back("second " + std::string(url)); return true; });
+    app_register_url_handler([&](std::string_view url) {
+        seen.push_back("first " + std::string(url));
+        return true;
+    });
+    app_register_url_handler([&](std::string_view url) {
+        seen.push_back("second " + std::string(url));
+        return true;
+    });
     tree_post_open_request("app://x");
     tree_drain_open_requests();
     EXPECT_THAT(seen, ElementsAre("first app://x"));

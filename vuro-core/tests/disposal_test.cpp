@@ -53,12 +53,12 @@ TEST_F(DisposalTest, QueuesOneDestroyPerNativeViewHookFirst) {
 
     fake->clear_calls();
     host->layout_pass();
-    EXPECT_THAT(fake->calls(),
-                ElementsAre("tk_renderer_destroy_hook(vuro.label, " + text_view + ")", "tk_destroy_element(" + text_view + ")",
-                            "tk_renderer_destroy_hook(vuro.button, " + second_view + ")",
-                            "tk_destroy_element(" + second_view + ")",
-                            "tk_renderer_destroy_hook(vuro.button, " + first_view + ")",
-                            "tk_destroy_element(" + first_view + ")"));
+    EXPECT_THAT(fake->calls(), ElementsAre("tk_renderer_destroy_hook(vuro.label, " + text_view + ")",
+                                           "tk_destroy_element(" + text_view + ")",
+                                           "tk_renderer_destroy_hook(vuro.button, " + second_view + ")",
+                                           "tk_destroy_element(" + second_view + ")",
+                                           "tk_renderer_destroy_hook(vuro.button, " + first_view + ")",
+                                           "tk_destroy_element(" + first_view + ")"));
     fake->clear_calls();
     host->layout_pass();  // clean: nothing runs
     EXPECT_TRUE(fake->calls().empty());

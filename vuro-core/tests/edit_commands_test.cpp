@@ -7,11 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
-#include "host_fixture.hpp"
 
 namespace vuro {
 namespace edit_commands_test {

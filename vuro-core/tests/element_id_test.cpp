@@ -28,8 +28,13 @@ TEST(ElementIdText, KeyedIdsEscapeEveryByteOutsideTheUnreservedSet) {
 
 TEST(ElementIdText, BaseStopsAtTheFirstSingleColon) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"vuro::sidebar_toggle", "vuro::sidebar_toggle"}, {"row:42", "row"}, {"a::b:c", "a::b"},
-        {"plain", "plain"}, {":lead", ""}, {"", ""}, {"a:::b", "a::"},
+        {"vuro::sidebar_toggle", "vuro::sidebar_toggle"},
+        {"row:42", "row"},
+        {"a::b:c", "a::b"},
+        {"plain", "plain"},
+        {":lead", ""},
+        {"", ""},
+        {"a:::b", "a::"},
     };
     for (const auto& [text, base] : cases) EXPECT_EQ(element_id_base(text), base) << text;
 }
@@ -81,7 +86,8 @@ protected:
     LookupTest() {
         in_main = under(under(root, wrapper()), label());
         host->set_element_id(in_main, "x");
-        second = std::get<OpenWindowResult::Opened>(host->open_native_window(WindowSpec{"Two", 300, 200}, false).value).root;
+        second =
+            std::get<OpenWindowResult::Opened>(host->open_native_window(WindowSpec{"Two", 300, 200}, false).value).root;
         in_second = under(second, label());
         host->set_element_id(in_second, "x");
     }

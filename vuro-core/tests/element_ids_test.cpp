@@ -42,7 +42,9 @@ TEST(ElementIdCatalog, TheFirstDisagreementBecomesTheMessage) {
     const std::vector<Case> cases = {
         {{{"row", "p", "1", "", 0, true}, {"row", "p", "1", "", 0, false}},
          "conflicting element ID declaration: row (keyed in p 1; static in p 1)"},
-        {{{"row", "p", "1", "x.rs", 4, false}, {"row", "q", "1", "", 0, false}, {"a", "p", "1", "", 0, true},
+        {{{"row", "p", "1", "x.rs", 4, false},
+          {"row", "q", "1", "", 0, false},
+          {"a", "p", "1", "", 0, true},
           {"a", "p", "2", "", 0, true}},
          "conflicting element ID declaration: row (static in p 1 at x.rs:4; static in q 1)"},
         {{{"row", "p", "1", "", 0, false}, {"row", "p", "2", "y.rs", 7, false}},
@@ -66,8 +68,11 @@ TEST(ElementIdCatalog, TheProcessCatalogHoldsRegisteredDeclarations) {
 
 TEST(ElementIdCatalog, FamilyEndsAtTheFirstSingleColon) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"pref_value:dark%20mode", "pref_value"}, {"vuro::search", "vuro::search"}, {"a:::b", "a::"},
-        {"plain", "plain"}, {"end:", "end"},
+        {"pref_value:dark%20mode", "pref_value"},
+        {"vuro::search", "vuro::search"},
+        {"a:::b", "a::"},
+        {"plain", "plain"},
+        {"end:", "end"},
     };
     for (const auto& [text, family] : cases) EXPECT_EQ(tree_element_id_family(text), family) << text;
 }

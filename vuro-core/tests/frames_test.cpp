@@ -39,8 +39,7 @@ TEST_F(FramesTest, ASaveReplacesTheKeysLinesAndKeepsEveryOtherLine) {
     EXPECT_THAT(frames_lookup("main"), Optional(RememberedFrame{0, 0, 800, 600, false}));
 
     frames_save("main", {10, 20.5, 1280, 840, false});
-    EXPECT_EQ(content(),
-              "# note\nother\t1\t2\t3\t4\t1\nmain\t1\t2\t0\t5\t1\nmain\t10\t20.5\t1280\t840\t0\n");
+    EXPECT_EQ(content(), "# note\nother\t1\t2\t3\t4\t1\nmain\t1\t2\t0\t5\t1\nmain\t10\t20.5\t1280\t840\t0\n");
     EXPECT_THAT(frames_lookup("main"), Optional(RememberedFrame{10, 20.5, 1280, 840, false}));
     EXPECT_THAT(frames_lookup("other"), Optional(RememberedFrame{1, 2, 3, 4, true}));
 
@@ -56,18 +55,12 @@ TEST_F(FramesTest, OnlyWellFormedLinesAreFrames) {
         bool maximised = false;
     };
     const Case cases[] = {
-        {"k\t1\t2\t3\t4\t1", true, true},
-        {"k\t1\t2\t3\t4\t1\textra\tfields", true, true},
-        {"k\t1\t2\t3\t4\t", true},
-        {"k\t1\t2\t3\t4\ttrue", true},
-        {"k\t1\t2\t3\t4\t01", true},
-        {"k\t1\t2\t3\t4", false},  // five fields
-        {"k\t1\t2\t0\t4\t0", false},
-        {"k\t1\t2\t3\t-4\t0", false},
-        {"k\t1\t2\tNaN\t4\t0", false},
-        {"k\t1\t2\t3x\t4\t0", false},
-        {"k\t\t2\t3\t4\t0", false},
-        {"", false},
+        {"k\t1\t2\t3\t4\t1", true, true}, {"k\t1\t2\t3\t4\t1\textra\tfields", true, true},
+        {"k\t1\t2\t3\t4\t", true},        {"k\t1\t2\t3\t4\ttrue", true},
+        {"k\t1\t2\t3\t4\t01", true},      {"k\t1\t2\t3\t4", false},  // five fields
+        {"k\t1\t2\t0\t4\t0", false},      {"k\t1\t2\t3\t-4\t0", false},
+        {"k\t1\t2\tNaN\t4\t0", false},    {"k\t1\t2\t3x\t4\t0", false},
+        {"k\t\t2\t3\t4\t0", false},       {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/core/container_props.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "host_fixture.hpp"
 
 namespace vuro {
 namespace layered_container_test {
@@ -17,11 +17,10 @@ TEST(LayeredContainerTest, ThePanelIsCentredWithinItsBounds) {
         Rect panel;
     };
     const Case cases[] = {
-        {false, 300, 200, {0, 0, 300, 200}},        // smaller than the minimum: the space wins
-        {false, 1920, 1080, {640, 230, 640, 620}},
-        {true, 1920, 1080, {440, 100, 1040, 880}},
-        {false, 500, 500, {20, 40, 460, 420}},       // the margins
-        {false, 341, 500, {10, 40, 320, 420}},       // the minimum width, floored position
+        {false, 300, 200, {0, 0, 300, 200}},  // smaller than the minimum: the space wins
+        {false, 1920, 1080, {640, 230, 640, 620}}, {true, 1920, 1080, {440, 100, 1040, 880}},
+        {false, 500, 500, {20, 40, 460, 420}},  // the margins
+        {false, 341, 500, {10, 40, 320, 420}},  // the minimum width, floored position
     };
     for (const Case& c : cases)
         EXPECT_EQ(app_layered_panel_rect(c.large, c.width, c.height), c.panel) << c.width << "x" << c.height;

@@ -31,8 +31,8 @@ public:
 
     // A native leaf that measures `size` whatever it is offered.
     NodeId leaf(double width, double height, LayoutParams params = {}, std::string_view kind = "test.leaf") {
-        const NodeId node = host->create_node(kind, AnyBox(), std::make_shared<NativeLeafLayout>(), params, true,
-                                              false, reactive_root_owner());
+        const NodeId node = host->create_node(kind, AnyBox(), std::make_shared<NativeLeafLayout>(), params, true, false,
+                                              reactive_root_owner());
         fake->handle_sizes[reinterpret_cast<std::uintptr_t>(host->node(node)->native_handle)] = {width, height};
         return node;
     }
@@ -170,7 +170,8 @@ TEST_F(LayoutTest, LayoutsPlaceNodesAtExactFrames) {
              const NodeId small = t.leaf(20, 20), large = t.leaf(200, 20);
              const NodeId corner = t.box(std::make_shared<AlignLayout>(8), {small});
              const NodeId clamped = t.box(std::make_shared<AlignLayout>(8), {large});
-             t.lay_out(t.box(column(0), {t.box(fixed_frame(100, 50), {corner}), t.box(fixed_frame(100, 50), {clamped})}));
+             t.lay_out(
+                 t.box(column(0), {t.box(fixed_frame(100, 50), {corner}), t.box(fixed_frame(100, 50), {clamped})}));
              return std::vector{small, large};
          },
          {{80, 30, 20, 20}, {0, 80, 200, 20}}},
@@ -179,7 +180,8 @@ TEST_F(LayoutTest, LayoutsPlaceNodesAtExactFrames) {
              const NodeId ratio = t.box(std::make_shared<AspectRatioLayout>(2.0), {});
              const NodeId content = t.leaf(10, 10);
              const NodeId stretched = t.box(std::make_shared<AxisFlagsLayout>(true, false), {content});
-             t.lay_out(t.box(fixed_frame(100, 100), {t.box(column(0), {t.box(std::make_shared<AlignLayout>(0), {ratio}), stretched})}));
+             t.lay_out(t.box(fixed_frame(100, 100),
+                             {t.box(column(0), {t.box(std::make_shared<AlignLayout>(0), {ratio}), stretched})}));
              return std::vector{ratio, content};
          },
          {{0, 0, 100, 50}, {0, 50, 100, 10}}},
@@ -249,8 +251,9 @@ TEST_F(LayoutTest, RightToLeftMirrorsPlacementsButNotPanes) {
 
 TEST_F(LayoutTest, ScrollContentIsAtLeastTheViewport) {
     const NodeId tall = leaf(80, 200), short_content = leaf(80, 20);
-    const NodeId down = host->create_node("vuro.scroll", AnyBox(), std::make_shared<ScrollLayout>(ScrollLayout::Axis::Vertical),
-                                          {}, true, false, reactive_root_owner());
+    const NodeId down =
+        host->create_node("vuro.scroll", AnyBox(), std::make_shared<ScrollLayout>(ScrollLayout::Axis::Vertical), {},
+                          true, false, reactive_root_owner());
     const NodeId other = box(std::make_shared<ScrollLayout>(ScrollLayout::Axis::Vertical), {short_content});
     host->append_child(down, tall);
     lay_out(box(column(0), {box(fixed_frame(100, 50), {down}), box(fixed_frame(100, 50), {other})}));

@@ -7,13 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/core_registries.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/tree_driver.hpp"
-#include "host_fixture.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
@@ -72,7 +72,8 @@ TEST_F(LifecycleTest, PhasesReachTheirHandlersInTheOrderTheyAreEmitted) {
     auto held = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = held;
     EXPECT_NE(app_spawn_local(Forever{std::move(held)}), 0U);
-    on_lifecycle(LifecyclePhase::WillTerminate, [&] { seen.push_back(watch.expired() ? "tasks gone" : "tasks alive"); });
+    on_lifecycle(LifecyclePhase::WillTerminate,
+                 [&] { seen.push_back(watch.expired() ? "tasks gone" : "tasks alive"); });
     app_lifecycle_emit(LifecyclePhase::WillTerminate);
 
     EXPECT_THAT(seen, ElementsAre("WillLaunch", "DidLaunch", "DidBecomeActive", "WillResignActive", "DidBecomeActive",
@@ -90,7 +91,8 @@ TEST_F(LifecycleTest, AFailingHandlerIsContainedAndTheOthersStillRun) {
     });
     app_lifecycle_emit(LifecyclePhase::DidLaunch);
     EXPECT_THAT(seen, ElementsAre("second"));
-    EXPECT_TRUE(log.contains("an on_lifecycle(DidLaunch) handler panicked and was contained \u2014 the app continues."));
+    EXPECT_TRUE(
+        log.contains("an on_lifecycle(DidLaunch) handler panicked and was contained \u2014 the app continues."));
     app_lifecycle_emit(LifecyclePhase::DidLaunch);
     EXPECT_THAT(seen, ElementsAre("second", "second", "late"));
 }
@@ -138,8 +140,9 @@ TEST(ExitLineTest, TheExitLineSumsTheRunUp) {
 TEST(MemoryProfileTest, SamplesSumUpAndFailedQueriesCountAsMissing) {
     MemoryProfile profile;
     app_memory_profile_add(profile, std::nullopt);
-    EXPECT_EQ(app_memory_profile_summary(profile),
-              "Memory profile: min unknown MB, max unknown MB, avg unknown MB, end unknown MB (0 samples; 1s interval)");
+    EXPECT_EQ(
+        app_memory_profile_summary(profile),
+        "Memory profile: min unknown MB, max unknown MB, avg unknown MB, end unknown MB (0 samples; 1s interval)");
 
     app_memory_profile_add(profile, 150'100'000);
     app_memory_profile_add(profile, 201'770'000);

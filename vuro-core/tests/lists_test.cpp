@@ -33,9 +33,9 @@ ListSpec spec_for(const std::shared_ptr<Rows>& rows) {
     spec.row_key = [](std::size_t row) { return 100 + row; };
     spec.row_cell = [rows](std::uint64_t row, NodeId cell) {
         ++rows->built;
-        const NodeId label = tree_create_node("vuro.label", AnyBox(LabelProps{rows->titles.at(row), {}}),
-                                              std::make_shared<NativeLeafLayout>(), {}, true, 0,
-                                              reactive_current_owner());
+        const NodeId label =
+            tree_create_node("vuro.label", AnyBox(LabelProps{rows->titles.at(row), {}}),
+                             std::make_shared<NativeLeafLayout>(), {}, true, 0, reactive_current_owner());
         tree_append_child(cell, label);
         return BuiltCell{cell, [rows](std::uint64_t to) { rows->rebound.push_back(to); }};
     };
@@ -54,7 +54,9 @@ protected:
         app_list_apply_spec(list, std::move(spec));
         return list;
     }
-    const ListCallbacks& callbacks(NodeId list) { return *fake->setups.at(host->node(list)->native_handle).get<ListCallbacks>(); }
+    const ListCallbacks& callbacks(NodeId list) {
+        return *fake->setups.at(host->node(list)->native_handle).get<ListCallbacks>();
+    }
     std::vector<ListCommand> commands() {
         std::vector<ListCommand> sent;
         for (const AnyBox& update : fake->updates)
@@ -104,7 +106,8 @@ TEST_F(ListTest, ReleasedCellsStashTheirElementIdsUnlessHidden) {
     auto cell_of = [&](std::uint64_t key) {
         return std::get<CellAcquisition::Reused>(*with_tree([&](TreeHost& tree) {
                    return std::optional(tree.list_acquire_cell(list, key, nullptr, 0).value);
-               })).cell;
+               }))
+            .cell;
     };
     for (std::uint64_t key : {100u, 101u}) {
         const NodeId cell = cell_of(key);
@@ -128,7 +131,8 @@ TEST_F(ListTest, AHeaderFlagChangeReplacesTheCell) {
     const NodeId list = install(spec_for(rows));
     callbacks(list).bind_cell(0, 100, fake->make_handle());
     const std::size_t nodes = host->node_count();
-    const auto acquired = with_tree([&](TreeHost& tree) { return tree.list_acquire_cell(list, 100, fake->make_handle(), 1); });
+    const auto acquired =
+        with_tree([&](TreeHost& tree) { return tree.list_acquire_cell(list, 100, fake->make_handle(), 1); });
     ASSERT_TRUE(std::holds_alternative<CellAcquisition::Created>(acquired.value));
     EXPECT_EQ(host->node_count(), nodes - 1) << "the old cell and its label went, the new cell came";
 }
@@ -142,7 +146,8 @@ TEST_F(ListTest, RowHeightChangesAreReportedAboveAQuarterPixel) {
     auto heights = [&] {
         std::vector<double> reported;
         for (const ListCommand& command : commands())
-            if (const auto* height = std::get_if<ListCommand::RowHeight>(&command.value)) reported.push_back(height->height);
+            if (const auto* height = std::get_if<ListCommand::RowHeight>(&command.value))
+                reported.push_back(height->height);
         return reported;
     };
     EXPECT_THAT(heights(), IsEmpty()) << "the first measurement is never reported";
@@ -169,11 +174,13 @@ TEST_F(ListTest, FixedRowsAreNotMeasuredButHeadersAndUnplacedListsAre) {
 
     const NodeId bare = mount("vuro.list", false);
     with_tree([&](TreeHost& tree) { tree.list_setup(bare, spec_for(std::make_shared<Rows>(Rows{{"x"}}))); });
-    const auto created = with_tree([&](TreeHost& tree) { return tree.list_acquire_cell(bare, 7, fake->make_handle(), 0); });
+    const auto created =
+        with_tree([&](TreeHost& tree) { return tree.list_acquire_cell(bare, 7, fake->make_handle(), 0); });
     const NodeId cell = std::get<CellAcquisition::Created>(created.value).cell;
     const OwnerKey owner = reactive_owner_new();
     with_tree([&](TreeHost& tree) {
-        const NodeId label = tree.create_node("vuro.label", AnyBox(LabelProps{"x", {}}), std::make_shared<NativeLeafLayout>(), {}, true, false, owner);
+        const NodeId label = tree.create_node("vuro.label", AnyBox(LabelProps{"x", {}}),
+                                              std::make_shared<NativeLeafLayout>(), {}, true, false, owner);
         tree.append_child(cell, label);
         tree.list_register_cell(bare, 7, cell, {owner, nullptr}, 0);
         tree.list_layout_cell(bare, 7);
@@ -272,15 +279,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListRowOperationTest,
     ::testing::Values(
         RowOperation{"Delete", true, false, "delete", 1, 0, 0, "ok", {"a", "c"}},
-        RowOperation{"DeleteNotDeletableComesBeforeBounds", false, false, "delete", 9, 0, 0, "list is not deletable", {"a", "b", "c"}},
+        RowOperation{"DeleteNotDeletableComesBeforeBounds",
+                     false,
+                     false,
+                     "delete",
+                     9,
+                     0,
+                     0,
+                     "list is not deletable",
+                     {"a", "b", "c"}},
         RowOperation{"DeleteOutOfBounds", true, false, "delete", 3, 0, 0, "row index out of bounds", {"a", "b", "c"}},
         RowOperation{"DeleteDenied", true, false, "delete", 0, 0, -1, "delete denied by the guard", {"a", "b", "c"}},
         RowOperation{"Reorder", false, true, "reorder", 0, 2, 2, "ok 2", {"b", "c", "a"}},
         RowOperation{"ReorderOntoItself", false, true, "reorder", 1, 1, 1, "ok 1", {"a", "b", "c"}},
         RowOperation{"ReorderGuardBeyondTheEndIsClamped", false, true, "reorder", 0, 1, 40, "ok 2", {"b", "c", "a"}},
         RowOperation{"ReorderDenied", false, true, "reorder", 0, 1, -1, "reorder denied by the guard", {"a", "b", "c"}},
-        RowOperation{"ReorderNotReorderable", false, false, "reorder", 0, 1, 0, "list is not reorderable", {"a", "b", "c"}},
-        RowOperation{"ReorderOutOfBounds", false, true, "reorder", 0, 3, 0, "row index out of bounds", {"a", "b", "c"}}),
+        RowOperation{
+            "ReorderNotReorderable", false, false, "reorder", 0, 1, 0, "list is not reorderable", {"a", "b", "c"}},
+        RowOperation{
+            "ReorderOutOfBounds", false, true, "reorder", 0, 3, 0, "row index out of bounds", {"a", "b", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListTest, ARowOperationOnANodeWithoutListHasNoList) {
@@ -288,9 +305,8 @@ TEST_F(ListTest, ARowOperationOnANodeWithoutListHasNoList) {
     EXPECT_EQ(app_list_delete_row(node, 0).error(), "no list at this node");
     EXPECT_EQ(app_list_reorder_row(node, 0, 1).error(), "no list at this node");
     EXPECT_EQ(app_list_swipe_row(node, 0, 0, 0, std::nullopt).error(), "no list at this node");
-    app_list_register_reorder_handler(node, [](std::size_t, std::size_t to) -> std::expected<std::size_t, std::string_view> {
-        return to + 10;
-    });
+    app_list_register_reorder_handler(
+        node, [](std::size_t, std::size_t to) -> std::expected<std::size_t, std::string_view> { return to + 10; });
     EXPECT_EQ(app_list_reorder_row(node, 0, 1), 11u) << "a registered handler answers even without a list";
 }
 
@@ -307,7 +323,8 @@ TEST_F(ListTest, AReorderThatLeavesItsSectionIsRefused) {
     const NodeId list = install(std::move(spec));
     guard_answer = 3;
     EXPECT_EQ(app_list_reorder_row(list, 0, 3).error(), "reorder would leave the row's section");
-    EXPECT_THAT(guarded, ElementsAre(std::pair<std::size_t, std::size_t>(0, 1))) << "the target is clamped into the section";
+    EXPECT_THAT(guarded, ElementsAre(std::pair<std::size_t, std::size_t>(0, 1)))
+        << "the target is clamped into the section";
     EXPECT_THAT(rows->moves, IsEmpty());
     guard_answer = 1;
     EXPECT_EQ(app_list_reorder_row(list, 0, 1), 1u);
@@ -319,7 +336,9 @@ TEST_F(ListTest, SwipesPressTheOfferedActionOnlyWhenItsLabelMatches) {
     auto rows = std::make_shared<Rows>(Rows{{"a"}});
     ListSpec spec = spec_for(rows);
     std::vector<std::size_t> pressed;
-    spec.swipe = ListSwipe{[](std::size_t, std::uint8_t) { return std::vector<ListSwipeAction>{{{}, "Archive"}, {{}, "Delete \"all\""}}; },
+    spec.swipe = ListSwipe{[](std::size_t, std::uint8_t) {
+                               return std::vector<ListSwipeAction>{{{}, "Archive"}, {{}, "Delete \"all\""}};
+                           },
                            [&](std::size_t, std::uint8_t, std::size_t action) { pressed.push_back(action); }};
     const NodeId list = install(std::move(spec));
     EXPECT_EQ(app_list_swipe_row(list, 0, 1, 1, std::string_view("Archive")).error(),

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/base/callables.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/testing/probes.hpp"
-#include "vuro/base/callables.hpp"
 #include "vuro/reactive/spawn.hpp"
 
 namespace vuro {
@@ -85,7 +85,7 @@ TEST_F(MainTasksTest, AWakeDuringTheTasksOwnPollPollsItOnceMoreAtOnce) {
     std::vector<bool> finished_inside;
     id = app_spawn_local(Scripted{[&](int poll) {
         if (poll > 1) finished_inside.push_back(app_task_is_finished(id));  // the id is known from then on
-        if (poll == 2) app_task_poll(id);  // a nested loop runs the posted wake
+        if (poll == 2) app_task_poll(id);                                   // a nested loop runs the posted wake
         return poll == 3;
     }});
     EXPECT_FALSE(app_task_is_finished(id));

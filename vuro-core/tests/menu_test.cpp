@@ -49,7 +49,8 @@ std::vector<std::string> outline(const std::vector<MenuItem>& bar) {
         else if (const auto* cmd = std::get_if<MenuItem::Command>(&item.value))
             lines.push_back(cmd->title.empty() && cmd->role ? "role " + std::to_string(static_cast<int>(*cmd->role))
                                                             : cmd->title);
-        else lines.push_back("-");
+        else
+            lines.push_back("-");
     }
     return lines;
 }
@@ -123,8 +124,8 @@ TEST_F(MenuTest, ApplicationMenusTakeTheirStandardPlaces) {
         MenuBarStyle::Desktop);
     // The matching title replaces the default Edit (only the first match);
     // a tagged menu wins over the default; a second View goes last.
-    EXPECT_EQ(outline(bar),
-              (std::vector<std::string>{" &eDIT /1", "Layout/1", "Tools/1", "Top", "edit/1", "Help/1", "Later view/0"}));
+    EXPECT_EQ(outline(bar), (std::vector<std::string>{" &eDIT /1", "Layout/1", "Tools/1", "Top", "edit/1", "Help/1",
+                                                      "Later view/0"}));
 }
 
 TEST_F(MenuTest, TitlesCompareWithoutAccessKeysCaseOrOuterSpace) {

@@ -31,23 +31,50 @@ struct CreationCase {
 TEST_F(MirrorTest, CreationPropsMirrorByExactType) {
     const LabelStyle style{3, 0, "", 1, 0, 5};
     const CreationCase cases[] = {
-        {"label", [&] { return AnyBox(LabelProps{"hi", style}); },
+        {"label",
+         [&] {
+             return AnyBox(LabelProps{"hi", style});
+         },
          with([&](auto& s) { s.text = "hi", s.text_style = style; })},
         {"nav menu without selection", [] { return AnyBox(NavMenuProps{}); },
          with([](auto& s) { s.number = -1, s.value = -1.0; })},
         {"nav menu", [] { return AnyBox(NavMenuProps{2}); }, with([](auto& s) { s.number = 2, s.value = 2.0; })},
-        {"button", [] { return AnyBox(ButtonProps{"Go", 0, 1}); },
+        {"button",
+         [] {
+             return AnyBox(ButtonProps{"Go", 0, 1});
+         },
          with([](auto& s) { s.text = "Go", s.enabled = 0, s.checked = 1; })},
-        {"toggle", [] { return AnyBox(ToggleProps{1, 0}); }, with([](auto& s) { s.checked = 1, s.enabled = 0; })},
-        {"slider", [] { return AnyBox(SliderProps{0.25, 1}); }, with([](auto& s) { s.value = 0.25; })},
-        {"text field", [] { return AnyBox(TextFieldProps{"abc", "hint", 0}); },
+        {"toggle",
+         [] {
+             return AnyBox(ToggleProps{1, 0});
+         },
+         with([](auto& s) { s.checked = 1, s.enabled = 0; })},
+        {"slider",
+         [] {
+             return AnyBox(SliderProps{0.25, 1});
+         },
+         with([](auto& s) { s.value = 0.25; })},
+        {"text field",
+         [] {
+             return AnyBox(TextFieldProps{"abc", "hint", 0});
+         },
          with([](auto& s) { s.text = "abc", s.enabled = 0; })},
         {"indeterminate progress", [] { return AnyBox(ProgressProps{}); }, with([](auto& s) { s.checked = 1; })},
         {"progress", [] { return AnyBox(ProgressProps{0.4}); }, with([](auto& s) { s.value = 0.4; })},
-        {"picker past its options", [] { return AnyBox(PickerProps{{"a", "b"}, 5, 1}); },
-         with([](auto& s) { s.number = 5, s.value = 5.0, s.options = {"a", "b"}; })},
-        {"picker", [] { return AnyBox(PickerProps{{"a", "b"}, 1, 0}); },
-         with([](auto& s) { s.number = 1, s.value = 1.0, s.options = {"a", "b"}, s.text = "b", s.enabled = 0; })},
+        {"picker past its options",
+         [] {
+             return AnyBox(PickerProps{{"a", "b"}, 5, 1});
+         },
+         with([](auto& s) {
+             s.number = 5, s.value = 5.0, s.options = {"a", "b"};
+         })},
+        {"picker",
+         [] {
+             return AnyBox(PickerProps{{"a", "b"}, 1, 0});
+         },
+         with([](auto& s) {
+             s.number = 1, s.value = 1.0, s.options = {"a", "b"}, s.text = "b", s.enabled = 0;
+         })},
         {"text area", [] { return AnyBox(TextAreaProps{"t"}); }, with([](auto& s) { s.text = "t"; })},
         {"unknown type", [] { return AnyBox(std::string("not props")); }, defaults()},
     };
@@ -71,33 +98,70 @@ TEST_F(MirrorTest, EachUpdateChangesTheMirrorAndReachesTheToolkit) {
     const UpdateStep steps[] = {
         {"choice selects", [] { return AnyBox(ChoiceUpdate{ChoiceUpdate::Selected{2}}); },
          [](auto& s) { s.number = 2, s.value = 2.0, s.text = "c"; }},
-        {"choice options drop the selected text", [] { return AnyBox(ChoiceUpdate{ChoiceUpdate::Options{{"x", "y"}}}); },
-         [](auto& s) { s.options = {"x", "y"}, s.text = ""; }},
+        {"choice options drop the selected text",
+         [] {
+             return AnyBox(ChoiceUpdate{ChoiceUpdate::Options{{"x", "y"}}});
+         },
+         [](auto& s) {
+             s.options = {"x", "y"}, s.text = "";
+         }},
         {"choice index with all bits set",
          [] { return AnyBox(ChoiceUpdate{ChoiceUpdate::Selected{std::numeric_limits<std::uint64_t>::max()}}); },
          [&](auto& s) { s.number = -1, s.value = all_bits, s.text = "x"; }},
-        {"choice enabled", [] { return AnyBox(ChoiceUpdate{ChoiceUpdate::Enabled{0}}); }, [](auto& s) { s.enabled = 0; }},
-        {"flag enables", [] { return AnyBox(FlagUpdate{true, 1}); }, [](auto& s) { s.enabled = 1; }},
-        {"flag checks", [] { return AnyBox(FlagUpdate{false, 1}); }, [](auto& s) { s.checked = 1; }},
-        {"slider value", [] { return AnyBox(SliderUpdate{false, 0, 0.5}); }, [](auto& s) { s.value = 0.5; }},
-        {"slider enabled", [] { return AnyBox(SliderUpdate{true, 0, 9}); }, [](auto& s) { s.enabled = 0; }},
+        {"choice enabled", [] { return AnyBox(ChoiceUpdate{ChoiceUpdate::Enabled{0}}); },
+         [](auto& s) { s.enabled = 0; }},
+        {"flag enables",
+         [] {
+             return AnyBox(FlagUpdate{true, 1});
+         },
+         [](auto& s) { s.enabled = 1; }},
+        {"flag checks",
+         [] {
+             return AnyBox(FlagUpdate{false, 1});
+         },
+         [](auto& s) { s.checked = 1; }},
+        {"slider value",
+         [] {
+             return AnyBox(SliderUpdate{false, 0, 0.5});
+         },
+         [](auto& s) { s.value = 0.5; }},
+        {"slider enabled",
+         [] {
+             return AnyBox(SliderUpdate{true, 0, 9});
+         },
+         [](auto& s) { s.enabled = 0; }},
         {"label text", [] { return AnyBox(LabelUpdate{LabelUpdate::Text{"L"}}); }, [](auto& s) { s.text = "L"; }},
         {"label tint", [] { return AnyBox(LabelUpdate{LabelUpdate::Tint{}}); }, [](auto&) {}},
         {"label style", [&] { return AnyBox(LabelUpdate{LabelUpdate::Style{style}}); },
          [&](auto& s) { s.text_style = style; }},
-        {"button title", [] { return AnyBox(ButtonUpdate{ButtonUpdate::Title{"T", "sub"}}); }, [](auto& s) { s.text = "T"; }},
+        {"button title",
+         [] {
+             return AnyBox(ButtonUpdate{ButtonUpdate::Title{"T", "sub"}});
+         },
+         [](auto& s) { s.text = "T"; }},
         {"button label", [] { return AnyBox(ButtonUpdate{ButtonUpdate::Label{"U"}}); }, [](auto& s) { s.text = "U"; }},
-        {"button enabled", [] { return AnyBox(ButtonUpdate{ButtonUpdate::Enabled{1}}); }, [](auto& s) { s.enabled = 1; }},
-        {"button checked", [] { return AnyBox(ButtonUpdate{ButtonUpdate::Checked{0}}); }, [](auto& s) { s.checked = 0; }},
+        {"button enabled", [] { return AnyBox(ButtonUpdate{ButtonUpdate::Enabled{1}}); },
+         [](auto& s) { s.enabled = 1; }},
+        {"button checked", [] { return AnyBox(ButtonUpdate{ButtonUpdate::Checked{0}}); },
+         [](auto& s) { s.checked = 0; }},
         {"text", [] { return AnyBox(TextUpdate{TextUpdate::Text{"V"}}); }, [](auto& s) { s.text = "V"; }},
         {"progress indeterminate", [] { return AnyBox(ProgressUpdate{ProgressUpdate::Indeterminate{}}); },
          [](auto& s) { s.checked = 1, s.value = 0.0; }},
         {"progress value", [] { return AnyBox(ProgressUpdate{ProgressUpdate::Value{0.3}}); },
          [](auto& s) { s.checked = 0, s.value = 0.3; }},
         {"progress active", [] { return AnyBox(ProgressUpdate{ProgressUpdate::Active{1}}); }, [](auto&) {}},
-        {"piece text", [] { return AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"W", 1}}); }, [](auto& s) { s.text = "W"; }},
-        {"piece enabled", [] { return AnyBox(PiecePropUpdate{PiecePropUpdate::Enabled{0}}); }, [](auto& s) { s.enabled = 0; }},
-        {"piece wide value", [] { return AnyBox(PiecePropUpdate{PiecePropUpdate::Wide{1, 2}}); }, [](auto&) {}},
+        {"piece text",
+         [] {
+             return AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"W", 1}});
+         },
+         [](auto& s) { s.text = "W"; }},
+        {"piece enabled", [] { return AnyBox(PiecePropUpdate{PiecePropUpdate::Enabled{0}}); },
+         [](auto& s) { s.enabled = 0; }},
+        {"piece wide value",
+         [] {
+             return AnyBox(PiecePropUpdate{PiecePropUpdate::Wide{1, 2}});
+         },
+         [](auto&) {}},
         {"nav menu clears", [] { return AnyBox(NavMenuUpdate{NavMenuUpdate::Select{}}); },
          [](auto& s) { s.number = -1, s.value = -1.0; }},
         {"nav menu selects", [] { return AnyBox(NavMenuUpdate{NavMenuUpdate::Select{4}}); },

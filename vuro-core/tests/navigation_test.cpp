@@ -158,7 +158,8 @@ TEST_F(NavTest, PathsFromOutsideThatMatchNothingAreLoggedAtDebugLevelOnly) {
 
 TEST_F(NavTest, ThePathListenerHearsEachPublishedPathOnce) {
     std::vector<std::string> heard;
-    app_nav_set_path_listener([&](std::string_view path, std::optional<std::string_view>) { heard.emplace_back(path); });
+    app_nav_set_path_listener(
+        [&](std::string_view path, std::optional<std::string_view>) { heard.emplace_back(path); });
     app_nav_publish_path("a", std::nullopt);
     app_nav_publish_path("a", std::nullopt);
     app_nav_publish_path("", std::nullopt);
@@ -197,8 +198,8 @@ TEST_F(NavTest, SystemBackRunsTheHighestPriorityThenDeepestThenNewestHandler) {
     const NodeId shallow = mount("vuro.container", true);
     NodeId deep = shallow;
     for (int level = 0; level < 3; ++level) {
-        const NodeId child = tree_create_node("vuro.layout", AnyBox(), std::make_shared<PassThroughLayout>(), {},
-                                              false, 0, reactive_root_owner());
+        const NodeId child = tree_create_node("vuro.layout", AnyBox(), std::make_shared<PassThroughLayout>(), {}, false,
+                                              0, reactive_root_owner());
         tree_append_child(deep, child);
         deep = child;
     }

@@ -34,9 +34,9 @@ TreeSpec spec_for(const std::shared_ptr<Rows>& rows, bool movable = true) {
     };
     spec.cell_builder = [rows](std::uint64_t, NodeId cell) {
         ++rows->built;
-        const NodeId label = tree_create_node("vuro.label", AnyBox(LabelProps{"row", {}}),
-                                              std::make_shared<NativeLeafLayout>(), {}, true, 0,
-                                              reactive_current_owner());
+        const NodeId label =
+            tree_create_node("vuro.label", AnyBox(LabelProps{"row", {}}), std::make_shared<NativeLeafLayout>(), {},
+                             true, 0, reactive_current_owner());
         tree_append_child(cell, label);
         return BuiltCell{cell, {}};
     };

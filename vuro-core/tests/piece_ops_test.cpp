@@ -56,9 +56,8 @@ TEST_F(PieceOpsTest, InvokeDispatchesByTheNodesKind) {
 
 TEST_F(PieceOpsTest, AHandlerMayAnswerAfterInvokeReturned) {
     PieceOpReply kept;
-    piece_op_register("vuro.canvas", "later", [&](NodeId, std::string_view, PieceOpReply reply) {
-        kept = std::move(reply);
-    });
+    piece_op_register("vuro.canvas", "later",
+                      [&](NodeId, std::string_view, PieceOpReply reply) { kept = std::move(reply); });
     std::vector<std::string> replies;
     ASSERT_TRUE(piece_op_invoke(node_of("vuro.canvas"), "later", "", reply_into(replies)));
     EXPECT_TRUE(replies.empty());

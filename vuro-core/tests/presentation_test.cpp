@@ -7,9 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/tree_driver.hpp"
-#include "host_fixture.hpp"
 #include "vuro/testing/support.hpp"
 
 namespace vuro {
@@ -25,9 +25,7 @@ PresentSpec dialog(std::string title) {
     return {PresentSpec::Dialog{std::move(title), {{"Cancel", 1}, {"OK", 0}}, std::nullopt}};
 }
 std::string title_of(const PresentSpec& spec) { return std::get<PresentSpec::Dialog>(spec.value).title; }
-std::uint64_t button_of(Poll<PresentAnswer> poll) {
-    return std::get<PresentAnswer::Button>(poll.take().value).index;
-}
+std::uint64_t button_of(Poll<PresentAnswer> poll) { return std::get<PresentAnswer::Button>(poll.take().value).index; }
 
 class PresentationTest : public ::testing::Test {
 protected:

@@ -50,7 +50,8 @@ TEST_F(QueriesTest, StaleIdsAnswerEmptyAndTouchNothing) {
         {"adopt_native_root", [&] { return !host->adopt_native_root(gone, FakeBackend::handle(99), 1, 1); }},
         {"list_spec_of", [&] { return host->list_spec_of(gone) == nullptr; }},
         {"context_menu_for", [&] { return !host->context_menu_for(gone); }},
-        {"mutators", [&] {
+        {"mutators",
+         [&] {
              host->update_props(gone, AnyBox(LabelUpdate{LabelUpdate::Text{"x"}}), true);
              host->set_number(gone, 3);
              host->set_value_and_text(gone, 1, "x");

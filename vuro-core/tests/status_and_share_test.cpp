@@ -42,7 +42,8 @@ TEST_F(StatusItemsTest, TheShellWindowIsAskedForOnlyWhenTheItemsNeedIt) {
     for (const Case& c : cases) {
         app_status_set_policy(c.policy);
         app_status_set_presence_mode(c.presence);
-        app_status_items_set(c.has_item ? std::vector<StatusIcon>{StatusIcon{"E700", "tip", {}}} : std::vector<StatusIcon>{});
+        app_status_items_set(c.has_item ? std::vector<StatusIcon>{StatusIcon{"E700", "tip", {}}}
+                                        : std::vector<StatusIcon>{});
         fake->clear_calls();
         app_status_items_sync();
         app_status_sync_presence();

@@ -37,8 +37,8 @@ TEST_F(StructureTest, AttachIndicesCountNativeViewsBeforeTheChild) {
     const NodeId f = under(wrap2, label());
     fake->clear_calls();
     host->append_child(root, wrap2);  // a detached wrapper holding two views attaches both
-    EXPECT_THAT(fake->calls_of("tk_attach_child"),
-                ElementsAre("tk_attach_child(h1, " + view_of(e) + ", 4)", "tk_attach_child(h1, " + view_of(f) + ", 5)"));
+    EXPECT_THAT(fake->calls_of("tk_attach_child"), ElementsAre("tk_attach_child(h1, " + view_of(e) + ", 4)",
+                                                               "tk_attach_child(h1, " + view_of(f) + ", 5)"));
     (void)a, (void)b, (void)c, (void)d;
 
     // Inserting past the end appends; inserting at 1 lands after wrap1's three views.
@@ -47,15 +47,16 @@ TEST_F(StructureTest, AttachIndicesCountNativeViewsBeforeTheChild) {
     host->insert_child(root, g, 99);
     const NodeId h = label();
     host->insert_child(root, h, 1);
-    EXPECT_THAT(fake->calls_of("tk_attach_child"),
-                ElementsAre("tk_attach_child(h1, " + view_of(g) + ", 6)", "tk_attach_child(h1, " + view_of(h) + ", 3)"));
+    EXPECT_THAT(fake->calls_of("tk_attach_child"), ElementsAre("tk_attach_child(h1, " + view_of(g) + ", 6)",
+                                                               "tk_attach_child(h1, " + view_of(h) + ", 3)"));
     EXPECT_EQ(host->child_count(root), 5u);
     EXPECT_EQ(*host->first_child(root), wrap1);
 
     // Under a native child the index restarts inside it.
     fake->clear_calls();
     const NodeId inner = under(d, label());
-    EXPECT_THAT(fake->calls_of("tk_attach_child"), ElementsAre("tk_attach_child(" + view_of(d) + ", " + view_of(inner) + ", 0)"));
+    EXPECT_THAT(fake->calls_of("tk_attach_child"),
+                ElementsAre("tk_attach_child(" + view_of(d) + ", " + view_of(inner) + ", 0)"));
 }
 
 TEST_F(StructureTest, StructuralFaultsStopWithTheirMessages) {
@@ -129,8 +130,8 @@ TEST_F(StructureTest, MoveDetachesFromTheOldNativeAncestorAndAttachesUnderTheNew
 
 TEST_F(StructureTest, InvalidationMeasuresUpToTheBoundaryAndPlacesUpToTheRoot) {
     const NodeId top = under(root, wrapper());
-    const NodeId boundary = host->create_node("vuro.layout", AnyBox(), std::make_shared<PassThroughLayout>(), {},
-                                              false, true, reactive_root_owner());
+    const NodeId boundary = host->create_node("vuro.layout", AnyBox(), std::make_shared<PassThroughLayout>(), {}, false,
+                                              true, reactive_root_owner());
     host->append_child(top, boundary);
     const NodeId mid = under(boundary, wrapper());
     const NodeId deep = under(mid, label());

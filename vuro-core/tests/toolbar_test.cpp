@@ -91,8 +91,8 @@ TEST_F(ToolbarTest, PlacementOrdersTheBarAndRegistrationOrderBreaksTies) {
 
 TEST_F(ToolbarTest, RepeatedIdsKeepTheFirstAndWarnForEachDrop) {
     LogCapture logs;
-    const std::vector<ToolbarItem> kept = app_toolbar_items_dedupe(
-        {button("a"), button("b"), button("a"), button("c"), button("b")});
+    const std::vector<ToolbarItem> kept =
+        app_toolbar_items_dedupe({button("a"), button("b"), button("a"), button("c"), button("b")});
     EXPECT_THAT(ids_of(kept), ElementsAre("a", "b", "c"));
     ASSERT_THAT(logs.records(), SizeIs(2));
     EXPECT_EQ(logs.records()[0].target, "vuro_core::toolbar");
@@ -119,7 +119,8 @@ TEST_F(ToolbarTest, RebuildSendsOnlyWhatChanged) {
     const std::vector<Case> cases = {
         {"unchanged", items_with([](auto&) {}), {}},
         {"title only", items_with([](auto& i) { i[0].title = "A"; }), {"tk_update_toolbar_item(h1, a, 6)"}},
-        {"state", items_with([](auto& i) {
+        {"state",
+         items_with([](auto& i) {
              i[1].kind = ToolbarToggle{true};
              std::get<ToolbarField>(i[2].kind).value = "y";
              i[3].enabled = false;
@@ -127,11 +128,14 @@ TEST_F(ToolbarTest, RebuildSendsOnlyWhatChanged) {
          {"tk_update_toolbar_item(h1, t, 2)", "tk_update_toolbar_item(h1, f, 1)", "tk_update_toolbar_item(h1, d, 4)"}},
         // A reshaped or moved item leaves before it comes back, so the bar
         // never holds it twice.
-        {"icon", items_with([](auto& i) { i[3].icon = MenuIcon{std::uint8_t{7}}; }),
+        {"icon",
+         items_with([](auto& i) { i[3].icon = MenuIcon{std::uint8_t{7}}; }),
          {"tk_set_toolbar_items(h1, -d d@3)"}},
-        {"placement", items_with([](auto& i) { i[4].placement = ToolbarPlacement::Primary; }),
+        {"placement",
+         items_with([](auto& i) { i[4].placement = ToolbarPlacement::Primary; }),
          {"tk_set_toolbar_items(h1, -e e@4)"}},
-        {"moved to front", items_with([](auto& i) { std::rotate(i.begin(), i.begin() + 3, i.begin() + 4); }),
+        {"moved to front",
+         items_with([](auto& i) { std::rotate(i.begin(), i.begin() + 3, i.begin() + 4); }),
          {"tk_set_toolbar_items(h1, -d d@0)"}},
         {"removed", items_with([](auto& i) { i.erase(i.begin() + 1); }), {"tk_set_toolbar_items(h1, -t)"}},
         {"removed and added",
@@ -191,9 +195,8 @@ TEST_F(ToolbarTest, MenuCommandsGetNativeIdsByPosition) {
 
 TEST_F(ToolbarTest, UserEventsUpdateStoredItemsThenRunTheAction) {
     std::vector<bool> seen;
-    const std::uint64_t action = app_toolbar_action_register([&](const ToolbarEvent& event) {
-        seen.push_back(std::get<ToolbarEvent::Toggled>(event.value).checked);
-    });
+    const std::uint64_t action = app_toolbar_action_register(
+        [&](const ToolbarEvent& event) { seen.push_back(std::get<ToolbarEvent::Toggled>(event.value).checked); });
     contribute({with_kind("bold", ToolbarToggle{}, action)});
     sent();
     app_toolbar_install_turn_service();
@@ -268,9 +271,8 @@ TEST_F(ToolbarTest, ARefusingHostIsDiffedAgainstItsOldList) {
 
 TEST_F(ToolbarTest, ScriptedTextIsPushedFirstAndForgettingAHostDropsItsState) {
     std::vector<std::string> typed;
-    const std::uint64_t action = app_toolbar_action_register([&](const ToolbarEvent& event) {
-        typed.push_back(std::get<ToolbarEvent::TextChanged>(event.value).text);
-    });
+    const std::uint64_t action = app_toolbar_action_register(
+        [&](const ToolbarEvent& event) { typed.push_back(std::get<ToolbarEvent::TextChanged>(event.value).text); });
     contribute({with_kind("q", ToolbarField{}, action)});
     sent();
     const std::uint64_t native = native_id_of("q");

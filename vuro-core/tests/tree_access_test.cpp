@@ -1,15 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
-#include "vuro/core/tree_access.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
-#include "host_fixture.hpp"
 
 namespace vuro {
 namespace tree_access_test {
@@ -36,7 +36,8 @@ protected:
         auto host = std::make_unique<NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600);
         native = host.get();
         tree_install(std::move(host));
-        fake->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
+        fake->tk_set_event_sink(
+            [](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
         CoreThreadState& state = tree_core_state();
         state.focused_node = {};
         state.windows.borrow_mut()->clear();
@@ -154,9 +155,7 @@ TEST_F(TreeAccessTest, BuildParentIsRestoredOnEveryPath) {
     EXPECT_EQ(during, root);
     EXPECT_EQ(native->child_count(root), 1u);
     EXPECT_EQ(tree_core_state().build_parent, (NodeId{7, 7}));
-    EXPECT_EQ(stop_message([&] {
-                  tree_build_under_parent(root, []() -> MountCallback { panic("builder failed"); });
-              }),
+    EXPECT_EQ(stop_message([&] { tree_build_under_parent(root, []() -> MountCallback { panic("builder failed"); }); }),
               "builder failed");
     EXPECT_EQ(tree_core_state().build_parent, (NodeId{7, 7}));
     tree_core_state().build_parent.reset();
@@ -164,9 +163,8 @@ TEST_F(TreeAccessTest, BuildParentIsRestoredOnEveryPath) {
 
 TEST_F(TreeAccessTest, LayeredPlacementBuildsTheContentIntoACentredPanel) {
     const NodeId root = tree_root_node();
-    for (const auto& [placement, panel_frame] :
-         {std::pair{BuildPlacement::Layered, Rect{640, 230, 640, 620}},
-          std::pair{BuildPlacement::LayeredLarge, Rect{440, 100, 1040, 880}}}) {
+    for (const auto& [placement, panel_frame] : {std::pair{BuildPlacement::Layered, Rect{640, 230, 640, 620}},
+                                                 std::pair{BuildPlacement::LayeredLarge, Rect{440, 100, 1040, 880}}}) {
         std::optional<NodeId> panel;
         std::optional<NodeId> parent_while_building;
         tree_build_under_parent(

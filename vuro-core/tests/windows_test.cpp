@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "installed_tree_fixture.hpp"
-#include "vuro/core/core_registries.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/container_layouts.hpp"
+#include "vuro/core/core_registries.hpp"
 #include "vuro/core/frame_timing.hpp"
 #include "vuro/core/frames.hpp"
 #include "vuro/core/lifecycle.hpp"
@@ -54,7 +54,7 @@ protected:
     ~WindowsTest() override {
         tree_core_state().windows.borrow_mut()->clear();
         tree_core_state().lifecycle_handlers.borrow_mut()->fill({});  // they hold the test's locals
-        tree_core_state().executor_closed = false;  // a quit shuts the thread's executor down
+        tree_core_state().executor_closed = false;                    // a quit shuts the thread's executor down
     }
 
     void run_posted() {
@@ -119,7 +119,8 @@ TEST_F(WindowsTest, CloseIsRequestedOnceAndTheWindowGoesWhenThePlatformConfirms)
     EXPECT_THAT(fake->calls_of("tk_close_window"), SizeIs(1));
     EXPECT_EQ(app_window_find_by_id("w"), std::nullopt) << "a window being closed is passed over";
     EXPECT_EQ(app_window_active_root(), std::nullopt);
-    app_window_request_close(tree_create_node("vuro.container", AnyBox(), nullptr, {}, false, 0, reactive_root_owner()));
+    app_window_request_close(
+        tree_create_node("vuro.container", AnyBox(), nullptr, {}, false, 0, reactive_root_owner()));
     EXPECT_EQ(app_windows_signal().get_untracked(), before + 3) << "an unregistered root still notifies";
 
     bool called = false;
@@ -143,7 +144,8 @@ TEST_F(WindowsTest, ClosingTheActiveWindowHandsTheKeyboardBackToTheMainWindow) {
     const NodeId about = app_open_window(spec("about", 1), content(builds));
     app_window_activate(main);
     close_natively(about);
-    EXPECT_THAT(fake->calls_of("tk_activate_window"), SizeIs(activations + 2)) << "a window in the background closes quietly";
+    EXPECT_THAT(fake->calls_of("tk_activate_window"), SizeIs(activations + 2))
+        << "a window in the background closes quietly";
 }
 
 TEST_F(WindowsTest, ClosingTheLastMainWindowTearsDownAuxiliaryOnesAndQuits) {
@@ -183,8 +185,8 @@ TEST_F(WindowsTest, FitToContentMeasuresWhatAScrollViewHolds) {
     const NodeId root = app_open_window(std::move(window), [this] {
         return WindowMount([this](NodeId root) {
             fake->kind_sizes["vuro.label"] = {100, 260};
-            const NodeId scroll = app_mount_layout_node(
-                root, std::make_shared<ScrollLayout>(ScrollLayout::Axis::Vertical), {}, 0);
+            const NodeId scroll =
+                app_mount_layout_node(root, std::make_shared<ScrollLayout>(ScrollLayout::Axis::Vertical), {}, 0);
             app_mount_leaf_node(scroll, "vuro.label", AnyBox(LabelProps{"x", {}}), {}, 0);
         });
     });

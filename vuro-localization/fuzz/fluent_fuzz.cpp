@@ -25,12 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FluentArgs args;
     args.set("count", fluent_number(3));
     args.set("name", std::string("Ana"));
-    args.set("when", FluentDateTime{CalendarDate{2024, 2, 29}, ClockTime{13, 5, 0}, DateTimeStyle::Medium, std::nullopt});
+    args.set("when",
+             FluentDateTime{CalendarDate{2024, 2, 29}, ClockTime{13, 5, 0}, DateTimeStyle::Medium, std::nullopt});
 
     std::vector<ResolverError> errors;
     for (const Message& message : resource->messages) {
         if (message.value) (void)bundle.format_pattern(*message.value, &args, errors);
-        for (const Attribute& attribute : message.attributes) (void)bundle.format_pattern(attribute.value, nullptr, errors);
+        for (const Attribute& attribute : message.attributes)
+            (void)bundle.format_pattern(attribute.value, nullptr, errors);
     }
     for (const Term& term : resource->terms) (void)bundle.format_pattern(term.value, &args, errors);
     return 0;

@@ -12,7 +12,8 @@ namespace vuro {
 namespace {
 
 bool all_of(std::string_view s, bool (*pred)(int)) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)); });
 }
 
 bool is_language(std::string_view s) {
@@ -33,14 +34,17 @@ fluent::FluentBundle parse_entry(const CatalogEntry& entry) {
     fluent::install_catalog_functions(bundle);
     auto resource = std::make_shared<const fluent::Resource>(fluent::parse_resource(entry.ftl));
     if (!resource->errors.empty())
-        log_warn("vuro_localization", "vuro-localization: {}: {} syntax error(s)", entry.locale, resource->errors.size());
+        log_warn("vuro_localization", "vuro-localization: {}: {} syntax error(s)", entry.locale,
+                 resource->errors.size());
     bundle.add_resource(std::move(resource));
     return bundle;
 }
 
 }  // namespace
 
-void BundleSet::insert(const CatalogEntry& entry) { slots_.insert_or_assign(std::string(entry.locale), Slot{entry, std::nullopt}); }
+void BundleSet::insert(const CatalogEntry& entry) {
+    slots_.insert_or_assign(std::string(entry.locale), Slot{entry, std::nullopt});
+}
 
 const fluent::FluentBundle* BundleSet::find(std::string_view code) const {
     const auto found = slots_.find(code);
@@ -88,19 +92,19 @@ std::string l10n_pseudo_transform(std::string_view text) {
     out.reserve(text.size() + text.size() / 4 + 16);
     for (char c : text) {
         switch (c) {
-        case 'A': out += "\u00C1"; break;
-        case 'E': out += "\u00C9"; break;
-        case 'I': out += "\u00CD"; break;
-        case 'O': out += "\u00D3"; break;
-        case 'U': out += "\u00DA"; break;
-        case 'Y': out += "\u00DD"; break;
-        case 'a': out += "\u00E1"; break;
-        case 'e': out += "\u00E9"; break;
-        case 'i': out += "\u00ED"; break;
-        case 'o': out += "\u00F3"; break;
-        case 'u': out += "\u00FA"; break;
-        case 'y': out += "\u00FD"; break;
-        default: out += c;
+            case 'A': out += "\u00C1"; break;
+            case 'E': out += "\u00C9"; break;
+            case 'I': out += "\u00CD"; break;
+            case 'O': out += "\u00D3"; break;
+            case 'U': out += "\u00DA"; break;
+            case 'Y': out += "\u00DD"; break;
+            case 'a': out += "\u00E1"; break;
+            case 'e': out += "\u00E9"; break;
+            case 'i': out += "\u00ED"; break;
+            case 'o': out += "\u00F3"; break;
+            case 'u': out += "\u00FA"; break;
+            case 'y': out += "\u00FD"; break;
+            default: out += c;
         }
     }
     out += " \u30FB\u30ED\u30F3\u30B0";

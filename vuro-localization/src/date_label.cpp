@@ -34,13 +34,13 @@ using Cache = ThreadLocal<DateLabelCache, DateLabelCacheTag>;
 
 std::string fallback(const LabelParts& p, std::uint8_t style) {
     switch (style) {
-    case 1: return fmt::format("{:04}-{:02}", p.year, p.month);
-    case 2: return fmt::format("{:02}", p.month);
-    case 3: return fmt::format("{:02}-{:02}", p.month, p.day);
-    case 4: return fmt::format("{:04}-{:02}-{:02}", p.year, p.month, p.day);
-    case 5: return fmt::format("{:02}:{:02}", p.hour, p.minute);
-    case 6: return fmt::format("{:02}:{:02}:{:02}", p.hour, p.minute, p.second);
-    default: return fmt::format("{:04}", p.year);
+        case 1: return fmt::format("{:04}-{:02}", p.year, p.month);
+        case 2: return fmt::format("{:02}", p.month);
+        case 3: return fmt::format("{:02}-{:02}", p.month, p.day);
+        case 4: return fmt::format("{:04}-{:02}-{:02}", p.year, p.month, p.day);
+        case 5: return fmt::format("{:02}:{:02}", p.hour, p.minute);
+        case 6: return fmt::format("{:02}:{:02}:{:02}", p.hour, p.minute, p.second);
+        default: return fmt::format("{:04}", p.year);
     }
 }
 

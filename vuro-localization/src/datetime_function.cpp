@@ -44,7 +44,8 @@ std::optional<CalendarDate> read_date(std::string_view text) {
     const auto month = fixed_digits(parts[1], 2);
     const auto day = fixed_digits(parts[2], 2);
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
-    return CalendarDate{static_cast<std::int32_t>(*year), static_cast<std::uint8_t>(*month), static_cast<std::uint8_t>(*day)};
+    return CalendarDate{static_cast<std::int32_t>(*year), static_cast<std::uint8_t>(*month),
+                        static_cast<std::uint8_t>(*day)};
 }
 
 std::optional<ClockTime> read_time(std::string_view text) {
@@ -54,7 +55,8 @@ std::optional<ClockTime> read_time(std::string_view text) {
     const auto minute = fixed_digits(parts[1], 2);
     const auto second = parts.size() == 3 ? fixed_digits(parts[2], 2) : std::optional<unsigned>(0);
     if (!hour || !minute || !second || *hour >= 24 || *minute >= 60 || *second >= 60) return std::nullopt;
-    return ClockTime{static_cast<std::uint8_t>(*hour), static_cast<std::uint8_t>(*minute), static_cast<std::uint8_t>(*second)};
+    return ClockTime{static_cast<std::uint8_t>(*hour), static_cast<std::uint8_t>(*minute),
+                     static_cast<std::uint8_t>(*second)};
 }
 
 std::optional<FluentDateTime> read_date_time(std::string_view text) {
@@ -109,10 +111,10 @@ StyleChoice style_option(const FluentArgs& named, std::string_view name) {
 std::optional<DateTimeStyle> chosen_style(bool present, StyleChoice choice, DateTimeStyle fallback) {
     if (!present || choice == StyleChoice::Hidden) return std::nullopt;
     switch (choice) {
-    case StyleChoice::Long: return DateTimeStyle::Long;
-    case StyleChoice::Medium: return DateTimeStyle::Medium;
-    case StyleChoice::Short: return DateTimeStyle::Short;
-    default: return fallback;
+        case StyleChoice::Long: return DateTimeStyle::Long;
+        case StyleChoice::Medium: return DateTimeStyle::Medium;
+        case StyleChoice::Short: return DateTimeStyle::Short;
+        default: return fallback;
     }
 }
 
@@ -151,7 +153,8 @@ std::string date_time_fallback_text(const FluentDateTime& value) {
 }
 
 std::string date_time_text(const FluentDateTime& value, IntlMemo& intl) {
-    const icu::DateFormat* formatter = intl.date_time_formatter(style_key(value.date_style), style_key(value.time_style));
+    const icu::DateFormat* formatter =
+        intl.date_time_formatter(style_key(value.date_style), style_key(value.time_style));
     if (!formatter) return date_time_fallback_text(value);
     const CalendarDate date = value.date.value_or(CalendarDate{});
     const ClockTime time = value.time.value_or(ClockTime{});

@@ -48,11 +48,20 @@ FluentValue resolve(const Expression& e, Scope& scope);
 
 void write_source(std::string& out, const Expression& e) {
     switch (e.kind) {
-    case Kind::MessageReference: out += e.text; break;
-    case Kind::TermReference: out += '-'; out += e.text; break;
-    case Kind::FunctionReference: out += e.text; out += "()"; return;
-    case Kind::VariableReference: out += '$'; out += e.text; return;
-    default: return;
+        case Kind::MessageReference: out += e.text; break;
+        case Kind::TermReference:
+            out += '-';
+            out += e.text;
+            break;
+        case Kind::FunctionReference:
+            out += e.text;
+            out += "()";
+            return;
+        case Kind::VariableReference:
+            out += '$';
+            out += e.text;
+            return;
+        default: return;
     }
     if (e.attribute) {
         out += '.';
@@ -82,9 +91,12 @@ void write_value(std::string& out, const FluentValue& value, Scope& scope) {
             return;
         }
     }
-    if (const auto* text = std::get_if<std::string>(&value)) out += *text;
-    else if (const auto* number = std::get_if<FluentNumber>(&value)) out += number_plain_text(*number);
-    else if (const auto* date_time = std::get_if<FluentDateTime>(&value)) out += date_time_text(*date_time, scope.bundle.intl());
+    if (const auto* text = std::get_if<std::string>(&value))
+        out += *text;
+    else if (const auto* number = std::get_if<FluentNumber>(&value))
+        out += number_plain_text(*number);
+    else if (const auto* date_time = std::get_if<FluentDateTime>(&value))
+        out += date_time_text(*date_time, scope.bundle.intl());
 }
 
 // Writes a referenced pattern unless it is already being written.
@@ -176,53 +188,53 @@ const Pattern& select_variant(const Expression& e, Scope& scope) {
 
 void write_expression(std::string& out, const Expression& e, Scope& scope) {
     switch (e.kind) {
-    case Kind::StringLiteral: out += e.text; return;
-    case Kind::NumberLiteral: return write_value(out, number_literal(e), scope);
-    case Kind::MessageReference: return write_message_reference(out, e, scope);
-    case Kind::TermReference: return write_term_reference(out, e, scope);
-    case Kind::Placeable: return write_expression(out, *e.inner, scope);
-    case Kind::Select: return write_pattern(out, select_variant(e, scope), scope);
-    case Kind::VariableReference: {
-        if (const FluentValue* value = find_variable(e, scope)) return write_value(out, *value, scope);
-        // Inside a term a missing parameter is expected, not an error.
-        if (scope.in_term) {
-            out += "{$" + e.text + "}";
-            return;
+        case Kind::StringLiteral: out += e.text; return;
+        case Kind::NumberLiteral: return write_value(out, number_literal(e), scope);
+        case Kind::MessageReference: return write_message_reference(out, e, scope);
+        case Kind::TermReference: return write_term_reference(out, e, scope);
+        case Kind::Placeable: return write_expression(out, *e.inner, scope);
+        case Kind::Select: return write_pattern(out, select_variant(e, scope), scope);
+        case Kind::VariableReference: {
+            if (const FluentValue* value = find_variable(e, scope)) return write_value(out, *value, scope);
+            // Inside a term a missing parameter is expected, not an error.
+            if (scope.in_term) {
+                out += "{$" + e.text + "}";
+                return;
+            }
+            return write_failed(out, e, scope, ResolverError::Kind::UnknownVariable);
         }
-        return write_failed(out, e, scope, ResolverError::Kind::UnknownVariable);
-    }
-    case Kind::FunctionReference: {
-        auto result = call_function(e, scope);
-        if (!result) return write_failed(out, e, scope, ResolverError::Kind::UnknownFunction);
-        if (std::holds_alternative<FluentError>(*result))
-            return write_failed(out, e, scope, ResolverError::Kind::FunctionFailed);
-        return write_value(out, *result, scope);
-    }
+        case Kind::FunctionReference: {
+            auto result = call_function(e, scope);
+            if (!result) return write_failed(out, e, scope, ResolverError::Kind::UnknownFunction);
+            if (std::holds_alternative<FluentError>(*result))
+                return write_failed(out, e, scope, ResolverError::Kind::FunctionFailed);
+            return write_value(out, *result, scope);
+        }
     }
 }
 
 FluentValue resolve(const Expression& e, Scope& scope) {
     switch (e.kind) {
-    case Kind::StringLiteral: return e.text;
-    case Kind::NumberLiteral: return number_literal(e);
-    case Kind::VariableReference: {
-        if (const FluentValue* value = find_variable(e, scope)) return *value;
-        if (!scope.in_term) scope.errors.push_back({ResolverError::Kind::UnknownVariable, "$" + e.text});
-        return FluentError{};
-    }
-    case Kind::FunctionReference: {
-        auto result = call_function(e, scope);
-        if (!result) {
-            scope.errors.push_back({ResolverError::Kind::UnknownFunction, e.text + "()"});
+        case Kind::StringLiteral: return e.text;
+        case Kind::NumberLiteral: return number_literal(e);
+        case Kind::VariableReference: {
+            if (const FluentValue* value = find_variable(e, scope)) return *value;
+            if (!scope.in_term) scope.errors.push_back({ResolverError::Kind::UnknownVariable, "$" + e.text});
             return FluentError{};
         }
-        return std::move(*result);
-    }
-    default: {
-        std::string text;
-        write_expression(text, e, scope);
-        return text;
-    }
+        case Kind::FunctionReference: {
+            auto result = call_function(e, scope);
+            if (!result) {
+                scope.errors.push_back({ResolverError::Kind::UnknownFunction, e.text + "()"});
+                return FluentError{};
+            }
+            return std::move(*result);
+        }
+        default: {
+            std::string text;
+            write_expression(text, e, scope);
+            return text;
+        }
     }
 }
 

@@ -32,9 +32,8 @@ bool is_id_char(int c) { return is_id_start(c) || is_ascii_digit(c) || c == '_' 
 
 bool is_callee_name(std::string_view name) {
     if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '_' || c == '-'; });
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -363,8 +362,7 @@ private:
             fail(selector.attribute ? "Message attributes cannot be used as selectors"
                                     : "Message references cannot be used as selectors");
         }
-        if (selector.kind == K::TermReference && !selector.attribute)
-            fail("Terms cannot be used as selectors");
+        if (selector.kind == K::TermReference && !selector.attribute) fail("Terms cannot be used as selectors");
         if (selector.kind == K::Placeable) fail("Expected a simple expression as selector");
     }
 
@@ -560,9 +558,12 @@ private:
         for (int k = 0; k < count; ++k) {
             const int c = cur();
             int digit = -1;
-            if (is_ascii_digit(c)) digit = c - '0';
-            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (is_ascii_digit(c))
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
             if (digit < 0) fail("Invalid Unicode escape sequence");
             value = value * 16 + static_cast<std::uint32_t>(digit);
             ++i_;

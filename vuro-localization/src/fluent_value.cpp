@@ -10,7 +10,8 @@ namespace {
 std::size_t count_of(const FluentNumber& number) {
     const double value = number.value;
     if (!(value > 0)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
+    if (value >= static_cast<double>(std::numeric_limits<std::size_t>::max()))
+        return std::numeric_limits<std::size_t>::max();
     return static_cast<std::size_t>(value);
 }
 
@@ -31,20 +32,30 @@ CurrencyDisplay currency_display_named(std::string_view name) {
 void NumberOptions::merge(const FluentArgs& named) {
     for (const auto& [key, value] : named) {
         if (const auto* text = std::get_if<std::string>(&value)) {
-            if (key == "currency") currency = *text;
-            else if (key == "currencyDisplay") currency_display = currency_display_named(*text);
-            else if (key == "useGrouping") use_grouping = *text != "false";
-            else if (key == "style") style = style_named(*text);
-            else if (key == "type") type = *text == "ordinal" ? PluralType::Ordinal : PluralType::Cardinal;
+            if (key == "currency")
+                currency = *text;
+            else if (key == "currencyDisplay")
+                currency_display = currency_display_named(*text);
+            else if (key == "useGrouping")
+                use_grouping = *text != "false";
+            else if (key == "style")
+                style = style_named(*text);
+            else if (key == "type")
+                type = *text == "ordinal" ? PluralType::Ordinal : PluralType::Cardinal;
             continue;
         }
         const auto* number = std::get_if<FluentNumber>(&value);
         if (!number) continue;
-        if (key == "minimumIntegerDigits") minimum_integer_digits = count_of(*number);
-        else if (key == "minimumFractionDigits") minimum_fraction_digits = count_of(*number);
-        else if (key == "maximumFractionDigits") maximum_fraction_digits = count_of(*number);
-        else if (key == "minimumSignificantDigits") minimum_significant_digits = count_of(*number);
-        else if (key == "maximumSignificantDigits") maximum_significant_digits = count_of(*number);
+        if (key == "minimumIntegerDigits")
+            minimum_integer_digits = count_of(*number);
+        else if (key == "minimumFractionDigits")
+            minimum_fraction_digits = count_of(*number);
+        else if (key == "maximumFractionDigits")
+            maximum_fraction_digits = count_of(*number);
+        else if (key == "minimumSignificantDigits")
+            minimum_significant_digits = count_of(*number);
+        else if (key == "maximumSignificantDigits")
+            maximum_significant_digits = count_of(*number);
     }
 }
 

@@ -19,7 +19,8 @@ std::string to_utf8(const icu::UnicodeString& text) {
 
 std::optional<icu::Locale> locale_with_data(std::string_view tag) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+    icu::Locale locale =
+        icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
     if (U_FAILURE(status) || locale.isBogus()) return std::nullopt;
     const std::string_view language = locale.getLanguage();
     if (language.empty() || language == "und" || language == "root") return locale;
@@ -32,7 +33,8 @@ std::optional<icu::Locale> locale_with_data(std::string_view tag) {
 
 std::unique_ptr<icu::DateFormat> make_date_format(const icu::Locale& locale, std::string_view skeleton) {
     UErrorCode status = U_ZERO_ERROR;
-    const auto pattern = icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size())));
+    const auto pattern =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size())));
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(pattern, locale, status));
     if (U_FAILURE(status) || !format) return nullptr;
     std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
@@ -46,8 +48,8 @@ std::unique_ptr<icu::DateFormat> make_date_format(const icu::Locale& locale, std
     return format;
 }
 
-std::optional<double> udate_for(std::int64_t year, unsigned month, unsigned day, unsigned hour,
-                                unsigned minute, unsigned second) {
+std::optional<double> udate_for(std::int64_t year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                                unsigned second) {
     // ICU's calendars cover about five million years either side of 1970.
     constexpr std::int64_t kYearLimit = 5'000'000;
     if (year < -kYearLimit || year > kYearLimit) return std::nullopt;

@@ -28,7 +28,7 @@ std::unique_ptr<icu::DateFormat> make_date_format(const icu::Locale& locale, std
 
 // Milliseconds since 1970 for a proleptic Gregorian date and clock time;
 // nothing when the instant lies outside what ICU's calendars accept.
-std::optional<double> udate_for(std::int64_t year, unsigned month, unsigned day, unsigned hour,
-                                unsigned minute, unsigned second);
+std::optional<double> udate_for(std::int64_t year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                                unsigned second);
 
 }  // namespace vuro::detail

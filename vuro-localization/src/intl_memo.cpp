@@ -104,7 +104,7 @@ void IntlMemo::remember_integer_text(bool grouping, std::int64_t value, const st
 }
 
 const icu::number::LocalizedNumberFormatter* IntlMemo::decimal_formatter(bool grouping, int fraction_digits,
-                                                                           int integer_digits) {
+                                                                         int integer_digits) {
     const auto key = std::make_tuple(grouping, fraction_digits, integer_digits);
     if (auto found = decimal_.find(key); found != decimal_.end()) return found->second ? &*found->second : nullptr;
     auto& slot = decimal_[key];

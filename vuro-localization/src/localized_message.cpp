@@ -46,8 +46,10 @@ std::optional<FoundPattern> find_in(const fluent::FluentBundle* bundle, std::str
     const fluent::Message* message = bundle->get_message(key.substr(0, dot));
     if (!message) return std::nullopt;
     const fluent::Pattern* pattern = nullptr;
-    if (dot != std::string_view::npos) pattern = message->attribute(key.substr(dot + 1));
-    else if (message->value) pattern = &*message->value;
+    if (dot != std::string_view::npos)
+        pattern = message->attribute(key.substr(dot + 1));
+    else if (message->value)
+        pattern = &*message->value;
     if (!pattern) return std::nullopt;
     return FoundPattern{bundle, pattern};
 }
@@ -84,7 +86,9 @@ std::string shown(std::string text, bool pseudo) {
 
 }  // namespace
 
-LocalizedMessage piece_l10n_message_new(std::string_view key) { return LocalizedMessage{std::string(key), {}, nullptr}; }
+LocalizedMessage piece_l10n_message_new(std::string_view key) {
+    return LocalizedMessage{std::string(key), {}, nullptr};
+}
 
 LocalizedMessage l10n_message_arg_string(LocalizedMessage message, std::string_view name, std::string value) {
     message.args.push_back({std::string(name), std::move(value)});

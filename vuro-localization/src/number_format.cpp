@@ -26,7 +26,8 @@ public:
         Decimal d;
         d.negative_ = std::signbit(value);
         char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
         const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
         const std::size_t e = text.find('e');
         for (char c : text.substr(0, e))
@@ -91,7 +92,7 @@ public:
 
 private:
     bool negative_ = false;
-    std::string digits_;  // no leading or trailing zeros; empty for zero
+    std::string digits_;    // no leading or trailing zeros; empty for zero
     std::int64_t top_ = 0;  // magnitude of digits_[0]
     std::int64_t shown_low_ = 0;
     std::int64_t integer_digits_ = 1;
@@ -149,7 +150,8 @@ void apply_precision(Decimal& d, const NumberOptions& o) {
         return;
     }
     const std::size_t min = o.minimum_fraction_digits.value_or(0);
-    const std::size_t max = o.maximum_fraction_digits ? *o.maximum_fraction_digits : (percent ? min : std::max<std::size_t>(min, 3));
+    const std::size_t max =
+        o.maximum_fraction_digits ? *o.maximum_fraction_digits : (percent ? min : std::max<std::size_t>(min, 3));
     d.round_half_even(-static_cast<std::int64_t>(std::min<std::size_t>(max, 20)));
     d.show_down_to(-static_cast<std::int64_t>(std::min<std::size_t>(min, 20)));
 }
@@ -162,7 +164,8 @@ std::string locale_decimal_text(const Decimal& d, bool grouping, IntlMemo& intl)
     const auto* formatter = intl.decimal_formatter(grouping, static_cast<int>(fraction), static_cast<int>(integer));
     if (!formatter) return plain;
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = formatter->formatDecimal(icu::StringPiece(plain.data(), static_cast<int32_t>(plain.size())), status);
+    const auto formatted =
+        formatter->formatDecimal(icu::StringPiece(plain.data(), static_cast<int32_t>(plain.size())), status);
     std::string out;
     formatted.toTempString(status).toUTF8String(out);
     return U_FAILURE(status) ? plain : out;
@@ -190,7 +193,8 @@ std::string place_percent(std::string number, std::string_view locale_text) {
     if (has_arabic_indic_digit(number)) return number + "\u066A";
     if (language == "fr") return number + (region == "CH" ? "%" : "\u202F%");
     if (language == "de" && (region == "CH" || region == "LI")) return number + "%";
-    static constexpr std::string_view kSpaced[] = {"de", "es", "ca", "sv", "nb", "nn", "no", "da", "fi", "ru", "cs", "sk"};
+    static constexpr std::string_view kSpaced[] = {"de", "es", "ca", "sv", "nb", "nn",
+                                                   "no", "da", "fi", "ru", "cs", "sk"};
     if (std::find(std::begin(kSpaced), std::end(kSpaced), language) != std::end(kSpaced)) return number + "\u00A0%";
     if (language == "tr") return "%" + number;
     if (language == "eu") return "%\u00A0" + number;
@@ -221,7 +225,8 @@ std::optional<std::int64_t> rememberable_whole(const FluentNumber& number) {
     const bool options_neutral = o.style != NumberStyle::Percent && !o.minimum_integer_digits &&
                                  !o.minimum_fraction_digits && !o.minimum_significant_digits &&
                                  !o.maximum_significant_digits;
-    if (!options_neutral || v != std::floor(v) || std::fabs(v) >= 1e15 || (v == 0 && std::signbit(v))) return std::nullopt;
+    if (!options_neutral || v != std::floor(v) || std::fabs(v) >= 1e15 || (v == 0 && std::signbit(v)))
+        return std::nullopt;
     return static_cast<std::int64_t>(v);
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 using testing::on_fresh_locale_thread;
 
-std::string format_in(const BundleSet& set, std::string_view code, std::string_view id, const fluent::FluentArgs* args = nullptr) {
+std::string format_in(const BundleSet& set, std::string_view code, std::string_view id,
+                      const fluent::FluentArgs* args = nullptr) {
     const fluent::FluentBundle* bundle = set.find(code);
     if (!bundle) return "<no bundle>";
     const fluent::Message* message = bundle->get_message(id);

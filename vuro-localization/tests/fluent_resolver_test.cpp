@@ -70,9 +70,9 @@ TEST(FluentResolver, SelectsCldrPluralCategories) {
         "a = {$n ->\n"
         "    [zero] zero\n    [one] one\n    [two] two\n    [few] few\n    [many] many\n   *[other] other\n}\n";
     const PluralCase cases[] = {
-        {"en", 1, "one"},  {"en", 0, "other"}, {"en", 1.5, "other"}, {"fr", 0, "one"},    {"fr", 1.5, "one"},
-        {"ru", 1, "one"},  {"ru", 3, "few"},   {"ru", 5, "many"},    {"ru", 21, "one"},   {"ru", 1.5, "other"},
-        {"ar", 0, "zero"}, {"ar", 2, "two"},   {"ar", 3, "few"},     {"ar", 11, "many"},  {"ar", 100, "other"},
+        {"en", 1, "one"},   {"en", 0, "other"}, {"en", 1.5, "other"}, {"fr", 0, "one"},   {"fr", 1.5, "one"},
+        {"ru", 1, "one"},   {"ru", 3, "few"},   {"ru", 5, "many"},    {"ru", 21, "one"},  {"ru", 1.5, "other"},
+        {"ar", 0, "zero"},  {"ar", 2, "two"},   {"ar", 3, "few"},     {"ar", 11, "many"}, {"ar", 100, "other"},
         {"ja", 1, "other"}, {"xx", 1, "other"},
     };
     for (const auto& c : cases) {

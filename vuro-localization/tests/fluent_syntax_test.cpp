@@ -25,8 +25,8 @@ const SyntaxCase kCases[] = {
     {"no final line end", "a = last", "a", "last", 0},
     {"crlf line ends", "a = one\r\n    two\r\nb = x\r\n", "a", "one\ntwo", 0},
     {"block pattern dedented", "a =\n    first\n      second\n", "a", "first\n  second", 0},
-    {"inline start keeps continuation indent relative",
-     "a = first\n        second\n    third\n", "a", "first\n    second\nthird", 0},
+    {"inline start keeps continuation indent relative", "a = first\n        second\n    third\n", "a",
+     "first\n    second\nthird", 0},
     {"blank line inside pattern kept", "a =\n    one\n\n    two\n", "a", "one\n\ntwo", 0},
     {"trailing blank lines dropped", "a = one\n\n\nb = two\n", "a", "one", 0},
     {"tab is text, not indent", "a = x\tz\n", "a", "x\tz", 0},
@@ -126,7 +126,8 @@ TEST(FluentParser, DeepNestingIsOneSyntaxError) {
     // Nesting up to the bound still reads.
     const std::string ok = "a = " + std::string(100, '{') + "\"x\"" + std::string(100, '}') + "\n";
     EXPECT_TRUE(parse_resource(ok).errors.empty());
-    EXPECT_EQ(parse_resource(ok + "b = " + std::string(101, '{') + "1" + std::string(101, '}') + "\n").errors.size(), 1u);
+    EXPECT_EQ(parse_resource(ok + "b = " + std::string(101, '{') + "1" + std::string(101, '}') + "\n").errors.size(),
+              1u);
 }
 
 TEST(FluentParser, EveryRecursivePathCountsAgainstTheOneBound) {
@@ -160,8 +161,8 @@ TEST(FluentParser, EveryRecursivePathCountsAgainstTheOneBound) {
 TEST(FluentBundle, FirstDefinitionWins) {
     FluentBundle bundle("en");
     bundle.set_use_isolating(false);
-    auto refused = bundle.add_resource(std::make_shared<const Resource>(
-        parse_resource("a = first\n-t = T1\na = second\n-t = T2\nb = {-t}\n")));
+    auto refused = bundle.add_resource(
+        std::make_shared<const Resource>(parse_resource("a = first\n-t = T1\na = second\n-t = T2\nb = {-t}\n")));
     EXPECT_EQ(refused, (std::vector<std::string>{"a", "-t"}));
     refused = bundle.add_resource(std::make_shared<const Resource>(parse_resource("a = third\n")));
     EXPECT_EQ(refused, std::vector<std::string>{"a"});

@@ -15,9 +15,9 @@ namespace {
 using testing::on_fresh_locale_thread;
 
 constexpr CatalogEntry kThirteen[] = {
-    {"ar", "hello = مرحبا\n"}, {"de", "hello = Hallo\n"}, {"en", "hello = Hello\n"},     {"es", "hello = Hola\n"},
-    {"fr", "hello = Salut\n"}, {"hi", "hello = नमस्ते\n"}, {"id", "hello = Halo\n"},      {"it", "hello = Ciao\n"},
-    {"ja", "hello = やあ\n"},  {"ko", "hello = 안녕\n"},   {"pt-BR", "hello = Olá\n"},    {"ru", "hello = Привет\n"},
+    {"ar", "hello = مرحبا\n"},   {"de", "hello = Hallo\n"}, {"en", "hello = Hello\n"},  {"es", "hello = Hola\n"},
+    {"fr", "hello = Salut\n"},   {"hi", "hello = नमस्ते\n"},  {"id", "hello = Halo\n"},   {"it", "hello = Ciao\n"},
+    {"ja", "hello = やあ\n"},    {"ko", "hello = 안녕\n"},  {"pt-BR", "hello = Olá\n"}, {"ru", "hello = Привет\n"},
     {"zh-CN", "hello = 你好\n"},
 };
 
@@ -118,7 +118,12 @@ TEST(LocaleChoice, SetLocaleNormalisesAndAlwaysNotifies) {
         int handed = 0;
         l10n_install_app_catalog("en", kThirteen, [&](std::string_view) { ++handed; });
         int runs = 0;
-        reactive_effect_new([&] { (void)l10n_locale_signal().get(); ++runs; }, 0);
+        reactive_effect_new(
+            [&] {
+                (void)l10n_locale_signal().get();
+                ++runs;
+            },
+            0);
         l10n_set_locale("fr_FR");
         reactive_drain();
         EXPECT_EQ(current_locale(), "fr-FR");

@@ -55,12 +55,12 @@ TEST(Lookup, CatalogOrderAndFallbacks) {
         l10n_set_app_catalog("en", kAppCatalog);
         const std::vector<LocalizedArg> ann = {{"name", std::string("Ann")}};
         EXPECT_EQ(lookup("de", "greeting", ann), "Hallo \u2068Ann\u2069");
-        EXPECT_EQ(lookup("de", "only_en"), "English only");        // the default locale answers
-        EXPECT_EQ(lookup("en", "vuro_cancel"), "Abort");           // the application re-words the framework
-        EXPECT_EQ(lookup("de", "vuro_cancel"), "Abort");           // the app's default locale precedes the framework
+        EXPECT_EQ(lookup("de", "only_en"), "English only");  // the default locale answers
+        EXPECT_EQ(lookup("en", "vuro_cancel"), "Abort");     // the application re-words the framework
+        EXPECT_EQ(lookup("de", "vuro_cancel"), "Abort");     // the app's default locale precedes the framework
         EXPECT_EQ(lookup("de", "vuro_close"), "Schließen");
         EXPECT_EQ(lookup("de", "vuro_ok"), "Jawohl");
-        EXPECT_EQ(lookup("pt-BR", "vuro_save"), "Save");           // no Portuguese framework text: English
+        EXPECT_EQ(lookup("pt-BR", "vuro_save"), "Save");                       // no Portuguese framework text: English
         EXPECT_EQ(lookup("de-AT", "greeting", ann), "Hallo \u2068Ann\u2069");  // language subtag
         for (const char* locale : {"en", "de", "fr-XA", "xx"}) EXPECT_EQ(lookup(locale, "nope"), "\u27E8nope\u27E9");
     });
@@ -147,16 +147,17 @@ TEST(Lookup, ResolvedTextsFollowTheLocaleAndSignalArguments) {
         in_catalog.catalog = &kSettings;
 
         std::vector<std::string> seen;
-        reactive_effect_new([&] { seen.push_back(l10n_resolve_text(counted) + "|" + l10n_resolve_text(in_catalog)); }, 0);
+        reactive_effect_new([&] { seen.push_back(l10n_resolve_text(counted) + "|" + l10n_resolve_text(in_catalog)); },
+                            0);
         l10n_set_locale("de");
         reactive_drain();
         n.set(2);
         reactive_drain();
         l10n_set_locale("de");  // the same code still notifies
         reactive_drain();
-        EXPECT_EQ(seen, (std::vector<std::string>{"one item|Settings", "one item|Einstellungen",
-                                                  "\u20682\u2069 items|Einstellungen",
-                                                  "\u20682\u2069 items|Einstellungen"}));
+        EXPECT_EQ(seen,
+                  (std::vector<std::string>{"one item|Settings", "one item|Einstellungen",
+                                            "\u20682\u2069 items|Einstellungen", "\u20682\u2069 items|Einstellungen"}));
     });
 }
 

@@ -19,7 +19,8 @@ struct SlotTable {
 
     bool alive(RecordSlot slot) const {
         if (slot.is_null()) return true;
-        return slot.index < slots.size() && slots[slot.index].occupied && slots[slot.index].generation == slot.generation;
+        return slot.index < slots.size() && slots[slot.index].occupied &&
+               slots[slot.index].generation == slot.generation;
     }
     // Like `alive`, without the null handle's exception: the walks stop there.
     bool live_entry(RecordSlot slot) const { return !slot.is_null() && alive(slot); }
@@ -193,17 +194,15 @@ void store_emit_change(RecordSlotKey slot_key, std::span<const std::uint64_t> pa
     ModelRegistry& reg = registry();
     const bool capturing = capture_open(reg);
     if (!reg.suppressed && (capturing || store_tls_has_listeners())) {
-        ChangeRecord record{{path.begin(), path.end()}, label, kind, std::move(value_a), std::move(value_b),
-                            reg.origin};
+        ChangeRecord record{{path.begin(), path.end()}, label,     kind, std::move(value_a),
+                            std::move(value_b),         reg.origin};
         store_dispatch_change(record);
         if (capturing) store_push_pending_change(std::move(record));
     }
     store_notify_slot_subscribers(slot_key);
 }
 
-void store_subscribe_slot(RecordSlotKey key, Trigger trigger) {
-    (*registry().subscribers.borrow_mut())[key] = trigger;
-}
+void store_subscribe_slot(RecordSlotKey key, Trigger trigger) { (*registry().subscribers.borrow_mut())[key] = trigger; }
 
 void store_unsubscribe_slot(RecordSlotKey key) { registry().subscribers.borrow_mut()->erase(key); }
 

@@ -35,10 +35,11 @@ std::size_t KeyInterner::Hash::operator()(const InternedKey& key) const {
     return static_cast<std::size_t>(h.finish());
 }
 
-KeyInterner::KeyInterner() : table_([] {
-    const HashKeys seed = next_thread_hash_keys();
-    return Table{{}, std::unordered_map<InternedKey, RecordKey, Hash>(0, Hash{seed.k0, seed.k1})};
-}()) {}
+KeyInterner::KeyInterner()
+    : table_([] {
+          const HashKeys seed = next_thread_hash_keys();
+          return Table{{}, std::unordered_map<InternedKey, RecordKey, Hash>(0, Hash{seed.k0, seed.k1})};
+      }()) {}
 
 RecordKey KeyInterner::intern(InternedKey value) {
     auto table = table_.lock_or_panic(kKeyInternerPoisoned);

@@ -72,8 +72,8 @@ void store_undo_group_end(UndoGroup& group) {
 void store_undo_push_step(UndoHistory& history) {
     std::vector<ChangeRecord> changes = std::exchange(*history.pending.borrow_mut(), {});
     if (changes.empty()) return;
-    const std::string_view label = history.group_label ? *std::exchange(history.group_label, std::nullopt)
-                                                        : changes.front().label;
+    const std::string_view label =
+        history.group_label ? *std::exchange(history.group_label, std::nullopt) : changes.front().label;
     SharedValue selection;
     {
         auto hooks = history.selection_hooks.borrow();

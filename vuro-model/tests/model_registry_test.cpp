@@ -126,13 +126,16 @@ TEST(ModelRegistry, ListenersAreCalledInRegistrationOrderWithTheListAsItWasAtDis
         store_register_listener(first, [&](const ChangeRecord& r) {
             calls.push_back("first:" + std::string(r.label));
             if (r.label == "a") {
-                store_register_listener(store_next_listener_token(),
-                                        [&](const ChangeRecord& r2) { calls.push_back("late:" + std::string(r2.label)); });
+                store_register_listener(store_next_listener_token(), [&](const ChangeRecord& r2) {
+                    calls.push_back("late:" + std::string(r2.label));
+                });
             }
         });
         const std::uint64_t second = store_next_listener_token();
-        store_register_listener(second, [&](const ChangeRecord& r) { calls.push_back("second:" + std::string(r.label)); });
-        store_register_listener(second, [&](const ChangeRecord& r) { calls.push_back("second':" + std::string(r.label)); });
+        store_register_listener(second,
+                                [&](const ChangeRecord& r) { calls.push_back("second:" + std::string(r.label)); });
+        store_register_listener(second,
+                                [&](const ChangeRecord& r) { calls.push_back("second':" + std::string(r.label)); });
 
         const std::uint64_t path[] = {1, 2};
         store_notify_slots_changed(path, "a");

@@ -17,8 +17,7 @@ struct KeyInternerProbe {
             try {
                 auto table = interner.table_.lock_or_panic(kKeyInternerPoisoned);
                 panic("allocation failed");
-            } catch (const Panic&) {
-            }
+            } catch (const Panic&) {}
         }).join();
     }
 };

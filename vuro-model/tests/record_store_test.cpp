@@ -90,16 +90,21 @@ TEST(LibraryRecords, HistoryEntriesKeepTheirTableAndColumns) {
     using T = ModelTraits<HistoryEntry>;
     EXPECT_EQ(T::table, "history");
     const std::vector<FieldDescriptor> expected{
-        {"id", "id", 0, 1, 0, 0},         {"url", "url", 2, 1, 1, 0},           {"title", "title", 2, 1, 0, 0},
-        {"visits", "visits", 0, 1, 0, 0}, {"typed", "typed", 0, 1, 0, 0},       {"last_visit", "last_visit", 0, 1, 0, 1},
+        {"id", "id", 0, 1, 0, 0},
+        {"url", "url", 2, 1, 1, 0},
+        {"title", "title", 2, 1, 0, 0},
+        {"visits", "visits", 0, 1, 0, 0},
+        {"typed", "typed", 0, 1, 0, 0},
+        {"last_visit", "last_visit", 0, 1, 0, 1},
         {"first_visit", "first_visit", 0, 1, 0, 0},
     };
     EXPECT_EQ(std::vector<FieldDescriptor>(T::fields.begin(), T::fields.end()), expected);
 
     const HistoryEntry e{7, "https://a.test/", "A", 3, 1, 2000, 1000};
-    EXPECT_EQ(model_row_values(e), (std::vector<SqlValue>{SqlValue::integer(7), SqlValue::text("https://a.test/"),
-                                                          SqlValue::text("A"), SqlValue::integer(3), SqlValue::integer(1),
-                                                          SqlValue::integer(2000), SqlValue::integer(1000)}));
+    EXPECT_EQ(model_row_values(e),
+              (std::vector<SqlValue>{SqlValue::integer(7), SqlValue::text("https://a.test/"), SqlValue::text("A"),
+                                     SqlValue::integer(3), SqlValue::integer(1), SqlValue::integer(2000),
+                                     SqlValue::integer(1000)}));
     EXPECT_EQ(model_record_key(e), 7u);
     EXPECT_EQ(store_field_id("visits"), 0x41b28a3c592e98bdull);
 }
@@ -108,14 +113,16 @@ TEST(LibraryRecords, BookmarksKeepTheirTableAndColumns) {
     using T = ModelTraits<Bookmark>;
     EXPECT_EQ(T::table, "bookmarks");
     const std::vector<FieldDescriptor> expected{
-        {"id", "id", 0, 1, 0, 0},       {"url", "url", 2, 1, 0, 1},     {"title", "title", 2, 1, 0, 0},
-        {"position", "position", 0, 1, 0, 1}, {"added", "added", 0, 1, 0, 0},
+        {"id", "id", 0, 1, 0, 0},       {"url", "url", 2, 1, 0, 1},
+        {"title", "title", 2, 1, 0, 0}, {"position", "position", 0, 1, 0, 1},
+        {"added", "added", 0, 1, 0, 0},
     };
     EXPECT_EQ(std::vector<FieldDescriptor>(T::fields.begin(), T::fields.end()), expected);
 
     const Bookmark b{9, "https://b.test/", "", 4, 5};
-    EXPECT_EQ(model_row_values(b), (std::vector<SqlValue>{SqlValue::integer(9), SqlValue::text("https://b.test/"),
-                                                          SqlValue::text(""), SqlValue::integer(4), SqlValue::integer(5)}));
+    EXPECT_EQ(model_row_values(b),
+              (std::vector<SqlValue>{SqlValue::integer(9), SqlValue::text("https://b.test/"), SqlValue::text(""),
+                                     SqlValue::integer(4), SqlValue::integer(5)}));
     EXPECT_EQ(store_field_id("position"), 0xad36d326fca1d74aull);
 }
 

@@ -31,11 +31,9 @@ TEST(StoreMove, TheTargetIsTheIndexTheRecordEndsAt) {
             std::uint64_t from;
         };
         const std::vector<Case> cases{
-            {1, 2, true, {2, 3, 1}, 0},
-            {3, 0, true, {3, 1, 2}, 2},
-            {2, 1, false, {1, 2, 3}, 0},  // its own index
-            {1, 3, false, {1, 2, 3}, 0},  // beyond the end
-            {9, 0, false, {1, 2, 3}, 0},  // no such record
+            {1, 2, true, {2, 3, 1}, 0},  {3, 0, true, {3, 1, 2}, 2}, {2, 1, false, {1, 2, 3}, 0},  // its own index
+            {1, 3, false, {1, 2, 3}, 0},                                                           // beyond the end
+            {9, 0, false, {1, 2, 3}, 0},                                                           // no such record
         };
         store_tls_set_recording(true);
         for (const Case& c : cases) {
@@ -67,7 +65,7 @@ TEST(UndoInsert, InsertsInsideTheListOrAppendsAndRefusesOtherRecordTypes) {
         store_tls_set_recording(true);
 
         EXPECT_TRUE(store_undo_insert(store, 4, SharedValue::of(bookmark(4)), 1));
-        EXPECT_TRUE(store_undo_insert(store, 5, SharedValue::of(bookmark(5)), 4));   // == len: appends
+        EXPECT_TRUE(store_undo_insert(store, 5, SharedValue::of(bookmark(5)), 4));  // == len: appends
         EXPECT_TRUE(store_undo_insert(store, 6, SharedValue::of(bookmark(6)), std::nullopt));
         EXPECT_TRUE(store_undo_insert(store, 1, SharedValue::of(bookmark(1, 9)), 0));  // duplicates are not checked
         EXPECT_EQ(store_snapshot(store), (std::vector<RecordKey>{1, 1, 4, 2, 3, 5, 6}));

@@ -14,8 +14,8 @@ using model_test::history_store;
 using model_test::on_fresh_thread;
 
 Rc<UndoHistory> new_history(std::uint64_t limit, std::optional<SelectionHooks> hooks = std::nullopt) {
-    return store_undo_history_new(limit, [](std::string_view label) { return "Undo " + std::string(label); },
-                                  std::move(hooks));
+    return store_undo_history_new(
+        limit, [](std::string_view label) { return "Undo " + std::string(label); }, std::move(hooks));
 }
 
 std::vector<std::string_view> labels(const std::deque<UndoStep>& steps) {

@@ -28,8 +28,8 @@ constexpr int kInFlight = 64;
 
 testing::LoopbackServer& server() {
     static testing::LoopbackServer instance("127.0.0.1", "a", [](const testing::RouteRequest&) {
-        return testing::RouteResponse{200, {{"Content-Type", "application/octet-stream"}}, {std::string(16384, 'b')},
-                                      false, false};
+        return testing::RouteResponse{
+            200, {{"Content-Type", "application/octet-stream"}}, {std::string(16384, 'b')}, false, false};
     });
     return instance;
 }
@@ -82,14 +82,16 @@ BENCHMARK(BM_ClientGets)->Arg(1)->Arg(kInFlight)->Unit(benchmark::kMillisecond)-
 
 // The same requests through the curl tool, reading URLs from a config file.
 void BM_CurlToolGets(benchmark::State& state) {
-    std::filesystem::path config = std::filesystem::temp_directory_path() / fmt::format("vuro-http-bench-{}.txt", ::getpid());
+    std::filesystem::path config =
+        std::filesystem::temp_directory_path() / fmt::format("vuro-http-bench-{}.txt", ::getpid());
     {
         std::ofstream out(config);
         for (int i = 0; i < kRequests; ++i) out << "url = \"" << url() << "\"\noutput = \"/dev/null\"\n";
     }
     int width = static_cast<int>(state.range(0));
-    std::string command = width > 1 ? fmt::format("curl -s --parallel --parallel-max {} -K '{}'", width, config.string())
-                                     : fmt::format("curl -s -K '{}'", config.string());
+    std::string command = width > 1
+                              ? fmt::format("curl -s --parallel --parallel-max {} -K '{}'", width, config.string())
+                              : fmt::format("curl -s -K '{}'", config.string());
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
     }

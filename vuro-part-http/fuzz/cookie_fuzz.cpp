@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const http::Cookie& cookie : cookies) {
         if (!keys.emplace(cookie.name, cookie.domain, cookie.path).second) std::abort();
         if (cookie.name.size() + cookie.value.size() > http::kMaxCookiePairBytes) std::abort();
-        if (cookie.domain.size() > http::kMaxCookieAttributeBytes || cookie.path.size() > http::kMaxCookieAttributeBytes)
+        if (cookie.domain.size() > http::kMaxCookieAttributeBytes ||
+            cookie.path.size() > http::kMaxCookieAttributeBytes)
             std::abort();
     }
     (void)http::CookieJar::file_text(cookies);

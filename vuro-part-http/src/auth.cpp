@@ -121,8 +121,8 @@ std::optional<std::string> quoted_string(std::string_view value) {
 bool offers_auth(std::string_view qop) {
     for (std::size_t start = 0;;) {
         std::size_t comma = qop.find(',', start);
-        if (trim_white_space(qop.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)) ==
-            "auth") {
+        if (trim_white_space(qop.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start)) == "auth") {
             return true;
         }
         if (comma == std::string_view::npos) return false;
@@ -211,8 +211,8 @@ std::optional<std::string> auth_digest_value(const Challenge& challenge, const D
     if (!ascii_iequals(algorithm, "MD5") && !ascii_iequals(algorithm, "SHA-256")) return std::nullopt;
     auto h = [&](std::string text) { return *http_digest_hex(algorithm, std::move(text)); };
 
-    std::optional<std::string> q_user = quoted_string(input.user), q_realm = quoted_string(*realm), q_nonce = quoted_string(*nonce),
-                               q_uri = quoted_string(input.uri);
+    std::optional<std::string> q_user = quoted_string(input.user), q_realm = quoted_string(*realm),
+                               q_nonce = quoted_string(*nonce), q_uri = quoted_string(input.uri);
     const std::string* opaque = challenge.param("opaque");
     std::optional<std::string> q_opaque = opaque ? quoted_string(*opaque) : std::optional<std::string>("");
     if (!q_user || !q_realm || !q_nonce || !q_uri || !q_opaque) return std::nullopt;

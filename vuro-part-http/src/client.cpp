@@ -14,8 +14,10 @@ HttpClientRef http_client_build(HttpClientConfig config) {
         case CookiePolicy::Kind::Automatic: {
             TransportCapabilities caps =
                 config.transport ? config.transport->capabilities() : platform_transport_capabilities();
-            if (caps.has(TransportCapabilities::OwnCookies)) client->cookies_unresolved = true;
-            else client->jar = std::make_shared<CookieJar>();
+            if (caps.has(TransportCapabilities::OwnCookies))
+                client->cookies_unresolved = true;
+            else
+                client->jar = std::make_shared<CookieJar>();
             break;
         }
     }
@@ -59,9 +61,9 @@ HttpClientRef http_client_build(HttpClientConfig config) {
 HttpClientRef http_client_snapshot(const HttpClient& client, const HttpRequest& request) {
     auto snapshot = std::make_shared<HttpClient>(client);
     if (client.transport_slot) {
-        SelectedTransport selected = http_select_transport(*client.transport_slot, client.settings,
-                                                           *client.transport_cache, http_method_name(request.method),
-                                                           request.url);
+        SelectedTransport selected =
+            http_select_transport(*client.transport_slot, client.settings, *client.transport_cache,
+                                  http_method_name(request.method), request.url);
         snapshot->transport = std::move(selected.transport);
         snapshot->runtime = std::move(selected.runtime);
     } else {

@@ -64,7 +64,8 @@ std::optional<std::int64_t> parse_max_age(std::string_view value) {
 void read_attribute(std::string_view attribute, Attributes& attrs) {
     std::size_t eq = attribute.find('=');
     std::string_view key = trim_white_space(attribute.substr(0, eq));
-    std::string_view value = eq == std::string_view::npos ? std::string_view{} : trim_white_space(attribute.substr(eq + 1));
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view{} : trim_white_space(attribute.substr(eq + 1));
     if (key.empty() || value.size() > kMaxCookieAttributeBytes) return;
     std::string lower = ascii_lower(key);
     if (lower == "path") {
@@ -114,8 +115,10 @@ bool is_ipv4_dotted(std::string_view host) {
     std::size_t start = 0;
     while (start <= host.size()) {
         std::size_t dot = host.find('.', start);
-        std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty() || part.size() > 3 || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; })) {
+        std::string_view part =
+            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (part.empty() || part.size() > 3 ||
+            !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; })) {
             return false;
         }
         if (std::stoi(std::string(part)) > 255) return false;

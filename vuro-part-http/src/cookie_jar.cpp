@@ -78,13 +78,24 @@ std::optional<Cookie> parse_line(std::string_view line, CookieTime now) {
         seconds > INT64_MAX / kJarTicksPerSecond) {
         return std::nullopt;
     }
-    Cookie c{std::string(f[0]), std::string(f[1]), std::string(f[2]), std::string(f[3]),
-             CookieTime(CookieTicks(seconds * kJarTicksPerSecond)), false, false, false, 0};
+    Cookie c{std::string(f[0]),
+             std::string(f[1]),
+             std::string(f[2]),
+             std::string(f[3]),
+             CookieTime(CookieTicks(seconds * kJarTicksPerSecond)),
+             false,
+             false,
+             false,
+             0};
     for (char flag : f[5]) {
-        if (flag == 's') c.secure = true;
-        else if (flag == 'h') c.http_only = true;
-        else if (flag == 'o') c.host_only = true;
-        else return std::nullopt;
+        if (flag == 's')
+            c.secure = true;
+        else if (flag == 'h')
+            c.http_only = true;
+        else if (flag == 'o')
+            c.host_only = true;
+        else
+            return std::nullopt;
     }
     if (!passes_set_cookie_checks(c, now)) return std::nullopt;
     return c;

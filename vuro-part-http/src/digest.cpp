@@ -2,8 +2,8 @@
 
 #include <openssl/evp.h>
 
-#include "vuro/base/panic.hpp"
 #include "vuro/base/ascii.hpp"
+#include "vuro/base/panic.hpp"
 
 namespace vuro::http {
 

@@ -158,11 +158,13 @@ bool answer_challenge_locked(ExchangeState& s, TransportHead& head, const url::U
         auth_parse_challenges(value, challenges);
     }
     const HttpClient& client = *s.snapshot;
-    std::optional<Challenge> chosen = auth_choose(challenges, client.capabilities.has(TransportCapabilities::TokenOnly));
+    std::optional<Challenge> chosen =
+        auth_choose(challenges, client.capabilities.has(TransportCapabilities::TokenOnly));
     if (!chosen) return false;
     ChallengeInfo info = auth_challenge_info(url, *chosen, s.auth_attempts, proxy);
     if (s.auth_attempts == 0) {
-        if (std::optional<PromptAnswer> cached = client.auth_cache->lookup(url.origin().ascii_serialization(), info.realm)) {
+        if (std::optional<PromptAnswer> cached =
+                client.auth_cache->lookup(url.origin().ascii_serialization(), info.realm)) {
             auth_answer_locked(s, *chosen, info, url, *cached, std::move(head), actions);
             return true;
         }
@@ -208,7 +210,8 @@ void on_head_locked(ExchangeState& s, TransportHead head, Actions& actions) {
         deliver_response_locked(s, std::move(head), actions);
         return;
     }
-    if (s.snapshot->jar) s.snapshot->jar->store_response_cookies(*url, headers_named(head.headers, "set-cookie"), cookie_now());
+    if (s.snapshot->jar)
+        s.snapshot->jar->store_response_cookies(*url, headers_named(head.headers, "set-cookie"), cookie_now());
     if (follow_redirect_locked(s, head, *url, actions)) return;
     if ((head.status == 401 || head.status == 407) && !s.prompts_declined && s.auth_attempts <= 2 &&
         answer_challenge_locked(s, head, *url, actions)) {
@@ -275,7 +278,8 @@ void on_event_locked(ExchangeState& s, TransportEvent event, Actions& actions) {
         }
         void operator()(UploadProgress& progress) const {
             if (s.request.upload_observer) {
-                actions.emplace_back(action::NotifyUploadProgress{s.request.upload_observer, progress.sent, progress.total});
+                actions.emplace_back(
+                    action::NotifyUploadProgress{s.request.upload_observer, progress.sent, progress.total});
             }
         }
         void operator()(TransportQuestion& question) const { on_question_locked(s, std::move(question), actions); }
@@ -363,7 +367,8 @@ void exchange_pump_body(const ExchangeRef& exchange) {
                 s.chunks.pop_front();
             } else {
                 BodyTerminal terminal = std::exchange(s.terminal, BodyTerminal{});
-                if (terminal.kind == BodyTerminal::Kind::Ended || (terminal.kind == BodyTerminal::Kind::Open && s.reader_ended)) {
+                if (terminal.kind == BodyTerminal::Kind::Ended ||
+                    (terminal.kind == BodyTerminal::Kind::Open && s.reader_ended)) {
                     s.reader_ended = true;
                     item = BodyEnd{};
                 } else if (terminal.kind == BodyTerminal::Kind::Failed) {
@@ -507,7 +512,7 @@ void ExchangeState::answer_prompt(std::uint64_t id, PromptAnswer answer) {
                 send_verdict_locked(*this, transport->question_id, std::move(verdict), actions);
             } else {
                 auto& trust = std::get<PendingPrompt::TrustReview>(prompt.question);
-                Verdict verdict = answer.kind == Kind::Trust                                 ? Verdict::Accept
+                Verdict verdict = answer.kind == Kind::Trust                                     ? Verdict::Accept
                                   : answer.kind == Kind::Distrust || answer.kind == Kind::Cancel ? Verdict::Reject
                                                                                                  : Verdict::Continue;
                 send_verdict_locked(*this, trust.question_id, TransportVerdict::of(verdict), actions);
@@ -519,7 +524,8 @@ void ExchangeState::answer_prompt(std::uint64_t id, PromptAnswer answer) {
 
 ExchangeRef exchange_start(const HttpClientRef& client, HttpRequest request, HeadCompletion completion) {
     HttpClientRef snapshot = http_client_snapshot(*client, request);
-    std::optional<std::chrono::nanoseconds> limit = request.total_timeout ? request.total_timeout : snapshot->total_timeout;
+    std::optional<std::chrono::nanoseconds> limit =
+        request.total_timeout ? request.total_timeout : snapshot->total_timeout;
     bool supported = http_client_supports(*snapshot);
     auto exchange = std::make_shared<ExchangeState>(snapshot, std::move(request), std::move(completion));
     if (!supported) {

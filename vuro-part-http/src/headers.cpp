@@ -22,9 +22,7 @@ bool named_any(std::string_view name, const std::array<std::string_view, N>& nam
 
 bool http_header_name_valid(std::string_view name) {
     static constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
-    auto is_tchar = [](char c) {
-        return is_ascii_alnum(c) || kTokenPunctuation.find(c) != std::string_view::npos;
-    };
+    auto is_tchar = [](char c) { return is_ascii_alnum(c) || kTokenPunctuation.find(c) != std::string_view::npos; };
     return !name.empty() && std::ranges::all_of(name, is_tchar);
 }
 
@@ -62,7 +60,8 @@ HeaderList http_headers_merge(const HeaderList& defaults, const HeaderList& requ
     HeaderList merged;
     merged.reserve(defaults.size() + request.size());
     for (const Header& d : defaults) {
-        bool overridden = std::ranges::any_of(request, [&](const Header& r) { return header_name_equals(r.first, d.first); });
+        bool overridden =
+            std::ranges::any_of(request, [&](const Header& r) { return header_name_equals(r.first, d.first); });
         if (!overridden) merged.push_back(d);
     }
     merged.insert(merged.end(), request.begin(), request.end());

@@ -162,15 +162,20 @@ NetworkEntry::Snapshot NetworkEntry::snapshot() const {
 
 std::shared_ptr<RequestHandle> MeteredTransport::start_request(TransportRequest request, TransportSink sink) {
     std::shared_ptr<NetworkEntryHandle> entry = NetworkEntryHandle::begin(record_, request, simulated_);
-    std::uint64_t upload_base =
-        inner_->capabilities().has(TransportCapabilities::ReportsUploadProgress) ? 0 : declared_length(request.body).value_or(0);
+    std::uint64_t upload_base = inner_->capabilities().has(TransportCapabilities::ReportsUploadProgress)
+                                    ? 0
+                                    : declared_length(request.body).value_or(0);
     TransportSink tap = [entry, sink, upload_base](TransportEvent event) {
         struct Accounting {
             NetworkEntryHandle& entry;
             std::uint64_t upload_base;
-            void operator()(const TransportHead&) const { entry.add_bytes(saturating_sub(upload_base, entry.bytes_sent()), 0); }
+            void operator()(const TransportHead&) const {
+                entry.add_bytes(saturating_sub(upload_base, entry.bytes_sent()), 0);
+            }
             void operator()(const TransportData& d) const { entry.add_bytes(0, d.bytes.size()); }
-            void operator()(const UploadProgress& p) const { entry.add_bytes(saturating_sub(p.sent, entry.bytes_sent()), 0); }
+            void operator()(const UploadProgress& p) const {
+                entry.add_bytes(saturating_sub(p.sent, entry.bytes_sent()), 0);
+            }
             void operator()(const TransportEnd&) const { entry.finish(std::nullopt); }
             void operator()(const TransportFailed& f) const { entry.finish(f.error.display()); }
             void operator()(const TransportQuestion&) const {}

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/format.hpp"
 #include "vuro/base/text.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::http {
 
@@ -35,16 +35,19 @@ std::optional<HttpError> refuse_malformed(const HeaderList& headers) {
 std::string escape_disposition(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '"') out += "\\\"";
-        else out.push_back(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out.push_back(c);
     }
     return out;
 }
 
 std::string part_header(std::string_view boundary, const MultipartPart& part) {
-    std::string text = fmt::format("--{}\r\nContent-Disposition: form-data; name=\"{}\"", boundary,
-                                   escape_disposition(part.name));
+    std::string text =
+        fmt::format("--{}\r\nContent-Disposition: form-data; name=\"{}\"", boundary, escape_disposition(part.name));
     if (part.filename) text += fmt::format("; filename=\"{}\"", escape_disposition(*part.filename));
     text += "\r\n";
     if (part.content_type) text += fmt::format("Content-Type: {}\r\n", *part.content_type);
@@ -55,7 +58,7 @@ std::string part_header(std::string_view boundary, const MultipartPart& part) {
 std::unique_ptr<BodyReader> memory(std::string_view text) { return std::make_unique<MemoryReader>(bytes_of(text)); }
 
 std::expected<TransportBody::Variant, HttpError> prepare_multipart(const RequestBody::Multipart& multipart,
-                                                                  HeaderList& headers) {
+                                                                   HeaderList& headers) {
     if (holds_line_break(multipart.boundary)) {
         return std::unexpected(HttpError::other("the multipart boundary holds CR or LF"));
     }
@@ -130,7 +133,8 @@ std::expected<TransportRequest, HttpError> http_prepare_request(const HttpClient
     if (std::optional<HttpError> refused = refuse_malformed(headers)) return std::unexpected(std::move(*refused));
     for (const std::string& protocol : request.subprotocols) {
         if (holds_line_break(protocol)) {
-            return std::unexpected(HttpError::other(fmt::format("the subprotocol {} holds CR or LF", debug_string(protocol))));
+            return std::unexpected(
+                HttpError::other(fmt::format("the subprotocol {} holds CR or LF", debug_string(protocol))));
         }
     }
 

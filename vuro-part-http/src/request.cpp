@@ -6,7 +6,7 @@ namespace vuro::http {
 
 std::string_view http_method_name(HttpMethod method) {
     static constexpr std::array<std::string_view, 15> kNames{
-        "GET",  "POST",     "PUT",       "DELETE", "PATCH", "HEAD", "OPTIONS", "PROPFIND",
+        "GET",       "POST",  "PUT",  "DELETE", "PATCH", "HEAD",   "OPTIONS", "PROPFIND",
         "PROPPATCH", "MKCOL", "COPY", "MOVE",   "LOCK",  "UNLOCK", "REPORT",
     };
     return kNames[static_cast<std::size_t>(method)];

@@ -8,9 +8,12 @@ HttpError simulated_failure() { return HttpError::other(std::string(kSimulatedFa
 
 }  // namespace
 
-SimulatedWebSocket::SimulatedWebSocket(std::shared_ptr<HttpSimulation> simulation, std::string url,
-                                       WebSocketSink sink, std::optional<WebSocketResponder> responder)
-    : simulation_(std::move(simulation)), url_(std::move(url)), sink_(std::move(sink)), responder_(std::move(responder)) {}
+SimulatedWebSocket::SimulatedWebSocket(std::shared_ptr<HttpSimulation> simulation, std::string url, WebSocketSink sink,
+                                       std::optional<WebSocketResponder> responder)
+    : simulation_(std::move(simulation)),
+      url_(std::move(url)),
+      sink_(std::move(sink)),
+      responder_(std::move(responder)) {}
 
 void SimulatedWebSocket::start_opening(std::optional<std::string> protocol, SimulationClock::Instant deadline,
                                        bool attempt_failed) {
@@ -103,8 +106,10 @@ void SimulatedWebSocket::probe(Completion done) {
         std::lock_guard guard(lock_);
         closed = closed_;
     }
-    if (closed) done(std::unexpected(HttpError::cancelled()));
-    else done({});
+    if (closed)
+        done(std::unexpected(HttpError::cancelled()));
+    else
+        done({});
 }
 
 void SimulatedWebSocket::close(std::uint16_t code, std::string reason) {

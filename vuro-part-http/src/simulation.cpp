@@ -172,8 +172,10 @@ std::shared_ptr<RequestHandle> HttpSimulation::start_request(TransportRequest re
         pending = HttpError::other(std::string(kSimulatedFailure));
     } else if (auto responder = first_accepting(handlers, request.method, request.url)) {
         std::expected<SimulatedResponse, HttpError> result = (*responder)(std::move(request));
-        if (result) pending = std::move(*result);
-        else pending = std::move(result.error());
+        if (result)
+            pending = std::move(*result);
+        else
+            pending = std::move(result.error());
     } else {
         pending = HttpError::other("unexpected HTTP request: " + url);
     }
@@ -187,8 +189,8 @@ std::shared_ptr<RequestHandle> HttpSimulation::start_request(TransportRequest re
     first_delay = add_durations(first_delay, transfer_time(upload_size, bandwidth()));
     first_delay = add_durations(first_delay, response_delay);
 
-    auto exchange = std::make_shared<SimulatedExchange>(shared_from_this(), std::move(url), timeout,
-                                                        upload_size, std::move(sink), std::move(pending));
+    auto exchange = std::make_shared<SimulatedExchange>(shared_from_this(), std::move(url), timeout, upload_size,
+                                                        std::move(sink), std::move(pending));
     exchange->start(first_delay);
     return exchange;
 }
@@ -201,8 +203,8 @@ std::shared_ptr<WebSocketHandle> HttpSimulation::open_websocket(TransportRequest
     }
     std::optional<WebSocketResponder> responder = first_accepting(handlers, request.method, request.url);
     bool failed = record_attempt(request.method, request.url);
-    auto socket = std::make_shared<SimulatedWebSocket>(shared_from_this(), request.url, std::move(sink),
-                                                       std::move(responder));
+    auto socket =
+        std::make_shared<SimulatedWebSocket>(shared_from_this(), request.url, std::move(sink), std::move(responder));
     std::optional<std::string> protocol;
     if (!request.subprotocols.empty()) protocol = request.subprotocols.front();
     SimulationClock::Instant deadline = add_delay(clock_->now(), request.timeout);

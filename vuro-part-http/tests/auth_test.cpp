@@ -81,11 +81,12 @@ TEST(AuthDigest, MatchesThePublishedExamples) {
                       "\", qop=auth, nc=00000001, cnonce=\"" + cnonce + "\", opaque=\"" + opaque + "\"");
     }
 
-    std::vector<Challenge> rfc2617 = parse({"Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
-                                            "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
-                                            "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\""});
-    std::optional<std::string> value = auth_digest_value(
-        rfc2617[0], DigestInput{"Mufasa", "Circle Of Life", "GET", "/dir/index.html", "0a4f113b"});
+    std::vector<Challenge> rfc2617 =
+        parse({"Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
+               "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+               "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\""});
+    std::optional<std::string> value =
+        auth_digest_value(rfc2617[0], DigestInput{"Mufasa", "Circle Of Life", "GET", "/dir/index.html", "0a4f113b"});
     ASSERT_TRUE(value);
     EXPECT_NE(value->find("algorithm=MD5, response=\"6629fae49393a05397450978507c4ef1\""), std::string::npos);
 }
@@ -113,7 +114,8 @@ TEST(AuthDigest, ServerValuesAreEscapedAndControlCharactersRefused) {
     std::vector<Challenge> parsed = parse({R"(Digest realm="a\"b\\c", nonce="n\"", opaque="o\\")"});
     std::optional<std::string> value = auth_digest_value(parsed[0], input);
     ASSERT_TRUE(value);
-    EXPECT_TRUE(value->starts_with(R"(Digest username="us\"er", realm="a\"b\\c", nonce="n\"", uri="/", algorithm=MD5, )"))
+    EXPECT_TRUE(
+        value->starts_with(R"(Digest username="us\"er", realm="a\"b\\c", nonce="n\"", uri="/", algorithm=MD5, )"))
         << *value;
     EXPECT_TRUE(value->ends_with(R"(, opaque="o\\")"));
 
@@ -123,7 +125,8 @@ TEST(AuthDigest, ServerValuesAreEscapedAndControlCharactersRefused) {
     EXPECT_EQ(auth_digest_value(unescaped, plain), value);
 
     for (std::string_view key : {"realm", "nonce", "opaque"}) {
-        for (std::string_view bad : std::initializer_list<std::string_view>{"n\r\nX-Injected: 1", std::string_view("n\0x", 3), "n\x01", "n\x7f", "n\tx"}) {
+        for (std::string_view bad : std::initializer_list<std::string_view>{
+                 "n\r\nX-Injected: 1", std::string_view("n\0x", 3), "n\x01", "n\x7f", "n\tx"}) {
             Challenge broken = challenge(Kind::Digest, {{"realm", "r"}, {"nonce", "n"}});
             std::erase_if(broken.params, [&](const auto& p) { return p.first == key; });
             broken.params.emplace_back(std::string(key), std::string(bad));

@@ -1,5 +1,5 @@
-#include "vuro/testing/support.hpp"
 #include "vuro/http/cookie.hpp"
+#include "vuro/testing/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,8 @@ TEST(CookieParse, AppliesHostDomainPathAndSecureRules) {
         {"http://127.0.0.1/", "a=b; Domain=127.0.0.1", made("127.0.0.1", "/", false)},
         {"http://h.test/", "a=b; Secure", std::nullopt},
         {"wss://h.test/", "a=b; Secure", made("h.test", "/", true, true)},
-        {"https://h.test/", "a=b; secure=no; HttpOnly; SameSite=Strict; Priority=High", made("h.test", "/", true, true, true)},
+        {"https://h.test/", "a=b; secure=no; HttpOnly; SameSite=Strict; Priority=High",
+         made("h.test", "/", true, true, true)},
         {"http://h.test/", "=b", std::nullopt},
         {"http://h.test/", "a", std::nullopt},
         {"http://h.test/", " =b", std::nullopt},
@@ -265,13 +266,13 @@ TEST(CookieJar, PersistsToItsFileAndReadsItBack) {
     {
         std::shared_ptr<CookieJar> jar = CookieJar::open(file);
         set(*jar, "https://h.test/app/page",
-            {"p=1; Max-Age=3600; Secure; HttpOnly", "session=1", "tab=a\tb; Max-Age=60", "d=2; Domain=h.test; Max-Age=60"},
+            {"p=1; Max-Age=3600; Secure; HttpOnly", "session=1", "tab=a\tb; Max-Age=60",
+             "d=2; Domain=h.test; Max-Age=60"},
             now);
     }
     std::string text = *read_file(file);
     std::int64_t expiry = duration_cast<seconds>((now + 3600s).time_since_epoch()).count();
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
-              "p\t1\th.test\t/app\t" + std::to_string(expiry) + "\tsho\n");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "p\t1\th.test\t/app\t" + std::to_string(expiry) + "\tsho\n");
     EXPECT_EQ(text.find("session"), std::string::npos);
     EXPECT_EQ(text.find("tab"), std::string::npos);
     EXPECT_NE(text.find("d\t2\th.test\t/app\t"), std::string::npos);
@@ -302,17 +303,17 @@ TEST(CookieJar, LoadedLinesPassTheSetCookieChecks) {
         {"a\t1\th.test\t/\t" + later + "\to", true},
         {"a\t1\th.test\t/docs\t" + later + "\tsh", true},
         {"a\t1\tshop.site.test\t/\t" + later + "\t", true},
-        {"a\t1\tcom\t/\t" + later + "\to", true},                    // the host com itself only
-        {"a\t1\tcom\t/\t" + later + "\t", false},                    // every site under com
+        {"a\t1\tcom\t/\t" + later + "\to", true},  // the host com itself only
+        {"a\t1\tcom\t/\t" + later + "\t", false},  // every site under com
         {"a\t1\tco.uk\t/\t" + later + "\t", false},
-        {"a\tx\ry\th.test\t/\t" + later + "\to", false},              // CR in the value
-        {"a\tx\0y\th.test\t/\t"s + later + "\to", false},             // NUL in the value
-        {"a\x01\t1\th.test\t/\t" + later + "\to", false},             // control in the name
-        {"a\tx; b=2\th.test\t/\t" + later + "\to", false},             // a second pair
+        {"a\tx\ry\th.test\t/\t" + later + "\to", false},    // CR in the value
+        {"a\tx\0y\th.test\t/\t"s + later + "\to", false},   // NUL in the value
+        {"a\x01\t1\th.test\t/\t" + later + "\to", false},   // control in the name
+        {"a\tx; b=2\th.test\t/\t" + later + "\to", false},  // a second pair
         {"a=b\t1\th.test\t/\t" + later + "\to", false},
-        {" a\t1\th.test\t/\t" + later + "\to", false},                 // not trimmed
-        {"a\t1\tH.test\t/\t" + later + "\to", false},                  // not lower case
-        {"a\t1\tother.test/x\t/\t" + later + "\to", false},            // no host
+        {" a\t1\th.test\t/\t" + later + "\to", false},       // not trimmed
+        {"a\t1\tH.test\t/\t" + later + "\to", false},        // not lower case
+        {"a\t1\tother.test/x\t/\t" + later + "\to", false},  // no host
         {"a\t1\t.h.test\t/\t" + later + "\t", false},
         {"a\t1\th.test\t/x;y\t" + later + "\to", false},
         {"a\t1\th.test\t/\t" + later + "\ts", true},

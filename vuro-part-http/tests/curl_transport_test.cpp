@@ -22,8 +22,8 @@
 
 #include "loopback_server.hpp"
 #include "vuro/http/collect.hpp"
-#include "vuro/testing/support.hpp"
 #include "vuro/http/transport_slot.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace vuro::http {
 namespace curl_transport_test {
@@ -102,8 +102,8 @@ TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress)
     put.upload_observer = [last_sent](std::uint64_t sent, std::optional<std::uint64_t>) { *last_sent = sent; };
     ResponseResult r = fetch(client_with(), std::move(put));
     ASSERT_TRUE(r) << r.error().display();
-    EXPECT_EQ(text_of(r->body),
-              "PUT /up te=chunked auth=- ua=vuro-part-http accept=text/plain body=" + std::string(payload.begin(), payload.end()));
+    EXPECT_EQ(text_of(r->body), "PUT /up te=chunked auth=- ua=vuro-part-http accept=text/plain body=" +
+                                    std::string(payload.begin(), payload.end()));
     EXPECT_EQ(*last_sent, payload.size());
     ASSERT_TRUE(r->report);
     EXPECT_EQ(r->report->report.protocol, "http/1.1");
@@ -308,8 +308,9 @@ TEST_F(TlsFixture, ASelfSignedServerIsRefusedUnlessItsKeyIsPinnedOrTrusted) {
 
     HttpClientConfig reviewed;
     reviewed.trust_hook = [](ServerTrust trust, QuestionResponder responder) {
-        responder.answer(PromptAnswer::of(trust.platform_rejected && trust.chain.size() == 1 ? PromptAnswer::Kind::Trust
-                                                                                             : PromptAnswer::Kind::Distrust));
+        responder.answer(PromptAnswer::of(trust.platform_rejected && trust.chain.size() == 1
+                                              ? PromptAnswer::Kind::Trust
+                                              : PromptAnswer::Kind::Distrust));
     };
     ResponseResult trusted = fetch(client_with(std::move(reviewed)), get(url));
     ASSERT_TRUE(trusted) << trusted.error().display();
@@ -358,7 +359,8 @@ private:
     void tunnel(int client) {
         std::string head;
         char byte = 0;
-        while (!head.ends_with("\r\n\r\n") && head.size() < 8192 && ::recv(client, &byte, 1, 0) == 1) head.push_back(byte);
+        while (!head.ends_with("\r\n\r\n") && head.size() < 8192 && ::recv(client, &byte, 1, 0) == 1)
+            head.push_back(byte);
         {
             std::lock_guard guard(lock_);
             requests_.push_back(head.substr(0, head.find("\r\n")));
@@ -402,23 +404,29 @@ private:
 
 TEST(CurlTransport, ThroughAProxyTunnelTheOriginsAnswerIsTheResponse) {
     testing::SelfSigned certificate = testing::make_self_signed_certificate();
-    LoopbackServer server("127.0.0.1", "a",
-                          [](const RouteRequest&) { return RouteResponse{404, {{"X-Origin", "yes"}}, {"gone"}, false, false}; },
-                          certificate.server_context);
+    LoopbackServer server(
+        "127.0.0.1", "a",
+        [](const RouteRequest&) {
+            return RouteResponse{404, {{"X-Origin", "yes"}}, {"gone"}, false, false};
+        },
+        certificate.server_context);
     ConnectProxy proxy;
     vuro::testing::ScopedEnv env;
-    for (const char* name : {"https_proxy", "HTTPS_PROXY"}) env.set(name, fmt::format("http://127.0.0.1:{}", proxy.port()));
+    for (const char* name : {"https_proxy", "HTTPS_PROXY"})
+        env.set(name, fmt::format("http://127.0.0.1:{}", proxy.port()));
     for (const char* name : {"no_proxy", "NO_PROXY"}) env.unset(name);
 
     HttpClientConfig config;
     config.certificate_pins = {CertificatePin{"127.0.0.1", CertificatePin::kSpkiSha256, certificate.spki_digest}};
-    ResponseResult r = fetch(client_with(std::move(config)), get(fmt::format("https://127.0.0.1:{}/missing", server.port())));
+    ResponseResult r =
+        fetch(client_with(std::move(config)), get(fmt::format("https://127.0.0.1:{}/missing", server.port())));
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(r->status, 404);
     EXPECT_EQ(http_response_header(r->headers, "x-origin"), "yes");
     EXPECT_FALSE(http_response_header(r->headers, "proxy-agent"));
     EXPECT_EQ(text_of(r->body), "gone");
-    EXPECT_EQ(proxy.requests(), (std::vector<std::string>{fmt::format("CONNECT 127.0.0.1:{} HTTP/1.1", server.port())}));
+    EXPECT_EQ(proxy.requests(),
+              (std::vector<std::string>{fmt::format("CONNECT 127.0.0.1:{} HTTP/1.1", server.port())}));
 }
 
 TEST_F(TlsFixture, AnOpenTrustQuestionHoldsBackOnlyItsOwnRequest) {

@@ -20,7 +20,7 @@ namespace vuro::http::testing {
 
 struct RouteRequest {
     std::string method;
-    std::string host;  // "a" or "b"
+    std::string host;    // "a" or "b"
     std::string target;  // path and query
     HeaderList headers;
     std::string body;
@@ -30,7 +30,7 @@ struct RouteResponse {
     std::uint16_t status = 200;
     HeaderList headers;
     std::vector<std::string> chunks;
-    bool stall = false;           // never answer (until the backend goes)
+    bool stall = false;             // never answer (until the backend goes)
     bool stall_after_head = false;  // send the head and the first chunk, then nothing
     bool short_body = false;        // declare five bytes more than sent, then close (loopback only)
 };

@@ -27,31 +27,31 @@ public:
     std::string name() const override { return "simulated"; }
 
     void serve(Routes routes) override {
-        sim_->add_http_handler(
-            [](std::string_view, std::string_view) { return true; },
-            [this, routes](TransportRequest request) -> std::expected<SimulatedResponse, HttpError> {
-                std::optional<url::Url> url = url::Url::parse(request.url);
-                RouteRequest seen{request.method, std::string(url->hostname()).substr(0, 1),
-                                  std::string(url->pathname()) + std::string(url->search()), request.headers,
-                                  body_of(request.body)};
-                {
-                    std::lock_guard guard(lock_);
-                    seen_.push_back(seen);
-                }
-                RouteResponse answer = routes(seen);
-                SimulatedResponse response;
-                response.status = answer.status;
-                response.headers = answer.headers;
-                for (const std::string& chunk : answer.chunks) response.chunks.push_back(bytes_of(chunk));
-                if (answer.stall) response.delay = 24h;
-                if (answer.stall_after_head) {
-                    // A body that trickles: the first chunk at once, the rest in hours.
-                    sim_->set_bandwidth(10);
-                    response.chunks.resize(1);
-                    response.chunks.push_back(Bytes(1'000'000, 'z'));
-                }
-                return response;
-            });
+        sim_->add_http_handler([](std::string_view, std::string_view) { return true; },
+                               [this, routes](TransportRequest request) -> std::expected<SimulatedResponse, HttpError> {
+                                   std::optional<url::Url> url = url::Url::parse(request.url);
+                                   RouteRequest seen{request.method, std::string(url->hostname()).substr(0, 1),
+                                                     std::string(url->pathname()) + std::string(url->search()),
+                                                     request.headers, body_of(request.body)};
+                                   {
+                                       std::lock_guard guard(lock_);
+                                       seen_.push_back(seen);
+                                   }
+                                   RouteResponse answer = routes(seen);
+                                   SimulatedResponse response;
+                                   response.status = answer.status;
+                                   response.headers = answer.headers;
+                                   for (const std::string& chunk : answer.chunks)
+                                       response.chunks.push_back(bytes_of(chunk));
+                                   if (answer.stall) response.delay = 24h;
+                                   if (answer.stall_after_head) {
+                                       // A body that trickles: the first chunk at once, the rest in hours.
+                                       sim_->set_bandwidth(10);
+                                       response.chunks.resize(1);
+                                       response.chunks.push_back(Bytes(1'000'000, 'z'));
+                                   }
+                                   return response;
+                               });
     }
 
     std::string url(std::string_view host, std::string_view target) const override {

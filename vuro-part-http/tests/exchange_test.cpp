@@ -271,7 +271,8 @@ TEST_P(ExchangeTest, TheBodyStreamsInOrderAndReleasingItCancels) {
     EXPECT_EQ(head->content_length, 11u);
     std::string body;
     BodyChunk chunk = next_chunk(head->body);
-    for (; std::holds_alternative<Bytes>(chunk); chunk = next_chunk(head->body)) body += text_of(std::get<Bytes>(chunk));
+    for (; std::holds_alternative<Bytes>(chunk); chunk = next_chunk(head->body))
+        body += text_of(std::get<Bytes>(chunk));
     EXPECT_EQ(body, "onetwothree");
     EXPECT_TRUE(std::holds_alternative<BodyEnd>(chunk));
     EXPECT_TRUE(std::holds_alternative<BodyEnd>(next_chunk(head->body)));
@@ -340,9 +341,7 @@ TEST_P(ExchangeTest, AnUnansweredSignInQuestionTimesOutAndDeliversThe401) {
 TEST_P(ExchangeTest, DroppingAPendingRequestCancelsIt) {
     net->serve([](const RouteRequest& r) { return RouteResponse{200, {}, {"x"}, r.target == "/stall", false}; });
     HttpClientRef c = client();
-    {
-        HttpPending dropped = http_client_send(c, get("a", "/stall"));
-    }
+    { HttpPending dropped = http_client_send(c, get("a", "/stall")); }
     ResponseResult after = fetch(c, get("a", "/next"));
     ASSERT_TRUE(after) << after.error().display();
     EXPECT_EQ(text_of(after->body), "x");

@@ -33,8 +33,7 @@ public:
 
     // `label` names the host in the requests handed to `handler`. Fails the
     // test (empty port) when `address` cannot be bound.
-    LoopbackServer(std::string address, std::string label, Handler handler,
-                   std::shared_ptr<SSL_CTX> tls = nullptr);
+    LoopbackServer(std::string address, std::string label, Handler handler, std::shared_ptr<SSL_CTX> tls = nullptr);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "sim_recorder.hpp"
-#include "vuro/http/curl_transport.hpp"
 #include "vuro/http/client.hpp"
+#include "vuro/http/curl_transport.hpp"
 #include "vuro/http/metering.hpp"
 #include "vuro/http/transport_slot.hpp"
 
@@ -159,8 +159,9 @@ TEST_F(SelectionFixture, AnInstalledSimulationTakesWhatItClaimsFromExistingClien
     auto clock = std::make_shared<ManualClock>();
     auto sim = HttpSimulation::with_clock(clock);
     sim->set_intercept_all(false);
-    sim->add_http_handler([](std::string_view, std::string_view url) { return url.starts_with("http://sim.test/"); },
-                          [](TransportRequest) -> std::expected<SimulatedResponse, HttpError> { return SimulatedResponse{}; });
+    sim->add_http_handler(
+        [](std::string_view, std::string_view url) { return url.starts_with("http://sim.test/"); },
+        [](TransportRequest) -> std::expected<SimulatedResponse, HttpError> { return SimulatedResponse{}; });
     http_install_simulation(*slot, sim);
 
     HttpClientRef claimed = http_client_snapshot(*c, get("http://sim.test/"));
@@ -214,7 +215,8 @@ TEST(HttpClient, ResolvesItsCookieHandling) {
 
 TEST(HttpClient, RefusesConfigurationsTheTransportCannotServe) {
     auto sim = HttpSimulation::with_clock(std::make_shared<ManualClock>());
-    auto platform_like = std::make_shared<FakeTransport>(caps_with({Flag::ClientFollowsRedirects, Flag::ClientCertificates}));
+    auto platform_like =
+        std::make_shared<FakeTransport>(caps_with({Flag::ClientFollowsRedirects, Flag::ClientCertificates}));
     auto no_redirects = std::make_shared<FakeTransport>();
     auto with_trust = std::make_shared<FakeTransport>(caps_with({Flag::ServerTrustQuestions}));
 

@@ -20,7 +20,8 @@ Bytes certificate(EVP_PKEY* key, long version) {
     X509_gmtime_adj(X509_getm_notBefore(cert), 0);
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("site.test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("site.test"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509_set_pubkey(cert, key);
     X509_sign(cert, key, EVP_sha256());
@@ -73,12 +74,13 @@ TEST(Pinning, HostPatternsMatchWithoutCaseFolding) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.site.test", "a.site.test", true},  {"*.site.test", "a.b.site.test", true},
-        {"*.site.test", "site.test", false},   {"*.site.test", ".site.test", false},
-        {"*.site.test", "xsite.test", false},  {"site.test", "site.test", true},
-        {"site.test", "Site.test", false},     {"site.test", "a.site.test", false},
+        {"*.site.test", "a.site.test", true}, {"*.site.test", "a.b.site.test", true},
+        {"*.site.test", "site.test", false},  {"*.site.test", ".site.test", false},
+        {"*.site.test", "xsite.test", false}, {"site.test", "site.test", true},
+        {"site.test", "Site.test", false},    {"site.test", "a.site.test", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(http_pin_host_matches(c.pattern, c.host), c.matches) << c.pattern << " " << c.host;
+    for (const Case& c : cases)
+        EXPECT_EQ(http_pin_host_matches(c.pattern, c.host), c.matches) << c.pattern << " " << c.host;
 }
 
 TEST(Pinning, DecidesServerTrustFromTheApplyingPins) {
@@ -86,8 +88,7 @@ TEST(Pinning, DecidesServerTrustFromTheApplyingPins) {
     Bytes pinned_cert = certificate(pinned_key.key, 2);
     Bytes other_cert = certificate(other_key.key, 2);
     Sha256 pinned = public_key_digest(pinned_key.key);
-    std::vector<CertificatePin> pins{{"*.site.test", CertificatePin::kSpkiSha256, pinned},
-                                     {"other.test", 0, pinned}};
+    std::vector<CertificatePin> pins{{"*.site.test", CertificatePin::kSpkiSha256, pinned}, {"other.test", 0, pinned}};
     std::vector<Bytes> chain{Bytes{1, 2, 3}, other_cert, pinned_cert};
 
     EXPECT_EQ(http_pin_check(pins, "A.Site.Test", chain, true), PinDecision::Accept);

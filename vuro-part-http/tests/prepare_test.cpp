@@ -69,8 +69,7 @@ TEST(PrepareRequest, MultipartFramingIsExactAndItsLengthIsDeclared) {
     HttpRequest request = get("https://site.test/form");
     request.method = HttpMethod::Post;
     request.headers = {{"content-TYPE", "multipart/mixed; boundary=B0"}};
-    request.body = RequestBody::Multipart{
-        "B0", {MultipartPart{"a\"b\\c", "f\"\\.txt", "text/plain", bytes_of("hi")}}};
+    request.body = RequestBody::Multipart{"B0", {MultipartPart{"a\"b\\c", "f\"\\.txt", "text/plain", bytes_of("hi")}}};
 
     auto prepared = http_prepare_request(*client, request, false);
     ASSERT_TRUE(prepared);
@@ -85,14 +84,14 @@ TEST(PrepareRequest, MultipartFramingIsExactAndItsLengthIsDeclared) {
 }
 
 TEST(PrepareRequest, MultipartFilePartsAreReadFromDisk) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("vuro-http-part-" + std::to_string(::getpid()) + ".bin");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vuro-http-part-" + std::to_string(::getpid()) + ".bin");
     { std::ofstream(path, std::ios::binary) << "file-bytes"; }
     HttpClientRef client = client_with({}, nullptr);
     HttpRequest request = get("http://site.test/");
-    request.body = RequestBody::Multipart{
-        "b", {MultipartPart{"x", std::nullopt, std::nullopt, bytes_of("1")},
-              MultipartPart{"doc", "d.bin", std::nullopt, MultipartPart::File{path}}}};
+    request.body = RequestBody::Multipart{"b",
+                                          {MultipartPart{"x", std::nullopt, std::nullopt, bytes_of("1")},
+                                           MultipartPart{"doc", "d.bin", std::nullopt, MultipartPart::File{path}}}};
     auto prepared = http_prepare_request(*client, request, false);
     std::filesystem::remove(path);
     ASSERT_TRUE(prepared);
@@ -120,7 +119,8 @@ TEST(PrepareRequest, MissingFilesFailWithOther) {
     HttpRequest file_body = get("http://site.test/");
     file_body.body = RequestBody::File{"/nonexistent/vuro/body"};
     HttpRequest part = get("http://site.test/");
-    part.body = RequestBody::Multipart{"b", {MultipartPart{"x", "x", std::nullopt, MultipartPart::File{"/nonexistent/x"}}}};
+    part.body =
+        RequestBody::Multipart{"b", {MultipartPart{"x", "x", std::nullopt, MultipartPart::File{"/nonexistent/x"}}}};
     for (const HttpRequest& r : {file_body, part}) {
         auto prepared = http_prepare_request(*client, r, false);
         ASSERT_FALSE(prepared);
@@ -159,10 +159,10 @@ TEST(PrepareRequest, CookiesFollowTheJarRulesUnlessTheRequestBringsItsOwn) {
         bool websocket;
         std::optional<std::string> cookie;
     };
-    for (const Case& c : {Case{"https://site.test/docs/page", false, "docs=2; root=1; sec=3"},
-                          Case{"http://site.test/docs/page", false, "docs=2; root=1"},
-                          Case{"wss://site.test/", true, "root=1; sec=3"},
-                          Case{"http://other.test/", false, std::nullopt}}) {
+    for (const Case& c :
+         {Case{"https://site.test/docs/page", false, "docs=2; root=1; sec=3"},
+          Case{"http://site.test/docs/page", false, "docs=2; root=1"}, Case{"wss://site.test/", true, "root=1; sec=3"},
+          Case{"http://other.test/", false, std::nullopt}}) {
         auto prepared = http_prepare_request(*client, get(c.url), c.websocket);
         ASSERT_TRUE(prepared);
         EXPECT_EQ(http_response_header(prepared->headers, "cookie"), c.cookie) << c.url;

@@ -138,7 +138,8 @@ TEST_F(WebSocketFixture, ResponderErrorsAndUnsupportedSendsFailTheSocket) {
     EXPECT_EQ(completions, std::vector<std::string>{"responder failed"});
 
     auto lonely = HttpSimulation::with_clock(clock);
-    auto orphan = lonely->open_websocket(TransportRequest{"GET", "ws://x.test/", {}, {}, {}, 1s, {}, {}}, recorder.ws_sink());
+    auto orphan =
+        lonely->open_websocket(TransportRequest{"GET", "ws://x.test/", {}, {}, {}, 1s, {}, {}}, recorder.ws_sink());
     send(*orphan, "hi");
     EXPECT_EQ(recorder.take(), Events{"failed not supported on this platform @0"});
     EXPECT_EQ(completions.back(), "not supported on this platform");

@@ -103,10 +103,9 @@ TEST_F(SimFixture, HeadAnd204And304CarryNoBodyAndNeedNoCredit) {
 
     for (std::uint16_t status : {204, 304}) {
         auto fresh = HttpSimulation::with_clock(clock);
-        fresh->add_http_handler([](std::string_view, std::string_view) { return true; },
-                                [status](TransportRequest) -> std::expected<SimulatedResponse, HttpError> {
-                                    return body({"x"}, status);
-                                });
+        fresh->add_http_handler(
+            [](std::string_view, std::string_view) { return true; },
+            [status](TransportRequest) -> std::expected<SimulatedResponse, HttpError> { return body({"x"}, status); });
         start_on(*fresh, request("http://site.test/"));
         clock->advance(0ms);
         EXPECT_EQ(recorder.take(), (Events{fmt::format("head {} len=0 @0", status), "end @0"}));
@@ -284,8 +283,7 @@ TEST_F(SimFixture, ClaimsRequestsByInterceptOrByMatchers) {
                                [](WebSocketMessage m) -> std::expected<WebSocketMessage, HttpError> { return m; });
     EXPECT_TRUE(sim->handles("GET", "ws://any.test/"));
     EXPECT_FALSE(sim->handles("GET", "http://any.test/"));
-    EXPECT_EQ(sim->capabilities().flags,
-              (std::array<bool, 15>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
+    EXPECT_EQ(sim->capabilities().flags, (std::array<bool, 15>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0}));
 }
 
 TEST(SimulationTiming, TransferTimeRoundsAndRefusesTheUnrepresentable) {

@@ -24,7 +24,8 @@ HttpResponse response(std::uint16_t status, HeaderList headers) {
 TEST(Validators, BecomeConditionalHeadersOnGetAndHead) {
     const HttpValidators stored{" \"v1\" ", "Wed, 21 Oct 2015 07:28:00 GMT"};
     HttpRequest applied = http_apply_validators(
-        request_with(HttpMethod::Get, {{"IF-NONE-MATCH", "stale"}, {"Accept", "text/plain"}, {"if-modified-since", "x"}}),
+        request_with(HttpMethod::Get,
+                     {{"IF-NONE-MATCH", "stale"}, {"Accept", "text/plain"}, {"if-modified-since", "x"}}),
         stored);
     EXPECT_EQ(applied.headers, (HeaderList{{"Accept", "text/plain"},
                                            {"If-None-Match", "\"v1\""},

@@ -60,9 +60,8 @@ private:
             peer_ = &socket;
         }
         websocket::stream<tcp::socket&> ws(socket);
-        ws.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
-            res.set(beast::http::field::sec_websocket_protocol, "chat");
-        }));
+        ws.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& res) { res.set(beast::http::field::sec_websocket_protocol, "chat"); }));
         ws.accept(ec);
         while (!ec) {
             beast::flat_buffer buffer;

@@ -60,7 +60,8 @@ void load(FileStore& s, const std::filesystem::path& path) {
     if (!text) {
         if (text.error() == std::errc::no_such_file_or_directory || text.error() == std::errc::not_a_directory)
             return;  // no file yet
-        log_warn(kPreferenceFileLog, "vuro-part-preferences: cannot read the preference file {}: {}; preferences are not saved",
+        log_warn(kPreferenceFileLog,
+                 "vuro-part-preferences: cannot read the preference file {}: {}; preferences are not saved",
                  path.string(), text.error().message());
         s.writable = false;
         return;

@@ -5,11 +5,11 @@
 #include <map>
 #include <utility>
 
-#include "vuro/reactive/watch.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/prefs/file.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro {
 namespace {
@@ -82,8 +82,8 @@ std::optional<std::uint8_t> decode_choice(std::string_view text, std::span<const
 
 // The key's signal of this kind on this thread, made on first request.
 template <class T, class Decode, class Write>
-Signal<T> request(std::string_view key, Kind kind, T (*default_value)(), std::string_view env_override,
-                  Decode decode, Write write) {
+Signal<T> request(std::string_view key, Kind kind, T (*default_value)(), std::string_view env_override, Decode decode,
+                  Write write) {
     PrefsThreadState& state = thread_state();
     if (auto it = state.signals.find(key); it != state.signals.end() && it->second.kind == kind)
         return Signal<T>(it->second.key, it->second.created_at);
@@ -167,8 +167,8 @@ std::optional<std::string> prefs_store_read(std::string_view key) { return store
 
 void prefs_after_write(std::string_view key, bool accepted) {
     if (accepted) return;
-    log_warn(kTypedPreferenceLog, "vuro-part-preferences: the store refused to write `{}`; the value will not survive a relaunch",
-             key);
+    log_warn(kTypedPreferenceLog,
+             "vuro-part-preferences: the store refused to write `{}`; the value will not survive a relaunch", key);
 }
 
 bool prefs_store_write(std::string_view key, const std::string& value) { return store_set(key, value); }

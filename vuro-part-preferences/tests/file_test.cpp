@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vuro/prefs/testing/file_fixture.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/prefs/file.hpp"
+#include "vuro/prefs/testing/file_fixture.hpp"
 #include "vuro/reactive/batch.hpp"
 
 namespace vuro {
@@ -58,12 +58,9 @@ TEST_F(PrefsFileTest, HandWrittenLines) {
         std::map<std::string, std::string> expected;
     };
     const std::vector<Case> table = {
-        {"k=a=b\n", {{"k", "a=b"}}},
-        {"=v\n", {{"", "v"}}},
-        {"k=\\q\\", {{"k", "q"}}},
-        {"a=1\r\nb=2\r\n\r\n\nc=3", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
-        {"a=1\r", {{"a", "1\r"}}},
-        {"k= spaced \n", {{"k", " spaced "}}},
+        {"k=a=b\n", {{"k", "a=b"}}},  {"=v\n", {{"", "v"}}},
+        {"k=\\q\\", {{"k", "q"}}},    {"a=1\r\nb=2\r\n\r\n\nc=3", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        {"a=1\r", {{"a", "1\r"}}},    {"k= spaced \n", {{"k", " spaced "}}},
         {"k=1\nk=2\n", {{"k", "2"}}},
     };
     for (const auto& c : table) {

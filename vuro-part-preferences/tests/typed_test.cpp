@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vuro/prefs/testing/file_fixture.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/prefs/testing/file_fixture.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"

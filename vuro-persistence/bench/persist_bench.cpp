@@ -24,8 +24,13 @@ constexpr std::uint64_t kBatchRows = 1'000;
 constexpr std::uint64_t kLoadRows = 10'000;
 
 HistoryEntry visit(std::uint64_t id) {
-    return {id, "https://example.test/page/" + std::to_string(id), "Page " + std::to_string(id), 1, 0,
-            1'700'000'000'000 + static_cast<std::int64_t>(id), 1'700'000'000'000};
+    return {id,
+            "https://example.test/page/" + std::to_string(id),
+            "Page " + std::to_string(id),
+            1,
+            0,
+            1'700'000'000'000 + static_cast<std::int64_t>(id),
+            1'700'000'000'000};
 }
 
 vp::ConnectionOptions library_options(const std::filesystem::path& db) {

@@ -35,20 +35,15 @@ void persist_record_change(ChangeSet& changes, const ChangeRecord& change, const
     add_label(changes.record_labels[record], change.origin);
     ChangeKind& kind = changes.ops.try_emplace(record, ChangeKind::updated()).first->second;
     switch (change.kind) {
-    case vuro::ChangeKind::Update:
-        if (kind.tag == ChangeKind::Tag::Updated && path.size() >= 3 &&
-            std::ranges::find(kind.fields, change.label) == kind.fields.end()) {
-            kind.fields.push_back(change.label);
-        }
-        break;
-    case vuro::ChangeKind::Insert:
-        kind = ChangeKind::upserted();
-        break;
-    case vuro::ChangeKind::Remove:
-        kind = ChangeKind::deleted();
-        break;
-    default:
-        break;
+        case vuro::ChangeKind::Update:
+            if (kind.tag == ChangeKind::Tag::Updated && path.size() >= 3 &&
+                std::ranges::find(kind.fields, change.label) == kind.fields.end()) {
+                kind.fields.push_back(change.label);
+            }
+            break;
+        case vuro::ChangeKind::Insert: kind = ChangeKind::upserted(); break;
+        case vuro::ChangeKind::Remove: kind = ChangeKind::deleted(); break;
+        default: break;
     }
 }
 

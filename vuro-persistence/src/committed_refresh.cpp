@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/persistence/live_query_refresh.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -42,8 +42,7 @@ DbResult<bool> reload_item(ModelContainer& container, const ReloadItem& item) {
     for (std::size_t start = 0; start < keys.size(); start += kMaxKeysPerLoad) {
         const auto chunk = std::span(keys).subspan(start, std::min(kMaxKeysPerLoad, keys.size() - start));
         KeyCondition predicate = persist_key_predicate(*item.binding, chunk);
-        const std::string sql =
-            "SELECT " + item.select_list + " FROM " + item.table + " WHERE " + predicate.text;
+        const std::string sql = "SELECT " + item.select_list + " FROM " + item.table + " WHERE " + predicate.text;
         auto read = with_connection(container, [&](ConnectionBackend& connection) {
             return connection.query(sql, predicate.params, [&](const SqlRow& row) { collect_rows(row, rows); });
         });
@@ -66,8 +65,7 @@ DbResult<bool> persist_reload_tables(ModelContainer& container,
     return changed;
 }
 
-DbStatus persist_refresh_committed(ModelContainer& container,
-                                   std::optional<std::span<const std::string_view>> tables) {
+DbStatus persist_refresh_committed(ModelContainer& container, std::optional<std::span<const std::string_view>> tables) {
     if (container.pending.borrow()->has_work()) return db_fail(DbErrorKind::Deny, std::string(kRefreshBeforeEdits));
     if (auto reloaded = persist_reload_tables(container, tables); !reloaded) {
         return propagate_error(reloaded);

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "vuro/async/thread.hpp"
+#include "vuro/base/expected.hpp"
+#include "vuro/persistence/flush.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
-#include "vuro/persistence/flush.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -219,12 +219,9 @@ std::optional<DbError> worker_offer(const std::shared_ptr<WorkerState>& state, W
     }
     if (!state->sender) return state->closing_error.value_or(query_worker_closed_error());
     switch (state->sender->offer(job)) {
-    case Offer::Accepted:
-        return std::nullopt;
-    case Offer::Full:
-        return DbError{DbErrorKind::Busy, "database worker queue is full"};
-    case Offer::Disconnected:
-        return query_worker_closed_error();
+        case Offer::Accepted: return std::nullopt;
+        case Offer::Full: return DbError{DbErrorKind::Busy, "database worker queue is full"};
+        case Offer::Disconnected: return query_worker_closed_error();
     }
     return query_worker_closed_error();
 }
@@ -255,12 +252,12 @@ DbResult<DatabaseWorker> DatabaseWorker::start(WorkerConfig config, WorkerOpen o
     auto state = std::make_shared<detail::WorkerState>();
     state->sender.emplace(queue);
     auto [opened, open_reply] = reply_channel<DbStatus>();
-    const bool spawned = spawn_detached_thread(
-        config.thread_name, kBackgroundStackSize,
-        [weak = std::weak_ptr<detail::WorkerState>(state), queue, open = std::move(open),
-         opened = std::move(opened)]() mutable {
-            detail::worker_thread_main(std::move(weak), std::move(queue), std::move(open), std::move(opened));
-        });
+    const bool spawned = spawn_detached_thread(config.thread_name, kBackgroundStackSize,
+                                               [weak = std::weak_ptr<detail::WorkerState>(state), queue,
+                                                open = std::move(open), opened = std::move(opened)]() mutable {
+                                                   detail::worker_thread_main(std::move(weak), std::move(queue),
+                                                                              std::move(open), std::move(opened));
+                                               });
     if (!spawned) return db_fail(DbErrorKind::Driver, "could not start the database worker thread");
     std::optional<DbStatus> answer = detail::wait_for_reply(open_reply);
     if (!answer) return db_fail(DbErrorKind::Panicked, "database worker failed during open");

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/live_query_refresh.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_cache.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -75,8 +75,8 @@ void update_link_cache(ModelContainer& container, const ChangeSet& written) {
         {
             auto bindings = container.bindings.borrow();
             auto binding = bindings->find(store_id);
-            if (binding != bindings->end() && std::ranges::find(binding->second.keep_on_null, true) !=
-                                                  binding->second.keep_on_null.end()) {
+            if (binding != bindings->end() &&
+                std::ranges::find(binding->second.keep_on_null, true) != binding->second.keep_on_null.end()) {
                 cached_links = binding->second.cached_links;
             }
         }
@@ -125,7 +125,8 @@ void persist_changeset_merge_late(ChangeSet& restored, ChangeSet late) {
             restored.rewrite_models.push_back(store_id);
         }
     }
-    for (const auto& [store_id, labels] : late.model_labels) add_missing_labels(restored.model_labels[store_id], labels);
+    for (const auto& [store_id, labels] : late.model_labels)
+        add_missing_labels(restored.model_labels[store_id], labels);
     for (const auto& [record, labels] : late.record_labels) add_missing_labels(restored.record_labels[record], labels);
     for (const StoreRecord& record : late.order) {
         auto late_op = late.ops.find(record);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vuro/reactive/owner.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/persistence/filter_eval.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/query_context.hpp"
@@ -10,7 +10,7 @@
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/sql_text.hpp"
-#include "vuro/base/expected.hpp"
+#include "vuro/reactive/owner.hpp"
 
 namespace vuro::persist {
 
@@ -22,7 +22,8 @@ bool model_available(const ModelContainer& container, std::uint64_t store_id) {
     if (found == bindings->end() || !found->second.schema_name) return true;
     const std::string_view schema = *found->second.schema_name;
     if (schema == "main" || schema == "temp") return true;
-    return std::ranges::find(*container.attached_databases.borrow(), schema) != container.attached_databases.borrow()->end();
+    return std::ranges::find(*container.attached_databases.borrow(), schema) !=
+           container.attached_databases.borrow()->end();
 }
 
 // Rows the connection cannot decide, decided here; ids in statement order, cut to the limit.
@@ -91,9 +92,8 @@ void resolve_dependencies(const ModelContainer& container, LiveQuery& query) {
             }
             continue;
         }
-        const auto pair = std::ranges::find_if(column_relations, [&](const ColumnRelation& r) {
-            return r.model == node.model && r.field == node.field;
-        });
+        const auto pair = std::ranges::find_if(
+            column_relations, [&](const ColumnRelation& r) { return r.model == node.model && r.field == node.field; });
         if (pair != column_relations.end()) {
             if (node.model == query.model) add_once(own_columns, pair->column);
             auto target = store_of_model(container, pair->target_model);
@@ -117,8 +117,7 @@ void resolve_dependencies(const ModelContainer& container, LiveQuery& query) {
 
 }  // namespace
 
-LiveQuery::LiveQuery(std::optional<SqlSource> source, std::string_view model_name, std::uint64_t store,
-                     QuerySpec spec)
+LiveQuery::LiveQuery(std::optional<SqlSource> source, std::string_view model_name, std::uint64_t store, QuerySpec spec)
     : sql_source(std::move(source)),
       model(model_name),
       store_id(store),
@@ -172,8 +171,8 @@ void live_query_refresh(ModelContainer& container, LiveQuery& query) {
     query.version.set(query.version.get_untracked() + 1);
 }
 
-Rc<LiveQuery> live_query_for(ModelContainer& container, std::string_view model, std::uint64_t store_id,
-                             QuerySpec spec, std::optional<SqlSource> sql_source) {
+Rc<LiveQuery> live_query_for(ModelContainer& container, std::string_view model, std::uint64_t store_id, QuerySpec spec,
+                             std::optional<SqlSource> sql_source) {
     const bool pending = container.pending.borrow()->has_work();
     auto query = std::make_shared<LiveQuery>(std::move(sql_source), model, store_id, std::move(spec));
     query->refresh_after_flush = pending;

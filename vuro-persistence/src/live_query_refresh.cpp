@@ -71,7 +71,8 @@ void persist_mark_stale(ModelContainer& container, const ChangeRecord& change) {
                 column_known = true;
                 const auto& fields = found->second.field_names;
                 auto field = std::ranges::find(fields, change.label);
-                if (field != fields.end()) column = found->second.columns[static_cast<std::size_t>(field - fields.begin())];
+                if (field != fields.end())
+                    column = found->second.columns[static_cast<std::size_t>(field - fields.begin())];
             }
         }
     }

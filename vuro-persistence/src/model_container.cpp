@@ -1,14 +1,14 @@
 #include "vuro/persistence/model_container.hpp"
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/model/model_registry.hpp"
-#include "vuro/reactive/batch.hpp"
-#include "vuro/reactive/owner.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/live_query_refresh.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/row_readers.hpp"
-#include "vuro/base/expected.hpp"
+#include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/owner.hpp"
 
 namespace vuro::persist {
 
@@ -94,9 +94,7 @@ void persist_set_error_text(const ModelContainer& container, std::string text) {
     container.error_text.set(std::optional<std::string>(std::move(text)));
 }
 
-void persist_clear_error_text(const ModelContainer& container) {
-    container.error_text.set_if_changed(std::nullopt);
-}
+void persist_clear_error_text(const ModelContainer& container) { container.error_text.set_if_changed(std::nullopt); }
 
 DbResult<Rc<ModelContainer>> store_container_open(ConnectionOptions options, StoreSchema schema,
                                                   std::vector<MigrationStep> steps) {

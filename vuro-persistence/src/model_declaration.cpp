@@ -8,26 +8,19 @@ namespace vuro::persist {
 
 std::string_view column_type_sql(ColumnType type) {
     switch (type) {
-    case ColumnType::Integer:
-        return "INTEGER";
-    case ColumnType::Real:
-        return "REAL";
-    case ColumnType::Text:
-        return "TEXT";
-    case ColumnType::Blob:
-        return "BLOB";
+        case ColumnType::Integer: return "INTEGER";
+        case ColumnType::Real: return "REAL";
+        case ColumnType::Text: return "TEXT";
+        case ColumnType::Blob: return "BLOB";
     }
     return "BLOB";
 }
 
 std::string_view on_delete_sql(OnDelete action) {
     switch (action) {
-    case OnDelete::SetNull:
-        return "SET NULL";
-    case OnDelete::Cascade:
-        return "CASCADE";
-    case OnDelete::Restrict:
-        return "RESTRICT";
+        case OnDelete::SetNull: return "SET NULL";
+        case OnDelete::Cascade: return "CASCADE";
+        case OnDelete::Restrict: return "RESTRICT";
     }
     return "RESTRICT";
 }

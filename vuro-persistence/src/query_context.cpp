@@ -12,9 +12,15 @@ std::vector<QueryTableEntry> query_resolver_table_entries(const ModelBindings& b
     std::vector<QueryTableEntry> entries;
     entries.reserve(bindings.size());
     for (const auto& [store_id, binding] : bindings) {
-        if (binding.key_columns.empty()) panic(fmt::format("vuro-persistence: model {} has no key column", binding.model_name));
-        QueryTableEntry entry{std::string(binding.model_name), persist_binding_table(binding), binding.key_columns.front(),
-                              {}, {}, {}, std::string(binding.row_identity_column)};
+        if (binding.key_columns.empty())
+            panic(fmt::format("vuro-persistence: model {} has no key column", binding.model_name));
+        QueryTableEntry entry{std::string(binding.model_name),
+                              persist_binding_table(binding),
+                              binding.key_columns.front(),
+                              {},
+                              {},
+                              {},
+                              std::string(binding.row_identity_column)};
         const std::string table(binding.table_name);
         if (binding.text_search) {
             entry.text_search = FullTextNames{persist_quote_qualified(binding.schema_name, table + "_fts"),
@@ -44,8 +50,8 @@ std::vector<MembershipPath> query_resolver_membership_paths(std::span<const Rc<M
     std::vector<MembershipPath> paths;
     for (const Rc<MembershipRelation>& r : relations) {
         paths.push_back({std::string(r->link_model), std::string(r->side0_model), std::string(r->name),
-                         std::string(r->side0_key_column), std::string(r->side1_model), std::string(r->side1_key_column),
-                         std::string(r->side0_column), std::string(r->side1_column),
+                         std::string(r->side0_key_column), std::string(r->side1_model),
+                         std::string(r->side1_key_column), std::string(r->side0_column), std::string(r->side1_column),
                          r->inverse_name ? std::optional<std::string>(*r->inverse_name) : std::nullopt});
     }
     return paths;
@@ -68,7 +74,8 @@ std::optional<RelationPath> QueryContext::resolve_relation(std::string_view mode
     using Form = RelationPath::Form;
     for (const ReferencePath& r : patterns_) {
         if (r.parent_model == model && r.name == field) {
-            return RelationPath{Form::Referrers, r.child_key_column, r.reference_column, r.parent_key_column, {}, {}, {}};
+            return RelationPath{
+                Form::Referrers, r.child_key_column, r.reference_column, r.parent_key_column, {}, {}, {}};
         }
         if (r.child_model == model && r.reference_field == field) {
             return RelationPath{Form::Parent, r.parent_key_column, r.parent_key_column, r.reference_column, {}, {}, {}};
@@ -76,12 +83,12 @@ std::optional<RelationPath> QueryContext::resolve_relation(std::string_view mode
     }
     for (const MembershipPath& r : links_) {
         if (r.side0_model == model && r.name == field) {
-            return RelationPath{Form::Members, r.side1_key_column, {}, r.side0_key_column,
-                                r.link_model, r.side0_link_column, r.side1_link_column};
+            return RelationPath{Form::Members,       r.side1_key_column, {}, r.side0_key_column, r.link_model,
+                                r.side0_link_column, r.side1_link_column};
         }
         if (r.side1_model == model && r.inverse_name == field) {
-            return RelationPath{Form::Members, r.side0_key_column, {}, r.side1_key_column,
-                                r.link_model, r.side1_link_column, r.side0_link_column};
+            return RelationPath{Form::Members,       r.side0_key_column, {}, r.side1_key_column, r.link_model,
+                                r.side1_link_column, r.side0_link_column};
         }
     }
     for (const ColumnRelation& r : column_relations_) {

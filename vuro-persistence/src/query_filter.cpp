@@ -30,16 +30,21 @@ FilterExpr filter_or_new(FilterExpr left, FilterExpr right) {
 FilterExpr filter_not_new(FilterExpr child) { return {filter::Not{filter_box(std::move(child))}}; }
 
 FilterExpr filter_expr_clone(const FilterExpr& expression) {
-    return std::visit(Overloaded{
-                          [](const filter::Related& r) -> FilterExpr {
-                              return {filter::Related{r.quantifier, r.model, r.field, r.target_model, clone_box(r.child)}};
-                          },
-                          [](const filter::And& n) -> FilterExpr { return {filter::And{clone_box(n.left), clone_box(n.right)}}; },
-                          [](const filter::Or& n) -> FilterExpr { return {filter::Or{clone_box(n.left), clone_box(n.right)}}; },
-                          [](const filter::Not& n) -> FilterExpr { return {filter::Not{clone_box(n.child)}}; },
-                          [](const auto& leaf) -> FilterExpr { return {leaf}; },
-                      },
-                      expression.node);
+    return std::visit(
+        Overloaded{
+            [](const filter::Related& r) -> FilterExpr {
+                return {filter::Related{r.quantifier, r.model, r.field, r.target_model, clone_box(r.child)}};
+            },
+            [](const filter::And& n) -> FilterExpr {
+                return {filter::And{clone_box(n.left), clone_box(n.right)}};
+            },
+            [](const filter::Or& n) -> FilterExpr {
+                return {filter::Or{clone_box(n.left), clone_box(n.right)}};
+            },
+            [](const filter::Not& n) -> FilterExpr { return {filter::Not{clone_box(n.child)}}; },
+            [](const auto& leaf) -> FilterExpr { return {leaf}; },
+        },
+        expression.node);
 }
 
 QuerySpec query_spec_add_filter(QuerySpec spec, FilterExpr expression) {
@@ -123,28 +128,30 @@ LiveQueryPlan live_query_plan_new(QuerySpec spec) {
 void live_query_set_ids(LiveQueryPlan& plan, std::vector<RecordKey> ids) { plan.ids = std::move(ids); }
 
 bool filter_has_folded(const FilterExpr& expression) {
-    return std::visit(Overloaded{
-                          [](const filter::Text& n) {
-                              return n.test == TextTest::ContainsFolded || n.test == TextTest::StartsWithFolded;
-                          },
-                          [](const filter::Related& n) { return filter_has_folded(*n.child); },
-                          [](const filter::And& n) { return filter_has_folded(*n.left) || filter_has_folded(*n.right); },
-                          [](const filter::Or& n) { return filter_has_folded(*n.left) || filter_has_folded(*n.right); },
-                          [](const filter::Not& n) { return filter_has_folded(*n.child); },
-                          [](const auto&) { return false; },
-                      },
-                      expression.node);
+    return std::visit(
+        Overloaded{
+            [](const filter::Text& n) {
+                return n.test == TextTest::ContainsFolded || n.test == TextTest::StartsWithFolded;
+            },
+            [](const filter::Related& n) { return filter_has_folded(*n.child); },
+            [](const filter::And& n) { return filter_has_folded(*n.left) || filter_has_folded(*n.right); },
+            [](const filter::Or& n) { return filter_has_folded(*n.left) || filter_has_folded(*n.right); },
+            [](const filter::Not& n) { return filter_has_folded(*n.child); },
+            [](const auto&) { return false; },
+        },
+        expression.node);
 }
 
 bool filter_has_related(const FilterExpr& expression) {
-    return std::visit(Overloaded{
-                          [](const filter::Related&) { return true; },
-                          [](const filter::And& n) { return filter_has_related(*n.left) || filter_has_related(*n.right); },
-                          [](const filter::Or& n) { return filter_has_related(*n.left) || filter_has_related(*n.right); },
-                          [](const filter::Not& n) { return filter_has_related(*n.child); },
-                          [](const auto&) { return false; },
-                      },
-                      expression.node);
+    return std::visit(
+        Overloaded{
+            [](const filter::Related&) { return true; },
+            [](const filter::And& n) { return filter_has_related(*n.left) || filter_has_related(*n.right); },
+            [](const filter::Or& n) { return filter_has_related(*n.left) || filter_has_related(*n.right); },
+            [](const filter::Not& n) { return filter_has_related(*n.child); },
+            [](const auto&) { return false; },
+        },
+        expression.node);
 }
 
 std::optional<std::string> filter_first_match_text(const FilterExpr& expression) {
@@ -175,13 +182,12 @@ void filter_flatten_and(const FilterExpr& expression, std::vector<const FilterEx
 
 std::string query_build_error_text(const QueryBuildError& error) {
     switch (error.kind) {
-    case QueryBuildError::Kind::FoldUnavailable:
-    case QueryBuildError::Kind::FoldUnavailableInRelation:
-        return "case-insensitive predicate needs the driver's vuro_fold function";
-    case QueryBuildError::Kind::NotWired:
-        return "`" + error.model + "." + error.field + "` is not a wired relation of this container";
-    case QueryBuildError::Kind::FtsUndeclared:
-        return "matches()/rank() needs a #[model(fts(\u2026))] declaration";
+        case QueryBuildError::Kind::FoldUnavailable:
+        case QueryBuildError::Kind::FoldUnavailableInRelation:
+            return "case-insensitive predicate needs the driver's vuro_fold function";
+        case QueryBuildError::Kind::NotWired:
+            return "`" + error.model + "." + error.field + "` is not a wired relation of this container";
+        case QueryBuildError::Kind::FtsUndeclared: return "matches()/rank() needs a #[model(fts(\u2026))] declaration";
     }
     return {};
 }

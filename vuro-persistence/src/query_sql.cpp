@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "vuro/base/overloaded.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
-#include "vuro/persistence/sql_fragments.hpp"
 
 namespace vuro::persist {
 
@@ -125,15 +125,16 @@ struct Generator {
             }
         };
         ranges();
-        const std::string box = fmt::format("({} BETWEEN ? AND ? AND {} BETWEEN ? AND ?)",
-                                            query_column_ref(qualifier, n.latitude_column),
-                                            query_column_ref(qualifier, n.longitude_column));
+        const std::string box =
+            fmt::format("({} BETWEEN ? AND ? AND {} BETWEEN ? AND ?)", query_column_ref(qualifier, n.latitude_column),
+                        query_column_ref(qualifier, n.longitude_column));
         auto geo = resolver.geo_table(model, n.latitude_column, n.longitude_column);
         if (!geo) return box;
         ranges();
-        return fmt::format("({}.{} IN (SELECT {} FROM {} WHERE max_lat >= ? AND min_lat <= ? AND max_lon >= ? AND "
-                           "min_lon <= ?) AND {})",
-                           qualifier, key, key, *geo, box);
+        return fmt::format(
+            "({}.{} IN (SELECT {} FROM {} WHERE max_lat >= ? AND min_lat <= ? AND max_lon >= ? AND "
+            "min_lon <= ?) AND {})",
+            qualifier, key, key, *geo, box);
     }
 
     Fragment related(const filter::Related& n, const std::string& outer) {
@@ -149,46 +150,41 @@ struct Generator {
         std::string child_key = persist_quote_identifier(path->related_key_column);
         using Form = RelationPath::Form;
         switch (path->form) {
-        case Form::Referrers:
-        case Form::ColumnPair:
-            condition = alias + "." + persist_quote_identifier(path->related_match_column) + " = " +
-                        query_column_ref(outer, path->near_match_column);
-            break;
-        case Form::Parent:
-            condition = alias + "." + persist_quote_identifier(path->related_match_column) + " = " +
-                        query_column_ref(outer, path->near_match_column);
-            child_key = persist_quote_identifier(path->related_match_column);
-            break;
-        case Form::Members: {
-            const std::string link = "vuro_j" + std::to_string(aliases++);
-            from = resolver.table_identifier(path->link_model) + " AS " + link + " JOIN " + target + " AS " + alias +
-                   " ON " + alias + "." + persist_quote_identifier(path->related_key_column) + " = " + link + "." +
-                   persist_quote_identifier(path->link_far_column);
-            condition = link + "." + persist_quote_identifier(path->link_near_column) + " = " +
-                        query_column_ref(outer, path->near_match_column);
-            break;
-        }
+            case Form::Referrers:
+            case Form::ColumnPair:
+                condition = alias + "." + persist_quote_identifier(path->related_match_column) + " = " +
+                            query_column_ref(outer, path->near_match_column);
+                break;
+            case Form::Parent:
+                condition = alias + "." + persist_quote_identifier(path->related_match_column) + " = " +
+                            query_column_ref(outer, path->near_match_column);
+                child_key = persist_quote_identifier(path->related_match_column);
+                break;
+            case Form::Members: {
+                const std::string link = "vuro_j" + std::to_string(aliases++);
+                from = resolver.table_identifier(path->link_model) + " AS " + link + " JOIN " + target + " AS " +
+                       alias + " ON " + alias + "." + persist_quote_identifier(path->related_key_column) + " = " +
+                       link + "." + persist_quote_identifier(path->link_far_column);
+                condition = link + "." + persist_quote_identifier(path->link_near_column) + " = " +
+                            query_column_ref(outer, path->near_match_column);
+                break;
+            }
         }
         using Kind = filter::Quantifier::Kind;
         const std::string scope = "SELECT 1 FROM " + from + " WHERE " + condition;
         switch (n.quantifier.kind) {
-        case Kind::Empty:
-            return "NOT EXISTS (" + scope + ")";
-        case Kind::AtLeast:
-            params.push_back(SqlValue::integer(n.quantifier.count));
-            return "(SELECT COUNT(*) FROM " + from + " WHERE " + condition + ") >= ?";
-        default:
-            break;
+            case Kind::Empty: return "NOT EXISTS (" + scope + ")";
+            case Kind::AtLeast:
+                params.push_back(SqlValue::integer(n.quantifier.count));
+                return "(SELECT COUNT(*) FROM " + from + " WHERE " + condition + ") >= ?";
+            default: break;
         }
         auto child = render(*n.child, n.target_model, alias, child_key);
         if (!child) return child;
         switch (n.quantifier.kind) {
-        case Kind::Any:
-            return "EXISTS (" + scope + " AND (" + *child + "))";
-        case Kind::Every:
-            return "NOT EXISTS (" + scope + " AND (" + *child + ") IS NOT TRUE)";
-        default:
-            return "NOT EXISTS (" + scope + " AND (" + *child + "))";
+            case Kind::Any: return "EXISTS (" + scope + " AND (" + *child + "))";
+            case Kind::Every: return "NOT EXISTS (" + scope + " AND (" + *child + ") IS NOT TRUE)";
+            default: return "NOT EXISTS (" + scope + " AND (" + *child + "))";
         }
     }
 };

@@ -77,8 +77,9 @@ std::optional<RecordKey> cached_parent(const ReferenceRelation& relation, Record
 
 // The parent the file holds for the child.
 std::optional<RecordKey> filed_parent(const ReferenceRelation& relation, ModelContainer& container, RecordKey child) {
-    const std::string sql = fmt::format("SELECT {} FROM {} WHERE {} = ?", persist_quote_identifier(relation.reference_column),
-                                        relation.child_table_sql, persist_quote_identifier(relation.key_column));
+    const std::string sql =
+        fmt::format("SELECT {} FROM {} WHERE {} = ?", persist_quote_identifier(relation.reference_column),
+                    relation.child_table_sql, persist_quote_identifier(relation.key_column));
     const SqlValue params[] = {persist_key_to_sql_value(child)};
     Keys found = persist_select_ids_or_report(container, sql, params);
     if (found.empty()) return std::nullopt;
@@ -127,27 +128,29 @@ void parent_deleted(const ReferenceRelation& relation, ModelContainer& container
         forget_parent(relation, parent);
         if (children.empty()) return;
         switch (relation.on_delete) {
-        case OnDelete::SetNull:
-            relation.load_children(children);
-            for (RecordKey child : children) relation.clear_reference(child);
-            return;
-        case OnDelete::Cascade:
-            if (store_tls_tracking_active()) relation.load_children(children);
-            for (RecordKey child : children) relation.delete_child(child);
-            return;
-        case OnDelete::Restrict:
-            persist_set_error_text(container, fmt::format("deny: `{}` was deleted while `{}` rows still reference it "
-                                                          "\u2014 use ModelContainer::delete for deny relations",
-                                                          relation.name, relation.reference_field));
-            return;
+            case OnDelete::SetNull:
+                relation.load_children(children);
+                for (RecordKey child : children) relation.clear_reference(child);
+                return;
+            case OnDelete::Cascade:
+                if (store_tls_tracking_active()) relation.load_children(children);
+                for (RecordKey child : children) relation.delete_child(child);
+                return;
+            case OnDelete::Restrict:
+                persist_set_error_text(container,
+                                       fmt::format("deny: `{}` was deleted while `{}` rows still reference it "
+                                                   "\u2014 use ModelContainer::delete for deny relations",
+                                                   relation.name, relation.reference_field));
+                return;
         }
         return;
     }
     // The file's foreign keys act; only children not written yet are left to memory.
     forget_parent(relation, parent);
     queue_table_reload(container, relation.child_model);
-    const auto inserted = query_pending_inserted_children(persist_container_pending_changes(container, relation.child_store),
-                                                          [&](RecordKey child) { return relation.parent_of(child); }, parent);
+    const auto inserted = query_pending_inserted_children(
+        persist_container_pending_changes(container, relation.child_store),
+        [&](RecordKey child) { return relation.parent_of(child); }, parent);
     for (RecordKey child : inserted) {
         if (relation.on_delete == OnDelete::Cascade) {
             relation.delete_child(child);
@@ -242,13 +245,14 @@ void record_deleted(const MembershipRelation& relation, ModelContainer& containe
     }
 }
 
-void apply_membership_change(const MembershipRelation& relation, ModelContainer& container,
-                             const ChangeRecord& change, RecordKey key) {
+void apply_membership_change(const MembershipRelation& relation, ModelContainer& container, const ChangeRecord& change,
+                             RecordKey key) {
     const std::size_t n = change.path.size();
     const std::uint64_t store_id = change.path[0];
     if (relation.link_store == store_id) {
         const bool moved = change.kind == vuro::ChangeKind::Update && n != 2 && change.label == "position";
-        const bool linked = (change.kind == vuro::ChangeKind::Insert || change.kind == vuro::ChangeKind::Remove) && n == 2;
+        const bool linked =
+            (change.kind == vuro::ChangeKind::Insert || change.kind == vuro::ChangeKind::Remove) && n == 2;
         if (moved || linked) link_changed(relation, key);
         return;
     }
@@ -262,9 +266,7 @@ void apply_membership_change(const MembershipRelation& relation, ModelContainer&
 
 }  // namespace
 
-RecordKey membership_pair_key(RecordKey side0, RecordKey side1) {
-    return store_key_intern_entry(Id128{side0, side1});
-}
+RecordKey membership_pair_key(RecordKey side0, RecordKey side1) { return store_key_intern_entry(Id128{side0, side1}); }
 
 std::optional<std::pair<RecordKey, RecordKey>> membership_pair_of(RecordKey key) {
     if ((key & kRecordKeyInternedBit) == 0) return std::nullopt;
@@ -488,9 +490,9 @@ double query_membership_position(const MembershipRelation& relation, RecordKey s
     if (!relation.ordered) return 0.0;
     Rc<ModelContainer> container = relation.container.lock();
     if (!container) return 0.0;
-    const std::string sql = fmt::format("SELECT position FROM {} WHERE {} = ? AND {} = ?", relation.link_table_sql,
-                                        persist_quote_identifier(relation.side0_column),
-                                        persist_quote_identifier(relation.side1_column));
+    const std::string sql =
+        fmt::format("SELECT position FROM {} WHERE {} = ? AND {} = ?", relation.link_table_sql,
+                    persist_quote_identifier(relation.side0_column), persist_quote_identifier(relation.side1_column));
     const SqlValue params[] = {persist_key_to_sql_value(side0), persist_key_to_sql_value(side1)};
     return persist_query_single_real(*container, sql, params).value_or(0.0);
 }

@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/pending_filters.hpp"
 #include "vuro/persistence/row_readers.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -39,8 +39,9 @@ std::optional<ModelBinding> binding_of(const ModelContainer& container, std::uin
 // Keys the store lacks and that are not pending deletes, in the given order.
 std::vector<RecordKey> missing_keys(const ModelContainer& container, const ModelBinding& binding,
                                     std::uint64_t store_id, std::span<const RecordKey> keys) {
-    return persist_ids_to_load(keys, [&](RecordKey key) { return binding.position_of(key).has_value(); },
-                               *container.pending.borrow(), store_id);
+    return persist_ids_to_load(
+        keys, [&](RecordKey key) { return binding.position_of(key).has_value(); }, *container.pending.borrow(),
+        store_id);
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ DbStatus load_rows(ModelContainer& container, std::uint64_t store_id, std::span<
     if (!binding) return {};
     const std::vector<RecordKey> missing = missing_keys(container, *binding, store_id, keys);
     if (missing.empty()) return {};
-    const std::string select = "SELECT " + persist_select_list(*binding) + " FROM " + persist_binding_table(*binding) +
-                               " WHERE ";
+    const std::string select =
+        "SELECT " + persist_select_list(*binding) + " FROM " + persist_binding_table(*binding) + " WHERE ";
     std::vector<RecordKey> loaded;
     for (std::size_t start = 0; start < missing.size(); start += kMaxKeysPerLoad) {
         const auto chunk = std::span(missing).subspan(start, std::min(kMaxKeysPerLoad, missing.size() - start));

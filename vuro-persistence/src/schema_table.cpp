@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/row_readers.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 

@@ -61,31 +61,30 @@ std::string persist_pragma_text(std::optional<std::string_view> schema, std::str
 
 DbResult<std::string> persist_sql_literal(const SqlValue& value) {
     switch (value.kind()) {
-    case SqlValueKind::Null:
-        return std::string("NULL");
-    case SqlValueKind::Int:
-        return std::to_string(std::get<std::int64_t>(value.value));
-    case SqlValueKind::Real: {
-        const double real = std::get<double>(value.value);
-        if (!std::isfinite(real)) {
-            return db_fail(DbErrorKind::Schema,
-                           fmt::format("{} has no SQL literal to use as a column default", format_f64(real)));
+        case SqlValueKind::Null: return std::string("NULL");
+        case SqlValueKind::Int: return std::to_string(std::get<std::int64_t>(value.value));
+        case SqlValueKind::Real: {
+            const double real = std::get<double>(value.value);
+            if (!std::isfinite(real)) {
+                return db_fail(DbErrorKind::Schema,
+                               fmt::format("{} has no SQL literal to use as a column default", format_f64(real)));
+            }
+            return format_f64_debug(real);
         }
-        return format_f64_debug(real);
-    }
-    case SqlValueKind::Text: {
-        std::string out = "'";
-        for (char c : std::get<std::string>(value.value)) {
-            if (c == '\'') out += '\'';
-            out += c;
+        case SqlValueKind::Text: {
+            std::string out = "'";
+            for (char c : std::get<std::string>(value.value)) {
+                if (c == '\'') out += '\'';
+                out += c;
+            }
+            return out + "'";
         }
-        return out + "'";
-    }
-    case SqlValueKind::Blob: {
-        std::string out = "X'";
-        for (std::uint8_t byte : std::get<std::vector<std::uint8_t>>(value.value)) out += fmt::format("{:02x}", byte);
-        return out + "'";
-    }
+        case SqlValueKind::Blob: {
+            std::string out = "X'";
+            for (std::uint8_t byte : std::get<std::vector<std::uint8_t>>(value.value))
+                out += fmt::format("{:02x}", byte);
+            return out + "'";
+        }
     }
     return std::string("NULL");
 }

@@ -42,16 +42,12 @@ Id128 blob_to_id(const std::vector<std::uint8_t>& bytes) {
 
 std::string sql_value_debug(const SqlValue& value) {
     switch (value.kind()) {
-    case SqlValueKind::Null:
-        return "Null";
-    case SqlValueKind::Int:
-        return fmt::format("Int({})", std::get<std::int64_t>(value.value));
-    case SqlValueKind::Real:
-        return fmt::format("Real({})", format_f64_debug(std::get<double>(value.value)));
-    case SqlValueKind::Text:
-        return fmt::format("Text({})", debug_string(std::get<std::string>(value.value)));
-    case SqlValueKind::Blob:
-        return fmt::format("Blob({})", blob_debug(std::get<std::vector<std::uint8_t>>(value.value)));
+        case SqlValueKind::Null: return "Null";
+        case SqlValueKind::Int: return fmt::format("Int({})", std::get<std::int64_t>(value.value));
+        case SqlValueKind::Real: return fmt::format("Real({})", format_f64_debug(std::get<double>(value.value)));
+        case SqlValueKind::Text: return fmt::format("Text({})", debug_string(std::get<std::string>(value.value)));
+        case SqlValueKind::Blob:
+            return fmt::format("Blob({})", blob_debug(std::get<std::vector<std::uint8_t>>(value.value)));
     }
     return "Null";
 }

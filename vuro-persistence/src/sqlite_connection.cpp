@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/query_filter.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -80,22 +80,19 @@ void vuro_fold(sqlite3_context* context, int, sqlite3_value** args) {
 
 SqlValue read_column(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return SqlValue::integer(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return SqlValue::real(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT: {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-        return SqlValue::text(utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
-    }
-    case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-        return SqlValue::blob(bytes == nullptr ? std::vector<std::uint8_t>() : std::vector(bytes, bytes + size));
-    }
-    default:
-        return SqlValue::null();
+        case SQLITE_INTEGER: return SqlValue::integer(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT: return SqlValue::real(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT: {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+            return SqlValue::text(utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+            return SqlValue::blob(bytes == nullptr ? std::vector<std::uint8_t>() : std::vector(bytes, bytes + size));
+        }
+        default: return SqlValue::null();
     }
 }
 
@@ -108,22 +105,19 @@ void read_row(sqlite3_stmt* statement, std::vector<SqlValue>& row) {
 
 int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
     switch (value.kind()) {
-    case SqlValueKind::Null:
-        return sqlite3_bind_null(statement, index);
-    case SqlValueKind::Int:
-        return sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value.value));
-    case SqlValueKind::Real:
-        return sqlite3_bind_double(statement, index, std::get<double>(value.value));
-    case SqlValueKind::Text: {
-        const auto& text = std::get<std::string>(value.value);
-        return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    case SqlValueKind::Blob: {
-        const auto& bytes = std::get<std::vector<std::uint8_t>>(value.value);
-        // An empty blob stays a zero-length blob, never NULL.
-        if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);
-        return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
-    }
+        case SqlValueKind::Null: return sqlite3_bind_null(statement, index);
+        case SqlValueKind::Int: return sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value.value));
+        case SqlValueKind::Real: return sqlite3_bind_double(statement, index, std::get<double>(value.value));
+        case SqlValueKind::Text: {
+            const auto& text = std::get<std::string>(value.value);
+            return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        case SqlValueKind::Blob: {
+            const auto& bytes = std::get<std::vector<std::uint8_t>>(value.value);
+            // An empty blob stays a zero-length blob, never NULL.
+            if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);
+            return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        }
     }
     return SQLITE_MISUSE;
 }

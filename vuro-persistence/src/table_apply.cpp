@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/schema_table.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 

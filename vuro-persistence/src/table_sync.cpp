@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/persistence/row_readers.hpp"
 #include "vuro/persistence/schema_table.hpp"
 #include "vuro/persistence/table_apply.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 

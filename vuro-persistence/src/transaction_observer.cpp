@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/sql_values.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 

@@ -9,11 +9,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "vuro/persistence/model_container.hpp"
-#include "vuro/persistence/sql_values.hpp"
-#include "vuro/persistence/sql_fragments.hpp"
-#include "vuro/persistence/transaction_observer.hpp"
 #include "vuro/base/expected.hpp"
+#include "vuro/persistence/model_container.hpp"
+#include "vuro/persistence/sql_fragments.hpp"
+#include "vuro/persistence/sql_values.hpp"
+#include "vuro/persistence/transaction_observer.hpp"
 
 namespace vuro::persist {
 
@@ -121,17 +121,10 @@ private:
         const ModelBinding* binding = binding_of(record.store_id);
         if (binding == nullptr) return;
         switch (op->second.tag) {
-        case ChangeKind::Tag::Upserted:
-            plan_upsert(*binding, record);
-            break;
-        case ChangeKind::Tag::Updated:
-            plan_update(*binding, record, op->second.fields);
-            break;
-        case ChangeKind::Tag::Deleted:
-            plan_delete(*binding, record);
-            break;
-        case ChangeKind::Tag::Rewritten:
-            break;
+            case ChangeKind::Tag::Upserted: plan_upsert(*binding, record); break;
+            case ChangeKind::Tag::Updated: plan_update(*binding, record, op->second.fields); break;
+            case ChangeKind::Tag::Deleted: plan_delete(*binding, record); break;
+            case ChangeKind::Tag::Rewritten: break;
         }
     }
 
@@ -304,24 +297,21 @@ std::uint64_t persist_values_fingerprint(std::span<const SqlValue> values) {
         const auto tag = static_cast<std::uint8_t>(value.kind());
         fold_bytes(h, &tag, 1);
         switch (value.kind()) {
-        case SqlValueKind::Null:
-            break;
-        case SqlValueKind::Int:
-            fold_u64_le(h, static_cast<std::uint64_t>(std::get<std::int64_t>(value.value)));
-            break;
-        case SqlValueKind::Real:
-            fold_u64_le(h, std::bit_cast<std::uint64_t>(std::get<double>(value.value)));
-            break;
-        case SqlValueKind::Text: {
-            const auto& text = std::get<std::string>(value.value);
-            fold_bytes(h, text.data(), text.size());
-            break;
-        }
-        case SqlValueKind::Blob: {
-            const auto& bytes = std::get<std::vector<std::uint8_t>>(value.value);
-            fold_bytes(h, bytes.data(), bytes.size());
-            break;
-        }
+            case SqlValueKind::Null: break;
+            case SqlValueKind::Int:
+                fold_u64_le(h, static_cast<std::uint64_t>(std::get<std::int64_t>(value.value)));
+                break;
+            case SqlValueKind::Real: fold_u64_le(h, std::bit_cast<std::uint64_t>(std::get<double>(value.value))); break;
+            case SqlValueKind::Text: {
+                const auto& text = std::get<std::string>(value.value);
+                fold_bytes(h, text.data(), text.size());
+                break;
+            }
+            case SqlValueKind::Blob: {
+                const auto& bytes = std::get<std::vector<std::uint8_t>>(value.value);
+                fold_bytes(h, bytes.data(), bytes.size());
+                break;
+            }
         }
     }
     return h;
@@ -336,8 +326,8 @@ std::string persist_upsert_sql(const ModelBinding& binding, std::size_t rows) {
         if (i > 0) values += ", ";
         values += group;
     }
-    const std::string updates =
-        fmt::format("{}", fmt::join(query_upsert_assignments(binding.columns, binding.key_columns, binding.keep_on_null), ", "));
+    const std::string updates = fmt::format(
+        "{}", fmt::join(query_upsert_assignments(binding.columns, binding.key_columns, binding.keep_on_null), ", "));
     const std::string action = updates.empty() ? std::string("DO NOTHING") : "DO UPDATE SET " + updates;
     return fmt::format("INSERT INTO {} ({}) VALUES {} ON CONFLICT({}) {}", persist_binding_table(binding),
                        persist_join_quoted(binding.columns), values, persist_join_quoted(binding.key_columns), action);

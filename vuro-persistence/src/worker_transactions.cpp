@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/persistence/committed_refresh.hpp"
 #include "vuro/persistence/live_query_refresh.hpp"
 #include "vuro/persistence/relations.hpp"
 #include "vuro/persistence/transaction_observer.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -77,9 +77,8 @@ DbStatus persist_checkpoint(ModelContainer& container) {
     // reader kept the log from being emptied.
     bool busy = false;
     auto done = with_connection(container, [&](ConnectionBackend& connection) {
-        return connection.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [&](const SqlRow& row) {
-            busy = row.get(0) == SqlValue::integer(1);
-        });
+        return connection.query("PRAGMA wal_checkpoint(TRUNCATE)", {},
+                                [&](const SqlRow& row) { busy = row.get(0) == SqlValue::integer(1); });
     });
     if (!done) return done;
     if (busy) return std::unexpected(DbError{DbErrorKind::Busy, "the write-ahead log is in use"});

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
@@ -25,9 +25,8 @@ std::unique_ptr<vp::ConnectionBackend> open_memory(vp::ConnectionOptions options
 std::vector<std::vector<SqlValue>> all_rows(vp::ConnectionBackend& connection, std::string_view sql,
                                             std::vector<SqlValue> params = {}) {
     std::vector<std::vector<SqlValue>> rows;
-    auto ran = connection.query(sql, params, [&](const vp::SqlRow& row) {
-        rows.emplace_back(row.values().begin(), row.values().end());
-    });
+    auto ran = connection.query(
+        sql, params, [&](const vp::SqlRow& row) { rows.emplace_back(row.values().begin(), row.values().end()); });
     if (!ran) throw std::runtime_error(ran.error().display());
     return rows;
 }
@@ -52,9 +51,8 @@ TEST(Connection, FileOpenSwitchesToWalAndRunsOnOpenLast) {
     TempDir dir;
     auto options = library_options(dir.file("library.db"));
     bool saw_wal = false;
-    options.on_open = vuro::SharedFn<void(vp::ConnectionBackend&)>([&](vp::ConnectionBackend& c) {
-        saw_wal = single(c, "PRAGMA journal_mode") == SqlValue::text("wal");
-    });
+    options.on_open = vuro::SharedFn<void(vp::ConnectionBackend&)>(
+        [&](vp::ConnectionBackend& c) { saw_wal = single(c, "PRAGMA journal_mode") == SqlValue::text("wal"); });
     auto connection = vp::connection_open(std::move(options));
     ASSERT_TRUE(connection);
     EXPECT_TRUE(saw_wal);
@@ -72,7 +70,10 @@ TEST(Connection, EncryptionKeyIsRefused) {
 TEST(Connection, PathIsReadAsUriAndRefusesNulCharacters) {
     TempDir dir;
     const auto file = dir.file("a.db");
-    { RawDb raw(file); raw.exec("CREATE TABLE t(x)"); }
+    {
+        RawDb raw(file);
+        raw.exec("CREATE TABLE t(x)");
+    }
     vp::ConnectionOptions options;
     options.path = "file:" + file.string() + "?mode=ro";
     auto connection = open_memory(std::move(options));
@@ -98,9 +99,11 @@ TEST(Connection, ExecuteFailuresNameTheirSql) {
     };
     const std::vector<Case> cases = {
         {"SELECT 1", {}, "Execute returned results - did you mean to call query? in `SELECT 1`"},
-        {"INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 2)", {},
+        {"INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 2)",
+         {},
          "Multiple statements provided in `INSERT INTO t VALUES (1, 1); INSERT INTO t VALUES (2, 2)`"},
-        {"INSERT INTO t VALUES (?, ?)", {SqlValue::integer(1)},
+        {"INSERT INTO t VALUES (?, ?)",
+         {SqlValue::integer(1)},
          "Wrong number of parameters passed to query. Got 1, needed 2 in `INSERT INTO t VALUES (?, ?)`"},
         {"INSERT INTO nowhere VALUES (1)", {}, "no such table: nowhere in `INSERT INTO nowhere VALUES (1)`"},
         {"COMMIT", {}, "cannot commit - no transaction is active in `COMMIT`"},
@@ -130,7 +133,7 @@ TEST(Connection, ExecuteAnswersChangedRowCount) {
 TEST(Connection, QueriesReadEveryStorageClass) {
     auto connection = open_memory();
     ASSERT_TRUE(connection->execute("CREATE TABLE t(v)", {}));
-    const std::vector<SqlValue> values = {SqlValue::null(), SqlValue::integer(-7), SqlValue::real(1.5),
+    const std::vector<SqlValue> values = {SqlValue::null(),        SqlValue::integer(-7),     SqlValue::real(1.5),
                                           SqlValue::text("héllo"), SqlValue::blob({1, 2, 3}), SqlValue::blob({})};
     for (const SqlValue& value : values) {
         const SqlValue params[] = {value};
@@ -144,9 +147,13 @@ TEST(Connection, QueriesReadEveryStorageClass) {
     // Invalid bytes read as U+FFFD wherever they lie in a text, also past
     // a run of ASCII read eight bytes at a time.
     const std::pair<std::string_view, std::string_view> stored[] = {
-        {"X'61FF62'", "a\xEF\xBF\xBD" "b"},
+        {"X'61FF62'",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"X'303132333435363738393A3B3C3D3E3F40FF'", "0123456789:;<=>?@\xEF\xBF\xBD"},
-        {"X'3031323334353637FF383930'", "01234567\xEF\xBF\xBD" "890"},
+        {"X'3031323334353637FF383930'",
+         "01234567\xEF\xBF\xBD"
+         "890"},
         {"X'30313233343536373839C3A93A'", "0123456789\xC3\xA9:"},
         {"X'303132333435363738393A'", "0123456789:"}};
     for (const auto& [bytes, text] : stored) {

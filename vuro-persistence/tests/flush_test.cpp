@@ -137,8 +137,9 @@ TEST(Flush, AFlushInsideAFlushAndAnOwedRefreshWithEditsDoNothing) {
 
 TEST(Flush, AFailedReloadPassIsReportedAfterTheWriteCommitted) {
     Library lib;
-    ASSERT_TRUE(lib.container->bindings.borrow()->at(lib.history.store_id).cache_rows(
-        std::vector<vp::Row>{vp::Row{SqlValue::integer(5), SqlValue::text("u")}}));
+    ASSERT_TRUE(lib.container->bindings.borrow()
+                    ->at(lib.history.store_id)
+                    .cache_rows(std::vector<vp::Row>{vp::Row{SqlValue::integer(5), SqlValue::text("u")}}));
     ASSERT_TRUE(vp::with_connection(*lib.container,
                                     [](vp::ConnectionBackend& c) { return c.execute_batch("DROP TABLE history"); }));
     insert(lib.bookmarks, mark(1));

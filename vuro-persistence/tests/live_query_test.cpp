@@ -88,8 +88,10 @@ TEST(LiveQuery, WithoutFoldingTheFallbackDecidesRowsInMemoryUpToTheLimit) {
     }
     lib.container->query_context_flag = false;  // the connection has no vuro_fold
     vp::QuerySpec spec = newest_first(3);
-    spec = vp::query_spec_add_filter(std::move(spec), vp::FilterExpr{f::Text{vp::TextTest::ContainsFolded, "STRA", "title"}});
-    spec = vp::query_spec_add_filter(std::move(spec), vp::FilterExpr{f::Text{vp::TextTest::StartsWithFolded, "straße", "title"}});
+    spec = vp::query_spec_add_filter(std::move(spec),
+                                     vp::FilterExpr{f::Text{vp::TextTest::ContainsFolded, "STRA", "title"}});
+    spec = vp::query_spec_add_filter(std::move(spec),
+                                     vp::FilterExpr{f::Text{vp::TextTest::StartsWithFolded, "straße", "title"}});
     auto query = vp::live_query<HistoryEntry>(*lib.container, std::move(spec));
     EXPECT_EQ(vp::live_query_ids(*lib.container, *query), (Keys{6, 5, 3}));
 }
@@ -105,8 +107,8 @@ TEST(LiveQuery, RecordsComeInIdOrderAndSkipRowsThatAreGone) {
     EXPECT_EQ(*records, (std::vector<HistoryEntry>{visited_at(3, 3), visited_at(2, 2), visited_at(1, 1)}));
 
     lib.container->bindings.borrow()->at(lib.history.store_id).clear_store();
-    ASSERT_TRUE(vp::with_connection(*lib.container,
-                                    [](vp::ConnectionBackend& c) { return c.execute_batch("DELETE FROM history WHERE id = 2"); }));
+    ASSERT_TRUE(vp::with_connection(
+        *lib.container, [](vp::ConnectionBackend& c) { return c.execute_batch("DELETE FROM history WHERE id = 2"); }));
     records = vp::live_query_records<HistoryEntry>(*lib.container, *query);  // ids still [3, 2, 1]
     ASSERT_TRUE(records);
     EXPECT_EQ(*records, (std::vector<HistoryEntry>{visited_at(3, 3), visited_at(1, 1)}));

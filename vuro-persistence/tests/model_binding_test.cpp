@@ -22,8 +22,8 @@ vp::ModelBinding history_binding(const vuro::RecordStore<HistoryEntry>& store) {
 vp::Row history_row(std::int64_t id, std::string title) {
     std::string url = "u";
     url.append(std::to_string(id));
-    return {SqlValue::integer(id),  SqlValue::text(std::move(url)), SqlValue::text(std::move(title)),
-            SqlValue::integer(1),   SqlValue::integer(0),           SqlValue::integer(2),
+    return {SqlValue::integer(id), SqlValue::text(std::move(url)), SqlValue::text(std::move(title)),
+            SqlValue::integer(1),  SqlValue::integer(0),           SqlValue::integer(2),
             SqlValue::integer(3)};
 }
 
@@ -118,13 +118,14 @@ TEST(ModelBinding, KeyConditionsAndSelectList) {
 TEST(RowReaders, ReadWhatTheyExpectAndLeaveTheRest) {
     std::vector<vp::FileColumn> columns;
     const vp::Row info = {SqlValue::integer(0), SqlValue::text("a"), SqlValue::text("integer\xC3\xA9x"),
-                          SqlValue::integer(1), SqlValue::null(), SqlValue::integer(0)};
+                          SqlValue::integer(1), SqlValue::null(),    SqlValue::integer(0)};
     vp::table_info_reader(vp::SqlRow(info), columns);
     ASSERT_EQ(columns.size(), 1u);
     EXPECT_EQ(columns[0].declared_type, "INTEGER\xC3\xA9X");
     EXPECT_TRUE(columns[0].not_null);
-    const vp::Row foreign = {SqlValue::integer(0), SqlValue::integer(0), SqlValue::text("p"), SqlValue::text("nope"),
-                             SqlValue::text("id"), SqlValue::null(), SqlValue::text("cascade")};
+    const vp::Row foreign = {SqlValue::integer(0),     SqlValue::integer(0), SqlValue::text("p"),
+                             SqlValue::text("nope"),   SqlValue::text("id"), SqlValue::null(),
+                             SqlValue::text("cascade")};
     vp::foreign_key_list_reader(vp::SqlRow(foreign), columns);
     EXPECT_FALSE(columns[0].foreign_key);
     vp::Row matching = foreign;

@@ -19,11 +19,14 @@ vp::ChangeSet pending(std::vector<std::pair<vuro::RecordKey, ChangeKind>> ops, s
 TEST(PendingFilters, IdsToLoadSkipHeldRowsAndPendingDeletesOfTheirOwnStore) {
     const Keys ids{1, 2, 3, 4};
     const auto held = [](vuro::RecordKey id) { return id == 2; };
-    EXPECT_EQ(vp::persist_ids_to_load(ids, held, pending({{3, ChangeKind::deleted()}, {4, ChangeKind::updated()}}), kStore),
-              (Keys{1, 4}));
+    EXPECT_EQ(
+        vp::persist_ids_to_load(ids, held, pending({{3, ChangeKind::deleted()}, {4, ChangeKind::updated()}}), kStore),
+        (Keys{1, 4}));
     EXPECT_EQ(vp::persist_ids_to_load(ids, held, pending({{3, ChangeKind::deleted()}}, kStore + 1), kStore),
               (Keys{1, 3, 4}));
-    EXPECT_EQ(vp::persist_ids_to_load(ids, [](vuro::RecordKey) { return false; }, {}, kStore), ids);
+    EXPECT_EQ(vp::persist_ids_to_load(
+                  ids, [](vuro::RecordKey) { return false; }, {}, kStore),
+              ids);
 }
 
 TEST(PendingFilters, OnlyInsertedChildrenOfTheParentAreListed) {
@@ -31,12 +34,9 @@ TEST(PendingFilters, OnlyInsertedChildrenOfTheParentAreListed) {
         if (child == 9) return std::nullopt;
         return child < 5 ? 100 : 200;
     };
-    const std::vector<std::pair<vuro::RecordKey, ChangeKind>> ops{{4, ChangeKind::upserted()},
-                                                                  {1, ChangeKind::updated({"folder"})},
-                                                                  {2, ChangeKind::deleted()},
-                                                                  {6, ChangeKind::upserted()},
-                                                                  {9, ChangeKind::upserted()},
-                                                                  {3, ChangeKind::upserted()}};
+    const std::vector<std::pair<vuro::RecordKey, ChangeKind>> ops{
+        {4, ChangeKind::upserted()}, {1, ChangeKind::updated({"folder"})}, {2, ChangeKind::deleted()},
+        {6, ChangeKind::upserted()}, {9, ChangeKind::upserted()},          {3, ChangeKind::upserted()}};
     EXPECT_EQ(vp::query_pending_inserted_children(ops, parent_of, 100), (Keys{4, 3}));
 }
 

@@ -62,7 +62,8 @@ TEST(QueryContext, RelationsResolveInOrderAndAColumnRelationNeedsItsTarget) {
     vp::ModelBindings bindings;
     bindings.emplace(1, binding("folders", std::nullopt));
     const vp::ReferencePath reference{"folders", "notes", "id", "notes", "id", "folder", "folder_id"};
-    const vp::MembershipPath membership{"tags_notes", "notes", "tags", "id", "tags", "id", "note_id", "tag_id", "notes"};
+    const vp::MembershipPath membership{"tags_notes", "notes",   "tags",   "id",   "tags",
+                                        "id",         "note_id", "tag_id", "notes"};
     const vp::QueryContext context(vp::query_resolver_table_entries(bindings), {reference}, {membership},
                                    {{"notes", "home", "home_id", "folders", "id"},
                                     {"notes", "lost", "lost_id", "gone", "id"},

@@ -18,7 +18,9 @@ using vp::TruthValue;
 using vuro::SqlValue;
 using Columns = std::vector<std::string_view>;
 
-FilterExpr cmp(Compare op, std::string_view column, SqlValue value) { return {f::Comparison{op, std::move(value), column}}; }
+FilterExpr cmp(Compare op, std::string_view column, SqlValue value) {
+    return {f::Comparison{op, std::move(value), column}};
+}
 FilterExpr text(vp::TextTest test, std::string_view column, std::string pattern) {
     return {f::Text{test, std::move(pattern), column}};
 }
@@ -102,26 +104,63 @@ TEST(FilterEval, ThreeValuedLogicOverRows) {
     const FilterExpr unknown = text(vp::TextTest::Contains, "url", "x");  // on an Int url
     std::vector<EvalCase> cases;
     cases.push_back({"eq null on null", cmp(Compare::Eq, "title", null), {{"title", null}}, TruthValue::True});
-    cases.push_back({"eq null on text", cmp(Compare::Eq, "title", null), {{"title", SqlValue::text("t")}}, TruthValue::False});
+    cases.push_back(
+        {"eq null on text", cmp(Compare::Eq, "title", null), {{"title", SqlValue::text("t")}}, TruthValue::False});
     cases.push_back({"ne null on null", cmp(Compare::Ne, "title", null), {}, TruthValue::False});
     cases.push_back({"eq on null", cmp(Compare::Eq, "title", SqlValue::text("t")), {}, TruthValue::Unknown});
-    cases.push_back({"eq int vs real", cmp(Compare::Eq, "visits", SqlValue::integer(1)), {{"visits", SqlValue::real(1.0)}}, TruthValue::False});
-    cases.push_back({"ge int vs real", cmp(Compare::Ge, "visits", SqlValue::integer(1)), {{"visits", SqlValue::real(1.0)}}, TruthValue::True});
-    cases.push_back({"contains on int", filter_expr_clone(unknown), {{"url", SqlValue::integer(3)}}, TruthValue::Unknown});
-    cases.push_back({"not unknown", vp::filter_not_new(filter_expr_clone(unknown)), {{"url", SqlValue::integer(3)}}, TruthValue::Unknown});
-    cases.push_back({"or unknown true", vp::filter_or_new(filter_expr_clone(unknown), FilterExpr{}), {{"url", SqlValue::integer(3)}}, TruthValue::True});
-    cases.push_back({"and unknown false", vp::filter_and_new(filter_expr_clone(unknown), cmp(Compare::Eq, "title", null)),
-                     {{"url", SqlValue::integer(3)}, {"title", SqlValue::text("t")}}, TruthValue::False});
-    cases.push_back({"folded contains", text(vp::TextTest::ContainsFolded, "title", "ÖL"), {{"title", SqlValue::text("Heizöl")}}, TruthValue::True});
-    cases.push_back({"starts with exact", text(vp::TextTest::StartsWith, "title", "He"), {{"title", SqlValue::text("hello")}}, TruthValue::False});
-    cases.push_back({"starts with folded", text(vp::TextTest::StartsWithFolded, "title", "He"), {{"title", SqlValue::text("hello")}}, TruthValue::True});
-    cases.push_back({"between", FilterExpr{f::Between{SqlValue::integer(1), SqlValue::integer(3), "visits"}}, {{"visits", SqlValue::integer(3)}}, TruthValue::True});
-    cases.push_back({"not in", FilterExpr{f::In{"visits", {SqlValue::integer(1), SqlValue::integer(2)}, true}}, {{"visits", SqlValue::integer(3)}}, TruthValue::True});
+    cases.push_back({"eq int vs real",
+                     cmp(Compare::Eq, "visits", SqlValue::integer(1)),
+                     {{"visits", SqlValue::real(1.0)}},
+                     TruthValue::False});
+    cases.push_back({"ge int vs real",
+                     cmp(Compare::Ge, "visits", SqlValue::integer(1)),
+                     {{"visits", SqlValue::real(1.0)}},
+                     TruthValue::True});
+    cases.push_back(
+        {"contains on int", filter_expr_clone(unknown), {{"url", SqlValue::integer(3)}}, TruthValue::Unknown});
+    cases.push_back({"not unknown",
+                     vp::filter_not_new(filter_expr_clone(unknown)),
+                     {{"url", SqlValue::integer(3)}},
+                     TruthValue::Unknown});
+    cases.push_back({"or unknown true",
+                     vp::filter_or_new(filter_expr_clone(unknown), FilterExpr{}),
+                     {{"url", SqlValue::integer(3)}},
+                     TruthValue::True});
+    cases.push_back({"and unknown false",
+                     vp::filter_and_new(filter_expr_clone(unknown), cmp(Compare::Eq, "title", null)),
+                     {{"url", SqlValue::integer(3)}, {"title", SqlValue::text("t")}},
+                     TruthValue::False});
+    cases.push_back({"folded contains",
+                     text(vp::TextTest::ContainsFolded, "title", "ÖL"),
+                     {{"title", SqlValue::text("Heizöl")}},
+                     TruthValue::True});
+    cases.push_back({"starts with exact",
+                     text(vp::TextTest::StartsWith, "title", "He"),
+                     {{"title", SqlValue::text("hello")}},
+                     TruthValue::False});
+    cases.push_back({"starts with folded",
+                     text(vp::TextTest::StartsWithFolded, "title", "He"),
+                     {{"title", SqlValue::text("hello")}},
+                     TruthValue::True});
+    cases.push_back({"between",
+                     FilterExpr{f::Between{SqlValue::integer(1), SqlValue::integer(3), "visits"}},
+                     {{"visits", SqlValue::integer(3)}},
+                     TruthValue::True});
+    cases.push_back({"not in",
+                     FilterExpr{f::In{"visits", {SqlValue::integer(1), SqlValue::integer(2)}, true}},
+                     {{"visits", SqlValue::integer(3)}},
+                     TruthValue::True});
     cases.push_back({"empty in on null", FilterExpr{f::In{"visits", {}, false}}, {}, TruthValue::False});
     cases.push_back({"empty not in on null", FilterExpr{f::In{"visits", {}, true}}, {}, TruthValue::False});
     cases.push_back({"id in", FilterExpr{f::IdIn{{2, 7, 9}}}, {}, TruthValue::True});
-    cases.push_back({"within text", FilterExpr{f::Within{"lat", "lon", 0, 10, 0, 10}}, {{"lat", SqlValue::text("5")}, {"lon", SqlValue::integer(5)}}, TruthValue::False});
-    cases.push_back({"within null", FilterExpr{f::Within{"lat", "lon", 0, 10, 0, 10}}, {{"lon", SqlValue::integer(5)}}, TruthValue::Unknown});
+    cases.push_back({"within text",
+                     FilterExpr{f::Within{"lat", "lon", 0, 10, 0, 10}},
+                     {{"lat", SqlValue::text("5")}, {"lon", SqlValue::integer(5)}},
+                     TruthValue::False});
+    cases.push_back({"within null",
+                     FilterExpr{f::Within{"lat", "lon", 0, 10, 0, 10}},
+                     {{"lon", SqlValue::integer(5)}},
+                     TruthValue::Unknown});
     cases.push_back({"sql reads true", FilterExpr{f::Sql{"x = 1", {}}}, {}, TruthValue::True});
     for (const EvalCase& c : cases) {
         const auto getter = [&](std::string_view column) -> std::optional<SqlValue> {

@@ -52,7 +52,9 @@ public:
     bool has_fold() const override { return fold; }
 };
 
-FilterExpr cmp(Compare op, std::string_view column, SqlValue value) { return {f::Comparison{op, std::move(value), column}}; }
+FilterExpr cmp(Compare op, std::string_view column, SqlValue value) {
+    return {f::Comparison{op, std::move(value), column}};
+}
 FilterExpr text(TextTest test, std::string_view column, std::string pattern) {
     return {f::Text{test, std::move(pattern), column}};
 }
@@ -78,29 +80,45 @@ TEST(QuerySql, IdQueriesForATableOfFilters) {
     const std::string by_id = R"( ORDER BY "bookmarks"."id" ASC)";
     std::vector<SqlCase> cases;
     cases.push_back({"everything", spec_of({}), all + by_id, {}});
-    cases.push_back({"eq with limit", spec_of(cmp(Compare::Eq, "url", SqlValue::text("u")), {}, 1),
-                     all + R"( WHERE "bookmarks"."url" = ?)" + by_id + " LIMIT 1", {SqlValue::text("u")}});
-    cases.push_back({"eq null", spec_of(cmp(Compare::Eq, "title", SqlValue::null())),
-                     all + R"( WHERE "bookmarks"."title" IS NULL)" + by_id, {}});
-    cases.push_back({"lt null binds null", spec_of(cmp(Compare::Lt, "added", SqlValue::null())),
-                     all + R"( WHERE "bookmarks"."added" < ?)" + by_id, {SqlValue::null()}});
+    cases.push_back({"eq with limit",
+                     spec_of(cmp(Compare::Eq, "url", SqlValue::text("u")), {}, 1),
+                     all + R"( WHERE "bookmarks"."url" = ?)" + by_id + " LIMIT 1",
+                     {SqlValue::text("u")}});
+    cases.push_back({"eq null",
+                     spec_of(cmp(Compare::Eq, "title", SqlValue::null())),
+                     all + R"( WHERE "bookmarks"."title" IS NULL)" + by_id,
+                     {}});
+    cases.push_back({"lt null binds null",
+                     spec_of(cmp(Compare::Lt, "added", SqlValue::null())),
+                     all + R"( WHERE "bookmarks"."added" < ?)" + by_id,
+                     {SqlValue::null()}});
     cases.push_back({"empty in, not in, id in",
                      spec_of(vp::filter_and_new(vp::filter_and_new(FilterExpr{f::In{"position", {}, false}},
                                                                    FilterExpr{f::In{"position", {}, true}}),
                                                 FilterExpr{f::IdIn{}})),
-                     all + R"( WHERE ((0 AND "bookmarks"."position" IS NOT NULL) AND 0))" + by_id, {}});
-    cases.push_back({"starts with counts characters", spec_of(text(TextTest::StartsWith, "title", "äö")),
+                     all + R"( WHERE ((0 AND "bookmarks"."position" IS NOT NULL) AND 0))" + by_id,
+                     {}});
+    cases.push_back({"starts with counts characters",
+                     spec_of(text(TextTest::StartsWith, "title", "äö")),
                      all + R"( WHERE substr("bookmarks"."title", 1, ?) = ?)" + by_id,
                      {SqlValue::integer(2), SqlValue::text("äö")}});
-    cases.push_back({"folded contains binds the folded pattern", spec_of(text(TextTest::ContainsFolded, "url", "ÄB")),
-                     all + R"( WHERE instr(vuro_fold("bookmarks"."url"), ?) > 0)" + by_id, {SqlValue::text("äb")}});
-    cases.push_back({"no simplification inside", spec_of(vp::filter_and_new({}, cmp(Compare::Ge, "added", SqlValue::integer(3)))),
-                     all + R"( WHERE (1 AND "bookmarks"."added" >= ?))" + by_id, {SqlValue::integer(3)}});
-    cases.push_back({"orderings then the id", spec_of({}, {{"added", false, false}, {"id", true, false}}),
-                     all + R"( ORDER BY "bookmarks"."added" DESC, "bookmarks"."id" ASC, "bookmarks"."id" ASC)", {}});
-    cases.push_back({"id in and sql", spec_of(vp::filter_or_new(FilterExpr{f::IdIn{{3, 9}}}, FilterExpr{f::Sql{"x > ?", {SqlValue::integer(1)}}})),
-                     all + R"( WHERE ("bookmarks"."id" IN (?, ?) OR (x > ?)))" + by_id,
-                     {SqlValue::integer(3), SqlValue::integer(9), SqlValue::integer(1)}});
+    cases.push_back({"folded contains binds the folded pattern",
+                     spec_of(text(TextTest::ContainsFolded, "url", "ÄB")),
+                     all + R"( WHERE instr(vuro_fold("bookmarks"."url"), ?) > 0)" + by_id,
+                     {SqlValue::text("äb")}});
+    cases.push_back({"no simplification inside",
+                     spec_of(vp::filter_and_new({}, cmp(Compare::Ge, "added", SqlValue::integer(3)))),
+                     all + R"( WHERE (1 AND "bookmarks"."added" >= ?))" + by_id,
+                     {SqlValue::integer(3)}});
+    cases.push_back({"orderings then the id",
+                     spec_of({}, {{"added", false, false}, {"id", true, false}}),
+                     all + R"( ORDER BY "bookmarks"."added" DESC, "bookmarks"."id" ASC, "bookmarks"."id" ASC)",
+                     {}});
+    cases.push_back(
+        {"id in and sql",
+         spec_of(vp::filter_or_new(FilterExpr{f::IdIn{{3, 9}}}, FilterExpr{f::Sql{"x > ?", {SqlValue::integer(1)}}})),
+         all + R"( WHERE ("bookmarks"."id" IN (?, ?) OR (x > ?)))" + by_id,
+         {SqlValue::integer(3), SqlValue::integer(9), SqlValue::integer(1)}});
     for (SqlCase& c : cases) {
         auto built = vp::query_select_ids_sql("bookmarks", c.spec, resolver);
         ASSERT_TRUE(built) << c.name;
@@ -123,11 +141,14 @@ TEST(QuerySql, RelationsRankCountAndFallback) {
                         R"((SELECT COUNT(*) FROM "notes" AS vuro_r1 WHERE vuro_r1."folder" = "folders"."id") >= ?) )"
                         R"(ORDER BY "folders"."id" ASC)");
     EXPECT_EQ(two->params, (std::vector<SqlValue>{SqlValue::text("x"), SqlValue::integer(2)}));
-    auto members = vp::query_count_sql("notes", spec_of(related(f::Quantifier::Kind::Any, "notes", "tags", "tags")), resolver);
+    auto members =
+        vp::query_count_sql("notes", spec_of(related(f::Quantifier::Kind::Any, "notes", "tags", "tags")), resolver);
     ASSERT_TRUE(members);
-    EXPECT_EQ(members->sql, R"(SELECT COUNT(*) FROM "notes" WHERE EXISTS (SELECT 1 FROM "note_tags" AS vuro_j1 JOIN )"
-                            R"("tags" AS vuro_r0 ON vuro_r0."id" = vuro_j1."tag" WHERE vuro_j1."note" = "notes"."id" AND (1)))");
-    EXPECT_EQ(vp::query_select_ids_sql("notes", spec_of(related(f::Quantifier::Kind::Any, "notes", "folder", "folders")), resolver)
+    EXPECT_EQ(members->sql,
+              R"(SELECT COUNT(*) FROM "notes" WHERE EXISTS (SELECT 1 FROM "note_tags" AS vuro_j1 JOIN )"
+              R"("tags" AS vuro_r0 ON vuro_r0."id" = vuro_j1."tag" WHERE vuro_j1."note" = "notes"."id" AND (1)))");
+    EXPECT_EQ(vp::query_select_ids_sql(
+                  "notes", spec_of(related(f::Quantifier::Kind::Any, "notes", "folder", "folders")), resolver)
                   .error(),
               (QueryBuildError{QueryBuildError::Kind::NotWired, "notes", "folder"}));
 
@@ -137,23 +158,26 @@ TEST(QuerySql, RelationsRankCountAndFallback) {
     resolver.fts = true;
     auto rank = vp::query_select_ids_sql("history", ranked, resolver);
     ASSERT_TRUE(rank);
-    EXPECT_EQ(rank->sql, R"(SELECT "history"."id" FROM "history" JOIN "history_fts" AS vuro_rank ON vuro_rank.rowid = )"
-                         R"("history"."id" AND vuro_rank."history_fts" MATCH ? ORDER BY vuro_rank.rank, "history"."id" ASC)");
+    EXPECT_EQ(rank->sql,
+              R"(SELECT "history"."id" FROM "history" JOIN "history_fts" AS vuro_rank ON vuro_rank.rowid = )"
+              R"("history"."id" AND vuro_rank."history_fts" MATCH ? ORDER BY vuro_rank.rank, "history"."id" ASC)");
     EXPECT_EQ(rank->params, std::vector<SqlValue>{SqlValue::text("rust")});
 
     resolver.fold = false;
     const vp::QuerySpec folded = spec_of(vp::filter_and_new(text(TextTest::ContainsFolded, "title", "X"),
-                                                           cmp(Compare::Gt, "added", SqlValue::integer(1))),
+                                                            cmp(Compare::Gt, "added", SqlValue::integer(1))),
                                          {{"url", true, false}});
-    EXPECT_EQ(vp::query_select_ids_sql("bookmarks", folded, resolver).error().kind, QueryBuildError::Kind::FoldUnavailable);
+    EXPECT_EQ(vp::query_select_ids_sql("bookmarks", folded, resolver).error().kind,
+              QueryBuildError::Kind::FoldUnavailable);
     auto fallback = vp::query_fallback_sql("bookmarks", folded, resolver);
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->sql, R"(SELECT "bookmarks"."id", "bookmarks"."title", "bookmarks"."added", "bookmarks"."url" )"
                              R"(FROM "bookmarks" WHERE "bookmarks"."added" > ? ORDER BY "bookmarks"."url" ASC, )"
                              R"("bookmarks"."id" ASC)");
     EXPECT_EQ(fallback->read_columns, (std::vector<std::string_view>{"title", "added", "url"}));
-    EXPECT_EQ(vp::query_fallback_sql("folders", spec_of(related(f::Quantifier::Kind::Any, "folders", "notes", "notes",
-                                                                text(TextTest::ContainsFolded, "title", "x"))),
+    EXPECT_EQ(vp::query_fallback_sql("folders",
+                                     spec_of(related(f::Quantifier::Kind::Any, "folders", "notes", "notes",
+                                                     text(TextTest::ContainsFolded, "title", "x"))),
                                      resolver)
                   .error()
                   .kind,
@@ -171,7 +195,8 @@ protected:
         std::mt19937 random(7);
         const std::vector<std::string> words = {"", "a", "Ab", "ÄB", "äb", "b a", "Σας", "ΣΑΣ", "ab ÄB", "zz"};
         for (std::int64_t id = 1; id <= 60; ++id) {
-            SqlValue n = random() % 5 == 0 ? SqlValue::null() : SqlValue::integer(static_cast<std::int64_t>(random() % 7) - 3);
+            SqlValue n =
+                random() % 5 == 0 ? SqlValue::null() : SqlValue::integer(static_cast<std::int64_t>(random() % 7) - 3);
             SqlValue t = random() % 5 == 0 ? SqlValue::null() : SqlValue::text(words[random() % words.size()]);
             rows.push_back({SqlValue::integer(id), n, t});
             const SqlValue params[] = {rows.back()[0], rows.back()[1], rows.back()[2]};
@@ -183,7 +208,8 @@ protected:
         auto built = vp::query_select_ids_sql("items", spec_of(vp::filter_expr_clone(filter)), resolver);
         EXPECT_TRUE(built);
         std::vector<vuro::RecordKey> ids;
-        EXPECT_TRUE(connection->query(built->sql, built->params, [&](const vp::SqlRow& row) { vp::collect_keys(row, ids); }));
+        EXPECT_TRUE(
+            connection->query(built->sql, built->params, [&](const vp::SqlRow& row) { vp::collect_keys(row, ids); }));
         return ids;
     }
 
@@ -211,45 +237,38 @@ FilterExpr random_leaf(std::mt19937& random) {
     const auto number = [&] { return SqlValue::integer(static_cast<std::int64_t>(random() % 7) - 3); };
     const auto pattern = [&] { return patterns[random() % patterns.size()]; };
     switch (random() % 9) {
-    case 0:
-        return cmp(static_cast<Compare>(random() % 6), "n", number());
-    case 1:
-        return cmp(random() % 2 ? Compare::Eq : Compare::Ne, random() % 2 ? "n" : "t", SqlValue::null());
-    case 2:
-        return cmp(static_cast<Compare>(random() % 6), "t", SqlValue::text(pattern()));
-    case 3:
-        return text(static_cast<TextTest>(random() % 4), "t", pattern());
-    case 4: {
-        std::int64_t low = static_cast<std::int64_t>(random() % 7) - 3;
-        return FilterExpr{f::Between{SqlValue::integer(low), SqlValue::integer(low + static_cast<std::int64_t>(random() % 3)), "n"}};
-    }
-    case 5:
-    case 6: {
-        std::vector<SqlValue> values;
-        for (std::size_t i = random() % 4; i > 0; --i) values.push_back(number());
-        std::ranges::sort(values, [](const SqlValue& a, const SqlValue& b) { return vp::sql_value_cmp(a, b) < 0; });
-        return FilterExpr{f::In{"n", std::move(values), random() % 2 == 0}};
-    }
-    case 7: {
-        std::vector<vuro::RecordKey> keys;
-        for (std::size_t i = random() % 6; i > 0; --i) keys.push_back(random() % 70);
-        std::ranges::sort(keys);
-        return FilterExpr{f::IdIn{std::move(keys)}};
-    }
-    default:
-        return {};
+        case 0: return cmp(static_cast<Compare>(random() % 6), "n", number());
+        case 1: return cmp(random() % 2 ? Compare::Eq : Compare::Ne, random() % 2 ? "n" : "t", SqlValue::null());
+        case 2: return cmp(static_cast<Compare>(random() % 6), "t", SqlValue::text(pattern()));
+        case 3: return text(static_cast<TextTest>(random() % 4), "t", pattern());
+        case 4: {
+            std::int64_t low = static_cast<std::int64_t>(random() % 7) - 3;
+            return FilterExpr{f::Between{SqlValue::integer(low),
+                                         SqlValue::integer(low + static_cast<std::int64_t>(random() % 3)), "n"}};
+        }
+        case 5:
+        case 6: {
+            std::vector<SqlValue> values;
+            for (std::size_t i = random() % 4; i > 0; --i) values.push_back(number());
+            std::ranges::sort(values, [](const SqlValue& a, const SqlValue& b) { return vp::sql_value_cmp(a, b) < 0; });
+            return FilterExpr{f::In{"n", std::move(values), random() % 2 == 0}};
+        }
+        case 7: {
+            std::vector<vuro::RecordKey> keys;
+            for (std::size_t i = random() % 6; i > 0; --i) keys.push_back(random() % 70);
+            std::ranges::sort(keys);
+            return FilterExpr{f::IdIn{std::move(keys)}};
+        }
+        default: return {};
     }
 }
 
 FilterExpr random_filter(std::mt19937& random, int depth) {
     if (depth == 0 || random() % 3 == 0) return random_leaf(random);
     switch (random() % 3) {
-    case 0:
-        return vp::filter_and_new(random_filter(random, depth - 1), random_filter(random, depth - 1));
-    case 1:
-        return vp::filter_or_new(random_filter(random, depth - 1), random_filter(random, depth - 1));
-    default:
-        return vp::filter_not_new(random_filter(random, depth - 1));
+        case 0: return vp::filter_and_new(random_filter(random, depth - 1), random_filter(random, depth - 1));
+        case 1: return vp::filter_or_new(random_filter(random, depth - 1), random_filter(random, depth - 1));
+        default: return vp::filter_not_new(random_filter(random, depth - 1));
     }
 }
 
@@ -260,7 +279,8 @@ TEST_F(Agreement, ATableOfFilters) {
     filters.push_back(text(TextTest::ContainsFolded, "t", "ä"));
     filters.push_back(text(TextTest::StartsWithFolded, "t", "σα"));
     filters.push_back(vp::filter_not_new(text(TextTest::Contains, "t", "b")));
-    filters.push_back(vp::filter_or_new(cmp(Compare::Eq, "t", SqlValue::null()), FilterExpr{f::In{"n", {SqlValue::integer(-1), SqlValue::integer(2)}, true}}));
+    filters.push_back(vp::filter_or_new(cmp(Compare::Eq, "t", SqlValue::null()),
+                                        FilterExpr{f::In{"n", {SqlValue::integer(-1), SqlValue::integer(2)}, true}}));
     for (const FilterExpr& filter : filters) EXPECT_EQ(by_sql(filter), in_memory(filter));
 }
 

@@ -265,9 +265,9 @@ TEST(ReferenceRelation, DeletingAParentAppliesItsAction) {
         fill(book);
         auto refused = vp::persist_delete<Folder>(*book.container, 1);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error(),
-                  (vp::DbError{DbErrorKind::Deny, "`folders` row still referenced by 2 `folder` row(s) through "
-                                                  "`notes` \u2014 delete or reparent them first"}));
+        EXPECT_EQ(refused.error(), (vp::DbError{DbErrorKind::Deny,
+                                                "`folders` row still referenced by 2 `folder` row(s) through "
+                                                "`notes` \u2014 delete or reparent them first"}));
         EXPECT_TRUE(vuro::store_position_of(book.folders, 1));
     }
     {
@@ -335,8 +335,9 @@ TEST(MembershipRelation, ARestrictedSideRefusesItsDeleteNamingTheInverse) {
     book.link(10, 5, 1);
     auto refused = vp::persist_delete<Tag>(*book.container, 5);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), (vp::DbError{DbErrorKind::Deny, "`tags` row still holds 1 membership(s) through "
-                                                               "`tagged` \u2014 unlink them first"}));
+    EXPECT_EQ(refused.error(), (vp::DbError{DbErrorKind::Deny,
+                                            "`tags` row still holds 1 membership(s) through "
+                                            "`tagged` \u2014 unlink them first"}));
 }
 
 TEST(Relations, ALiveQueryFollowsTheModelItsRelatedFilterReads) {

@@ -76,13 +76,14 @@ TEST(RowCache, LoadingReadsMissingKeysInChunksOf450) {
     ASSERT_TRUE(vp::persist_container_flush(*lib.container));
     history_binding(lib).clear_store();
     cache_history(lib, 1000, 1000);  // held: costs nothing
-    remove(lib.history, 1000);        // pending delete of a held row
+    remove(lib.history, 1000);       // pending delete of a held row
     std::vector<vuro::RecordKey> keys;
     for (vuro::RecordKey key = 1; key <= 1001; ++key) keys.push_back(key);
     lib.traced.clear();
     ASSERT_TRUE(vp::load_rows(*lib.container, lib.history.store_id, keys));
     std::vector<std::size_t> chunk_sizes;
-    for (const std::string& sql : lib.traced) chunk_sizes.push_back(static_cast<std::size_t>(std::ranges::count(sql, '?')));
+    for (const std::string& sql : lib.traced)
+        chunk_sizes.push_back(static_cast<std::size_t>(std::ranges::count(sql, '?')));
     EXPECT_EQ(chunk_sizes, (std::vector<std::size_t>{450, 450, 100}));
     EXPECT_EQ(vuro::store_len(lib.history), 1000u);
     EXPECT_FALSE(vuro::store_position_of(lib.history, 1000));

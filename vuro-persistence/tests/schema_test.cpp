@@ -15,7 +15,6 @@ using namespace persist_test;
 using vp::DbErrorKind;
 using vuro::SqlValue;
 
-
 TEST(LibrarySchema, FreshFileHoldsTheExactTablesIndexesAndFingerprints) {
     TempDir dir;
     const auto file = dir.file("library.db");
@@ -144,8 +143,9 @@ MigrationRun migrate(const std::filesystem::path& file, std::optional<std::uint3
     {
         RawDb raw(file);
         raw.exec("CREATE TABLE IF NOT EXISTS marks (v INTEGER)");
-        raw.exec("CREATE TABLE IF NOT EXISTS _vuro_schema (table_name TEXT PRIMARY KEY, fingerprint TEXT NOT NULL, "
-                 "version INTEGER NOT NULL)");
+        raw.exec(
+            "CREATE TABLE IF NOT EXISTS _vuro_schema (table_name TEXT PRIMARY KEY, fingerprint TEXT NOT NULL, "
+            "version INTEGER NOT NULL)");
         if (stored) raw.exec("INSERT INTO _vuro_schema VALUES ('_db', '', " + std::to_string(*stored) + ")");
     }
     MigrationRun run;
@@ -194,12 +194,21 @@ TEST(Migrations, RefusalsAndFailures) {
     };
     const std::vector<Case> cases = {
         {std::nullopt, {{1, 2}}, -1, "migration stage 1→2 does not start at the database's version 0", {}, 0, "0"},
-        {5, {{3, 4}}, -1,
+        {5,
+         {{3, 4}},
+         -1,
          "database is at version 5, newer than this build's 4 — refusing to open (an old app writing a new schema is "
          "how data rots)",
-         {}, 5, "0"},
-        {std::nullopt, {{0, 1}, {0, 2}}, -1, "migration stage 0→2 does not start at the database's version 1",
-         {"0>1"}, 1, "1"},
+         {},
+         5,
+         "0"},
+        {std::nullopt,
+         {{0, 1}, {0, 2}},
+         -1,
+         "migration stage 0→2 does not start at the database's version 1",
+         {"0>1"},
+         1,
+         "1"},
         {std::nullopt, {{0, 1}, {1, 2}}, 2, "stage failed", {"0>1", "1>2"}, 1, "1"},
     };
     for (const Case& c : cases) {

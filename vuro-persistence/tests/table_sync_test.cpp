@@ -52,9 +52,9 @@ TEST(TableSync, FingerprintsOfTheLibraryModels) {
     EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::HistoryEntry>(), {}),
               "3dc2be5d67409070");
     EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::Bookmark>(), {}), "968010635285b6ac");
-    const vp::RelationDescriptor elsewhere{"\"folders\"", "bookmarks", "url", "folder", "folders", "id",
-                                           vp::OnDelete::Cascade};
-    const vp::RelationDescriptor here{"\"folders\"", "history", "url", "folder", "folders", "id",
+    const vp::RelationDescriptor elsewhere{"\"folders\"", "bookmarks",          "url", "folder", "folders",
+                                           "id",          vp::OnDelete::Cascade};
+    const vp::RelationDescriptor here{"\"folders\"",        "history", "url", "folder", "folders", "id",
                                       vp::OnDelete::Cascade};
     EXPECT_EQ(vp::persist_table_fingerprint(vp::model_declaration<vuro::testing::HistoryEntry>(), {&elsewhere, 1}),
               "3dc2be5d67409070");
@@ -66,8 +66,8 @@ TEST(TableSync, DecisionTableOnOlderShapes) {
     const std::string columns_tail =
         "title TEXT NOT NULL, visits INTEGER NOT NULL, typed INTEGER NOT NULL, last_visit INTEGER NOT NULL, "
         "first_visit INTEGER NOT NULL";
-    const std::string current = "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, " +
-                                columns_tail + ");";
+    const std::string current =
+        "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, " + columns_tail + ");";
     struct Case {
         std::string name;
         std::string fixture;
@@ -75,9 +75,10 @@ TEST(TableSync, DecisionTableOnOlderShapes) {
     };
     const std::vector<Case> cases = {
         {"same shape", current, "in place: add= drop= drop_idx= unique="},
-        {"lower-case types", "CREATE TABLE history (id integer primary key, url text not null unique, title text not "
-                             "null, visits integer not null, typed integer not null, last_visit integer not null, "
-                             "first_visit integer not null);",
+        {"lower-case types",
+         "CREATE TABLE history (id integer primary key, url text not null unique, title text not "
+         "null, visits integer not null, typed integer not null, last_visit integer not null, "
+         "first_visit integer not null);",
          "in place: add= drop= drop_idx= unique="},
         {"column added since",
          "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, title TEXT NOT NULL, visits "
@@ -110,8 +111,9 @@ TEST(TableSync, DecisionTableOnOlderShapes) {
          "visits INTEGER NOT NULL, typed INTEGER NOT NULL, last_visit INTEGER NOT NULL, first_visit INTEGER NOT "
          "NULL);",
          "rebuild"},
-        {"multi-column unique", "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, " +
-                                    columns_tail + ", UNIQUE (visits, typed));",
+        {"multi-column unique",
+         "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, " + columns_tail +
+             ", UNIQUE (visits, typed));",
          "rebuild"},
         {"foreign key no longer declared",
          "CREATE TABLE hosts (id INTEGER PRIMARY KEY); CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT "
@@ -123,8 +125,7 @@ TEST(TableSync, DecisionTableOnOlderShapes) {
         {"key type changed",
          "CREATE TABLE history (id TEXT PRIMARY KEY, url TEXT NOT NULL UNIQUE, " + columns_tail + ");",
          "`history`.`id` the key column is TEXT in the file and INTEGER in the declaration"},
-        {"key not primary",
-         "CREATE TABLE history (id INTEGER, url TEXT PRIMARY KEY, " + columns_tail + ");",
+        {"key not primary", "CREATE TABLE history (id INTEGER, url TEXT PRIMARY KEY, " + columns_tail + ");",
          "`history`.`id` declared as the key but not the file's primary key"},
         {"primary key wider than the key",
          "CREATE TABLE history (id INTEGER, url TEXT NOT NULL, " + columns_tail + ", PRIMARY KEY (id, url));",
@@ -157,9 +158,10 @@ TEST(TableApply, InPlaceAddsColumnsWithDefaultsAndTheOwnUniqueIndex) {
     const auto file = dir.file("library.db");
     {
         RawDb raw(file);
-        raw.exec("CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL, visits "
-                 "INTEGER NOT NULL, last_visit INTEGER NOT NULL, first_visit INTEGER NOT NULL, favicon BLOB);"
-                 "INSERT INTO history VALUES (1, 'https://a.test/', 'A', 3, 30, 10, x'00');");
+        raw.exec(
+            "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL, visits "
+            "INTEGER NOT NULL, last_visit INTEGER NOT NULL, first_visit INTEGER NOT NULL, favicon BLOB);"
+            "INSERT INTO history VALUES (1, 'https://a.test/', 'A', 3, 30, 10, x'00');");
     }
     std::vector<std::string> traced;
     auto options = library_options(file);
@@ -286,8 +288,9 @@ TEST(TableApply, FailedRebuildLeavesTheFileAsItWas) {
         EXPECT_EQ(container.error().kind, c.kind) << c.name;
         EXPECT_EQ(container.error().message, c.message) << c.name;
         RawDb raw(file);
-        std::vector<std::string> after = raw.rows("SELECT sql FROM sqlite_master WHERE name != '_vuro_schema' AND "
-                                                  "name != 'sqlite_autoindex__vuro_schema_1' ORDER BY rowid");
+        std::vector<std::string> after = raw.rows(
+            "SELECT sql FROM sqlite_master WHERE name != '_vuro_schema' AND "
+            "name != 'sqlite_autoindex__vuro_schema_1' ORDER BY rowid");
         EXPECT_EQ(after, before) << c.name;
         EXPECT_TRUE(raw.rows("SELECT * FROM _vuro_schema").empty()) << c.name;
     }
@@ -329,15 +332,16 @@ TEST(TableApply, FullTextLeftoversAreDroppedOnAnyApply) {
     const auto file = dir.file("library.db");
     {
         RawDb raw(file);
-        raw.exec("CREATE VIRTUAL TABLE history_fts USING fts5(title);"
-                 "CREATE TABLE history_fts_keys (k INTEGER);"
-                 "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, title TEXT NOT NULL, "
-                 "visits INTEGER NOT NULL, typed INTEGER NOT NULL, last_visit INTEGER NOT NULL, first_visit INTEGER "
-                 "NOT NULL);"
-                 "CREATE TRIGGER history_fts_ai AFTER INSERT ON history BEGIN INSERT INTO history_fts_keys VALUES "
-                 "(new.id); END;"
-                 "CREATE TRIGGER history_fts_ad AFTER DELETE ON history BEGIN DELETE FROM history_fts_keys; END;"
-                 "CREATE TRIGGER history_fts_au AFTER UPDATE ON history BEGIN DELETE FROM history_fts_keys; END;");
+        raw.exec(
+            "CREATE VIRTUAL TABLE history_fts USING fts5(title);"
+            "CREATE TABLE history_fts_keys (k INTEGER);"
+            "CREATE TABLE history (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE, title TEXT NOT NULL, "
+            "visits INTEGER NOT NULL, typed INTEGER NOT NULL, last_visit INTEGER NOT NULL, first_visit INTEGER "
+            "NOT NULL);"
+            "CREATE TRIGGER history_fts_ai AFTER INSERT ON history BEGIN INSERT INTO history_fts_keys VALUES "
+            "(new.id); END;"
+            "CREATE TRIGGER history_fts_ad AFTER DELETE ON history BEGIN DELETE FROM history_fts_keys; END;"
+            "CREATE TRIGGER history_fts_au AFTER UPDATE ON history BEGIN DELETE FROM history_fts_keys; END;");
     }
     ASSERT_TRUE(open_library(file));
     RawDb raw(file);

@@ -42,15 +42,17 @@ TEST(ChangeRecorder, StoreEditsBecomePendingChanges) {
 
 TEST(ChangeRecorder, FieldChangesListEachNameOnceAndFileRowsAreNotRecorded) {
     Library lib;
-    ASSERT_TRUE(lib.container->bindings.borrow()->at(lib.history.store_id).cache_rows(
-        std::vector<vp::Row>{vp::Row{SqlValue::integer(5), SqlValue::text("u")}}));
+    ASSERT_TRUE(lib.container->bindings.borrow()
+                    ->at(lib.history.store_id)
+                    .cache_rows(std::vector<vp::Row>{vp::Row{SqlValue::integer(5), SqlValue::text("u")}}));
     EXPECT_FALSE(lib.container->pending.borrow()->has_work());
     set_field(lib.history, 5, "url", &HistoryEntry::url, std::string("v"));
     set_title(lib.history, 5, "t");
     set_field(lib.history, 5, "url", &HistoryEntry::url, std::string("w"));
     EXPECT_EQ(lib.container->pending.borrow()->ops.at({lib.history.store_id, 5}),
               ChangeKind::updated({"url", "title"}));
-    const bool changed = lib.container->bindings.borrow()->at(lib.history.store_id)
+    const bool changed = lib.container->bindings.borrow()
+                             ->at(lib.history.store_id)
                              .replace_from_rows(std::vector<vp::Row>{vp::Row{SqlValue::integer(6)}})
                              .value();
     EXPECT_TRUE(changed);

@@ -21,8 +21,8 @@ TEST(DbError, DisplayAndDebugForms) {
     EXPECT_EQ((vp::DbError{DbErrorKind::Deny, ""}).display(), "Deny: ");
     EXPECT_EQ((vp::DbError{DbErrorKind::Driver, "say \"hi\"\n"}).debug(),
               "DbError { kind: Driver, message: \"say \\\"hi\\\"\\n\" }");
-    const char* names[] = {"Closed", "Busy",   "Cancelled", "Panicked",    "CommittedRefreshFailed", "Driver",
-                           "Schema", "BadKey", "Decode",    "Unsupported", "Deny"};
+    const char* names[] = {"Closed", "Busy",   "Cancelled",   "Panicked", "CommittedRefreshFailed", "Driver", "Schema",
+                           "BadKey", "Decode", "Unsupported", "Deny"};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(vp::db_error_kind_name(static_cast<DbErrorKind>(i)), names[i]);
 }
 
@@ -87,11 +87,16 @@ TEST(SqlText, QuotingRoundTrips) {
 
 TEST(SqlText, LiteralsForDefaults) {
     const std::pair<SqlValue, std::string> cases[] = {
-        {SqlValue::null(), "NULL"},         {SqlValue::integer(-12), "-12"},
-        {SqlValue::real(0.0), "0.0"},       {SqlValue::real(-2.25), "-2.25"},
-        {SqlValue::real(1e16), "1e16"},     {SqlValue::real(1e-5), "1e-5"},
-        {SqlValue::real(100.0), "100.0"},   {SqlValue::text(""), "''"},
-        {SqlValue::text("O'Brien"), "'O''Brien'"}, {SqlValue::blob({0x0f, 0xa0}), "X'0fa0'"},
+        {SqlValue::null(), "NULL"},
+        {SqlValue::integer(-12), "-12"},
+        {SqlValue::real(0.0), "0.0"},
+        {SqlValue::real(-2.25), "-2.25"},
+        {SqlValue::real(1e16), "1e16"},
+        {SqlValue::real(1e-5), "1e-5"},
+        {SqlValue::real(100.0), "100.0"},
+        {SqlValue::text(""), "''"},
+        {SqlValue::text("O'Brien"), "'O''Brien'"},
+        {SqlValue::blob({0x0f, 0xa0}), "X'0fa0'"},
         {SqlValue::blob({}), "X''"},
     };
     for (const auto& [value, literal] : cases) EXPECT_EQ(vp::persist_sql_literal(value).value(), literal);
@@ -107,7 +112,9 @@ TEST(SqlText, ColumnDefinitions) {
     EXPECT_EQ(vp::persist_column_definition(key), "\"id\" INTEGER PRIMARY KEY");
     vp::DeclaredColumn url{{"url", "url", vp::ColumnType::Text, 1, 1, 1}, 1, false, std::nullopt};
     EXPECT_EQ(vp::persist_column_definition(url), "\"url\" TEXT NOT NULL UNIQUE");
-    vp::DeclaredColumn parent{{"folder", "folder", vp::ColumnType::Integer, 0, 0, 0}, 2, false,
+    vp::DeclaredColumn parent{{"folder", "folder", vp::ColumnType::Integer, 0, 0, 0},
+                              2,
+                              false,
                               vp::ForeignKey{"\"folders\"", "folders", "id", vp::OnDelete::Cascade}};
     EXPECT_EQ(vp::persist_column_definition(parent),
               "\"folder\" INTEGER REFERENCES \"folders\"(\"id\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED");

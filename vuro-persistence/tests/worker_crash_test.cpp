@@ -98,9 +98,10 @@ TEST(WorkerCrash, KilledWritersLeaveIntactFilesWithEveryAcknowledgedBatch) {
         ASSERT_EQ(raw.rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << "round " << round;
         for (std::uint64_t batch : acknowledged) {
             const std::uint64_t first = first_id(round, batch);
-            const auto rows = raw.rows(fmt::format("SELECT count(*) FROM history WHERE id BETWEEN {} AND {}", first,
-                                                   first + kBatchRows - 1));
-            ASSERT_EQ(rows, std::vector<std::string>{std::to_string(kBatchRows)}) << "round " << round << " batch " << batch;
+            const auto rows = raw.rows(
+                fmt::format("SELECT count(*) FROM history WHERE id BETWEEN {} AND {}", first, first + kBatchRows - 1));
+            ASSERT_EQ(rows, std::vector<std::string>{std::to_string(kBatchRows)})
+                << "round " << round << " batch " << batch;
         }
     }
     auto reopened = open_library(db);

@@ -15,16 +15,15 @@ namespace worker_test {
 namespace {
 
 using namespace persist_test;
-using vp::DbErrorKind;
 using vp::DatabaseWorker;
+using vp::DbErrorKind;
 using vp::ModelContainer;
 
 vp::WorkerOpen library_opener(std::optional<std::filesystem::path> path = std::nullopt) {
     return [path = std::move(path)]() { return open_library(path); };
 }
 
-DatabaseWorker start_library(std::optional<std::filesystem::path> path = std::nullopt,
-                             vp::WorkerConfig config = {}) {
+DatabaseWorker start_library(std::optional<std::filesystem::path> path = std::nullopt, vp::WorkerConfig config = {}) {
     auto worker = DatabaseWorker::start(std::move(config), library_opener(std::move(path)));
     if (!worker) throw std::runtime_error(worker.error().display());
     return std::move(*worker);
@@ -65,9 +64,8 @@ TEST(DatabaseWorker, RunsJobsInOrderOnItsThreadAndRepliesReachTheCaller) {
             return record_visit(container, id);
         }));
     }
-    auto name = worker.submit_read<std::string>(true, [](ModelContainer&) -> vp::DbResult<std::string> {
-        return vuro::current_thread_name();
-    });
+    auto name = worker.submit_read<std::string>(
+        true, [](ModelContainer&) -> vp::DbResult<std::string> { return vuro::current_thread_name(); });
     auto count = worker.submit_read<std::uint64_t>(true, [](ModelContainer& container) -> vp::DbResult<std::uint64_t> {
         return vuro::store_len(vp::persist_container_model_store<HistoryEntry>(container));
     });
@@ -108,7 +106,8 @@ TEST(DatabaseWorker, AFailedEditRollsBackTheFileAndTheCaches) {
     auto seen = worker.submit_read<std::vector<HistoryEntry>>(true, [](ModelContainer& container) {
         auto history = vp::persist_container_model_store<HistoryEntry>(container);
         std::vector<HistoryEntry> records;
-        for (auto& [key, row] : vuro::store_rows(history)) records.push_back(*vp::model_row_decode<HistoryEntry>(vp::SqlRow(row)));
+        for (auto& [key, row] : vuro::store_rows(history))
+            records.push_back(*vp::model_row_decode<HistoryEntry>(vp::SqlRow(row)));
         return vp::DbResult<std::vector<HistoryEntry>>(records);
     });
     EXPECT_EQ(seen.wait(), std::vector<HistoryEntry>{visit(1)});
@@ -119,22 +118,20 @@ TEST(DatabaseWorker, AReadThatChangesTheModelFailsAndIsUndone) {
     const auto file = dir.path() / "library.db";
     DatabaseWorker worker = start_library(file);
     ASSERT_TRUE(worker.submit_edit(false, visit_edit(1)).wait());
-    auto mutated = worker.submit_read<std::uint64_t>(true, [](ModelContainer& container) {
-        return record_visit(container, 2);
-    });
+    auto mutated =
+        worker.submit_read<std::uint64_t>(true, [](ModelContainer& container) { return record_visit(container, 2); });
     EXPECT_EQ(mutated.wait().error(), (vp::DbError{DbErrorKind::Driver, std::string(vp::kReadMutated)}));
     auto failing = worker.submit_read<void>(true, [](ModelContainer& container) -> vp::DbStatus {
-        auto wrote = vp::with_connection(container, [](vp::ConnectionBackend& c) {
-            return c.execute("DELETE FROM history", {});
-        });
+        auto wrote = vp::with_connection(container,
+                                         [](vp::ConnectionBackend& c) { return c.execute("DELETE FROM history", {}); });
         if (!wrote) return std::unexpected(wrote.error());
         return {};
     });
     EXPECT_EQ(failing.wait().error().kind, DbErrorKind::Driver);  // query-only refuses the write
     auto state = worker.submit_read<std::pair<std::uint64_t, bool>>(true, [](ModelContainer& container) {
-        return vp::DbResult<std::pair<std::uint64_t, bool>>(std::pair{
-            vuro::store_len(vp::persist_container_model_store<HistoryEntry>(container)),
-            container.pending.borrow()->has_work()});
+        return vp::DbResult<std::pair<std::uint64_t, bool>>(
+            std::pair{vuro::store_len(vp::persist_container_model_store<HistoryEntry>(container)),
+                      container.pending.borrow()->has_work()});
     });
     EXPECT_EQ(state.wait(), (std::pair<std::uint64_t, bool>{1, false}));
     ASSERT_TRUE(worker.submit_edit(false, visit_edit(3)).wait());  // write mode is back
@@ -185,11 +182,13 @@ TEST(DatabaseWorker, APanickingJobEndsTheWorker) {
 TEST(DatabaseWorker, StartFailures) {
     EXPECT_EQ(DatabaseWorker::start({"vuro-persistence", 0}, library_opener()).error(),
               (vp::DbError{DbErrorKind::Busy, "worker capacity must be positive"}));
-    EXPECT_EQ(DatabaseWorker::start({}, [] { return vp::DbResult<vuro::Rc<ModelContainer>>(vp::db_fail(DbErrorKind::Schema, "bad")); })
+    EXPECT_EQ(DatabaseWorker::start(
+                  {}, [] { return vp::DbResult<vuro::Rc<ModelContainer>>(vp::db_fail(DbErrorKind::Schema, "bad")); })
                   .error(),
               (vp::DbError{DbErrorKind::Schema, "bad"}));
-    EXPECT_EQ(DatabaseWorker::start({}, []() -> vp::DbResult<vuro::Rc<ModelContainer>> { vuro::panic("open"); }).error(),
-              (vp::DbError{DbErrorKind::Panicked, "database worker failed during open"}));
+    EXPECT_EQ(
+        DatabaseWorker::start({}, []() -> vp::DbResult<vuro::Rc<ModelContainer>> { vuro::panic("open"); }).error(),
+        (vp::DbError{DbErrorKind::Panicked, "database worker failed during open"}));
 }
 
 TEST(DatabaseWorker, QueuedJobsStillRunWhenTheLastHandleGoes) {
@@ -244,7 +243,8 @@ TEST(WorkerWrite, TheObserverAdmitsSeesAndIsAnsweredAfterTheCommit) {
     EXPECT_FALSE(ran);
 
     observer->refuse = false;
-    auto written = vp::persist_worker_write(*lib.container, true, [&](ModelContainer& c) { return record_visit(c, 1); });
+    auto written =
+        vp::persist_worker_write(*lib.container, true, [&](ModelContainer& c) { return record_visit(c, 1); });
     EXPECT_EQ(written, 1u);
     ASSERT_EQ(observer->shown.size(), 1u);
     EXPECT_EQ(observer->shown[0].kind, vp::ChangeKind::upserted());

@@ -20,8 +20,8 @@ extern "C" {
 
 VuroXamlHandle vuro_settings_xaml_card_new(const char* title, const char* subtitle, uint32_t glyph, int32_t clickable,
                                            int32_t critical, uint64_t context, VuroSettingsClick on_click) {
-    fake_cards().cards.push_back({title ? title : "", subtitle ? subtitle : "", glyph, clickable != 0, critical != 0,
-                                  context, on_click});
+    fake_cards().cards.push_back(
+        {title ? title : "", subtitle ? subtitle : "", glyph, clickable != 0, critical != 0, context, on_click});
     return reinterpret_cast<VuroXamlHandle>(fake_cards().cards.size());
 }
 

@@ -2,11 +2,11 @@
 
 #include "vuro/core/windows.hpp"
 #include "vuro/pieces/basic/controls.hpp"
-#include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/settings/build_utilities.hpp"
 #include "vuro/settings/row_render.hpp"
 #include "vuro/settings/section_list.hpp"
@@ -36,13 +36,14 @@ BoxedPiece header(const AboutInfo& about) {
     name.weight = 6;
     lines.push_back(box_piece(decorate(std::move(name)).id(settings_id(kIdAboutName))));
     if (std::optional<std::string> version = about_version_line(about))
-        lines.push_back(box_piece(decorate(about_label(std::move(*version), 6, true)).id(settings_id(kIdAboutVersion))));
+        lines.push_back(
+            box_piece(decorate(about_label(std::move(*version), 6, true)).id(settings_id(kIdAboutVersion))));
     if (about.tagline)
         lines.push_back(box_piece(
             decorate(about_label(struct_piece_text_resolve(*about.tagline), 6)).id(settings_id(kIdAboutTagline))));
     // As wide as the page, so its lines stand centred in the window.
-    return box_piece(decorate(pieces::VerticalStack<>{.children = std::move(lines), .spacing = 6,
-                                                      .alignment = StackAlignment::Center})
+    return box_piece(decorate(pieces::VerticalStack<>{
+                                  .children = std::move(lines), .spacing = 6, .alignment = StackAlignment::Center})
                          .fill(pieces::FillAxis::Horizontal));
 }
 
@@ -60,8 +61,9 @@ std::optional<BoxedPiece> links_card(const AboutInfo& about) {
 std::optional<BoxedPiece> pages_card(const SharedPreferencesState& state, const AboutInfo& about) {
     BoxedPieces rows;
     if (about.acknowledgements)
-        rows.push_back(row_render(state, about_text_page_row(piece_l10n_message_new("vuro_about_acknowledgements"),
-                                                             struct_piece_text_resolve(*about.acknowledgements), false)));
+        rows.push_back(
+            row_render(state, about_text_page_row(piece_l10n_message_new("vuro_about_acknowledgements"),
+                                                  struct_piece_text_resolve(*about.acknowledgements), false)));
     if (about.licenses)
         rows.push_back(row_render(state, about_text_page_row(piece_l10n_message_new("vuro_about_licenses"),
                                                              struct_piece_text_resolve(*about.licenses), true)));
@@ -92,8 +94,8 @@ std::optional<std::string> about_version_line(const AboutInfo& about) {
     if (!version)
         if (const std::optional<AppDescription> running = app_description_get()) version = running->version;
     if (!version) return std::nullopt;
-    std::string line = l10n_resolve_text(
-        l10n_message_arg_string(piece_l10n_message_new("vuro_about_version"), "version", *version));
+    std::string line =
+        l10n_resolve_text(l10n_message_arg_string(piece_l10n_message_new("vuro_about_version"), "version", *version));
     if (about.build && !about.build->empty()) line += " (" + *about.build + ")";
     return line;
 }

@@ -5,8 +5,8 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/settings/card_row.hpp"
-#include "vuro/xaml/settings_cards.h"
 #include "vuro/toolkit/native_events.hpp"
+#include "vuro/xaml/settings_cards.h"
 
 namespace vuro::settings {
 

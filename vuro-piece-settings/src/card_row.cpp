@@ -9,9 +9,9 @@
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/watch.hpp"
-#include "vuro/xaml/settings_cards.h"
 #include "vuro/settings/surface_handlers.hpp"
 #include "vuro/toolkit/native_element.hpp"
+#include "vuro/xaml/settings_cards.h"
 
 namespace vuro::settings {
 

@@ -6,8 +6,8 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/prefs/framework_keys.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/settings_surface.hpp"
 
@@ -79,7 +79,8 @@ SettingsRow language_row(const LanguageList& languages) {
 
 SettingsSection general_section(const LanguageList& languages) {
     ensure_preferences_applied();
-    SettingsSection section{.title = framework_text("vuro_settings_general"), .icon = std::uint8_t{11}, .id = "general"};
+    SettingsSection section{
+        .title = framework_text("vuro_settings_general"), .icon = std::uint8_t{11}, .id = "general"};
     return std::move(section).row(appearance_row()).row(language_row(languages));
 }
 

@@ -120,15 +120,15 @@ BoxedPiece slider_accessory(const SettingsRow& row, const SettingsSlider& kind) 
     children.push_back(std::move(control));
     children.push_back(box_piece(secondary_label(
         PieceText::computed([format = *kind.format, value = kind.value] { return format(value.get()); }), 6)));
-    return box_piece(
-        decorate(pieces::HorizontalStack<>{.children = std::move(children), .spacing = 8})
-            .fill(pieces::FillAxis::Horizontal));
+    return box_piece(decorate(pieces::HorizontalStack<>{.children = std::move(children), .spacing = 8})
+                         .fill(pieces::FillAxis::Horizontal));
 }
 
 BoxedPiece stepper_accessory(const SettingsRow& row, const SettingsStepper& kind) {
     auto [minus, plus] =
         row_stepper_buttons(kind.value, kind.step, kind.minimum, kind.maximum, enabled_fn(row), row.element_id);
-    pieces::LabelPiece shown{.text = PieceText::computed([value = kind.value] { return stepper_value_text(value.get()); })};
+    pieces::LabelPiece shown{.text =
+                                 PieceText::computed([value = kind.value] { return stepper_value_text(value.get()); })};
     pieces::BoxedPieces children;
     children.push_back(std::move(minus));
     children.push_back(with_row_id(row.element_id, std::move(shown)));
@@ -139,8 +139,9 @@ BoxedPiece stepper_accessory(const SettingsRow& row, const SettingsStepper& kind
 BoxedPiece value_accessory(const SettingsRow& row, const SettingsValue& kind) {
     pieces::LabelPiece label = secondary_label(struct_piece_text_clone(kind.value), 6);
     if (!kind.copyable) return with_row_id(row.element_id, std::move(label));
-    auto copying = decorate(std::move(label)).on_tap(
-        [text = struct_piece_text_clone(kind.value)] { bind_settings_copy_value(text); });
+    auto copying = decorate(std::move(label)).on_tap([text = struct_piece_text_clone(kind.value)] {
+        bind_settings_copy_value(text);
+    });
     return with_row_id(row.element_id, std::move(copying));
 }
 
@@ -163,8 +164,8 @@ std::string stepper_value_text(double value) {
     return std::to_string(static_cast<std::int64_t>(value));
 }
 
-std::pair<BoxedPiece, BoxedPiece> row_stepper_buttons(Signal<double> value, double step, double minimum,
-                                                      double maximum, SharedFn<bool()> enabled,
+std::pair<BoxedPiece, BoxedPiece> row_stepper_buttons(Signal<double> value, double step, double minimum, double maximum,
+                                                      SharedFn<bool()> enabled,
                                                       const std::optional<ElementId>& row_id) {
     pieces::ButtonPiece minus{
         .label = "\u2212",
@@ -269,7 +270,8 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
 
 BoxedPiece row_render(const SharedPreferencesState& state, const SettingsRow& row) {
     if (std::optional<BoxedPiece> card = row_card_build(state, row)) return std::move(*card);
-    if (const auto* custom = std::get_if<SettingsCustom>(&row.kind)) return with_row_id(row.element_id, custom->build());
+    if (const auto* custom = std::get_if<SettingsCustom>(&row.kind))
+        return with_row_id(row.element_id, custom->build());
     return with_row_id(row.element_id, secondary_label(struct_piece_text_clone(row.title), 8));
 }
 

@@ -269,8 +269,7 @@ bool open_section(std::string_view path) {
 void open_page(const SharedPreferencesState& state, std::string title, PageBuilder builder) {
     thread_settings().page_builders.borrow_mut()->insert_or_assign(title, builder);
     if (state->in_navigation) {
-        state->navigation_path.update(
-            [&](NavigationPath& path) { path.push_back(std::string(kPagePrefix) + title); });
+        state->navigation_path.update([&](NavigationPath& path) { path.push_back(std::string(kPagePrefix) + title); });
         return;
     }
     WindowSpec spec = default_window(title);

@@ -3,10 +3,10 @@
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/build_utilities.hpp"
 #include "vuro/settings/row_render.hpp"
@@ -38,7 +38,8 @@ pieces::LabelPiece styled_label(PieceText text, std::uint8_t style, bool seconda
 BoxedPiece about_entry(const SharedPreferencesState& state) {
     const AboutInfo& about = *state->about;
     BoxedPieces lines;
-    lines.push_back(box_piece(styled_label(about.name ? pieces::struct_piece_text_clone(*about.name) : PieceText("Pellix"), 6)));
+    lines.push_back(
+        box_piece(styled_label(about.name ? pieces::struct_piece_text_clone(*about.name) : PieceText("Pellix"), 6)));
     if (std::optional<std::string> version = about_version_line(about))
         lines.push_back(box_piece(styled_label(std::move(*version), 8, true)));
     BoxedPieces parts;
@@ -105,8 +106,8 @@ struct SettingsStack {
         };
         stack.route_title = SharedFn<std::string(const std::string&)>(
             [](const std::string& route) { return section_title(path_entry_of(route)); });
-        return pieces::render_piece(decorate(std::move(stack)).fill(pieces::FillAxis::Both).id(settings_id(kIdSettingsStack)),
-                                    parent);
+        return pieces::render_piece(
+            decorate(std::move(stack)).fill(pieces::FillAxis::Both).id(settings_id(kIdSettingsStack)), parent);
     }
 };
 
@@ -147,7 +148,8 @@ struct SettingsSidebar {
         sidebar.column_width = kSidebarWidth;
         sidebar.display_style = 0;
         auto builder = decorate(std::move(sidebar));
-        for (const SettingsSection* section : visible) builder = std::move(builder).entry(section_entry(state, *section));
+        for (const SettingsSection* section : visible)
+            builder = std::move(builder).entry(section_entry(state, *section));
         sidebar_symbols_install();
         return pieces::render_piece(std::move(builder)
                                         .fill(pieces::FillAxis::Both)
@@ -182,9 +184,8 @@ BoxedPiece section_body(const SharedPreferencesState& state, const SettingsSecti
 }
 
 BoxedPiece section_page(const SharedPreferencesState& state, const SettingsSection& section, bool window_flavour) {
-    auto padded = decorate(section_body(state, section))
-                      .padding_all(window_flavour ? 20 : 16)
-                      .fill(pieces::FillAxis::Horizontal);
+    auto padded =
+        decorate(section_body(state, section)).padding_all(window_flavour ? 20 : 16).fill(pieces::FillAxis::Horizontal);
     return box_piece(pieces::ScrollView<BoxedPiece>{box_piece(std::move(padded))});
 }
 
@@ -198,10 +199,12 @@ std::optional<BoxedPiece> settings_section_page(const SharedPreferencesState& st
 BoxedPiece settings_page_for_entry(const SharedPreferencesState& state, const PathEntry& entry) {
     if (!entry) return about_page(state);
     if (entry->starts_with(kPagePrefix)) {
-        const std::optional<PageBuilder> builder = settings_page_builder(std::string_view(*entry).substr(kPagePrefix.size()));
+        const std::optional<PageBuilder> builder =
+            settings_page_builder(std::string_view(*entry).substr(kPagePrefix.size()));
         return builder ? (*builder)() : empty_piece();
     }
-    if (const SettingsSection* section = find_visible_section(*state, *entry)) return section_page(state, *section, false);
+    if (const SettingsSection* section = find_visible_section(*state, *entry))
+        return section_page(state, *section, false);
     return empty_piece();
 }
 

@@ -4,8 +4,8 @@
 #include "vuro/pieces/modifiers/sidebar_symbols.hpp"
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/section_list.hpp"
-#include "vuro/xaml/settings_cards.h"
 #include "vuro/toolkit/native_element.hpp"
+#include "vuro/xaml/settings_cards.h"
 
 namespace vuro::settings {
 
@@ -15,7 +15,8 @@ namespace {
 // column, reached by first children from the navigation node.
 std::optional<NodeId> menu_below(NodeId nav) {
     std::optional<NodeId> node = tree_first_child(nav);
-    while (node && tree_node_kind(*node) != std::optional<std::string_view>("vuro.nav_menu")) node = tree_first_child(*node);
+    while (node && tree_node_kind(*node) != std::optional<std::string_view>("vuro.nav_menu"))
+        node = tree_first_child(*node);
     return node;
 }
 

@@ -98,7 +98,8 @@ TEST_F(AboutTest, TheSheetTitleNamesTheApplicationAndFollowsTheLocale) {
     AboutInfo unnamed;
     EXPECT_EQ(l10n_strip_isolation_marks(about_window_title(unnamed)), "About Pellix");
     const SharedPreferencesState state = owned([&] { return install(Preferences{}.about(std::move(unnamed))); });
-    mount(about_window_content(PieceText::computed([state] { return about_window_title(*state->about); }), state, true));
+    mount(
+        about_window_content(PieceText::computed([state] { return about_window_title(*state->about); }), state, true));
     EXPECT_TRUE(tree_find_element("about_page").has_value());
     l10n_set_locale("fr");
     reactive_drain();

@@ -1,8 +1,8 @@
 // The scoped builders: a sidebar's toolbar with and without the standard
 // toggle, and a page's content whose toolbar items belong to the page.
+#include "vuro/settings/build_utilities.hpp"
 #include "settings_fixture.hpp"
 #include "vuro/core/toolbar.hpp"
-#include "vuro/settings/build_utilities.hpp"
 
 namespace vuro::settings::testing {
 namespace build_utilities_test {

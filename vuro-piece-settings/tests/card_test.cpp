@@ -1,9 +1,9 @@
 // The settings card: its own layout of text and control, the text effect
 // that follows a dynamic title, and the renderer's native calls.
 #include "settings_fixture.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/settings/card_renderer.hpp"
 #include "vuro/settings/card_row.hpp"
-#include "vuro/core/direction.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 
 namespace vuro::settings::testing {

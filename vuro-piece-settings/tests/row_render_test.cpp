@@ -1,7 +1,7 @@
 // How each kind of row is shown: which node carries the id, the stepper's
 // bounds, the action button's title, busy state and confirmation.
-#include "settings_fixture.hpp"
 #include <cmath>
+#include "settings_fixture.hpp"
 
 #include "vuro/core/presentation.hpp"
 #include "vuro/settings/card_row.hpp"
@@ -28,8 +28,8 @@ TEST_F(RowRenderTest, StepperValueTextTruncatesTowardZero) {
 
 TEST_F(RowRenderTest, StepperButtonsStopAtTheBoundsAndCarryKeyedIds) {
     const Signal<double> value = owned([] { return signal_new(3.0); });
-    const SettingsRow row = row_with_element_id(
-        SettingsRow{.kind = SettingsStepper{value, 2, 0, 4}, .title = "Tabs"}, row_id("tabs"));
+    const SettingsRow row =
+        row_with_element_id(SettingsRow{.kind = SettingsStepper{value, 2, 0, 4}, .title = "Tabs"}, row_id("tabs"));
     mount(row_render(nullptr, row));
     const NodeId minus = *tree_find_element("pref_decrement:pref%3Atabs");
     const NodeId plus = *tree_find_element("pref_increment:pref%3Atabs");
@@ -43,18 +43,20 @@ TEST_F(RowRenderTest, StepperButtonsStopAtTheBoundsAndCarryKeyedIds) {
     EXPECT_EQ(value.get_untracked(), 0) << "never below the minimum";
     bool plus_enabled_last = false;
     for (const ButtonUpdate& update : updates_of<ButtonUpdate>())
-        if (const auto* enabled = std::get_if<ButtonUpdate::Enabled>(&update.value)) plus_enabled_last = enabled->enabled;
+        if (const auto* enabled = std::get_if<ButtonUpdate::Enabled>(&update.value))
+            plus_enabled_last = enabled->enabled;
     EXPECT_FALSE(plus_enabled_last) << "at the minimum the minus button was disabled last";
 }
 
 TEST_F(RowRenderTest, TheIdGoesOnTheCardOfLinksAndPagesAndOnTheControlOtherwise) {
     const Signal<bool> flag = owned([] { return signal_new(false); });
-    mount(row_render(nullptr, row_with_element_id(SettingsRow{.kind = SettingsLink{"https://example.org"}, .title = "Help"},
-                                                 row_id("help"))));
+    mount(row_render(nullptr,
+                     row_with_element_id(SettingsRow{.kind = SettingsLink{"https://example.org"}, .title = "Help"},
+                                         row_id("help"))));
     EXPECT_EQ(kind(*tree_find_element("pref:help")), kCardKind);
     tree_remove_node(node(root).children.front());
-    mount(row_render(nullptr, row_with_element_id(SettingsRow{.kind = SettingsToggle{flag}, .title = "Flag"},
-                                                 row_id("flag"))));
+    mount(row_render(nullptr,
+                     row_with_element_id(SettingsRow{.kind = SettingsToggle{flag}, .title = "Flag"}, row_id("flag"))));
     EXPECT_EQ(kind(*tree_find_element("pref:flag")), "vuro.toggle");
 }
 
@@ -64,11 +66,13 @@ TEST_F(RowRenderTest, AnActionWithASubtitleMovesItsTitleToTheButton) {
                                                  .action = SharedFn<void()>([] {})},
                           .title = "Clear data",
                           .subtitle = PieceText("Removes cookies")};
-    owned([&] { fake->create_observer = [this](std::string_view k, const AnyBox& props, NodeId) {
-        if (const auto* card = props.get<CardProps>()) cards.push_back(*card);
-        if (const auto* button = props.get<ButtonProps>()) buttons.push_back(*button);
-        (void)k;
-    }; });
+    owned([&] {
+        fake->create_observer = [this](std::string_view k, const AnyBox& props, NodeId) {
+            if (const auto* card = props.get<CardProps>()) cards.push_back(*card);
+            if (const auto* button = props.get<ButtonProps>()) buttons.push_back(*button);
+            (void)k;
+        };
+    });
     mount(row_render(nullptr, row));
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].title, "");

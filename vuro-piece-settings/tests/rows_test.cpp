@@ -57,7 +57,8 @@ TEST_F(RowsTest, ChoiceRowStartsAtTheStoredValueAndWritesOnlyWhenPicked) {
 
 TEST_F(RowsTest, PickerAndPreferenceFollowEachOther) {
     const SettingsRow row = owned([] {
-        return pref_choice_row_i64(kZoom, piece_l10n_message_new("vuro_ok"), {{90, "90%"}, {100, "100%"}, {125, "125%"}});
+        return pref_choice_row_i64(kZoom, piece_l10n_message_new("vuro_ok"),
+                                   {{90, "90%"}, {100, "100%"}, {125, "125%"}});
     });
     EXPECT_EQ(row.element_id->text, "pref:test.zoom");
     mount(row_render(nullptr, row));

@@ -18,7 +18,8 @@ int g_hidden_asked = 0;
 const SettingsProvider kFive{"five", [] { return true; }, [] { return section("five"); }, nullptr, 5};
 const SettingsProvider kMinus{"minus", [] { return true; }, [] { return section("minus"); }, nullptr, -1};
 const SettingsProvider kFiveAgain{"five-again", [] { return true; }, [] { return section("five-again"); }, nullptr, 5};
-const SettingsProvider kHidden{"hidden", [] { return ++g_hidden_asked > 0; }, [] { return section("hidden"); }, nullptr, 0};
+const SettingsProvider kHidden{"hidden", [] { return ++g_hidden_asked > 0; }, [] { return section("hidden"); }, nullptr,
+                               0};
 const SettingsProvider kUnavailable{"gone", [] { return false; }, [] { return section("gone"); }, nullptr, 0};
 
 std::vector<std::string> ids(const PreferencesState& state) {
@@ -72,12 +73,18 @@ TEST_F(SurfaceTest, ASubPageOpensInItsOwnWindowAndALaterBuilderReplacesTheFirst)
     int first = 0;
     int second = 0;
     owned([&] {
-        open_page(state, title, [&first] { ++first; return pieces::box_piece(pieces::VerticalStack<>{}); });
+        open_page(state, title, [&first] {
+            ++first;
+            return pieces::box_piece(pieces::VerticalStack<>{});
+        });
     });
     const auto window = app_window_find_by_id("vuro.settings." + title);
     ASSERT_TRUE(window.has_value());
     owned([&] {
-        open_page(state, title, [&second] { ++second; return pieces::box_piece(pieces::VerticalStack<>{}); });
+        open_page(state, title, [&second] {
+            ++second;
+            return pieces::box_piece(pieces::VerticalStack<>{});
+        });
     });
     EXPECT_EQ(app_window_find_by_id("vuro.settings." + title), window) << "the same window is activated";
     EXPECT_EQ(first, 1);
@@ -102,8 +109,9 @@ TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
 }
 
 TEST_F(SurfaceTest, TheSidebarAndOpeningASectionFromOutsideShowOneSectionsPage) {
-    const SharedPreferencesState state = owned(
-        [&] { return install(Preferences{}.section(section("first")).section(section("second")).section(section("third"))); });
+    const SharedPreferencesState state = owned([&] {
+        return install(Preferences{}.section(section("first")).section(section("second")).section(section("third")));
+    });
     mount(settings_sidebar_view(state));
     EXPECT_TRUE(tree_find_element("prefs_group:first").has_value());
     const std::vector<NodeId> menus = find_all(*tree_find_element("prefs_nav"), "vuro.nav_menu");

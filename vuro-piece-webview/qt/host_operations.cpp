@@ -24,7 +24,8 @@ void reply(VuroCtx context, std::uint64_t request_id, const std::string& text) {
 }
 
 std::string error_reply(std::string_view name, std::string_view message) {
-    return std::string("0") + kOperationFieldSeparator + std::string(name) + kOperationFieldSeparator + std::string(message);
+    return std::string("0") + kOperationFieldSeparator + std::string(name) + kOperationFieldSeparator +
+           std::string(message);
 }
 
 HostPage* live_page(VuroXamlHandle handle) {
@@ -196,7 +197,8 @@ void vuro_webview_xaml_eval(VuroXamlHandle handle, uint64_t request_id, const ch
         return;
     }
     if (!view->page) {
-        reply(view->context, request_id, error_reply("Error", view->error_text.empty() ? "no engine" : view->error_text));
+        reply(view->context, request_id,
+              error_reply("Error", view->error_text.empty() ? "no engine" : view->error_text));
         return;
     }
     const std::string_view text = script == nullptr ? std::string_view() : std::string_view(script);
@@ -205,15 +207,16 @@ void vuro_webview_xaml_eval(VuroXamlHandle handle, uint64_t request_id, const ch
         return;
     }
     const VuroCtx context = view->context;
-    view->page->runJavaScript(from_utf8(script), QWebEngineScript::MainWorld, [context, request_id](const QVariant& value) {
-        if (!value.isValid()) {
-            reply(context, request_id, error_reply("Error", "no result (page discarded)"));
-        } else if (value.typeId() != QMetaType::QString) {
-            reply(context, request_id, error_reply("Error", "result was not a string"));
-        } else {
-            reply(context, request_id, to_utf8(value.toString()));
-        }
-    });
+    view->page->runJavaScript(from_utf8(script), QWebEngineScript::MainWorld,
+                              [context, request_id](const QVariant& value) {
+                                  if (!value.isValid()) {
+                                      reply(context, request_id, error_reply("Error", "no result (page discarded)"));
+                                  } else if (value.typeId() != QMetaType::QString) {
+                                      reply(context, request_id, error_reply("Error", "result was not a string"));
+                                  } else {
+                                      reply(context, request_id, to_utf8(value.toString()));
+                                  }
+                              });
 }
 
 }  // extern "C"

@@ -125,8 +125,8 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     // address handed over as a download, a stop, a refusal) leaves it as it
     // was, and is reported as kept, not as a page of its own.
     const QString url = framework_url(view->page->url());
-    const bool kept = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus &&
-                      history_mark(*view->page) == view->history_mark;
+    const bool kept =
+        info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && history_mark(*view->page) == view->history_mark;
     // A load that committed nothing leaves the page before on show, drawn.
     if (history_mark(*view->page) == view->history_mark) view->drawn = true;
     const VuroWebUrlCallback report = kept ? host_callbacks().kept_page : view->url_callback;
@@ -177,7 +177,8 @@ void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool pro
                                         {"proxy", proxy},
                                         {"failures", static_cast<qint64>(failures)}});
     const std::optional<std::string> answer = ask_prompt(own, id, report);
-    const QJsonObject reply = answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
+    const QJsonObject reply =
+        answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
     if (reply.value("ok").toBool()) {
         auth->setUser(reply.value("user").toString());
         auth->setPassword(reply.value("password").toString());
@@ -231,16 +232,16 @@ HostPage::HostPage(QWebEngineProfile* profile, VuroXamlHandle own_handle, QObjec
     connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
         const VuroWebCertificateHook hook = host_callbacks().certificate;
         const std::string url = to_utf8(error.url().toString(QUrl::FullyEncoded));
-        if (error.isOverridable() && hook != nullptr && hook(url.c_str()) == 1) error.acceptCertificate();
-        else error.rejectCertificate();
+        if (error.isOverridable() && hook != nullptr && hook(url.c_str()) == 1)
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
     });
-    connect(this, &QWebEnginePage::renderProcessTerminated, this,
-            [own](RenderProcessTerminationStatus status, int) {
-                if (WebViewCtx* view = find_view(own)) {
-                    send_notice(*view, compact({{"kind", "renderer-gone"},
-                                                {"crashed", status != NormalTerminationStatus}}));
-                }
-            });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [own](RenderProcessTerminationStatus status, int) {
+        if (WebViewCtx* view = find_view(own)) {
+            send_notice(*view, compact({{"kind", "renderer-gone"}, {"crashed", status != NormalTerminationStatus}}));
+        }
+    });
 }
 
 bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
@@ -248,7 +249,8 @@ bool HostPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     if (view == nullptr || !is_main_frame) return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     const QString address = framework_url(url);
     if (!view->site_base.isEmpty() && !address.startsWith(view->site_base) && address != "about:blank") {
-        if (view->link_callback != nullptr && view->context != 0) view->link_callback(view->context, to_utf8(address).c_str());
+        if (view->link_callback != nullptr && view->context != 0)
+            view->link_callback(view->context, to_utf8(address).c_str());
         return false;
     }
     view->navigation_uri = url;
@@ -265,7 +267,8 @@ bool HostPage::javaScriptConfirm(const QUrl&, const QString& message) {
 }
 
 bool HostPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& default_value, QString* result) {
-    const std::optional<QJsonObject> reply = ask_dialog(own_handle_, "prompt", message, default_value, framework_url(url()));
+    const std::optional<QJsonObject> reply =
+        ask_dialog(own_handle_, "prompt", message, default_value, framework_url(url()));
     if (!reply) return false;
     *result = reply->value("text").toString();
     return true;
@@ -290,7 +293,7 @@ namespace {
 
 // The native layer's edit commands, in its numbering (0 cut to 5 redo).
 constexpr QWebEnginePage::WebAction page_edit_actions[] = {
-    QWebEnginePage::Cut, QWebEnginePage::Copy, QWebEnginePage::Paste,
+    QWebEnginePage::Cut,       QWebEnginePage::Copy, QWebEnginePage::Paste,
     QWebEnginePage::SelectAll, QWebEnginePage::Undo, QWebEnginePage::Redo,
 };
 
@@ -381,8 +384,8 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
     // A view reaches only its own registration of the resource host, and only
     // the asset folder it maps.
     if (resource && (view->resource_host_id == 0 ||
-                     !address.startsWith(QString("https://%1/%2/").arg(QString::fromUtf8(kResourceHostName.data(),
-                                                                                          kResourceHostName.size()))
+                     !address.startsWith(QString("https://%1/%2/")
+                                             .arg(QString::fromUtf8(kResourceHostName.data(), kResourceHostName.size()))
                                              .arg(view->resource_host_id)))) {
         info.block(true);
         return;
@@ -395,9 +398,9 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         const bool main_document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
         QByteArray method = info.requestMethod();
         if (method.isEmpty()) method = "GET";
-        const std::int32_t answer =
-            host_callbacks().filter(view->filter_token, address_text.c_str(), "", resource_context_of(info.resourceType()),
-                                    main_document ? 1 : 0, method.constData());
+        const std::int32_t answer = host_callbacks().filter(view->filter_token, address_text.c_str(), "",
+                                                            resource_context_of(info.resourceType()),
+                                                            main_document ? 1 : 0, method.constData());
         if (answer != 0) {
             info.block(true);
             return;

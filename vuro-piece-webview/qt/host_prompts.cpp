@@ -117,36 +117,37 @@ bool has_running_downloads(const QWebEngineProfile* profile) {
 }
 
 void watch_downloads(QWebEngineProfile* profile) {
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
-        WebViewCtx* view = find_view_of_page(download->page());
-        if (view == nullptr) {
-            download->cancel();
-            return;
-        }
-        // The view may be torn down while the prompt waits; only its handle is kept.
-        const VuroXamlHandle own = view->own_handle;
-        const std::uint64_t id = next_prompt_id();
-        const QJsonObject report{{"kind", "download"},
-                                 {"id", static_cast<qint64>(id)},
-                                 {"url", framework_url(download->url())},
-                                 {"name", download->suggestedFileName()},
-                                 {"mime", download->mimeType()},
-                                 {"size", download->totalBytes()}};
-        const std::optional<std::string> answer =
-            ask_prompt(own, id, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
-        const QJsonObject reply =
-            answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
-        const QJsonArray paths = reply.value("paths").toArray();
-        const QFileInfo target(paths.isEmpty() ? QString() : paths.first().toString());
-        if (!reply.value("ok").toBool() || !target.isAbsolute() || target.fileName().isEmpty()) {
-            download->cancel();
-            return;
-        }
-        download->setDownloadDirectory(target.absolutePath());
-        download->setDownloadFileName(target.fileName());
-        report_download_progress(download, profile, own, id);
-        download->accept();
-    });
+    QObject::connect(
+        profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
+            WebViewCtx* view = find_view_of_page(download->page());
+            if (view == nullptr) {
+                download->cancel();
+                return;
+            }
+            // The view may be torn down while the prompt waits; only its handle is kept.
+            const VuroXamlHandle own = view->own_handle;
+            const std::uint64_t id = next_prompt_id();
+            const QJsonObject report{{"kind", "download"},
+                                     {"id", static_cast<qint64>(id)},
+                                     {"url", framework_url(download->url())},
+                                     {"name", download->suggestedFileName()},
+                                     {"mime", download->mimeType()},
+                                     {"size", download->totalBytes()}};
+            const std::optional<std::string> answer =
+                ask_prompt(own, id, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
+            const QJsonObject reply =
+                answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
+            const QJsonArray paths = reply.value("paths").toArray();
+            const QFileInfo target(paths.isEmpty() ? QString() : paths.first().toString());
+            if (!reply.value("ok").toBool() || !target.isAbsolute() || target.fileName().isEmpty()) {
+                download->cancel();
+                return;
+            }
+            download->setDownloadDirectory(target.absolutePath());
+            download->setDownloadFileName(target.fileName());
+            report_download_progress(download, profile, own, id);
+            download->accept();
+        });
 }
 
 }  // namespace vuro::webview::qt

@@ -43,7 +43,7 @@ struct PromptWait {
 
 struct WebViewCtx {
     bool loading = false;
-    QPointer<HostPage> page;  // null until the engine is ready
+    QPointer<HostPage> page;        // null until the engine is ready
     bool engine_requested = false;  // the engine was made, or its making failed
     QPointer<QWidget> container;
     QPointer<QWebEngineView> control;
@@ -85,8 +85,8 @@ struct WebViewCtx {
     // be of that page. What the frame looks like says nothing here, since a
     // plain page or a reload looks the same as the page before it.
     bool drawn = true;
-    bool capturing = false;  // our own capture paints the view: no sign of a new frame
-    std::map<std::uint64_t, PromptWait*> prompts;  // open prompts by id
+    bool capturing = false;                         // our own capture paints the view: no sign of a new frame
+    std::map<std::uint64_t, PromptWait*> prompts;   // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm
     bool torn_down = false;                         // destroyed while a prompt was open

@@ -48,13 +48,13 @@ std::string page_data_error(const char* name, const char* message) {
 
 bool domain_matches(const QString& host, QString domain) {
     if (domain.startsWith('.')) domain = domain.mid(1);
-    return host.compare(domain, Qt::CaseInsensitive) == 0 ||
-           host.endsWith("." + domain, Qt::CaseInsensitive);
+    return host.compare(domain, Qt::CaseInsensitive) == 0 || host.endsWith("." + domain, Qt::CaseInsensitive);
 }
 
 bool path_matches(const QString& request_path, const QString& cookie_path) {
     if (cookie_path.isEmpty() || cookie_path == "/") return true;
-    return request_path == cookie_path || request_path.startsWith(cookie_path.endsWith('/') ? cookie_path : cookie_path + "/");
+    return request_path == cookie_path ||
+           request_path.startsWith(cookie_path.endsWith('/') ? cookie_path : cookie_path + "/");
 }
 
 std::string cookies_for(const QWebEngineProfile* profile, const QUrl& url) {
@@ -225,7 +225,8 @@ void watch_cookies(QWebEngineProfile* profile) {
 void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view text) {
     const VuroWebEvalCallback callback = host_callbacks().eval;
     if (callback == nullptr) return;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     const QJsonObject request = document.object();
     std::string answer = page_data_error("StorageError", "invalid request");
     if (document.isObject() && request.value("operation").isString()) {
@@ -236,7 +237,8 @@ void run_page_data(WebViewCtx& view, std::uint64_t request_id, std::string_view 
         } else if (operation == "snapshot") {
             answer = snapshot(view, request);
         } else if (operation == "cookies") {
-            if (request.value("url").isString()) answer = value_reply(cookies_for(profile, QUrl(request.value("url").toString())));
+            if (request.value("url").isString())
+                answer = value_reply(cookies_for(profile, QUrl(request.value("url").toString())));
         } else if (operation == "clear") {
             answer = clear(profile);
         } else if (operation == "set-cookie") {

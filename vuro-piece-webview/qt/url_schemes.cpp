@@ -66,7 +66,8 @@ public:
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) return false;
         auto shared = std::make_shared<OnceFn<void()>>(std::move(task));
-        return QMetaObject::invokeMethod(app, [shared] { (*shared)(); }, Qt::QueuedConnection);
+        return QMetaObject::invokeMethod(
+            app, [shared] { (*shared)(); }, Qt::QueuedConnection);
     }
 
     void respond(std::uint16_t status, std::string_view, std::string_view header_text,
@@ -88,7 +89,11 @@ public:
     void fail() override {
         QPointer<QWebEngineUrlRequestJob> job = job_;
         QMetaObject::invokeMethod(
-            job.data(), [job] { if (job) job->fail(QWebEngineUrlRequestJob::RequestFailed); }, Qt::QueuedConnection);
+            job.data(),
+            [job] {
+                if (job) job->fail(QWebEngineUrlRequestJob::RequestFailed);
+            },
+            Qt::QueuedConnection);
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "vuro/webview/bridge_formats.hpp"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 
 #include "json_fields.hpp"
 #include "vuro/base/expected.hpp"
@@ -16,8 +16,8 @@ using detail::read_into;
 using detail::read_record;
 
 constexpr std::array<std::string_view, 14> kKindNames = {
-    "document", "subdocument", "script", "stylesheet", "image", "font",    "media",
-    "xhr",      "fetch",       "web-socket", "ping", "object", "other", "unknown",
+    "document", "subdocument", "script",     "stylesheet", "image",  "font",  "media",
+    "xhr",      "fetch",       "web-socket", "ping",       "object", "other", "unknown",
 };
 
 constexpr JsonField kEnvelopeFields[] = {{"vuroMessage", true}, {"id", true}, {"payload", false}};

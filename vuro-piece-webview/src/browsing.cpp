@@ -27,7 +27,8 @@ PoisonMutex<std::vector<std::string>>& allowed_hosts() {
 std::atomic<CertificateCheck> certificate_check{nullptr};
 
 constexpr std::array<std::string_view, 11> kInViewSchemes = {
-    "http", "https", "blob", "data", "file", "about", "chrome", "vuro-tab", "javascript", "view-source", "vuro-resource",
+    "http",   "https",    "blob",       "data",        "file",          "about",
+    "chrome", "vuro-tab", "javascript", "view-source", "vuro-resource",
 };
 
 // A file the system would run rather than show: any execute bit, or a kind

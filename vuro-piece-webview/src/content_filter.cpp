@@ -23,7 +23,6 @@ FilterRegistry& filter_registry() {
 
 std::atomic<std::uint64_t> g_next_token{1};
 
-
 }  // namespace
 
 std::string ContentFilter::page_url() const {
@@ -66,8 +65,8 @@ bool content_filter_check(ContentFilter& filter, const ContentRequest& request) 
         return false;
     }
     if (filter.backlog_) {
-        filter.backlog_->push(BlockedLoad{std::string(request.url), std::string(page.empty() ? request.url : page),
-                                          request.kind});
+        filter.backlog_->push(
+            BlockedLoad{std::string(request.url), std::string(page.empty() ? request.url : page), request.kind});
     }
     return true;
 }

@@ -1,9 +1,9 @@
 #include "vuro/webview/download_targets.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include <algorithm>
 #include <unordered_map>
@@ -138,10 +138,10 @@ std::string webview_clean_file_name(std::string_view name, std::string_view fall
     return fitted_name(split_extension(cleaned), "");
 }
 
-std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(
-    const std::filesystem::path& folder, std::string_view name) {
-    const std::string clean = is_single_component(name) ? fitted_name(split_extension(name), "")
-                                                        : webview_clean_file_name(name, "download");
+std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(const std::filesystem::path& folder,
+                                                                                   std::string_view name) {
+    const std::string clean =
+        is_single_component(name) ? fitted_name(split_extension(name), "") : webview_clean_file_name(name, "download");
     const NameParts parts = split_extension(clean);
     for (int n = 1; n <= kMaxNumberedNames + 1; ++n) {
         std::filesystem::path candidate = folder / (n == 1 ? clean : fitted_name(parts, fmt::format(" ({})", n)));
@@ -175,7 +175,8 @@ void webview_download_report(const DownloadNotice& notice) {
 
 bool webview_download_cancel(std::uint64_t download_id) {
     const auto& table = registered_downloads();
-    const auto found = std::ranges::find_if(table, [&](const auto& entry) { return entry.second.download_id == download_id; });
+    const auto found =
+        std::ranges::find_if(table, [&](const auto& entry) { return entry.second.download_id == download_id; });
     if (found == table.end()) return false;
     vuro_webview_xaml_cancel_download(found->first);
     return true;

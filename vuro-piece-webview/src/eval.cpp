@@ -120,10 +120,12 @@ Poll<EvalResult> EvalFuture::poll(Context& cx) {
     if (!started_) {
         started_ = true;
         const std::optional<NodeId> node = read_quietly(handle_.node);
-        if (!node || node->generation == 0) return Poll<EvalResult>::ready(std::unexpected(EvalError{EvalError::Gone{}}));
+        if (!node || node->generation == 0)
+            return Poll<EvalResult>::ready(std::unexpected(EvalError{EvalError::Gone{}}));
         EvalRegistry& reg = registry();
         reg.routes.borrow_mut()->insert_or_assign(request_id_, *node);
-        if (fallback_) reg.fallbacks.borrow_mut()->insert_or_assign(request_id_, *std::exchange(fallback_, std::nullopt));
+        if (fallback_)
+            reg.fallbacks.borrow_mut()->insert_or_assign(request_id_, *std::exchange(fallback_, std::nullopt));
         std::shared_ptr<EvalSlot> replaced;
         {
             auto slots = reg.slots.borrow_mut();
@@ -172,11 +174,13 @@ void webview_register_eval_service() {
             webview_eval_with_callback(node, script, std::move(callback));
         }));
     // Automation holds only a node and reaches the view through its piece operation.
-    piece_op_register("vuro.piece.webview", kEvalServiceKey, [](NodeId node, std::string_view script, PieceOpReply reply) {
-        webview_eval_with_callback(node, script, [reply = std::move(reply)](std::expected<std::string, std::string> result) mutable {
-            std::move(reply)(AnyBox(std::move(result)));
+    piece_op_register(
+        "vuro.piece.webview", kEvalServiceKey, [](NodeId node, std::string_view script, PieceOpReply reply) {
+            webview_eval_with_callback(
+                node, script, [reply = std::move(reply)](std::expected<std::string, std::string> result) mutable {
+                    std::move(reply)(AnyBox(std::move(result)));
+                });
         });
-    });
     core_register_kind_service("vuro.canvas", kEvalServiceKey,
                                std::make_shared<EvalService>([](NodeId, std::string_view, EvalCallback callback) {
                                    callback(std::unexpected(std::string(kUnsupportedText)));
@@ -188,7 +192,8 @@ void webview_eval_reply(std::uint64_t request_id, std::string_view reply) {
     const std::optional<std::string> fallback = take(reg.fallbacks, request_id);
     EvalResult result = eval_reply_parse(reply);
     if (!result) {
-        if (auto* script = std::get_if<EvalError::Script>(&result.error().kind); script && script->name == kEvalRefusedName) {
+        if (auto* script = std::get_if<EvalError::Script>(&result.error().kind);
+            script && script->name == kEvalRefusedName) {
             if (const std::optional<NodeId> node = webview_eval_route(request_id); fallback && node) {
                 send_evaluate(*node, request_id, *fallback);
                 return;
@@ -203,7 +208,8 @@ void webview_eval_reply(std::uint64_t request_id, std::string_view reply) {
         (*callback)(as_callback_result(std::move(result)));
         return;
     }
-    if (std::optional<std::shared_ptr<EvalSlot>> slot = take(reg.slots, request_id)) complete_slot(**slot, std::move(result));
+    if (std::optional<std::shared_ptr<EvalSlot>> slot = take(reg.slots, request_id))
+        complete_slot(**slot, std::move(result));
 }
 
 void webview_eval_end_for_node(NodeId node) {

@@ -28,15 +28,14 @@ EvalResult eval_reply_parse(std::string_view reply) {
 }
 
 std::string eval_error_text(const EvalError& error) {
-    return std::visit(Overloaded{
-                          [](const EvalError::Unsupported&) {
-                              return std::string("javascript evaluation is unsupported here");
-                          },
-                          [](const EvalError::Script& e) { return e.name + ": " + e.message; },
-                          [](const EvalError::Gone&) { return std::string("the web view is gone"); },
-                          [](const EvalError::Undecodable& e) { return "undecodable reply: " + e.raw; },
-                      },
-                      error.kind);
+    return std::visit(
+        Overloaded{
+            [](const EvalError::Unsupported&) { return std::string("javascript evaluation is unsupported here"); },
+            [](const EvalError::Script& e) { return e.name + ": " + e.message; },
+            [](const EvalError::Gone&) { return std::string("the web view is gone"); },
+            [](const EvalError::Undecodable& e) { return "undecodable reply: " + e.raw; },
+        },
+        error.kind);
 }
 
 }  // namespace vuro::webview

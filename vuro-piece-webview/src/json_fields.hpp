@@ -20,7 +20,9 @@ namespace vuro::webview::detail {
 inline std::optional<JsonError> read_into(std::string& out, const JsonValue& value) {
     return json_store(json_read_string(value), out);
 }
-inline std::optional<JsonError> read_into(bool& out, const JsonValue& value) { return json_store(json_read_bool(value), out); }
+inline std::optional<JsonError> read_into(bool& out, const JsonValue& value) {
+    return json_store(json_read_bool(value), out);
+}
 inline std::optional<JsonError> read_into(std::uint64_t& out, const JsonValue& value) {
     return json_store(json_read_unsigned(value, UINT64_MAX, "u64"), out);
 }

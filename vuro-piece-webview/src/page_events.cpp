@@ -80,7 +80,8 @@ void on_blocked_loads(WebEventContext& context, const std::string& text) {
     if (!context.blocked_loads) return;
     if (JsonResult<std::vector<BlockedLoad>> loads = read_blocked_loads(text)) {
         context.blocked_loads->push_all(std::move(*loads));
-    } else if (JsonResult<std::vector<BlockedLoad>> one = read_blocked_loads("[" + text + "]"); one && one->size() == 1) {
+    } else if (JsonResult<std::vector<BlockedLoad>> one = read_blocked_loads("[" + text + "]");
+               one && one->size() == 1) {
         context.blocked_loads->push(std::move(one->front()));
     }
 }
@@ -93,8 +94,8 @@ void webview_target_send(const WebCommandTarget& target, WebCommand command) {
         return;
     }
     if (const auto* evaluate = std::get_if<WebCommand::Evaluate>(&command.value)) {
-        webview_eval_reply(evaluate->request_id,
-                           std::string("0") + kPageEventSeparator + "Unsupported" + kPageEventSeparator + "private browsing unavailable");
+        webview_eval_reply(evaluate->request_id, std::string("0") + kPageEventSeparator + "Unsupported" +
+                                                     kPageEventSeparator + "private browsing unavailable");
     }
 }
 
@@ -173,7 +174,8 @@ void webview_page_event(WebEventContext& context, const PieceEvent::Named& event
         open_link(context, text);
     } else if (number == -4) {
         if (!context.new_window) return;
-        if (JsonResult<NewTabRequest> request = read_new_tab_request(text)) context.new_window->handler(std::move(*request));
+        if (JsonResult<NewTabRequest> request = read_new_tab_request(text))
+            context.new_window->handler(std::move(*request));
     } else if (number == -5) {
         if (auto report = read_navigation_state(text); report && context.state_cell) {
             LatestValueCell<NavigationReport>::store_latest(context.state_cell, std::move(*report));
@@ -187,7 +189,8 @@ void webview_page_event(WebEventContext& context, const PieceEvent::Named& event
     } else if (number == -8) {
         on_message(context, text);
     } else if (number == -9) {
-        if (JsonResult<ContentRulesError> error = read_content_rules_error(text); error && context.on_content_rules_error) {
+        if (JsonResult<ContentRulesError> error = read_content_rules_error(text);
+            error && context.on_content_rules_error) {
             context.on_content_rules_error(std::move(*error));
         }
     } else if (number == -10) {

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "json_fields.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/webview/net_errors.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::webview {
 
@@ -25,13 +25,15 @@ constexpr std::array<std::string_view, 8> kLoadErrorKinds = {
 
 constexpr JsonField kDialogFields[] = {
     {"id", true}, {"dialog", true}, {"message", false}, {"default_text", false}, {"url", false}};
-constexpr JsonField kAuthFields[] = {{"id", true}, {"host", false}, {"realm", false}, {"proxy", false}, {"failures", false}};
+constexpr JsonField kAuthFields[] = {
+    {"id", true}, {"host", false}, {"realm", false}, {"proxy", false}, {"failures", false}};
 constexpr JsonField kFilesFields[] = {{"id", true}, {"accept", false}, {"multiple", false}};
-constexpr JsonField kDownloadFields[] = {{"id", true}, {"url", false}, {"name", false}, {"mime", false}, {"size", false}};
+constexpr JsonField kDownloadFields[] = {
+    {"id", true}, {"url", false}, {"name", false}, {"mime", false}, {"size", false}};
 constexpr JsonField kLoadErrorFields[] = {{"url", false}, {"error", true}, {"code", false}, {"text", false}};
 constexpr JsonField kRendererGoneFields[] = {{"crashed", false}};
-constexpr JsonField kDownloadNoticeFields[] = {
-    {"id", true}, {"state", true}, {"received", false}, {"total", false}, {"path", false}, {"text", false}};
+constexpr JsonField kDownloadNoticeFields[] = {{"id", true},     {"state", true}, {"received", false},
+                                               {"total", false}, {"path", false}, {"text", false}};
 
 template <class Enum, std::size_t N>
 std::optional<JsonError> read_choice(Enum& out, const JsonValue& value, const std::array<std::string_view, N>& names) {

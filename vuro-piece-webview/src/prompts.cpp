@@ -42,9 +42,9 @@ const std::vector<MimeExtensions>& mime_table() {
 }
 
 constexpr std::array<std::string_view, 37> kKnownExtensions = {
-    "png", "jpg", "jpeg", "gif", "webp", "heic", "bmp", "svg", "mp4", "mov", "m4v", "webm", "mkv",
-    "3gp", "mp3", "m4a", "aac", "wav", "ogg", "flac", "opus", "pdf", "txt", "csv", "json", "zip",
-    "doc", "docx", "xls", "xlsx", "ppt", "pptx", "html", "xml", "md", "rtf", "epub",
+    "png", "jpg",  "jpeg", "gif",  "webp", "heic", "bmp",  "svg",  "mp4", "mov", "m4v",  "webm", "mkv",
+    "3gp", "mp3",  "m4a",  "aac",  "wav",  "ogg",  "flac", "opus", "pdf", "txt", "csv",  "json", "zip",
+    "doc", "docx", "xls",  "xlsx", "ppt",  "pptx", "html", "xml",  "md",  "rtf", "epub",
 };
 
 void append_member(std::string& out, std::string_view name, const std::optional<std::string>& value) {
@@ -68,13 +68,17 @@ Task<void> page_dialog_task(PresentSpec spec, DialogKind kind, PromptResponder r
         case DialogKind::Alert: std::move(responder).accept(); break;
         case DialogKind::Confirm: {
             const auto* button = std::get_if<PresentAnswer::Button>(&answer.value);
-            if (button != nullptr && button->index == 1) std::move(responder).accept();
-            else std::move(responder).dismiss();
+            if (button != nullptr && button->index == 1)
+                std::move(responder).accept();
+            else
+                std::move(responder).dismiss();
             break;
         }
         case DialogKind::Prompt:
-            if (const auto* text = std::get_if<PresentAnswer::Text>(&answer.value)) std::move(responder).accept_text(text->text);
-            else std::move(responder).dismiss();
+            if (const auto* text = std::get_if<PresentAnswer::Text>(&answer.value))
+                std::move(responder).accept_text(text->text);
+            else
+                std::move(responder).dismiss();
             break;
     }
 }
@@ -161,14 +165,17 @@ void webview_prompt_dispatch(const PromptHandlers& handlers, std::string_view re
                        PromptResponder responder = responder_for(dialog.id, target);
                        DialogRequest request{std::move(dialog.message), std::move(dialog.default_text),
                                              std::move(dialog.url), dialog.dialog};
-                       if (handlers.on_dialog) handlers.on_dialog(std::move(request), std::move(responder));
-                       else webview_default_dialog(std::move(request), std::move(responder));
+                       if (handlers.on_dialog)
+                           handlers.on_dialog(std::move(request), std::move(responder));
+                       else
+                           webview_default_dialog(std::move(request), std::move(responder));
                    },
                    [&](Auth& auth) {
                        PromptResponder responder = responder_for(auth.id, target);
                        if (!handlers.on_auth) return std::move(responder).dismiss();
-                       handlers.on_auth(AuthRequest{std::move(auth.host), std::move(auth.realm), auth.failures, auth.proxy},
-                                        std::move(responder));
+                       handlers.on_auth(
+                           AuthRequest{std::move(auth.host), std::move(auth.realm), auth.failures, auth.proxy},
+                           std::move(responder));
                    },
                    [&](Files& files) { choose_files(files, responder_for(files.id, target)); },
                    [&](Download& download) {
@@ -212,8 +219,12 @@ void webview_default_dialog(DialogRequest request, PromptResponder responder) {
                                              std::move(detail)};
             break;
         case DialogKind::Prompt:
-            spec.value = PresentSpec::Prompt{std::move(title), std::move(detail), std::move(request.default_text), "",
-                                             l10n_framework_text("vuro_ok"), l10n_framework_text("vuro_cancel")};
+            spec.value = PresentSpec::Prompt{std::move(title),
+                                             std::move(detail),
+                                             std::move(request.default_text),
+                                             "",
+                                             l10n_framework_text("vuro_ok"),
+                                             l10n_framework_text("vuro_cancel")};
             break;
     }
     app_spawn_local(page_dialog_task(std::move(spec), request.kind, std::move(responder)));

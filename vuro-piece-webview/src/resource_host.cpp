@@ -146,15 +146,15 @@ std::string ResourceRegistration::base_url() const { return base_url_of(record_-
 ResourceRegistration register_resource_handler(ResourceHandler handler) {
     const std::uint64_t id = g_next_id.fetch_add(1, std::memory_order_relaxed);
     // The last handle takes the id out of the registry before the handler goes.
-    std::shared_ptr<ResourceRegistration::Record> record(
-        new ResourceRegistration::Record{std::move(handler), id}, [](ResourceRegistration::Record* gone) {
-            {
-                Registry& r = resource_registry();
-                std::scoped_lock guard(r.lock);
-                r.records.erase(gone->id);
-            }
-            delete gone;
-        });
+    std::shared_ptr<ResourceRegistration::Record> record(new ResourceRegistration::Record{std::move(handler), id},
+                                                         [](ResourceRegistration::Record* gone) {
+                                                             {
+                                                                 Registry& r = resource_registry();
+                                                                 std::scoped_lock guard(r.lock);
+                                                                 r.records.erase(gone->id);
+                                                             }
+                                                             delete gone;
+                                                         });
     {
         Registry& r = resource_registry();
         std::scoped_lock guard(r.lock);
@@ -183,7 +183,8 @@ ResourceResponse resolve_resource_request(std::uint64_t id, std::string_view url
     ResourceResponse answer = call_handler(record->handler, std::move(request));
     record.reset();
 
-    const bool status_ok = (answer.status >= 200 && answer.status <= 299) || (answer.status >= 400 && answer.status <= 599);
+    const bool status_ok =
+        (answer.status >= 200 && answer.status <= 299) || (answer.status >= 400 && answer.status <= 599);
     if (!status_ok) return ResourceResponse::with_status(500);
     if (answer.content_type.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
         return ResourceResponse::with_status(500);

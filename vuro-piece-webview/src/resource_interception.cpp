@@ -16,11 +16,11 @@ struct FreeRecord {
     void operator()(VuroResourceResponse* record) const { vuro_resource_response_free(record); }
 };
 
-
 void complete(InterceptedResource& request, const VuroResourceResponse* record) {
     std::string headers = vuro_resource_response_headers(record);
     headers.append("Content-Type: ").append(vuro_resource_response_content_type(record)).append("\r\n");
-    const std::span<const std::uint8_t> body(vuro_resource_response_body(record), vuro_resource_response_body_len(record));
+    const std::span<const std::uint8_t> body(vuro_resource_response_body(record),
+                                             vuro_resource_response_body_len(record));
     request.respond(vuro_resource_response_status(record), "Resource", headers, body);
 }
 

@@ -20,31 +20,32 @@ using detail::boundary_text;
 
 void dispatch_web_command(VuroXamlHandle view, const WebCommand& command) {
     log_trace(kWebCommandLog, "vuro-piece-webview: {}", web_command_summary(command));
-    std::visit(Overloaded{
-                   [&](const WebCommand::Navigate& c) { vuro_webview_xaml_navigate(view, boundary_text(c.url).c_str()); },
-                   [&](const WebCommand::Back&) { vuro_webview_xaml_go_back(view); },
-                   [&](const WebCommand::Forward&) { vuro_webview_xaml_go_forward(view); },
-                   [&](const WebCommand::Stop&) { vuro_webview_xaml_stop(view); },
-                   [&](const WebCommand::Reload&) { vuro_webview_xaml_reload(view); },
-                   [&](const WebCommand::HardReload&) { vuro_webview_xaml_force_reload(view); },
-                   [&](const WebCommand::Evaluate& c) {
-                       vuro_webview_xaml_eval(view, c.request_id, boundary_text(c.script).c_str());
-                   },
-                   [&](const WebCommand::ReportState&) { vuro_webview_xaml_report_state(view); },
-                   [&](const WebCommand::Start&) { vuro_webview_xaml_start(view); },
-                   [&](const WebCommand::SetZoom& c) { vuro_webview_xaml_set_zoom(view, c.zoom); },
-                   [&](const WebCommand::SetScriptsEnabled& c) {
-                       vuro_webview_xaml_set_script_enabled(view, c.enabled ? 1 : 0);
-                   },
-                   [&](const WebCommand::Reply& c) {
-                       vuro_webview_xaml_post_json(view, boundary_text(write_reply(c.request_id, c.value)).c_str());
-                   },
-                   [&](const WebCommand::PromptAnswer& c) {
-                       vuro_webview_xaml_answer_prompt(view, c.request_id, boundary_text(c.answer_json).c_str());
-                   },
-                   [](const auto&) {},
-               },
-               command.value);
+    std::visit(
+        Overloaded{
+            [&](const WebCommand::Navigate& c) { vuro_webview_xaml_navigate(view, boundary_text(c.url).c_str()); },
+            [&](const WebCommand::Back&) { vuro_webview_xaml_go_back(view); },
+            [&](const WebCommand::Forward&) { vuro_webview_xaml_go_forward(view); },
+            [&](const WebCommand::Stop&) { vuro_webview_xaml_stop(view); },
+            [&](const WebCommand::Reload&) { vuro_webview_xaml_reload(view); },
+            [&](const WebCommand::HardReload&) { vuro_webview_xaml_force_reload(view); },
+            [&](const WebCommand::Evaluate& c) {
+                vuro_webview_xaml_eval(view, c.request_id, boundary_text(c.script).c_str());
+            },
+            [&](const WebCommand::ReportState&) { vuro_webview_xaml_report_state(view); },
+            [&](const WebCommand::Start&) { vuro_webview_xaml_start(view); },
+            [&](const WebCommand::SetZoom& c) { vuro_webview_xaml_set_zoom(view, c.zoom); },
+            [&](const WebCommand::SetScriptsEnabled& c) {
+                vuro_webview_xaml_set_script_enabled(view, c.enabled ? 1 : 0);
+            },
+            [&](const WebCommand::Reply& c) {
+                vuro_webview_xaml_post_json(view, boundary_text(write_reply(c.request_id, c.value)).c_str());
+            },
+            [&](const WebCommand::PromptAnswer& c) {
+                vuro_webview_xaml_answer_prompt(view, c.request_id, boundary_text(c.answer_json).c_str());
+            },
+            [](const auto&) {},
+        },
+        command.value);
 }
 
 std::string web_command_summary(const WebCommand& command) {

@@ -43,8 +43,9 @@ T read_untracked(const FixedOrReactive<T>& source) {
 // The same, read by a running effect so that it re-runs on a change.
 template <class T>
 T read_tracked(const FixedOrReactive<T>& source) {
-    return std::visit(Overloaded{[](const T& fixed) { return fixed; }, [](const SharedFn<T()>& closure) { return closure(); }},
-                      source);
+    return std::visit(
+        Overloaded{[](const T& fixed) { return fixed; }, [](const SharedFn<T()>& closure) { return closure(); }},
+        source);
 }
 
 void send_untracked(const WebCommandTarget& target, WebCommand command) {
@@ -93,7 +94,8 @@ std::string staged_site_root(std::string_view site) {
         }
     }
     if (!folder || folder->empty()) {
-        log_warn("vuro_piece_webview::xaml_impl", "vuro-piece-webview: inline site {} not found in the staged assets", site);
+        log_warn("vuro_piece_webview::xaml_impl", "vuro-piece-webview: inline site {} not found in the staged assets",
+                 site);
         return {};
     }
     return folder->string();
@@ -137,8 +139,8 @@ VuroXamlHandle webview_renderer_create(const AnyBox& box, VuroCtx ctx) {
         webview_profile_id(props->profile_name, props->user_data_folder, props->private_mode);
     VuroXamlHandle view = vuro_webview_xaml_new(
         boundary_text(props->url).c_str(), ctx, &webview_url_callback, boundary_text(props->site).c_str(),
-        boundary_text(props->site_entry).c_str(), boundary_text(asset_folder).c_str(), &webview_link_callback, props->transparent ? 1 : 0,
-        static_cast<uintptr_t>(props->keep_key), profile_id.c_str(),
+        boundary_text(props->site_entry).c_str(), boundary_text(asset_folder).c_str(), &webview_link_callback,
+        props->transparent ? 1 : 0, static_cast<uintptr_t>(props->keep_key), profile_id.c_str(),
         boundary_text(props->user_data_folder.value_or("")).c_str(), props->private_mode ? 1 : 0, resource_id,
         boundary_text(resource_base).c_str());
     vuro_webview_xaml_apply_settings(view, props->zoom, props->scripts_enabled ? 1 : 0);
@@ -181,7 +183,8 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
         filter = std::make_shared<ContentFilter>(piece.request_filter, backlog,
                                                  piece.site.has_value() || piece.serve_from_resource_host);
     }
-    std::vector<ContentRule> rules = piece.content_rules ? read_untracked(*piece.content_rules) : std::vector<ContentRule>{};
+    std::vector<ContentRule> rules =
+        piece.content_rules ? read_untracked(*piece.content_rules) : std::vector<ContentRule>{};
 
     const std::uint64_t keep_key =
         webview_keep_key(piece.keep_id, piece.profile_name, piece.user_data_folder, piece.private_mode);
@@ -206,7 +209,8 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
     props.hosted = piece.hosted;
     props.transparent = piece.transparent;
     if (piece.events.new_window) {
-        props.new_window_labels = std::pair{piece.events.new_window->foreground_label, piece.events.new_window->background_label};
+        props.new_window_labels =
+            std::pair{piece.events.new_window->foreground_label, piece.events.new_window->background_label};
     }
     if (unavailable) {
         props.url = "about:blank";
@@ -234,31 +238,39 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
     const WebCommandTarget target{node, unavailable};
 
     const std::pair<std::optional<Trigger>&, WebCommand::Value> triggers[] = {
-        {piece.back, WebCommand::Back{}},     {piece.forward, WebCommand::Forward{}},
-        {piece.stop, WebCommand::Stop{}},     {piece.reload, WebCommand::Reload{}},
+        {piece.back, WebCommand::Back{}},
+        {piece.forward, WebCommand::Forward{}},
+        {piece.stop, WebCommand::Stop{}},
+        {piece.reload, WebCommand::Reload{}},
         {piece.hard_reload, WebCommand::HardReload{}},
     };
     if (piece.navigate) {
-        make_trigger_effect(*piece.navigate,
-                            [binding = piece.url] {
-                                return WebCommand{WebCommand::Navigate{untrack([&] { return binding.get(); })->get()}};
-                            },
-                            target);
+        make_trigger_effect(
+            *piece.navigate,
+            [binding = piece.url] {
+                return WebCommand{WebCommand::Navigate{untrack([&] { return binding.get(); })->get()}};
+            },
+            target);
     }
     for (const auto& [trigger, command] : triggers) {
-        if (trigger) make_trigger_effect(*trigger, [command] { return WebCommand{command}; }, target);
+        if (trigger)
+            make_trigger_effect(
+                *trigger, [command] { return WebCommand{command}; }, target);
     }
     if (piece.zoom) {
-        make_value_effect<double>(*piece.zoom, zoom, [](double z) { return webview_normalize_zoom(z); },
-                                  [](double z) { return WebCommand{WebCommand::SetZoom{z}}; }, target);
+        make_value_effect<double>(
+            *piece.zoom, zoom, [](double z) { return webview_normalize_zoom(z); },
+            [](double z) { return WebCommand{WebCommand::SetZoom{z}}; }, target);
     }
     if (piece.platform_flag) {
-        make_value_effect<bool>(*piece.platform_flag, platform_flag, [](bool b) { return b; },
-                                [](bool b) { return WebCommand{WebCommand::SetPlatformFlag{b}}; }, target);
+        make_value_effect<bool>(
+            *piece.platform_flag, platform_flag, [](bool b) { return b; },
+            [](bool b) { return WebCommand{WebCommand::SetPlatformFlag{b}}; }, target);
     }
     if (piece.scripts_enabled) {
-        make_value_effect<bool>(*piece.scripts_enabled, scripts_enabled, [](bool b) { return b; },
-                                [](bool b) { return WebCommand{WebCommand::SetScriptsEnabled{b}}; }, target);
+        make_value_effect<bool>(
+            *piece.scripts_enabled, scripts_enabled, [](bool b) { return b; },
+            [](bool b) { return WebCommand{WebCommand::SetScriptsEnabled{b}}; }, target);
     }
     if (piece.content_rules) {
         make_value_effect<std::vector<ContentRule>>(

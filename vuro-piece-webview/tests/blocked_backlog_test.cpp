@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "posted_work.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/webview/blocked_backlog.hpp"
 #include "vuro/webview/blocked_flush.hpp"
-#include "posted_work.hpp"
 
 namespace blocked_backlog_test {
 namespace {
@@ -77,9 +77,8 @@ TEST(BlockedLoadFlush, ReportsBatchesBetweenSleeps) {
 
     auto backlog = std::make_shared<BlockedLoadBacklog>();
     std::vector<std::vector<BlockedLoad>> batches;
-    vuro::Task<void> flusher = blocked_loads_flush(backlog, [&](const std::vector<BlockedLoad>& loads) {
-        batches.push_back(loads);
-    });
+    vuro::Task<void> flusher =
+        blocked_loads_flush(backlog, [&](const std::vector<BlockedLoad>& loads) { batches.push_back(loads); });
     auto wakes = std::make_shared<CountingWake>();
     const vuro::Waker waker = vuro::Waker::from_shared(wakes);
     vuro::Context cx(waker);

@@ -26,7 +26,8 @@ TEST(ScriptText, StringLiteralsEscapeWhatEndsAStringOrALine) {
 
 TEST(ScriptText, WrappersQuoteOrEmbedTheScript) {
     const std::string wrapped = eval_wrap_script("1+\"x\"");
-    EXPECT_TRUE(wrapped.starts_with(R"((function(){var v;try{eval("0");}catch(e){return "0\u001fVuroEvalRefused\u001f")"));
+    EXPECT_TRUE(
+        wrapped.starts_with(R"((function(){var v;try{eval("0");}catch(e){return "0\u001fVuroEvalRefused\u001f")"));
     EXPECT_NE(wrapped.find(R"(try{v=eval("1+\"x\"");}catch(e))"), std::string::npos);
     EXPECT_TRUE(wrapped.ends_with(R"(String(e));}})())"));
     EXPECT_TRUE(eval_wrap_expression("a\nb").starts_with("(function(){var v;try{v=(\na\nb\n);}catch(e)"));
@@ -84,8 +85,8 @@ TEST(ContentFilter, PageUrlFollowsAllowedMainDocuments) {
     EXPECT_FALSE(f.check("https://b/", ResourceKind::Document, true));
     EXPECT_FALSE(f.check("https://b/frame", ResourceKind::Document, false));
     EXPECT_FALSE(f.check("https://b/x.js", ResourceKind::Script));
-    EXPECT_EQ(f.asked_pages,
-              (std::vector<std::string>{"<none>", "https://a/", "https://a/", "https://a/", "https://b/", "https://b/"}));
+    EXPECT_EQ(f.asked_pages, (std::vector<std::string>{"<none>", "https://a/", "https://a/", "https://a/", "https://b/",
+                                                       "https://b/"}));
     EXPECT_EQ(f.drained(), (std::vector<BlockedLoad>{{"https://a/ad.png", "https://a/", ResourceKind::Image},
                                                      {"https://ad/", "https://a/", ResourceKind::Document}}));
 }
@@ -145,9 +146,9 @@ TEST(ContentFilter, ResourceContextsMapToKinds) {
         ResourceKind kind;
     };
     const Case cases[] = {
-        {1, true, ResourceKind::Document}, {1, false, ResourceKind::Subdocument}, {7, false, ResourceKind::Xhr},
-        {10, false, ResourceKind::Xhr},    {14, false, ResourceKind::Ping},       {15, false, ResourceKind::Ping},
-        {0, false, ResourceKind::Unknown}, {17, false, ResourceKind::Unknown},    {9, false, ResourceKind::Other},
+        {1, true, ResourceKind::Document},    {1, false, ResourceKind::Subdocument}, {7, false, ResourceKind::Xhr},
+        {10, false, ResourceKind::Xhr},       {14, false, ResourceKind::Ping},       {15, false, ResourceKind::Ping},
+        {0, false, ResourceKind::Unknown},    {17, false, ResourceKind::Unknown},    {9, false, ResourceKind::Other},
         {11, false, ResourceKind::WebSocket},
     };
     for (const Case& c : cases) EXPECT_EQ(resource_kind_from_context(c.context, c.main_document), c.kind) << c.context;

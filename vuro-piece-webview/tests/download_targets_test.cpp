@@ -185,7 +185,7 @@ TEST(DownloadTargets, NoticesReachTheHandlerOfTheirDownloadOnly) {
         webview_download_report(DownloadNotice{6, DownloadPhase::Done, 1, 1, "/d/y", ""});
         webview_download_report(DownloadNotice{4, DownloadPhase::Failed, 1, -1, "", "network"});
         const std::vector<std::pair<std::uint64_t, DownloadPhase>> expected = {{10, DownloadPhase::Running},
-                                                                                {10, DownloadPhase::Failed}};
+                                                                               {10, DownloadPhase::Failed}};
         EXPECT_EQ(heard, expected);
     });
 }
@@ -204,7 +204,8 @@ TEST(DownloadTargets, ADownloadIsCancelledByItsIdAndHeardAfterItsViewIsGone) {
         EXPECT_EQ(vuro::webview::testing::fake_web_calls().back(), "cancel_download(7)");
 
         // Notices that come without a view (context 0) still reach the download.
-        vuro::webview::testing::fake_web_report_download(R"({"kind":"download","id":7,"state":"running","received":3,"total":9})");
+        vuro::webview::testing::fake_web_report_download(
+            R"({"kind":"download","id":7,"state":"running","received":3,"total":9})");
         vuro::webview::testing::fake_web_report_download(
             R"({"kind":"download","id":7,"state":"failed","received":3,"total":9,"text":"canceled"})");
         ASSERT_EQ(heard.size(), 2u);
@@ -243,9 +244,9 @@ TEST(Browsing, SchemesThatStayInTheView) {
         bool stays;
     };
     const Case cases[] = {
-        {"https://a/", true},         {"JavaScript:void(0)", true}, {"vuro-resource://x", true},
-        {"mailto:a@b", false},        {"localhost:8080", false},    {":nothing", true},
-        {"no scheme at all", true},   {"view-source:https://a", true}, {"ftp://a", false},
+        {"https://a/", true},       {"JavaScript:void(0)", true},    {"vuro-resource://x", true},
+        {"mailto:a@b", false},      {"localhost:8080", false},       {":nothing", true},
+        {"no scheme at all", true}, {"view-source:https://a", true}, {"ftp://a", false},
     };
     for (const Case& c : cases) EXPECT_EQ(webview_scheme_stays_in_view(c.address), c.stays) << c.address;
 }

@@ -23,8 +23,14 @@ TEST(EvalReply, FramingDecodes) {
         {"1\x1f", "value "},
         {"1\x1f{\"a\":\"\x1f\"}", "value {\"a\":\"\x1f\"}"},
         {"0\x1fRangeError\x1fx", "error RangeError: x"},
-        {"0\x1f" "boom", "error Error: boom"},
-        {"0\x1fVuroEvalRefused\x1f" "a\x1f" "b", "error VuroEvalRefused: a\x1f" "b"},
+        {"0\x1f"
+         "boom",
+         "error Error: boom"},
+        {"0\x1fVuroEvalRefused\x1f"
+         "a\x1f"
+         "b",
+         "error VuroEvalRefused: a\x1f"
+         "b"},
         {"", "error undecodable reply: "},
         {"1null", "error undecodable reply: 1null"},
         {"10\x1fx", "error undecodable reply: 10\x1fx"},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "view_tree.hpp"
 #include "vuro/core/kind_services.hpp"
 #include "vuro/core/piece_ops.hpp"
 #include "vuro/reactive/owner.hpp"
@@ -11,7 +12,6 @@
 #include "vuro/webview/page_data.hpp"
 #include "vuro/webview/script_text.hpp"
 #include "vuro/webview/web_command.hpp"
-#include "view_tree.hpp"
 
 namespace eval_test {
 namespace {
@@ -65,14 +65,18 @@ TEST_F(EvalFixture, AFutureSendsOnItsFirstPollAndCompletesWithItsReply) {
 TEST_F(EvalFixture, ARefusedEvalIsRetriedOnceAsAnExpression) {
     EvalFuture future = webview_eval(handle, "document.title");
     EXPECT_EQ(poll(future), "pending");
-    webview_eval_reply(future.request_id(), "0\x1fVuroEvalRefused\x1f" "CSP");
+    webview_eval_reply(future.request_id(),
+                       "0\x1fVuroEvalRefused\x1f"
+                       "CSP");
     ASSERT_EQ(sent().size(), 2U);
     EXPECT_EQ(sent()[1].request_id, future.request_id());
     EXPECT_EQ(sent()[1].script, eval_wrap_expression("document.title"));
     EXPECT_EQ(poll(future), "pending");
 
     // Refused again: nothing left to retry, the caller sees an EvalError.
-    webview_eval_reply(future.request_id(), "0\x1fVuroEvalRefused\x1f" "CSP");
+    webview_eval_reply(future.request_id(),
+                       "0\x1fVuroEvalRefused\x1f"
+                       "CSP");
     EXPECT_EQ(poll(future), "error: EvalError: CSP");
     EXPECT_EQ(sent().size(), 2U);
 }
@@ -97,7 +101,11 @@ TEST_F(EvalFixture, AnUnusableHandleEndsTheFutureWithoutSending) {
 
 TEST_F(EvalFixture, AReplyDuringTheSendIsSeenByThatPoll) {
     EvalFuture future = webview_eval(handle, "1");
-    fake->during_next_call = [&] { webview_eval_reply(future.request_id(), "0\x1f" "Error\x1fno engine"); };
+    fake->during_next_call = [&] {
+        webview_eval_reply(future.request_id(),
+                           "0\x1f"
+                           "Error\x1fno engine");
+    };
     EXPECT_EQ(poll(future), "error: Error: no engine");
 }
 
@@ -110,7 +118,9 @@ TEST_F(EvalFixture, ADroppedFutureLeavesNothingForItsLateReply) {
         EXPECT_EQ(webview_eval_route(id), view);
     }
     EXPECT_EQ(webview_eval_route(id), std::nullopt);
-    webview_eval_reply(id, "1\x1f" "1");
+    webview_eval_reply(id,
+                       "1\x1f"
+                       "1");
     EXPECT_EQ(wakes->wakes, 0);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "view_tree.hpp"
 #include "vuro/webview/browsing.hpp"
 #include "vuro/webview/command_channel.hpp"
-#include "view_tree.hpp"
 
 namespace outside_test {
 namespace {
@@ -26,9 +26,15 @@ TEST_F(OutsideFixture, OnlyWebAndMailAddressesLeaveTheBrowser) {
         bool opens;
     };
     const std::vector<Case> cases = {
-        {"https://example.com/a", true}, {"http://example.com/", true},     {"mailto:me@example.com", true},
-        {"file:///etc/passwd", false},   {"javascript:alert(1)", false},    {"ftp://example.com/", false},
-        {"vuro-tab:1", false},           {"", false},                       {"not a url", false},
+        {"https://example.com/a", true},
+        {"http://example.com/", true},
+        {"mailto:me@example.com", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/", false},
+        {"vuro-tab:1", false},
+        {"", false},
+        {"not a url", false},
     };
     for (const Case& c : cases) {
         fake->clear_calls();

@@ -44,7 +44,13 @@ TEST(NavigationStateText, ReadsAsTheHostWritesIt) {
     const std::vector<Case> cases = {
         {fields({"100", "0.999", "https://a/", "T"}), NavigationReport{"https://a/", "T", 1.0, true, false, false}},
         {fields({"011", "0.125", "https://a/"}), NavigationReport{"https://a/", "", 0.13, false, true, true}},
-        {fields({"000", " -3 ", "u", "a\x1f" "b"}), NavigationReport{"u", "a\x1f" "b", 0.0, false, false, false}},
+        {fields({"000", " -3 ", "u",
+                 "a\x1f"
+                 "b"}),
+         NavigationReport{"u",
+                          "a\x1f"
+                          "b",
+                          0.0, false, false, false}},
         {fields({"10", "1.00", "u", "t"}), std::nullopt},
         {fields({"100", "x", "u", "t"}), std::nullopt},
         {fields({"100", "inf", "u", "t"}), std::nullopt},
@@ -73,16 +79,24 @@ struct PageEventsFixture : vuro::webview::testing::ViewTree {
         context.on_url_changed = [this] { ++url_changes; };
         context.on_page_kept = [this] { ++pages_kept; };
     }
-    void raise(double number, std::string text) { webview_page_event(context, PieceEvent::Named{std::move(text), "x", number}); }
+    void raise(double number, std::string text) {
+        webview_page_event(context, PieceEvent::Named{std::move(text), "x", number});
+    }
 };
 
 TEST_F(PageEventsFixture, TheNumberDecidesWhatAReportDoes) {
     std::vector<std::string> answers;
     webview_eval_with_callback(view, "1", [&](auto result) { answers.push_back(result.value_or("error")); });
     const std::uint64_t id = sent_of<WebCommand::Evaluate>().at(0).request_id;
-    raise(0.5, "1\x1f" "0");
-    raise(-2, "1\x1f" "0");
-    raise(static_cast<double>(id), "1\x1f" "42");
+    raise(0.5,
+          "1\x1f"
+          "0");
+    raise(-2,
+          "1\x1f"
+          "0");
+    raise(static_cast<double>(id),
+          "1\x1f"
+          "42");
     EXPECT_EQ(answers, std::vector<std::string>{"42"});
 
     raise(0, "https://now/");
@@ -137,7 +151,8 @@ TEST_F(PageEventsFixture, LinksOpenOutsideOnlyAsTheHandlersAndSchemesAllow) {
 TEST_F(PageEventsFixture, AnUnavailableViewAnswersEvaluationsAndDropsTheRest) {
     const WebCommandTarget target{view, true};
     std::vector<std::string> answers;
-    webview_eval_with_callback(view, "1", [&](auto result) { answers.push_back(result ? std::string("ok") : result.error()); });
+    webview_eval_with_callback(view, "1",
+                               [&](auto result) { answers.push_back(result ? std::string("ok") : result.error()); });
     const std::uint64_t id = sent_of<WebCommand::Evaluate>().at(0).request_id;
     fake->updates.clear();
     webview_target_send(target, WebCommand{WebCommand::Evaluate{id, "x"}});

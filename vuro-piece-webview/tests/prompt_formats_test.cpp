@@ -21,8 +21,7 @@ TEST(PromptFormats, ReportsReadWithTheirDefaults) {
         {R"({"kind":"dialog","id":3,"dialog":{"confirm":{}}})", Dialog{3, DialogKind::Confirm, "", "", ""}},
         {R"({"kind":"auth","id":0,"host":"h","failures":4294967295})", Auth{0, "h", "", false, 4294967295u}},
         {R"({"kind":"files","id":18446744073709551615,"accept":[]})", Files{UINT64_MAX, {}, false}},
-        {R"({"kind":"files","id":1,"accept":["image/*",".txt"],"multiple":true})",
-         Files{1, {"image/*", ".txt"}, true}},
+        {R"({"kind":"files","id":1,"accept":["image/*",".txt"],"multiple":true})", Files{1, {"image/*", ".txt"}, true}},
         {R"({"kind":"download","id":5,"name":"a.pdf"})", Download{5, "", "a.pdf", "", -1}},
         {R"({"kind":"download","id":5,"size":0})", Download{5, "", "", "", 0}},
     };

@@ -47,7 +47,8 @@ TEST(AcceptFilters, KnownTypesBecomeExtensionsAndAnUnknownOneRemovesTheFilter) {
         {{" , "}, {}},
         {{}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(accept_filter_extensions(c.accept), c.expected) << ::testing::PrintToString(c.accept);
+    for (const Case& c : cases)
+        EXPECT_EQ(accept_filter_extensions(c.accept), c.expected) << ::testing::PrintToString(c.accept);
 }
 
 struct PromptFixture : vuro::webview::testing::ViewTree {
@@ -80,8 +81,8 @@ TEST_F(PromptFixture, EveryReportGetsOneAnswer) {
 TEST_F(PromptFixture, TheDefaultConfirmIsTitledByThePageHost) {
     auto& posted = vuro::webview::testing::PostedWork::installed();
     posted.clear();
-    webview_prompt_dispatch({}, R"({"kind":"dialog","id":9,"dialog":"confirm","message":"Sure?","url":"https://a.test:8443/p"})",
-                            target);
+    webview_prompt_dispatch(
+        {}, R"({"kind":"dialog","id":9,"dialog":"confirm","message":"Sure?","url":"https://a.test:8443/p"})", target);
     const auto pending = app_present_newest_pending();
     ASSERT_TRUE(pending.has_value());
     const auto& dialog = std::get<PresentSpec::Dialog>(pending->second.value);
@@ -98,7 +99,9 @@ TEST_F(PromptFixture, TheDefaultConfirmIsTitledByThePageHost) {
 TEST(Notices, ReachOnlyTheirHandler) {
     PromptHandlers handlers;
     std::vector<std::string> seen;
-    handlers.on_load_error = [&](LoadError error) { seen.push_back("load " + error.url + " " + std::to_string(error.code)); };
+    handlers.on_load_error = [&](LoadError error) {
+        seen.push_back("load " + error.url + " " + std::to_string(error.code));
+    };
     handlers.on_renderer_gone = [&](bool crashed) { seen.push_back(crashed ? "crashed" : "gone"); };
     webview_notice_dispatch(handlers, R"({"kind":"renderer-gone"})");
     webview_notice_dispatch(handlers, R"({"kind":"load-error","error":"offline"})");

@@ -117,9 +117,8 @@ TEST(ResourceHost, FinishedAnswersCarryTheHostHeaders) {
     Served failing([](const ResourceRequest&) -> ResourceResponse { vuro::panic("broken"); });
     const ResourceResponse failed = failing.get("f");
     EXPECT_EQ(failed.status, 500);
-    EXPECT_EQ(failed.headers, (Headers{{"Cache-Control", "no-store"},
-                                       {"X-Content-Type-Options", "nosniff"},
-                                       {"Content-Length", "0"}}));
+    EXPECT_EQ(failed.headers,
+              (Headers{{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}, {"Content-Length", "0"}}));
 
     for (std::uint16_t status : {302, 199, 600, 99}) {
         Served odd([status](const ResourceRequest&) {
@@ -158,9 +157,15 @@ TEST(ResourceHost, FinishedAnswersCarryTheHostHeaders) {
 TEST(ResourceHost, HandlerHeadersAreGuarded) {
     Served served([](const ResourceRequest&) {
         auto answer = ResourceResponse::with_status(201);
-        answer.headers = {{"X-Keep", "caf\xc3\xa9"}, {"Content-Length", "99"}, {"cache-control", "max-age=9"},
-                          {"Bad Name", "v"},           {"X-Split", "a\r\nSet-Cookie: x"}, {"X-Wide", "\xe2\x82\xac"},
-                          {"X-Tab", "a\tb"},           {"", "v"},                          {"X-Del", "\x7f"}};
+        answer.headers = {{"X-Keep", "caf\xc3\xa9"},
+                          {"Content-Length", "99"},
+                          {"cache-control", "max-age=9"},
+                          {"Bad Name", "v"},
+                          {"X-Split", "a\r\nSet-Cookie: x"},
+                          {"X-Wide", "\xe2\x82\xac"},
+                          {"X-Tab", "a\tb"},
+                          {"", "v"},
+                          {"X-Del", "\x7f"}};
         return answer;
     });
     EXPECT_EQ(served.get("f").headers, (Headers{{"X-Keep", "caf\xc3\xa9"},

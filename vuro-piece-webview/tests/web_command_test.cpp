@@ -88,7 +88,8 @@ TEST_F(HostFixture, PayloadsAreNeverLogged) {
     send(WebCommand::Evaluate{10, "field.value='" + secret + "'"});
     send(WebCommand::Navigate{"https://me:" + secret + "@a.test/"});
     EXPECT_FALSE(log.records().empty());
-    for (const auto& record : log.records()) EXPECT_EQ(record.message.find(secret), std::string::npos) << record.message;
+    for (const auto& record : log.records())
+        EXPECT_EQ(record.message.find(secret), std::string::npos) << record.message;
     EXPECT_EQ(web_command_summary(WebCommand{WebCommand::PromptAnswer{9, "{\"password\":\"x\"}"}}),
               "prompt answer #9 (16 bytes)");
 }
@@ -98,14 +99,18 @@ TEST_F(HostFixture, ReportsBecomeNamedEvents) {
     fake_web_report_url(view, nullptr);
     fake_web_report_link(view, "mailto:a@b");
     fake_web_report_new_window(view, "https://c.test/", 1);
-    fake_web_report_state(view, "010\x1f" "1.00\x1fu\x1ft");
+    fake_web_report_state(view,
+                          "010\x1f"
+                          "1.00\x1fu\x1ft");
     fake_web_report_eval(view, 1, nullptr);
     fake_web_report_eval(view, 2, "1\x1f\xff");
     EXPECT_EQ(reports, (std::vector<Report>{
                            {42, "webview:url", 0, "https://b.test/"},
                            {42, "webview:link", -1, "mailto:a@b"},
                            {42, "webview:new-tab", -4, R"({"url":"https://c.test/","background":true})"},
-                           {42, "webview:state", -5, "010\x1f" "1.00\x1fu\x1ft"},
+                           {42, "webview:state", -5,
+                            "010\x1f"
+                            "1.00\x1fu\x1ft"},
                            {42, "webview:eval", 1, ""},
                            {42, "webview:eval", 2, "1\x1f\xef\xbf\xbd"},
                        }));
@@ -116,8 +121,9 @@ TEST_F(HostFixture, PageMessagesNameTheViewAsSender) {
     fake_web_post_message(view, R"({"vuroMessage":"fav","id":7,"payload":"on","origin":"https://evil.test"})", false);
     fake_web_post_message(view, R"({"id":8})", true);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], (Report{42, "webview:message", -8,
-                                  R"({"id":7,"name":"fav","payload":"on","origin":"https://page.test","main_frame":false})"}));
+    EXPECT_EQ(reports[0],
+              (Report{42, "webview:message", -8,
+                      R"({"id":7,"name":"fav","payload":"on","origin":"https://page.test","main_frame":false})"}));
 }
 
 TEST_F(HostFixture, UnknownOrDestroyedViewsReportNothing) {

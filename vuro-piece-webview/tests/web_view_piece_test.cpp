@@ -53,7 +53,8 @@ struct RendererFixture : ::testing::Test {
         webview_renderer_create(AnyBox(std::move(props)), 5);
         Calls out;
         for (const std::string& call : calls_from(before)) {
-            if (!call.starts_with("set_") || call.starts_with("set_content") || call.starts_with("set_new")) out.push_back(call);
+            if (!call.starts_with("set_") || call.starts_with("set_content") || call.starts_with("set_new"))
+                out.push_back(call);
         }
         return out;
     }
@@ -68,7 +69,8 @@ TEST_F(RendererFixture, CreationCallsOnlyTheSettersItNeeds) {
     EXPECT_TRUE(plain_calls[1].starts_with("apply_settings(")) << plain_calls[1];
 
     WebProps filtered = plain;
-    filtered.filter = std::make_shared<ContentFilter>(RequestFilter([](const ContentRequest&) { return false; }), nullptr, false);
+    filtered.filter =
+        std::make_shared<ContentFilter>(RequestFilter([](const ContentRequest&) { return false; }), nullptr, false);
     filtered.new_window_labels = std::pair<std::string, std::string>{"Open", "Open behind"};
     const Calls filtered_calls = create(filtered);
     ASSERT_EQ(filtered_calls.size(), 4U);

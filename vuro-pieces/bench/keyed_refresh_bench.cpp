@@ -99,8 +99,9 @@ void run(benchmark::State& state, const Ids& a, const Ids& b) {
         refreshes += 1;
     }
     state.counters["built"] = static_cast<double>(scene.built) / static_cast<double>(refreshes);
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(a.size()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(a.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(refreshes));
 }
 

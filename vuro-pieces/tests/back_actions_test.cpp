@@ -1,7 +1,7 @@
 // Back actions: the newest runs, a gate takes the back request with 0.
+#include "vuro/pieces/navigation/back_actions.hpp"
 #include "pieces_fixture.hpp"
 #include "vuro/core/navigation.hpp"
-#include "vuro/pieces/navigation/back_actions.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 
 namespace vuro::pieces {
@@ -41,7 +41,10 @@ TEST_F(BackActionsTest, ABackTargetTakesTheSystemBackWhileVisibleAndEnabled) {
     int backs = 0;
     nav_activity_push([active] { return *active; });
     const OwnerKey target = with_owner(owner, [] { return reactive_owner_new(); });
-    with_owner(target, [&] { nav_back_target_register(root, [&backs] { ++backs; }, [enabled] { return enabled.get(); }); });
+    with_owner(target, [&] {
+        nav_back_target_register(
+            root, [&backs] { ++backs; }, [enabled] { return enabled.get(); });
+    });
     nav_activity_restore(std::nullopt);
 
     EXPECT_FALSE(app_nav_dispatch_system_back()) << "disabled";

@@ -209,8 +209,7 @@ TEST_F(BehaviourTest, AMenuRowClosesItsPopupBeforeItsActionRuns) {
     const auto popup = signal(std::optional<std::string>("menu"));
     std::vector<std::optional<std::string>> seen;
     const std::uint64_t action = app_menu_action_register([&] { seen.push_back(popup.get_untracked()); });
-    const NodeId row =
-        mount(decorate(Leaf{"Paste"}).padding_all(4).wrap_with(TapMenuRowModifier{popup, action}));
+    const NodeId row = mount(decorate(Leaf{"Paste"}).padding_all(4).wrap_with(TapMenuRowModifier{popup, action}));
     post(row, PieceEvent::Tap{});
     EXPECT_THAT(seen, ElementsAre(std::nullopt));
     app_menu_action_remove(action);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "pieces_fixture.hpp"
+#include "vuro/localization/locale.hpp"
 #include "vuro/pieces/basic/source_bindings.hpp"
 #include "vuro/pieces/basic/text_pairs.hpp"
-#include "vuro/localization/locale.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -37,7 +37,9 @@ TEST_F(BindingsTest, BuildingReadsUntrackedSoTheEnclosingEffectDoesNotSubscribe)
             [&] {
                 ++outer_runs;
                 box = render_piece(decorate(Leaf{})
-                                       .background_fn([shade] { return Color{shade.get(), 0, 0, 1}; })
+                                       .background_fn([shade] {
+                                           return Color{shade.get(), 0, 0, 1};
+                                       })
                                        .frame(NumberFn([shade] { return shade.get() * 100; }), std::nullopt),
                                    root);
             },
@@ -145,8 +147,10 @@ TEST_F(BindingsTest, NumberFlagAndColourBindings) {
         // Unseeded: the first run sends even the value the node was made with.
         struct_flag_bind(FlagFn([enabled] { return enabled.get(); }), bar,
                          [](bool on) { return AnyBox(ButtonUpdate{ButtonUpdate::Enabled{on}}); });
-        struct_color_bind(ColorFn([tint] { return Color{tint.get(), 0, 0, 1}; }), bar,
-                          [](const Color& color) { return AnyBox(LabelUpdate{LabelUpdate::Tint{color}}); });
+        struct_color_bind(ColorFn([tint] {
+                              return Color{tint.get(), 0, 0, 1};
+                          }),
+                          bar, [](const Color& color) { return AnyBox(LabelUpdate{LabelUpdate::Tint{color}}); });
     });
     EXPECT_EQ(updates_of<ButtonUpdate>().size(), 1u);
     EXPECT_EQ(updates_of<LabelUpdate>().size(), 1u);
@@ -154,7 +158,8 @@ TEST_F(BindingsTest, NumberFlagAndColourBindings) {
 
     for (double value : {1.5, -0.2, 1.0}) set(progress, value);
     std::vector<double> sent;
-    for (const auto& update : updates_of<ProgressUpdate>()) sent.push_back(std::get<ProgressUpdate::Value>(update.value).value);
+    for (const auto& update : updates_of<ProgressUpdate>())
+        sent.push_back(std::get<ProgressUpdate::Value>(update.value).value);
     EXPECT_THAT(sent, ElementsAre(1.0, 0.0, 1.0));
 
     // A colour holding NaN equals nothing, so it goes out on every run.

@@ -52,9 +52,7 @@ TEST_F(ContainerPiecesTest, StacksPlaceTheirChildrenInOrderWithSpacingBetween) {
 }
 
 TEST_F(ContainerPiecesTest, RowsOverflowOnOneLineWrapIntoLinesOrScroll) {
-    auto row = [](std::uint8_t overflow) {
-        return HorizontalStack<>{boxed_leaves(3), RowOverflow{overflow, 4}, 0};
-    };
+    auto row = [](std::uint8_t overflow) { return HorizontalStack<>{boxed_leaves(3), RowOverflow{overflow, 4}, 0}; };
     // The root places only its first child, so both rows go into one column.
     const NodeId column =
         mount(vstack(0, StackAlignment::Start, decorate(row(0)).fixed_width(100), decorate(row(1)).fixed_width(100)));
@@ -73,8 +71,8 @@ TEST_F(ContainerPiecesTest, RowsOverflowOnOneLineWrapIntoLinesOrScroll) {
 // A sideways-scrolling row fills the width of its column but keeps the
 // height of its children.
 TEST_F(ContainerPiecesTest, ARowThatScrollsSidewaysKeepsItsHeight) {
-    const NodeId column = mount(vstack(0, StackAlignment::Start, HorizontalStack<>{boxed_leaves(3), RowOverflow{3, 0}, 0},
-                                       Leaf{}));
+    const NodeId column =
+        mount(vstack(0, StackAlignment::Start, HorizontalStack<>{boxed_leaves(3), RowOverflow{3, 0}, 0}, Leaf{}));
     lay_out(800, 600);
     const auto rows = children(column);
     ASSERT_EQ(rows.size(), 2u);
@@ -115,9 +113,9 @@ TEST_F(ContainerPiecesTest, EachWrittenTargetScrollsOnceAndTheRequestIsCleared) 
 
 TEST_F(ContainerPiecesTest, TheInsetContainerReadsItsOffsetAtEachLayout) {
     auto offset = std::make_shared<RefCell<double>>(100.0);
-    const NodeId inset = mount(decorate(InsetContainerPiece{
-                                            offset, [](NodeId parent) { render_piece(Leaf{}, parent); }, 0.5})
-                                   .fixed_width(400));
+    const NodeId inset =
+        mount(decorate(InsetContainerPiece{offset, [](NodeId parent) { render_piece(Leaf{}, parent); }, 0.5})
+                  .fixed_width(400));
     lay_out(800, 600);
     const NodeId content = only_child(only_child(inset));
     EXPECT_EQ(frame(content).x, 50);
@@ -134,9 +132,9 @@ struct Swatch {
     Signal<int> unrelated;
     void draw(std::vector<CanvasCommand>& commands, const Rect& rect) const {
         unrelated.get();
-        commands.push_back(CanvasCommand{CanvasCommand::FillShape{
-            CanvasShape{CanvasShape::Rect{0, 0, rect.width, rect.height}},
-            CanvasPaint{CanvasPaint::Solid{Color{red.get(), 0, 0, 1}}}}});
+        commands.push_back(
+            CanvasCommand{CanvasCommand::FillShape{CanvasShape{CanvasShape::Rect{0, 0, rect.width, rect.height}},
+                                                   CanvasPaint{CanvasPaint::Solid{Color{red.get(), 0, 0, 1}}}}});
     }
 };
 

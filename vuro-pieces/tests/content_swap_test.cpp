@@ -23,7 +23,8 @@ protected:
     auto noting_leaf(std::string text) {
         return [this, text] {
             ++builds;
-            on_cleanup(reactive_current_owner(), [this] { disposed_while_shown.push_back(tree_child_count(shown_in) > 0); });
+            on_cleanup(reactive_current_owner(),
+                       [this] { disposed_while_shown.push_back(tree_child_count(shown_in) > 0); });
             return Leaf{text};
         };
     }
@@ -40,8 +41,12 @@ protected:
 TEST_F(ContentSwapTest, ConditionFlipsSwapContentAndFallback) {
     auto on = with_owner(owner, [] { return signal_new(true); });
     auto other = with_owner(owner, [] { return signal_new(0); });
-    const NodeId container = mount(dynamic_container([on, other] { (void)other.get(); return on.get(); },
-                                                     noting_leaf("yes"), [] { return Leaf{"no"}; }));
+    const NodeId container = mount(dynamic_container(
+        [on, other] {
+            (void)other.get();
+            return on.get();
+        },
+        noting_leaf("yes"), [] { return Leaf{"no"}; }));
     shown_in = container;
     reactive_drain();
     ASSERT_EQ(children(container).size(), 1u);
@@ -131,10 +136,11 @@ TEST_F(ContentSwapTest, SharedTextContentRebuildsOnANewTextOfTheSameCharacters) 
     const auto first = std::make_shared<const std::string>("a");
     value.set(first);
     int built = 0;
-    mount(optional_content([value] { return value.get(); }, [&built](const SharedText& text) {
-        ++built;
-        return Leaf{*text};
-    }));
+    mount(optional_content([value] { return value.get(); },
+                           [&built](const SharedText& text) {
+                               ++built;
+                               return Leaf{*text};
+                           }));
     value.set(first);
     reactive_drain();
     EXPECT_EQ(built, 1) << "the same shared text";

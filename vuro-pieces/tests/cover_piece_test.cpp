@@ -1,10 +1,10 @@
 // Covers: presentation follows the signal, the content lives until the
 // native dismissal ends, back and deep links, stamps, shields and layout.
+#include "vuro/pieces/navigation/cover_piece.hpp"
 #include "nav_fixture.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/window_records.hpp"
-#include "vuro/pieces/navigation/cover_piece.hpp"
 
 namespace vuro::pieces {
 namespace cover_piece_test {
@@ -75,7 +75,9 @@ TEST_F(CoverPieceTest, AValuedCoverRebuildsForANewValueWithoutDismissing) {
     const auto section = signal(Section(1));
     CoverPiece<Section> cover;
     cover.presented = section;
-    cover.content = [](const std::uint8_t& value) { return box_piece(testing::Leaf{"section " + std::to_string(value)}); };
+    cover.content = [](const std::uint8_t& value) {
+        return box_piece(testing::Leaf{"section " + std::to_string(value)});
+    };
     cover.background = SharedFn<Color(const std::uint8_t&)>([](const std::uint8_t&) { return Color{1, 0, 0, 1}; });
     const NodeId node = mount(std::move(cover));
     set(section, Section(2));

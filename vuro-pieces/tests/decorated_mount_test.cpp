@@ -113,7 +113,9 @@ TEST_F(MountTest, ElementIdsNameThePieceWhateverSurroundsIt) {
 }
 
 TEST_F(MountTest, NestedDecorationMountsCompletelyInsideTheOuterOne) {
-    auto inner_builder = decorate(Leaf{}).padding_all(2).inner_with(recording(log, "nested inner"))
+    auto inner_builder = decorate(Leaf{})
+                             .padding_all(2)
+                             .inner_with(recording(log, "nested inner"))
                              .outer_with(recording(log, "nested outer"));
     const NodeId outer = mount(decorate(std::move(inner_builder))
                                    .inner_with(recording(log, "inner"))
@@ -223,9 +225,8 @@ TEST_F(MountTest, SidebarSymbolsAreHandedOnWithThePiecesNode) {
     EXPECT_TRUE(node(bare).tweaked);
     EXPECT_TRUE(handed_symbols().empty());
 
-    sidebar_symbols_hand_off_set([](NodeId node, const std::string& symbols) {
-        handed_symbols().emplace_back(node, symbols);
-    });
+    sidebar_symbols_hand_off_set(
+        [](NodeId node, const std::string& symbols) { handed_symbols().emplace_back(node, symbols); });
     const NodeId padded = mount(decorate(Leaf{}).padding_all(4).sidebar_symbols("gear\x1F\x1Fstar"));
     sidebar_symbols_hand_off_set(nullptr);
     ASSERT_EQ(handed_symbols().size(), 1u);

@@ -106,12 +106,9 @@ TEST_F(DialogsTest, ChooserTextsBecomeLocalPaths) {
         std::optional<std::string> path;
     };
     const std::vector<Case> cases{
-        {"file:///home/a%20b.txt", "/home/a b.txt"},
-        {"file://server/share/x", std::nullopt},
-        {"https://example.com/x", std::nullopt},
-        {"://", std::nullopt},
-        {"/home/plain.txt", "/home/plain.txt"},
-        {"C:\\Users\\a.txt", "C:\\Users\\a.txt"},
+        {"file:///home/a%20b.txt", "/home/a b.txt"}, {"file://server/share/x", std::nullopt},
+        {"https://example.com/x", std::nullopt},     {"://", std::nullopt},
+        {"/home/plain.txt", "/home/plain.txt"},      {"C:\\Users\\a.txt", "C:\\Users\\a.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(piece_dialog_answer_path(c.text), c.path) << c.text;
 }

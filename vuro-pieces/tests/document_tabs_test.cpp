@@ -21,11 +21,13 @@ protected:
     // How many times an effect following both signals re-ran.
     int watch(const DocumentTabs& tabs) {
         with_owner(owner, [&] {
-            reactive_effect_new([tabs, runs = runs_] {
-                (void)tabs.ids.get();
-                (void)tabs.selected.get();
-                *runs += 1;
-            }, 0);
+            reactive_effect_new(
+                [tabs, runs = runs_] {
+                    (void)tabs.ids.get();
+                    (void)tabs.selected.get();
+                    *runs += 1;
+                },
+                0);
         });
         return *runs_;
     }
@@ -42,12 +44,9 @@ TEST_F(DocumentTabsTest, RemovalRepairsTheSelection) {
         SelectedTab selected_after;
     };
     const std::vector<Case> cases{
-        {{"a", "b", "c"}, "b", "b", true, {"a", "c"}, "c"},
-        {{"a", "b", "c"}, "c", "c", true, {"a", "b"}, "b"},
-        {{"a"}, "a", "a", true, {}, std::nullopt},
-        {{"a", "b", "c"}, "a", "b", true, {"a", "c"}, "a"},
-        {{"a", "b"}, "gone", "a", true, {"b"}, "gone"},
-        {{"a", "b", "a"}, "a", "a", true, {"b", "a"}, "b"},
+        {{"a", "b", "c"}, "b", "b", true, {"a", "c"}, "c"}, {{"a", "b", "c"}, "c", "c", true, {"a", "b"}, "b"},
+        {{"a"}, "a", "a", true, {}, std::nullopt},          {{"a", "b", "c"}, "a", "b", true, {"a", "c"}, "a"},
+        {{"a", "b"}, "gone", "a", true, {"b"}, "gone"},     {{"a", "b", "a"}, "a", "a", true, {"b", "a"}, "b"},
         {{"a", "b"}, "a", "x", false, {"a", "b"}, "a"},
     };
     for (const Case& c : cases) {
@@ -96,9 +95,9 @@ TEST_F(DocumentTabsTest, AdjacentSelectionWraps) {
         SelectedTab after;
     };
     const std::vector<Case> cases{
-        {{"a", "b", "c"}, "c", false, "a"}, {{"a", "b", "c"}, "a", true, "c"},
+        {{"a", "b", "c"}, "c", false, "a"},          {{"a", "b", "c"}, "a", true, "c"},
         {{"a", "b", "c"}, std::nullopt, false, "b"}, {{"a", "b", "c"}, "gone", true, "c"},
-        {{"a"}, std::nullopt, false, "a"}, {{}, "x", false, "x"},
+        {{"a"}, std::nullopt, false, "a"},           {{}, "x", false, "x"},
     };
     for (const Case& c : cases) {
         const DocumentTabs tabs = model(c.ids, c.selected);

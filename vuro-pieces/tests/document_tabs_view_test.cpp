@@ -27,9 +27,7 @@ using Ids = std::vector<std::string>;
 
 class DocumentTabsViewTest : public PiecesTest {
 protected:
-    void SetUp() override {
-        tabs = {signal(Ids{"a", "b", "c"}), signal(std::optional<std::string>("b"))};
-    }
+    void SetUp() override { tabs = {signal(Ids{"a", "b", "c"}), signal(std::optional<std::string>("b"))}; }
     // A view whose pages are labels reading "page <id>"; answers its strip key.
     std::string mount_view(std::optional<DocumentClose> on_close = std::nullopt) {
         DocumentTabsPiece piece = document_tabs_piece(
@@ -41,12 +39,11 @@ protected:
         piece.on_close = std::move(on_close);
         // A strip of the framework's document tabs.
         piece.strip = StripView([](const DocumentStrip& strip) {
-            return box_piece(keyed_for_each([model = strip.context.model] { return model.ids.get(); },
-                                            [](const std::string& id) { return id; },
-                                            [tab = strip.tab](const DocumentTabSignals& signals, NodeId parent) {
-                                                return document_tab_build(reactive_current_owner(), tab, signals,
-                                                                          parent);
-                                            }));
+            return box_piece(keyed_for_each(
+                [model = strip.context.model] { return model.ids.get(); }, [](const std::string& id) { return id; },
+                [tab = strip.tab](const DocumentTabSignals& signals, NodeId parent) {
+                    return document_tab_build(reactive_current_owner(), tab, signals, parent);
+                }));
         });
         view = mount(std::move(piece));
         return *node(view).element_id;
@@ -191,10 +188,11 @@ TEST_F(DocumentTabsViewTest, DraggedTabsMoveWithinTheirStripOnly) {
         {"a target that left", document_tab_payload(3, "a"), "x", false, {"a", "b", "c"}},
         {"no items", TransferPayload{}, "a", false, {"a", "b", "c"}},
         {"type only in a later item",
-         TransferPayload{{item_of("text/plain", "3:a"), item_of(std::string(kDocumentTabType), "3:a")}}, "c", false,
+         TransferPayload{{item_of("text/plain", "3:a"), item_of(std::string(kDocumentTabType), "3:a")}},
+         "c",
+         false,
          {"a", "b", "c"}},
-        {"not UTF-8", TransferPayload{{item_of(std::string(kDocumentTabType), "3:\xff")}}, "a", false,
-         {"a", "b", "c"}},
+        {"not UTF-8", TransferPayload{{item_of(std::string(kDocumentTabType), "3:\xff")}}, "a", false, {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         tabs.ids.set({"a", "b", "c"});
@@ -228,9 +226,8 @@ TEST_F(DocumentTabsViewTest, NamedEventsMoveCloseAndAskForNewDocuments) {
     int news = 0;
     std::vector<std::string> closed;
     const DocumentTabEvents plain{tabs, SharedFn<void()>([&] { news += 1; }), std::nullopt};
-    const DocumentTabEvents with_close{tabs, std::nullopt, DocumentClose([&](const std::string& id) {
-                                           closed.push_back(id);
-                                       })};
+    const DocumentTabEvents with_close{tabs, std::nullopt,
+                                       DocumentClose([&](const std::string& id) { closed.push_back(id); })};
     auto named = [](std::string_view name, std::string text, double number = 0) {
         return PieceEvent{PieceEvent::Named{std::move(text), name, number}};
     };

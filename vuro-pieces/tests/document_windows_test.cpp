@@ -15,9 +15,8 @@ namespace {
 class DocumentWindowsTest : public PiecesTest {
 protected:
     NodeId holder(NodeId parent) {
-        return with_owner(owner, [&] {
-            return app_mount_layout_node(parent, std::make_shared<PassThroughLayout>(), {}, 0);
-        });
+        return with_owner(owner,
+                          [&] { return app_mount_layout_node(parent, std::make_shared<PassThroughLayout>(), {}, 0); });
     }
     // An entry whose page now sits under `away`, as a window would hold it.
     DocumentWindowEntry entry(std::string id, std::optional<NodeId> window) {
@@ -42,8 +41,7 @@ TEST_F(DocumentWindowsTest, OnlyEntriesWithAWindowAreTakenBackAndOnlyOnce) {
 
 TEST_F(DocumentWindowsTest, TitlesGoToTheFirstEntryOfAnIdOnly) {
     const NodeId window = holder(root);
-    const std::vector<DocumentWindowEntry> entries{entry("a", std::nullopt), entry("a", window),
-                                                   entry("b", window)};
+    const std::vector<DocumentWindowEntry> entries{entry("a", std::nullopt), entry("a", window), entry("b", window)};
     const auto synced = render_sync_document_window_titles({{"a", "A"}, {"b", "B"}, {"x", "X"}}, entries);
     EXPECT_EQ(synced, (std::vector<std::pair<std::string, NodeId>>{{"b", window}}));
 }

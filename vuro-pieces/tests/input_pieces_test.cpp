@@ -130,10 +130,17 @@ TEST(SliderSnapTest, ValuesSnapToTheStepAndStayInTheRange) {
         double min, max, reported, written;
     };
     const std::vector<Case> cases{
-        {2.5, 0, 10, 3.7, 2.5},  {2.5, 0, 10, 3.8, 5.0},  {2.5, 0, 10, 11.9, 10},
-        {2.5, 0, 10, -1, 0},     {2, 0, 10, 3, 4},        {2, -10, 10, -3, -2},  // halves away from the minimum
-        {2, 0, 10, -3, 0},       {std::nullopt, 0, 10, 12, 12},                  {0, 0, 10, 12, 12},
-        {-1, 0, 10, 12, 12},     {std::numeric_limits<double>::quiet_NaN(), 0, 10, 3.7, 3.7},
+        {2.5, 0, 10, 3.7, 2.5},
+        {2.5, 0, 10, 3.8, 5.0},
+        {2.5, 0, 10, 11.9, 10},
+        {2.5, 0, 10, -1, 0},
+        {2, 0, 10, 3, 4},
+        {2, -10, 10, -3, -2},  // halves away from the minimum
+        {2, 0, 10, -3, 0},
+        {std::nullopt, 0, 10, 12, 12},
+        {0, 0, 10, 12, 12},
+        {-1, 0, 10, 12, 12},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 10, 3.7, 3.7},
     };
     for (const Case& c : cases) {
         const SliderInput input{c.step, Signal<double>{}, c.min, c.max};
@@ -224,8 +231,8 @@ TEST_F(InputPiecesTest, EqualOptionValuesSelectTheFirst) {
 TEST_F(InputPiecesTest, NewPickerOptionsSendLabelsOnlyWhenTheyChange) {
     const auto list = signal(options({{1, "a"}, {2, "b"}}));
     const auto selection = signal(Selection(2));
-    const NodeId node = mount(PickerPiece{
-        {}, SharedFn<std::vector<PickerOption>()>([list] { return list.get(); }), selection, true, 0});
+    const NodeId node = mount(
+        PickerPiece{{}, SharedFn<std::vector<PickerOption>()>([list] { return list.get(); }), selection, true, 0});
 
     // Same labels, new values: nothing is sent, but choices map to the new values.
     set(list, options({{5, "a"}, {6, "b"}}));
@@ -279,10 +286,10 @@ TEST(TextCutTest, CutsCountCharactersByTheirLeadByteAndNeverRunPastTheEnd) {
         {"abc", 3, 3},
         {"", 0, 0},
         {"a", 0, 0},
-        {"\xc3\xa9\xe2\x82\xac", 2, 5},          // two and three bytes: two characters
+        {"\xc3\xa9\xe2\x82\xac", 2, 5},  // two and three bytes: two characters
         {"\xc3\xa9\xe2\x82\xacx", 2, 5},
-        {"\xf0\x9f\x98\x80z", 1, 4},              // four bytes
-        {"ab\xe2\x82", 5, 4},                     // a lead byte promising more than is left
+        {"\xf0\x9f\x98\x80z", 1, 4},  // four bytes
+        {"ab\xe2\x82", 5, 4},         // a lead byte promising more than is left
         {"\xf0", 1, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(text_cut_length(c.text, c.max), c.bytes) << c.text << " / " << c.max;
@@ -299,10 +306,12 @@ protected:
     // Every value the text signal takes.
     void watch_writes() {
         with_owner(owner, [&] {
-            reactive_effect_new([this, first = std::make_shared<bool>(true)] {
-                std::string now = text.get();
-                if (!std::exchange(*first, false)) writes.push_back(std::move(now));
-            }, 0);
+            reactive_effect_new(
+                [this, first = std::make_shared<bool>(true)] {
+                    std::string now = text.get();
+                    if (!std::exchange(*first, false)) writes.push_back(std::move(now));
+                },
+                0);
         });
     }
 
@@ -383,8 +392,7 @@ TEST_F(TextFieldTest, AProgramWriteNamesTheTextItLastHeardFromTheField) {
     post(node, PieceEvent::TextChanged{"typed"});
     set(text, std::string("two"));
     set(text, std::string("six"));
-    EXPECT_EQ(heard(), (std::vector<std::string>{"one over seed", "type over typed", "two over type",
-                                                 "six over two"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"one over seed", "type over typed", "two over type", "six over two"}));
 }
 
 TEST_F(TextFieldTest, EventsAfterTheOwnerIsGoneDoNothing) {
@@ -508,8 +516,12 @@ TEST_F(TextFieldSelectionTest, OnlyTheLatestRequestIsRepeatedFromTheQueue) {
 TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {
     const OwnerKey gone = with_owner(owner, [] { return reactive_owner_new(); });
     reactive_owner_dispose(gone);
-    text_field_selection_step(gone, root, [] { return std::pair<std::uint64_t, std::uint64_t>{0, 1}; }, text,
-                              std::make_shared<std::uint64_t>(0));
+    text_field_selection_step(
+        gone, root,
+        [] {
+            return std::pair<std::uint64_t, std::uint64_t>{0, 1};
+        },
+        text, std::make_shared<std::uint64_t>(0));
     EXPECT_EQ(posted_count(), 0u);
     EXPECT_TRUE(updates_of<TextFieldSelection>().empty());
 }

@@ -49,7 +49,7 @@ protected:
 struct RefreshCase {
     Keys before;
     Keys after;
-    Keys built;     // keys whose child is made by the refresh
+    Keys built;  // keys whose child is made by the refresh
     std::size_t removed;
 };
 
@@ -155,8 +155,8 @@ TEST_F(KeyedForEachTest, KeptChildSeesChangedItemAndDisposingOwnerEndsChildren) 
         return render_piece(keyed_for_each([tabs] { return tabs.get(); }, [](const Tab& tab) { return tab.id; },
                                            [&](const CellSignals<Tab, std::uint64_t>& cell, NodeId parent) {
                                                ++made;
-                                               reactive_effect_new([&seen, cell] { seen.push_back(cell.item.get().title); },
-                                                                   0);
+                                               reactive_effect_new(
+                                                   [&seen, cell] { seen.push_back(cell.item.get().title); }, 0);
                                                return render_piece(Leaf{}, parent);
                                            }),
                             root);

@@ -32,7 +32,11 @@ TEST(KeyedLookupsTest, PositionsAndTakenEntriesFollowTheIdOrder) {
 TEST(KeyedLookupsTest, RowsAtIndicesSkipMissingOnes) {
     const std::vector<int> items{7, 8};
     int calls = 0;
-    EXPECT_EQ(render_map_rows_at({5, 0}, items, [&](int v) { ++calls; return std::uint64_t(v); }),
+    EXPECT_EQ(render_map_rows_at({5, 0}, items,
+                                 [&](int v) {
+                                     ++calls;
+                                     return std::uint64_t(v);
+                                 }),
               std::vector<std::uint64_t>{7});
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(render_indices_where(3, 3, [](std::size_t) -> bool { std::abort(); }).empty());
@@ -59,13 +63,12 @@ TEST(KeyedLookupsTest, FractionsClampAndStatesSkipEmptyEntries) {
 TEST(KeyedLookupsTest, KeySetsAndRanges) {
     const std::vector<std::uint64_t> items{5, 6, 7, 8};
     const std::unordered_set<std::uint64_t> chosen{6, 7, 8};
-    EXPECT_EQ(render_collect_ids_in_set(items, [](std::uint64_t v) { return v; }, chosen,
-                                        [](std::uint64_t v) { return v == 7; }, 10),
+    EXPECT_EQ(render_collect_ids_in_set(
+                  items, [](std::uint64_t v) { return v; }, chosen, [](std::uint64_t v) { return v == 7; }, 10),
               (std::vector<std::size_t>{11, 13}));
     std::unordered_set<std::uint64_t> grown{1};
     render_set_extend_from_vec(grown, {2, 1});
-    EXPECT_THAT(render_collect_set_difference(grown, std::unordered_set<std::uint64_t>{1}),
-                ::testing::ElementsAre(2u));
+    EXPECT_THAT(render_collect_set_difference(grown, std::unordered_set<std::uint64_t>{1}), ::testing::ElementsAre(2u));
     EXPECT_EQ(render_collect_range_mapped(2, 4, [](std::size_t i) { return i * 10; }),
               (std::vector<std::uint64_t>{20, 30}));
 }

@@ -59,11 +59,10 @@ TEST_F(LeafPiecesTest, RunsThatDoNotFitTheTextAreDroppedAndTheTextStays) {
         bool kept;
     };
     const std::vector<Case> cases{
-        {"0123456789", {run(0, 5), run(5, 8)}, true},
-        {"0123456789", {run(0, 5), run(3, 8)}, false},  // overlapping
-        {"0123456789", {run(0, 11)}, false},            // past the end
-        {"0123456789", {run(6, 4)}, false},             // inverted
-        {"\xc3\xa9t\xc3\xa9", {run(1, 3)}, false},      // inside a two-byte character
+        {"0123456789", {run(0, 5), run(5, 8)}, true}, {"0123456789", {run(0, 5), run(3, 8)}, false},  // overlapping
+        {"0123456789", {run(0, 11)}, false},                                                          // past the end
+        {"0123456789", {run(6, 4)}, false},                                                           // inverted
+        {"\xc3\xa9t\xc3\xa9", {run(1, 3)}, false},  // inside a two-byte character
     };
     for (const Case& c : cases) {
         LabelPiece piece;

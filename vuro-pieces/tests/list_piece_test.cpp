@@ -62,8 +62,8 @@ TEST_F(ListPieceTest, OwnEditsEchoedBySourceDoNotReload) {
     std::vector<std::pair<std::size_t, std::size_t>> moved;
     auto piece = names_list({"a", "b", "c"});
     piece.deletion = RowDeletion{std::nullopt, [&](std::size_t at) { deleted.push_back(at); }, std::nullopt, true};
-    piece.reorder = RowReorder{[&](std::size_t from, std::size_t to) { moved.emplace_back(from, to); }, std::nullopt,
-                               true};
+    piece.reorder =
+        RowReorder{[&](std::size_t from, std::size_t to) { moved.emplace_back(from, to); }, std::nullopt, true};
     const NodeId list = mount(std::move(piece));
     reactive_drain();
     EXPECT_EQ(reloads(), 1u) << "the build reloads once; the effect's first run sends nothing";
@@ -92,16 +92,21 @@ TEST_F(ListPieceTest, GuardsAndFlagsDecideMovesAndDeletions) {
     auto enabled = with_owner(owner, [] { return signal_new(true); });
     int flag_reads_tracked = 0;
     auto piece = names_list({"a", "b", "c"});
-    piece.reorder = RowReorder{[](std::size_t, std::size_t) {},
-                               [](std::size_t, std::size_t to) {
-                                   return to == 2 ? MoveVerdict{MoveVerdict::Deny{}}
-                                                  : MoveVerdict{MoveVerdict::Redirect{to + 1}};
-                               },
-                               FlagFn([enabled] { return enabled.get(); })};
-    piece.deletion = RowDeletion{PieceText("Remove"), [](std::size_t) {},
-                                 [](std::size_t at) { return at != 1; }, FlagFn([enabled] { return enabled.get(); })};
+    piece.reorder =
+        RowReorder{[](std::size_t, std::size_t) {},
+                   [](std::size_t, std::size_t to) {
+                       return to == 2 ? MoveVerdict{MoveVerdict::Deny{}} : MoveVerdict{MoveVerdict::Redirect{to + 1}};
+                   },
+                   FlagFn([enabled] { return enabled.get(); })};
+    piece.deletion = RowDeletion{PieceText("Remove"), [](std::size_t) {}, [](std::size_t at) { return at != 1; },
+                                 FlagFn([enabled] { return enabled.get(); })};
     const NodeId list = mount(std::move(piece));
-    reactive_effect_new([&] { (void)spec_of(list)->remove->guard(0); ++flag_reads_tracked; }, 0);
+    reactive_effect_new(
+        [&] {
+            (void)spec_of(list)->remove->guard(0);
+            ++flag_reads_tracked;
+        },
+        0);
     const auto spec = spec_of(list);
     EXPECT_EQ(spec->reorder->guard(0, 0), 1);
     EXPECT_EQ(spec->reorder->guard(0, 2), -1);
@@ -137,13 +142,13 @@ TEST_F(ListPieceTest, SelectionBindingScrollsOnlyForApplicationValues) {
     auto chosen = with_owner(owner, [] { return signal_new(std::optional<std::uint64_t>{}); });
     std::vector<std::optional<std::uint64_t>> written;
     auto piece = names_list({"a", "b", "c"});
-    piece.selection = ListSelectionBinding<std::string>{
-        [chosen] { return chosen.get(); },
-        [&, chosen](std::optional<std::uint64_t> value) {
-            written.push_back(value);
-            chosen.set(value);
-        },
-        [](const std::string& key) { return key_hash(std::string_view(key)); }};
+    piece.selection =
+        ListSelectionBinding<std::string>{[chosen] { return chosen.get(); },
+                                          [&, chosen](std::optional<std::uint64_t> value) {
+                                              written.push_back(value);
+                                              chosen.set(value);
+                                          },
+                                          [](const std::string& key) { return key_hash(std::string_view(key)); }};
     const NodeId list = mount(std::move(piece));
     reactive_drain();
     run_posted();
@@ -174,7 +179,14 @@ TEST_F(ListPieceTest, SelectionBindingScrollsOnlyForApplicationValues) {
 TEST_F(ListPieceTest, CellsActionsAndFirstVisible) {
     auto first = with_owner(owner, [] { return signal_new(std::uint64_t{0}); });
     int first_writes = 0;
-    with_owner(owner, [&] { reactive_effect_new([&, first] { (void)first.get(); ++first_writes; }, 0); });
+    with_owner(owner, [&] {
+        reactive_effect_new(
+            [&, first] {
+                (void)first.get();
+                ++first_writes;
+            },
+            0);
+    });
     std::vector<std::string> ran;
     auto piece = names_list({"a", "b"});
     piece.first_visible = first;
@@ -205,9 +217,8 @@ TEST_F(ListPieceTest, CellsActionsAndFirstVisible) {
     EXPECT_EQ(first_writes, 2) << "one write for the same position";
 
     rows_built = 0;
-    const NodeId cell = with_owner(owner, [&] {
-        return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
-    });
+    const NodeId cell =
+        with_owner(owner, [&] { return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0); });
     BuiltCell past = with_owner(owner, [&] { return spec->row_cell(5, cell); });
     EXPECT_EQ(rows_built, 0);
     past.rebind(0);
@@ -242,7 +253,8 @@ TEST_F(ListPieceTest, ARecordBuildsOnce) {
 
 TEST(ListRowsTest, RowHeightAndFirstVisibleNumbers) {
     EXPECT_EQ(list_row_height(std::nullopt).height, 44.0);
-    for (double bad : {0.5, -3.0, std::numeric_limits<double>::quiet_NaN()}) EXPECT_EQ(list_row_height(bad).height, 1.0);
+    for (double bad : {0.5, -3.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(list_row_height(bad).height, 1.0);
     EXPECT_EQ(list_row_height(30.0).height, 30.0);
     EXPECT_EQ(first_visible_position(1e30), std::numeric_limits<std::uint64_t>::max());
     EXPECT_FALSE(first_visible_position(std::numeric_limits<double>::infinity()).has_value());

@@ -61,7 +61,9 @@ TEST_F(NavClosuresTest, ARefusedKeyLeavesTheTreeSelectionAlone) {
     const auto revision = signal<std::uint64_t>(0);
     const auto selection = signal(std::vector<std::uint64_t>{7});
     std::vector<std::vector<Item>> chosen;
-    const std::optional<SharedFn<void(std::vector<Item>)>> on_select = [&](std::vector<Item> rows) { chosen.push_back(rows); };
+    const std::optional<SharedFn<void(std::vector<Item>)>> on_select = [&](std::vector<Item> rows) {
+        chosen.push_back(rows);
+    };
     const std::uint64_t a = key_hash(std::string_view("a"));
     const std::uint64_t b = key_hash(std::string_view("b"));
     std::vector<std::uint64_t> offered;
@@ -79,8 +81,10 @@ TEST_F(NavClosuresTest, ARefusedKeyLeavesTheTreeSelectionAlone) {
     EXPECT_EQ(selection.get_untracked(), std::vector<std::uint64_t>{});
     tree_selection_change(refuses, revision, selection, store, on_select, {b});
     EXPECT_EQ(chosen, (std::vector<std::vector<Item>>{{}, {{"b"}}}));
-    EXPECT_TRUE(row_store_callback<Item>(store, [](const Item& i) { return i.key == "b"; }, b));
-    EXPECT_FALSE(row_store_callback<Item>(store, [](const Item&) { return true; }, 99));
+    EXPECT_TRUE(row_store_callback<Item>(
+        store, [](const Item& i) { return i.key == "b"; }, b));
+    EXPECT_FALSE(row_store_callback<Item>(
+        store, [](const Item&) { return true; }, 99));
 }
 
 TEST_F(NavClosuresTest, ContentBuiltInsideAnActivityFollowsIt) {

@@ -1,8 +1,8 @@
 // Navigation containers: the gate page, the header that follows the gate,
 // the gate's route handler, the joined form, and a row's destination view
 // that is one or the other.
-#include "nav_fixture.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
+#include "nav_fixture.hpp"
 #include "vuro/pieces/navigation/nav_row_pieces.hpp"
 
 namespace vuro::pieces {

@@ -9,9 +9,9 @@
 #include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/pieces/testing/nav_counts.hpp"
-#include "vuro/reactive/signal.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 namespace nav_context_test {

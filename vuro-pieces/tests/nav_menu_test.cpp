@@ -1,8 +1,8 @@
 // Navigation menus: a chosen item becomes the selection and the published
 // path, moves pass the sidebar's rules, the busy value and the gate check.
+#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "nav_fixture.hpp"
 #include "vuro/core/tree_driver.hpp"
-#include "vuro/pieces/navigation/nav_menu.hpp"
 
 namespace vuro::pieces {
 namespace nav_menu_test {

@@ -1,6 +1,6 @@
 // Page nodes of a navigation node and its pending count.
-#include "pieces_fixture.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
+#include "pieces_fixture.hpp"
 
 namespace vuro::pieces {
 namespace nav_page_test {
@@ -29,7 +29,8 @@ TEST_F(NavPageTest, PendingCountSpeaksOnlyWhenItCrossesZero) {
     fake->updates.clear();
     const auto flags = [&] {
         std::vector<bool> out;
-        for (const auto& u : updates_of<NavNodeUpdate>()) out.push_back(std::get<NavNodeUpdate::PendingFlag>(u.value).pending);
+        for (const auto& u : updates_of<NavNodeUpdate>())
+            out.push_back(std::get<NavNodeUpdate::PendingFlag>(u.value).pending);
         return out;
     };
     nav_pending_count_adjust(context, false);  // at 0: stays 0, says nothing

@@ -1,8 +1,8 @@
 // Navigation stacks: pages follow the route list, back steps, saved routes,
 // and stacks that join the navigation they are built in.
+#include "vuro/pieces/navigation/nav_stack.hpp"
 #include "nav_fixture.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
-#include "vuro/pieces/navigation/nav_stack.hpp"
 
 namespace vuro::pieces {
 namespace nav_stack_test {
@@ -125,7 +125,7 @@ TEST_F(NavStackTest, DeepLinksReachTheStackShowingTheirFirstSegment) {
     EXPECT_EQ(app_nav_current_path(), "section/general");
 
     EXPECT_FALSE(app_nav_open_path("other"));  // only the empty path goes to a root
-    EXPECT_TRUE(app_nav_back());  // the inner stack first
+    EXPECT_TRUE(app_nav_back());               // the inner stack first
     EXPECT_TRUE(inner_routes.get_untracked().empty());
     EXPECT_TRUE(app_nav_open_path(""));
     EXPECT_TRUE(outer_routes.get_untracked().empty());
@@ -186,8 +186,7 @@ TEST_F(NavStackTest, AnIsolatedNavigationKeepsInnerStacksApart) {
     isolated.nav_node = root;
     *isolated.isolated->borrow_mut() = true;
     const auto routes = signal(Routes{});
-    const NodeId nav =
-        nav_build_with_context(isolated, [&] { return mount(stack(routes)); });
+    const NodeId nav = nav_build_with_context(isolated, [&] { return mount(stack(routes)); });
     EXPECT_EQ(kind(nav), "vuro.nav");
 }
 

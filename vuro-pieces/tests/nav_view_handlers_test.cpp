@@ -1,9 +1,9 @@
 // The sidebar's back interception, row taps, item views and the visible-row walk.
+#include "vuro/pieces/navigation/nav_view_handlers.hpp"
 #include "nav_fixture.hpp"
 #include "vuro/core/image_props.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_item_views.hpp"
-#include "vuro/pieces/navigation/nav_view_handlers.hpp"
 
 namespace vuro::pieces {
 namespace nav_view_handlers_test {
@@ -27,10 +27,8 @@ TEST_F(NavViewHandlersTest, TheSidebarInterceptsBackOnlyAtItsFirstPageWithTheGua
         bool to_gate;
     };
     const std::vector<Case> cases = {
-        {"guarded, one page", true, 1, 0, true},
-        {"guarded, no page", true, 0, 0, true},
-        {"guarded, two pages", true, 2, 0, false},
-        {"native back", true, 1, 1, false},
+        {"guarded, one page", true, 1, 0, true},   {"guarded, no page", true, 0, 0, true},
+        {"guarded, two pages", true, 2, 0, false}, {"native back", true, 1, 1, false},
         {"guard down", false, 1, 0, false},
     };
     for (const Case& c : cases) {
@@ -114,7 +112,8 @@ TEST_F(NavViewHandlersTest, IconsFollowTheirNameAndSlotsShowTheirLatestContent) 
     const ContentCell cell = std::make_shared<RefCell<std::optional<SharedFn<BoxedPiece()>>>>();
     auto slot = [&](std::string text) {
         return with_owner(owner, [&] {
-            return build_nav_replaced_content(cell, [text] { return box_piece(testing::Leaf{text}); }, root);
+            return build_nav_replaced_content(
+                cell, [text] { return box_piece(testing::Leaf{text}); }, root);
         });
     };
     EXPECT_EQ(labels(slot("one")), std::vector<std::string>{"one"});
@@ -129,16 +128,20 @@ struct TreeStore {
         const auto it = children.find(parent);
         return it == children.end() ? 0 : it->second.size();
     }
-    std::uint64_t child_at(std::optional<std::uint64_t> parent, std::size_t at) const { return children.at(parent)[at]; }
+    std::uint64_t child_at(std::optional<std::uint64_t> parent, std::size_t at) const {
+        return children.at(parent)[at];
+    }
 };
 
 TEST(TreeFlattenRows, ExpandedChildrenFollowTheirParentOneLevelDeeper) {
     const TreeStore store{{{std::nullopt, {1, 2}}, {1, {3}}, {2, {4}}, {3, {5}}}};
     std::vector<std::pair<std::uint64_t, std::uint16_t>> rows;
-    tree_flatten_rows(store, [](std::uint64_t key) { return key != 2; }, std::nullopt, 0, rows);
+    tree_flatten_rows(
+        store, [](std::uint64_t key) { return key != 2; }, std::nullopt, 0, rows);
     EXPECT_EQ(rows, (std::vector<std::pair<std::uint64_t, std::uint16_t>>{{1, 0}, {3, 1}, {5, 2}, {2, 0}}));
     rows.clear();
-    tree_flatten_rows(store, [](std::uint64_t) { return true; }, 5, 0, rows);
+    tree_flatten_rows(
+        store, [](std::uint64_t) { return true; }, 5, 0, rows);
     EXPECT_TRUE(rows.empty());
 }
 

@@ -80,7 +80,8 @@ TEST_F(NodeHandlersTest, ButtonPressRunsOnlyWhileEnabledAndWhileItsOwnerLives) {
     int presses = 0;
     const NodeId button = mount(Leaf{});
     with_owner(piece_owner, [&] {
-        install_button_press(button, [&] { ++presses; }, FlagFn([enabled] { return enabled.get(); }));
+        install_button_press(
+            button, [&] { ++presses; }, FlagFn([enabled] { return enabled.get(); }));
     });
     post(button, PieceEvent::Pressed{});
     EXPECT_EQ(presses, 0);

@@ -62,7 +62,8 @@ TEST_F(PieceHandlersTest, CanvasTapBeforeAnyLayoutIsIgnored) {
     int taps = 0;
     const NodeId canvas = mount(Canvas{});
     with_owner(owner, [&] {
-        install_canvas_tap(canvas, {}, [](double, double, const Rect&) { return true; }, [&] { ++taps; });
+        install_canvas_tap(
+            canvas, {}, [](double, double, const Rect&) { return true; }, [&] { ++taps; });
     });
     post(canvas, PieceEvent::Tap{1, 1});
     EXPECT_EQ(taps, 0);
@@ -76,7 +77,8 @@ TEST_F(PieceHandlersTest, ContextMenuRequestOpensOnlyAMenuWithItems) {
         return std::pair{signal_new(false), signal_new(std::optional<std::string>())};
     });
     with_owner(owner, [&] {
-        install_context_menu_request(node, [&](double, double) { return offered; }, cell, shown, popup);
+        install_context_menu_request(
+            node, [&](double, double) { return offered; }, cell, shown, popup);
     });
     post(node, PieceEvent::ContextMenuRequest{1, 2, 30, 40});
     EXPECT_FALSE(shown.get_untracked());

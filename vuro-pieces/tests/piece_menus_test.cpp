@@ -25,7 +25,8 @@ protected:
     // The size of the thread's action table.
     static std::size_t live_actions() {
         std::size_t live = 0;
-        for (std::uint64_t id = 1, end = app_action_id_next(); id < end; ++id) live += app_menu_action_lookup(id) ? 1 : 0;
+        for (std::uint64_t id = 1, end = app_action_id_next(); id < end; ++id)
+            live += app_menu_action_lookup(id) ? 1 : 0;
         return live;
     }
     std::vector<MenuItem> convert(PieceMenuItems entries) {
@@ -117,7 +118,8 @@ TEST_F(PieceMenusTest, MenuBarReinstallsOnlyWhenItsShapeChanges) {
     std::vector<int> ran;
     piece_menu_bar_install(SharedFn<PieceMenuItems()>([&, title, generation] {
         const int now = generation.get();
-        return PieceMenuItems{piece_submenu("File", {piece_menu_item(title.get(), [&ran, now] { ran.push_back(now); })})};
+        return PieceMenuItems{
+            piece_submenu("File", {piece_menu_item(title.get(), [&ran, now] { ran.push_back(now); })})};
     }));
     const std::size_t installs = fake->calls_of("tk_set_menu_bar").size();
     ASSERT_GE(installs, 1u);

@@ -31,16 +31,19 @@ TEST(PieceSourcesTest, ReplacingAFallbackReleasesTheOneBefore) {
 }
 
 TEST(PieceSourcesTest, SourcesKeepTheirCallablesTypes) {
-    const auto items = keyed_items([] { return std::vector<std::string>{"a", "b"}; },
-                                   [](const std::string& item) { return std::uint64_t(item.size()); });
+    const auto items = keyed_items(
+        [] {
+            return std::vector<std::string>{"a", "b"};
+        },
+        [](const std::string& item) { return std::uint64_t(item.size()); });
     EXPECT_EQ(items.key(items.items()[1]), 1u);
 
     const auto content = optional_content([] { return std::optional<int>(3); }, [](int) { return Nothing{}; });
     EXPECT_EQ(content.source(), 3);
 
-    const auto tree = tree_row_source([] { return std::vector<std::string>{"p/c"}; },
-                                      [](const std::string& row) { return row; },
-                                      [](const std::string& row) { return std::optional<std::string>(row.substr(0, 1)); });
+    const auto tree =
+        tree_row_source([] { return std::vector<std::string>{"p/c"}; }, [](const std::string& row) { return row; },
+                        [](const std::string& row) { return std::optional<std::string>(row.substr(0, 1)); });
     EXPECT_EQ(tree.parent(tree.rows()[0]), "p");
 }
 

@@ -102,9 +102,7 @@ protected:
             if (const T* value = update.get<T>()) found.push_back(*value);
         return found;
     }
-    void lay_out(double width, double height) {
-        tree_set_root_size_and_layout(root, width, height);
-    }
+    void lay_out(double width, double height) { tree_set_root_size_and_layout(root, width, height); }
     Rect frame(NodeId id) const { return node(id).frame.value_or(Rect{-1, -1, -1, -1}); }
 
     // The creation props of every container node.

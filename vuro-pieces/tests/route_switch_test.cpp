@@ -1,10 +1,10 @@
 // Route switching and display modes: one page in split and stack modes, a
 // page per destination in tab modes, the gate in stack mode.
+#include "vuro/pieces/navigation/route_switch.hpp"
 #include "nav_fixture.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
-#include "vuro/pieces/navigation/route_switch.hpp"
 
 namespace vuro::pieces {
 namespace route_switch_test {
@@ -44,7 +44,9 @@ protected:
             return PieceText::computed([this] { return c_title.get(); });
         };
     }
-    void to(std::string_view route) { untrack([&] { nav_switch_route(*state, route); }); }
+    void to(std::string_view route) {
+        untrack([&] { nav_switch_route(*state, route); });
+    }
     void mode(SidebarMode m) { *state->mode->borrow_mut() = m; }
     void gate_in_stack_mode() {
         state->gate = signal(SharedNavGate(gate));

@@ -70,8 +70,9 @@ TEST_F(PiecesTest, ARowRingRedrawsOnlyWhenItsCommandsChange) {
     const auto value = signal(0.5);
     with_owner(owner, [&] {
         bind_row_progress_ring<std::uint64_t>(
-            canvas, row, [id] { return id.get(); },
-            RowIndicatorSource([value] { return std::vector<RowIndicator>{{"r", true, value.get()}}; }));
+            canvas, row, [id] { return id.get(); }, RowIndicatorSource([value] {
+                return std::vector<RowIndicator>{{"r", true, value.get()}};
+            }));
     });
     EXPECT_EQ(fake->calls_of("tk_set_canvas_commands").size(), 1u) << "the first run draws";
     set(value, 0.5);

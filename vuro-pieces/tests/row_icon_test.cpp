@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 class RowIconTest : public ::testing::Test {
 protected:
     RowIconTest() {
-        base = fs::temp_directory_path() / ("row-icon-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        base = fs::temp_directory_path() /
+               ("row-icon-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(base);
         fs::create_directories(base / "icons" / "sub");
         fs::create_directories(base / "outside");
@@ -41,8 +42,7 @@ TEST_F(RowIconTest, SymbolsPassAndPathsStayInsideTheRoots) {
     EXPECT_EQ(resolve(base / "icons" / "sub" / "a.png"), RowIcon(RowIconFile{fs::canonical(base / "icons/sub/a.png")}));
     for (const fs::path& refused : {base / "outside" / "secret.png", base / "icons" / ".." / "outside" / "secret.png",
                                     base / "icons" / "link.png", base / "icons-x" / "b.png",
-                                    base / "icons" / "missing.png", base / "icons" / "sub",
-                                    base / "icons"})
+                                    base / "icons" / "missing.png", base / "icons" / "sub", base / "icons"})
         EXPECT_EQ(resolve(refused), RowIcon()) << refused;
     EXPECT_EQ(nav_row_icon_resolve((base / "icons/sub/a.png").string(), {}), RowIcon());
 }

@@ -44,7 +44,13 @@ TEST(ReorderRule, Table) {
         {"across movable rows", three, {}, {}, 0, 2, {std::size_t{2}}, std::pair{"r0", "r2"}},
         {"backwards", three, {}, {}, 2, 0, {std::size_t{0}}, std::pair{"r2", "r0"}},
         {"past a fixed row", three, {}, {{"r1", RowMobility::Fixed}}, 0, 2, {m::reorder_in_way}, {}},
-        {"sorted counts as movable", three, {}, {{"r1", RowMobility::Sorted}}, 0, 2, {std::size_t{2}},
+        {"sorted counts as movable",
+         three,
+         {},
+         {{"r1", RowMobility::Sorted}},
+         0,
+         2,
+         {std::size_t{2}},
          std::pair{"r0", "r2"}},
         {"across a header", four, two_sections, {}, 1, 4, {m::reorder_in_way}, {}},
         {"from a header", four, two_sections, {}, 0, 1, {m::reorder_fixed}, {}},
@@ -102,7 +108,11 @@ TEST(RegroupAt, Table) {
         {"into a section a fixed row holds", sections, fixed_r3, 1, 4, denied(m::regroup_fixed_section)},
         {"within a section a fixed row holds", sections, fixed_r3, 4, 5, denied(m::regroup_fixed_section)},
         {"sorted within its section", sections, {{"r0", RowMobility::Sorted}}, 1, 2, denied(m::regroup_sorted)},
-        {"sorted into another section", sections, {{"r0", RowMobility::Sorted}}, 1, 5,
+        {"sorted into another section",
+         sections,
+         {{"r0", RowMobility::Sorted}},
+         1,
+         5,
          moved("r0", std::nullopt, std::nullopt)},
         {"onto itself", sections, {}, 1, 1, {Decision::Unchanged{}}},
         {"last row onto itself", sections, {}, 5, 5, {Decision::Unchanged{}}},
@@ -136,9 +146,8 @@ TEST(MoveGuards, CollectAndCallBackOnlyOnMoves) {
     }
     const auto routes = nav_routes_make(std::move(entries));
     std::vector<Decision> regroups;
-    const RegroupPolicy<std::string> regroup{classify({}), SharedFn<void(Decision)>([&](Decision d) {
-                                                 regroups.push_back(std::move(d));
-                                             })};
+    const RegroupPolicy<std::string> regroup{
+        classify({}), SharedFn<void(Decision)>([&](Decision d) { regroups.push_back(std::move(d)); })};
     // Flat: r0 r1 Header r2.
     EXPECT_EQ(nav_regroup_guard(*routes, regroup, 0, 3), MoveResult{std::size_t{3}});
     EXPECT_EQ(nav_regroup_guard(*routes, regroup, 0, 0), MoveResult{std::size_t{0}});
@@ -146,10 +155,8 @@ TEST(MoveGuards, CollectAndCallBackOnlyOnMoves) {
     EXPECT_EQ(regroups, std::vector<Decision>{moved("r0", "s", std::nullopt)});
 
     int reorders = 0;
-    const ReorderPolicy<std::string> reorder{classify({}),
-                                             SharedFn<void(std::string, std::string)>([&](std::string, std::string) {
-                                                 ++reorders;
-                                             })};
+    const ReorderPolicy<std::string> reorder{
+        classify({}), SharedFn<void(std::string, std::string)>([&](std::string, std::string) { ++reorders; })};
     EXPECT_EQ(nav_reorder_guard(*routes, reorder, 0, 1), MoveResult{std::size_t{1}});
     EXPECT_EQ(nav_reorder_guard(*routes, reorder, 1, 3), MoveResult{m::reorder_in_way});
     EXPECT_EQ(reorders, 1);

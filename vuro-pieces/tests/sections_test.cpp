@@ -46,9 +46,9 @@ TEST_F(SectionsTest, TheTextsDecideWhetherAColumnHoldsTheContent) {
 TEST_F(SectionsTest, FiveSectionsGoUnderTheParentInOrder) {
     auto section = [](std::string text) { return Section<Leaf>{Leaf{std::move(text)}, std::nullopt, std::nullopt}; };
     const NodeId last = with_owner(owner, [&] {
-        return build_five_sections(FiveSections<Leaf, Leaf, Leaf, Leaf>{section("1"), section("2"), section("3"),
-                                                                         section("4"), section("5")},
-                                   root);
+        return build_five_sections(
+            FiveSections<Leaf, Leaf, Leaf, Leaf>{section("1"), section("2"), section("3"), section("4"), section("5")},
+            root);
     });
     std::vector<std::string> order;
     for (NodeId child : children(root)) order.push_back(texts[child]);

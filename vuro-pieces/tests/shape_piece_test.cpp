@@ -33,19 +33,27 @@ TEST(ShapeTest, FiguresResolveInTheirBox) {
         CanvasShape expected;
     };
     const std::vector<Case> cases{
-        {"relative radius past one", {ShapeKind::RoundedRect{true, 2}}, {0, 0, 20, 10},
+        {"relative radius past one",
+         {ShapeKind::RoundedRect{true, 2}},
+         {0, 0, 20, 10},
          {CanvasShape::RoundedRect{5, 0, 0, 20, 10}}},
-        {"negative absolute radius", {ShapeKind::RoundedRect{false, -5}}, {0, 0, 20, 10},
+        {"negative absolute radius",
+         {ShapeKind::RoundedRect{false, -5}},
+         {0, 0, 20, 10},
          {CanvasShape::RoundedRect{0, 0, 0, 20, 10}}},
-        {"absolute radius past half", {ShapeKind::RoundedRect{false, 9}}, {0, 0, 20, 10},
+        {"absolute radius past half",
+         {ShapeKind::RoundedRect{false, 9}},
+         {0, 0, 20, 10},
          {CanvasShape::RoundedRect{5, 0, 0, 20, 10}}},
         {"circle in a wide box", {ShapeKind::Circle{}}, {0, 0, 100, 40}, {CanvasShape::Ellipse{30, 0, 40, 40}}},
         {"capsule", {ShapeKind::Capsule{}}, {0, 0, 100, 40}, {CanvasShape::RoundedRect{20, 0, 0, 100, 40}}},
-        {"line in fractions", {ShapeKind::Line{{0, 0}, {1, 0.5}}}, {10, 10, 100, 40},
+        {"line in fractions",
+         {ShapeKind::Line{{0, 0}, {1, 0.5}}},
+         {10, 10, 100, 40},
          {CanvasShape::Line{10, 10, 110, 30}}},
         {"polygon in fractions",
-         {ShapeKind::Polygon{std::make_shared<const std::vector<CanvasPoint>>(
-             std::vector<CanvasPoint>{{0, 0}, {1, 0}, {0.5, 1}})}},
+         {ShapeKind::Polygon{
+             std::make_shared<const std::vector<CanvasPoint>>(std::vector<CanvasPoint>{{0, 0}, {1, 0}, {0.5, 1}})}},
          {0, 0, 10, 20},
          {CanvasShape::Polygon{{{0, 0}, {10, 0}, {5, 20}}}}},
     };
@@ -100,8 +108,8 @@ TEST(ShapeTest, TheRadialGradientWinsAndATurnIsWrappedInSaveAndRestore) {
 
 TEST(ShapeTest, HitsCountInsideTheFigure) {
     const Rect box{0, 0, 100, 40};
-    const auto triangle = std::make_shared<const std::vector<CanvasPoint>>(
-        std::vector<CanvasPoint>{{0, 0}, {1, 0}, {0, 1}});
+    const auto triangle =
+        std::make_shared<const std::vector<CanvasPoint>>(std::vector<CanvasPoint>{{0, 0}, {1, 0}, {0, 1}});
     struct Case {
         std::string name;
         ShapeKind kind;
@@ -115,9 +123,12 @@ TEST(ShapeTest, HitsCountInsideTheFigure) {
         {"ellipse box corner", {ShapeKind::Ellipse{}}, 2, 2, false},
         {"triangle inside", {ShapeKind::Polygon{triangle}}, 10, 10, true},
         {"triangle outside", {ShapeKind::Polygon{triangle}}, 90, 35, false},
-        {"two points never hit", {ShapeKind::Polygon{std::make_shared<const std::vector<CanvasPoint>>(
-                                      std::vector<CanvasPoint>{{0, 0}, {1, 1}})}},
-         50, 20, false},
+        {"two points never hit",
+         {ShapeKind::Polygon{
+             std::make_shared<const std::vector<CanvasPoint>>(std::vector<CanvasPoint>{{0, 0}, {1, 1}})}},
+         50,
+         20,
+         false},
         {"polygon without points", {ShapeKind::Polygon{}}, 50, 20, false},
         {"arc counts its box", {ShapeKind::Arc{0, 90}}, 99, 39, true},
     };

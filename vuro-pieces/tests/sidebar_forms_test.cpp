@@ -34,9 +34,8 @@ SidebarRow<std::string> destination(std::string id, std::optional<std::string> s
 // Display rows: header s1, a, b, header s2, c.
 Rows display_rows() {
     SidebarRowTable<std::string> table;
-    for (auto [id, section] : {std::pair<std::string, std::optional<std::string>>{"a", "s1"},
-                               {"b", std::nullopt},
-                               {"c", "s2"}}) {
+    for (auto [id, section] :
+         {std::pair<std::string, std::optional<std::string>>{"a", "s1"}, {"b", std::nullopt}, {"c", "s2"}}) {
         const SidebarRow<std::string> row = destination(id, section);
         detail::row_table_append(table, id, row);
     }
@@ -189,7 +188,8 @@ TEST_F(SidebarFormsTest, TheFormFollowsSectionsAndTheReorderLevel) {
         fake->capability_levels[nav_caps::reorder] = c.level;
         auto piece = sidebar({"a", "b"});
         if (c.sections) piece.sections = collapsed;
-        if (c.moves) piece.move_policy.policy = ReorderPolicy<std::string>{all_but(""), [](std::string, std::string) {}};
+        if (c.moves)
+            piece.move_policy.policy = ReorderPolicy<std::string>{all_but(""), [](std::string, std::string) {}};
         const OwnerKey scope = with_owner(owner, [] { return reactive_owner_new(); });
         with_owner(scope, [&] { render_piece(std::move(piece), root); });
         const std::optional<NodeId> found = tree_find_element(std::string(c.element));
@@ -240,8 +240,9 @@ TEST_F(SidebarFormsTest, ListRowsPublishTapsAndFollowTheirRow) {
 // With values beside its rows, an item row of the tree and list forms draws
 // its value as a ring on a canvas of its own; a header row draws none.
 TEST_F(SidebarFormsTest, ItemRowsDrawTheirValueAsARing) {
-    const RowExtra<std::string> ring = sidebar_row_value_ring<std::string>(
-        [] { return std::vector<std::pair<std::string, std::optional<double>>>{{"a", 0.25}}; });
+    const RowExtra<std::string> ring = sidebar_row_value_ring<std::string>([] {
+        return std::vector<std::pair<std::string, std::optional<double>>>{{"a", 0.25}};
+    });
     const auto canvases = [&](NodeId top) {
         std::size_t found = 0;
         std::vector<NodeId> pending{top};
@@ -279,9 +280,12 @@ TEST_F(SidebarFormsTest, PartsBuiltLaterReenterTheRecordedScope) {
     const RecordedScope cell = std::make_shared<RefCell<std::optional<ToolbarScope>>>();
     mount(InRecordedScope{cell, box_piece(ScopeProbe{seen})});
     const Signal<bool> first = signal(true);
-    DynamicContainerPiece parts{[first] { return first.get(); },
-                                ContentFn([cell, seen] { return box_piece(InRecordedScope{cell, box_piece(ScopeProbe{seen})}); }),
-                                ContentFn([cell, seen] { return box_piece(InRecordedScope{cell, box_piece(ScopeProbe{seen})}); })};
+    DynamicContainerPiece parts{[first] { return first.get(); }, ContentFn([cell, seen] {
+                                    return box_piece(InRecordedScope{cell, box_piece(ScopeProbe{seen})});
+                                }),
+                                ContentFn([cell, seen] {
+                                    return box_piece(InRecordedScope{cell, box_piece(ScopeProbe{seen})});
+                                })};
     const NodeId page = mount(testing::Leaf{"page"});
     tree_toolbar_scope_push(page, 3, root, {});
     mount(ScopeRecordingPage{cell, box_piece(std::move(parts))});

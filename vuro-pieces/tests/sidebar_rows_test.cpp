@@ -51,7 +51,9 @@ std::vector<std::string> keys(const std::vector<ListRow<std::string>>& rows) {
 TEST(SidebarRows, HeadersKeysAndMoveModel) {
     std::vector<Entry> entries;
     entries.push_back({row("a", SidebarSection{"s1", "One"})});
-    entries.push_back({SidebarSource<std::string>([] { return std::vector<Row>{row("b"), row("c", SidebarSection{{}, ""})}; })});
+    entries.push_back({SidebarSource<std::string>([] {
+        return std::vector<Row>{row("b"), row("c", SidebarSection{{}, ""})};
+    })});
     auto routes = nav_routes_make(std::move(entries));
 
     const auto display = nav_display_rows_build(nav_sidebar_rows_collect(*routes));
@@ -100,7 +102,8 @@ TEST_F(SidebarRowsLive, EmptyTextBIsAbsentAndDynamicTextsSubscribe) {
     auto routes = nav_routes_make(std::move(entries));
     std::vector<std::optional<std::string>> seen;
     with_owner(owner, [&] {
-        reactive_effect_new([&, routes] { seen.push_back(nav_display_rows_build(nav_sidebar_rows_collect(*routes))[0].text_b); }, 0);
+        reactive_effect_new(
+            [&, routes] { seen.push_back(nav_display_rows_build(nav_sidebar_rows_collect(*routes))[0].text_b); }, 0);
     });
     text.set("later");
     reactive_drain();
@@ -155,9 +158,10 @@ TEST(NavRoutes, FixedBeatsDynamicBeatsFallback) {
         }
         return out;
     })});
-    auto routes = nav_routes_make(std::move(entries), SharedFn<BoxedPiece(const std::string&)>([&log](const std::string& r) {
-        return BoxedPiece(std::make_unique<Marker>(&log, "fallback(" + r + ");"));
-    }));
+    auto routes =
+        nav_routes_make(std::move(entries), SharedFn<BoxedPiece(const std::string&)>([&log](const std::string& r) {
+                            return BoxedPiece(std::make_unique<Marker>(&log, "fallback(" + r + ");"));
+                        }));
 
     nav_sidebar_rows_collect(*routes);
     rows_now->clear();  // the dynamic row goes; its builder stays registered
@@ -168,11 +172,11 @@ TEST(NavRoutes, FixedBeatsDynamicBeatsFallback) {
 TEST(NavRoutes, AbsentRouteReachesTheFallbackAsItself) {
     std::vector<SidebarEntry<std::optional<std::string>>> entries;
     std::optional<std::optional<std::string>> asked;
-    auto routes = nav_routes_make(
-        std::move(entries), SharedFn<BoxedPiece(const std::optional<std::string>&)>([&](const std::optional<std::string>& r) {
-            asked = r;
-            return nav_empty_page();
-        }));
+    auto routes = nav_routes_make(std::move(entries), SharedFn<BoxedPiece(const std::optional<std::string>&)>(
+                                                          [&](const std::optional<std::string>& r) {
+                                                              asked = r;
+                                                              return nav_empty_page();
+                                                          }));
     nav_route_page_build(*routes, std::optional<std::string>());
     EXPECT_EQ(asked, std::optional<std::optional<std::string>>(std::in_place));
 }

@@ -35,8 +35,10 @@ protected:
         SidebarSearch s;
         s.query = query;
         s.prompt = PieceText::computed([prompt = prompt] { return prompt.get(); });
-        s.suggestions = SearchSuggestions([](const std::string& q) { return q.empty() ? Strings{} : Strings{q + " st"}; });
-        s.on_submit = SharedFn<void(const std::string&)>([this](const std::string& text) { submitted.push_back(text); });
+        s.suggestions =
+            SearchSuggestions([](const std::string& q) { return q.empty() ? Strings{} : Strings{q + " st"}; });
+        s.on_submit =
+            SharedFn<void(const std::string&)>([this](const std::string& text) { submitted.push_back(text); });
         return s;
     }
     std::optional<ToolbarItem> field() {
@@ -94,7 +96,8 @@ TEST_F(SidebarSearchTest, TheToolbarFieldAndTheQueryMirrorEachOtherWithoutEchoes
     app_toolbar_item_event(item->action, ToolbarEvent{ToolbarEvent::TextChanged{"rom"}});
     reactive_drain();
     EXPECT_EQ(query.get_untracked(), "rom");
-    EXPECT_THAT(fake->calls_of("tk_update_toolbar_item"), ::testing::ElementsAre(::testing::EndsWith("vuro::search, 5)")))
+    EXPECT_THAT(fake->calls_of("tk_update_toolbar_item"),
+                ::testing::ElementsAre(::testing::EndsWith("vuro::search, 5)")))
         << "new suggestions only: the field already shows its text";
 
     set(query, std::string("rome"));
@@ -145,8 +148,8 @@ TEST_F(SidebarSearchTest, WithoutAToolbarSearchTheNavigationViewShowsTheField) {
     set(query, std::string("venice"));
     set(scope, std::uint64_t{0});
     EXPECT_EQ(view_updates(), (std::vector<NavSearchUpdate>{{NavSearchUpdate::Text{"venice"}},
-                                                           {NavSearchUpdate::Suggestions{{"venice st"}}},
-                                                           {NavSearchUpdate::Scope{0}}}));
+                                                            {NavSearchUpdate::Suggestions{{"venice st"}}},
+                                                            {NavSearchUpdate::Scope{0}}}));
     post(nav, PieceEvent::SidebarInput{"venice"});
     EXPECT_EQ(submitted, Strings{"venice"});
 }

@@ -1,8 +1,8 @@
 // Sidebars: the mode decision, selection and pages, moves through the rules,
 // stack mode, row reconciliation, row values, saved selection and deep links.
+#include "vuro/pieces/navigation/sidebar.hpp"
 #include "nav_fixture.hpp"
 #include "vuro/core/direction.hpp"
-#include "vuro/pieces/navigation/sidebar.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 #include "vuro/pieces/testing/nav_counts.hpp"

@@ -48,9 +48,9 @@ protected:
 
 template <class T>
 SharedValueBinding<T> bind(Signal<T> signal) {
-    return std::make_shared<const ValueBinding<T>>(ValueBinding<T>{
-        [signal] { return signal.get(); }, [signal] { return signal.get_untracked(); },
-        [signal](T value) { signal.set(std::move(value)); }});
+    return std::make_shared<const ValueBinding<T>>(
+        ValueBinding<T>{[signal] { return signal.get(); }, [signal] { return signal.get_untracked(); },
+                        [signal](T value) { signal.set(std::move(value)); }});
 }
 
 TEST_F(ToolbarTest, ItemsConvertAndAnswerTheirEvents) {
@@ -67,8 +67,7 @@ TEST_F(ToolbarTest, ItemsConvertAndAnswerTheirEvents) {
     button.enabled_fn = FlagFn([enabled] { return enabled.get(); });
     NavItem getter = piece_toolbar_item_new("stuck", {NavItemControl::GetterToggle{[on] { return on.get(); }}});
     getter.action = SharedFn<void()>([&] { toggled += 1; });  // leaves `on` as it is
-    NavItem picker = piece_toolbar_item_new(
-        "pick", {NavItemControl::Picker{{{"One", {}}, {"Two", {}}}, bind(choice)}});
+    NavItem picker = piece_toolbar_item_new("pick", {NavItemControl::Picker{{{"One", {}}, {"Two", {}}}, bind(choice)}});
     NavItem label = piece_toolbar_item_new("label", {NavItemControl::Label{}});
     label.action = SharedFn<void()>([&] { pressed += 100; });
     install(std::vector<NavItem>{button, getter, picker, label});
@@ -114,8 +113,8 @@ TEST_F(ToolbarTest, ProducedListsReplaceTheirItemsAndTheirRegistrations) {
     install(SharedFn<std::vector<NavItem>()>([count, &ran] {
         std::vector<NavItem> items;
         for (int i = 0; i < count.get(); ++i) {
-            NavItem menu = piece_toolbar_item_new(fmt::format("m{}", i),
-                                                  {NavItemControl::Menu{{piece_menu_item("Run", [&ran] { ran += 1; })}}});
+            NavItem menu = piece_toolbar_item_new(
+                fmt::format("m{}", i), {NavItemControl::Menu{{piece_menu_item("Run", [&ran] { ran += 1; })}}});
             menu.action = SharedFn<void()>([&ran] { ran += 10; });
             items.push_back(std::move(menu));
         }

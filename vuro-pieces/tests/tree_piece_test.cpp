@@ -31,7 +31,9 @@ protected:
     }
     TreePiece<Node> tree_of(Signal<Nodes> rows) {
         TreePiece<Node> piece;
-        piece.row = [](const CellSignals<Node, std::string>& cell) { return box_piece(Leaf{cell.key.get_untracked()}); };
+        piece.row = [](const CellSignals<Node, std::string>& cell) {
+            return box_piece(Leaf{cell.key.get_untracked()});
+        };
         piece.rows = source_of(rows);
         return piece;
     }
@@ -56,9 +58,8 @@ protected:
     // Builds the outline list's row at `position` into a fresh cell; every
     // node of the cell, depth first.
     std::vector<NodeId> row_nodes(const ListSpec& spec, std::size_t position) {
-        const NodeId cell = with_owner(owner, [&] {
-            return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
-        });
+        const NodeId cell = with_owner(
+            owner, [&] { return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0); });
         with_owner(owner, [&] { (void)spec.row_cell(position, cell); });
         std::vector<NodeId> all;
         std::vector<NodeId> todo{cell};
@@ -171,9 +172,8 @@ TEST_F(TreePieceTest, ARowsMenuIsBuiltWhenItOpensAndTheLastMenuEndsFirst) {
     };
     const NodeId tree = mount(std::move(piece));
     const auto spec = tree_outline_state_of(tree);
-    const NodeId cell = with_owner(owner, [&] {
-        return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0);
-    });
+    const NodeId cell =
+        with_owner(owner, [&] { return app_mount_layout_node(root, std::make_shared<PassThroughLayout>(), {}, 0); });
     with_owner(owner, [&] { (void)spec->cell_builder(h("a"), cell); });
     const auto menu = host->context_menu_for(only_child(cell));
     ASSERT_TRUE(menu);

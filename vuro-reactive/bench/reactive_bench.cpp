@@ -125,11 +125,11 @@ void BM_CreateDispose(benchmark::State& state) {
             for (int i = 0; i < 10000; ++i) {
                 auto s = vuro::signal_new<std::uint64_t>(static_cast<std::uint64_t>(i));
                 vuro::reactive_effect_new(
-                [s] {
-                    benchmark::DoNotOptimize(s.get());
-                    g_runs += 1;
-                },
-                0);
+                    [s] {
+                        benchmark::DoNotOptimize(s.get());
+                        g_runs += 1;
+                    },
+                    0);
             }
         });
         vuro::reactive_owner_dispose(owner);

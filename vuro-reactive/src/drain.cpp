@@ -5,10 +5,10 @@
 #include <exception>
 #include <vector>
 
+#include "effect_run.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/effect.hpp"
-#include "effect_run.hpp"
 
 namespace vuro {
 namespace {
@@ -59,7 +59,11 @@ void requeue_rest(Runtime& rt, const detail::KeyQueue& pass, std::size_t from) {
 class PassRunner {
 public:
     explicit PassRunner(Hold& h)
-        : h_(h), rt_(h.rt()), saved_owner_(rt_.current_owner), resets_(rt_.resets), epoch_(rt_.epoch),
+        : h_(h),
+          rt_(h.rt()),
+          saved_owner_(rt_.current_owner),
+          resets_(rt_.resets),
+          epoch_(rt_.epoch),
           round_base_(rt_.round_id << 8) {
         open();
         h_.release();

@@ -47,8 +47,7 @@ inline bool finish_run(Runtime& rt, ReactiveKey key, Node* n, std::uint64_t epoc
 // the tracking run, and finishes the run. With no node inserted or removed
 // and no reset since the run began, the stack is back as it was, and so is
 // its top's run block.
-inline bool end_run(Runtime& rt, ReactiveKey key, Node* n, std::uint64_t epoch, EffectRun* run,
-                    const RunFrame& saved) {
+inline bool end_run(Runtime& rt, ReactiveKey key, Node* n, std::uint64_t epoch, EffectRun* run, const RunFrame& saved) {
     store_cursor(rt);
     if (!rt.observers.empty()) rt.observers.pop_back();
     rt.current_owner = saved.owner;

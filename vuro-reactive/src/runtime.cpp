@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "runtime_internal.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/reactive/owner.hpp"
-#include "runtime_internal.hpp"
 
 namespace vuro {
 namespace detail {
@@ -32,8 +32,9 @@ RuntimeCore& runtime_first_use() {
 
 void runtime_unavailable(const RuntimeCore* rt) {
     if (rt == nullptr) panic("vuro-reactive: the reactive runtime of this thread is gone (thread teardown)");
-    panic("vuro-reactive: the reactive runtime is already in use on this thread "
-          "(code that runs while it is held called back into it)");
+    panic(
+        "vuro-reactive: the reactive runtime is already in use on this thread "
+        "(code that runs while it is held called back into it)");
 }
 
 void disposed_read(std::source_location created, std::source_location at) {
@@ -44,10 +45,11 @@ void disposed_read(std::source_location created, std::source_location at) {
 }
 
 void write_during_read(const std::source_location& at) {
-    panic("vuro-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight \u2014 the "
-          "write would be lost. Finish the read closure first (copy the value out with get()) and write after it "
-          "returns.",
-          at);
+    panic(
+        "vuro-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight \u2014 the "
+        "write would be lost. Finish the read closure first (copy the value out with get()) and write after it "
+        "returns.",
+        at);
 }
 
 void read_during_write(const std::source_location& at) {
@@ -91,7 +93,7 @@ NodeArena::NodeArena() : versions_{0} {}
 NodeArena::~NodeArena() {
     for (std::uint32_t i = 1; i < slot_count_; ++i)
         if ((versions_[i] & 1u) != 0) entries_[i].~Node();
-    ::operator delete(entries_, std::align_val_t{alignof(Node)});
+    ::operator delete (entries_, std::align_val_t{alignof(Node)});
 }
 
 void NodeArena::extend(OwnedSlots& owned) {
@@ -123,13 +125,13 @@ void NodeArena::extend(OwnedSlots& owned) {
 void NodeArena::grow_entries(std::size_t slots) {
     if (slots <= entries_cap_) return;
     const std::size_t cap = std::max({slots, entries_cap_ * 2, std::size_t{64}});
-    auto* fresh = static_cast<Node*>(::operator new(cap * sizeof(Node), std::align_val_t{alignof(Node)}));
+    auto* fresh = static_cast<Node*>(::operator new (cap * sizeof(Node), std::align_val_t{alignof(Node)}));
     for (std::uint32_t i = 1; i < slot_count_; ++i) {
         if ((versions_[i] & 1u) == 0) continue;
         ::new (&fresh[i]) Node(std::move(entries_[i]));
         entries_[i].~Node();
     }
-    ::operator delete(entries_, std::align_val_t{alignof(Node)});
+    ::operator delete (entries_, std::align_val_t{alignof(Node)});
     entries_ = fresh;
     entries_cap_ = cap;
 }

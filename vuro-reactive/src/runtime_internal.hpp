@@ -25,12 +25,11 @@
 #include <utility>
 #include <vector>
 
-#include "vuro/base/type_key.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/base/type_key.hpp"
 #include "vuro/reactive/detail/runtime.hpp"
 
 namespace vuro::detail {
-
 
 struct Owner {
     Owner(OwnerKey p, std::uint32_t d) : parent(p), depth(d) {}
@@ -49,7 +48,6 @@ struct Owner {
     std::size_t index_in_parent = 0;
     std::vector<std::pair<TypeKey, AnyBox>> contexts;
 };
-
 
 // The drain order of an effect, (phase, owner depth, creation), packed into
 // one word that compares the same way: phase in the top bit, then 23 bits of
@@ -89,11 +87,7 @@ inline Node::Node(const SignalInit& init) : kind(NodeKind::Signal), type_word(ty
     std::memcpy(signal.bits, &init.bits, sizeof(init.bits));
 }
 inline Node::Node(const EffectInit& init)
-    : kind(NodeKind::Effect),
-      flags(init.flags),
-      phase(init.phase),
-      orphan(init.orphan),
-      payload(init.run) {
+    : kind(NodeKind::Effect), flags(init.flags), phase(init.phase), orphan(init.orphan), payload(init.run) {
     tally = 0;
     effect.rank = drain_rank(init.phase, init.depth, init.created);
     effect.owner = init.owner;
@@ -118,7 +112,6 @@ inline Node::~Node() {
         destroy_run(run());  // else the run in progress frees it
     }
 }
-
 
 // The observer-stack entry of a drain's pass: never live (even version), not
 // the untracked marker; stands for `Runtime::pass_observer`.
@@ -147,8 +140,8 @@ struct Runtime : RuntimeCore {
     // Node* taken before is still good, and no reset happened, while it has
     // not changed.
     std::uint64_t epoch = 0;
-    std::uint64_t resets = 0;      // resets after an aborted turn so far
-    std::uint32_t round_id = 0;    // one per drain round, below 2^24: resets every run count
+    std::uint64_t resets = 0;    // resets after an aborted turn so far
+    std::uint32_t round_id = 0;  // one per drain round, below 2^24: resets every run count
 
     SlotMap<Owner> owners;
     // Observer stack. A drain's pass keeps one entry, `kPassEntry`, for all
@@ -162,7 +155,7 @@ struct Runtime : RuntimeCore {
     std::uint64_t created_seq = 0;  // effects made so far: their age in the drain order
     SharedFn<void()> flush_requester;
     Spawner spawner;
-    KeyQueue spare;  // the drain's pass buffer between passes
+    KeyQueue spare;                                                 // the drain's pass buffer between passes
     std::vector<std::pair<std::uint64_t, ReactiveKey>> pass_ranks;  // the drain's sort buffer
     // The largest span list of a removed owner, emptied, for the next owner.
     std::vector<NodeSpan> spare_spans;
@@ -184,7 +177,6 @@ inline const Runtime& whole(const RuntimeCore& core) { return static_cast<const 
 inline Runtime* whole(RuntimeCore* core) { return static_cast<Runtime*>(core); }
 
 inline Runtime& Hold::rt() const { return whole(rt_); }
-
 
 // The tracking run's confirmed count, which the cursor holds while it tracks.
 inline std::uint32_t confirmed_of(const Runtime& rt, const EffectRun& run) {
@@ -256,8 +248,6 @@ inline void record_read(Runtime& rt, ReactiveKey key, Node& node) {
     node.subscribers.push_back_into_room(edge_of(observer.index, pos));
     rt.cursor = sources.end();
 }
-
-
 
 // Counts `pending_budget` afresh and grows `pending` until it is not negative.
 void grow_pending(Runtime& rt);

@@ -1,7 +1,7 @@
 #include "vuro/reactive/spawn.hpp"
 
-#include "vuro/base/panic.hpp"
 #include "runtime_internal.hpp"
+#include "vuro/base/panic.hpp"
 
 namespace vuro {
 

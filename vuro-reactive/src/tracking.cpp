@@ -1,9 +1,9 @@
 // Dependency edges, marking and effect creation.
 #include <algorithm>
 
+#include "effect_run.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/reactive/effect.hpp"
-#include "effect_run.hpp"
 
 namespace vuro::detail {
 
@@ -28,8 +28,9 @@ void swap_source_entries(Runtime& rt, EffectRun& e, std::uint32_t i, std::uint32
 
 // Drops the vacant entries of `n`'s readers, keeping the order of the rest.
 void compact_subscribers(Runtime& rt, Node& n) {
-    n.subscribers.compact(
-        [&rt](const Edge& moved, std::uint32_t to) { edge_node(rt, moved.index).run()->sources[moved.back].back = to; });
+    n.subscribers.compact([&rt](const Edge& moved, std::uint32_t to) {
+        edge_node(rt, moved.index).run()->sources[moved.back].back = to;
+    });
 }
 
 // Makes room for one more reader of `n`: drops the vacant entries when they

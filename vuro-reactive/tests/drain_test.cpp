@@ -78,8 +78,8 @@ TEST(Effects, DrainOrderIsPhaseThenDepthThenAge) {
         effect("early-root-old", 0);
         effect("early-root-new", 0);
         reactive_batch([&] { source.set(1); });
-        EXPECT_EQ(order,
-                  (std::vector<std::string>{"early-root-old", "early-root-new", "early-mid", "early-deep", "late-root"}));
+        EXPECT_EQ(order, (std::vector<std::string>{"early-root-old", "early-root-new", "early-mid", "early-deep",
+                                                   "late-root"}));
     });
 }
 
@@ -257,7 +257,12 @@ TEST(Batches, DrainOnceAtTheOutermostEnd) {
         reactive_batch([] {});  // nothing queued: no drain
         EXPECT_EQ(drains, 1);
         EXPECT_EQ(reactive_batch([] { return 42; }), 42);
-        EXPECT_TRUE(stop_of([&] { reactive_batch([&] { a.set(9); panic("inside"); }); }));
+        EXPECT_TRUE(stop_of([&] {
+            reactive_batch([&] {
+                a.set(9);
+                panic("inside");
+            });
+        }));
         EXPECT_EQ(runs, 2);  // a failed batch does not drain; the next drain runs it
         reactive_flush_now();
         EXPECT_EQ(runs, 3);
@@ -269,7 +274,7 @@ TEST(Flushes, RequestedOnceUntilARoundEnds) {
         auto a = signal_new(0);
         auto echo = signal_new(0);
         reactive_effect_new([&] { echo.set(a.get()); }, 0);  // writes inside a drain
-        reactive_flush_now();  // clears the request made by the first run's write
+        reactive_flush_now();                                // clears the request made by the first run's write
         auto calls = count_flush_requests();
         a.set(1);
         a.set(2);
@@ -323,8 +328,9 @@ TEST(TurnEnd, CallbacksThatKeepWritingStopAfterEightRounds) {
         EXPECT_EQ(rounds, 8);
         EXPECT_EQ(runs, 8);
         EXPECT_GE(*calls, 1);  // writes from turn-end callbacks ask for a flush
-        EXPECT_TRUE(logs.contains("vuro-reactive: turn-end callbacks still scheduling work after 8 rounds; deferring "
-                                  "the rest to the next turn"));
+        EXPECT_TRUE(
+            logs.contains("vuro-reactive: turn-end callbacks still scheduling work after 8 rounds; deferring "
+                          "the rest to the next turn"));
         reactive_flush_now();  // the queued effect runs in the next drain
         EXPECT_EQ(runs, 9);
     });

@@ -108,14 +108,9 @@ TEST(Edges, ReadsAroundUntrackedSectionsAndInnerEffectsKeepCounting) {
                     for (int k = 0; k < 4; ++k) {
                         const int pick = static_cast<int>((seed >> (5 * k)) % kSignals);
                         switch ((seed >> (5 * k + 3)) % 3) {
-                        case 0:
-                            break;
-                        case 1:
-                            seed ^= untrack([&] { return signals[(pick + 1) % kSignals].get(); });
-                            break;
-                        default:
-                            reactive_effect_new([] {}, 0);
-                            break;
+                            case 0: break;
+                            case 1: seed ^= untrack([&] { return signals[(pick + 1) % kSignals].get(); }); break;
+                            default: reactive_effect_new([] {}, 0); break;
                         }
                         seed ^= signals[pick].get();
                         raw->tracked.insert(pick);

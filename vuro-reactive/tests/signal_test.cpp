@@ -116,7 +116,7 @@ TEST(Signals, AWriteDuringAReadOfTheSameSignalStops) {
         auto stop = stop_of([&] {
             s.with([&](const int& v) {
                 EXPECT_EQ(s.get() + s.with([](const int& w) { return w; }), 2 * v);  // nested reads are fine
-                other.set(v + 1);                                                     // so is another signal
+                other.set(v + 1);                                                    // so is another signal
                 s.set(v + 1);
             });
         });

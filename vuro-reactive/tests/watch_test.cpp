@@ -99,11 +99,11 @@ TEST(ApplyOnChange, AppliesOnlyValuesThatDifferFromTheLastApplied) {
         auto source = signal_new(1.0);
         std::vector<double> seeded_applied;
         std::vector<double> unseeded_applied;
-        effect_apply_on_change_new<double>([=] { return source.get(); },
-                                           [&](double v) { seeded_applied.push_back(v); }, 1.0);
+        effect_apply_on_change_new<double>([=] { return source.get(); }, [&](double v) { seeded_applied.push_back(v); },
+                                           1.0);
         effect_apply_on_change_new<double>([=] { return source.get(); },
                                            [&](double v) { unseeded_applied.push_back(v); });
-        EXPECT_TRUE(seeded_applied.empty());                           // the seed matches
+        EXPECT_TRUE(seeded_applied.empty());                      // the seed matches
         EXPECT_EQ(unseeded_applied, (std::vector<double>{1.0}));  // the first run always applies
         for (double v : {1.0, 2.0, 2.0, -0.0, 0.0}) reactive_batch([&] { source.set(v); });
         EXPECT_EQ(seeded_applied, (std::vector<double>{2.0, -0.0}));

@@ -42,7 +42,6 @@ std::optional<std::uint64_t> unit_multiplier(std::string_view unit) {
     return std::nullopt;
 }
 
-
 // value = value * 10 + digit, refusing overflow.
 bool push_digit(u128& value, char digit) {
     constexpr u128 max = ~u128{0};
@@ -58,7 +57,8 @@ bool multiply(u128& value, u128 factor) {
     return true;
 }
 
-constexpr const char* kBadSize = "memory size must be a non-negative whole byte count within u64, e.g. 500MB, 1G, or 512MiB";
+constexpr const char* kBadSize =
+    "memory size must be a non-negative whole byte count within u64, e.g. 500MB, 1G, or 512MiB";
 constexpr const char* kNoVariant = "data did not match any variant of untagged enum Input";
 
 }  // namespace

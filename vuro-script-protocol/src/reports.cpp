@@ -97,8 +97,8 @@ JsonValue conformance_report_to_json(const ConformanceReport& report) {
 }
 
 std::string size_class_text(SizeClassCodes size_class) {
-    return debug_struct("SizeClass", {{"width", kWidthClasses.at(size_class.width)},
-                                      {"height", kHeightClasses.at(size_class.height)}});
+    return debug_struct(
+        "SizeClass", {{"width", kWidthClasses.at(size_class.width)}, {"height", kHeightClasses.at(size_class.height)}});
 }
 
 std::string size_class_text(const std::optional<SizeClassCodes>& size_class) {

@@ -17,18 +17,19 @@ JsonResult<Request> read_request_value(const JsonValue& root) {
     // trailing characters.
     const JsonStructShape shape{"struct Request", kRequestFields, true};
     Request request;
-    auto error = json_read_struct(root, shape, [&](std::size_t index, const JsonValue& value) -> std::optional<JsonError> {
-        if (index == 0) {
-            auto token = json_read_string(value);
-            if (!token) return std::move(token.error());
-            request.token = std::move(*token);
+    auto error =
+        json_read_struct(root, shape, [&](std::size_t index, const JsonValue& value) -> std::optional<JsonError> {
+            if (index == 0) {
+                auto token = json_read_string(value);
+                if (!token) return std::move(token.error());
+                request.token = std::move(*token);
+                return std::nullopt;
+            }
+            auto step = ser_step_dispatch(value);
+            if (!step) return std::move(step.error());
+            request.step = std::move(*step);
             return std::nullopt;
-        }
-        auto step = ser_step_dispatch(value);
-        if (!step) return std::move(step.error());
-        request.step = std::move(*step);
-        return std::nullopt;
-    });
+        });
     if (error) return std::unexpected(std::move(*error));
     return request;
 }

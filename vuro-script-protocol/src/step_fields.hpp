@@ -114,7 +114,8 @@ struct PointKind {
         if (items.size() == 1) return unexpected<Type>(json_invalid_length(1, "an array of length 2", v.end()));
         auto y = json_read_f64(items[1]);
         if (!y) return unexpected<Type>(y.error());
-        if (items.size() > 2) return unexpected<Type>(json_invalid_length(items.size(), json_elements_in_sequence(2), v.end()));
+        if (items.size() > 2)
+            return unexpected<Type>(json_invalid_length(items.size(), json_elements_in_sequence(2), v.end()));
         return Type{*x, *y};
     }
     static JsonValue write(const Type& p) {
@@ -228,10 +229,10 @@ struct Fields {
 
 using namespace step;
 
-#define VURO_STEP_FIELDS(Record, ...)                            \
-    template <>                                                  \
-    struct Fields<Record> {                                      \
-        static constexpr auto list = std::tuple{__VA_ARGS__};    \
+#define VURO_STEP_FIELDS(Record, ...)                         \
+    template <>                                               \
+    struct Fields<Record> {                                   \
+        static constexpr auto list = std::tuple{__VA_ARGS__}; \
     }
 
 VURO_STEP_FIELDS(WaitFor, field<Text>("id", &WaitFor::id), field<Opt<F64>>("timeout_secs", &WaitFor::timeout_secs));
@@ -303,7 +304,8 @@ VURO_STEP_FIELDS(AssertOpenedUrl, field<Text>("url", &AssertOpenedUrl::url));
 VURO_STEP_FIELDS(AssertAnnounced, field<Text>("text", &AssertAnnounced::text));
 VURO_STEP_FIELDS(AssertNative, field<Text>("id", &AssertNative::id), field<Opt<Text>>("text", &AssertNative::text),
                  field<Opt<F64>>("number", &AssertNative::number), field<Opt<Bool>>("checked", &AssertNative::checked),
-                 field<Opt<Bool>>("enabled", &AssertNative::enabled), field<Opt<Bool>>("visible", &AssertNative::visible));
+                 field<Opt<Bool>>("enabled", &AssertNative::enabled),
+                 field<Opt<Bool>>("visible", &AssertNative::visible));
 VURO_STEP_FIELDS(AssertNoPlaceholders, field<TextList>("allow", &AssertNoPlaceholders::allow));
 VURO_STEP_FIELDS(CloseWindow, field<Opt<Text>>("window", &CloseWindow::window));
 VURO_STEP_FIELDS(Screenshot, field<Text>("name", &Screenshot::name), field<Opt<Text>>("window", &Screenshot::window),

@@ -34,9 +34,26 @@ TEST(MemorySize, AcceptedTexts) {
 }
 
 TEST(MemorySize, RefusedTexts) {
-    for (const char* text : {"1.5", "5.", ".5G", "1.2.3MB", "-5", "+5", "1e3", "5 M B", "1 000", "16EiB", "kb", "",
-                             "   ", "1ki", "1pb", "18446744073709551616", "17179869184GiB", "1.0001k",
-                             "1.000000000000000000000000000000000000000b", "1.00000000000000000000000000000000000000k"}) {
+    for (const char* text : {"1.5",
+                             "5.",
+                             ".5G",
+                             "1.2.3MB",
+                             "-5",
+                             "+5",
+                             "1e3",
+                             "5 M B",
+                             "1 000",
+                             "16EiB",
+                             "kb",
+                             "",
+                             "   ",
+                             "1ki",
+                             "1pb",
+                             "18446744073709551616",
+                             "17179869184GiB",
+                             "1.0001k",
+                             "1.000000000000000000000000000000000000000b",
+                             "1.00000000000000000000000000000000000000k"}) {
         EXPECT_EQ(vuro::parse_memory_size(text), std::nullopt) << text;
     }
 }
@@ -50,7 +67,8 @@ TEST(MemorySize, JsonValueForms) {
     EXPECT_EQ(read("500"), "500");
     EXPECT_EQ(read("18446744073709551615"), "18446744073709551615");
     EXPECT_EQ(read(R"("500MB")"), "500000000");
-    const std::string bad_text = "memory size must be a non-negative whole byte count within u64, e.g. 500MB, 1G, or 512MiB";
+    const std::string bad_text =
+        "memory size must be a non-negative whole byte count within u64, e.g. 500MB, 1G, or 512MiB";
     EXPECT_EQ(read(R"("1.5")"), bad_text);
     EXPECT_EQ(read(R"("many")"), bad_text);
     for (const char* other : {"1.5", "500.0", "-1", "true", "[500]", "{}", "18446744073709551616"}) {

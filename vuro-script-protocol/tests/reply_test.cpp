@@ -13,13 +13,15 @@ namespace {
 using vuro::StepReply;
 
 TEST(StepReplyWrite, SmallReplies) {
-    EXPECT_EQ(vuro::write_step_reply(StepReply::success()), R"({"ok":true,"retryable":false,"screenshot_unsupported":false})");
+    EXPECT_EQ(vuro::write_step_reply(StepReply::success()),
+              R"({"ok":true,"retryable":false,"screenshot_unsupported":false})");
     EXPECT_EQ(vuro::write_step_reply(StepReply::failure("the app is still starting", true)),
               R"({"ok":false,"error":"the app is still starting","retryable":true,"screenshot_unsupported":false})");
     StepReply quoted = StepReply::failure("bad request: expected `,` or `}` \"x\"\n", false);
     quoted.quick_retry = true;  // never written
-    EXPECT_EQ(vuro::write_step_reply(quoted),
-              R"({"ok":false,"error":"bad request: expected `,` or `}` \"x\"\n","retryable":false,"screenshot_unsupported":false})");
+    EXPECT_EQ(
+        vuro::write_step_reply(quoted),
+        R"({"ok":false,"error":"bad request: expected `,` or `}` \"x\"\n","retryable":false,"screenshot_unsupported":false})");
 }
 
 TEST(StepReplyWrite, EveryFieldInItsPlace) {
@@ -34,11 +36,12 @@ TEST(StepReplyWrite, EveryFieldInItsPlace) {
     reply.data = *vuro::json_parse(R"({"unread":["text"],"b":{"z":1,"a":2.5},"a":null})");
     reply.memory_sample = vuro::MemorySample{std::nullopt, "working_set"};
     reply.main_thread_stalled = true;
-    EXPECT_EQ(vuro::write_step_reply(reply),
-              R"({"id_evidence":[{"family":"library_done","class":"interaction"},{"family":"tab","class":"negative"}],)"
-              R"("ok":true,"error":"e","retryable":true,"png_base64":"iVBORw0KGgo=","screenshot_unsupported":true,)"
-              R"("capture_revision":4294967295,"fast_animations":false,"data":{"a":null,"b":{"a":2.5,"z":1},"unread":["text"]},)"
-              R"("memory_sample":{"bytes":null,"metric":"working_set"},"main_thread_stalled":true})");
+    EXPECT_EQ(
+        vuro::write_step_reply(reply),
+        R"({"id_evidence":[{"family":"library_done","class":"interaction"},{"family":"tab","class":"negative"}],)"
+        R"("ok":true,"error":"e","retryable":true,"png_base64":"iVBORw0KGgo=","screenshot_unsupported":true,)"
+        R"("capture_revision":4294967295,"fast_animations":false,"data":{"a":null,"b":{"a":2.5,"z":1},"unread":["text"]},)"
+        R"("memory_sample":{"bytes":null,"metric":"working_set"},"main_thread_stalled":true})");
 
     StepReply sample = StepReply::success();
     sample.memory_sample = vuro::MemorySample{18446744073709551615u, "working_set"};
@@ -53,10 +56,11 @@ TEST(Reports, ElementIdCatalog) {
     vuro::ElementIdCatalogReport report;
     report.declarations.push_back({"library_done", "pellix", "2.0.0", {}, false});
     report.declarations.push_back({"tab", "pellix", "2.0.0", {"src/tabs.rs:12", "src/tabs.rs:40"}, true});
-    EXPECT_EQ(vuro::json_write(vuro::catalog_report_to_json(report)),
-              R"({"declarations":[{"family":"library_done","keyed":false,"locations":[],"package":"pellix","version":"2.0.0"},)"
-              R"({"family":"tab","keyed":true,"locations":["src/tabs.rs:12","src/tabs.rs:40"],"package":"pellix","version":"2.0.0"}],)"
-              R"("schema_version":1})");
+    EXPECT_EQ(
+        vuro::json_write(vuro::catalog_report_to_json(report)),
+        R"({"declarations":[{"family":"library_done","keyed":false,"locations":[],"package":"pellix","version":"2.0.0"},)"
+        R"({"family":"tab","keyed":true,"locations":["src/tabs.rs:12","src/tabs.rs:40"],"package":"pellix","version":"2.0.0"}],)"
+        R"("schema_version":1})");
     const std::vector<std::string> ids{"tab/a%2Fb", "library_done"};
     EXPECT_EQ(vuro::json_write(vuro::mounted_ids_to_json(ids)), R"(["tab/a%2Fb","library_done"])");
 }
@@ -86,12 +90,13 @@ TEST(Reports, Conformance) {
     skip.reason = "filtered";
     report.tests = {pass, fail, skip};
     report.shots = {{"list.drag", "list.drag.1", "iVBO"}};
-    EXPECT_EQ(vuro::json_write(vuro::conformance_report_to_json(report)),
-              R"({"caps":{},"shots":[{"name":"list.drag.1","png_base64":"iVBO","test":"list.drag"}],"tests":[)"
-              R"({"kind":"gui","ms":12,"name":"nav.back","proves":["TextLinks","Canvas"],"shots":[],"verdict":"pass"},)"
-              R"({"kind":"gui","message":"no element list","ms":0,"name":"list.drag","native_unread":["checked"],"proves":[],)"
-              R"("shots":["list.drag.1"],"verdict":"fail"},)"
-              R"({"kind":"headless","ms":0,"name":"prefs.io","proves":[],"reason":"filtered","shots":[],"verdict":"skip"}]})");
+    EXPECT_EQ(
+        vuro::json_write(vuro::conformance_report_to_json(report)),
+        R"({"caps":{},"shots":[{"name":"list.drag.1","png_base64":"iVBO","test":"list.drag"}],"tests":[)"
+        R"({"kind":"gui","ms":12,"name":"nav.back","proves":["TextLinks","Canvas"],"shots":[],"verdict":"pass"},)"
+        R"({"kind":"gui","message":"no element list","ms":0,"name":"list.drag","native_unread":["checked"],"proves":[],)"
+        R"("shots":["list.drag.1"],"verdict":"fail"},)"
+        R"({"kind":"headless","ms":0,"name":"prefs.io","proves":[],"reason":"filtered","shots":[],"verdict":"skip"}]})");
 }
 
 TEST(Reports, SizeClassTextForms) {

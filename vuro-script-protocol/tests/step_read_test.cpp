@@ -48,7 +48,8 @@ const Golden kEncodingAndDispatch[] = {
     {R"({"op":"undo","id":"x","op2":[1]})", R"({"op":"undo"})"},
     {R"(["undo"])", R"({"op":"undo"})"},
     {R"(["undo",1])", "error: invalid length 1, expected 0 elements in sequence"},
-    {R"({"id":"save","op":"tap"})", R"({"at":null,"id":"save","if_present":false,"modifiers":[],"op":"tap","repeat":null})"},
+    {R"({"id":"save","op":"tap"})",
+     R"({"at":null,"id":"save","if_present":false,"modifiers":[],"op":"tap","repeat":null})"},
     {R"(["tap","save"])", R"({"at":null,"id":"save","if_present":false,"modifiers":[],"op":"tap","repeat":null})"},
     {R"({})", "error: missing field `op`"},
     {R"([])", "error: missing field `op`"},
@@ -89,7 +90,8 @@ const Golden kWaitingMemoryScrollingAndTapping[] = {
     {R"({"op":"memory_watch"})", "error: missing field `interval_ms`"},
     {R"({"op":"memory_watch","interval_ms":-1})", "error: invalid value: integer `-1`, expected u64"},
     {R"({"op":"memory_watch","interval_ms":250.0})", "error: invalid type: floating point `250.0`, expected u64"},
-    {R"({"op":"scroll_to","id":"feed","edge":"middle"})", R"({"edge":"middle","id":"feed","op":"scroll_to","x":null,"y":null})"},
+    {R"({"op":"scroll_to","id":"feed","edge":"middle"})",
+     R"({"edge":"middle","id":"feed","op":"scroll_to","x":null,"y":null})"},
     {R"(["scroll_to","feed",null,10])", R"({"edge":null,"id":"feed","op":"scroll_to","x":10.0,"y":null})"},
     {R"({"op":"tap","id":"ok","repeat":4294967295,"at":[10,20.5],"modifiers":["shift"],"if_present":true,"color":{}})",
      R"({"at":[10.0,20.5],"id":"ok","if_present":true,"modifiers":["shift"],"op":"tap","repeat":4294967295})"},
@@ -109,9 +111,7 @@ const Golden kWaitingMemoryScrollingAndTapping[] = {
     {R"(["tap","ok",false,null,null,[],1])", "error: invalid length 6, expected 5 elements in sequence"},
 };
 
-TEST(StepRead, WaitingMemoryScrollingAndTapping) {
-    check(kWaitingMemoryScrollingAndTapping);
-}
+TEST(StepRead, WaitingMemoryScrollingAndTapping) { check(kWaitingMemoryScrollingAndTapping); }
 
 const Golden kKeysGesturesScreenshotsAndPauses[] = {
     {R"({"op":"key","key":"Enter"})", R"({"id":null,"key":"Enter","modifiers":[],"op":"key"})"},
@@ -123,7 +123,8 @@ const Golden kKeysGesturesScreenshotsAndPauses[] = {
      R"({"from":[0.0,0.0],"id":"list","modifiers":["shift"],"op":"drag","steps":null,"to":[5.0,5.0]})"},
     {R"({"op":"drag","id":"list","from":[0,0],"to":[0,300],"steps":3})",
      R"({"from":[0.0,0.0],"id":"list","modifiers":[],"op":"drag","steps":3,"to":[0.0,300.0]})"},
-    {R"({"op":"drag","id":"list","from":[0,0],"to":[0,300],"steps":3.0})", "error: invalid type: floating point `3.0`, expected u32"},
+    {R"({"op":"drag","id":"list","from":[0,0],"to":[0,300],"steps":3.0})",
+     "error: invalid type: floating point `3.0`, expected u32"},
     {R"({"op":"drag","id":"list","from":[0,0]})", "error: missing field `to`"},
     {R"({"op":"drag","id":"list"})", "error: missing field `from`"},
     {R"({"op":"drag","id":"list","from":[0],"to":[1,1]})", "error: invalid length 1, expected an array of length 2"},
@@ -137,7 +138,8 @@ const Golden kKeysGesturesScreenshotsAndPauses[] = {
     {R"({"op":"rotate","id":"map","rotation":"90"})", "error: invalid type: string \"90\", expected f64"},
     {R"({"op":"submit","id":"form","extra":1})", R"({"id":"form","op":"submit"})"},
     {R"({"op":"screenshot","name":"home"})", R"({"in_process":true,"name":"home","op":"screenshot","window":null})"},
-    {R"(["screenshot","home","main",false])", R"({"in_process":false,"name":"home","op":"screenshot","window":"main"})"},
+    {R"(["screenshot","home","main",false])",
+     R"({"in_process":false,"name":"home","op":"screenshot","window":"main"})"},
     {R"(["pause",0.5])", R"({"op":"pause","secs":0.5})"},
     {R"({"op":"pause","secs":-1})", R"({"op":"pause","secs":-1.0})"},
     {R"(["pause"])", "error: invalid length 0, expected struct variant Step::Pause with 1 element"},
@@ -145,9 +147,7 @@ const Golden kKeysGesturesScreenshotsAndPauses[] = {
     {R"({"op":"pause","secs":1,"secs":2})", "error: duplicate field `secs`"},
 };
 
-TEST(StepRead, KeysGesturesScreenshotsAndPauses) {
-    check(kKeysGesturesScreenshotsAndPauses);
-}
+TEST(StepRead, KeysGesturesScreenshotsAndPauses) { check(kKeysGesturesScreenshotsAndPauses); }
 
 const Golden kInputValuesListsAndMenus[] = {
     {R"({"op":"input","id":"search","text":"a","key":"find_count","args":{"total":3,"current":1}})",
@@ -177,7 +177,8 @@ const Golden kInputValuesListsAndMenus[] = {
     {R"(["activate","a"])", "error: invalid length 1, expected struct variant Step::Activate with 2 elements"},
     {R"(["activate","a",0,true])", "error: invalid length 3, expected 2 elements in sequence"},
     {R"({"op":"select","id":"list","index":-1})", R"({"id":"list","index":-1,"op":"select"})"},
-    {R"({"op":"select","id":"list","index":2,"if_present":true})", R"({"id":"list","if_present":true,"index":2,"op":"select"})"},
+    {R"({"op":"select","id":"list","index":2,"if_present":true})",
+     R"({"id":"list","if_present":true,"index":2,"op":"select"})"},
     {R"({"op":"select","id":"list","index":9223372036854775808})",
      "error: invalid value: integer `9223372036854775808`, expected i64"},
     {R"({"op":"select","id":"list","index":2.0})", "error: invalid type: floating point `2.0`, expected i64"},
@@ -187,7 +188,8 @@ const Golden kInputValuesListsAndMenus[] = {
     {R"(["reorder","l",1])", "error: invalid length 2, expected struct variant Step::Reorder with 3 elements"},
     {R"(["redo"])", R"({"op":"redo"})"},
     {R"({"op":"expand","id":"tree","row":"docs"})", R"({"expanded":true,"id":"tree","op":"expand","row":"docs"})"},
-    {R"({"op":"expand","id":"tree","row":"docs","expanded":false})", R"({"expanded":false,"id":"tree","op":"expand","row":"docs"})"},
+    {R"({"op":"expand","id":"tree","row":"docs","expanded":false})",
+     R"({"expanded":false,"id":"tree","op":"expand","row":"docs"})"},
     {R"({"op":"expand","id":"tree","row":"docs","expanded":null})", "error: invalid type: null, expected a boolean"},
     {R"(["tree_move","tree","a",null,2])", R"({"id":"tree","index":2,"op":"tree_move","parent":null,"row":"a"})"},
     {R"({"op":"tree_move","id":"tree","row":0})", "error: invalid type: integer `0`, expected a string"},
@@ -218,9 +220,7 @@ const Golden kInputValuesListsAndMenus[] = {
     {R"(["toolbar","s",null,null,null,null,null,false,1])", "error: invalid length 8, expected 7 elements in sequence"},
 };
 
-TEST(StepRead, InputValuesListsAndMenus) {
-    check(kInputValuesListsAndMenus);
-}
+TEST(StepRead, InputValuesListsAndMenus) { check(kInputValuesListsAndMenus); }
 
 const Golden kAssertionsAndWindowSize[] = {
     {R"({"op":"assert_visible","id":"a","timeout_secs":2})", R"({"id":"a","op":"assert_visible"})"},
@@ -229,7 +229,8 @@ const Golden kAssertionsAndWindowSize[] = {
     {R"({"op":"assert_missing","id":null})", "error: invalid type: null, expected a string"},
     {R"({"op":"assert_hidden","id":"a"})", R"({"id":"a","op":"assert_hidden"})"},
     {R"(["assert_hidden","a","b"])", "error: invalid length 2, expected 1 element in sequence"},
-    {R"(["assert_text","title"])", R"({"args":null,"id":"title","key":null,"op":"assert_text","text":null,"timeout_secs":null})"},
+    {R"(["assert_text","title"])",
+     R"({"args":null,"id":"title","key":null,"op":"assert_text","text":null,"timeout_secs":null})"},
     {R"({"op":"assert_text","id":"t","key":"a","key":"b"})", "error: duplicate field `key`"},
     {R"({"op":"assert_value","id":"field","value":null})", R"({"id":"field","op":"assert_value","value":null})"},
     {R"({"op":"assert_value","id":"f","value":{"b":[1,{"d":2,"c":-1}],"a":"12"}})",
@@ -242,15 +243,21 @@ const Golden kAssertionsAndWindowSize[] = {
     {R"({"op":"sample_pixel","id":"canvas","x":1,"y":2})", "error: missing field `color`"},
     {R"({"op":"sample_pixel","x":1,"y":2})", "error: missing field `id`"},
     {R"({"op":"sample_pixel","id":"c","x":null,"y":2,"color":"#000000"})", "error: invalid type: null, expected f64"},
-    {R"({"op":"sample_pixel","id":"c","x":1,"y":2,"color":"x","tolerance":256})", "error: invalid value: integer `256`, expected u8"},
-    {R"({"op":"sample_pixel","id":"c","x":1,"y":2,"color":"x","tolerance":-1})", "error: invalid value: integer `-1`, expected u8"},
-    {R"({"op":"sample_pixel","id":"c","x":1,"y":2,"color":"x","tolerance":1.5})", "error: invalid type: floating point `1.5`, expected u8"},
-    {R"({"op":"assert_opened_url","url":"https://a.example/"})", R"({"op":"assert_opened_url","url":"https://a.example/"})"},
-    {R"(["assert_opened_url"])", "error: invalid length 0, expected struct variant Step::AssertOpenedUrl with 1 element"},
+    {R"({"op":"sample_pixel","id":"c","x":1,"y":2,"color":"x","tolerance":256})",
+     "error: invalid value: integer `256`, expected u8"},
+    {R"({"op":"sample_pixel","id":"c","x":1,"y":2,"color":"x","tolerance":-1})",
+     "error: invalid value: integer `-1`, expected u8"},
+    {R"({"op":"sample_pixel","id":"c","x":1,"y":2,"color":"x","tolerance":1.5})",
+     "error: invalid type: floating point `1.5`, expected u8"},
+    {R"({"op":"assert_opened_url","url":"https://a.example/"})",
+     R"({"op":"assert_opened_url","url":"https://a.example/"})"},
+    {R"(["assert_opened_url"])",
+     "error: invalid length 0, expected struct variant Step::AssertOpenedUrl with 1 element"},
     {R"(["assert_announced","Saved"])", R"({"op":"assert_announced","text":"Saved"})"},
     {R"(["assert_native","x","Save",1,true])",
      R"({"checked":true,"enabled":null,"id":"x","number":1.0,"op":"assert_native","text":"Save","visible":null})"},
-    {R"(["assert_native","x",null,null,null,null,null,null])", "error: invalid length 7, expected 6 elements in sequence"},
+    {R"(["assert_native","x",null,null,null,null,null,null])",
+     "error: invalid length 7, expected 6 elements in sequence"},
     {R"({"op":"assert_no_placeholders"})", R"({"allow":[],"op":"assert_no_placeholders"})"},
     {R"([ "assert_no_placeholders", ["vuro.chart"] ])", R"({"allow":["vuro.chart"],"op":"assert_no_placeholders"})"},
     {R"({"op":"assert_no_placeholders","allow":null})", "error: invalid type: null, expected a sequence"},
@@ -258,13 +265,15 @@ const Golden kAssertionsAndWindowSize[] = {
     {R"({"op":"close_window"})", R"({"op":"close_window","window":null})"},
     {R"(["close_window","main"])", R"({"op":"close_window","window":"main"})"},
     {R"({"op":"size_class","width":"compact"})", R"({"height":null,"op":"size_class","width":"compact"})"},
-    {R"({"op":"size_class","width":"huge","height":"compact"})", R"({"height":"compact","op":"size_class","width":"huge"})"},
+    {R"({"op":"size_class","width":"huge","height":"compact"})",
+     R"({"height":"compact","op":"size_class","width":"huge"})"},
     {R"({"op":"size_class"})", "error: missing field `width`"},
     {R"({"op":"size_class","width":2})", "error: invalid type: integer `2`, expected a string"},
     {R"({"op":"size_class","height":"compact"})", "error: missing field `width`"},
     {R"({"op":"size_class","width":"a","height":null,"height":"b"})", "error: duplicate field `height`"},
     {R"(["size_class"])", "error: invalid length 0, expected struct variant Step::SizeClass with 2 elements"},
-    {R"({"op":"resize","width":1024,"height":768})", R"({"height":768.0,"op":"resize","restore":false,"width":1024.0})"},
+    {R"({"op":"resize","width":1024,"height":768})",
+     R"({"height":768.0,"op":"resize","restore":false,"width":1024.0})"},
     {R"(["resize",800])", R"({"height":null,"op":"resize","restore":false,"width":800.0})"},
     {R"(["resize"])", R"({"height":null,"op":"resize","restore":false,"width":null})"},
     {R"({"op":"resize","restore":null})", "error: invalid type: null, expected a boolean"},
@@ -272,9 +281,7 @@ const Golden kAssertionsAndWindowSize[] = {
     {R"({"op":"resize","width":null,"width":1})", "error: duplicate field `width`"},
 };
 
-TEST(StepRead, AssertionsAndWindowSize) {
-    check(kAssertionsAndWindowSize);
-}
+TEST(StepRead, AssertionsAndWindowSize) { check(kAssertionsAndWindowSize); }
 
 const Golden kLinksNavigationModalsFocusAndTestRuns[] = {
     {R"(["deep_link","app://x"])", R"({"op":"deep_link","url":"app://x"})"},
@@ -299,7 +306,8 @@ const Golden kLinksNavigationModalsFocusAndTestRuns[] = {
     {R"({"op":"respond"})", R"({"button":null,"dismiss":false,"op":"respond","path":null,"text":null})"},
     {R"(["respond",2])", R"({"button":2,"dismiss":false,"op":"respond","path":null,"text":null})"},
     {R"({"op":"respond","button":-1})", R"({"button":-1,"dismiss":false,"op":"respond","path":null,"text":null})"},
-    {R"(["respond",null,"yes",null,true])", R"({"button":null,"dismiss":true,"op":"respond","path":null,"text":"yes"})"},
+    {R"(["respond",null,"yes",null,true])",
+     R"({"button":null,"dismiss":true,"op":"respond","path":null,"text":"yes"})"},
     {R"(["respond",null,"yes",null,true,1])", "error: invalid length 5, expected 4 elements in sequence"},
     {R"({"op":"respond","button":1.0})", "error: invalid type: floating point `1.0`, expected i64"},
     {R"({"op":"respond","button":"1"})", "error: invalid type: string \"1\", expected i64"},
@@ -307,18 +315,21 @@ const Golden kLinksNavigationModalsFocusAndTestRuns[] = {
     {R"({"op":"a11y_audit","id":"main"})", R"({"id":"main","op":"a11y_audit"})"},
     {R"(["a11y_audit"])", R"({"id":null,"op":"a11y_audit"})"},
     {R"(["tests"])", R"({"op":"tests"})"},
-    {R"({"op":"run_tests"})", R"({"case_timeout_secs":null,"filter":[],"op":"run_tests","shots":"on-failure","timeout_secs":null})"},
+    {R"({"op":"run_tests"})",
+     R"({"case_timeout_secs":null,"filter":[],"op":"run_tests","shots":"on-failure","timeout_secs":null})"},
     {R"({"op":"run_tests","filter":["Nav*"],"shots":{"always":null},"timeout_secs":30,"case_timeout_secs":2.5})",
      R"({"case_timeout_secs":2.5,"filter":["Nav*"],"op":"run_tests","shots":"always","timeout_secs":30.0})"},
     {R"({"op":"run_tests","filter":null})", "error: invalid type: null, expected a sequence"},
     {R"({"op":"run_tests","filter":["a",3]})", "error: invalid type: integer `3`, expected a string"},
     {R"({"op":"run_tests","shots":"on_failure"})",
      "error: unknown variant `on_failure`, expected one of `never`, `on-failure`, `always`"},
-    {R"({"op":"run_tests","shots":"ALWAYS"})", "error: unknown variant `ALWAYS`, expected one of `never`, `on-failure`, `always`"},
+    {R"({"op":"run_tests","shots":"ALWAYS"})",
+     "error: unknown variant `ALWAYS`, expected one of `never`, `on-failure`, `always`"},
     {R"({"op":"run_tests","shots":null})", "error: invalid type: null, expected string or map"},
     {R"({"op":"run_tests","shots":["always"]})", "error: invalid type: sequence, expected string or map"},
     {R"({"op":"run_tests","shots":{}})", "error: invalid value: map, expected map with a single key"},
-    {R"({"op":"run_tests","shots":{"never":null,"always":null}})", "error: invalid value: map, expected map with a single key"},
+    {R"({"op":"run_tests","shots":{"never":null,"always":null}})",
+     "error: invalid value: map, expected map with a single key"},
     {R"({"op":"run_tests","shots":{"always":true}})", "error: invalid type: boolean `true`, expected unit"},
     {R"({"op":"focus","focused":"yes"})", "error: invalid type: string \"yes\", expected a boolean"},
     {R"({"op":"focus","id":"x"})", R"({"focused":null,"id":"x","op":"focus"})"},
@@ -328,13 +339,15 @@ const Golden kLinksNavigationModalsFocusAndTestRuns[] = {
     {R"({"op":"expect_exit","within":0.5})", R"({"op":"expect_exit","within":0.5})"},
 };
 
-TEST(StepRead, LinksNavigationModalsFocusAndTestRuns) {
-    check(kLinksNavigationModalsFocusAndTestRuns);
-}
+TEST(StepRead, LinksNavigationModalsFocusAndTestRuns) { check(kLinksNavigationModalsFocusAndTestRuns); }
 
 TEST(StepRead, EveryOperationAppearsInTheGoldenTables) {
     std::set<std::size_t> read;
-    for (std::span<const Golden> table : {std::span<const Golden>(kEncodingAndDispatch), std::span<const Golden>(kWaitingMemoryScrollingAndTapping), std::span<const Golden>(kKeysGesturesScreenshotsAndPauses), std::span<const Golden>(kInputValuesListsAndMenus), std::span<const Golden>(kAssertionsAndWindowSize), std::span<const Golden>(kLinksNavigationModalsFocusAndTestRuns)}) {
+    for (std::span<const Golden> table :
+         {std::span<const Golden>(kEncodingAndDispatch), std::span<const Golden>(kWaitingMemoryScrollingAndTapping),
+          std::span<const Golden>(kKeysGesturesScreenshotsAndPauses),
+          std::span<const Golden>(kInputValuesListsAndMenus), std::span<const Golden>(kAssertionsAndWindowSize),
+          std::span<const Golden>(kLinksNavigationModalsFocusAndTestRuns)}) {
         for (const auto& c : table) {
             auto step = vuro::read_request(R"({"token":"t","step":)" + std::string(c.step) + "}");
             if (step) read.insert(step->step.index());
@@ -352,7 +365,8 @@ TEST(RequestRead, ObjectAndArrayForms) {
         const char* line;
         std::string expected;  // "token|step" or the error with its position
     };
-    const std::string kUnknownUndo = "unknown variant `Undo`, expected one of " + std::string(kAllOps) + " at line 1 column 32";
+    const std::string kUnknownUndo =
+        "unknown variant `Undo`, expected one of " + std::string(kAllOps) + " at line 1 column 32";
     const Case cases[] = {
         {R"({"step":{"op":"undo"},"token":"t"})", R"(t|{"op":"undo"})"},
         {R"({"token":"t","id":5,"step":{"op":"undo"}})", R"(t|{"op":"undo"})"},
@@ -368,7 +382,8 @@ TEST(RequestRead, ObjectAndArrayForms) {
         {R"({"token":"t","step":{"op":"activate","id":"a","index":2.0}})",
          "invalid type: floating point `2.0`, expected usize at line 1 column 57"},
         {R"({"token":"t","step":{"op":"activate","index":2}})", "missing field `id` at line 1 column 47"},
-        {R"({"token":"t","step":["activate","a"]})", "invalid length 1, expected struct variant Step::Activate with 2 elements at line 1 column 36"},
+        {R"({"token":"t","step":["activate","a"]})",
+         "invalid length 1, expected struct variant Step::Activate with 2 elements at line 1 column 36"},
         {R"({"token":"t","step":{"op":"Undo"}})", kUnknownUndo},
         // Syntax errors, and the order in which problems are met.
         {"", "EOF while parsing a value at line 1 column 0"},
@@ -405,7 +420,8 @@ TEST(StepRead, FromTextAndFromValueAgree) {
     two_bad.set("op", "tap");
     two_bad.set("repeat", "x");
     two_bad.set("at", "y");
-    EXPECT_EQ(vuro::read_step_from_value(two_bad).error().message, "invalid type: string \"y\", expected an array of length 2");
+    EXPECT_EQ(vuro::read_step_from_value(two_bad).error().message,
+              "invalid type: string \"y\", expected an array of length 2");
 }
 
 }  // namespace

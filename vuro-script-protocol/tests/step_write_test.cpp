@@ -138,7 +138,8 @@ TEST(StepWrite, DefaultStepsReadBackToo) {
 
 TEST(StepWrite, KeysAscendAndConditionalBooleans) {
     auto text = [](const Step& step) { return vuro::json_write(vuro::ser_step_to_json(step)); };
-    EXPECT_EQ(text(Tap{"save", false, std::nullopt, std::nullopt, {}}), R"({"at":null,"id":"save","if_present":false,"modifiers":[],"op":"tap","repeat":null})");
+    EXPECT_EQ(text(Tap{"save", false, std::nullopt, std::nullopt, {}}),
+              R"({"at":null,"id":"save","if_present":false,"modifiers":[],"op":"tap","repeat":null})");
     EXPECT_EQ(text(Select{"list", 2, false}), R"({"id":"list","index":2,"op":"select"})");
     EXPECT_EQ(text(Select{"list", 2, true}), R"({"id":"list","if_present":true,"index":2,"op":"select"})");
     EXPECT_EQ(text(NavBack{false}), R"({"op":"nav_back"})");
@@ -146,7 +147,8 @@ TEST(StepWrite, KeysAscendAndConditionalBooleans) {
     EXPECT_EQ(text(Undo{}), R"({"op":"undo"})");
     EXPECT_EQ(text(SetValue{"s", 3}), R"({"id":"s","op":"set_value","value":3.0})");
     EXPECT_EQ(text(DialogMode{vuro::ModalMode::native}), R"({"mode":"native","op":"dialog_mode"})");
-    EXPECT_EQ(text(RunTests{}), R"({"case_timeout_secs":null,"filter":[],"op":"run_tests","shots":"on-failure","timeout_secs":null})");
+    EXPECT_EQ(text(RunTests{}),
+              R"({"case_timeout_secs":null,"filter":[],"op":"run_tests","shots":"on-failure","timeout_secs":null})");
     EXPECT_EQ(text(RunTests{{}, vuro::ShotPolicy::never, std::nullopt, std::nullopt}),
               R"({"case_timeout_secs":null,"filter":[],"op":"run_tests","shots":"never","timeout_secs":null})");
     EXPECT_EQ(text(MemoryUsage{1000000000}), R"({"fail_if_above":1000000000,"op":"memory_usage"})");

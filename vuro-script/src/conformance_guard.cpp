@@ -56,15 +56,13 @@ BoxFuture<void> conformance_sleep(std::uint32_t ms, const DelayedPoster& timer) 
     return sleep;
 }
 
-
 std::string timeout_seconds_text(double secs) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, secs, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
 
-ConformanceGuard::ConformanceGuard(BoxFuture<TestOutcome> body, std::optional<double> timeout_secs,
-                                   DelayedPoster timer)
+ConformanceGuard::ConformanceGuard(BoxFuture<TestOutcome> body, std::optional<double> timeout_secs, DelayedPoster timer)
     : body_(std::move(body)), timeout_secs_(timeout_secs), arm_(std::move(timer)) {}
 
 Poll<TestOutcome> ConformanceGuard::poll(Context& cx) {

@@ -260,8 +260,7 @@ StepReply conformance_run_tests(std::vector<std::string> filter, ShotPolicy shot
         return reply;
     }
     auto run = std::make_shared<ConformanceRun>();
-    run->report.borrow_mut()->caps =
-        conformance_caps_snapshot([&h](std::uint8_t code) { return level_of(h, code); });
+    run->report.borrow_mut()->caps = conformance_caps_snapshot([&h](std::uint8_t code) { return level_of(h, code); });
     thread.slot = run;
     if (h.capture) h.capture(true);
     BoxFuture<void> loop = box_future(run_loop(case_timeout_secs, std::move(filter), run, shots, h));

@@ -65,8 +65,9 @@ void walk_menu(std::span<const MenuItem> items, const MenuCriteria& criteria, st
         if (criteria.item_id) {
             hit = command->element_id == criteria.item_id;
         } else {
-            hit = (!command->title.empty() && criteria.title && command->title == *criteria.title) ||
-                  (command->role && criteria.command_id && menu_role_command_id(*command->role) == *criteria.command_id);
+            hit =
+                (!command->title.empty() && criteria.title && command->title == *criteria.title) ||
+                (command->role && criteria.command_id && menu_role_command_id(*command->role) == *criteria.command_id);
         }
         if (!hit) continue;
         const std::vector<std::string>& path = criteria.path;
@@ -74,8 +75,8 @@ void walk_menu(std::span<const MenuItem> items, const MenuCriteria& criteria, st
             (titles.size() < path.size() || !std::equal(path.begin(), path.end(), titles.end() - path.size()))) {
             continue;
         }
-        matches.push_back(MenuMatch{command->action != 0 ? std::optional(command->action) : std::nullopt,
-                                    command->enabled, titles});
+        matches.push_back(
+            MenuMatch{command->action != 0 ? std::optional(command->action) : std::nullopt, command->enabled, titles});
     }
 }
 
@@ -108,8 +109,9 @@ std::optional<EvidenceClass> step_evidence_class(const Step& step) {
                                  std::is_same_v<T, step::AssertValue> || std::is_same_v<T, step::AssertFrame> ||
                                  std::is_same_v<T, step::AssertNative> || std::is_same_v<T, step::AssertFocused>) {
                 return EvidenceClass::assertion;
-            } else if constexpr (std::is_same_v<T, step::ScrollTo> || std::is_same_v<T, step::Tap> || std::is_same_v<T, step::Key> ||
-                                 std::is_same_v<T, step::Drag> || std::is_same_v<T, step::Hover> || std::is_same_v<T, step::Pan> ||
+            } else if constexpr (std::is_same_v<T, step::ScrollTo> || std::is_same_v<T, step::Tap> ||
+                                 std::is_same_v<T, step::Key> || std::is_same_v<T, step::Drag> ||
+                                 std::is_same_v<T, step::Hover> || std::is_same_v<T, step::Pan> ||
                                  std::is_same_v<T, step::Pinch> || std::is_same_v<T, step::Rotate> ||
                                  std::is_same_v<T, step::Submit> || std::is_same_v<T, step::Input> ||
                                  std::is_same_v<T, step::SetValue> || std::is_same_v<T, step::Toggle> ||

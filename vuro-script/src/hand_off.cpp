@@ -6,10 +6,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <system_error>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -94,14 +94,15 @@ std::uint32_t step_sequence_next() { return g_step_sequence.fetch_add(1) + 1; }
 
 double step_timeout_secs(const Step& step) {
     if (!has_own_timeout(step)) return 5;
-    const std::optional<double> given =
-        std::visit([](const auto& op) -> std::optional<double> {
+    const std::optional<double> given = std::visit(
+        [](const auto& op) -> std::optional<double> {
             if constexpr (requires { op.timeout_secs; }) {
                 return op.timeout_secs;
             } else {
                 return std::nullopt;
             }
-        }, step);
+        },
+        step);
     return given && *given > 0 ? *given : 5;
 }
 

@@ -21,8 +21,8 @@ MemoryWatch::MemoryWatch(std::shared_ptr<Connection> connection, std::uint64_t i
             bool closed = false;
             {
                 std::unique_lock lock(stop->mutex);
-                closed = stop->changed.wait_for(lock, std::chrono::milliseconds(interval_ms),
-                                                [&] { return stop->closed; });
+                closed =
+                    stop->changed.wait_for(lock, std::chrono::milliseconds(interval_ms), [&] { return stop->closed; });
             }
             if (!memory_watch_sample(*connection) || closed) return;
         }

@@ -52,7 +52,8 @@ struct HuffmanTable {
         for (const std::uint8_t len : lengths) ++counts[len];
         counts[0] = 0;
         std::array<std::uint16_t, 16> offsets{};
-        for (std::size_t len = 1; len < 16; ++len) offsets[len] = static_cast<std::uint16_t>(offsets[len - 1] + counts[len - 1]);
+        for (std::size_t len = 1; len < 16; ++len)
+            offsets[len] = static_cast<std::uint16_t>(offsets[len - 1] + counts[len - 1]);
         for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
             if (lengths[symbol] != 0) symbols[offsets[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
         }
@@ -84,8 +85,8 @@ constexpr std::array<std::uint16_t, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  
                                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistBase{1,   2,   3,   4,   5,    7,    9,    13,   17,   25,
-                                                  33,  49,  65,  97,  129,  193,  257,  385,  513,  769,
+constexpr std::array<std::uint16_t, 30> kDistBase{1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                  33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> kDistExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -120,14 +121,14 @@ std::expected<BlockEnd, std::string> inflate_codes(BitReader& in, std::vector<st
     }
 }
 
-std::expected<BlockEnd, std::string> inflate_dynamic(BitReader& in, std::vector<std::uint8_t>& out,
-                                                     std::size_t limit) {
+std::expected<BlockEnd, std::string> inflate_dynamic(BitReader& in, std::vector<std::uint8_t>& out, std::size_t limit) {
     auto hlit = in.bits(5);
     auto hdist = in.bits(5);
     auto hclen = in.bits(4);
     if (!hlit || !hdist || !hclen) return png_error("deflate data ran out");
     const std::size_t nlit = *hlit + 257, ndist = *hdist + 1, nclen = *hclen + 4;
-    static constexpr std::array<std::uint8_t, 19> kOrder{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    static constexpr std::array<std::uint8_t, 19> kOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                         11, 4,  12, 3, 13, 2, 14, 1, 15};
     std::array<std::uint8_t, 19> clen{};
     for (std::size_t i = 0; i < nclen; ++i) {
         auto len = in.bits(3);
@@ -211,11 +212,8 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_raw(std::span<cons
                 end = inflate_codes(in, out, fixed.first, fixed.second, limit);
                 break;
             }
-            case 2:
-                end = inflate_dynamic(in, out, limit);
-                break;
-            default:
-                return png_error("bad deflate block type");
+            case 2: end = inflate_dynamic(in, out, limit); break;
+            default: return png_error("bad deflate block type");
         }
         if (!end) return Error(end.error());
         if (final || *end == BlockEnd::limit_reached || out.size() >= limit) return out;

@@ -10,8 +10,8 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/text.hpp"
-#include "vuro/core/routes.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/script/script_document.hpp"
 
@@ -40,9 +40,7 @@ RecorderThread& recorder_thread() {
     return thread;
 }
 
-void bump_revision() {
-    runner_signal_bump(recorder_revision_signal());
-}
+void bump_revision() { runner_signal_bump(recorder_revision_signal()); }
 
 std::uint64_t turn_count() {
     const RecorderServices& services = recorder_thread().services;
@@ -80,36 +78,35 @@ Step tap_step(const std::string& id) {
 
 // The step an event stands for, or none for kinds that are not recorded.
 std::optional<Step> step_for_event(const std::string& id, const PieceEvent& event, bool secure) {
-    return std::visit(
-        Overloaded{
-            [&](const PieceEvent::Pressed&) -> std::optional<Step> { return tap_step(id); },
-            [&](const PieceEvent::Tap&) -> std::optional<Step> { return tap_step(id); },
-            [&](const PieceEvent::TextChanged& changed) -> std::optional<Step> {
-                step::Input input;
-                input.id = id;
-                input.text = secure ? std::string(count_scalars(changed.text), '*') : changed.text;
-                return input;
-            },
-            // A toggle replays as a toggle: a select with an index would not
-            // reach a switch or a check box.
-            [&](const PieceEvent::ToggleChanged& toggle) -> std::optional<Step> {
-                return step::Toggle{.id = id, .value = toggle.on != 0};
-            },
-            [&](const PieceEvent::SliderFinal& slider) -> std::optional<Step> {
-                return step::SetValue{.id = id, .value = slider.value};
-            },
-            [&](const PieceEvent::ItemSelected& selected) -> std::optional<Step> {
-                step::Select select;
-                select.id = id;
-                select.index = static_cast<std::int64_t>(selected.index);
-                return select;
-            },
-            [&](const PieceEvent::RowActivated& row) -> std::optional<Step> {
-                return step::Activate{.id = id, .index = row.index};
-            },
-            [](const auto&) -> std::optional<Step> { return std::nullopt; },
-        },
-        event.value);
+    return std::visit(Overloaded{
+                          [&](const PieceEvent::Pressed&) -> std::optional<Step> { return tap_step(id); },
+                          [&](const PieceEvent::Tap&) -> std::optional<Step> { return tap_step(id); },
+                          [&](const PieceEvent::TextChanged& changed) -> std::optional<Step> {
+                              step::Input input;
+                              input.id = id;
+                              input.text = secure ? std::string(count_scalars(changed.text), '*') : changed.text;
+                              return input;
+                          },
+                          // A toggle replays as a toggle: a select with an index would not
+                          // reach a switch or a check box.
+                          [&](const PieceEvent::ToggleChanged& toggle) -> std::optional<Step> {
+                              return step::Toggle{.id = id, .value = toggle.on != 0};
+                          },
+                          [&](const PieceEvent::SliderFinal& slider) -> std::optional<Step> {
+                              return step::SetValue{.id = id, .value = slider.value};
+                          },
+                          [&](const PieceEvent::ItemSelected& selected) -> std::optional<Step> {
+                              step::Select select;
+                              select.id = id;
+                              select.index = static_cast<std::int64_t>(selected.index);
+                              return select;
+                          },
+                          [&](const PieceEvent::RowActivated& row) -> std::optional<Step> {
+                              return step::Activate{.id = id, .index = row.index};
+                          },
+                          [](const auto&) -> std::optional<Step> { return std::nullopt; },
+                      },
+                      event.value);
 }
 
 std::optional<std::string> comment_key(const Step& step) {
@@ -151,8 +148,8 @@ Signal<std::uint64_t> recorder_revision_signal() {
 }
 
 void recorder_install_hooks() {
-    tree_set_event_observer(EventObserver(
-        [](std::uint64_t node, const PieceEvent& event) { recorder_on_node_event(node, event); }));
+    tree_set_event_observer(
+        EventObserver([](std::uint64_t node, const PieceEvent& event) { recorder_on_node_event(node, event); }));
     app_nav_set_path_listener(PathListener(recorder_on_navigation));
 }
 
@@ -283,27 +280,26 @@ std::string recorder_normalise_label(std::string_view label) {
 
 std::string recorder_step_line(const Step& step, const std::optional<std::string>& label, bool recording) {
     std::string line = recording ? "vuro record ▸ " : "vuroscript ▸ ";
-    std::visit(Overloaded{
-                   [&](const step::Tap& tap) { line += "tap " + tap.id; },
-                   [&](const step::Input& input) {
-                       line += "input " + input.id + " = " + debug_string(input.text.value_or(""));
-                   },
-                   [&](const step::SetValue& set) { line += "set_value " + set.id + " = " + format_f64(set.value); },
-                   [&](const step::Activate& activate) {
-                       line += "activate " + activate.id + " = " + std::to_string(activate.index);
-                   },
-                   [&](const step::Select& select) {
-                       line += "select " + select.id + " = " + std::to_string(select.index);
-                   },
-                   [&](const step::Toggle& toggle) {
-                       line += "toggle " + toggle.id + " = " + (toggle.value.value_or(true) ? "on" : "off");
-                   },
-                   [&](const step::Navigate& navigate) {
-                       line += "navigate → " + (navigate.route.empty() ? std::string("/") : navigate.route);
-                   },
-                   [&](const auto&) { line += ser_step_op_name(step); },
-               },
-               step);
+    std::visit(
+        Overloaded{
+            [&](const step::Tap& tap) { line += "tap " + tap.id; },
+            [&](const step::Input& input) {
+                line += "input " + input.id + " = " + debug_string(input.text.value_or(""));
+            },
+            [&](const step::SetValue& set) { line += "set_value " + set.id + " = " + format_f64(set.value); },
+            [&](const step::Activate& activate) {
+                line += "activate " + activate.id + " = " + std::to_string(activate.index);
+            },
+            [&](const step::Select& select) { line += "select " + select.id + " = " + std::to_string(select.index); },
+            [&](const step::Toggle& toggle) {
+                line += "toggle " + toggle.id + " = " + (toggle.value.value_or(true) ? "on" : "off");
+            },
+            [&](const step::Navigate& navigate) {
+                line += "navigate → " + (navigate.route.empty() ? std::string("/") : navigate.route);
+            },
+            [&](const auto&) { line += ser_step_op_name(step); },
+        },
+        step);
     if (label) line += "  \"" + recorder_normalise_label(*label) + "\"";
     return line;
 }

@@ -9,8 +9,8 @@
 
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/core/tree_host.hpp"
 #include "vuro/core/tree_driver.hpp"
+#include "vuro/core/tree_host.hpp"
 #include "vuro/reactive/effect.hpp"
 
 namespace vuro::script {

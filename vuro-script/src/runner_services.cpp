@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "vuro/base/json_write.hpp"
-#include "vuro/reactive/effect.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_host.hpp"
+#include "vuro/reactive/effect.hpp"
 #include "vuro/script/runner.hpp"
 
 namespace vuro::script {

@@ -27,7 +27,8 @@ std::string script_document_to_yaml(const ScriptDocument& document) {
         JsonMap fields = script_step_fields(step);
         fields.erase("op");
         // Only a null the source itself wrote is kept.
-        std::erase_if(fields, [&](const auto& entry) { return entry.second.is_null() && !step.raw.contains(entry.first); });
+        std::erase_if(fields,
+                      [&](const auto& entry) { return entry.second.is_null() && !step.raw.contains(entry.first); });
         JsonValue entry = JsonValue::object();
         entry.set(std::string(ser_step_op_name(step.step)), fields.empty() ? JsonValue() : JsonValue(fields));
         flow.push_back(std::move(entry));

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -235,8 +235,8 @@ struct ScriptServer::State {
         Peer peer{fd, Clock::now() + config.receive_timeout, false};
         // Until the token is shown, a reply that cannot be sent does not
         // outlast the receive time-out either.
-        auto connection = std::make_shared<Connection>(
-            fd, std::min<Clock::duration>(config.send_timeout, config.receive_timeout));
+        auto connection =
+            std::make_shared<Connection>(fd, std::min<Clock::duration>(config.send_timeout, config.receive_timeout));
         std::unique_ptr<MemoryWatch> watch;  // stopped before the connection is let go
         // Forget the socket before it closes, so a stop never shuts down a
         // reused descriptor.
@@ -305,8 +305,7 @@ struct ScriptServer::State {
 
 ScriptServer::ScriptServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::expected<std::unique_ptr<ScriptServer>, std::string> ScriptServer::start(ServerConfig config,
-                                                                             StepRunner runner) {
+std::expected<std::unique_ptr<ScriptServer>, std::string> ScriptServer::start(ServerConfig config, StepRunner runner) {
     if (config.token.empty()) return std::unexpected("the script server needs a token");
     auto listener = listen_loopback(config.port);
     if (!listener) return std::unexpected(listener.error());
@@ -361,7 +360,8 @@ void script_install(MainHandOff hand_off) {
     const auto port = parse_port(port_text);
     if (!port) return;
     if (*token == '\0') {
-        log_error(kTarget, "vuro-script: VUROSCRIPT_TOKEN is empty — the script server needs a token and is not started");
+        log_error(kTarget,
+                  "vuro-script: VUROSCRIPT_TOKEN is empty — the script server needs a token and is not started");
         return;
     }
     std::thread([port = *port, token = std::string(token), hand_off = std::move(hand_off)] {

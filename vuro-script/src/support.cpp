@@ -99,7 +99,8 @@ std::optional<std::array<std::uint8_t, 4>> runner_pixel_at(const RgbaImage& imag
                                        image.pixels[at + 3]};
 }
 
-std::vector<std::string> runner_texts_outside(std::span<const std::string> texts, std::span<const std::string> allowed) {
+std::vector<std::string> runner_texts_outside(std::span<const std::string> texts,
+                                              std::span<const std::string> allowed) {
     std::vector<std::string> out;
     for (const std::string& text : texts)
         if (std::ranges::find(allowed, text) == allowed.end()) out.push_back(text);

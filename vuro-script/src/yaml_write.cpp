@@ -10,18 +10,18 @@
 namespace vuro::script {
 namespace {
 
-
 bool plain_safe(std::string_view text) {
     if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
     const char first = text.front();
     if (!(is_ascii_alpha(first) || first == '_' || first == '/')) return false;
     for (const char c : text) {
-        const bool ok = is_ascii_alpha(c) || is_ascii_digit(c) || c == '_' || c == '-' || c == '.' || c == '/' || c == ' ';
+        const bool ok =
+            is_ascii_alpha(c) || is_ascii_digit(c) || c == '_' || c == '-' || c == '.' || c == '/' || c == ' ';
         if (!ok) return false;
     }
     // Words that YAML 1.1 or 1.2 readers take for null or a boolean.
-    static constexpr std::array<std::string_view, 11> kReserved{"null", "true",  "false", "yes", "no", "on",
-                                                                "off",  "y",     "n",     "nan", "inf"};
+    static constexpr std::array<std::string_view, 11> kReserved{"null", "true", "false", "yes", "no", "on",
+                                                                "off",  "y",    "n",     "nan", "inf"};
     for (const std::string_view word : kReserved) {
         if (ascii_iequals(text, word)) return false;
     }

@@ -2,8 +2,8 @@
 // report a driver collects, the tests that are set aside, and the actions'
 // steps and retries. The run task and the timers are driven by hand.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +30,7 @@ using vuro::StepReply;
 // the spawned run task polled by hand.
 struct FakeApp {
     std::vector<RegisteredTest> tests;
-    std::vector<std::string> steps;  // op names, in the order run
+    std::vector<std::string> steps;                         // op names, in the order run
     std::map<std::string, std::vector<StepReply>> replies;  // queued replies by op; success when none
     std::vector<std::pair<std::uint32_t, vuro::OnceFn<void()>>> timers;
     std::vector<vuro::BoxFuture<void>> tasks;
@@ -94,14 +94,14 @@ RegisteredTest make_test(std::string name, std::vector<script::TestAction> actio
     test.name = std::move(name);
     test.proves = {"TextLinks"};
     test.body = [actions](script::TestActionDriver driver) -> vuro::BoxFuture<TestOutcome> {
-        return vuro::box_future([](script::TestActionDriver d, std::vector<script::TestAction> list)
-                                    -> vuro::Task<TestOutcome> {
-            for (script::TestAction& next : list) {
-                TestOutcome outcome = co_await d.run(std::move(next));
-                if (!outcome) co_return outcome;
-            }
-            co_return TestOutcome();
-        }(driver, actions));
+        return vuro::box_future(
+            [](script::TestActionDriver d, std::vector<script::TestAction> list) -> vuro::Task<TestOutcome> {
+                for (script::TestAction& next : list) {
+                    TestOutcome outcome = co_await d.run(std::move(next));
+                    if (!outcome) co_return outcome;
+                }
+                co_return TestOutcome();
+            }(driver, actions));
     };
     return test;
 }
@@ -161,13 +161,12 @@ TEST(ConformanceRun, TwoTestsOnePassingOneFailingMakeTheReport) {
                   "\"verdict\":\"fail\"}]}");
         EXPECT_EQ(app->capture, (std::vector<bool>{true, false}));
         EXPECT_EQ(app->pages_cleared, 1);
-        EXPECT_EQ(app->steps, (std::vector<std::string>{"wait_idle", "tap", "tap", "wait_idle", "screenshot",
-                                                        "tap", "screenshot"}));
+        EXPECT_EQ(app->steps, (std::vector<std::string>{"wait_idle", "tap", "tap", "wait_idle", "screenshot", "tap",
+                                                        "screenshot"}));
 
         // The slot is empty again: the next request starts a new run.
         app->tests.clear();
-        EXPECT_EQ(script::conformance_run_tests({}, vuro::ShotPolicy::on_failure, std::nullopt).error,
-                  "tests running");
+        EXPECT_EQ(script::conformance_run_tests({}, vuro::ShotPolicy::on_failure, std::nullopt).error, "tests running");
         EXPECT_EQ(collect_report(), "{\"caps\":{},\"shots\":[],\"tests\":[]}");
     });
 }
@@ -238,7 +237,8 @@ TEST(ConformanceActions, RetriesNativeChecksAndRecords) {
         StepReply busy = StepReply::failure("not mounted yet", true);
         busy.quick_retry = true;
         StepReply unread = StepReply::success();
-        unread.data = vuro::JsonValue(vuro::JsonMap{{"unread", vuro::JsonValue(vuro::JsonArray{"text", "text", 3, "value"})}});
+        unread.data =
+            vuro::JsonValue(vuro::JsonMap{{"unread", vuro::JsonValue(vuro::JsonArray{"text", "text", 3, "value"})}});
         app->replies["assert_text"] = {busy, busy, StepReply::success()};
         app->replies["assert_native"] = {unread};
         app->replies["toggle"] = std::vector<StepReply>(60, StepReply::failure("stuck", true));
@@ -253,10 +253,10 @@ TEST(ConformanceActions, RetriesNativeChecksAndRecords) {
         const script::TestActionDriver driver(records, services);
         std::vector<TestOutcome> outcomes;
         const auto run = [&](script::TestAction next) {
-            app->tasks.push_back(vuro::box_future([](vuro::BoxFuture<TestOutcome> f,
-                                                     std::vector<TestOutcome>* out) -> vuro::Task<void> {
-                out->push_back(co_await f);
-            }(driver.run(std::move(next)), &outcomes)));
+            app->tasks.push_back(
+                vuro::box_future([](vuro::BoxFuture<TestOutcome> f, std::vector<TestOutcome>* out) -> vuro::Task<void> {
+                    out->push_back(co_await f);
+                }(driver.run(std::move(next)), &outcomes)));
             app->settle();
         };
         run(action::AssertText{"title", "Hello"});

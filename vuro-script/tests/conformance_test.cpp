@@ -35,8 +35,7 @@ TEST(ConformanceFilter, Patterns) {
         {{"a*b*c"}, "acb", false},
         {{"x", "a*"}, "abc", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(script::conformance_filter_matches(c.patterns, c.name), c.matches) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(script::conformance_filter_matches(c.patterns, c.name), c.matches) << c.name;
 }
 
 TEST(ConformanceCaps, SnapshotIsOrderedByNameWithEveryCapability) {

@@ -88,8 +88,8 @@ TEST(StepEvidence, FollowsTheOperationAndWebEvalsExpectation) {
 
 MenuItem command(std::string title, std::uint64_t action, std::optional<std::string> id = std::nullopt,
                  std::optional<vuro::MenuRole> role = std::nullopt) {
-    return MenuItem{MenuItem::Command{.title = std::move(title), .element_id = std::move(id), .action = action,
-                                      .role = role}};
+    return MenuItem{
+        MenuItem::Command{.title = std::move(title), .element_id = std::move(id), .action = action, .role = role}};
 }
 
 MenuItem submenu(std::string title, std::vector<MenuItem> children) {
@@ -114,7 +114,8 @@ TEST(MenuCollectMatches, MatchesByIdOrTitleOrRoleAndHonoursThePath) {
               (std::vector<std::uint64_t>{1}));
     // An empty title never matches; a role matches by its command id.
     EXPECT_TRUE(script::menu_collect_matches(menu, {.title = ""}).empty());
-    EXPECT_EQ(actions(script::menu_collect_matches(menu, {.command_id = "vuro_copy"})), (std::vector<std::uint64_t>{3}));
+    EXPECT_EQ(actions(script::menu_collect_matches(menu, {.command_id = "vuro_copy"})),
+              (std::vector<std::uint64_t>{3}));
     const auto under = script::menu_collect_matches(menu, {.title = "Open", .path = {"File", "Recent"}});
     ASSERT_EQ(actions(under), (std::vector<std::uint64_t>{2}));
     EXPECT_EQ(under[0].titles, (std::vector<std::string>{"File", "Recent"}));

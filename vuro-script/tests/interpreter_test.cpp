@@ -10,32 +10,32 @@
 
 #include <gtest/gtest.h>
 
+#include "vuro/base/json_write.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/core/automation_support.hpp"
 #include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/container_layouts.hpp"
-#include "vuro/core/lists.hpp"
-#include "vuro/core/outline.hpp"
-#include "vuro/core/toolbar.hpp"
-#include "vuro/base/overloaded.hpp"
-#include "vuro/core/windows.hpp"
-#include "vuro/base/json_write.hpp"
-#include "vuro/spec/placeholder.hpp"
 #include "vuro/core/element_ids.hpp"
-#include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/lists.hpp"
 #include "vuro/core/menu_actions.hpp"
+#include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
+#include "vuro/core/outline.hpp"
 #include "vuro/core/piece_ops.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/core/presentation.hpp"
 #include "vuro/core/routes.hpp"
+#include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core/tree_host.hpp"
+#include "vuro/core/windows.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/script/interpreter.hpp"
 #include "vuro/script/web_eval.hpp"
+#include "vuro/spec/placeholder.hpp"
 
 namespace interpreter_test {
 namespace {
@@ -88,9 +88,8 @@ protected:
 
     // What the native control of a mounted node reports of itself.
     void native(NodeId node, std::vector<std::pair<std::string, std::string>> properties) {
-        const auto handle = vuro::with_tree([&](vuro::TreeHost& tree) {
-            return dynamic_cast<vuro::NativeTreeHost&>(tree).node(node)->native_handle;
-        });
+        const auto handle = vuro::with_tree(
+            [&](vuro::TreeHost& tree) { return dynamic_cast<vuro::NativeTreeHost&>(tree).node(node)->native_handle; });
         fake->native_props[reinterpret_cast<std::uintptr_t>(handle)] = vuro::NativeState{std::move(properties)};
     }
 
@@ -132,7 +131,8 @@ TEST_F(Interpreter, TapsAndDragsHoldTheirModifierKeysWhileTheirEventsAreHandled)
     } cases[] = {
         {"tap", step::Tap{.id = "target", .modifiers = {"Shift", "cmd"}}, shift_cmd},
         {"drag", step::Drag{.id = "target", .from = {0, 0}, .to = {4, 0}, .modifiers = {"shift", "CMD"}}, shift_cmd},
-        {"alt tap", step::Tap{.id = "target", .modifiers = {"option", "control"}}, vuro::ModifierSet{.alternate = true}},
+        {"alt tap", step::Tap{.id = "target", .modifiers = {"option", "control"}},
+         vuro::ModifierSet{.alternate = true}},
         {"plain tap", step::Tap{.id = "target"}, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -166,8 +166,8 @@ TEST_F(Interpreter, GesturesRampFromStartToEnd) {
     mount("target");
     ASSERT_TRUE(script::run_step(step::Drag{.id = "target", .from = {0, 0}, .to = {8, 4}}, 1).ok);
     std::vector<std::pair<double, std::uint8_t>> drags;
-    for (const PieceEvent& event : events) drags.emplace_back(event.get<PieceEvent::Drag>()->translation_x,
-                                                              event.get<PieceEvent::Drag>()->phase);
+    for (const PieceEvent& event : events)
+        drags.emplace_back(event.get<PieceEvent::Drag>()->translation_x, event.get<PieceEvent::Drag>()->phase);
     EXPECT_EQ(drags, (std::vector<std::pair<double, std::uint8_t>>{{0, 0}, {2, 1}, {4, 1}, {6, 1}, {8, 1}, {8, 2}}));
 
     events.clear();
@@ -382,8 +382,8 @@ TEST_F(Interpreter, WindowAndNavigationStepsThatNothingTookAreFailures) {
     expect_failure(script::run_step(step::CloseWindow{.window = "nope"}, 1), "no window nope", true);
     expect_failure(script::run_step(step::NavBack{}, 1), "nothing to pop", true);
     expect_failure(script::run_step(step::Navigate{.route = "/history"}, 1), "no route /history", true);
-    expect_failure(script::run_step(step::AssertRoute{.route = "/history"}, 1),
-                   "expected route /history, current None", true);
+    expect_failure(script::run_step(step::AssertRoute{.route = "/history"}, 1), "expected route /history, current None",
+                   true);
     EXPECT_TRUE(script::run_step(step::OpenUrl{.url = "not a url"}, 1).ok);
     expect_failure(script::run_step(step::SizeClass{.width = "Compact"}, 1),
                    "size_class: unknown width Compact (auto|compact|medium|expanded|large|extra-large)", false);
@@ -406,8 +406,9 @@ TEST_F(Interpreter, RecordedEffectsAreMatchedExactly) {
 
 TEST_F(Interpreter, WebEvalStartsOncePollsAndConsumesTheAnswer) {
     std::vector<vuro::PieceOpReply> asked;
-    vuro::piece_op_register("test.web", "vuro.webview.eval",
-                            [&](NodeId, std::string_view, vuro::PieceOpReply reply) { asked.push_back(std::move(reply)); });
+    vuro::piece_op_register("test.web", "vuro.webview.eval", [&](NodeId, std::string_view, vuro::PieceOpReply reply) {
+        asked.push_back(std::move(reply));
+    });
     mount("page", "test.web");
     mount("plain");
     const step::WebEval eval{.id = "page", .script = "document.title", .contains = "world"};
@@ -511,8 +512,8 @@ TEST_F(Interpreter, OutlineStepsFindRowsByKey) {
     EXPECT_EQ(moves[0].parent, 2u);
 
     expect_failure(script::run_step(step::Expand{.id = "tree", .row = "z"}, 1), "expand tree: no row z", true);
-    expect_failure(script::run_step(step::Expand{.id = "plain", .row = "a"}, 1),
-                   "expand plain: no tree at this node", false);
+    expect_failure(script::run_step(step::Expand{.id = "plain", .row = "a"}, 1), "expand plain: no tree at this node",
+                   false);
     expect_failure(script::run_step(step::TreeMove{.id = "tree", .row = "a", .parent = "z"}, 1),
                    "tree_move tree: no parent row z", true);
     expect_failure(script::run_step(step::TreeMove{.id = "tree", .row = "a", .index = 9}, 1),
@@ -528,25 +529,31 @@ TEST_F(Interpreter, FrameAndNativeAssertionsListEveryDifferenceAndWhatWasNotRead
     };
     EXPECT_EQ(unread_of(script::run_step(step::AssertFrame{.id = "target", .width = 800}, 1)),
               R"({"unread":["frame"]})");
-    EXPECT_EQ(unread_of(script::run_step(step::AssertNative{.id = "target", .text = "x", .number = 1, .visible = true},
-                                         1)),
-              R"({"unread":["text","number","visible"]})");
+    EXPECT_EQ(
+        unread_of(script::run_step(step::AssertNative{.id = "target", .text = "x", .number = 1, .visible = true}, 1)),
+        R"({"unread":["text","number","visible"]})");
 
-    native(node, {{"present", "true"}, {"text", "Hi"}, {"value", "1000.9"}, {"toggled", "unknown"},
-                  {"enabled", "true"}, {"visible", "true"}, {"frame", "0 0 801.5 600"},
+    native(node, {{"present", "true"},
+                  {"text", "Hi"},
+                  {"value", "1000.9"},
+                  {"toggled", "unknown"},
+                  {"enabled", "true"},
+                  {"visible", "true"},
+                  {"frame", "0 0 801.5 600"},
                   {"screen_frame", "40 30 801.5 600"}});
     EXPECT_EQ(unread_of(script::run_step(step::AssertFrame{.id = "target", .width = 801, .height = 600, .x = 0}, 1)),
               R"({"screen":{"x":40.0,"y":30.0,"width":801.5,"height":600.0}})");
     expect_failure(script::run_step(step::AssertFrame{.id = "target", .width = 800.5, .y = 2, .tolerance = 0.5}, 1),
                    "target: Vuro y 0.0 ≠ 2; native width 801.5 ≠ 800.5; native y 0.0 ≠ 2", true);
-    EXPECT_TRUE(script::run_step(step::AssertNative{.id = "target", .text = "Hi", .number = 1000, .visible = true}, 1)
-                    .ok);
+    EXPECT_TRUE(
+        script::run_step(step::AssertNative{.id = "target", .text = "Hi", .number = 1000, .visible = true}, 1).ok);
     EXPECT_EQ(unread_of(script::run_step(step::AssertNative{.id = "target", .checked = false}, 1)),
               R"({"unread":["checked"]})");
-    expect_failure(script::run_step(step::AssertNative{.id = "target", .text = "Ho", .number = 999, .visible = false}, 1),
-                   "target: native text Hi ≠ expected Ho; native number 1000.9 ≠ expected 999; "
-                   "native visible true ≠ expected false",
-                   true);
+    expect_failure(
+        script::run_step(step::AssertNative{.id = "target", .text = "Ho", .number = 999, .visible = false}, 1),
+        "target: native text Hi ≠ expected Ho; native number 1000.9 ≠ expected 999; "
+        "native visible true ≠ expected false",
+        true);
     expect_failure(script::run_step(step::AssertNative{.id = "target", .enabled = false}, 1),
                    "target: Vuro has enabled=true, expected false", true);
     expect_failure(script::run_step(step::AssertFrame{.id = "target", .relative_to = "gone"}, 1), "no element gone",
@@ -557,17 +564,14 @@ TEST_F(Interpreter, ToolbarStepsDeliverTheEventTheItemsKindTakes) {
     fake->toolbar_answer = 1;
     std::vector<std::string> heard;
     const std::uint64_t action = vuro::app_toolbar_action_register([&](const vuro::ToolbarEvent& event) {
-        heard.push_back(std::visit(vuro::Overloaded{
-                                       [](const vuro::ToolbarEvent::TextChanged& e) { return "text " + e.text; },
-                                       [](const vuro::ToolbarEvent::Activated& e) { return "activated " + e.text; },
-                                       [](const vuro::ToolbarEvent::Toggled& e) {
-                                           return std::string(e.checked ? "on" : "off");
-                                       },
-                                       [](const vuro::ToolbarEvent::Selected& e) {
-                                           return "segment " + std::to_string(e.index);
-                                       },
-                                   },
-                                   event.value));
+        heard.push_back(
+            std::visit(vuro::Overloaded{
+                           [](const vuro::ToolbarEvent::TextChanged& e) { return "text " + e.text; },
+                           [](const vuro::ToolbarEvent::Activated& e) { return "activated " + e.text; },
+                           [](const vuro::ToolbarEvent::Toggled& e) { return std::string(e.checked ? "on" : "off"); },
+                           [](const vuro::ToolbarEvent::Selected& e) { return "segment " + std::to_string(e.index); },
+                       },
+                       event.value));
     });
     const auto item = [&](std::string id, vuro::ToolbarItemKind kind, bool enabled = true, bool with_action = true) {
         vuro::ToolbarItem made;
@@ -702,8 +706,8 @@ TEST_F(Interpreter, IdMountedListsElementsWithAndWithoutANativeView) {
 
 TEST_F(Interpreter, AnElementWithoutANativeViewLiesOnTheScreenWhereItsNativeAncestorPlacesIt) {
     const NodeId row = mount("row");
-    const NodeId card = vuro::tree_create_node("vuro.container", {}, std::make_shared<vuro::FillAllLayout>(), {},
-                                               false, 0, vuro::reactive_root_owner());
+    const NodeId card = vuro::tree_create_node("vuro.container", {}, std::make_shared<vuro::FillAllLayout>(), {}, false,
+                                               0, vuro::reactive_root_owner());
     vuro::tree_append_child(row, card);
     vuro::tree_set_element_id(card, "card");
     vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);

@@ -11,9 +11,13 @@ namespace {
 namespace script = vuro::script;
 
 TEST(MemoryUsage, Megabytes) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {1500000, "1.50"}, {999, "0.00"}, {123456789, "123.46"}, {5000, "0.00"}, {15000, "0.02"}, {25000, "0.02"},
-        {18446744073709551615u, "18446744073709.55"}};
+    const std::pair<std::uint64_t, const char*> cases[] = {{1500000, "1.50"},
+                                                           {999, "0.00"},
+                                                           {123456789, "123.46"},
+                                                           {5000, "0.00"},
+                                                           {15000, "0.02"},
+                                                           {25000, "0.02"},
+                                                           {18446744073709551615u, "18446744073709.55"}};
     for (const auto& [bytes, text] : cases) EXPECT_EQ(script::decimal_megabytes(bytes), text) << bytes;
 }
 
@@ -30,7 +34,8 @@ TEST(MemoryUsage, Replies) {
          R"j({"bytes":1500000,"limit_bytes":1500000,"message":"Memory usage: 1.50 MB (1500000 bytes) [working_set]; limit 1.50 MB (1500000 bytes)","metric":"working_set"})j"},
         {1500000, 1499999, false,
          "Memory usage: 1.50 MB (1500000 bytes) [working_set]; limit 1.50 MB (1499999 bytes); exceeds limit", ""},
-        {std::nullopt, std::nullopt, false, "Memory usage: unavailable [working_set]; cannot measure current app memory",
+        {std::nullopt, std::nullopt, false,
+         "Memory usage: unavailable [working_set]; cannot measure current app memory",
          R"j({"bytes":null,"limit_bytes":null,"message":"Memory usage: unavailable [working_set]","metric":"working_set"})j"},
     };
     for (const auto& c : cases) {

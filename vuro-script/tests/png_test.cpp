@@ -55,8 +55,8 @@ Bytes png(const Bytes& header, const std::vector<Bytes>& idats) {
 
 // A 3x2 truecolour-with-alpha image whose rows use every filter type.
 Bytes filtered_rows() {
-    return {1, 10, 20, 30, 255, 5, 5, 5, 0, 1, 1, 1, 1,        // Sub
-            4, 1, 2, 3, 0,     0, 0, 0, 0, 250, 250, 250, 250};  // Paeth
+    return {1, 10, 20, 30, 255, 5, 5, 5, 0, 1,   1,   1,   1,     // Sub
+            4, 1,  2,  3,  0,   0, 0, 0, 0, 250, 250, 250, 250};  // Paeth
 }
 const Bytes kFilteredPixels{10, 20, 30, 255, 15, 25, 35, 255, 16, 26, 36, 0,
                             11, 22, 33, 255, 15, 25, 35, 255, 10, 20, 30, 250};
@@ -77,7 +77,10 @@ TEST(PngDecode, ValidImages) {
          3, 2, kFilteredPixels},
         {"16-bit grey", png(ihdr(1, 1, 16, 0), {zlib({0, 0x12, 0x34})}), 1, 1, {0x12, 0x12, 0x12, 255}},
         {"grey with alpha, Up and Average",
-         png(ihdr(1, 2, 8, 4), {zlib({2, 100, 50, 3, 4, 6})}), 1, 2, {100, 100, 100, 50, 54, 54, 54, 31}},
+         png(ihdr(1, 2, 8, 4), {zlib({2, 100, 50, 3, 4, 6})}),
+         1,
+         2,
+         {100, 100, 100, 50, 54, 54, 54, 31}},
         {"truecolour", png(ihdr(1, 1, 8, 2), {zlib({0, 1, 2, 3})}), 1, 1, {1, 2, 3, 255}},
     };
     for (const auto& c : cases) {

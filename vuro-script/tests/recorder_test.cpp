@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vuro/core/routes.hpp"
 #include "vuro/base/file.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/script/recorder.hpp"
 
@@ -36,8 +36,8 @@ void on_fresh_thread(Body body) {
 }
 
 struct FakeTree {
-    std::map<std::uint64_t, std::string> ids{{1, "name"}, {2, "password"}, {3, "save"}, {4, "dark"}, {5, "volume"},
-                                             {6, "other"}};
+    std::map<std::uint64_t, std::string> ids{{1, "name"}, {2, "password"}, {3, "save"},
+                                             {4, "dark"}, {5, "volume"},   {6, "other"}};
     std::map<std::uint64_t, std::string> labels;
     std::uint64_t turn = 10;
     std::vector<std::string> lines;
@@ -123,7 +123,7 @@ TEST(Recorder, EventKindsBecomeSteps) {
         script::recorder_on_node_event(6, PieceEvent::ItemSelected{4});
         script::recorder_on_node_event(6, PieceEvent::RowActivated{7});
         script::recorder_on_node_event(6, PieceEvent::FocusChanged{true});  // not an action
-        script::recorder_on_node_event(99, PieceEvent::Pressed{});         // no element id
+        script::recorder_on_node_event(99, PieceEvent::Pressed{});          // no element id
 
         EXPECT_EQ(tree->lines, (std::vector<std::string>{
                                    "vuro record ▸ toggle dark = on\n",
@@ -179,8 +179,8 @@ TEST(Recorder, NavigationReplacesTheTapThatCausedIt) {
         tree->turn += 2;
         script::recorder_on_navigation("/later", std::nullopt);
         script::recorder_on_navigation("", std::nullopt);  // chains of route changes keep the last
-        EXPECT_EQ(script::recorder_steps(), (std::vector<vuro::Step>{step::Navigate{"/done"}, tap("save"),
-                                                                     step::Navigate{""}}));
+        EXPECT_EQ(script::recorder_steps(),
+                  (std::vector<vuro::Step>{step::Navigate{"/done"}, tap("save"), step::Navigate{""}}));
         EXPECT_EQ(tree->lines.back(), "vuro record ▸ navigate → /\n");
     });
 }
@@ -194,8 +194,8 @@ TEST(Recorder, ActionLogAlonePrintsAndKeepsNothing) {
         vuro::tree_queue_node_event(3, PieceEvent::Pressed{});
         // So does the router's path listener.
         vuro::app_nav_publish_path("/x", std::nullopt);
-        EXPECT_EQ(tree->lines, (std::vector<std::string>{"vuroscript ▸ tap save  \"Save file\"\n",
-                                                         "vuroscript ▸ navigate → /x\n"}));
+        EXPECT_EQ(tree->lines,
+                  (std::vector<std::string>{"vuroscript ▸ tap save  \"Save file\"\n", "vuroscript ▸ navigate → /x\n"}));
         EXPECT_TRUE(script::recorder_steps().empty());
         EXPECT_EQ(script::recorder_revision_signal().get_untracked(), 2u);
     });

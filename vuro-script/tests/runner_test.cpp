@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vuro/core/menu_actions.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/core/container_layouts.hpp"
+#include "vuro/core/menu_actions.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/piece_props.hpp"
@@ -41,9 +41,8 @@ protected:
 
     // The node takes whatever size the root proposes.
     NodeId mount(std::string id) {
-        const NodeId node = vuro::tree_create_node("vuro.text", vuro::AnyBox(),
-                                                   std::make_shared<vuro::FillAllLayout>(), {}, true, 0,
-                                                   vuro::reactive_root_owner());
+        const NodeId node = vuro::tree_create_node("vuro.text", vuro::AnyBox(), std::make_shared<vuro::FillAllLayout>(),
+                                                   {}, true, 0, vuro::reactive_root_owner());
         vuro::tree_append_child(vuro::tree_root_node(), node);
         vuro::tree_set_element_id(node, std::move(id));
         return node;
@@ -75,9 +74,9 @@ TEST_F(RunnerTree, FindsTheNodeThatCarriesTheId) {
 
 // The recorder masks what this answers secure, so it must follow the field's form both ways.
 TEST_F(RunnerTree, TheRecorderSeesWhetherATextFieldIsInItsSecureForm) {
-    const NodeId field = vuro::tree_create_node("vuro.text_field", vuro::AnyBox(),
-                                                std::make_shared<vuro::FillAllLayout>(), {}, true, 0,
-                                                vuro::reactive_root_owner());
+    const NodeId field =
+        vuro::tree_create_node("vuro.text_field", vuro::AnyBox(), std::make_shared<vuro::FillAllLayout>(), {}, true, 0,
+                               vuro::reactive_root_owner());
     vuro::tree_append_child(vuro::tree_root_node(), field);
     const auto secure = script::recorder_tree_services().secure;
     ASSERT_TRUE(secure);
@@ -106,17 +105,17 @@ TEST_F(RunnerTree, AWindowFrameAddsTheOffsetsOfEveryEnclosingNode) {
     // Layout-only, native, layout-only: the leaf sits 10 + 5 across and 20 + 7
     // down in the native padding, which sits 3 across and 4 down in the root.
     const auto padded = [](vuro::NodeId parent, double left, double top, bool native) {
-        const NodeId node = vuro::tree_create_node(
-            "vuro.padding", vuro::AnyBox(), std::make_shared<vuro::PaddingLayout>(vuro::Insets{top, left, 0, 0}), {},
-            native, 0, vuro::reactive_root_owner());
+        const NodeId node = vuro::tree_create_node("vuro.padding", vuro::AnyBox(),
+                                                   std::make_shared<vuro::PaddingLayout>(vuro::Insets{top, left, 0, 0}),
+                                                   {}, native, 0, vuro::reactive_root_owner());
         vuro::tree_append_child(parent, node);
         return node;
     };
     const NodeId first = padded(vuro::tree_root_node(), 3, 4, false);
     const NodeId outer = padded(first, 10, 20, true);
     const NodeId inner = padded(outer, 5, 7, false);
-    const NodeId leaf = vuro::tree_create_node("vuro.text", vuro::AnyBox(), std::make_shared<vuro::FillAllLayout>(),
-                                               {}, true, 0, vuro::reactive_root_owner());
+    const NodeId leaf = vuro::tree_create_node("vuro.text", vuro::AnyBox(), std::make_shared<vuro::FillAllLayout>(), {},
+                                               true, 0, vuro::reactive_root_owner());
     vuro::tree_append_child(inner, leaf);
     vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 800, 600);
 
@@ -196,18 +195,17 @@ TEST_F(RunnerServicesTest, APendingHostFrameAsksForAQuickRetry) {
 TEST_F(RunnerServicesTest, LocalizedArgumentsKeepOrderAndTurnOtherValuesIntoJsonText) {
     const vuro::JsonValue arguments =
         vuro::json_parse(R"({"count": 3, "neg": -2, "ratio": 0.5, "name": "Ada", "flag": true, "none": null,)"
-                        R"( "list": [1, "a"], "obj": {"k": 1}})")
+                         R"( "list": [1, "a"], "obj": {"k": 1}})")
             .value();
     using Arg = script::LocalizedArgument;
-    EXPECT_EQ(script::runner_localized_arguments(arguments),
-              (std::vector<Arg>{{"count", 3.0},
-                                {"neg", -2.0},
-                                {"ratio", 0.5},
-                                {"name", std::string("Ada")},
-                                {"flag", std::string("true")},
-                                {"none", std::string("null")},
-                                {"list", std::string(R"([1,"a"])")},
-                                {"obj", std::string(R"({"k":1})")}}));
+    EXPECT_EQ(script::runner_localized_arguments(arguments), (std::vector<Arg>{{"count", 3.0},
+                                                                               {"neg", -2.0},
+                                                                               {"ratio", 0.5},
+                                                                               {"name", std::string("Ada")},
+                                                                               {"flag", std::string("true")},
+                                                                               {"none", std::string("null")},
+                                                                               {"list", std::string(R"([1,"a"])")},
+                                                                               {"obj", std::string(R"({"k":1})")}}));
 
     EXPECT_EQ(script::runner_localized_text("greeting", arguments), "greeting");
     script::RunnerServices services;

@@ -22,9 +22,11 @@ TEST(ScriptDocument, StepsAsDocuments) {
         std::string yaml;
     } cases[] = {
         {"no steps", {}, "flow: []\n"},
-        {"unit operations", {step::WaitIdle{}, step::Undo{}, step::IdCatalog{}},
+        {"unit operations",
+         {step::WaitIdle{}, step::Undo{}, step::IdCatalog{}},
          "flow:\n- wait_idle: null\n- undo: null\n- id_catalog: null\n"},
-        {"nav_back", {step::NavBack{false}, step::NavBack{true}},
+        {"nav_back",
+         {step::NavBack{false}, step::NavBack{true}},
          "flow:\n- nav_back: null\n- nav_back:\n    native: true\n"},
         {"absent optional fields are left out, keys ascend",
          {step::WaitFor{"list.row", std::nullopt}, step::Input{"search", "a: b", std::nullopt, std::nullopt}},
@@ -34,7 +36,8 @@ TEST(ScriptDocument, StepsAsDocuments) {
          "flow:\n"
          "- screenshot:\n    in_process: false\n    name: \"true\"\n    window: \"12\"\n"
          "- screenshot:\n    in_process: true\n    name: \"line\\none\"\n    window: \"\"\n"},
-        {"numbers", {step::WaitFor{"a", 2.0}, step::WaitFor{"b", 0.25}, step::MemoryWatch{500}},
+        {"numbers",
+         {step::WaitFor{"a", 2.0}, step::WaitFor{"b", 0.25}, step::MemoryWatch{500}},
          "flow:\n- wait_for:\n    id: a\n    timeout_secs: 2.0\n- wait_for:\n    id: b\n    timeout_secs: 0.25\n"
          "- memory_watch:\n    interval_ms: 500\n"},
     };
@@ -47,7 +50,8 @@ TEST(ScriptDocument, RawFieldsExtraKeysAndStopOnFailure) {
         step::NavBack{false},
         {{"native", JsonValue(false)}, {"note", JsonValue("kept")}, {"gone", JsonValue()}, {"op", JsonValue("tap")}}});
     document.steps.push_back(script::ScriptStep{step::WaitFor{"a", std::nullopt}, {{"timeout_secs", JsonValue(3)}}});
-    document.extra = {{"flow", JsonValue("replaced")}, {"on_failure", JsonValue("go on")}, {"app", JsonValue("pellix")}};
+    document.extra = {
+        {"flow", JsonValue("replaced")}, {"on_failure", JsonValue("go on")}, {"app", JsonValue("pellix")}};
 
     EXPECT_EQ(script::script_document_to_yaml(document),
               "app: pellix\n"
@@ -60,11 +64,13 @@ TEST(ScriptDocument, RawFieldsExtraKeysAndStopOnFailure) {
 }
 
 TEST(YamlWrite, Layout) {
-    vuro::JsonObject inner{{"b", JsonValue(vuro::JsonArray{JsonValue(1), JsonValue(vuro::JsonArray{JsonValue("x")})}), {}},
-                           {"c", JsonValue::object(), {}}};
+    vuro::JsonObject inner{
+        {"b", JsonValue(vuro::JsonArray{JsonValue(1), JsonValue(vuro::JsonArray{JsonValue("x")})}), {}},
+        {"c", JsonValue::object(), {}}};
     vuro::JsonObject top{{"a", JsonValue(inner), {}},
-                         {"list", JsonValue(vuro::JsonArray{JsonValue(vuro::JsonObject{{"k", JsonValue(-3), {}},
-                                                                                        {"m", JsonValue(nullptr), {}}})}),
+                         {"list",
+                          JsonValue(vuro::JsonArray{
+                              JsonValue(vuro::JsonObject{{"k", JsonValue(-3), {}}, {"m", JsonValue(nullptr), {}}})}),
                           {}},
                          {"odd key: yes", JsonValue("caf\xc3\xa9 \x7f"), {}}};
     EXPECT_EQ(script::yaml_write(JsonValue(top)),

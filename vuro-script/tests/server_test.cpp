@@ -164,9 +164,9 @@ class ScriptServerTest : public ::testing::Test {
 protected:
     void start(script::MainHandOff hand_off, std::chrono::milliseconds receive_timeout = 30s) {
         UiThread::get();
-        auto started = script::ScriptServer::start(
-            {0, "s3cret", receive_timeout},
-            [hand_off](const Step& step) { return script::script_run_on_main(step, hand_off); });
+        auto started = script::ScriptServer::start({0, "s3cret", receive_timeout}, [hand_off](const Step& step) {
+            return script::script_run_on_main(step, hand_off);
+        });
         ASSERT_TRUE(started.has_value()) << started.error();
         server = std::move(*started);
     }
@@ -205,7 +205,8 @@ TEST_F(ScriptServerTest, RetryableFailuresAreRetriedUnderOneSequenceNumber) {
     fake.fail_first = 2;
     start(fake.hand_off());
     Driver driver(server->port());
-    driver.send(R"({"token":"s3cret","step":{"op":"tap","id":"later"}})" "\n");
+    driver.send(R"({"token":"s3cret","step":{"op":"tap","id":"later"}})"
+                "\n");
     EXPECT_EQ(driver.line(), ok_with("tap"));
     std::lock_guard lock(fake.mutex);
     ASSERT_EQ(fake.seen.size(), 3u);
@@ -242,13 +243,15 @@ TEST_F(ScriptServerTest, AnOversizedLineIsRefusedAndClosesTheConnection) {
         Driver driver(server->port());
         driver.send(std::string(R"({"token":"s3cret","step":{"op":"tap","id":")") +
                     std::string(script::kMaxRequestLine, 'x'));
-        EXPECT_EQ(driver.line(),
-                  R"({"ok":false,"error":"bad request: line longer than 1 MiB","retryable":false,"screenshot_unsupported":false})");
+        EXPECT_EQ(
+            driver.line(),
+            R"({"ok":false,"error":"bad request: line longer than 1 MiB","retryable":false,"screenshot_unsupported":false})");
         EXPECT_EQ(driver.line(), std::nullopt);
     }
     // The server goes on with the next driver.
     Driver next(server->port());
-    next.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})" "\n");
+    next.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})"
+              "\n");
     EXPECT_EQ(next.line(), ok_with("wait_idle"));
 }
 
@@ -256,15 +259,19 @@ TEST_F(ScriptServerTest, MemoryWatchSamplesComeBetweenReplies) {
     start(fake.hand_off());
     Driver driver(server->port());
     const auto is_sample = [](const std::optional<std::string>& line) {
-        return line && line->starts_with(R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"memory_sample":{"bytes":)") &&
+        return line &&
+               line->starts_with(
+                   R"({"ok":true,"retryable":false,"screenshot_unsupported":false,"memory_sample":{"bytes":)") &&
                line->ends_with(R"(,"metric":"working_set"}})");
     };
     constexpr std::string_view kDone = R"({"ok":true,"retryable":false,"screenshot_unsupported":false})";
-    driver.send(R"({"token":"s3cret","step":{"op":"memory_watch","interval_ms":100}})" "\n");
+    driver.send(R"({"token":"s3cret","step":{"op":"memory_watch","interval_ms":100}})"
+                "\n");
     EXPECT_TRUE(is_sample(driver.line()));  // the first sample comes before the reply
     EXPECT_EQ(driver.line(), kDone);
     EXPECT_TRUE(is_sample(driver.line()));  // then one per interval
-    driver.send(R"({"token":"s3cret","step":{"op":"memory_watch","interval_ms":0}})" "\n");
+    driver.send(R"({"token":"s3cret","step":{"op":"memory_watch","interval_ms":0}})"
+                "\n");
     // Samples may still arrive until the stop; the last one precedes the reply.
     std::optional<std::string> line;
     int samples = 0;
@@ -278,16 +285,17 @@ TEST_F(ScriptServerTest, MemoryWatchSamplesComeBetweenReplies) {
 TEST_F(ScriptServerTest, AStalledConnectionIsClosedAndTheNextDriverServed) {
     start(fake.hand_off(), 200ms);
     const std::string_view stalls[] = {
-        "",                                                                 // silent
-        R"({"tok)",                                                         // stops mid-line
-        "[\"wrong\",{\"op\":\"tap\",\"id\":\"a\"}]\n",                      // refused, then silent
+        "",                                                               // silent
+        R"({"tok)",                                                       // stops mid-line
+        "[\"wrong\",{\"op\":\"tap\",\"id\":\"a\"}]\n",                    // refused, then silent
         "[\"s3cret\",{\"op\":\"wait_idle\"}]\n[\"s3cret\",{\"op\":\"ta",  // served, then stops mid-line
     };
     for (const std::string_view stall : stalls) {
         Driver holder(server->port());
         holder.send(stall);
         Driver next(server->port());
-        next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+        next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})"
+                  "\n");
         EXPECT_EQ(next.line(), ok_with("id_mounted")) << stall;
         // The holder had its whole lines answered, then the connection ended.
         std::optional<std::string> line;
@@ -301,7 +309,8 @@ TEST_F(ScriptServerTest, AConnectionThatNeverReadsIsClosedAndTheNextDriverServed
     // Far more replies than the socket buffers hold, never read.
     std::thread flood([&] { holder.send(std::string(std::size_t{1} << 21, '\n')); });
     Driver next(server->port());
-    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})"
+              "\n");
     EXPECT_EQ(next.line(), ok_with("id_mounted"));
     flood.join();
 }
@@ -315,17 +324,20 @@ TEST_F(ScriptServerTest, IdleConnectionsGiveWayToAWaitingDriver) {
         std::vector<std::unique_ptr<Driver>> silent;
         for (int i = 0; i < 4; ++i) silent.push_back(std::make_unique<Driver>(server->port()));
         Driver next(server->port());
-        next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+        next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})"
+                  "\n");
         EXPECT_EQ(next.line(), ok_with("id_mounted"));
         for (auto& holder : silent) EXPECT_EQ(holder->line(), std::nullopt);
     }
     server.reset();
     start(fake.hand_off(), 200ms);
     Driver verified(server->port());
-    verified.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})" "\n");
+    verified.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})"
+                  "\n");
     EXPECT_EQ(verified.line(), ok_with("wait_idle"));
     Driver next(server->port());
-    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})"
+              "\n");
     EXPECT_EQ(next.line(), ok_with("id_mounted"));
     EXPECT_EQ(verified.line(), std::nullopt);
 }
@@ -340,12 +352,14 @@ TEST_F(ScriptServerTest, AVerifiedConnectionThatNeverReadsIsClosed) {
     ASSERT_TRUE(started.has_value()) << started.error();
     server = std::move(*started);
     Driver holder(server->port());
-    holder.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})" "\n");
+    holder.send(R"({"token":"s3cret","step":{"op":"wait_idle"}})"
+                "\n");
     EXPECT_EQ(holder.line(), ok_with("wait_idle"));
     // Far more refusals than the socket buffers hold, never read.
     std::thread flood([&] { holder.send(std::string(std::size_t{1} << 21, '\n')); });
     Driver next(server->port());
-    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})"
+              "\n");
     EXPECT_EQ(next.line(), ok_with("id_mounted"));
     flood.join();
 }
@@ -353,14 +367,17 @@ TEST_F(ScriptServerTest, AVerifiedConnectionThatNeverReadsIsClosed) {
 TEST_F(ScriptServerTest, APausedWrongTokenGivesWayToAWaitingDriver) {
     start(fake.hand_off());
     Driver guesser(server->port());
-    constexpr std::string_view kWrong = R"({"token":"guess","step":{"op":"tap","id":"a"}})" "\n";
+    constexpr std::string_view kWrong = R"({"token":"guess","step":{"op":"tap","id":"a"}})"
+                                        "\n";
     for (int i = 0; i < script::FailedTokenPacer::kFreeFailures; ++i) {
         guesser.send(kWrong);
-        EXPECT_EQ(guesser.line(), R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
+        EXPECT_EQ(guesser.line(),
+                  R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
     }
     guesser.send(kWrong);  // paced from here on
     Driver next(server->port());
-    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})" "\n");
+    next.send(R"({"token":"s3cret","step":{"op":"id_mounted"}})"
+              "\n");
     EXPECT_EQ(guesser.line(), R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
     EXPECT_EQ(guesser.line(), std::nullopt);
     EXPECT_EQ(next.line(), ok_with("id_mounted"));
@@ -376,7 +393,8 @@ TEST_F(ScriptServerTest, InvalidUtf8ClosesWithoutAReply) {
 TEST_F(ScriptServerTest, BeforeTheTreeExistsStepsAreRetriedThenReportedAsStarting) {
     start(fake.hand_off(false));
     Driver driver(server->port());
-    driver.send(R"({"token":"s3cret","step":{"op":"wait_for","id":"a","timeout_secs":0.2}})" "\n");
+    driver.send(R"({"token":"s3cret","step":{"op":"wait_for","id":"a","timeout_secs":0.2}})"
+                "\n");
     EXPECT_EQ(driver.line(),
               R"({"ok":false,"error":"the app is still starting","retryable":true,"screenshot_unsupported":false})");
 }
@@ -409,8 +427,9 @@ TEST(ScriptHandOff, AStalledUiThreadIsReportedAndTheAbandonedStepNeverRuns) {
     EXPECT_FALSE(reply.ok);
     EXPECT_TRUE(reply.main_thread_stalled);
     EXPECT_FALSE(reply.retryable);
-    EXPECT_EQ(reply.error, "main thread did not respond within 0s — raise VURO_SCRIPT_MAIN_TIMEOUT_SECS if this "
-                           "machine is just slow");
+    EXPECT_EQ(reply.error,
+              "main thread did not respond within 0s — raise VURO_SCRIPT_MAIN_TIMEOUT_SECS if this "
+              "machine is just slow");
     ui.set_paused(false);
     // A later step runs, and only it: the abandoned one was dropped unexecuted.
     const StepReply next = script::script_run_on_main(vuro::step::WaitIdle{}, fake.hand_off());

@@ -41,7 +41,8 @@ std::string replace_forbidden(std::string_view id) {
     out.reserve(id.size());
     for (std::size_t i = 0; i < id.size(); ++i) {
         const auto c = static_cast<unsigned char>(id[i]);
-        if (c < 0x20 || c == 0x7F || std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos) {
+        if (c < 0x20 || c == 0x7F ||
+            std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos) {
             out.push_back('_');
         } else if (c == 0xC2 && i + 1 < id.size() && static_cast<unsigned char>(id[i + 1]) <= 0x9F) {
             out.push_back('_');  // U+0080..U+009F
@@ -68,19 +69,19 @@ std::optional<fs::path> spec_app_dir(AppDirKind kind, std::string_view app_id) {
     const auto data_dir = env_absolute("VURO_DATA_DIR");
     std::optional<fs::path> base;
     switch (kind) {
-    case AppDirKind::LocalData:
-        if (data_dir) return data_dir;
-        base = per_user_base("XDG_DATA_HOME", "Local");
-        break;
-    case AppDirKind::Cache:
-        if (auto cache = env_absolute("VURO_CACHE_DIR")) return cache;
-        if (data_dir) return *data_dir / "cache";
-        base = cache_base();
-        break;
-    case AppDirKind::Data:
-        if (data_dir) return *data_dir / "config";
-        base = per_user_base("XDG_CONFIG_HOME", "Roaming");
-        break;
+        case AppDirKind::LocalData:
+            if (data_dir) return data_dir;
+            base = per_user_base("XDG_DATA_HOME", "Local");
+            break;
+        case AppDirKind::Cache:
+            if (auto cache = env_absolute("VURO_CACHE_DIR")) return cache;
+            if (data_dir) return *data_dir / "cache";
+            base = cache_base();
+            break;
+        case AppDirKind::Data:
+            if (data_dir) return *data_dir / "config";
+            base = per_user_base("XDG_CONFIG_HOME", "Roaming");
+            break;
     }
     if (!base) return std::nullopt;
     fs::path folder = *base / fs::path(std::string(app_id));

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "vuro/base/confined_name.hpp"
 #include "executable_dir.hpp"
+#include "vuro/base/confined_name.hpp"
 #include "vuro/base/text.hpp"
 
 namespace vuro {
@@ -54,7 +54,8 @@ bool has_extension(std::string_view name) {
     return last.size() > 1 && last.find('.', 1) != std::string_view::npos;
 }
 
-std::optional<fs::path> first_image_in(const std::vector<fs::path>& roots, std::string_view candidate, bool try_extensions) {
+std::optional<fs::path> first_image_in(const std::vector<fs::path>& roots, std::string_view candidate,
+                                       bool try_extensions) {
     for (const fs::path& root : roots) {
         const fs::path plain{candidate};
         if (is_plain_file_in(root, plain)) return root / plain;

@@ -19,11 +19,30 @@ using Slots = std::array<double, 8>;
 constexpr double kGradientColor = 4294967295.0;  // 0xFFFFFFFF
 
 enum Op : int {
-    kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kFillEllipse = 3, kStrokeEllipse = 4,
-    kArc = 5, kLine = 6, kText = 7, kSave = 8, kRestore = 9, kTransform = 10,
-    kFillPolygon = 11, kStrokePolygon = 12, kStrokeRoundedRect = 13, kGradient = 14,
-    kFillPath = 15, kStrokePath = 16, kClip = 17, kStrokeStyle = 18, kFont = 19,
-    kRepeatCount = 20, kRepeatPoints = 21, kImage = 22, kImageSource = 23,
+    kFillRect = 0,
+    kStrokeRect = 1,
+    kFillRoundedRect = 2,
+    kFillEllipse = 3,
+    kStrokeEllipse = 4,
+    kArc = 5,
+    kLine = 6,
+    kText = 7,
+    kSave = 8,
+    kRestore = 9,
+    kTransform = 10,
+    kFillPolygon = 11,
+    kStrokePolygon = 12,
+    kStrokeRoundedRect = 13,
+    kGradient = 14,
+    kFillPath = 15,
+    kStrokePath = 16,
+    kClip = 17,
+    kStrokeStyle = 18,
+    kFont = 19,
+    kRepeatCount = 20,
+    kRepeatPoints = 21,
+    kImage = 22,
+    kImageSource = 23,
 };
 
 std::uint32_t channel_byte(double value) {
@@ -75,7 +94,9 @@ public:
                        [&](const C::ClipShape& c) { clip(c.shape); },
                        [&](const C::Save&) { emit(kSave, {}); },
                        [&](const C::Restore&) { emit(kRestore, {}); },
-                       [&](const C::Transform& c) { emit(kTransform, {c.a, c.b, c.c, c.d, c.e, c.f, 0, 0}); },
+                       [&](const C::Transform& c) {
+                           emit(kTransform, {c.a, c.b, c.c, c.d, c.e, c.f, 0, 0});
+                       },
                    },
                    command.value);
     }
@@ -127,36 +148,40 @@ private:
         const bool fill = stroke == nullptr;
         const double lw = fill ? 0.0 : stroke->width;
         using S = CanvasShape;
-        std::visit(
-            Overloaded{
-                [&](const S::Rect& s) { emit(fill ? kFillRect : kStrokeRect, {s.x, s.y, s.width, s.height, 0, 0, lw, colour}); },
-                [&](const S::RoundedRect& s) {
-                    emit(fill ? kFillRoundedRect : kStrokeRoundedRect,
-                         {s.x, s.y, s.width, s.height, s.radius, 0, lw, colour});
-                },
-                [&](const S::Ellipse& s) {
-                    emit(fill ? kFillEllipse : kStrokeEllipse, {s.x, s.y, s.width, s.height, 0, 0, lw, colour});
-                },
-                [&](const S::Arc& s) {
-                    emit(kArc, {s.x, s.y, s.width, s.height, s.start_angle, s.sweep_angle, lw, colour});
-                },
-                [&](const S::Line& s) { emit(kLine, {s.x1, s.y1, s.x2, s.y2, 0, 0, lw, colour}); },
-                [&](const S::Polygon& s) {
-                    out_.texts.push_back(spec_canvas_points_text(s.points));
-                    emit(fill ? kFillPolygon : kStrokePolygon, {key_of(shape), 0, 0, 0, 0, 0, lw, colour});
-                },
-                [&](const S::Path& s) {
-                    out_.texts.push_back(spec_canvas_path_text(s.segments));
-                    emit(fill ? kFillPath : kStrokePath,
-                         {key_of(shape), 0, 0, 0, 0, s.even_odd ? 1.0 : 0.0, lw, colour});
-                },
-            },
-            shape.value);
+        std::visit(Overloaded{
+                       [&](const S::Rect& s) {
+                           emit(fill ? kFillRect : kStrokeRect, {s.x, s.y, s.width, s.height, 0, 0, lw, colour});
+                       },
+                       [&](const S::RoundedRect& s) {
+                           emit(fill ? kFillRoundedRect : kStrokeRoundedRect,
+                                {s.x, s.y, s.width, s.height, s.radius, 0, lw, colour});
+                       },
+                       [&](const S::Ellipse& s) {
+                           emit(fill ? kFillEllipse : kStrokeEllipse, {s.x, s.y, s.width, s.height, 0, 0, lw, colour});
+                       },
+                       [&](const S::Arc& s) {
+                           emit(kArc, {s.x, s.y, s.width, s.height, s.start_angle, s.sweep_angle, lw, colour});
+                       },
+                       [&](const S::Line& s) {
+                           emit(kLine, {s.x1, s.y1, s.x2, s.y2, 0, 0, lw, colour});
+                       },
+                       [&](const S::Polygon& s) {
+                           out_.texts.push_back(spec_canvas_points_text(s.points));
+                           emit(fill ? kFillPolygon : kStrokePolygon, {key_of(shape), 0, 0, 0, 0, 0, lw, colour});
+                       },
+                       [&](const S::Path& s) {
+                           out_.texts.push_back(spec_canvas_path_text(s.segments));
+                           emit(fill ? kFillPath : kStrokePath,
+                                {key_of(shape), 0, 0, 0, 0, s.even_odd ? 1.0 : 0.0, lw, colour});
+                       },
+                   },
+                   shape.value);
     }
 
     void text(const CanvasCommand::DrawText& c) {
         if (c.italic || c.font_family || c.weight) {
-            emit(kFont, {static_cast<double>(spec_font_weight_number(c.weight)), c.italic ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0});
+            emit(kFont,
+                 {static_cast<double>(spec_font_weight_number(c.weight)), c.italic ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0});
             out_.texts.push_back(table_text(c.font_family.value_or(std::string())));
         }
         const double align = static_cast<double>((static_cast<unsigned>(c.horizontal_align) << 2) | c.vertical_align);
@@ -189,9 +214,15 @@ private:
         using S = CanvasShape;
         const auto bounds = [&](const CanvasArea& a) { emit(kClip, {a.x, a.y, a.width, a.height, 0, 0, 0, 0}); };
         std::visit(Overloaded{
-                       [&](const S::Rect& s) { emit(kClip, {s.x, s.y, s.width, s.height, 0, 0, 0, 0}); },
-                       [&](const S::RoundedRect& s) { emit(kClip, {s.x, s.y, s.width, s.height, s.radius, 1, 0, 0}); },
-                       [&](const S::Ellipse& s) { emit(kClip, {s.x, s.y, s.width, s.height, 0, 2, 0, 0}); },
+                       [&](const S::Rect& s) {
+                           emit(kClip, {s.x, s.y, s.width, s.height, 0, 0, 0, 0});
+                       },
+                       [&](const S::RoundedRect& s) {
+                           emit(kClip, {s.x, s.y, s.width, s.height, s.radius, 1, 0, 0});
+                       },
+                       [&](const S::Ellipse& s) {
+                           emit(kClip, {s.x, s.y, s.width, s.height, 0, 2, 0, 0});
+                       },
                        [&](const S::Arc&) { bounds(spec_canvas_shape_bounds(shape)); },
                        [&](const S::Line&) { bounds(spec_canvas_shape_bounds(shape)); },
                        [&](const S::Path& s) {
@@ -220,9 +251,15 @@ void append_segment(std::vector<std::uint8_t>& bytes, const PathSegment& segment
     bytes.push_back(static_cast<std::uint8_t>(segment.value.index()));
     using P = PathSegment;
     std::visit(Overloaded{
-                   [&](const P::MoveTo& s) { for (double v : {s.x, s.y}) append_bits(bytes, v); },
-                   [&](const P::LineTo& s) { for (double v : {s.x, s.y}) append_bits(bytes, v); },
-                   [&](const P::QuadTo& s) { for (double v : {s.cx, s.cy, s.x, s.y}) append_bits(bytes, v); },
+                   [&](const P::MoveTo& s) {
+                       for (double v : {s.x, s.y}) append_bits(bytes, v);
+                   },
+                   [&](const P::LineTo& s) {
+                       for (double v : {s.x, s.y}) append_bits(bytes, v);
+                   },
+                   [&](const P::QuadTo& s) {
+                       for (double v : {s.cx, s.cy, s.x, s.y}) append_bits(bytes, v);
+                   },
                    [&](const P::CubicTo& s) {
                        for (double v : {s.c1x, s.c1y, s.c2x, s.c2y, s.x, s.y}) append_bits(bytes, v);
                    },
@@ -296,10 +333,18 @@ std::string spec_canvas_path_text(const std::vector<PathSegment>& segments) {
     using P = PathSegment;
     for (const PathSegment& segment : segments) {
         std::visit(Overloaded{
-                       [&](const P::MoveTo& s) { numbers('M', {s.x, s.y}); },
-                       [&](const P::LineTo& s) { numbers('L', {s.x, s.y}); },
-                       [&](const P::QuadTo& s) { numbers('Q', {s.cx, s.cy, s.x, s.y}); },
-                       [&](const P::CubicTo& s) { numbers('C', {s.c1x, s.c1y, s.c2x, s.c2y, s.x, s.y}); },
+                       [&](const P::MoveTo& s) {
+                           numbers('M', {s.x, s.y});
+                       },
+                       [&](const P::LineTo& s) {
+                           numbers('L', {s.x, s.y});
+                       },
+                       [&](const P::QuadTo& s) {
+                           numbers('Q', {s.cx, s.cy, s.x, s.y});
+                       },
+                       [&](const P::CubicTo& s) {
+                           numbers('C', {s.c1x, s.c1y, s.c2x, s.c2y, s.x, s.y});
+                       },
                        [&](const P::Close&) { numbers('Z', {}); },
                    },
                    segment.value);
@@ -335,10 +380,18 @@ CanvasArea spec_canvas_shape_bounds(const CanvasShape& shape) {
         return std::pair{std::fmin(a, b), std::fmax(a, b)};
     };
     return std::visit(Overloaded{
-                          [](const S::Rect& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },
-                          [](const S::RoundedRect& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },
-                          [](const S::Ellipse& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },
-                          [](const S::Arc& s) { return CanvasArea{s.x, s.y, s.width, s.height}; },
+                          [](const S::Rect& s) {
+                              return CanvasArea{s.x, s.y, s.width, s.height};
+                          },
+                          [](const S::RoundedRect& s) {
+                              return CanvasArea{s.x, s.y, s.width, s.height};
+                          },
+                          [](const S::Ellipse& s) {
+                              return CanvasArea{s.x, s.y, s.width, s.height};
+                          },
+                          [](const S::Arc& s) {
+                              return CanvasArea{s.x, s.y, s.width, s.height};
+                          },
                           [&](const S::Line& s) {
                               const auto [x0, x1] = span(s.x1, s.x2);
                               const auto [y0, y1] = span(s.y1, s.y2);

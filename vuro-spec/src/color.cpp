@@ -52,8 +52,8 @@ std::string spec_color_text(const Color& color) {
 }
 
 Color spec_contrast_color(const Color& color) {
-    const double luminance = 0.2126 * linear_channel(color.red) + 0.7152 * linear_channel(color.green) +
-                             0.0722 * linear_channel(color.blue);
+    const double luminance =
+        0.2126 * linear_channel(color.red) + 0.7152 * linear_channel(color.green) + 0.0722 * linear_channel(color.blue);
     const double against_black = (luminance + 0.05) / 0.05;
     const double against_white = 1.05 / (luminance + 0.05);
     if (against_black >= against_white) return {0, 0, 0, 1};

@@ -50,8 +50,8 @@ std::optional<FontFace> parse_face(std::string_view name, std::string_view weigh
     const std::string_view italic_word = trim_white_space(italic_text);
     const bool italic = italic_word == "true" || italic_word == "1";
     const std::string_view face_name = trim_white_space(name);
-    return FontFace{face_name.empty() ? spec_font_face_default_name(*weight, italic) : std::string(face_name),
-                    italic, *weight};
+    return FontFace{face_name.empty() ? spec_font_face_default_name(*weight, italic) : std::string(face_name), italic,
+                    *weight};
 }
 
 std::optional<FontFamilyInfo> parse_record(std::string_view record) {

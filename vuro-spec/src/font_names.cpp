@@ -16,9 +16,7 @@ constexpr std::uint16_t kTypographicFamilyId = 16;
 // Every read is checked against the span; a read that would not fit fails.
 struct View {
     Bytes bytes;
-    bool fits(std::uint64_t at, std::uint64_t count) const {
-        return at <= bytes.size() && count <= bytes.size() - at;
-    }
+    bool fits(std::uint64_t at, std::uint64_t count) const { return at <= bytes.size() && count <= bytes.size() - at; }
     std::optional<std::uint16_t> u16(std::uint64_t at) const {
         if (!fits(at, 2)) return std::nullopt;
         return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
@@ -46,7 +44,8 @@ struct Candidate {
 std::string decode_utf16be(Bytes raw) {
     std::u16string units;
     units.reserve(raw.size() / 2);
-    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) units.push_back(static_cast<char16_t>((raw[i] << 8) | raw[i + 1]));
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+        units.push_back(static_cast<char16_t>((raw[i] << 8) | raw[i + 1]));
     return utf16_to_utf8(units);
 }
 
@@ -67,8 +66,8 @@ std::optional<std::uint64_t> font_start(const View& file) {
 // The offset and length of the first table tagged "name", checked to lie in the content.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> name_table(const View& file, std::uint64_t start) {
     if (!file.fits(start, 4)) return std::nullopt;
-    const bool known_version = file.tag_at(start, std::string_view("\0\1\0\0", 4)) || file.tag_at(start, "OTTO") ||
-                               file.tag_at(start, "true");
+    const bool known_version =
+        file.tag_at(start, std::string_view("\0\1\0\0", 4)) || file.tag_at(start, "OTTO") || file.tag_at(start, "true");
     if (!known_version) return std::nullopt;
     const auto table_count = file.u16(start + 4);
     if (!table_count || *table_count == 0) return std::nullopt;

@@ -50,19 +50,18 @@ std::optional<ImagePixelSize> jpeg_size(Bytes b) {
 std::optional<ImagePixelSize> webp_size(Bytes b) {
     if (b.size() < 16 || !has_at(b, 12, "VP8")) return std::nullopt;
     switch (b[15]) {
-    case ' ':
-        if (b.size() < 30) return std::nullopt;
-        return ImagePixelSize{le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF};
-    case 'L': {
-        if (b.size() < 25) return std::nullopt;
-        const std::uint32_t bits = le32(b, 21);
-        return ImagePixelSize{1 + (bits & 0x3FFF), 1 + ((bits >> 14) & 0x3FFF)};
-    }
-    case 'X':
-        if (b.size() < 30) return std::nullopt;
-        return ImagePixelSize{1 + le24(b, 24), 1 + le24(b, 27)};
-    default:
-        return std::nullopt;
+        case ' ':
+            if (b.size() < 30) return std::nullopt;
+            return ImagePixelSize{le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF};
+        case 'L': {
+            if (b.size() < 25) return std::nullopt;
+            const std::uint32_t bits = le32(b, 21);
+            return ImagePixelSize{1 + (bits & 0x3FFF), 1 + ((bits >> 14) & 0x3FFF)};
+        }
+        case 'X':
+            if (b.size() < 30) return std::nullopt;
+            return ImagePixelSize{1 + le24(b, 24), 1 + le24(b, 27)};
+        default: return std::nullopt;
     }
 }
 
@@ -75,7 +74,8 @@ ImageFormat spec_image_format(Bytes b) {
     if (has_at(b, 0, "GIF87a") || has_at(b, 0, "GIF89a")) return ImageFormat::Gif;
     if (has_at(b, 0, "BM")) return ImageFormat::Bmp;
     if (b.size() < 4) return ImageFormat::Unrecognised;
-    if (has_at(b, 0, std::string_view("II*\0", 4)) || has_at(b, 0, std::string_view("MM\0*", 4))) return ImageFormat::Tiff;
+    if (has_at(b, 0, std::string_view("II*\0", 4)) || has_at(b, 0, std::string_view("MM\0*", 4)))
+        return ImageFormat::Tiff;
     if (b.size() >= 12 && has_at(b, 0, "RIFF") && has_at(b, 8, "WEBP")) return ImageFormat::WebP;
     if (b.size() < 12) return ImageFormat::Unrecognised;
     if (has_at(b, 4, "ftyp") &&
@@ -86,21 +86,18 @@ ImageFormat spec_image_format(Bytes b) {
 
 std::optional<ImagePixelSize> spec_image_pixel_size(Bytes b) {
     switch (spec_image_format(b)) {
-    case ImageFormat::Png:
-        if (b.size() < 24) return std::nullopt;
-        return ImagePixelSize{be32(b, 16), be32(b, 20)};
-    case ImageFormat::Jpeg:
-        return jpeg_size(b);
-    case ImageFormat::WebP:
-        return webp_size(b);
-    case ImageFormat::Gif:
-        if (b.size() < 10) return std::nullopt;
-        return ImagePixelSize{le16(b, 6), le16(b, 8)};
-    case ImageFormat::Bmp:
-        if (b.size() < 26) return std::nullopt;
-        return ImagePixelSize{magnitude(le32(b, 18)), magnitude(le32(b, 22))};
-    default:
-        return std::nullopt;
+        case ImageFormat::Png:
+            if (b.size() < 24) return std::nullopt;
+            return ImagePixelSize{be32(b, 16), be32(b, 20)};
+        case ImageFormat::Jpeg: return jpeg_size(b);
+        case ImageFormat::WebP: return webp_size(b);
+        case ImageFormat::Gif:
+            if (b.size() < 10) return std::nullopt;
+            return ImagePixelSize{le16(b, 6), le16(b, 8)};
+        case ImageFormat::Bmp:
+            if (b.size() < 26) return std::nullopt;
+            return ImagePixelSize{magnitude(le32(b, 18)), magnitude(le32(b, 22))};
+        default: return std::nullopt;
     }
 }
 

@@ -21,13 +21,9 @@ bool set_contains(const KeySet& set, std::uint64_t key) { return set.borrow()->c
 
 }  // namespace
 
-void spec_key_capture_register(std::uint64_t node_key) {
-    CaptureState::get().keys.borrow_mut()->insert(node_key);
-}
+void spec_key_capture_register(std::uint64_t node_key) { CaptureState::get().keys.borrow_mut()->insert(node_key); }
 
-bool spec_key_capture_contains(std::uint64_t node_key) {
-    return set_contains(CaptureState::get().keys, node_key);
-}
+bool spec_key_capture_contains(std::uint64_t node_key) { return set_contains(CaptureState::get().keys, node_key); }
 
 bool spec_text_capture_contains(std::uint64_t node_key) {
     auto& sets = CaptureState::get();

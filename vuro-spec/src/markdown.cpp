@@ -43,16 +43,18 @@ constexpr Pos kFailed = std::numeric_limits<Pos>::max();
 constexpr Pos kNone = std::numeric_limits<Pos>::max();
 
 bool is_ascii_punctuation(char c) {
-    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-           (c >= 0x7B && c <= 0x7E);
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
 std::size_t utf8_length_at(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t length = 1;
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
     return std::min(length, text.size() - pos);
 }
 
@@ -136,9 +138,7 @@ struct Opening {
 class Parser {
 public:
     Parser(std::string_view source, const LabelFont& font, Tables& tables)
-        : src_(source),
-          font_(font),
-          tables_(tables) {
+        : src_(source), font_(font), tables_(tables) {
         fill_next_positions(tables_.next_close_bracket, source, ']');
         fill_next_positions(tables_.next_close_paren, source, ')');
         out_.reserve(source.size());
@@ -177,14 +177,14 @@ private:
             return opening;
         };
         switch (c) {
-        case '*': return doubled ? span(Closer::double_star, 2) : span(Closer::star, 1);
-        case '_': return doubled ? span(Closer::double_underscore, 2) : span(Closer::underscore, 1);
-        case '`': return span(Closer::backtick, 1);
-        case '~':
-            if (!doubled) return std::nullopt;
-            return span(Closer::tildes, 2);
-        case '[': return link_at(pos);
-        default: return std::nullopt;
+            case '*': return doubled ? span(Closer::double_star, 2) : span(Closer::star, 1);
+            case '_': return doubled ? span(Closer::double_underscore, 2) : span(Closer::underscore, 1);
+            case '`': return span(Closer::backtick, 1);
+            case '~':
+                if (!doubled) return std::nullopt;
+                return span(Closer::tildes, 2);
+            case '[': return link_at(pos);
+            default: return std::nullopt;
         }
     }
 
@@ -199,7 +199,8 @@ private:
         if (close_paren == kNone) return std::nullopt;
         const std::string_view target =
             trim_white_space(src_.substr(close_bracket + 2, close_paren - close_bracket - 2));
-        return Opening{Closer::bracket, static_cast<Pos>(pos + 1), {}, true, close_bracket + 1, target, close_paren + 1};
+        return Opening{Closer::bracket, static_cast<Pos>(pos + 1), {}, true, close_bracket + 1, target,
+                       close_paren + 1};
     }
 
     // Where the source goes on after the opening's span, once its end is
@@ -301,8 +302,7 @@ private:
                 continue;
             }
             const std::size_t length = utf8_length_at(src_, pos);
-            const std::optional<Opening> opening =
-                span.closer == Closer::backtick ? std::nullopt : opening_at(pos);
+            const std::optional<Opening> opening = span.closer == Closer::backtick ? std::nullopt : opening_at(pos);
             const std::optional<Pos> after =
                 opening ? after_span(*opening, span_end(opening->closer, opening->content)) : std::nullopt;
             if (!after) {

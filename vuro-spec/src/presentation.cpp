@@ -1,6 +1,5 @@
 #include "vuro/spec/presentation.hpp"
 
-
 #include <fmt/format.h>
 
 #include "vuro/base/text.hpp"
@@ -73,14 +72,10 @@ std::string spec_present_filters(const PresentSpec& spec) {
 
 PresentAnswer spec_present_answer(std::int32_t kind, std::uint64_t number, const char* text) {
     switch (kind) {
-    case 1:
-        return {PresentAnswer::Button{number}};
-    case 2:
-        return {PresentAnswer::Text{text ? utf8_lossy(text) : std::string()}};
-    case 3:
-        return {PresentAnswer::Paths{split_at_separator(text ? utf8_lossy(text) : std::string())}};
-    default:
-        return {PresentAnswer::Dismissed{}};
+        case 1: return {PresentAnswer::Button{number}};
+        case 2: return {PresentAnswer::Text{text ? utf8_lossy(text) : std::string()}};
+        case 3: return {PresentAnswer::Paths{split_at_separator(text ? utf8_lossy(text) : std::string())}};
+        default: return {PresentAnswer::Dismissed{}};
     }
 }
 

@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, kSymbolCount> kPaths = {
     "4.47 9.98 5.25 8.1 3.91 6.12 6.12 3.91 8.1 5.25 9.98 4.47 10.44 2.12 13.56 2.12 14.02 4.47 15.9 5.25 17.88 3.91 "
     "20.09 6.12 18.75 8.1zM12 8.8a3.2 3.2 0 1 0 0 6.4 3.2 3.2 0 0 0 0-6.4z",
     /* 12 information */ "M12 2a10 10 0 1 0 0 20 10 10 0 0 0 0-20zm-1 5h2v2h-2zm0 4h2v6h-2z",
-    /* 13 star */ "M12 2.5L14.47 9.1 21.51 9.41 15.99 13.8 17.88 20.59 12 16.7 6.12 20.59 8.01 13.8 2.49 9.41 9.53 9.1z",
+    /* 13 star */
+    "M12 2.5L14.47 9.1 21.51 9.41 15.99 13.8 17.88 20.59 12 16.7 6.12 20.59 8.01 13.8 2.49 9.41 9.53 9.1z",
     /* 14 bookmark */ "M6 3h12v18l-6-4-6 4z",
     /* 15 chevron left */ "M15.4 7.4 14 6l-6 6 6 6 1.4-1.4L10.8 12z",
     /* 16 chevron right */ "M8.6 7.4 10 6l6 6-6 6-1.4-1.4 4.6-4.6z",
@@ -100,7 +101,8 @@ std::optional<std::string_view> spec_symbol_path_data(std::uint8_t index) {
 std::optional<std::string> spec_symbol_svg(std::uint8_t index) {
     const auto path = spec_symbol_path_data(index);
     if (!path) return std::nullopt;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill-rule=\"evenodd\" d=\"";
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill-rule=\"evenodd\" d=\"";
     svg += *path;
     svg += "\"/></svg>";
     return svg;

@@ -51,13 +51,9 @@ bool entry_type_allowed(std::string_view type, const std::vector<std::string_vie
     return std::find(seen.begin(), seen.end(), type) == seen.end();
 }
 
-std::string_view as_text(ByteView bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view as_text(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
-bool is_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Percent-decodes a file URI's path. A '%' without two hex digits after it,
 // and a zero byte (escaped or literal), refuse the whole path.

@@ -48,9 +48,11 @@ TEST(Assets, NamesFromOutsideStayInsideTheirRoots) {
     root.folder("secret");
     root.write("secret.png");
     root.write("assets/x.png");
-    env.set("VURO_ASSET_ROOT", inner.string()).set("VURO_IMAGE_ROOT", inner.string()).set("VURO_VECTOR_XAML_ROOT", inner.string());
-    for (std::string_view name : {"../secret"sv, "a/../../secret"sv, "/etc"sv, ".."sv, "%2e%2e%2fsecret"sv, "..%2Fsecret"sv,
-                                  "..\\secret"sv, "x\0y"sv}) {
+    env.set("VURO_ASSET_ROOT", inner.string())
+        .set("VURO_IMAGE_ROOT", inner.string())
+        .set("VURO_VECTOR_XAML_ROOT", inner.string());
+    for (std::string_view name : {"../secret"sv, "a/../../secret"sv, "/etc"sv, ".."sv, "%2e%2e%2fsecret"sv,
+                                  "..%2Fsecret"sv, "..\\secret"sv, "x\0y"sv}) {
         EXPECT_EQ(spec_asset_dir(name), std::nullopt) << name;
         EXPECT_EQ(spec_image_path_resolve(name), std::nullopt) << name;
         EXPECT_EQ(spec_vector_geometry_path(name), std::nullopt) << name;
@@ -139,8 +141,9 @@ TEST(Assets, VectorGeometryFallsBackWithoutWeightSuffix) {
 }
 
 TEST(Symbols, TableAndDocuments) {
-    EXPECT_EQ(spec_symbol_svg(1), "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path "
-                                  "fill-rule=\"evenodd\" d=\"M5 11h14v2H5z\"/></svg>");
+    EXPECT_EQ(spec_symbol_svg(1),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path "
+              "fill-rule=\"evenodd\" d=\"M5 11h14v2H5z\"/></svg>");
     EXPECT_EQ(spec_symbol_path_data(0), "M11 5h2v6h6v2h-6v6h-2v-6H5v-2h6z");
     EXPECT_EQ(spec_symbol_path_data(5), "M2 5h7l2 2h11v12H2z");
     EXPECT_EQ(spec_symbol_path_data(41), spec_symbol_path_data(5));
@@ -192,8 +195,14 @@ TEST(ImageHeader, Formats) {
         {bytes({'M', 'M', 0, 42}), ImageFormat::Tiff},
         {bytes("RIFF\0\0\0\0WEBP"sv), ImageFormat::WebP},
         {bytes("RIFF\0\0\0\0WEB"sv), ImageFormat::Unrecognised},
-        {bytes(std::string_view("\0\0\0\x18" "ftypheic", 12)), ImageFormat::Heif},
-        {bytes(std::string_view("\0\0\0\x18" "ftypavif", 12)), ImageFormat::Unrecognised},
+        {bytes(std::string_view("\0\0\0\x18"
+                                "ftypheic",
+                                12)),
+         ImageFormat::Heif},
+        {bytes(std::string_view("\0\0\0\x18"
+                                "ftypavif",
+                                12)),
+         ImageFormat::Unrecognised},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(spec_image_format(cases[i].data), cases[i].format) << "case " << i;
@@ -243,8 +252,8 @@ TEST(ImageHeader, PixelSizes) {
 }
 
 TEST(ImageHeader, EveryTruncationIsSafe) {
-    auto jpeg = bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0xAA, 0xBB, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02,
-                       0x58, 0x03});
+    auto jpeg = bytes(
+        {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0xAA, 0xBB, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x58, 0x03});
     auto webp = bytes("RIFF\0\0\0\0WEBPVP8X"sv, 30);
     for (const auto* full : {&jpeg, &webp})
         for (std::size_t n = 0; n <= full->size(); ++n) (void)spec_image_pixel_size({full->data(), n});

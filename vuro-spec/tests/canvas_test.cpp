@@ -51,8 +51,8 @@ TEST(Canvas, ShapeOpcodesForFillAndStroke) {
         int fill, stroke;
     };
     const Case cases[] = {
-        {{S::Rect{}}, 0, 1},     {{S::RoundedRect{}}, 2, 13}, {{S::Ellipse{}}, 3, 4},  {{S::Arc{}}, 5, 5},
-        {{S::Line{}}, 6, 6},     {{S::Polygon{}}, 11, 12},   {{S::Path{}}, 15, 16},
+        {{S::Rect{}}, 0, 1}, {{S::RoundedRect{}}, 2, 13}, {{S::Ellipse{}}, 3, 4}, {{S::Arc{}}, 5, 5},
+        {{S::Line{}}, 6, 6}, {{S::Polygon{}}, 11, 12},    {{S::Path{}}, 15, 16},
     };
     for (const Case& c : cases) {
         const auto fill = spec_canvas_encode({{C::FillShape{c.shape, solid({})}}});
@@ -86,7 +86,8 @@ TEST(Canvas, StrokeStyleOnlyWhenNotDefault) {
 }
 
 TEST(Canvas, GradientPrecedesTheDrawingWhichTakesWhite) {
-    CanvasPaint linear{CanvasPaint::LinearGradient{{{0, {1, 0, 0, 1}}, {0.5, {0, 0, 1, 0.5}}, {1, {0, 0, 0, 0}}}, 1, 2, 3, 4}};
+    CanvasPaint linear{
+        CanvasPaint::LinearGradient{{{0, {1, 0, 0, 1}}, {0.5, {0, 0, 1, 0.5}}, {1, {0, 0, 0, 0}}}, 1, 2, 3, 4}};
     auto e = spec_canvas_encode({{C::FillShape{{S::Ellipse{0, 0, 8, 8}}, linear}}});
     ASSERT_EQ(opcodes(e), (std::vector<int>{14, 3}));
     EXPECT_EQ(op(e, 0), (Ops{14, 1, 2, 3, 4, 3, 0, 0, 0}));
@@ -101,7 +102,10 @@ TEST(Canvas, GradientPrecedesTheDrawingWhichTakesWhite) {
 
 TEST(Canvas, Text) {
     C::DrawText plain;
-    plain.text = "a\x1f" "b\x1e" "c";
+    plain.text =
+        "a\x1f"
+        "b\x1e"
+        "c";
     plain.x = 1;
     plain.y = 2;
     plain.size = 12;
@@ -151,7 +155,8 @@ TEST(Canvas, RepeatShape) {
 TEST(Canvas, ImagesClipsAndState) {
     C::DrawImage image{CanvasArea{1, 2, 3, 4}, 42, 5, 6, 7, 8, 0.5};
     C::DrawImage whole{std::nullopt, 7, 0, 0, 1, 1, 1};
-    const auto e = spec_canvas_encode({{C::Save{}}, {C::Transform{1, 2, 3, 4, 5, 6}}, {image}, {whole}, {C::Restore{}}});
+    const auto e =
+        spec_canvas_encode({{C::Save{}}, {C::Transform{1, 2, 3, 4, 5, 6}}, {image}, {whole}, {C::Restore{}}});
     ASSERT_EQ(opcodes(e), (std::vector<int>{8, 10, 23, 22, 22, 9}));
     EXPECT_EQ(op(e, 1), (Ops{10, 1, 2, 3, 4, 5, 6, 0, 0}));
     EXPECT_EQ(op(e, 2), (Ops{23, 1, 2, 3, 4, 0, 0, 0, 0}));
@@ -166,7 +171,8 @@ TEST(Canvas, ClipKinds) {
     EXPECT_EQ(clip({S::RoundedRect{9, 1, 2, 3, 4}}).ops, (Ops{17, 1, 2, 3, 4, 9, 1, 0, 0}));
     EXPECT_EQ(clip({S::Ellipse{1, 2, 3, 4}}).ops, (Ops{17, 1, 2, 3, 4, 0, 2, 0, 0}));
 
-    CanvasShape path{S::Path{{{PathSegment::MoveTo{0, 0}}, {PathSegment::LineTo{10, 0}}, {PathSegment::Close{}}}, true}};
+    CanvasShape path{
+        S::Path{{{PathSegment::MoveTo{0, 0}}, {PathSegment::LineTo{10, 0}}, {PathSegment::Close{}}}, true}};
     auto e = clip(path);
     EXPECT_EQ(e.ops[5], 1);
     EXPECT_EQ(e.ops[6], 3);
@@ -184,10 +190,19 @@ TEST(Canvas, NumberText) {
         const char* text;
     };
     const Case cases[] = {
-        {1.5, "1.5"},          {2, "2"},     {12.3456789, "12.345679"},           {0.000001, "0.000001"},
-        {-0.0000004, "0"},     {-1.25, "-1.25"}, {1e20, "100000000000000000000"}, {kNaN, "NaN"},
-        {-0.0000016, "-0.000002"}, {9e9, "9000000000"}, {8999999999.5, "8999999999.5"},
-        {std::numeric_limits<double>::infinity(), "inf"}, {0.1, "0.1"},
+        {1.5, "1.5"},
+        {2, "2"},
+        {12.3456789, "12.345679"},
+        {0.000001, "0.000001"},
+        {-0.0000004, "0"},
+        {-1.25, "-1.25"},
+        {1e20, "100000000000000000000"},
+        {kNaN, "NaN"},
+        {-0.0000016, "-0.000002"},
+        {9e9, "9000000000"},
+        {8999999999.5, "8999999999.5"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {0.1, "0.1"},
     };
     for (const Case& c : cases) EXPECT_EQ(spec_canvas_number(c.value), c.text) << c.value;
 }

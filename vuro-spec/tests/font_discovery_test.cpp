@@ -46,7 +46,8 @@ Bytes name_table(const std::vector<NameRecord>& records, int claimed_count = -1)
     std::string storage;
     for (const NameRecord& r : records) {
         const auto offset = static_cast<std::uint16_t>(r.offset < 0 ? storage.size() : r.offset);
-        for (std::uint16_t v : {r.platform, r.encoding, r.language, r.name_id, static_cast<std::uint16_t>(r.raw.size()), offset})
+        for (std::uint16_t v :
+             {r.platform, r.encoding, r.language, r.name_id, static_cast<std::uint16_t>(r.raw.size()), offset})
             put16(t, v);
         if (r.offset < 0) storage += r.raw;
     }
@@ -94,9 +95,9 @@ TEST(FontNames, WindowsEnglishBeatsMacintoshInEitherOrder) {
 
 TEST(FontNames, TypographicFamilyPostScriptAndTrimming) {
     const auto names = names_of(font(name_table({{kWin, 1, kUs, 1, utf16("Inter Light")},
-                                                  {kWin, 1, kUs, 16, utf16("  Inter ")},
-                                                  {kWin, 1, kUs, 6, utf16("Inter-Light")},
-                                                  {kWin, 1, kUs, 4, utf16("ignored full name")}})));
+                                                 {kWin, 1, kUs, 16, utf16("  Inter ")},
+                                                 {kWin, 1, kUs, 6, utf16("Inter-Light")},
+                                                 {kWin, 1, kUs, 4, utf16("ignored full name")}})));
     EXPECT_EQ(names, (FontNames{"Inter", "Inter-Light"}));
     EXPECT_EQ(names_of(font(name_table({{kWin, 1, kUs, 6, utf16("OnlyPostScript")}}))), std::nullopt);
     EXPECT_EQ(names_of(font(name_table({{kWin, 1, kUs, 1, utf16("   ")}}))), std::nullopt);
@@ -184,8 +185,8 @@ TEST(FontFiles, RootAndFamilyLookup) {
     EXPECT_EQ(spec_font_root(), dir.path());
     dir.write("0-broken.ttf", "not a font");
     dir.write("1-inter.ttf", as_text(font(name_table({{kWin, 1, kUs, 1, utf16("Inter Light")},
-                                                       {kWin, 1, kUs, 16, utf16("Inter")},
-                                                       {kWin, 1, kUs, 6, utf16("Inter-Light")}}))));
+                                                      {kWin, 1, kUs, 16, utf16("Inter")},
+                                                      {kWin, 1, kUs, 6, utf16("Inter-Light")}}))));
     dir.write("2-mono.otf", as_text(family_font(" Mono ", "INTER LIGHT")));
     EXPECT_EQ(spec_font_files().size(), 3u);
     EXPECT_EQ(spec_font_file_for_family("inter"), dir.path() / "1-inter.ttf");

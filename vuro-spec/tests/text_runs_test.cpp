@@ -44,11 +44,21 @@ TEST(FontFamilies, WeightTexts) {
         std::optional<FontWeight> weight;
     };
     const Case cases[] = {
-        {"400", FontWeight::Regular}, {"0", FontWeight::UltraLight}, {"+650", FontWeight::Bold},
-        {"150", FontWeight::Thin},    {"149", FontWeight::UltraLight}, {"950", FontWeight::Black},
-        {" 65535 ", FontWeight::Black}, {"70000", std::nullopt},     {"65536", std::nullopt},
-        {"-1", std::nullopt},         {"+", std::nullopt},           {"-", std::nullopt},
-        {"", std::nullopt},           {"4OO", std::nullopt},         {"++5", std::nullopt},
+        {"400", FontWeight::Regular},
+        {"0", FontWeight::UltraLight},
+        {"+650", FontWeight::Bold},
+        {"150", FontWeight::Thin},
+        {"149", FontWeight::UltraLight},
+        {"950", FontWeight::Black},
+        {" 65535 ", FontWeight::Black},
+        {"70000", std::nullopt},
+        {"65536", std::nullopt},
+        {"-1", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"4OO", std::nullopt},
+        {"++5", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto families = spec_font_families_parse(record({"F", "face", c.text, "0"}));
@@ -65,14 +75,14 @@ TEST(FontFamilies, WeightTexts) {
 TEST(FontFamilies, RecordsFacesAndDuplicates) {
     const std::string listing = record({" Serif ", "Book", "420", "0", "Other", "449", "0", "It", "400", "true", "X",
                                         "400", "True", "Y", "700", "1", "dangling", "400"}) +
-                                std::string(RS) + record({"Lonely"}) + std::string(RS) + record({"  ", "a", "400", "0"}) +
-                                std::string(RS);
+                                std::string(RS) + record({"Lonely"}) + std::string(RS) +
+                                record({"  ", "a", "400", "0"}) + std::string(RS);
     const auto families = spec_font_families_parse(listing);
     ASSERT_EQ(families.size(), 2u);
     EXPECT_EQ(families[0].name, "Serif");
     EXPECT_EQ(families[0].faces, (std::vector<FontFace>{{"Book", false, FontWeight::Regular},
-                                                         {"It", true, FontWeight::Regular},
-                                                         {"Y", true, FontWeight::Bold}}));
+                                                        {"It", true, FontWeight::Regular},
+                                                        {"Y", true, FontWeight::Bold}}));
     EXPECT_EQ(families[1], (FontFamilyInfo{"Lonely", {}}));
     EXPECT_TRUE(spec_font_families_parse("").empty());
 }

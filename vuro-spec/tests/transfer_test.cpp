@@ -46,7 +46,10 @@ struct Wire {
         return *this;
     }
     Wire& entry(std::string_view type, std::string_view data) {
-        return u32(static_cast<std::uint32_t>(type.size())).u32(static_cast<std::uint32_t>(data.size())).text(type).text(data);
+        return u32(static_cast<std::uint32_t>(type.size()))
+            .u32(static_cast<std::uint32_t>(data.size()))
+            .text(type)
+            .text(data);
     }
 };
 
@@ -60,7 +63,8 @@ TEST(Transfer, RoundTripKeepsItemsEntriesAndBytes) {
     const auto decoded = spec_transfer_decode(*bytes);
     ASSERT_TRUE(decoded);
     expect_same(original, *decoded);
-    EXPECT_EQ(spec_payload_types(*decoded), (std::vector<std::string>{"text/plain", "text/uri-list", "application/x-tab+json"}));
+    EXPECT_EQ(spec_payload_types(*decoded),
+              (std::vector<std::string>{"text/plain", "text/uri-list", "application/x-tab+json"}));
     EXPECT_EQ(spec_item_data_for_type(decoded->items[0], "text/plain")->size(), 5u);
     EXPECT_FALSE(spec_item_data_for_type(decoded->items[0], "Text/Plain"));
 }
@@ -103,8 +107,8 @@ TEST(Transfer, TypesAreUniquePerItemOnly) {
 TEST(Transfer, MimeRule) {
     for (std::string type : {"text/plain", "application/vnd.a+b", "x/!#$&+-.^_", "A1/b2"})
         EXPECT_TRUE(spec_mime_type_valid(type)) << type;
-    for (std::string type : {"text/plain;charset=utf-8", "textplain", "/plain", "text/", "a/b/c", "text/pl ain",
-                             "t\u00e9xt/plain", ""})
+    for (std::string type :
+         {"text/plain;charset=utf-8", "textplain", "/plain", "text/", "a/b/c", "text/pl ain", "t\u00e9xt/plain", ""})
         EXPECT_FALSE(spec_mime_type_valid(type)) << type;
     const std::string longest = "a/" + std::string(253, 'b');
     const std::string too_long = longest + "b";
@@ -170,7 +174,8 @@ TEST(Transfer, DecodeRefusesDamagedInput) {
 }
 
 TEST(Transfer, EveryTruncationAndByteFlipIsHandled) {
-    const auto bytes = spec_transfer_encode(payload({{{"text/plain", "hello"}, {"text/html", "<b>x</b>"}}, {{"a/b", ""}}}));
+    const auto bytes =
+        spec_transfer_encode(payload({{{"text/plain", "hello"}, {"text/html", "<b>x</b>"}}, {{"a/b", ""}}}));
     ASSERT_TRUE(bytes);
     for (std::size_t n = 0; n < bytes->size(); ++n)
         EXPECT_FALSE(spec_transfer_decode(ByteView(bytes->data(), n))) << "prefix " << n;

@@ -92,19 +92,18 @@ void on_press() {
 
 DemoNodes demo_build(VuroXamlHandle root, double width, double height) {
     auto backend = std::make_unique<XamlBackend>();
-    backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) {
-        tree_post_node_event(node, std::move(event));
-    });
+    backend->tk_set_event_sink(
+        [](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
     tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
 
     with_tree([&](TreeHost& tree) {
         const NodeId main = tree.root_node();
-        const NodeId column =
-            make(tree, "vuro.container", AnyBox(ContainerProps{}),
-                 std::make_shared<StackLayout>(8, StackAlignment::Start, StackAxis::Vertical));
+        const NodeId column = make(tree, "vuro.container", AnyBox(ContainerProps{}),
+                                   std::make_shared<StackLayout>(8, StackAlignment::Start, StackAxis::Vertical));
         g_nodes.banner = make(tree, "vuro.container", AnyBox(ContainerProps{1, color_of(kBannerBefore)}),
                               std::make_shared<FrameLayout>(width, kBannerHeight));
-        g_nodes.label = make(tree, "vuro.label", AnyBox(LabelProps{"Not pressed yet", LabelStyle{3, 0, "", 0, 0, 255}}));
+        g_nodes.label =
+            make(tree, "vuro.label", AnyBox(LabelProps{"Not pressed yet", LabelStyle{3, 0, "", 0, 0, 255}}));
         g_nodes.button = make(tree, "vuro.button", AnyBox(ButtonProps{"Press me", 1, 0}));
         g_nodes.field = make(tree, "vuro.text_field", AnyBox(TextFieldProps{"", "Type here", 1}));
         ListBindingProps list_props;

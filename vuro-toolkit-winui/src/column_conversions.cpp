@@ -13,7 +13,8 @@ namespace vuro {
 
 std::string tk_field_text(std::string_view text) {
     std::string copy(text);
-    std::replace_if(copy.begin(), copy.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+    std::replace_if(
+        copy.begin(), copy.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
     return copy;
 }
 

@@ -46,11 +46,13 @@ std::string markup_of(const CommandBarSymbol& symbol) {
 
 std::string_view placement_text(std::uint8_t placement) {
     switch (placement) {
-    case 0: return "automatic";
-    case 1: case 2: return "content";
-    case 3: return "primary";
-    case 4: case 5: return "secondary";
-    default: return "";
+        case 0: return "automatic";
+        case 1:
+        case 2: return "content";
+        case 3: return "primary";
+        case 4:
+        case 5: return "secondary";
+        default: return "";
     }
 }
 

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "thread_registry.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/spec/transfer.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/xaml/transfer.h"
-#include "thread_registry.hpp"
 
 namespace vuro {
 namespace {
@@ -126,9 +126,8 @@ std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const 
             return 0;
         }
         // The target judges the dropped types again; only the one offered operation takes it.
-        if (target->drag_over &&
-            target->drag_over(DragOver{spec_payload_types(*payload), kCopyOperation, x, y, same_session != 0}) !=
-                kCopyOperation)
+        if (target->drag_over && target->drag_over(DragOver{spec_payload_types(*payload), kCopyOperation, x, y,
+                                                            same_session != 0}) != kCopyOperation)
             return 0;
         return target->drop(*payload) ? 1 : 0;
     });

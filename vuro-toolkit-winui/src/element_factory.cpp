@@ -32,8 +32,28 @@ namespace vuro {
 namespace {
 
 enum Kind : std::uint8_t {
-    Container = 0, Label, Button, Toggle, Slider, TextField, TextArea, Picker, Divider, Scroll, Image,
-    Progress, Canvas, Nav, NavPage, NavMenu, List, ListCell, Tree, Cover, Inspector, InspectorPane,
+    Container = 0,
+    Label,
+    Button,
+    Toggle,
+    Slider,
+    TextField,
+    TextArea,
+    Picker,
+    Divider,
+    Scroll,
+    Image,
+    Progress,
+    Canvas,
+    Nav,
+    NavPage,
+    NavMenu,
+    List,
+    ListCell,
+    Tree,
+    Cover,
+    Inspector,
+    InspectorPane,
 };
 
 bool factory_builds(std::uint8_t index) { return index <= InspectorPane && index != ListCell; }
@@ -173,8 +193,7 @@ std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
     const std::string add_label = nav.tabs ? tk_c_text(nav.tabs->add_label) : std::string();
     VuroXamlHandle handle = vuro_xaml_nav_new(node, &tk_on_nav_selection, &tk_on_nav_content_size, &tk_on_nav_back,
                                               &content, nav.style == 1, nav.right_to_left, nav.tabs.has_value(),
-                                              nav.tabs ? nav.tabs->add_button : 0, add_label.c_str(),
-                                              &tk_on_nav_item);
+                                              nav.tabs ? nav.tabs->add_button : 0, add_label.c_str(), &tk_on_nav_item);
     if (nav.style == 2 || nav.style == 3) vuro_xaml_nav_set_pane_mode(handle, nav.style);
     NavRecord record;
     record.node = node;
@@ -190,7 +209,8 @@ std::optional<VuroXamlHandle> make_nav(const AnyBox& props, PackedNode node) {
 // A value must not cut its column: separators become spaces, NUL goes.
 std::string nav_value(std::string_view text) {
     std::string value = tk_c_text(text);
-    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\x1f' || c == '\r'; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\n' || c == '\x1f' || c == '\r'; }, ' ');
     return value;
 }
 
@@ -237,9 +257,9 @@ VuroXamlHandle place_in_pending_nav(VuroXamlHandle element) {
 }
 
 VuroXamlHandle make_tree(const TreeProps& tree, PackedNode node) {
-    VuroXamlHandle handle = vuro_xaml_tree_new(node, tree.row_height.value_or(36), tree.indent.value_or(16),
-                                               tree.selectable, tree.multiple, &tk_on_tree_expansion,
-                                               &tk_on_tree_selection, &tk_tree_on_layout);
+    VuroXamlHandle handle =
+        vuro_xaml_tree_new(node, tree.row_height.value_or(36), tree.indent.value_or(16), tree.selectable, tree.multiple,
+                           &tk_on_tree_expansion, &tk_on_tree_selection, &tk_tree_on_layout);
     tree_binding_register(handle, node);
     return handle;
 }
@@ -247,94 +267,94 @@ VuroXamlHandle make_tree(const TreeProps& tree, PackedNode node) {
 // The element of a kind the factory builds, none when its props do not fit.
 std::optional<VuroXamlHandle> build(std::uint8_t kind, const AnyBox& props, PackedNode node) {
     switch (kind) {
-    case Container: return make_container(props);
-    case Label: return make_label(props, node);
-    case Button: return make_button(props, node);
-    case Toggle: {
-        const auto* toggle = props.get<ToggleProps>();
-        if (!toggle) return std::nullopt;
-        VuroXamlHandle handle = vuro_xaml_toggle_new(toggle->on, node, &tk_on_toggle);
-        vuro_xaml_enable_focus(handle, node, &tk_on_focus);
-        vuro_xaml_set_enabled(handle, toggle->enabled);
-        return handle;
-    }
-    case Slider: {
-        const auto* slider = props.get<SliderProps>();
-        if (!slider) return std::nullopt;
-        VuroXamlHandle handle =
-            vuro_xaml_slider_new(slider->value, slider->minimum, slider->maximum,
-                                 tk_slider_step(slider->step, slider->minimum, slider->maximum), node, &tk_on_slider);
-        vuro_xaml_enable_focus(handle, node, &tk_on_focus);
-        vuro_xaml_set_enabled(handle, slider->enabled);
-        return handle;
-    }
-    case TextField: return make_text_field(props, node);
-    case TextArea: return tk_text_area_create(props, node);
-    case Picker: return tk_picker_create(props, node);
-    case Divider: {
-        // The divider piece sends its axis as a bare byte (1: vertical).
-        if (const auto* axis = props.get<std::uint8_t>()) return vuro_xaml_divider_new(*axis == 1 ? 1 : 0);
-        const auto* divider = props.get<DividerProps>();
-        if (!divider) spec_warn_missing_renderer("vuro.divider", "xaml");
-        return vuro_xaml_divider_new(divider ? divider->vertical : 0);
-    }
-    case Scroll: {
-        // The scroll pieces send their axis as a bare byte (1: horizontal).
-        const auto* axis = props.get<std::uint8_t>();
-        const auto* scroll = props.get<ScrollProps>();
-        const std::uint8_t horizontal = axis ? *axis : scroll ? scroll->axis : 0;
-        VuroXamlHandle content = nullptr;
-        VuroXamlHandle handle = vuro_xaml_scroll_new(&content, horizontal == 1 ? 1 : 0);
-        tk_scroll_host_insert(handle, content);
-        return handle;
-    }
-    case Image: {
-        const auto* image = props.get<ImageProps>();
-        if (!image) return std::nullopt;
-        return make_image(*image);
-    }
-    case Progress: {
-        const auto* progress = props.get<ProgressProps>();
-        if (!progress) return std::nullopt;
-        const double value = std::clamp(std::isnan(*progress->value) ? 0.0 : *progress->value, 0.0, 1.0);
-        return vuro_xaml_progress_new(1, tk_clamp_i32(value * 1000));
-    }
-    case Canvas: {
-        VuroXamlHandle handle = vuro_xaml_canvas_new(node, &tk_on_canvas_key_query, &tk_on_canvas_text_query,
-                                                     &tk_on_canvas_input);
-        vuro_xaml_enable_focus(handle, node, &tk_on_focus);
-        tk_canvas_insert(handle);
-        return handle;
-    }
-    case Nav: return make_nav(props, node);
-    case NavPage: {
-        VuroXamlHandle page = vuro_xaml_container_new();
-        tk_nav_page_insert(page, node);
-        return page;
-    }
-    case NavMenu: return make_nav_menu(props, node);
-    case List: {
-        // The list piece sends its own record; other callers hand the binding's directly.
-        if (const auto* piece = props.get<ListProps>())
-            return place_in_pending_nav(tk_list_create(node, tk_list_binding_props(*piece)));
-        const auto* list = props.get<ListBindingProps>();
-        if (!list) return std::nullopt;
-        return place_in_pending_nav(tk_list_create(node, *list));
-    }
-    case Tree: {
-        const auto* tree = props.get<TreeProps>();
-        if (!tree) return std::nullopt;
-        return place_in_pending_nav(make_tree(*tree, node));
-    }
-    case Cover: return make_cover(props, node);
-    case Inspector: return make_inspector(props, node);
-    case InspectorPane: {
-        const auto* pane = props.get<InspectorPaneProps>();
-        VuroXamlHandle handle = vuro_xaml_container_new();
-        tk_pane_slot_insert(handle, node, pane ? pane->second : 0);
-        return handle;
-    }
-    default: return std::nullopt;
+        case Container: return make_container(props);
+        case Label: return make_label(props, node);
+        case Button: return make_button(props, node);
+        case Toggle: {
+            const auto* toggle = props.get<ToggleProps>();
+            if (!toggle) return std::nullopt;
+            VuroXamlHandle handle = vuro_xaml_toggle_new(toggle->on, node, &tk_on_toggle);
+            vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+            vuro_xaml_set_enabled(handle, toggle->enabled);
+            return handle;
+        }
+        case Slider: {
+            const auto* slider = props.get<SliderProps>();
+            if (!slider) return std::nullopt;
+            VuroXamlHandle handle = vuro_xaml_slider_new(slider->value, slider->minimum, slider->maximum,
+                                                         tk_slider_step(slider->step, slider->minimum, slider->maximum),
+                                                         node, &tk_on_slider);
+            vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+            vuro_xaml_set_enabled(handle, slider->enabled);
+            return handle;
+        }
+        case TextField: return make_text_field(props, node);
+        case TextArea: return tk_text_area_create(props, node);
+        case Picker: return tk_picker_create(props, node);
+        case Divider: {
+            // The divider piece sends its axis as a bare byte (1: vertical).
+            if (const auto* axis = props.get<std::uint8_t>()) return vuro_xaml_divider_new(*axis == 1 ? 1 : 0);
+            const auto* divider = props.get<DividerProps>();
+            if (!divider) spec_warn_missing_renderer("vuro.divider", "xaml");
+            return vuro_xaml_divider_new(divider ? divider->vertical : 0);
+        }
+        case Scroll: {
+            // The scroll pieces send their axis as a bare byte (1: horizontal).
+            const auto* axis = props.get<std::uint8_t>();
+            const auto* scroll = props.get<ScrollProps>();
+            const std::uint8_t horizontal = axis ? *axis : scroll ? scroll->axis : 0;
+            VuroXamlHandle content = nullptr;
+            VuroXamlHandle handle = vuro_xaml_scroll_new(&content, horizontal == 1 ? 1 : 0);
+            tk_scroll_host_insert(handle, content);
+            return handle;
+        }
+        case Image: {
+            const auto* image = props.get<ImageProps>();
+            if (!image) return std::nullopt;
+            return make_image(*image);
+        }
+        case Progress: {
+            const auto* progress = props.get<ProgressProps>();
+            if (!progress) return std::nullopt;
+            const double value = std::clamp(std::isnan(*progress->value) ? 0.0 : *progress->value, 0.0, 1.0);
+            return vuro_xaml_progress_new(1, tk_clamp_i32(value * 1000));
+        }
+        case Canvas: {
+            VuroXamlHandle handle =
+                vuro_xaml_canvas_new(node, &tk_on_canvas_key_query, &tk_on_canvas_text_query, &tk_on_canvas_input);
+            vuro_xaml_enable_focus(handle, node, &tk_on_focus);
+            tk_canvas_insert(handle);
+            return handle;
+        }
+        case Nav: return make_nav(props, node);
+        case NavPage: {
+            VuroXamlHandle page = vuro_xaml_container_new();
+            tk_nav_page_insert(page, node);
+            return page;
+        }
+        case NavMenu: return make_nav_menu(props, node);
+        case List: {
+            // The list piece sends its own record; other callers hand the binding's directly.
+            if (const auto* piece = props.get<ListProps>())
+                return place_in_pending_nav(tk_list_create(node, tk_list_binding_props(*piece)));
+            const auto* list = props.get<ListBindingProps>();
+            if (!list) return std::nullopt;
+            return place_in_pending_nav(tk_list_create(node, *list));
+        }
+        case Tree: {
+            const auto* tree = props.get<TreeProps>();
+            if (!tree) return std::nullopt;
+            return place_in_pending_nav(make_tree(*tree, node));
+        }
+        case Cover: return make_cover(props, node);
+        case Inspector: return make_inspector(props, node);
+        case InspectorPane: {
+            const auto* pane = props.get<InspectorPaneProps>();
+            VuroXamlHandle handle = vuro_xaml_container_new();
+            tk_pane_slot_insert(handle, node, pane ? pane->second : 0);
+            return handle;
+        }
+        default: return std::nullopt;
     }
 }
 

@@ -19,8 +19,8 @@
 #include "vuro/toolkit/list_native.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
-#include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/native_registry.hpp"
+#include "vuro/toolkit/nav_records.hpp"
 #include "vuro/toolkit/renderer_registry.hpp"
 #include "vuro/toolkit/text_area.hpp"
 #include "vuro/toolkit/toolkit_operations.hpp"
@@ -120,8 +120,10 @@ void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t po
             vuro_xaml_element_size(host, &width, &height);
             tk_emit_event(*node, PieceEvent::Resized{width, height});
         });
-        if (pushed.stacked) tk_nav_show_top(parent);
-        else if (pushed.paged) tk_nav_apply_page_visibility(parent);
+        if (pushed.stacked)
+            tk_nav_show_top(parent);
+        else if (pushed.paged)
+            tk_nav_apply_page_visibility(parent);
         return;
     }
     if (pushed.kind == NavPageOutcome::Kind::Content) return;
@@ -139,8 +141,10 @@ void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t po
 void tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) {
     const NavPageOutcome removed = tk_nav_remove_page(parent, child);
     if (removed.kind != NavPageOutcome::Kind::NotNav) {
-        if (removed.stacked) tk_nav_show_top(parent);
-        else if (removed.paged) tk_nav_apply_page_visibility(parent);
+        if (removed.stacked)
+            tk_nav_show_top(parent);
+        else if (removed.paged)
+            tk_nav_apply_page_visibility(parent);
         return;
     }
     VuroXamlHandle host = pane_host(parent, child).value_or(content_host(parent));
@@ -207,8 +211,9 @@ void tk_set_element_size(VuroXamlHandle element, double width, double height) {
 
 void tk_place_element(VuroXamlHandle element, Rect frame) {
     // A navigation view lays out its own page and pane content; a frame from here would fight it.
-    if (!tk_nav_managed(element)) vuro_xaml_set_frame(element, tk_clamp_i32(frame.x), tk_clamp_i32(frame.y), tk_clamp_i32(frame.width),
-                        tk_clamp_i32(frame.height));
+    if (!tk_nav_managed(element))
+        vuro_xaml_set_frame(element, tk_clamp_i32(frame.x), tk_clamp_i32(frame.y), tk_clamp_i32(frame.width),
+                            tk_clamp_i32(frame.height));
     tk_list_set_frame(element, frame.width, frame.height);
 }
 
@@ -235,13 +240,13 @@ void tk_release_element(VuroXamlHandle element) {
 
 std::int32_t tk_native_gesture(VuroXamlHandle element, GestureKind kind) {
     switch (kind) {
-    case GestureKind::Tap: return 0;
-    case GestureKind::LongPress: return 1;
-    case GestureKind::Drag: return 2;
-    case GestureKind::Hover: return 3;
-    case GestureKind::Pinch: return 4;
-    case GestureKind::Rotate: return 7;
-    case GestureKind::Pan: return tk_scroll_host(element) ? 5 : 6;
+        case GestureKind::Tap: return 0;
+        case GestureKind::LongPress: return 1;
+        case GestureKind::Drag: return 2;
+        case GestureKind::Hover: return 3;
+        case GestureKind::Pinch: return 4;
+        case GestureKind::Rotate: return 7;
+        case GestureKind::Pan: return tk_scroll_host(element) ? 5 : 6;
     }
     return 1;
 }
@@ -256,7 +261,7 @@ void tk_enable_gesture(VuroXamlHandle element, PackedNode node, GestureKind kind
 
 std::int32_t tk_cursor_code(const Cursor& cursor) {
     static constexpr std::array<std::int32_t, 25> kNamed{0, 12, 2, 2, 4, 10, 12, 12, 11, 3, 13, 14, 1,
-                                                         1, 1, 4,  1, 1, 17, 9, 8, 7,  6,  8,  9};
+                                                         1, 1,  4, 1, 1, 17, 9,  8,  7,  6, 8,  9};
     return std::visit(Overloaded{
                           [](std::uint8_t named) { return named < kNamed.size() ? kNamed[named] : 0; },
                           [](const std::string& name) {
@@ -333,10 +338,9 @@ std::optional<std::string> tk_render_offscreen(std::uint64_t image_id, const std
                                                double width, double height, double scale) {
     const EncodedCanvas encoded = spec_canvas_encode(commands);
     const std::string texts = join_texts(encoded.texts);
-    const std::int32_t status =
-        vuro_xaml_canvas_render_bitmap(image_id, encoded.ops.data(), tk_clamp_i32(double(encoded.ops.size())),
-                                       texts.c_str(), tk_clamp_i32(std::ceil(width)), tk_clamp_i32(std::ceil(height)),
-                                       scale);
+    const std::int32_t status = vuro_xaml_canvas_render_bitmap(
+        image_id, encoded.ops.data(), tk_clamp_i32(double(encoded.ops.size())), texts.c_str(),
+        tk_clamp_i32(std::ceil(width)), tk_clamp_i32(std::ceil(height)), scale);
     if (status != 0) return std::to_string(status);
     return std::nullopt;
 }
@@ -366,8 +370,8 @@ std::optional<ImageRecord> tk_register_image(std::uint64_t image_id, const std::
     return ImageRecord{double(size->width), double(size->height), 1.0, static_cast<std::uint8_t>(format), alpha};
 }
 
-std::optional<TextMetrics> tk_measure_text(std::string_view text, const std::optional<std::string>& family,
-                                           double size, std::uint16_t weight, bool italic) {
+std::optional<TextMetrics> tk_measure_text(std::string_view text, const std::optional<std::string>& family, double size,
+                                           std::uint16_t weight, bool italic) {
     const std::string source = family ? tk_native_font_family(*family) : std::string();
     VuroXamlTextMetrics out{};
     if (vuro_xaml_measure_text(tk_c_text(text).c_str(), size, weight, italic, tk_c_text(source).c_str(), &out) != 0) {
@@ -411,8 +415,8 @@ NativeState tk_read_native_state(VuroXamlHandle element) {
     p.emplace_back("enabled", tri_state(probe.enabled));
     p.emplace_back("visible", tri_state(probe.visible));
     if (probe.has_frame) {
-        p.emplace_back("frame", fmt::format("{} {} {} {}", probe.frame_x, probe.frame_y, probe.frame_width,
-                                            probe.frame_height));
+        p.emplace_back("frame",
+                       fmt::format("{} {} {} {}", probe.frame_x, probe.frame_y, probe.frame_width, probe.frame_height));
     }
     if (probe.has_screen) {
         p.emplace_back("screen_frame", fmt::format("{} {} {} {}", probe.screen_x, probe.screen_y, probe.screen_width,

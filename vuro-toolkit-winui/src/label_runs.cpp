@@ -24,8 +24,10 @@ void add_plain(VuroXamlHandle label, std::string_view text) {
 std::int32_t run_size(double scale) {
     if (std::isnan(scale)) return 0;
     const double size = std::round(scale * 1000);
-    if (size <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (size >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (size <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (size >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(size);
 }
 

@@ -53,8 +53,8 @@ std::vector<std::string> tk_launch_targets(const std::vector<std::string>& argum
         }
     }
     if (targets.size() > kMaxLaunchTargets) {
-        log_warn(kTarget, "a start handed over {} targets; opening the first {} and refusing the rest",
-                 targets.size(), kMaxLaunchTargets);
+        log_warn(kTarget, "a start handed over {} targets; opening the first {} and refusing the rest", targets.size(),
+                 kMaxLaunchTargets);
         targets.resize(kMaxLaunchTargets);
     }
     return targets;

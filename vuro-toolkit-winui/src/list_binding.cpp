@@ -191,7 +191,8 @@ std::optional<std::pair<PackedNode, PieceEvent>> list_binding_row_event(VuroXaml
     } else if (!in_range) {
         return std::nullopt;
     }
-    const bool extend = !select_all && gesture != kRowAdd && gesture != kRowRemove && (gesture & kRowExtend) && multiple;
+    const bool extend =
+        !select_all && gesture != kRowAdd && gesture != kRowRemove && (gesture & kRowExtend) && multiple;
     if (extend) {
         auto anchor = Registry::read(list, [](const ListBinding& b) { return b.anchor; });
         std::uint64_t a = (anchor && *anchor) ? **anchor : r;

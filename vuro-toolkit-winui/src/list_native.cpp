@@ -144,10 +144,9 @@ ListBindingProps tk_list_binding_props(const ListProps& piece) {
     props.fixed_height = piece.row_height.height;
     props.delete_label = piece.delete_title;
     auto byte = [](bool on) { return static_cast<std::uint8_t>(on ? 1 : 0); };
-    props.flags = {byte(piece.activatable), byte(piece.selectable),  piece.list_option_a,
-                   byte(piece.reorderable), byte(piece.deletable),   byte(piece.has_row_actions),
-                   byte(piece.editing),     byte(piece.sectioned),   piece.list_option_b,
-                   piece.list_option_c};
+    props.flags = {byte(piece.activatable), byte(piece.selectable),      piece.list_option_a, byte(piece.reorderable),
+                   byte(piece.deletable),   byte(piece.has_row_actions), byte(piece.editing), byte(piece.sectioned),
+                   piece.list_option_b,     piece.list_option_c};
     return props;
 }
 
@@ -188,8 +187,8 @@ ListSource tk_list_source(const ListCallbacks& c) {
             for (const ListSwipeAction& offer : f(static_cast<std::size_t>(row), edge)) {
                 SwipeAction action;
                 if (offer.tint)
-                    action.colour = std::array<double, 4>{offer.tint->red, offer.tint->green, offer.tint->blue,
-                                                          offer.tint->alpha};
+                    action.colour =
+                        std::array<double, 4>{offer.tint->red, offer.tint->green, offer.tint->blue, offer.tint->alpha};
                 action.title = offer.label;
                 action.style = offer.style;
                 action.symbol = offer.icon;
@@ -197,8 +196,7 @@ ListSource tk_list_source(const ListCallbacks& c) {
             }
             return actions;
         };
-        source.swipe_action_invoked = [f = c.perform_swipe](std::uint64_t row, std::uint8_t edge,
-                                                            std::uint64_t index) {
+        source.swipe_action_invoked = [f = c.perform_swipe](std::uint64_t row, std::uint8_t edge, std::uint64_t index) {
             f(static_cast<std::size_t>(row), edge, static_cast<std::size_t>(index));
         };
     }
@@ -304,8 +302,8 @@ void tk_list_on_row_actions(VuroXamlHandle list, VuroXamlHandle cell, std::int32
                     const SwipeAction& action = actions[i];
                     const std::string glyph =
                         action.symbol == 255 ? std::string() : std::string(tk_symbol_glyph(action.symbol));
-                    vuro_winui_list_action_add(list, cell, key, edge, static_cast<std::int32_t>(i), tk_c_text(action.title).c_str(),
-                                               glyph.c_str(), action.style,
+                    vuro_winui_list_action_add(list, cell, key, edge, static_cast<std::int32_t>(i),
+                                               tk_c_text(action.title).c_str(), glyph.c_str(), action.style,
                                                action.colour ? action.colour->data() : nullptr);
                 }
             }

@@ -62,10 +62,10 @@ std::int32_t clamp_to_i32(double value) {
 
 std::string_view window_state_name(std::int32_t state) {
     switch (state) {
-    case 1: return "Minimized";
-    case 2: return "Maximized";
-    case 3: return "Fullscreen";
-    default: return "Normal";
+        case 1: return "Minimized";
+        case 2: return "Maximized";
+        case 3: return "Fullscreen";
+        default: return "Normal";
     }
 }
 
@@ -77,23 +77,27 @@ void tk_emit_event(PackedNode node, PieceEvent event) {
     (*sink)(node, std::move(event));
 }
 
-void tk_post(OnceFn<void()> closure) {
-    vuro_xaml_post(&run_posted, detail::posted_keep(std::move(closure)));
-}
+void tk_post(OnceFn<void()> closure) { vuro_xaml_post(&run_posted, detail::posted_keep(std::move(closure))); }
 
 std::string tk_native_text(const char* text) { return text ? utf8_lossy(text) : std::string(); }
 
 PieceEvent tk_gesture_event(std::int32_t code, double x, double y, double a, double b) {
     switch (code) {
-    case 0: return PieceEvent::Tap{x, y};
-    case 1: return PieceEvent::Drag{x, y, 0, 0, 0};
-    case 3: return PieceEvent::Drag{x, y, a, b, 2};
-    case 4: return PieceEvent::LongPress{x, y};
-    case 5: case 6: case 7: return PieceEvent::Pinch{a, x, y, phase_of(code - 5)};
-    case 8: return PieceEvent::Pan{x, y, a, b, 1};
-    case 10: case 11: case 12: return PieceEvent::Hover{x, y, phase_of(code - 10)};
-    case 13: case 14: case 15: return PieceEvent::Rotate{a, x, y, phase_of(code - 13)};
-    default: return PieceEvent::Drag{x, y, a, b, 1};  // 2, 9 and anything unknown
+        case 0: return PieceEvent::Tap{x, y};
+        case 1: return PieceEvent::Drag{x, y, 0, 0, 0};
+        case 3: return PieceEvent::Drag{x, y, a, b, 2};
+        case 4: return PieceEvent::LongPress{x, y};
+        case 5:
+        case 6:
+        case 7: return PieceEvent::Pinch{a, x, y, phase_of(code - 5)};
+        case 8: return PieceEvent::Pan{x, y, a, b, 1};
+        case 10:
+        case 11:
+        case 12: return PieceEvent::Hover{x, y, phase_of(code - 10)};
+        case 13:
+        case 14:
+        case 15: return PieceEvent::Rotate{a, x, y, phase_of(code - 13)};
+        default: return PieceEvent::Drag{x, y, a, b, 1};  // 2, 9 and anything unknown
     }
 }
 
@@ -202,9 +206,8 @@ void tk_on_cover_escape(VuroCtx node) noexcept {
 }
 
 void tk_on_index_selected(VuroCtx node, std::int32_t index) noexcept {
-    native_event_guard_void([&] {
-        tk_emit_event(node, PieceEvent::ItemSelected{static_cast<std::uint64_t>(std::int64_t{index})});
-    });
+    native_event_guard_void(
+        [&] { tk_emit_event(node, PieceEvent::ItemSelected{static_cast<std::uint64_t>(std::int64_t{index})}); });
 }
 
 void tk_on_label_link(VuroCtx node, const char* url) noexcept {

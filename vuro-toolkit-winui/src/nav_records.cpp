@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "thread_registry.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
-#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
-#include "thread_registry.hpp"
+#include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/navigation.h"
 
@@ -104,7 +104,9 @@ std::optional<VuroXamlHandle> tk_nav_element_forget(VuroXamlHandle element) {
     return removed->content_host;
 }
 
-std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node) { return detail::find_copy(nav_state().nav_of_node, node); }
+std::optional<VuroXamlHandle> tk_nav_of_node(PackedNode node) {
+    return detail::find_copy(nav_state().nav_of_node, node);
+}
 
 std::optional<PackedNode> tk_nav_target(VuroXamlHandle nav) {
     auto target = read_record(nav, [](const NavRecord& r) { return r.selection_target; });
@@ -218,8 +220,8 @@ NavPageOutcome tk_nav_remove_page(VuroXamlHandle nav, VuroXamlHandle child) {
     std::vector<NavPage> dropped;
     write_record(nav, [&](NavRecord& r) {
         outcome = {NavPageOutcome::Kind::Removed, r.stacked, r.paged, r.content_host};
-        auto kept = std::stable_partition(r.pages.begin(), r.pages.end(),
-                                          [&](const NavPage& p) { return p.handle != child; });
+        auto kept =
+            std::stable_partition(r.pages.begin(), r.pages.end(), [&](const NavPage& p) { return p.handle != child; });
         dropped.assign(std::make_move_iterator(kept), std::make_move_iterator(r.pages.end()));
         r.pages.erase(kept, r.pages.end());
         if (r.current_page && r.current_page->first == child) {
@@ -230,8 +232,10 @@ NavPageOutcome tk_nav_remove_page(VuroXamlHandle nav, VuroXamlHandle child) {
     if (outcome.kind == NavPageOutcome::Kind::NotNav) return outcome;
     nav_state().managed.borrow_mut()->erase(child);
     // The view's own page lives in its content host too, so clearing it is the removal.
-    if (was_current) vuro_xaml_nav_set_page(nav, nullptr);
-    else vuro_xaml_remove_child(outcome.content_host, child);
+    if (was_current)
+        vuro_xaml_nav_set_page(nav, nullptr);
+    else
+        vuro_xaml_remove_child(outcome.content_host, child);
     return outcome;
 }
 

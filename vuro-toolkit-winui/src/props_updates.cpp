@@ -39,7 +39,9 @@ void when(const AnyBox& update, F&& apply) {
 }
 
 void select_in_field(VuroXamlHandle handle, std::uint64_t low, std::uint64_t high) {
-    const auto clamp = [](std::uint64_t v) { return static_cast<std::int32_t>(std::min<std::uint64_t>(v, 0x7FFFFFFF)); };
+    const auto clamp = [](std::uint64_t v) {
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(v, 0x7FFFFFFF));
+    };
     vuro_xaml_text_field_select(handle, clamp(low), clamp(high));
 }
 
@@ -59,18 +61,17 @@ void update_label(VuroXamlHandle handle, const AnyBox& update) {
 
 void update_button(VuroXamlHandle handle, const AnyBox& update) {
     when<ButtonUpdate>(update, [&](const ButtonUpdate& button) {
-        std::visit(Overloaded{
-                       [&](const ButtonUpdate::Title& t) {
-                           tk_apply_button_content(handle, t.title, t.second, tk_button_is_icon_only(handle));
-                       },
-                       [&](const ButtonUpdate::Label& l) {
-                           vuro_xaml_button_set_label(handle, tk_c_text(l.title).c_str());
-                       },
-                       [&](const ButtonUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
-                       [&](const ButtonUpdate::Checked& c) { vuro_xaml_button_set_highlight(handle, c.checked); },
-                       [&](const ButtonUpdate::Style& s) { tk_apply_button_kind(handle, s.style, s.tint); },
-                   },
-                   button.value);
+        std::visit(
+            Overloaded{
+                [&](const ButtonUpdate::Title& t) {
+                    tk_apply_button_content(handle, t.title, t.second, tk_button_is_icon_only(handle));
+                },
+                [&](const ButtonUpdate::Label& l) { vuro_xaml_button_set_label(handle, tk_c_text(l.title).c_str()); },
+                [&](const ButtonUpdate::Enabled& e) { vuro_xaml_set_enabled(handle, e.enabled); },
+                [&](const ButtonUpdate::Checked& c) { vuro_xaml_button_set_highlight(handle, c.checked); },
+                [&](const ButtonUpdate::Style& s) { tk_apply_button_kind(handle, s.style, s.tint); },
+            },
+            button.value);
     });
 }
 
@@ -128,40 +129,40 @@ void update_progress(VuroXamlHandle handle, const AnyBox& update) {
 
 void update_image(VuroXamlHandle handle, const AnyBox& update) {
     when<ImageUpdate>(update, [&](const ImageUpdate& image) {
-        std::visit(
-            Overloaded{
-                [&](const ImageUpdate::NoTint&) { vuro_xaml_image_set_tint(handle, 0, 0); },
-                [&](const ImageUpdate::Tint& t) { vuro_xaml_image_set_tint(handle, tk_pack_color(t.color), 1); },
-                [&](const ImageUpdate::Source& s) {
-                    std::visit(Overloaded{
-                                   [&](const ImageSource::Named& named) {
-                                       if (auto vector = tk_vector_markup(named.name)) {
-                                           vuro_xaml_image_set_vector(handle, vector->c_str());
-                                           return;
-                                       }
-                                       auto path = spec_image_path_resolve(named.name);
-                                       // The update does not say whether the name is a symbol's: a file wins.
-                                       const std::string_view glyph = tk_icon_glyph(named.name);
-                                       if (!path && !glyph.empty()) {
-                                           vuro_xaml_image_set_glyph(handle, std::string(glyph).c_str());
-                                           return;
-                                       }
-                                       vuro_xaml_image_set_uri(handle, path ? path->string().c_str() : "");
-                                   },
-                                   [&](const ImageSource::Shared& shared) {
-                                       if (!shared.data) return;
-                                       vuro_xaml_image_set_bytes(handle, shared.data->data(),
-                                                                 tk_clamp_i32(double(shared.data->size())));
-                                   },
-                                   [&](const ImageSource::Static& fixed) {
-                                       vuro_xaml_image_set_data(handle, reinterpret_cast<std::uintptr_t>(fixed.image));
-                                   },
-                                   [](const ImageSource::Dynamic&) {},
-                               },
-                               s.source.value);
-                },
-            },
-            image.value);
+        std::visit(Overloaded{
+                       [&](const ImageUpdate::NoTint&) { vuro_xaml_image_set_tint(handle, 0, 0); },
+                       [&](const ImageUpdate::Tint& t) { vuro_xaml_image_set_tint(handle, tk_pack_color(t.color), 1); },
+                       [&](const ImageUpdate::Source& s) {
+                           std::visit(Overloaded{
+                                          [&](const ImageSource::Named& named) {
+                                              if (auto vector = tk_vector_markup(named.name)) {
+                                                  vuro_xaml_image_set_vector(handle, vector->c_str());
+                                                  return;
+                                              }
+                                              auto path = spec_image_path_resolve(named.name);
+                                              // The update does not say whether the name is a symbol's: a file wins.
+                                              const std::string_view glyph = tk_icon_glyph(named.name);
+                                              if (!path && !glyph.empty()) {
+                                                  vuro_xaml_image_set_glyph(handle, std::string(glyph).c_str());
+                                                  return;
+                                              }
+                                              vuro_xaml_image_set_uri(handle, path ? path->string().c_str() : "");
+                                          },
+                                          [&](const ImageSource::Shared& shared) {
+                                              if (!shared.data) return;
+                                              vuro_xaml_image_set_bytes(handle, shared.data->data(),
+                                                                        tk_clamp_i32(double(shared.data->size())));
+                                          },
+                                          [&](const ImageSource::Static& fixed) {
+                                              vuro_xaml_image_set_data(handle,
+                                                                       reinterpret_cast<std::uintptr_t>(fixed.image));
+                                          },
+                                          [](const ImageSource::Dynamic&) {},
+                                      },
+                                      s.source.value);
+                       },
+                   },
+                   image.value);
     });
 }
 
@@ -216,80 +217,84 @@ void tk_cover_hide(VuroXamlHandle cover) {
 void tk_update_props(VuroXamlHandle handle, std::string_view kind, const AnyBox& update,
                      const std::optional<AnimationSpec>& animation) {
     switch (spec_kind_index(kind)) {
-    case 0:  // container
-        when<ContainerBackground>(update, [&](const ContainerBackground& container) {
-            const auto [duration, easing] = tk_transition(animation);
-            const std::uint32_t packed = container.present != 0 ? tk_pack_color(container.color) : 0;
-            vuro_xaml_container_animate_background(handle, packed, duration, easing);
-        });
-        return;
-    case 1: update_label(handle, update); return;
-    case 2: update_button(handle, update); return;
-    case 3:  // toggle
-        when<FlagUpdate>(update, [&](const FlagUpdate& flag) {
-            if (flag.which) {
-                vuro_xaml_set_enabled(handle, flag.value);
-            } else {
-                vuro_xaml_toggle_set_on(handle, flag.value);
-            }
-        });
-        return;
-    case 4:  // slider
-        when<SliderUpdate>(update, [&](const SliderUpdate& slider) {
-            if (slider.is_enabled) {
-                vuro_xaml_set_enabled(handle, slider.enabled);
-            } else {
-                vuro_xaml_slider_set_value(handle, slider.value);
-            }
-        });
-        return;
-    case 5: update_text_field(handle, update); return;
-    case 6: tk_text_area_update(handle, update); return;
-    case 7: tk_picker_update(handle, update); return;
-    case 10: update_image(handle, update); return;
-    case 11: update_progress(handle, update); return;
-    case 13:  // nav: the tab strip, header texts, the page shown, page order and the back property; the rest is the tree's
-        when<NavPartVisible>(update, [&](const NavPartVisible& part) {
-            vuro_xaml_nav_set_tab_strip_visible(handle, part.visible ? 1 : 0);
-        });
-        when<NavNodeUpdate>(update, [&](const NavNodeUpdate& nav) {
-            const auto set_header = [&](const std::string& text) {
-                if (auto view = tk_nav_set_title(handle, text))
-                    vuro_xaml_nav_set_header(*view, tk_c_text(text).c_str());
-            };
-            std::visit(Overloaded{
-                           [&](const NavNodeUpdate::Header& header) { set_header(header.title); },
-                           [&](const NavNodeUpdate::Title& title) { set_header(title.text); },
-                           [&](const NavNodeUpdate::ShowPage& page) {
-                               tk_nav_show_page(handle, static_cast<std::int64_t>(
-                                                            std::min<std::uint64_t>(page.index, INT64_MAX)));
+        case 0:  // container
+            when<ContainerBackground>(update, [&](const ContainerBackground& container) {
+                const auto [duration, easing] = tk_transition(animation);
+                const std::uint32_t packed = container.present != 0 ? tk_pack_color(container.color) : 0;
+                vuro_xaml_container_animate_background(handle, packed, duration, easing);
+            });
+            return;
+        case 1: update_label(handle, update); return;
+        case 2: update_button(handle, update); return;
+        case 3:  // toggle
+            when<FlagUpdate>(update, [&](const FlagUpdate& flag) {
+                if (flag.which) {
+                    vuro_xaml_set_enabled(handle, flag.value);
+                } else {
+                    vuro_xaml_toggle_set_on(handle, flag.value);
+                }
+            });
+            return;
+        case 4:  // slider
+            when<SliderUpdate>(update, [&](const SliderUpdate& slider) {
+                if (slider.is_enabled) {
+                    vuro_xaml_set_enabled(handle, slider.enabled);
+                } else {
+                    vuro_xaml_slider_set_value(handle, slider.value);
+                }
+            });
+            return;
+        case 5: update_text_field(handle, update); return;
+        case 6: tk_text_area_update(handle, update); return;
+        case 7: tk_picker_update(handle, update); return;
+        case 10: update_image(handle, update); return;
+        case 11: update_progress(handle, update); return;
+        case 13:  // nav: the tab strip, header texts, the page shown, page order and the back property; the rest is the tree's
+            when<NavPartVisible>(update, [&](const NavPartVisible& part) {
+                vuro_xaml_nav_set_tab_strip_visible(handle, part.visible ? 1 : 0);
+            });
+            when<NavNodeUpdate>(update, [&](const NavNodeUpdate& nav) {
+                const auto set_header = [&](const std::string& text) {
+                    if (auto view = tk_nav_set_title(handle, text))
+                        vuro_xaml_nav_set_header(*view, tk_c_text(text).c_str());
+                };
+                std::visit(Overloaded{
+                               [&](const NavNodeUpdate::Header& header) { set_header(header.title); },
+                               [&](const NavNodeUpdate::Title& title) { set_header(title.text); },
+                               [&](const NavNodeUpdate::ShowPage& page) {
+                                   tk_nav_show_page(handle, static_cast<std::int64_t>(
+                                                                std::min<std::uint64_t>(page.index, INT64_MAX)));
+                               },
+                               [&](const NavNodeUpdate::PageOrder& order) {
+                                   tk_nav_reorder_pages(handle, {order.indexes.begin(), order.indexes.end()});
+                               },
+                               [&](const NavNodeUpdate::GateShown& gate) {
+                                   vuro_xaml_nav_set_back_enabled(handle, gate.shown ? 1 : 0);
+                               },
+                               [](const auto&) {},
                            },
-                           [&](const NavNodeUpdate::PageOrder& order) {
-                               tk_nav_reorder_pages(handle, {order.indexes.begin(), order.indexes.end()});
-                           },
-                           [&](const NavNodeUpdate::GateShown& gate) {
-                               vuro_xaml_nav_set_back_enabled(handle, gate.shown ? 1 : 0);
-                           },
-                           [](const auto&) {},
-                       },
-                       nav.value);
-        });
-        return;
-    case 15:  // nav menu: a new item list, or a selection alone
-        when<NativeNavMenu>(update, [&](const NativeNavMenu& items) { tk_nav_menu_set_items(handle, items); });
-        when<NavMenuItemsUpdate>(update, [&](const NavMenuItemsUpdate& items) {
-            tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
-        });
-        when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {
-            if (const auto* select = std::get_if<NavMenuUpdate::Select>(&menu.value)) {
-                tk_nav_menu_select(handle, select->index);
-            }
-        });
-        return;
-    case 16: when<ListCommand>(update, [&](const ListCommand& command) { tk_list_command(handle, command); }); return;
-    case 18: when<TreeCommand>(update, [&](const TreeCommand& command) { tk_tree_command(handle, command); }); return;
-    case 19: update_cover(handle, update); return;
-    default: break;
+                           nav.value);
+            });
+            return;
+        case 15:  // nav menu: a new item list, or a selection alone
+            when<NativeNavMenu>(update, [&](const NativeNavMenu& items) { tk_nav_menu_set_items(handle, items); });
+            when<NavMenuItemsUpdate>(update, [&](const NavMenuItemsUpdate& items) {
+                tk_nav_menu_set_items(handle, tk_nav_menu_items(items.columns, items.ids, items.selected_index));
+            });
+            when<NavMenuUpdate>(update, [&](const NavMenuUpdate& menu) {
+                if (const auto* select = std::get_if<NavMenuUpdate::Select>(&menu.value)) {
+                    tk_nav_menu_select(handle, select->index);
+                }
+            });
+            return;
+        case 16:
+            when<ListCommand>(update, [&](const ListCommand& command) { tk_list_command(handle, command); });
+            return;
+        case 18:
+            when<TreeCommand>(update, [&](const TreeCommand& command) { tk_tree_command(handle, command); });
+            return;
+        case 19: update_cover(handle, update); return;
+        default: break;
     }
     if (auto renderer = tk_renderer_find(kind); renderer && renderer->update) renderer->update(handle, update);
 }

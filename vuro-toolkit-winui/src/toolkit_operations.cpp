@@ -3,6 +3,7 @@
 #include <span>
 #include <system_error>
 
+#include "thread_registry.hpp"
 #include "vuro/base/file.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
@@ -13,7 +14,6 @@
 #include "vuro/toolkit/native_conversions.hpp"
 #include "vuro/toolkit/native_events.hpp"
 #include "vuro/url/file_path.hpp"
-#include "thread_registry.hpp"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
@@ -45,9 +45,7 @@ std::string resolve_font_source(std::string_view family) {
     return tk_font_url(*path, family).value_or(std::string(family));
 }
 
-std::int32_t to_index(std::uint64_t index) {
-    return index > 0x7FFFFFFFu ? -1 : static_cast<std::int32_t>(index);
-}
+std::int32_t to_index(std::uint64_t index) { return index > 0x7FFFFFFFu ? -1 : static_cast<std::int32_t>(index); }
 
 }  // namespace
 
@@ -61,8 +59,8 @@ VuroXamlHandle tk_picker_create(const AnyBox& props, PackedNode node) {
     const auto* picker = props.get<PickerProps>();
     if (!picker) return tk_placeholder_element("vuro.picker");
     const std::string options = tk_join_texts(picker->options, "\n");
-    VuroXamlHandle handle = vuro_picker_xaml_new(picker->style, options.c_str(), to_index(picker->selected), node,
-                                                 &tk_on_index_selected);
+    VuroXamlHandle handle =
+        vuro_picker_xaml_new(picker->style, options.c_str(), to_index(picker->selected), node, &tk_on_index_selected);
     if (!picker->enabled) vuro_picker_xaml_set_enabled(handle, 0);
     return handle;
 }

@@ -5,17 +5,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "thread_registry.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/toolkit/testing/state_reset.hpp"
-#include "thread_registry.hpp"
 #include "vuro/xaml/elements.h"
 
 namespace vuro {
 namespace {
 
-template <class K, class V> using Table = RefCell<std::unordered_map<K, V>>;
-template <class K> using Set = RefCell<std::unordered_set<K>>;
+template <class K, class V>
+using Table = RefCell<std::unordered_map<K, V>>;
+template <class K>
+using Set = RefCell<std::unordered_set<K>>;
 
 struct TwoPaneHosts {
     VuroXamlHandle first = nullptr;
@@ -124,9 +126,7 @@ std::vector<PackedNode> tk_loaded_take() {
     return {taken.begin(), taken.end()};
 }
 
-void tk_layers_push(VuroXamlHandle handle, PackedNode node) {
-    state().layers.borrow_mut()->push_back({handle, node});
-}
+void tk_layers_push(VuroXamlHandle handle, PackedNode node) { state().layers.borrow_mut()->push_back({handle, node}); }
 
 void tk_layers_remove(VuroXamlHandle handle) {
     std::erase_if(*state().layers.borrow_mut(), [&](const WindowLayer& layer) { return layer.handle == handle; });
@@ -150,7 +150,9 @@ std::optional<PackedNode> tk_cover_node(VuroXamlHandle handle) { return detail::
 void tk_scroll_host_insert(VuroXamlHandle scroll, VuroXamlHandle content_host) {
     insert(state().scroll_hosts, scroll, content_host);
 }
-std::optional<VuroXamlHandle> tk_scroll_host(VuroXamlHandle scroll) { return detail::find_copy(state().scroll_hosts, scroll); }
+std::optional<VuroXamlHandle> tk_scroll_host(VuroXamlHandle scroll) {
+    return detail::find_copy(state().scroll_hosts, scroll);
+}
 
 void tk_canvas_insert(VuroXamlHandle handle) { state().canvases.borrow_mut()->insert(handle); }
 bool tk_is_canvas(VuroXamlHandle handle) { return holds(state().canvases, handle); }
@@ -225,7 +227,9 @@ void tk_field_writing(PackedNode node, bool writing) {
 
 std::optional<std::string> tk_field_text_held(PackedNode node) { return detail::find_copy(state().field_texts, node); }
 
-std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node) { return detail::find_copy(state().menu_providers, node); }
+std::optional<MenuProviderEntry> tk_menu_provider(PackedNode node) {
+    return detail::find_copy(state().menu_providers, node);
+}
 
 bool tk_menu_provider_unchanged(PackedNode node, VuroXamlHandle handle) {
     auto entry = detail::find_copy(state().menu_providers, node);

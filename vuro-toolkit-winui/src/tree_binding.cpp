@@ -146,8 +146,9 @@ void tree_post_event(PackedNode node, PieceEvent event) {
 }
 
 void tk_on_tree_expansion(VuroCtx node, std::uint64_t item, std::int32_t expanded) noexcept {
-    native_event_guard_void(
-        [&] { tree_post_event(node, PieceEvent::TreeRowFlag{item, static_cast<std::uint8_t>(expanded != 0)}); });
+    native_event_guard_void([&] {
+        tree_post_event(node, PieceEvent::TreeRowFlag{item, static_cast<std::uint8_t>(expanded != 0)});
+    });
 }
 
 void tk_on_tree_selection(VuroCtx node, const std::uint64_t* ids, std::int32_t count) noexcept {

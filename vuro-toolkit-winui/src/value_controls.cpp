@@ -77,8 +77,9 @@ void tk_on_control_text(VuroCtx node, const char* text) noexcept {
 }
 
 void tk_on_time_value(VuroCtx node, std::int64_t seconds) noexcept {
-    native_event_guard_void(
-        [&] { tk_emit_event(node, PieceEvent::Named{"", "timepicker:value", static_cast<double>(seconds)}); });
+    native_event_guard_void([&] {
+        tk_emit_event(node, PieceEvent::Named{"", "timepicker:value", static_cast<double>(seconds)});
+    });
 }
 
 void tk_on_date_value(VuroCtx node, std::int32_t year, std::int32_t month, std::int32_t day) noexcept {
@@ -156,11 +157,10 @@ void tk_register_date_picker(RendererEntry& entry) {
     entry.kind = "vuro.piece.datepicker";
     entry.create = [](const AnyBox& props, PackedNode node) {
         const auto& date = props_of<DateProps>(props, "DateProps");
-        return vuro_datetime_xaml_date_new(date.style == 2 ? 1 : 0, native_date(date.value), date.minimum ? 1 : 0,
-                                           native_date(date.minimum.value_or(PickerDate{0, 0, 0})),
-                                           date.maximum ? 1 : 0,
-                                           native_date(date.maximum.value_or(PickerDate{0, 0, 0})), node,
-                                           &tk_on_date_value);
+        return vuro_datetime_xaml_date_new(
+            date.style == 2 ? 1 : 0, native_date(date.value), date.minimum ? 1 : 0,
+            native_date(date.minimum.value_or(PickerDate{0, 0, 0})), date.maximum ? 1 : 0,
+            native_date(date.maximum.value_or(PickerDate{0, 0, 0})), node, &tk_on_date_value);
     };
     entry.update = [](VuroXamlHandle element, const AnyBox& update) {
         if (const auto* date = update.get<DateUpdate>()) vuro_datetime_xaml_date_set(element, native_date(date->date));

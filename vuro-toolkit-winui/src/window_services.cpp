@@ -62,32 +62,26 @@ CommandBarItem command_bar_item(const ToolbarItem& item) {
     // The bar's display and placement codes are the model's enumerators.
     out.display = static_cast<std::uint8_t>(item.display);
     out.placement = static_cast<std::uint8_t>(item.placement);
-    out.kind = std::visit(Overloaded{
-                              [](const ToolbarButton&) -> CommandBarItem::Kind { return CommandBarItem::Button{}; },
-                              [](const ToolbarToggle& toggle) -> CommandBarItem::Kind {
-                                  return CommandBarItem::Toggle{toggle.checked};
-                              },
-                              [](const ToolbarMenu& menu) -> CommandBarItem::Kind {
-                                  return CommandBarItem::Menu{menu.items};
-                              },
-                              [](const ToolbarField& field) -> CommandBarItem::Kind {
-                                  return CommandBarItem::Field{field.value, field.placeholder, field.suggestions};
-                              },
-                              [](const ToolbarSegmented& group) -> CommandBarItem::Kind {
-                                  CommandBarItem::Picker out;
-                                  for (const ToolbarSegment& segment : group.segments) {
-                                      out.options.push_back({segment.title, command_bar_symbol(segment.icon)});
-                                  }
-                                  out.selected = static_cast<std::uint32_t>(
-                                      std::min<std::uint64_t>(group.selected, 0xFFFFFFFFu));
-                                  return out;
-                              },
-                              [](const ToolbarLabel&) -> CommandBarItem::Kind { return CommandBarItem::Label{}; },
-                              [](const ToolbarSeparator&) -> CommandBarItem::Kind {
-                                  return CommandBarItem::Separator{};
-                              },
-                          },
-                          item.kind);
+    out.kind = std::visit(
+        Overloaded{
+            [](const ToolbarButton&) -> CommandBarItem::Kind { return CommandBarItem::Button{}; },
+            [](const ToolbarToggle& toggle) -> CommandBarItem::Kind { return CommandBarItem::Toggle{toggle.checked}; },
+            [](const ToolbarMenu& menu) -> CommandBarItem::Kind { return CommandBarItem::Menu{menu.items}; },
+            [](const ToolbarField& field) -> CommandBarItem::Kind {
+                return CommandBarItem::Field{field.value, field.placeholder, field.suggestions};
+            },
+            [](const ToolbarSegmented& group) -> CommandBarItem::Kind {
+                CommandBarItem::Picker out;
+                for (const ToolbarSegment& segment : group.segments) {
+                    out.options.push_back({segment.title, command_bar_symbol(segment.icon)});
+                }
+                out.selected = static_cast<std::uint32_t>(std::min<std::uint64_t>(group.selected, 0xFFFFFFFFu));
+                return out;
+            },
+            [](const ToolbarLabel&) -> CommandBarItem::Kind { return CommandBarItem::Label{}; },
+            [](const ToolbarSeparator&) -> CommandBarItem::Kind { return CommandBarItem::Separator{}; },
+        },
+        item.kind);
     return out;
 }
 
@@ -108,9 +102,8 @@ VuroXamlChrome tk_window_chrome(const AppDescription& d) {
 }
 
 std::optional<VuroXamlHandle> tk_window_open(PackedNode node, const WindowSpec& spec, bool menu_less) {
-    const VuroXamlChrome chrome = chrome_from(0, 1, 1, 3, spec.frame ? WindowPosition{WindowPosition::At{
-                                                                            spec.frame->x, spec.frame->y}}
-                                                                      : WindowPosition{});
+    const VuroXamlChrome chrome = chrome_from(
+        0, 1, 1, 3, spec.frame ? WindowPosition{WindowPosition::At{spec.frame->x, spec.frame->y}} : WindowPosition{});
     VuroXamlWindow* window = vuro_xaml_window_new2(tk_c_text(spec.title).c_str(), tk_clamp_i32(spec.width),
                                                    tk_clamp_i32(spec.height), node, menu_less ? 1 : 0, &chrome);
     if (window == nullptr) return std::nullopt;
@@ -140,8 +133,7 @@ void tk_window_apply(VuroXamlHandle root, const WindowCommand& command) {
                    [&](const WindowCommand::SetSizeLimits& l) {
                        const Size minimum = l.minimum.value_or(Size{});
                        const Size maximum = l.maximum.value_or(Size{});
-                       vuro_xaml_window_set_frame(window, minimum.width, minimum.height, maximum.width,
-                                                  maximum.height);
+                       vuro_xaml_window_set_frame(window, minimum.width, minimum.height, maximum.width, maximum.height);
                    },
                    [&](const WindowCommand::KeepOnTop& c) { style(0, c.on); },
                    [](const WindowCommand::Reserved&) {},
@@ -239,8 +231,9 @@ void tk_set_status_icons(const std::vector<StatusIcon>& icons) {
         std::string menu;
         tk_menu_text(icon.menu, menu);
         ids.push_back(tk_c_text(icon.id));
-        vuro_xaml_status_icon_set(ids.back().c_str(), tk_c_text(icon.tooltip.empty() ? icon.title : icon.tooltip).c_str(),
-                                  glyph.c_str(), image.c_str(), icon.template_image, icon.action, menu.c_str());
+        vuro_xaml_status_icon_set(ids.back().c_str(),
+                                  tk_c_text(icon.tooltip.empty() ? icon.title : icon.tooltip).c_str(), glyph.c_str(),
+                                  image.c_str(), icon.template_image, icon.action, menu.c_str());
     }
     vuro_xaml_status_icons_retain(tk_join_texts(ids, "\n").c_str());
 }

@@ -11,8 +11,10 @@
 namespace vuro {
 
 void XamlBackend::tk_list_setup(VuroXamlHandle list, AnyBox setup) {
-    if (auto* source = setup.get<ListSource>()) tk_list_set_source(list, std::move(*source));
-    else if (const auto* callbacks = setup.get<ListCallbacks>()) tk_list_set_source(list, tk_list_source(*callbacks));
+    if (auto* source = setup.get<ListSource>())
+        tk_list_set_source(list, std::move(*source));
+    else if (const auto* callbacks = setup.get<ListCallbacks>())
+        tk_list_set_source(list, tk_list_source(*callbacks));
 }
 
 void XamlBackend::tk_tree_setup(VuroXamlHandle tree, AnyBox setup) {

@@ -32,9 +32,7 @@ void XamlBackend::tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, s
     vuro::tk_attach_child(parent, child, position);
 }
 
-void XamlBackend::tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) {
-    vuro::tk_detach_child(parent, child);
-}
+void XamlBackend::tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) { vuro::tk_detach_child(parent, child); }
 
 void XamlBackend::tk_update_props(VuroXamlHandle element, std::string_view kind, AnyBox props,
                                   std::optional<AnimationSpec> animation) {

@@ -63,8 +63,8 @@ void XamlBackend::tk_render_vector_bitmap(VectorBitmapRequest request) {
         tk_clamp_i32(std::ceil(request.height)), request.scale);
     PieceEvent::VectorRendered rendered{request.token, request.image_id, std::nullopt, std::nullopt};
     if (status == 0) {
-        rendered.record = ImageRecord{std::ceil(request.width * request.scale), std::ceil(request.height * request.scale),
-                                      request.scale, 0, true};
+        rendered.record = ImageRecord{std::ceil(request.width * request.scale),
+                                      std::ceil(request.height * request.scale), request.scale, 0, true};
     } else {
         rendered.error = std::to_string(status);
     }

@@ -83,60 +83,144 @@ TEST_F(Backend, EachUpdateMakesItsNativeCall) {
     custom_size.text_style = 11;
     custom_size.size = 15;
     const std::vector<UpdateCase> cases = {
-        {"label text", "vuro.label", box(LabelProps{"a", {}}), box(LabelUpdate{LabelUpdate::Text{"Hi"}}), {},
+        {"label text",
+         "vuro.label",
+         box(LabelProps{"a", {}}),
+         box(LabelUpdate{LabelUpdate::Text{"Hi"}}),
+         {},
          {"vuro_xaml_label_set_text(#, \"Hi\")"}},
-        {"label colour", "vuro.label", box(LabelProps{"a", {}}), box(LabelUpdate{LabelUpdate::Tint{kRed}}), {},
+        {"label colour",
+         "vuro.label",
+         box(LabelProps{"a", {}}),
+         box(LabelUpdate{LabelUpdate::Tint{kRed}}),
+         {},
          {"vuro_xaml_label_set_color(#, 0xFFFF0000)"}},
-        {"label style", "vuro.label", box(LabelProps{"a", {}}),
-         box(LabelUpdate{LabelUpdate::Style{custom_size}}), {}, {"vuro_xaml_label_set_font(#, 15, 400, 0, 0)"}},
-        {"label update sent to a button", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(LabelUpdate{LabelUpdate::Text{"Hi"}}), {}, {}},
-        {"button title", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Label{"Go"}}), {}, {"vuro_xaml_button_set_label(#, \"Go\")"}},
-        {"button enabled", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Enabled{0}}), {}, {"vuro_xaml_set_enabled(#, 0)"}},
-        {"button highlighted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Checked{1}}), {}, {"vuro_xaml_button_set_highlight(#, 1)"}},
-        {"button tinted", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Style{3, Color{1, 1, 0, 1}}}), {},
-         {"vuro_xaml_button_set_kind(#, 3, 0xFFFFFF00, 0xFF000000)"}},
-        {"button link style", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Style{5, Color{1, 1, 0, 1}}}), {},
-         {"vuro_xaml_button_set_kind(#, 4, 0x00000000, 0xFFFFFFFF)"}},
-        {"toggle on", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{false, 1}), {},
-         {"vuro_xaml_toggle_set_on(#, 1)"}},
-        {"toggle enabled", "vuro.toggle", box(ToggleProps{}), box(FlagUpdate{true, 0}), {},
-         {"vuro_xaml_set_enabled(#, 0)"}},
-        {"slider value", "vuro.slider", box(SliderProps{}), box(SliderUpdate{false, 0, 0.5}), {},
-         {"vuro_xaml_slider_set_value(#, 0.5)"}},
-        {"field text from the program", "vuro.text_field", box(TextFieldProps{}),
-         box(PiecePropUpdate{PiecePropUpdate::Text{"abc", 0}}), {}, {"vuro_xaml_text_field_set_text(#, \"abc\")"}},
-        {"field text echoed back", "vuro.text_field", box(TextFieldProps{}),
-         box(PiecePropUpdate{PiecePropUpdate::Text{"abc", 1}}), {}, {}},
-        {"field input options", "vuro.text_field", box(TextFieldProps{}),
-         box(TextInputOptions{.max_length = 3, .secure = 0, .input_flag = 1, .input_extra = 9, .keyboard = 4}), {},
-         {"vuro_xaml_field_set_input_kind(#, 1, 4, 0)"}},
-        {"progress above one", "vuro.progress", box(ProgressProps{0.1}),
-         box(ProgressUpdate{ProgressUpdate::Value{1.7}}), {}, {"vuro_xaml_progress_set_value(#, 1000)"}},
-        {"progress below zero", "vuro.progress", box(ProgressProps{0.1}),
-         box(ProgressUpdate{ProgressUpdate::Value{-0.2}}), {}, {"vuro_xaml_progress_set_value(#, 0)"}},
-        {"container background animated", "vuro.container", box(ContainerProps{}),
-         box(ContainerBackground{1, kRed}), AnimationSpec{.kind = 2, .duration_ms = 200},
-         {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 200, 2)"}},
-        {"container background at once", "vuro.container", box(ContainerProps{}), box(ContainerBackground{1, kRed}),
-         {}, {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 0, 0)"}},
-        {"list reload", "vuro.list", box(ListBindingProps{}), box(ListCommand{ListCommand::Reload{}}), {},
+        {"label style",
+         "vuro.label",
+         box(LabelProps{"a", {}}),
+         box(LabelUpdate{LabelUpdate::Style{custom_size}}),
+         {},
+         {"vuro_xaml_label_set_font(#, 15, 400, 0, 0)"}},
+        {"label update sent to a button",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(LabelUpdate{LabelUpdate::Text{"Hi"}}),
+         {},
          {}},
-        {"button icon by symbol code", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Title{"Back", "15"}}), {},
+        {"button title",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Label{"Go"}}),
+         {},
+         {"vuro_xaml_button_set_label(#, \"Go\")"}},
+        {"button enabled",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Enabled{0}}),
+         {},
+         {"vuro_xaml_set_enabled(#, 0)"}},
+        {"button highlighted",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Checked{1}}),
+         {},
+         {"vuro_xaml_button_set_highlight(#, 1)"}},
+        {"button tinted",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Style{3, Color{1, 1, 0, 1}}}),
+         {},
+         {"vuro_xaml_button_set_kind(#, 3, 0xFFFFFF00, 0xFF000000)"}},
+        {"button link style",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Style{5, Color{1, 1, 0, 1}}}),
+         {},
+         {"vuro_xaml_button_set_kind(#, 4, 0x00000000, 0xFFFFFFFF)"}},
+        {"toggle on",
+         "vuro.toggle",
+         box(ToggleProps{}),
+         box(FlagUpdate{false, 1}),
+         {},
+         {"vuro_xaml_toggle_set_on(#, 1)"}},
+        {"toggle enabled",
+         "vuro.toggle",
+         box(ToggleProps{}),
+         box(FlagUpdate{true, 0}),
+         {},
+         {"vuro_xaml_set_enabled(#, 0)"}},
+        {"slider value",
+         "vuro.slider",
+         box(SliderProps{}),
+         box(SliderUpdate{false, 0, 0.5}),
+         {},
+         {"vuro_xaml_slider_set_value(#, 0.5)"}},
+        {"field text from the program",
+         "vuro.text_field",
+         box(TextFieldProps{}),
+         box(PiecePropUpdate{PiecePropUpdate::Text{"abc", 0}}),
+         {},
+         {"vuro_xaml_text_field_set_text(#, \"abc\")"}},
+        {"field text echoed back",
+         "vuro.text_field",
+         box(TextFieldProps{}),
+         box(PiecePropUpdate{PiecePropUpdate::Text{"abc", 1}}),
+         {},
+         {}},
+        {"field input options",
+         "vuro.text_field",
+         box(TextFieldProps{}),
+         box(TextInputOptions{.max_length = 3, .secure = 0, .input_flag = 1, .input_extra = 9, .keyboard = 4}),
+         {},
+         {"vuro_xaml_field_set_input_kind(#, 1, 4, 0)"}},
+        {"progress above one",
+         "vuro.progress",
+         box(ProgressProps{0.1}),
+         box(ProgressUpdate{ProgressUpdate::Value{1.7}}),
+         {},
+         {"vuro_xaml_progress_set_value(#, 1000)"}},
+        {"progress below zero",
+         "vuro.progress",
+         box(ProgressProps{0.1}),
+         box(ProgressUpdate{ProgressUpdate::Value{-0.2}}),
+         {},
+         {"vuro_xaml_progress_set_value(#, 0)"}},
+        {"container background animated",
+         "vuro.container",
+         box(ContainerProps{}),
+         box(ContainerBackground{1, kRed}),
+         AnimationSpec{.kind = 2, .duration_ms = 200},
+         {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 200, 2)"}},
+        {"container background at once",
+         "vuro.container",
+         box(ContainerProps{}),
+         box(ContainerBackground{1, kRed}),
+         {},
+         {"vuro_xaml_container_animate_background(#, 0xFFFF0000, 0, 0)"}},
+        {"list reload", "vuro.list", box(ListBindingProps{}), box(ListCommand{ListCommand::Reload{}}), {}, {}},
+        {"button icon by symbol code",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Title{"Back", "15"}}),
+         {},
          {"vuro_xaml_button_set_content(#, \"Back\", \"E72B\", \"\", \"\", 0)"}},
-        {"button icon removed", "vuro.button", box(ButtonProps{"OK", 1, 0}),
-         box(ButtonUpdate{ButtonUpdate::Title{"Back", std::nullopt}}), {}, {"vuro_xaml_button_set_label(#, \"Back\")"}},
-        {"image becomes a symbol glyph", "vuro.image", box(ImageProps{}),
-         box(ImageUpdate{ImageUpdate::Source{{ImageSource::Named{"lock__bold"}}}}), {},
+        {"button icon removed",
+         "vuro.button",
+         box(ButtonProps{"OK", 1, 0}),
+         box(ButtonUpdate{ButtonUpdate::Title{"Back", std::nullopt}}),
+         {},
+         {"vuro_xaml_button_set_label(#, \"Back\")"}},
+        {"image becomes a symbol glyph",
+         "vuro.image",
+         box(ImageProps{}),
+         box(ImageUpdate{ImageUpdate::Source{{ImageSource::Named{"lock__bold"}}}}),
+         {},
          {"vuro_xaml_image_set_glyph(#, \"E72E\")"}},
-        {"image name found nowhere", "vuro.image", box(ImageProps{}),
-         box(ImageUpdate{ImageUpdate::Source{{ImageSource::Named{"no-such-picture"}}}}), {},
+        {"image name found nowhere",
+         "vuro.image",
+         box(ImageProps{}),
+         box(ImageUpdate{ImageUpdate::Source{{ImageSource::Named{"no-such-picture"}}}}),
+         {},
          {"vuro_xaml_image_set_uri(#, \"\")"}},
     };
     for (const UpdateCase& c : cases) {
@@ -168,7 +252,8 @@ TEST_F(Backend, AFieldTakesASelectionOnlyWhileItHoldsTheTextItWasComputedFor) {
     tk_on_field_text(kNode, "127.0.");
     EXPECT_TRUE(select("127.0.0.1:8080/").empty()) << "computed for the completed text";
     EXPECT_TRUE(select("127.0.").empty()) << "the caret is where the user left it";
-    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"127.0.1", 0, "127.0."}}), {});
+    tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{"127.0.1", 0, "127.0."}}),
+                    {});
     EXPECT_EQ(select("127.0.1").size(), 1u);
     tk_release_element(field);
 }
@@ -178,7 +263,8 @@ TEST_F(Backend, AFieldTakesASelectionOnlyWhileItHoldsTheTextItWasComputedFor) {
 // field keeps the key; a write made from what the field holds, and one
 // that names no heard text, still go in.
 TEST_F(Backend, AFieldKeepsAnEditTheProgramHadNotHeardWhenItsWriteArrives) {
-    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:8", "", 1}), kNode);
+    const VuroXamlHandle field =
+        tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"127.0.0.1:8", "", 1}), kNode);
     const auto write = [&](std::string text, std::optional<std::string> heard) {
         xaml::fake::clear_calls();
         tk_update_props(field, "vuro.text_field",
@@ -217,14 +303,16 @@ TEST_F(Backend, KeysThatEndAtTheCompletedTextVoidItsSelectionsUntilTheProgramWri
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.completed);
-        const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{c.typed, "", 1}), kNode);
+        const VuroXamlHandle field =
+            tk_create_element("vuro.text_field", AnyBox(TextFieldProps{c.typed, "", 1}), kNode);
         const auto select = [&] {
             xaml::fake::clear_calls();
             tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{c.low, c.high, c.completed}), {});
             return calls_since().size();
         };
         const auto write = [&](const std::string& text, const std::string& heard) {
-            tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0, heard}}), {});
+            tk_update_props(field, "vuro.text_field", AnyBox(PiecePropUpdate{PiecePropUpdate::Text{text, 0, heard}}),
+                            {});
         };
         write(c.completed, c.typed);
         EXPECT_EQ(select(), 1u);
@@ -331,11 +419,18 @@ TEST_F(Backend, LabelsTakeWrappingAlignmentAndColourFromTheirProps) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"plain", 0, 0, 0, std::nullopt,
-         {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 0)"}},
-        {"wrapping centred", 1, 1, 0, std::nullopt,
+        {"plain", 0, 0, 0, std::nullopt, {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 0)"}},
+        {"wrapping centred",
+         1,
+         1,
+         0,
+         std::nullopt,
          {"vuro_xaml_label_new(\"a\", 1) -> #", "vuro_xaml_label_set_alignment(#, 1)"}},
-        {"trailing secondary with a colour", 0, 2, 1, kRed,
+        {"trailing secondary with a colour",
+         0,
+         2,
+         1,
+         kRed,
          {"vuro_xaml_label_new(\"a\", 0) -> #", "vuro_xaml_label_set_alignment(#, 2)",
           "vuro_xaml_label_set_theme_style(#)", "vuro_xaml_label_set_color(#, 0xFFFF0000)"}},
     };
@@ -381,8 +476,8 @@ TEST_F(Backend, LabelRunsDrawTheWholeTextAndPassOverBrokenRanges) {
     const std::vector<Case> cases = {
         {"Hello world", {bold}, "[Hello:1] [ world:0]"},
         {"Hello world", {bold, styled}, "[Hello:1] [ :0] [world:18] [:0]"},
-        {"Ã©!", {run(1, 2)}, "[Ã©!:0]"},   // cuts a character
-        {"short", {run(2, 9)}, "[short:0]"},            // past the end
+        {"Ã©!", {run(1, 2)}, "[Ã©!:0]"},                  // cuts a character
+        {"short", {run(2, 9)}, "[short:0]"},              // past the end
         {"abc", {run(2, 1), run(0, 1)}, "[a:0] [bc:0]"},  // reversed, then fine
     };
     for (const Case& c : cases) {
@@ -453,7 +548,8 @@ TEST_F(Backend, ContainersReadThePiecesContainerRecord) {
     const std::vector<Case> cases = {
         {"card", {0, {}, 10, 1, ContainerStyle::Card}, {"vuro_xaml_container_set_card(#, 10)"}},
         {"page", {0, {}, 0, 0, ContainerStyle::PageBackground}, {"vuro_xaml_set_page_background(#)"}},
-        {"background and corner", {1, kRed, 6, 1, ContainerStyle::None},
+        {"background and corner",
+         {1, kRed, 6, 1, ContainerStyle::None},
          {"vuro_xaml_container_set_background(#, 0xFFFF0000)", "vuro_xaml_container_set_corner(#, 6)"}},
         {"plain", {}, {}},
     };
@@ -522,9 +618,8 @@ TEST_F(Backend, RenderersBuildTheKindsTheFactoryDoesNot) {
     VuroXamlHandle element = tk_create_element("vuro.piece.demo", AnyBox(5), kNode);
     EXPECT_EQ(g_second_created, 1);
     EXPECT_EQ(g_first_created, 0);
-    EXPECT_FALSE(std::ranges::any_of(calls_since(), [](const std::string& call) {
-        return call.starts_with("vuro_xaml_on_control_loaded");
-    }));
+    EXPECT_FALSE(std::ranges::any_of(
+        calls_since(), [](const std::string& call) { return call.starts_with("vuro_xaml_on_control_loaded"); }));
     tk_update_props(element, "vuro.piece.demo", AnyBox(2.5), {});
     tk_update_props(element, "vuro.piece.demo", AnyBox(std::string("other")), {});
     EXPECT_EQ(g_updated, 1);
@@ -570,8 +665,8 @@ TEST_F(Backend, EachGestureKindIsHookedOncePerElement) {
     tk_enable_gesture(element, kNode, GestureKind::Hover);
     tk_enable_gesture(element, kNode, GestureKind::Hover);
     tk_enable_gesture(element, kNode, GestureKind::Rotate);
-    EXPECT_EQ(calls_since(), (std::vector<std::string>{"vuro_xaml_enable_gesture(#, 7, 3)",
-                                                       "vuro_xaml_enable_gesture(#, 7, 7)"}));
+    EXPECT_EQ(calls_since(),
+              (std::vector<std::string>{"vuro_xaml_enable_gesture(#, 7, 3)", "vuro_xaml_enable_gesture(#, 7, 7)"}));
     tk_release_element(element);
 }
 
@@ -627,8 +722,8 @@ TEST_F(Backend, ClosingASecondaryWindowIsARequestItReportsWhileTheReleaseDestroy
 // dock, a dot, announcements, capture exclusion and the frame's theme do not.
 TEST_F(Backend, CapabilityLevels) {
     const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
-        {0, 0},  {2, 1},  {7, 2},  {89, 1}, {90, 2}, {200, 2}, {82, 2}, {53, 0}, {55, 2},
-        {63, 2}, {71, 2}, {77, 1}, {80, 0}, {85, 0}, {88, 0},
+        {0, 0},  {2, 1},  {7, 2},  {89, 1}, {90, 2}, {200, 2}, {82, 2}, {53, 0},
+        {55, 2}, {63, 2}, {71, 2}, {77, 1}, {80, 0}, {85, 0},  {88, 0},
     };
     for (auto [code, level] : cases) EXPECT_EQ(tk_capability_level(code), level) << int(code);
 }
@@ -645,8 +740,9 @@ TEST_F(Backend, TheJumpListCarriesTheGivenTasksThenTheLauncherShortcuts) {
     backend.tk_set_jump_list({JumpListTask{{"Docs\tand more", "https://d.example/"}}, JumpListTask{{"alone"}}});
     const std::vector<std::string> calls = calls_since();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(std::regex_match(calls[0], std::regex("vuro_xaml_set_jump_list\\(\"dev\\.pellix\\.Jump\", "
-                                                      "\"Docs and more\\thttps://d\\.example/\\n[^\\t\\n]+\\tpellix://reading\"\\)")))
+    EXPECT_TRUE(std::regex_match(
+        calls[0], std::regex("vuro_xaml_set_jump_list\\(\"dev\\.pellix\\.Jump\", "
+                             "\"Docs and more\\thttps://d\\.example/\\n[^\\t\\n]+\\tpellix://reading\"\\)")))
         << calls[0];
 }
 
@@ -764,7 +860,8 @@ TEST_F(Backend, LabelFontFamiliesReachTheNativeLayerAsTheFontNamesItself) {
     fonts.write("brand.ttf", named_font("Brand Sans", "BrandSans-Regular"));
     ScopedEnv env;
     env.set("VURO_FONT_ROOT", fonts.path().string());
-    for (auto [asked, given] : {std::pair{"brandsans-regular", "Brand Sans"}, std::pair{"Other Family", "Other Family"}}) {
+    for (auto [asked, given] :
+         {std::pair{"brandsans-regular", "Brand Sans"}, std::pair{"Other Family", "Other Family"}}) {
         LabelStyle style;
         style.text_style = 12;
         style.font_family = asked;
@@ -846,8 +943,9 @@ TEST_F(StartUp, RunsInOrderAndBuildsTheTreeBeforeTheLoop) {
     EXPECT_EQ(calls.at(first_call(calls, "vuro_xaml_claim_instance")),
               "vuro_xaml_claim_instance(\"" + std::string(kDefaultAppId) + "\")");
     const std::vector<std::string_view> order = {
-        "vuro_xaml_claim_instance", "vuro_xaml_window_new",  "vuro_xaml_set_jump_list", "vuro_xaml_label_link_handler",
-        "vuro_xaml_window_root",    "vuro_xaml_window_set_main", "vuro_xaml_window_show", "vuro_xaml_run",
+        "vuro_xaml_claim_instance",     "vuro_xaml_window_new",  "vuro_xaml_set_jump_list",
+        "vuro_xaml_label_link_handler", "vuro_xaml_window_root", "vuro_xaml_window_set_main",
+        "vuro_xaml_window_show",        "vuro_xaml_run",
     };
     for (std::size_t i = 1; i < order.size(); ++i) {
         EXPECT_LT(first_call(calls, order[i - 1]), first_call(calls, order[i])) << order[i];

@@ -15,8 +15,8 @@ namespace {
 
 TEST(ColumnConversions, ColourValues) {
     using C = std::optional<std::array<double, 4>>;
-    auto values = tk_colour_column_values({C{{1, 1, 1, 1}}, C{{0, 0, 0, 1}}, C{{0.999, 0, 0, 0}},
-                                           C{{2, -1, 0, 0}}, std::nullopt});
+    auto values = tk_colour_column_values(
+        {C{{1, 1, 1, 1}}, C{{0, 0, 0, 1}}, C{{0.999, 0, 0, 0}}, C{{2, -1, 0, 0}}, std::nullopt});
     EXPECT_EQ(values, (std::vector<std::string>{"4294967295", "4278190080", "254", "255", "0"}));
 }
 

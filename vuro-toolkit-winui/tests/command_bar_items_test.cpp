@@ -81,8 +81,7 @@ TEST(CommandBarItems, KindsStatesPlacementsAndSubtitles) {
         ASSERT_EQ(lines.size(), 1u) << c.expected[0];
         auto columns = columns_of(lines[0]);
         ASSERT_EQ(columns.size(), 15u);
-        EXPECT_EQ((std::vector<std::string>{columns[0], columns[4], columns[8], columns[13], columns[14]}),
-                  c.expected);
+        EXPECT_EQ((std::vector<std::string>{columns[0], columns[4], columns[8], columns[13], columns[14]}), c.expected);
     }
 }
 
@@ -103,15 +102,17 @@ TEST(CommandBarItems, FieldAndMenuPayloads) {
     EXPECT_EQ(columns[0], "F");
     EXPECT_EQ(columns[9], "query");
     EXPECT_EQ(columns[10], "Search");
-    EXPECT_EQ(columns[11], "a b\x1f" "c");
+    EXPECT_EQ(columns[11],
+              "a b\x1f"
+              "c");
 
     MenuItem::Command open;
     open.title = "Open";
     open.action = 7;
     CommandBarItem menu = item(CommandBarItem::Menu{{MenuItem{open}, MenuItem{MenuItem::Separator{}}}});
     auto lines = lines_of(tk_toolbar_items_text({menu}));
-    EXPECT_EQ(lines, (std::vector<std::string>{lines[0], "A\t7\t-1\t0\t0\t1\tOpen\t\t-1", "-\t0\t-1\t0\t0\t1\t",
-                                               "X\t"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{lines[0], "A\t7\t-1\t0\t0\t1\tOpen\t\t-1", "-\t0\t-1\t0\t0\t1\t", "X\t"}));
     EXPECT_EQ(columns_of(lines[0])[0], "M");
 }
 
@@ -200,7 +201,9 @@ TEST_F(ToolbarSetItems, CoreEntriesKeepTheirPositionsKindsAndActions) {
     EXPECT_EQ(items[1].area, 1);
 
     // Single changes reach the item by id: a search box's suggestions stay one entry each.
-    tk_update_toolbar_item(nullptr, {"find", ToolbarItemUpdate::Suggestions{{"cats", "dogs\x1f" "birds"}}});
+    tk_update_toolbar_item(nullptr, {"find", ToolbarItemUpdate::Suggestions{{"cats",
+                                                                             "dogs\x1f"
+                                                                             "birds"}}});
     tk_update_toolbar_item(nullptr, {"find", ToolbarItemUpdate::Value{"fish"}});
     tk_update_toolbar_item(nullptr, {"zoom", ToolbarItemUpdate::Selected{0}});
     const auto changed = xaml::fake::toolbar_items(window);

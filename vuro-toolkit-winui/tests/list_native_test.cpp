@@ -301,8 +301,8 @@ TEST_F(ListNativeTest, TheMeasuredHeightIsTheRowsHeightUpToTheProposal) {
 // container that fills, it keeps the whole height.
 TEST_F(ListNativeTest, UnderTheTreeAListEndsAfterItsRowsUnlessItsContainerFills) {
     on_fresh_thread([&] {
-        tree_install(std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(),
-                                                      400, 600));
+        tree_install(
+            std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(), 400, 600));
         struct Case {
             const char* name;
             SharedLayout wrapper;
@@ -321,9 +321,9 @@ TEST_F(ListNativeTest, UnderTheTreeAListEndsAfterItsRowsUnlessItsContainerFills)
             props.fixed_height = 30;
             const auto [wrapper, list_node] = with_tree([&](TreeHost& tree) {
                 // Both sit in the whole area, as the address bar's card does.
-                const NodeId outer = tree.create_node("vuro.layout", AnyBox(),
-                                                      std::make_shared<AxisFlagsLayout>(true, true), {}, false, false,
-                                                      reactive_root_owner());
+                const NodeId outer =
+                    tree.create_node("vuro.layout", AnyBox(), std::make_shared<AxisFlagsLayout>(true, true), {}, false,
+                                     false, reactive_root_owner());
                 const NodeId middle =
                     tree.create_node("vuro.layout", AnyBox(), c.wrapper, {}, false, false, reactive_root_owner());
                 const NodeId inner = tree.create_node("vuro.list", AnyBox(props), std::make_shared<NativeLeafLayout>(),
@@ -453,8 +453,7 @@ TEST_F(ListNativeTest, RowActionsOfBothEdgesAndTheDeleteReachTheRows) {
     xaml::fake::set_list_cells(list, {{first, 0, 1, 100, 1}, {second, 2, 2, 100, 1}});
 
     tk_list_on_row_actions(list, first, 0);
-    EXPECT_EQ(xaml::fake::row_actions(list, first),
-              (Calls{"0 0 100 Pin E700 0 0,0.5,1,1", "1 0 100 Mark  0"}))
+    EXPECT_EQ(xaml::fake::row_actions(list, first), (Calls{"0 0 100 Pin E700 0 0,0.5,1,1", "1 0 100 Mark  0"}))
         << "a row that refuses deletion has no delete action";
     tk_list_on_row_actions(list, second, 2);
     EXPECT_EQ(xaml::fake::row_actions(list, second),
@@ -495,7 +494,6 @@ TEST_F(ListNativeTest, AStopInsideACallbackIsContained) {
     EXPECT_TRUE(events.empty());
 }
 
-
 // The core hands its list callbacks; the binding sees them as a row source.
 TEST(ListSourceOfCallbacks, CellsAreKeyedByTheirNativeHandleAndAbsentPairsStayAbsent) {
     auto log = std::make_shared<Calls>();
@@ -507,7 +505,8 @@ TEST(ListSourceOfCallbacks, CellsAreKeyedByTheirNativeHandleAndAbsentPairsStayAb
         say("fresh " + std::to_string(position));
     };
     callbacks.rebind_cell = [say](std::size_t position, std::uint64_t key, VuroXamlHandle handle) {
-        say("bind " + std::to_string(position) + (reinterpret_cast<std::uintptr_t>(handle) == key ? " same" : " other"));
+        say("bind " + std::to_string(position) +
+            (reinterpret_cast<std::uintptr_t>(handle) == key ? " same" : " other"));
     };
     callbacks.unbind_cell = [say](std::uint64_t key) { say("unbind " + std::to_string(key)); };
     callbacks.is_header = [](std::size_t position) { return position == 0; };

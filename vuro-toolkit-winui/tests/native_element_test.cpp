@@ -22,8 +22,8 @@ namespace {
 
 TEST_F(ToolkitTest, NodesLeadToTheirNativeElementAndClass) {
     on_fresh_thread([&] {
-        tree_install(std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(),
-                                                      800, 600));
+        tree_install(
+            std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(), 800, 600));
         const auto make = [](std::string_view kind, AnyBox props, bool native) {
             return with_tree([&](TreeHost& tree) {
                 return tree.create_node(kind, props, std::make_shared<NativeLeafLayout>(), {}, native, false,
@@ -54,15 +54,16 @@ TEST_F(ToolkitTest, NodesLeadToTheirNativeElementAndClass) {
 // field must show the text, and the field's own report of it stays quiet.
 TEST_F(ToolkitTest, SynthesizedTextReachesTheNativeField) {
     on_fresh_thread([&] {
-        tree_install(std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(),
-                                                      800, 600));
-        const NodeId field = app_mount_leaf_node(tree_root_node(), "vuro.text_field",
-                                                 AnyBox(TextFieldProps{"", "Search", 1}), {}, 0);
+        tree_install(
+            std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(), 800, 600));
+        const NodeId field =
+            app_mount_leaf_node(tree_root_node(), "vuro.text_field", AnyBox(TextFieldProps{"", "Search", 1}), {}, 0);
         xaml::fake::clear_calls();
         app_input_text(field, "hello");
         std::vector<std::string> texts;
         for (const std::string& call : xaml::fake::calls()) {
-            if (call.starts_with("vuro_xaml_text_field_set_text") || call.starts_with("vuro_xaml_text_field_set_placeholder"))
+            if (call.starts_with("vuro_xaml_text_field_set_text") ||
+                call.starts_with("vuro_xaml_text_field_set_placeholder"))
                 texts.push_back(call.substr(call.find(',') + 2));
         }
         EXPECT_EQ(texts, std::vector<std::string>{"\"hello\")"});

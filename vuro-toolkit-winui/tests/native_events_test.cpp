@@ -65,16 +65,18 @@ TEST_F(Events, GestureTable) {
         std::size_t tag;
         std::uint8_t phase;
     };
-    const Case cases[] = {{0, 12, 0},  {1, 16, 0},  {2, 16, 1},  {3, 16, 2},  {4, 14, 0},  {5, 17, 0},
-                          {7, 17, 2},  {8, 19, 1},  {9, 16, 1},  {10, 20, 0}, {12, 20, 2}, {13, 18, 0},
-                          {15, 18, 2}, {20, 16, 1}, {-1, 16, 1}};
+    const Case cases[] = {{0, 12, 0},  {1, 16, 0},  {2, 16, 1},  {3, 16, 2},  {4, 14, 0},
+                          {5, 17, 0},  {7, 17, 2},  {8, 19, 1},  {9, 16, 1},  {10, 20, 0},
+                          {12, 20, 2}, {13, 18, 0}, {15, 18, 2}, {20, 16, 1}, {-1, 16, 1}};
     for (const Case& c : cases) {
         PieceEvent event = tk_gesture_event(c.code, 1, 2, 3, 4);
         EXPECT_EQ(event.tag(), c.tag) << "code " << c.code;
         std::uint8_t phase = 0;
-        std::visit([&](const auto& p) {
-            if constexpr (requires { p.phase; }) phase = p.phase;
-        }, event.value);
+        std::visit(
+            [&](const auto& p) {
+                if constexpr (requires { p.phase; }) phase = p.phase;
+            },
+            event.value);
         EXPECT_EQ(phase, c.phase) << "code " << c.code;
     }
     auto drag = tk_gesture_event(1, 1, 2, 3, 4);
@@ -140,7 +142,9 @@ TEST_F(Events, ToolbarItemKinds) {
 }
 
 TEST_F(Events, PresentResultTextsSplitAtUnitSeparator) {
-    tk_on_present(77, 3, 0, "a\x1f" "b");
+    tk_on_present(77, 3, 0,
+                  "a\x1f"
+                  "b");
     const auto& result = only_event<PieceEvent::PresentationResult>(APP_NODE);
     EXPECT_EQ(result.request_id, 77u);
     const auto* paths = std::get_if<PresentAnswer::Paths>(&result.answer.value);

@@ -55,7 +55,7 @@ TEST_F(NavRecords, PageVisibilityClampsTheSelectedIndex) {
 }
 
 TEST_F(NavRecords, ContentSizeReachesThePagesOfTheScope) {
-    tk_on_nav_content_size(nav_node, 0, 0, 300);  // ignored
+    tk_on_nav_content_size(nav_node, 0, 0, 300);    // ignored
     tk_on_nav_content_size(nav_node, 1, 500, 300);  // no current page
     EXPECT_TRUE(events.empty());
     tk_on_nav_content_size(nav_node, 0, 500, 300);

@@ -183,8 +183,8 @@ TEST_F(NavView, TheNavigationPiecesRecordsBuildNativeElements) {
     NavMenuColumns items;
     items.titles = {"General", "Privacy"};
     items.section_titles = {std::nullopt, "More"};
-    VuroXamlHandle list = tk_create_element(
-        "vuro.nav_menu", AnyBox(NavMenuItemsProps{1, {"general", "privacy"}, items, 0}), 12);
+    VuroXamlHandle list =
+        tk_create_element("vuro.nav_menu", AnyBox(NavMenuItemsProps{1, {"general", "privacy"}, items, 0}), 12);
     EXPECT_EQ(xaml::fake::navlist_entries(list), (std::vector<std::string>{"General", "[More]", "Privacy"}));
     items.titles.push_back("About");
     NavMenuItemsUpdate update;

@@ -32,8 +32,8 @@ constexpr std::int32_t kDragMoved = 2;
 // A tree over the real backend whose native events reach the tree driver.
 void install_native_tree() {
     tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
-    tree_install(std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(), 200,
-                                                  100));
+    tree_install(
+        std::make_unique<NativeTreeHost>(std::make_unique<XamlBackend>(), vuro_xaml_container_new(), 200, 100));
 }
 
 TEST_F(ToolkitTest, AShapeTakesNativeTapsInsideItsFigureAndDrags) {
@@ -46,9 +46,8 @@ TEST_F(ToolkitTest, AShapeTakesNativeTapsInsideItsFigureAndDrags) {
         shape.on_tap = SharedFn<void()>([taps] { ++*taps; });
         shape.on_drag = SharedFn<void(const pieces::DragRecord&)>(
             [drags](const pieces::DragRecord& drag) { drags->push_back(drag.phase); });
-        const NodeId canvas = with_owner(reactive_root_owner(), [&] {
-            return pieces::render_piece(std::move(shape), tree_root_node());
-        });
+        const NodeId canvas =
+            with_owner(reactive_root_owner(), [&] { return pieces::render_piece(std::move(shape), tree_root_node()); });
         tree_relayout_now();
         const VuroXamlHandle element = tk_native_element(canvas)->object;
 

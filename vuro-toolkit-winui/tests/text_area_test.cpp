@@ -40,9 +40,7 @@ TEST_F(ToolkitTest, TextAreaHeightStaysBetweenItsLineBounds) {
         double high;
     };
     const Case cases[] = {
-        {3, 0, 72, 1e9},
-        {1, 5, 32, 112},
-        {4, 2, 92, 92},  // a maximum below the minimum is raised to it
+        {3, 0, 72, 1e9}, {1, 5, 32, 112}, {4, 2, 92, 92},  // a maximum below the minimum is raised to it
     };
     for (const Case& c : cases) {
         TextAreaProps props;

@@ -31,9 +31,7 @@ protected:
         tk_nav_records_reset();
         tk_app_hooks_set({});
         window = vuro_xaml_window_new("Pellix", 800, 600, 0, 0, nullptr);
-        tk_set_event_sink([this](std::uint64_t node, PieceEvent event) {
-            events.push_back({node, std::move(event)});
-        });
+        tk_set_event_sink([this](std::uint64_t node, PieceEvent event) { events.push_back({node, std::move(event)}); });
     }
     ~ToolkitTest() override {
         tk_state_reset();

@@ -68,8 +68,8 @@ TEST_F(Operations, ElementSizeReachesTheScrollContentHost) {
     xaml::fake::clear_calls();
     tk_set_element_size(scroll, 300.6, 1e12);
     tk_set_element_size(label, 10, 10);
-    EXPECT_EQ(xaml::fake::calls(), (std::vector<std::string>{fmt::format(
-                                       "vuro_xaml_set_size(#{}, 301, 2147483647)", xaml::fake::element_id(*host))}));
+    EXPECT_EQ(xaml::fake::calls(), (std::vector<std::string>{fmt::format("vuro_xaml_set_size(#{}, 301, 2147483647)",
+                                                                         xaml::fake::element_id(*host))}));
 }
 
 // A callback lives until its element is released, and a later one replaces it.
@@ -238,9 +238,9 @@ TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
 // Only the one offered operation (1) counts, for drag-over and drop alike;
 // an oversized drop is refused before it is read.
 TEST_F(DropTarget, OnlyTheOfferedOperationTakesADrop) {
-    TransferPayload payload{{TransferItem{{spec_transfer_entry("text/plain", "hi"),
-                                           spec_transfer_entry("text/uri-list", "x")}},
-                             TransferItem{{spec_transfer_entry("text/plain", "ho")}}}};
+    TransferPayload payload{
+        {TransferItem{{spec_transfer_entry("text/plain", "hi"), spec_transfer_entry("text/uri-list", "x")}},
+         TransferItem{{spec_transfer_entry("text/plain", "ho")}}}};
     Bytes bytes = spec_transfer_encode(payload).value();
     std::vector<std::string> judged;
     std::uint32_t answer = 2;

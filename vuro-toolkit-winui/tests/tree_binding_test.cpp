@@ -86,9 +86,9 @@ TEST_F(TreeBindingTest, ReloadReleasesAbsentItemsEachTimeAndRebindsTheSameNode) 
 
 TEST_F(TreeBindingTest, RequestsWithoutReloadCoalesceUntilTheSnapshot) {
     tree_binding_set_source(tree, outline({}));
-    EXPECT_EQ(tree_refresh_target(tree, false), node);  // expand
+    EXPECT_EQ(tree_refresh_target(tree, false), node);          // expand
     EXPECT_EQ(tree_refresh_target(tree, false), std::nullopt);  // reveal before the refresh ran
-    EXPECT_EQ(tree_refresh_target(tree, true), node);  // a reload always posts
+    EXPECT_EQ(tree_refresh_target(tree, true), node);           // a reload always posts
     EXPECT_FALSE(tree_binding_take_snapshot(tree, node + 1));
     EXPECT_EQ(tree_refresh_target(tree, false), std::nullopt);
     EXPECT_TRUE(tree_binding_take_snapshot(tree, node));

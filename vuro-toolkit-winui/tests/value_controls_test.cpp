@@ -1,10 +1,10 @@
 // The value-control renderers over the recording layer: what each reports to
 // its node, the day count of dates, sizes and props checks.
+#include "vuro/toolkit/value_controls.hpp"
 #include "toolkit_fixture.hpp"
 #include "vuro/testing/support.hpp"
 #include "vuro/toolkit/element_factory.hpp"
 #include "vuro/toolkit/element_operations.hpp"
-#include "vuro/toolkit/value_controls.hpp"
 #include "vuro/xaml/fake_controls.hpp"
 #include "vuro/xaml/xaml.h"
 
@@ -52,7 +52,9 @@ TEST_F(ValueControls, EachControlReportsItsValueToItsNode) {
     events.clear();
 
     VuroXamlHandle search = tk_create_element("vuro.piece.searchfield", AnyBox(SearchProps{}), kNode);
-    xaml::fake::user_text(search, "a\xFF" "b");
+    xaml::fake::user_text(search,
+                          "a\xFF"
+                          "b");
     EXPECT_EQ(only_event<PieceEvent::TextChanged>(kNode).text, "a\uFFFDb");
 
     for (VuroXamlHandle element : {color, time, date, search}) tk_release_element(element);

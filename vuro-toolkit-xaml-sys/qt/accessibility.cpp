@@ -222,8 +222,8 @@ void set_accessible_state(VuroXamlHandle handle, std::int32_t on) {
     notify_state(widget, role == 2 || role == radio_role);
 }
 
-void set_accessibility(VuroXamlHandle handle, const char* name, const char* help, const char* status,
-                       std::int32_t role, std::int32_t heading_level, bool hidden) {
+void set_accessibility(VuroXamlHandle handle, const char* name, const char* help, const char* status, std::int32_t role,
+                       std::int32_t heading_level, bool hidden) {
     if (handle == nullptr || !handle->element || handle->element->widget() == nullptr) return;
     QWidget* widget = handle->element->widget();
     if (non_empty(name)) widget->setAccessibleName(accessible_qstring(shell_utf8_to_qstring(name)));

@@ -41,11 +41,16 @@ void ElementEffect::set_opacity(double opacity) {
 }
 
 void ElementEffect::set_transform_property(const QString& name, double value) {
-    if (name == "TranslateX") transform_.translate_x = value;
-    else if (name == "TranslateY") transform_.translate_y = value;
-    else if (name == "ScaleX") transform_.scale_x = value;
-    else if (name == "ScaleY") transform_.scale_y = value;
-    else if (name == "Rotation") transform_.rotation = value;
+    if (name == "TranslateX")
+        transform_.translate_x = value;
+    else if (name == "TranslateY")
+        transform_.translate_y = value;
+    else if (name == "ScaleX")
+        transform_.scale_x = value;
+    else if (name == "ScaleY")
+        transform_.scale_y = value;
+    else if (name == "Rotation")
+        transform_.rotation = value;
     refresh();
 }
 

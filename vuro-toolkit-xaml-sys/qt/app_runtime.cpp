@@ -24,8 +24,8 @@ int g_bootstrap_result = 0;
 // A crash in the process: one line, then the default action.
 void report_fatal_signal(int signal, siginfo_t* info, void*) {
     char line[96];
-    int length = std::snprintf(line, sizeof line, "VURODBG seh: code=0x%08X addr=%p\n",
-                               static_cast<unsigned>(signal), info != nullptr ? info->si_addr : nullptr);
+    int length = std::snprintf(line, sizeof line, "VURODBG seh: code=0x%08X addr=%p\n", static_cast<unsigned>(signal),
+                               info != nullptr ? info->si_addr : nullptr);
     if (length > 0) {
         ssize_t written = ::write(STDERR_FILENO, line, static_cast<size_t>(length));
         (void)written;

@@ -129,9 +129,10 @@ void place_caption_buttons(VuroXamlWindow& record, double strip_height) {
     QList<QAbstractButton*> buttons = strip->findChildren<QAbstractButton*>();
     if (caption_look().right_to_left) std::reverse(buttons.begin(), buttons.end());
     for (QAbstractButton* button : buttons) {
-        const bool shown = button->objectName() == QLatin1String("vuro_caption_close") ||
-                           (button->objectName() == QLatin1String("vuro_caption_minimize") ? state->minimize_box
-                                                                                            : state->maximize_box && state->resizable);
+        const bool shown =
+            button->objectName() == QLatin1String("vuro_caption_close") ||
+            (button->objectName() == QLatin1String("vuro_caption_minimize") ? state->minimize_box
+                                                                            : state->maximize_box && state->resizable);
         button->setVisible(shown);
         if (button->objectName() == QLatin1String("vuro_caption_close")) button->setEnabled(state->closable);
         if (!shown) continue;

@@ -12,8 +12,8 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "elements.hpp"
-#include "testing.hpp"
 #include "key_filter.hpp"
+#include "testing.hpp"
 #include "theme.hpp"
 #include "vuro/xaml/elements.h"
 
@@ -68,8 +68,7 @@ void vuro_xaml_container_set_background(VuroXamlHandle handle, uint32_t argb) {
     });
 }
 
-void vuro_xaml_container_animate_background(VuroXamlHandle handle, uint32_t argb, int32_t duration_ms,
-                                            int32_t easing) {
+void vuro_xaml_container_animate_background(VuroXamlHandle handle, uint32_t argb, int32_t duration_ms, int32_t easing) {
     entry_void("vuro_xaml_container_animate_background", [&] {
         CanvasWidget* canvas = canvas_of(handle);
         if (canvas == nullptr) return;

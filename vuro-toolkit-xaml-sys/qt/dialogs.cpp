@@ -126,8 +126,7 @@ void present_prompt(std::uint64_t request, const char* title, const char* messag
     const bool has_accept = accept != nullptr && accept[0] != '\0';
     const bool has_cancel = cancel != nullptr && cancel[0] != '\0';
     box->addButton(has_accept ? shell_utf8_to_qstring(accept) : QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    box->addButton(has_cancel ? shell_utf8_to_qstring(cancel) : QStringLiteral("Cancel"),
-                   QDialogButtonBox::RejectRole);
+    box->addButton(has_cancel ? shell_utf8_to_qstring(cancel) : QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(box);
@@ -170,9 +169,8 @@ void vuro_xaml_present_dialog(uint64_t request, const char* title, const char* m
 void vuro_xaml_present_prompt(uint64_t request, const char* title, const char* message, const char* placeholder,
                               const char* initial, const char* accept, const char* cancel, VuroXamlWindow* window) {
     using namespace vuro::xaml::qt;
-    present_or_answer("vuro_xaml_present_prompt", request, [&] {
-        present_prompt(request, title, message, placeholder, initial, accept, cancel, window);
-    });
+    present_or_answer("vuro_xaml_present_prompt", request,
+                      [&] { present_prompt(request, title, message, placeholder, initial, accept, cancel, window); });
 }
 
 }  // extern "C"

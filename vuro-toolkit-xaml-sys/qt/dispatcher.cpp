@@ -129,8 +129,9 @@ void Dispatcher::frames_changed() {
 }
 
 std::size_t Dispatcher::armed_delayed_timers() const {
-    return static_cast<std::size_t>(std::count_if(delayed_timers_.begin(), delayed_timers_.end(),
-                                                  [](const auto& entry) { return entry.second && entry.second->isActive(); }));
+    return static_cast<std::size_t>(
+        std::count_if(delayed_timers_.begin(), delayed_timers_.end(),
+                      [](const auto& entry) { return entry.second && entry.second->isActive(); }));
 }
 
 bool Dispatcher::frame_clock_running() const { return frame_clock_->isActive(); }

@@ -107,9 +107,16 @@ WindowPress window_press(QWidget* pressed, QPointF global) {
     const WindowFrameState* state = frame_state_of(top);
     if (state != nullptr && state->mode != 0) {
         const QRect outer = top->frameGeometry();
-        const EdgeProbe probe{double(outer.left()), double(outer.top()), double(outer.left() + outer.width()),
-                              double(outer.top() + outer.height()), global.x(), global.y(), edge_band, edge_band,
-                              state->resizable, top->isMaximized() || top->isFullScreen()};
+        const EdgeProbe probe{double(outer.left()),
+                              double(outer.top()),
+                              double(outer.left() + outer.width()),
+                              double(outer.top() + outer.height()),
+                              global.x(),
+                              global.y(),
+                              edge_band,
+                              edge_band,
+                              state->resizable,
+                              top->isMaximized() || top->isFullScreen()};
         if (const Qt::Edges edges = edges_of(frameless_edge(probe))) return {false, edges};
     }
     return {press_moves_window(pressed, on_title_strip(pressed, global)), {}};

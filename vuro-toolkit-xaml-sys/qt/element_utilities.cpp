@@ -222,9 +222,8 @@ void vuro_xaml_set_cursor(VuroXamlHandle handle, int32_t kind) {
 }
 
 void vuro_xaml_set_automation_id(VuroXamlHandle handle, const char* id) {
-    entry_void("vuro_xaml_set_automation_id", [&] {
-        widget_of(handle)->setProperty(automation_id_property, shell_utf8_to_qstring(id));
-    });
+    entry_void("vuro_xaml_set_automation_id",
+               [&] { widget_of(handle)->setProperty(automation_id_property, shell_utf8_to_qstring(id)); });
 }
 
 void vuro_xaml_set_page_background(VuroXamlHandle container) {

@@ -8,7 +8,6 @@
 #include "canvas_widget.hpp"
 #include "vuro/base/panic.hpp"
 
-
 namespace vuro::xaml::qt {
 
 namespace {
@@ -69,7 +68,6 @@ QWidget* widget_of(VuroXamlHandle handle) {
     if (widget == nullptr) vuro::panic("the handle's element is gone");
     return widget;
 }
-
 
 void dispose_widget(QWidget* widget) {
     if (widget == nullptr) return;

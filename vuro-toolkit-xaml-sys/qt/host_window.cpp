@@ -56,8 +56,8 @@ protected:
 // Sizes given in physical pixels become Qt's device-independent ones.
 int to_dips(int pixels, double ratio) { return static_cast<int>(std::lround(pixels / ratio)); }
 
-HostWindow* create_main_window(const char* title, int32_t width, int32_t height, int32_t min_width,
-                               int32_t min_height, const VuroXamlChrome* chrome_record) {
+HostWindow* create_main_window(const char* title, int32_t width, int32_t height, int32_t min_width, int32_t min_height,
+                               const VuroXamlChrome* chrome_record) {
     if (!bootstrap_app_runtime()) return nullptr;
     theme_state().forced = forced_theme_from(std::getenv("VURO_THEME"));
 
@@ -75,8 +75,10 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     const double ratio = screen != nullptr && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
     window->resize(to_dips(width, ratio), to_dips(height, ratio));
     if (min_width > 0 || min_height > 0)
-        record->constructor_minimum = QSize(to_dips(std::max(min_width, 0), ratio), to_dips(std::max(min_height, 0), ratio));
-    const WindowFrameState& frame = window_frame_states().apply_chrome(window, VURO_XAML_MAIN_WINDOW_CTX, record->chrome);
+        record->constructor_minimum =
+            QSize(to_dips(std::max(min_width, 0), ratio), to_dips(std::max(min_height, 0), ratio));
+    const WindowFrameState& frame =
+        window_frame_states().apply_chrome(window, VURO_XAML_MAIN_WINDOW_CTX, record->chrome);
     apply_size_limits(window, frame, record->constructor_minimum);
     place_window(window, record->chrome);
 

@@ -86,14 +86,10 @@ struct MethodSignature {
     const char* signature;
 };
 constexpr MethodSignature method_signatures[] = {
-    {menu_interface, "GetLayout", "iias"},
-    {menu_interface, "GetGroupProperties", "aias"},
-    {menu_interface, "GetProperty", "is"},
-    {menu_interface, "Event", "isvu"},
-    {menu_interface, "EventGroup", "a(isvu)"},
-    {menu_interface, "AboutToShow", "i"},
-    {menu_interface, "AboutToShowGroup", "ai"},
-    {properties_interface, "Get", "ss"},
+    {menu_interface, "GetLayout", "iias"},      {menu_interface, "GetGroupProperties", "aias"},
+    {menu_interface, "GetProperty", "is"},      {menu_interface, "Event", "isvu"},
+    {menu_interface, "EventGroup", "a(isvu)"},  {menu_interface, "AboutToShow", "i"},
+    {menu_interface, "AboutToShowGroup", "ai"}, {properties_interface, "Get", "ss"},
     {properties_interface, "GetAll", "s"},
 };
 
@@ -107,7 +103,9 @@ std::optional<QLatin1String> signature_of(const QString& interface, const QStrin
 }
 
 // The menu labels mark access keys with "_"; a title's own underscores are doubled.
-QString menu_label(const std::string& title) { return QString::fromStdString(title).replace('_', QStringLiteral("__")); }
+QString menu_label(const std::string& title) {
+    return QString::fromStdString(title).replace('_', QStringLiteral("__"));
+}
 
 // The tasks as a flat menu under the root: item i + 1 is task i. It reads the
 // tasks it was last given, so a dock asking between two changes sees one of them.
@@ -154,7 +152,8 @@ private:
     MenuLayoutItem layout_of(int id, int depth) const {
         MenuLayoutItem item{id, properties_of(id), {}};
         if (id != root_id || depth == 0) return item;
-        for (int child = 1; child <= static_cast<int>(tasks_.size()); ++child) item.children.push_back(layout_of(child, 0));
+        for (int child = 1; child <= static_cast<int>(tasks_.size()); ++child)
+            item.children.push_back(layout_of(child, 0));
         return item;
     }
 
@@ -187,7 +186,8 @@ private:
     // The task's URL goes to the program as a later start's arguments would, after the answer.
     void choose(int id) const {
         if (!is_item(id)) return;
-        const std::string payload = join_arguments({"--vuro-open-url", tasks_[static_cast<std::size_t>(id - 1)].second});
+        const std::string payload =
+            join_arguments({"--vuro-open-url", tasks_[static_cast<std::size_t>(id - 1)].second});
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [payload] { entry_void("launcher task", [&] { deliver_handoff(payload); }); },
             Qt::QueuedConnection);
@@ -203,7 +203,8 @@ private:
                 refuse(connection, message);
                 return true;
             }
-            reply(connection, message, {QVariant::fromValue(revision_), QVariant::fromValue(layout_of(parent, args[1].toInt()))});
+            reply(connection, message,
+                  {QVariant::fromValue(revision_), QVariant::fromValue(layout_of(parent, args[1].toInt()))});
             return true;
         }
         if (member == QLatin1String("GetGroupProperties")) {

@@ -301,7 +301,8 @@ bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t mod
         if (widget->isWindow() && qobject_cast<QMenu*>(widget) == nullptr) break;
     }
     if (found == nullptr && focused != nullptr) {
-        if (const QMenuBar* bar = secondary_menu_bar_of(focused->window())) found = bar_shortcut_item(bar, key, modifiers);
+        if (const QMenuBar* bar = secondary_menu_bar_of(focused->window()))
+            found = bar_shortcut_item(bar, key, modifiers);
     }
     if (found == nullptr) return false;
     found->trigger();
@@ -325,7 +326,8 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
         const AccessKeyTitle title = access_key_title(top.title, used_keys);
         QMenu* menu = bar->addMenu(title.text);
         if (!title.unmarked_key.isNull()) {
-            auto* shortcut = new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key(title.unmarked_key.unicode())), bar);
+            auto* shortcut =
+                new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key(title.unmarked_key.unicode())), bar);
             QObject::connect(shortcut, &QShortcut::activated, bar,
                              [bar, action = menu->menuAction()] { bar->setActiveAction(action); });
         }

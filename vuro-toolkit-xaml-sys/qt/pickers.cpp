@@ -21,7 +21,8 @@ enum class PickerKind { Open, OpenMany, Save, Folder };
 
 QString patterns_of(const FileFilter& filter) {
     QStringList patterns;
-    for (const std::string& pattern : filter.patterns) patterns << QStringLiteral("*.") + QString::fromStdString(pattern);
+    for (const std::string& pattern : filter.patterns)
+        patterns << QStringLiteral("*.") + QString::fromStdString(pattern);
     return patterns.join(' ');
 }
 

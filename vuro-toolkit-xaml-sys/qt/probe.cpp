@@ -60,8 +60,8 @@ void probe_accessibility(QWidget* widget, VuroXamlProbe& probe) {
 // Rich label text reads as its plain text, line breaks as line feeds.
 QString label_text(const QLabel* label) {
     const QString text = label->text();
-    const bool rich = label->textFormat() == Qt::RichText ||
-                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    const bool rich =
+        label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     if (!rich) return text;
     QString plain = QTextDocumentFragment::fromHtml(text).toPlainText();
     plain.replace(QChar(0x2028), QChar(0x0A));

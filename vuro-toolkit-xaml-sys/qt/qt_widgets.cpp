@@ -27,7 +27,8 @@ bool vuro_xaml_theme_resource(const char* name, bool dark, QColor* color) {
 }
 
 bool vuro_xaml_icon_glyph(unsigned code_point, QString* family, QString* text) {
-    const std::optional<char32_t> glyph = vuro::xaml::qt::mapped_glyph(static_cast<std::uint16_t>(code_point & 0xFFFFu));
+    const std::optional<char32_t> glyph =
+        vuro::xaml::qt::mapped_glyph(static_cast<std::uint16_t>(code_point & 0xFFFFu));
     if (!glyph) return false;
     *family = vuro::xaml::qt::icon_font_family();
     *text = QString::fromUcs4(&*glyph, 1);

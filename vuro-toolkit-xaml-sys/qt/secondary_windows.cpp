@@ -54,8 +54,8 @@ private:
     SecondaryWindow* record_;
 };
 
-SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32_t height, VuroCtx ctx,
-                                         int32_t owned, const VuroXamlChrome* chrome_record) {
+SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32_t height, VuroCtx ctx, int32_t owned,
+                                         const VuroXamlChrome* chrome_record) {
     HostWindow* host = main_window();
     QWidget* owner = owned != 0 && host != nullptr ? host->window.data() : nullptr;
     auto record = std::make_unique<SecondaryWindow>();

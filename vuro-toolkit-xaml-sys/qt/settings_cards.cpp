@@ -12,23 +12,23 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
-#include <QListWidget>
-#include <QSvgRenderer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "controls/icons.hpp"
 #include "vuro/base/panic.hpp"
-#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/qt_widgets.hpp"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/shell.h"
 
 namespace {

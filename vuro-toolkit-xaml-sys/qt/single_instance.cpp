@@ -11,10 +11,10 @@
 #include <string>
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 
 #include "app_runtime.hpp"
 #include "common/callback_registry.hpp"
@@ -60,7 +60,6 @@ bool carries_script_url(const std::string& payload) {
     }
     return false;
 }
-
 
 // The listening side of the first start: each connection sends one frame.
 class InstanceServer final : public QObject {

@@ -29,8 +29,8 @@ void vuro_xaml_set_badge(int32_t kind, int32_t count) {
         vuro::xaml::TaskbarState& state = vuro::xaml::taskbar_state();
         state.set_badge(kind, count);
         const auto count = static_cast<std::uint32_t>(std::max(0, state.badge_count));
-        vuro::xaml::qt::keep_badge_icon(state.badge_kind == 0 ? QImage()
-                                                              : vuro::xaml::qt::draw_badge_icon(state.badge_kind, count));
+        vuro::xaml::qt::keep_badge_icon(
+            state.badge_kind == 0 ? QImage() : vuro::xaml::qt::draw_badge_icon(state.badge_kind, count));
         vuro::xaml::qt::publish_launcher_entry();
     });
 }

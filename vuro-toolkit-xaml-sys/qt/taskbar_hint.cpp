@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
-#include <xcb/xcb.h>
 
 namespace vuro::xaml::qt {
 
@@ -88,7 +88,8 @@ std::optional<bool> skip_taskbar_hint_for_tests(QWidget* window) {
     xcb_connection_t* connection = x11_connection();
     if (connection == nullptr) return std::nullopt;
     const StateAtoms atoms = state_atoms(connection);
-    const std::vector<xcb_atom_t> states = window_states(connection, static_cast<xcb_window_t>(window->winId()), atoms.state);
+    const std::vector<xcb_atom_t> states =
+        window_states(connection, static_cast<xcb_window_t>(window->winId()), atoms.state);
     return std::find(states.begin(), states.end(), atoms.skip_taskbar) != states.end();
 }
 

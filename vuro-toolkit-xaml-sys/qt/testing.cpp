@@ -8,14 +8,14 @@
 #include "accessibility.hpp"
 #include "animations.hpp"
 #include "badge_icon.hpp"
-#include "common/presentation_answers.hpp"
-#include "common/taskbar_state.hpp"
-#include "common/transfer.hpp"
 #include "common/accelerators.hpp"
 #include "common/callback_registry.hpp"
 #include "common/frame_requests.hpp"
 #include "common/post_queue.hpp"
+#include "common/presentation_answers.hpp"
+#include "common/taskbar_state.hpp"
 #include "common/theme_state.hpp"
+#include "common/transfer.hpp"
 #include "dispatcher.hpp"
 #include "elements.hpp"
 #include "host_window.hpp"
@@ -24,8 +24,8 @@
 #include "presentations.hpp"
 #include "single_instance.hpp"
 #include "top_level.hpp"
-#include "vuro/xaml/qt_widgets.hpp"
 #include "tray.hpp"
+#include "vuro/xaml/qt_widgets.hpp"
 
 namespace vuro::xaml::qt {
 

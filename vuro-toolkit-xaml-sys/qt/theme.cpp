@@ -41,21 +41,39 @@ struct PaletteColors {
         link_visited, disabled_text, disabled_button;
 };
 
-constexpr PaletteColors light_colors{
-    .window = qRgb(0xF3, 0xF3, 0xF3), .text = qRgb(0x1B, 0x1B, 0x1B), .secondary = qRgb(0x5D, 0x5D, 0x5D),
-    .base = qRgb(0xFF, 0xFF, 0xFF), .alternate = qRgb(0xF9, 0xF9, 0xF9), .button = qRgb(0xFB, 0xFB, 0xFB),
-    .light = qRgb(0xFF, 0xFF, 0xFF), .midlight = qRgb(0xEE, 0xEE, 0xEE), .mid = qRgb(0xC8, 0xC8, 0xC8),
-    .dark = qRgb(0x9A, 0x9A, 0x9A), .shadow = qRgb(0x6E, 0x6E, 0x6E), .accent = qRgb(0x00, 0x5F, 0xB8),
-    .on_accent = qRgb(0xFF, 0xFF, 0xFF), .link_visited = qRgb(0x6B, 0x3F, 0xA0),
-    .disabled_text = qRgb(0xA0, 0xA0, 0xA0), .disabled_button = qRgb(0xF5, 0xF5, 0xF5)};
+constexpr PaletteColors light_colors{.window = qRgb(0xF3, 0xF3, 0xF3),
+                                     .text = qRgb(0x1B, 0x1B, 0x1B),
+                                     .secondary = qRgb(0x5D, 0x5D, 0x5D),
+                                     .base = qRgb(0xFF, 0xFF, 0xFF),
+                                     .alternate = qRgb(0xF9, 0xF9, 0xF9),
+                                     .button = qRgb(0xFB, 0xFB, 0xFB),
+                                     .light = qRgb(0xFF, 0xFF, 0xFF),
+                                     .midlight = qRgb(0xEE, 0xEE, 0xEE),
+                                     .mid = qRgb(0xC8, 0xC8, 0xC8),
+                                     .dark = qRgb(0x9A, 0x9A, 0x9A),
+                                     .shadow = qRgb(0x6E, 0x6E, 0x6E),
+                                     .accent = qRgb(0x00, 0x5F, 0xB8),
+                                     .on_accent = qRgb(0xFF, 0xFF, 0xFF),
+                                     .link_visited = qRgb(0x6B, 0x3F, 0xA0),
+                                     .disabled_text = qRgb(0xA0, 0xA0, 0xA0),
+                                     .disabled_button = qRgb(0xF5, 0xF5, 0xF5)};
 
-constexpr PaletteColors dark_colors{
-    .window = qRgb(0x20, 0x20, 0x20), .text = qRgb(0xFF, 0xFF, 0xFF), .secondary = qRgb(0xC8, 0xC8, 0xC8),
-    .base = qRgb(0x2D, 0x2D, 0x2D), .alternate = qRgb(0x28, 0x28, 0x28), .button = qRgb(0x37, 0x37, 0x37),
-    .light = qRgb(0x4A, 0x4A, 0x4A), .midlight = qRgb(0x40, 0x40, 0x40), .mid = qRgb(0x2A, 0x2A, 0x2A),
-    .dark = qRgb(0x18, 0x18, 0x18), .shadow = qRgb(0x00, 0x00, 0x00), .accent = qRgb(0x60, 0xCD, 0xFF),
-    .on_accent = qRgb(0x00, 0x00, 0x00), .link_visited = qRgb(0xC8, 0xA8, 0xFF),
-    .disabled_text = qRgb(0x78, 0x78, 0x78), .disabled_button = qRgb(0x2B, 0x2B, 0x2B)};
+constexpr PaletteColors dark_colors{.window = qRgb(0x20, 0x20, 0x20),
+                                    .text = qRgb(0xFF, 0xFF, 0xFF),
+                                    .secondary = qRgb(0xC8, 0xC8, 0xC8),
+                                    .base = qRgb(0x2D, 0x2D, 0x2D),
+                                    .alternate = qRgb(0x28, 0x28, 0x28),
+                                    .button = qRgb(0x37, 0x37, 0x37),
+                                    .light = qRgb(0x4A, 0x4A, 0x4A),
+                                    .midlight = qRgb(0x40, 0x40, 0x40),
+                                    .mid = qRgb(0x2A, 0x2A, 0x2A),
+                                    .dark = qRgb(0x18, 0x18, 0x18),
+                                    .shadow = qRgb(0x00, 0x00, 0x00),
+                                    .accent = qRgb(0x60, 0xCD, 0xFF),
+                                    .on_accent = qRgb(0x00, 0x00, 0x00),
+                                    .link_visited = qRgb(0xC8, 0xA8, 0xFF),
+                                    .disabled_text = qRgb(0x78, 0x78, 0x78),
+                                    .disabled_button = qRgb(0x2B, 0x2B, 0x2B)};
 
 // Marks the popups and dialogs that took their owner's palette here, so a
 // later showing takes the owner's current one again.
@@ -76,7 +94,8 @@ protected:
         if (event->type() != QEvent::Show || !target->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(target);
         if (!widget->isWindow() || widget->parentWidget() == nullptr || frame_state_of(widget) != nullptr) return false;
-        if (widget->testAttribute(Qt::WA_SetPalette) && !widget->property(owner_palette_property).toBool()) return false;
+        if (widget->testAttribute(Qt::WA_SetPalette) && !widget->property(owner_palette_property).toBool())
+            return false;
         widget->setPalette(theme_palette(widget_is_dark(widget)));
         widget->setProperty(owner_palette_property, true);
         return false;
@@ -116,7 +135,8 @@ QPalette theme_palette(bool dark) {
     all(QPalette::HighlightedText, c.on_accent);
     all(QPalette::Link, c.accent);
     all(QPalette::LinkVisited, c.link_visited);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         palette.setColor(QPalette::Disabled, role, QColor::fromRgb(c.disabled_text));
     palette.setColor(QPalette::Disabled, QPalette::Button, QColor::fromRgb(c.disabled_button));
     palette.setColor(QPalette::Disabled, QPalette::Base, QColor::fromRgb(c.window));

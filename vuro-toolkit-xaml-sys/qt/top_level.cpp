@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QResizeEvent>
@@ -141,7 +141,8 @@ void apply_size_limits(QWidget* window, const WindowFrameState& state, QSize fal
     QSize minimum = fallback_minimum.expandedTo(QSize(0, 0));
     if (state.has_limits()) minimum = QSize(limit(state.min_width, 0, 0), limit(state.min_height, offset, 0));
     window->setMinimumSize(minimum);
-    window->setMaximumSize(limit(state.max_width, 0, QWIDGETSIZE_MAX), limit(state.max_height, offset, QWIDGETSIZE_MAX));
+    window->setMaximumSize(limit(state.max_width, 0, QWIDGETSIZE_MAX),
+                           limit(state.max_height, offset, QWIDGETSIZE_MAX));
 }
 
 void wait_until_exposed(QWidget* window, int limit_ms) {
@@ -164,7 +165,8 @@ void place_window(QWidget* window, const ChromeSettings& chrome) {
     }
     if (chrome.position != 1) return;
     QScreen* screen = nullptr;
-    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != window) screen = active->screen();
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != window)
+        screen = active->screen();
     if (screen == nullptr && main_window() != nullptr && main_window()->window && main_window()->window != window)
         screen = main_window()->window->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
@@ -182,9 +184,9 @@ QRect default_secondary_frame(QSize requested) {
     const auto box_of = [](const QRect& rect) { return WindowBox{rect.x(), rect.y(), rect.width(), rect.height()}; };
     WindowBox owner_box;
     if (owner != nullptr) owner_box = box_of(owner->frameGeometry());
-    const WindowBox box = secondary_window_box(requested.width(), requested.height(),
-                                               owner != nullptr ? &owner_box : nullptr,
-                                               box_of(screen->availableGeometry()));
+    const WindowBox box =
+        secondary_window_box(requested.width(), requested.height(), owner != nullptr ? &owner_box : nullptr,
+                             box_of(screen->availableGeometry()));
     return {box.x, box.y, box.width, box.height};
 }
 

@@ -162,9 +162,9 @@ void vuro_xaml_status_icon_set(const char* id, const char* tooltip, const char* 
                                int32_t template_image, uint64_t activation, const char* menu) {
     using namespace vuro::xaml;
     entry_void("vuro_xaml_status_icon_set", [&] {
-        const StatusIconUpdate update = status_icons().set(list_text(id), list_text(tooltip), list_text(glyph),
-                                                           list_text(image_path), template_image, activation,
-                                                           list_text(menu));
+        const StatusIconUpdate update =
+            status_icons().set(list_text(id), list_text(tooltip), list_text(glyph), list_text(image_path),
+                               template_image, activation, list_text(menu));
         qt::TrayItem& item = qt::tray_items()[update.icon->id];
         if (update.image_changed) item.image = qt::make_image(*update.icon);
         qt::show_item(update.icon->id, item, *update.icon);

@@ -5,8 +5,8 @@
 #include <QProcess>
 
 #include "common/contain.hpp"
-#include "vuro/url/launchable.hpp"
 #include "text.hpp"
+#include "vuro/url/launchable.hpp"
 #include "vuro/xaml/element_utilities.h"
 
 namespace vuro::xaml::qt {

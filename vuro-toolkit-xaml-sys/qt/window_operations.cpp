@@ -85,7 +85,8 @@ void set_style(VuroXamlWindow* record, TopLevelWidget* window, std::int32_t kind
             break;
         case 1:
             state->hidden_from_taskbar = flag;
-            apply_skip_taskbar_hint(window, flag, window->windowHandle() != nullptr && window->windowHandle()->isVisible());
+            apply_skip_taskbar_hint(window, flag,
+                                    window->windowHandle() != nullptr && window->windowHandle()->isVisible());
             break;
         case 2:
             state->resizable = flag;
@@ -187,8 +188,7 @@ void vuro_xaml_window_activate(VuroXamlWindow* window) {
     entry_void("vuro_xaml_window_activate", [&] {
         TopLevelWidget* widget = top_level_of(window);
         if (widget == nullptr) return;
-        if (widget->isMinimized())
-            widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+        if (widget->isMinimized()) widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
         widget->show();
         widget->raise();
         widget->activateWindow();
@@ -199,7 +199,8 @@ void vuro_xaml_window_post_close(VuroXamlWindow* window) {
     entry_void("vuro_xaml_window_post_close", [&] {
         // Queued: the close event reaches the window from the event loop,
         // and not at all once the window is gone.
-        if (TopLevelWidget* widget = top_level_of(window)) QMetaObject::invokeMethod(widget, "close", Qt::QueuedConnection);
+        if (TopLevelWidget* widget = top_level_of(window))
+            QMetaObject::invokeMethod(widget, "close", Qt::QueuedConnection);
     });
 }
 

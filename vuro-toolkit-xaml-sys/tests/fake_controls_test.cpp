@@ -23,9 +23,7 @@ protected:
     void TearDown() override { fake::reset(); }
 
     static inline std::vector<std::string> g_reports;
-    static void on_text(VuroCtx ctx, const char* text) {
-        g_reports.push_back(std::to_string(ctx) + " " + text);
-    }
+    static void on_text(VuroCtx ctx, const char* text) { g_reports.push_back(std::to_string(ctx) + " " + text); }
     static void on_index(VuroCtx ctx, std::int32_t index) {
         g_reports.push_back(std::to_string(ctx) + " #" + std::to_string(index));
     }

@@ -56,8 +56,17 @@ TEST_F(FakeNavigation, PaneMenuAndSidebarToggle) {
 
 TEST_F(FakeNavigation, TabsReconcileAndReportUserEvents) {
     VuroXamlHandle nav = vuro_xaml_nav_new(1, on_select, nullptr, nullptr, nullptr, 0, 0, 1, 1, "New", on_tab);
-    vuro_xaml_nav_set_tabs(nav, "Bee\x1FSea\x1F" "Ay", "b\x1F" "c\x1F" "a");
-    vuro_xaml_nav_set_tabs(nav, "Ay\x1F" "Bee", "a\x1F" "b");
+    vuro_xaml_nav_set_tabs(nav,
+                           "Bee\x1FSea\x1F"
+                           "Ay",
+                           "b\x1F"
+                           "c\x1F"
+                           "a");
+    vuro_xaml_nav_set_tabs(nav,
+                           "Ay\x1F"
+                           "Bee",
+                           "a\x1F"
+                           "b");
     EXPECT_EQ(fake::nav_tabs(nav), (Tabs{{"a", "Ay"}, {"b", "Bee"}}));
     fake::user_drag_tab(nav, 1, 0);
     fake::user_close_tab(nav, "a");

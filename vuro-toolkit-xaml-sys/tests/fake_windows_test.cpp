@@ -56,7 +56,7 @@ TEST_F(FakeWindows, SecondaryWindowLifecycleIsRecordedAndReported) {
     vuro_xaml_window_show(window);
     EXPECT_TRUE(fake::window_info(window).visible);
     EXPECT_EQ(g_events.seen, (std::vector<std::string>{"size 7 400x300", "size 7 500x350", "state 7 2", "state 7 1",
-                                                      "activate 7 1", "close 7", "state 7 0"}));
+                                                       "activate 7 1", "close 7", "state 7 0"}));
     VuroXamlWindowRect frame{};
     ASSERT_EQ(vuro_xaml_window_frame(window, &frame), 1);
     EXPECT_EQ(frame.x, 10);

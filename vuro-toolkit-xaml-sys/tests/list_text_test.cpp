@@ -32,9 +32,9 @@ TEST(ListText, TruncatedCopyNeverSplitsACharacter) {
         std::string stored;
     };
     const Case cases[] = {
-        {"\xE2\x82\xAC", 3, ""},                   // a three-byte character does not fit in 3
-        {"\xE2\x82\xAC", 4, "\xE2\x82\xAC"},       // it fits with its NUL in 4
-        {"a\xE2\x82\xAC", 3, "a"},                 // the cut moves left over continuation bytes
+        {"\xE2\x82\xAC", 3, ""},              // a three-byte character does not fit in 3
+        {"\xE2\x82\xAC", 4, "\xE2\x82\xAC"},  // it fits with its NUL in 4
+        {"a\xE2\x82\xAC", 3, "a"},            // the cut moves left over continuation bytes
         {"abc", 2, "a"},
         {"", 1, ""},
         {"\xF0\x9F\x98\x80z", 5, "\xF0\x9F\x98\x80"},

@@ -19,7 +19,10 @@ TEST(NavTexts, SplitValuesKeepsEveryEmptyValueButTheEmptyText) {
     EXPECT_EQ(split_values("", '\n'), Values{});
     EXPECT_EQ(split_values("a\n", '\n'), (Values{"a", ""}));
     EXPECT_EQ(split_values("\n", '\n'), (Values{"", ""}));
-    EXPECT_EQ(split_values("a\x1F" "b", unit_separator), (Values{"a", "b"}));
+    EXPECT_EQ(split_values("a\x1F"
+                           "b",
+                           unit_separator),
+              (Values{"a", "b"}));
     EXPECT_EQ(split_values("a\nb", unit_separator), (Values{"a\nb"}));
 }
 
@@ -56,12 +59,12 @@ TEST(NavTexts, NavListRowsSkipHeaders) {
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_TRUE(entries[1].header);
     EXPECT_EQ(entries[1].text, "Tools");
-    const std::pair<std::int32_t, std::int32_t> position_to_row[] = {{0, 0}, {1, -1}, {2, 1}, {3, 2}, {4, -1}, {-1, -1}};
+    const std::pair<std::int32_t, std::int32_t> position_to_row[] = {{0, 0}, {1, -1}, {2, 1},
+                                                                     {3, 2}, {4, -1}, {-1, -1}};
     for (const auto& [position, row] : position_to_row)
         EXPECT_EQ(nav_row_of_position(entries, position), row) << position;
     const std::pair<std::int32_t, std::int32_t> row_to_position[] = {{0, 0}, {1, 2}, {2, 3}, {3, -1}, {-1, -1}};
-    for (const auto& [row, position] : row_to_position)
-        EXPECT_EQ(nav_position_of_row(entries, row), position) << row;
+    for (const auto& [row, position] : row_to_position) EXPECT_EQ(nav_position_of_row(entries, row), position) << row;
     EXPECT_TRUE(nav_list_entries("", "x\ny").empty());
 }
 
@@ -97,12 +100,18 @@ public:
 TEST(NavTexts, TabsAreReconciledById) {
     LoggedStrip strip;
     strip.tabs = {{"b", "Bee"}, {"c", "Sea"}, {"a", "Old"}};
-    reconcile_tabs(strip, "Ay\x1F" "Bee", "a\x1F" "b");
+    reconcile_tabs(strip,
+                   "Ay\x1F"
+                   "Bee",
+                   "a\x1F"
+                   "b");
     EXPECT_EQ(strip.tabs, (std::vector<std::pair<std::string, std::string>>{{"a", "Ay"}, {"b", "Bee"}}));
     EXPECT_EQ(strip.edits, (std::vector<std::string>{"remove c", "move a 0", "title Ay"}));
 
     LoggedStrip fresh;
-    reconcile_tabs(fresh, "One\x1FTwo\x1FThree", "1\x1F" "2");
+    reconcile_tabs(fresh, "One\x1FTwo\x1FThree",
+                   "1\x1F"
+                   "2");
     EXPECT_EQ(fresh.tabs, (std::vector<std::pair<std::string, std::string>>{{"1", "One"}, {"2", "Two"}}));
 
     reconcile_tabs(fresh, "", "");

@@ -27,7 +27,10 @@ TEST(PresentationTexts, UnitListsDropEmptyPieces) {
 }
 
 TEST(PresentationTexts, FileFiltersKeepPatternsVerbatim) {
-    const auto filters = parse_file_filters("Images|png,jpg\x1F" "All\x1FText|txt,,md\x1F" "Docs| pdf");
+    const auto filters = parse_file_filters(
+        "Images|png,jpg\x1F"
+        "All\x1FText|txt,,md\x1F"
+        "Docs| pdf");
     ASSERT_EQ(filters.size(), 4u);
     EXPECT_EQ(filters[0].name, "Images");
     EXPECT_EQ(filters[0].patterns, (std::vector<std::string>{"png", "jpg"}));
@@ -42,9 +45,13 @@ TEST(PresentationTexts, DialogAnswersNeedTheButtonToExist) {
         std::size_t buttons;
         std::int32_t kind, index;
     };
-    for (const Case c : {Case{DialogResult::Primary, 1, 1, 0}, {DialogResult::Primary, 0, 0, 0},
-                         {DialogResult::Secondary, 2, 1, 1}, {DialogResult::Secondary, 1, 0, 0},
-                         {DialogResult::None, 3, 1, 2}, {DialogResult::None, 2, 0, 0}, {DialogResult::None, 4, 1, 2}}) {
+    for (const Case c : {Case{DialogResult::Primary, 1, 1, 0},
+                         {DialogResult::Primary, 0, 0, 0},
+                         {DialogResult::Secondary, 2, 1, 1},
+                         {DialogResult::Secondary, 1, 0, 0},
+                         {DialogResult::None, 3, 1, 2},
+                         {DialogResult::None, 2, 0, 0},
+                         {DialogResult::None, 4, 1, 2}}) {
         const PresentAnswer answer = dialog_answer(c.result, c.buttons);
         EXPECT_EQ(std::tie(answer.kind, answer.index), std::tie(c.kind, c.index)) << c.buttons;
     }
@@ -66,10 +73,21 @@ protected:
 };
 
 TEST_F(FakePresentations, EachRequestAnswersOnceByItsRule) {
-    vuro_xaml_present_dialog(1, "Close?", "", "Keep\x1F\x1F" "Discard\x1F" "Cancel", "0,1,2", nullptr);
+    vuro_xaml_present_dialog(1, "Close?", "",
+                             "Keep\x1F\x1F"
+                             "Discard\x1F"
+                             "Cancel",
+                             "0,1,2", nullptr);
     VuroXamlWindow* main = vuro_xaml_window_new("Pellix", 800, 600, 0, 0, nullptr);
-    vuro_xaml_present_dialog(2, "Close?", "", "Keep\x1F" "Discard\x1F" "Cancel", "", main);
-    vuro_xaml_present_dialog(3, "Close?", "", "Keep\x1F" "Discard", "", main);
+    vuro_xaml_present_dialog(2, "Close?", "",
+                             "Keep\x1F"
+                             "Discard\x1F"
+                             "Cancel",
+                             "", main);
+    vuro_xaml_present_dialog(3, "Close?", "",
+                             "Keep\x1F"
+                             "Discard",
+                             "", main);
     vuro_xaml_present_prompt(4, "Name", "", "", "draft", "", "", main);
     vuro_xaml_present_folder_open(5, "", main);
     EXPECT_EQ(fake::presented_request(4)->buttons, (std::vector<std::string>{"OK", "Cancel"}));

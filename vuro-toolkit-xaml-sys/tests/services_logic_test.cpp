@@ -88,8 +88,8 @@ TEST(Taskbar, BadgeAndProgressNormalise) {
         double value;
         std::int32_t thousandths;
     };
-    for (const Case c : {Case{2, 1.7, 1000}, {2, -0.3, 0}, {2, 0.4996, 500}, {3, 0.25, 250}, {1, 0.5, -1},
-                         {9, 0.5, -1}}) {
+    for (const Case c :
+         {Case{2, 1.7, 1000}, {2, -0.3, 0}, {2, 0.4996, 500}, {3, 0.25, 250}, {1, 0.5, -1}, {9, 0.5, -1}}) {
         taskbar.set_progress(c.state, c.value);
         EXPECT_EQ(taskbar.progress_thousandths(), c.thousandths) << c.state << " " << c.value;
     }
@@ -179,7 +179,7 @@ TEST(BadgeText, CountsUpToNinetyNineThenCapped) {
         double share;
     };
     const Case cases[] = {{1, 7, "7", 0.7}, {1, 42, "42", 0.55}, {1, 100, "99+", 0.45}, {1, 4000000000u, "99+", 0.45},
-                          {2, 7, "", 0.7}, {0, 42, "", 0.7}};
+                          {2, 7, "", 0.7},  {0, 42, "", 0.7}};
     for (const Case& c : cases) {
         EXPECT_EQ(badge_text(c.kind, c.count), c.text) << c.kind << " " << c.count;
         EXPECT_EQ(badge_font_share(badge_text(c.kind, c.count).size()), c.share) << c.kind << " " << c.count;

@@ -64,14 +64,14 @@ TEST(Chrome, ASecondaryWindowOpensOverItsOwnerAndInsideTheScreen) {
         {"never larger than the screen", 2000, 1200, &wide, {0, 30, 1024, 738}, {0, 30, 1024, 738}},
         {"an area that does not start at the origin", 400, 300, nullptr, {100, 50, 800, 600}, {300, 200, 400, 300}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(secondary_window_box(c.width, c.height, c.owner, c.area), c.box) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(secondary_window_box(c.width, c.height, c.owner, c.area), c.box) << c.what;
 }
 
 TEST(Theme, ForcedThemeIsExactlyDarkOrLight) {
     EXPECT_EQ(forced_theme_from("dark"), theme_dark);
     EXPECT_EQ(forced_theme_from("light"), theme_light);
-    for (const char* other : std::initializer_list<const char*>{"Dark", "LIGHT", "", "darkish", "dark-dark-dark-dark", nullptr})
+    for (const char* other :
+         std::initializer_list<const char*>{"Dark", "LIGHT", "", "darkish", "dark-dark-dark-dark", nullptr})
         EXPECT_EQ(forced_theme_from(other), theme_none) << (other == nullptr ? "null" : other);
     EXPECT_EQ(requested_theme_from(2), theme_dark);
     EXPECT_EQ(requested_theme_from(3), theme_none);

@@ -57,7 +57,8 @@ TEST(ToolbarText, FieldsChildrenAndDerivedValues) {
         "X\t\n"
         "G\tg\t5\t1\t1\t\t\tView\t\t\t\t\t\tautomatic\t\n"
         "g\tE8A9\t\tList\ng\t\t\tGrid\nq\tx\ty\tz\ng\tshort\nX\t\n"
-        "F\tf\t1\t1\t0\t\t\t\t\tfind\t\ta\x1f\x1f" "b\x1f\tsomething\n");
+        "F\tf\t1\t1\t0\t\t\t\t\tfind\t\ta\x1f\x1f"
+        "b\x1f\tsomething\n");
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].token, 18446744073709551615ull);
     EXPECT_FALSE(items[0].enabled);
@@ -108,7 +109,8 @@ TEST_F(ToolbarOrderTest, OverflowOrdersSendSeparatorsWithTheirLeftItem) {
         for (std::size_t i = 0; i < c.items.size(); ++i) {
             const std::string kind = c.items[i].first.substr(0, 1);
             const std::string id = c.items[i].first.substr(2);
-            vuro_xaml_toolbar_insert(window, 0, static_cast<std::int32_t>(i), item(kind, id, c.items[i].second).c_str());
+            vuro_xaml_toolbar_insert(window, 0, static_cast<std::int32_t>(i),
+                                     item(kind, id, c.items[i].second).c_str());
         }
         vuro_xaml_toolbar_finish(window, 0);
         for (const auto& [id, order] : c.orders) EXPECT_EQ(order_of(id), order) << c.items.size() << " " << id;

@@ -49,12 +49,15 @@ TEST(Transfer, EncodingAndTheLayersOwnReading) {
 }
 
 TEST(Transfer, WellFormedTransfersOnly) {
-    EXPECT_TRUE(transfer_well_formed(transfer_encode({{"text/plain", "x"}, {"application/vnd.vuro.document-tab", ""}})));
+    EXPECT_TRUE(
+        transfer_well_formed(transfer_encode({{"text/plain", "x"}, {"application/vnd.vuro.document-tab", ""}})));
     for (const std::string& damaged :
-         {transfer_encode({{"text/plain;charset=utf-8", "x"}}), transfer_encode({{"text/plain", "a"}, {"text/plain", "b"}}),
+         {transfer_encode({{"text/plain;charset=utf-8", "x"}}),
+          transfer_encode({{"text/plain", "a"}, {"text/plain", "b"}}),
           transfer_encode({{"application/vnd.vuro.transfer", ""}}), transfer_encode({{"/plain", ""}}),
           transfer_encode({{"text/plain", "x"}}) + "!", with_count(0, 1, item_bytes("text/plain", "")),
-          with_count(1, 1, item_bytes("text/plain", "abc")).substr(0, 30), "VURODX\0\1"s + with_count(1, 0, "").substr(8)})
+          with_count(1, 1, item_bytes("text/plain", "abc")).substr(0, 30),
+          "VURODX\0\1"s + with_count(1, 0, "").substr(8)})
         EXPECT_FALSE(transfer_well_formed(damaged)) << damaged.size();
 }
 
@@ -72,8 +75,8 @@ TEST(Transfer, DropsFromOtherProgramsBecomeOneTransfer) {
     files.named = {{"text/uri-list", "ignored"}, {"application/x-special", "s"}, {"noslash", "n"}};
     const auto built = drop_transfer(files);
     ASSERT_TRUE(built);
-    EXPECT_EQ(transfer_read(*built), (std::vector<TransferItem>{
-                                         {"text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n"},
+    EXPECT_EQ(transfer_read(*built),
+              (std::vector<TransferItem>{{"text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n"},
                                          {"text/plain", "a.txt"},
                                          {"application/x-special", "s"}}));
     EXPECT_EQ(drop_format_list(files), "text/uri-list\napplication/x-special\nnoslash\ntext/uri-list\ntext/plain\n");

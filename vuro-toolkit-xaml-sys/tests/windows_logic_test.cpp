@@ -11,9 +11,9 @@
 #include "common/callback_registry.hpp"
 #include "common/chrome.hpp"
 #include "common/hit_test.hpp"
-#include "vuro/url/launchable.hpp"
 #include "common/menu_text.hpp"
 #include "common/window_frame_state.hpp"
+#include "vuro/url/launchable.hpp"
 
 namespace windows_logic_test {
 namespace {
@@ -115,9 +115,9 @@ TEST(MenuText, MenuBarSplitsAtTheMatchingEnd) {
 }
 
 TEST(TrayMenu, OnlyActionsAndQuitAreShownAndStrayEndsAreIgnored) {
-    const TrayMenu menu =
-        parse_tray_menu("E\nA\t42\t\t\t\t\tShow\t\t1\nR\t\t3\t\t\t\tCopy\n-\nS\t\t\t\t\t\tMore\nA\t7\t\t\t\t0\tGrey\t\t2\n"
-                        "R\t\t8\t\t\t\tQuit & leave\n");
+    const TrayMenu menu = parse_tray_menu(
+        "E\nA\t42\t\t\t\t\tShow\t\t1\nR\t\t3\t\t\t\tCopy\n-\nS\t\t\t\t\t\tMore\nA\t7\t\t\t\t0\tGrey\t\t2\n"
+        "R\t\t8\t\t\t\tQuit & leave\n");
     ASSERT_EQ(menu.items.size(), 3u);
     EXPECT_TRUE(menu.items[0].checked);
     EXPECT_EQ(menu.items[1].kind, TrayMenuNode::Kind::Separator);
@@ -171,8 +171,15 @@ TEST(FramelessEdges, CornersBandsAndMaximisedWindows) {
         double x, y;
         std::int32_t edge;
     };
-    for (const Case c : {Case{1, 1, 13}, {99, 1, 14}, {1, 79, 16}, {99, 79, 17}, {50, 2, 12}, {50, 77, 15},
-                         {2, 40, 10}, {97, 40, 11}, {50, 40, 0}}) {
+    for (const Case c : {Case{1, 1, 13},
+                         {99, 1, 14},
+                         {1, 79, 16},
+                         {99, 79, 17},
+                         {50, 2, 12},
+                         {50, 77, 15},
+                         {2, 40, 10},
+                         {97, 40, 11},
+                         {50, 40, 0}}) {
         EdgeProbe probe = base;
         probe.x = c.x;
         probe.y = c.y;

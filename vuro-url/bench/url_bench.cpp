@@ -52,8 +52,8 @@ BENCHMARK(BM_ParseCorpus)->Unit(benchmark::kMillisecond);
 
 void BM_ParseRelativeAgainstBase(benchmark::State& state) {
     const auto base = vuro::url::Url::parse("https://www.example.com/dir/sub/page.html?x=1");
-    const char* inputs[] = {"../img/logo.png", "/static/app.js?v=3", "?page=2", "#top", "other.html",
-                            "//cdn.example.net/lib.js"};
+    const char* inputs[] = {"../img/logo.png", "/static/app.js?v=3",      "?page=2", "#top",
+                            "other.html",      "//cdn.example.net/lib.js"};
     for (auto _ : state) {
         for (const char* input : inputs) {
             auto url = vuro::url::Url::parse(input, &*base);
@@ -80,8 +80,8 @@ const GeneratedCorpus& generated() {
         std::mt19937_64 random(53);
         auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
         const char* tlds[] = {"com", "org", "net", "de", "co.uk", "io", "fr", "jp"};
-        const char* words[] = {"static", "assets", "img", "js", "css", "api", "v2", "media", "cdn", "news",
-                               "article", "user", "search", "video", "thumb", "fonts", "ads", "track"};
+        const char* words[] = {"static", "assets",  "img",  "js",     "css",   "api",   "v2",    "media", "cdn",
+                               "news",   "article", "user", "search", "video", "thumb", "fonts", "ads",   "track"};
         const char* extensions[] = {".js", ".css", ".png", ".jpg", ".webp", ".woff2", ".json", ".html", ""};
         const char* keys[] = {"id", "v", "q", "utm_source", "page", "lang", "ref", "cb", "w", "session"};
         auto host = [&] {

@@ -14,8 +14,7 @@ namespace {
 
 nlohmann::ordered_json answer(const std::string& line) {
     const auto request = nlohmann::json::parse(vuro::url::replace_lone_surrogates(line), nullptr, false);
-    if (request.is_discarded() || !request.is_object() || !request.contains("input") ||
-        !request["input"].is_string()) {
+    if (request.is_discarded() || !request.is_object() || !request.contains("input") || !request["input"].is_string()) {
         return {{"failure", true}};
     }
     const std::string input = request["input"].get<std::string>();
@@ -27,16 +26,11 @@ nlohmann::ordered_json answer(const std::string& line) {
     }
     if (!url) return {{"failure", true}};
     return nlohmann::ordered_json{
-        {"href", url->href()},
-        {"origin", url->origin().ascii_serialization()},
-        {"protocol", url->protocol()},
-        {"username", url->username()},
-        {"password", url->password()},
-        {"host", url->host()},
-        {"hostname", url->hostname()},
-        {"port", url->port()},
-        {"pathname", url->pathname()},
-        {"search", url->search()},
+        {"href", url->href()},         {"origin", url->origin().ascii_serialization()},
+        {"protocol", url->protocol()}, {"username", url->username()},
+        {"password", url->password()}, {"host", url->host()},
+        {"hostname", url->hostname()}, {"port", url->port()},
+        {"pathname", url->pathname()}, {"search", url->search()},
         {"hash", url->hash()},
     };
 }

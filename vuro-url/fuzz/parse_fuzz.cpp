@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = text.find('\n');
     const std::string_view input = text.substr(0, newline);
-    const std::string_view base_text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+    const std::string_view base_text =
+        newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
 
     const auto base = vuro::url::Url::parse(base_text);
     auto url = vuro::url::Url::parse(input, base ? &*base : nullptr);

@@ -17,7 +17,9 @@ namespace vuro::url::detail {
 
 constexpr std::uint8_t set_bit(EncodeSet set) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(set)); }
 
-constexpr bool contains(std::string_view chars, unsigned c) { return chars.find(static_cast<char>(c)) != std::string_view::npos; }
+constexpr bool contains(std::string_view chars, unsigned c) {
+    return chars.find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 constexpr bool set_contains(EncodeSet set, unsigned c) {
     const bool c0 = c < 0x20 || c > 0x7E;
@@ -53,9 +55,9 @@ inline constexpr std::array<std::uint8_t, 256> kEncodeTable = make_encode_table(
 // Scanner tables for the hot loops: one lookup per byte instead of a chain
 // of comparisons.
 enum ByteClass : std::uint8_t {
-    kSchemeByte = 1,      // ASCII alphanumeric, "+", "-", "."
-    kAuthorityByte = 2,   // "/", "?", "#", "\\", "@", ":", "[", "]"
-    kPathStop = 4,        // in the path set, or "/", "\\"
+    kSchemeByte = 1,     // ASCII alphanumeric, "+", "-", "."
+    kAuthorityByte = 2,  // "/", "?", "#", "\\", "@", ":", "[", "]"
+    kPathStop = 4,       // in the path set, or "/", "\\"
 };
 
 constexpr std::array<std::uint8_t, 256> make_class_table() {
@@ -111,13 +113,15 @@ inline std::size_t find_path_slow(const char* p, std::size_t n, std::size_t& las
     return find_attention_after_slash<'"', '#', '<', '>', '?', '^', '`', '{', '}', '\\', '.', '%'>(p, n, last_slash);
 }
 
-static_assert([] {
-    for (unsigned c = 0; c < 256; ++c) {
-        const bool slow = set_contains(EncodeSet::path, c) || c == '\\' || c == '.' || c == '%';
-        if (slow != (c <= 0x20 || c >= 0x7F || contains("\"#<>?^`{}\\.%", c))) return false;
-    }
-    return true;
-}(), "find_path_slow's list must match the path set");
+static_assert(
+    [] {
+        for (unsigned c = 0; c < 256; ++c) {
+            const bool slow = set_contains(EncodeSet::path, c) || c == '\\' || c == '.' || c == '%';
+            if (slow != (c <= 0x20 || c >= 0x7F || contains("\"#<>?^`{}\\.%", c))) return false;
+        }
+        return true;
+    }(),
+    "find_path_slow's list must match the path set");
 
 // Appends `in` with every byte of `set` percent-encoded; plain runs are copied whole.
 inline void append_encoded(std::string& out, std::string_view in, EncodeSet set) {
@@ -144,11 +148,24 @@ inline unsigned hex_value(unsigned char c) { return is_ascii_digit(c) ? c - '0' 
 
 inline bool is_forbidden_host_code_point(unsigned char c) {
     switch (c) {
-        case 0x00: case 0x09: case 0x0A: case 0x0D: case ' ': case '#': case '/': case ':': case '<':
-        case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-            return true;
-        default:
-            return false;
+        case 0x00:
+        case 0x09:
+        case 0x0A:
+        case 0x0D:
+        case ' ':
+        case '#':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '|': return true;
+        default: return false;
     }
 }
 

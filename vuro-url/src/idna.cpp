@@ -16,9 +16,9 @@ const UIDNA* uts46(bool be_strict) {
     // UTS46 instances are immutable and safe to share between threads.
     static const UIDNA* lenient = [] {
         UErrorCode status = U_ZERO_ERROR;
-        return uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                   UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                               &status);
+        return uidna_openUTS46(
+            UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+            &status);
     }();
     static const UIDNA* strict = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -32,8 +32,8 @@ const UIDNA* uts46(bool be_strict) {
 // CheckHyphens and VerifyDnsLength are off unless strict; ICU always checks
 // them, so their error bits are ignored here.
 constexpr std::uint32_t kLenientIgnored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+                                          UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                          UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // ICU 72 carries the UTS 46 table of Unicode 15.0. Unicode 15.1 dropped the
 // table's stability exceptions: these letters now map like any other by
@@ -45,27 +45,24 @@ struct Supplement {
     char32_t to;
 };
 constexpr Supplement kSupplement[] = {
-    {0x04C0, 0x04CF}, {0x10A0, 0x2D00}, {0x10A1, 0x2D01}, {0x10A2, 0x2D02}, {0x10A3, 0x2D03},
-    {0x10A4, 0x2D04}, {0x10A5, 0x2D05}, {0x10A6, 0x2D06}, {0x10A7, 0x2D07}, {0x10A8, 0x2D08},
-    {0x10A9, 0x2D09}, {0x10AA, 0x2D0A}, {0x10AB, 0x2D0B}, {0x10AC, 0x2D0C}, {0x10AD, 0x2D0D},
-    {0x10AE, 0x2D0E}, {0x10AF, 0x2D0F}, {0x10B0, 0x2D10}, {0x10B1, 0x2D11}, {0x10B2, 0x2D12},
-    {0x10B3, 0x2D13}, {0x10B4, 0x2D14}, {0x10B5, 0x2D15}, {0x10B6, 0x2D16}, {0x10B7, 0x2D17},
-    {0x10B8, 0x2D18}, {0x10B9, 0x2D19}, {0x10BA, 0x2D1A}, {0x10BB, 0x2D1B}, {0x10BC, 0x2D1C},
-    {0x10BD, 0x2D1D}, {0x10BE, 0x2D1E}, {0x10BF, 0x2D1F}, {0x10C0, 0x2D20}, {0x10C1, 0x2D21},
-    {0x10C2, 0x2D22}, {0x10C3, 0x2D23}, {0x10C4, 0x2D24}, {0x10C5, 0x2D25}, {0x115F, 0},
-    {0x1160, 0},      {0x17B4, 0},      {0x17B5, 0},      {0x180E, 0},      {0x1E9E, 0x00DF},
-    {0x2061, 0},      {0x2062, 0},      {0x2063, 0},      {0x206A, 0},      {0x206B, 0},
-    {0x206C, 0},      {0x206D, 0},      {0x206E, 0},      {0x206F, 0},      {0x2132, 0x214E},
-    {0x2183, 0x2184}, {0x3164, 0},      {0xFFA0, 0},      {0x1D173, 0},     {0x1D174, 0},
-    {0x1D175, 0},     {0x1D176, 0},     {0x1D177, 0},     {0x1D178, 0},     {0x1D179, 0},
-    {0x1D17A, 0},     {0x2F868, 0x36FC}, {0x2F874, 0x5F53}, {0x2F91F, 0x243AB}, {0x2F95F, 0x7AEE},
-    {0x2F9BF, 0x45D7},
+    {0x04C0, 0x04CF},  {0x10A0, 0x2D00},  {0x10A1, 0x2D01},   {0x10A2, 0x2D02},  {0x10A3, 0x2D03},  {0x10A4, 0x2D04},
+    {0x10A5, 0x2D05},  {0x10A6, 0x2D06},  {0x10A7, 0x2D07},   {0x10A8, 0x2D08},  {0x10A9, 0x2D09},  {0x10AA, 0x2D0A},
+    {0x10AB, 0x2D0B},  {0x10AC, 0x2D0C},  {0x10AD, 0x2D0D},   {0x10AE, 0x2D0E},  {0x10AF, 0x2D0F},  {0x10B0, 0x2D10},
+    {0x10B1, 0x2D11},  {0x10B2, 0x2D12},  {0x10B3, 0x2D13},   {0x10B4, 0x2D14},  {0x10B5, 0x2D15},  {0x10B6, 0x2D16},
+    {0x10B7, 0x2D17},  {0x10B8, 0x2D18},  {0x10B9, 0x2D19},   {0x10BA, 0x2D1A},  {0x10BB, 0x2D1B},  {0x10BC, 0x2D1C},
+    {0x10BD, 0x2D1D},  {0x10BE, 0x2D1E},  {0x10BF, 0x2D1F},   {0x10C0, 0x2D20},  {0x10C1, 0x2D21},  {0x10C2, 0x2D22},
+    {0x10C3, 0x2D23},  {0x10C4, 0x2D24},  {0x10C5, 0x2D25},   {0x115F, 0},       {0x1160, 0},       {0x17B4, 0},
+    {0x17B5, 0},       {0x180E, 0},       {0x1E9E, 0x00DF},   {0x2061, 0},       {0x2062, 0},       {0x2063, 0},
+    {0x206A, 0},       {0x206B, 0},       {0x206C, 0},        {0x206D, 0},       {0x206E, 0},       {0x206F, 0},
+    {0x2132, 0x214E},  {0x2183, 0x2184},  {0x3164, 0},        {0xFFA0, 0},       {0x1D173, 0},      {0x1D174, 0},
+    {0x1D175, 0},      {0x1D176, 0},      {0x1D177, 0},       {0x1D178, 0},      {0x1D179, 0},      {0x1D17A, 0},
+    {0x2F868, 0x36FC}, {0x2F874, 0x5F53}, {0x2F91F, 0x243AB}, {0x2F95F, 0x7AEE}, {0x2F9BF, 0x45D7},
 };
 
 const Supplement* find_supplement(char32_t c) {
     const auto* end = std::end(kSupplement);
-    const auto* it = std::lower_bound(std::begin(kSupplement), end, c,
-                                      [](const Supplement& s, char32_t v) { return s.from < v; });
+    const auto* it =
+        std::lower_bound(std::begin(kSupplement), end, c, [](const Supplement& s, char32_t v) { return s.from < v; });
     return it != end && it->from == c ? it : nullptr;
 }
 
@@ -112,8 +109,7 @@ std::string apply_supplement(std::string_view domain) {
 enum class Direction { to_ascii, to_unicode };
 
 // Runs ICU into `out`; the error bits, or no value when ICU itself failed.
-std::optional<std::uint32_t> run_uts46(std::string_view domain, bool be_strict, Direction direction,
-                                       std::string& out) {
+std::optional<std::uint32_t> run_uts46(std::string_view domain, bool be_strict, Direction direction, std::string& out) {
     const UIDNA* idna = uts46(be_strict);
     if (idna == nullptr) return std::nullopt;
     const std::string supplemented = apply_supplement(domain);
@@ -138,7 +134,6 @@ std::optional<std::uint32_t> run_uts46(std::string_view domain, bool be_strict, 
     out.resize(mark);
     return std::nullopt;
 }
-
 
 }  // namespace
 

@@ -25,8 +25,10 @@ std::uint8_t special_scheme(std::string_view s) {
 
 int default_port(std::uint8_t special) {
     switch (special) {
-        case kHttp: case kWs: return 80;
-        case kHttps: case kWss: return 443;
+        case kHttp:
+        case kWs: return 80;
+        case kHttps:
+        case kWss: return 443;
         case kFtp: return 21;
         default: return -1;
     }
@@ -176,8 +178,7 @@ private:
     bool after_scheme(std::size_t p) {
         if (url_.special_ == kFile) return file_state(p);
         if (special()) {
-            if (base_ != nullptr && base_->scheme() == url_.scheme() &&
-                !(c_at(p) == '/' && c_at(p + 1) == '/')) {
+            if (base_ != nullptr && base_->scheme() == url_.scheme() && !(c_at(p) == '/' && c_at(p + 1) == '/')) {
                 return relative_state(p);
             }
             while (slash_at(p)) ++p;
@@ -343,9 +344,8 @@ private:
         }
         url_.host_start_ = static_cast<std::uint32_t>(out_.size());
 
-        const std::size_t colon = port_colon == std::string_view::npos
-                                      ? port_colon
-                                      : port_colon - (end - host_port.size());
+        const std::size_t colon =
+            port_colon == std::string_view::npos ? port_colon : port_colon - (end - host_port.size());
         const std::string_view host_text = host_port.substr(0, colon);
         if (host_text.empty() && (special() || colon != std::string_view::npos)) return false;
         const auto kind = parse_host(host_text, !special(), out_);
@@ -541,7 +541,8 @@ std::size_t plain_end(const char* s, std::size_t from, std::size_t n) {
 #endif
     for (; i < n; ++i) {
         const char c = s[i];
-        if (kAttention<Stops..., '"', '<', '>', '\\', '^', '`', '{', '}', '\''>[static_cast<unsigned char>(c)]) return i;
+        if (kAttention<Stops..., '"', '<', '>', '\\', '^', '`', '{', '}', '\''>[static_cast<unsigned char>(c)])
+            return i;
         if (kPath && (c == '.' || c == '%') && s[i - 1] == '/') return i;
     }
     return n;
@@ -589,7 +590,8 @@ std::optional<Url> Parser::plain_http(std::string_view in) {
     out.reserve(n + 1);
     out.append(in.data(), host_end);
     if (capitals) {
-        for (std::size_t i = host_start; i < host_end; ++i) out[i] = static_cast<char>(kDomainByte[static_cast<unsigned char>(out[i])]);
+        for (std::size_t i = host_start; i < host_end; ++i)
+            out[i] = static_cast<char>(kDomainByte[static_cast<unsigned char>(out[i])]);
     }
     if (!has_path) out.push_back('/');
     out.append(in.data() + host_end, n - host_end);

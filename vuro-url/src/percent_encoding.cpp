@@ -5,7 +5,6 @@
 
 namespace vuro::url {
 
-
 std::string percent_decode(std::string_view input) { return vuro::percent_decode(input); }
 
 std::string percent_encode(std::string_view input, EncodeSet set, bool space_as_plus) {

@@ -86,10 +86,12 @@ std::string_view Url::href_without_fragment() const {
 
 Origin Url::origin() const {
     switch (special_) {
-        case kHttp: case kHttps: case kWs: case kWss: case kFtp:
-            return Origin::tuple(std::string(scheme()), std::string(hostname()), port_number());
-        default:
-            break;
+        case kHttp:
+        case kHttps:
+        case kWs:
+        case kWss:
+        case kFtp: return Origin::tuple(std::string(scheme()), std::string(hostname()), port_number());
+        default: break;
     }
     if (scheme() == "blob") {
         const auto inner = Url::parse(pathname());

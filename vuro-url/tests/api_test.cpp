@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "url_internal.hpp"
 #include "vuro/url/file_path.hpp"
 #include "vuro/url/form_urlencoded.hpp"
 #include "vuro/url/idna.hpp"
 #include "vuro/url/percent_encoding.hpp"
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
-#include "url_internal.hpp"
 
 namespace vuro::url {
 namespace api_test {
@@ -116,12 +116,13 @@ TEST(UrlRecord, PlainAddressesParseAsInFull) {
         EXPECT_EQ(quick->fragment(), full->fragment()) << input;
         EXPECT_EQ(quick->is_special(), full->is_special()) << input;
     };
-    for (const char* input : {"https://a.com", "http://a.com?x", "https://a.com#f", "https://Ex.COM/P?Q#R",
-                              "https://1.2.3.4/", "https://a.0x1f/", "https://a.b./x", "https://a..b/", "https://./",
-                              "https://a.com/./x", "https://a.com/x/%2e/y", "https://a.com/x/%2E%2e", "https://a.com/.x",
-                              "https://a.com/x.y/z%41", "https://a.com/?a#b?c#d", "https://a.com/p?q'",
-                              "http://a.com:80/", "https://u:p@a.com/", "https://a.com\\x", "https:///a.com/",
-                              "https://xn--a.com/", "https://a!b$c.com/", "HTTPS://a.com/", "https:a.com/"}) {
+    for (const char* input :
+         {"https://a.com",      "http://a.com?x",         "https://a.com#f",        "https://Ex.COM/P?Q#R",
+          "https://1.2.3.4/",   "https://a.0x1f/",        "https://a.b./x",         "https://a..b/",
+          "https://./",         "https://a.com/./x",      "https://a.com/x/%2e/y",  "https://a.com/x/%2E%2e",
+          "https://a.com/.x",   "https://a.com/x.y/z%41", "https://a.com/?a#b?c#d", "https://a.com/p?q'",
+          "http://a.com:80/",   "https://u:p@a.com/",     "https://a.com\\x",       "https:///a.com/",
+          "https://xn--a.com/", "https://a!b$c.com/",     "HTTPS://a.com/",         "https:a.com/"}) {
         same(input);
     }
     for (std::size_t k = 0; k <= 40; ++k) {
@@ -132,16 +133,19 @@ TEST(UrlRecord, PlainAddressesParseAsInFull) {
             same("http://" + a + "h.com" + tail);
         }
     }
-    const std::string alphabet[] = {"a", "z", "Q", "0", "9", "-", ".", "/", "?", "#", "%", "2e", ":", "@", "\\",
-                                    " ", "\"", "'", "^", "`", "{", "|", "<", "~", "=", "&", "\t", "\xC3\xA9", "[1]"};
+    const std::string alphabet[] = {"a", "z",  "Q", "0", "9",  "-", ".",  "/",        "?",  "#",
+                                    "%", "2e", ":", "@", "\\", " ", "\"", "'",        "^",  "`",
+                                    "{", "|",  "<", "~", "=",  "&", "\t", "\xC3\xA9", "[1]"};
     std::mt19937 random(53);
     for (int round = 0; round < 20000; ++round) {
         std::string input = random() % 4 == 0 ? "http://" : "https://";
         const std::size_t host = random() % 12, rest = random() % 40;
         for (std::size_t i = 0; i < host; ++i) input += random() % 3 != 0 ? "a" : alphabet[random() % 7];
         if (random() % 8 != 0) input += "/";
-        for (std::size_t i = 0; i < rest; ++i) input += random() % 2 != 0 ? "b" : alphabet[random() % std::size(alphabet)];
-        while (static_cast<unsigned char>(input.back()) <= 0x20) input.pop_back();  // the full parser's input is trimmed
+        for (std::size_t i = 0; i < rest; ++i)
+            input += random() % 2 != 0 ? "b" : alphabet[random() % std::size(alphabet)];
+        while (static_cast<unsigned char>(input.back()) <= 0x20)
+            input.pop_back();  // the full parser's input is trimmed
         same(input);
     }
 }
@@ -178,16 +182,19 @@ TEST(UrlOrigin, TuplesCompareByValueOpaqueOnlyWithThemselves) {
     EXPECT_EQ(opaque.ascii_serialization(), "null");
     EXPECT_EQ(opaque, opaque);
     EXPECT_FALSE(opaque == must_parse("data:text/plain,x").origin());
-    EXPECT_EQ(must_parse("blob:https://a.example:8443/uuid").origin().ascii_serialization(),
-              "https://a.example:8443");
+    EXPECT_EQ(must_parse("blob:https://a.example:8443/uuid").origin().ascii_serialization(), "https://a.example:8443");
     EXPECT_TRUE(must_parse("blob:data:x").origin().is_opaque());
 }
 
 TEST(Idna, ToUnicodeToleratesErrors) {
-    EXPECT_EQ(domain_to_unicode("xn--bcher-kva.de"), "b\xC3\xBC" "cher.de");
+    EXPECT_EQ(domain_to_unicode("xn--bcher-kva.de"),
+              "b\xC3\xBC"
+              "cher.de");
     EXPECT_EQ(domain_to_unicode("www.example.com"), "www.example.com");
     EXPECT_FALSE(domain_to_unicode("xn--a.example").empty());
-    EXPECT_EQ(domain_to_ascii("B\xC3\xBC" "cher.DE"), "xn--bcher-kva.de");
+    EXPECT_EQ(domain_to_ascii("B\xC3\xBC"
+                              "cher.DE"),
+              "xn--bcher-kva.de");
     EXPECT_FALSE(domain_to_ascii("a b.example").has_value());
 }
 

@@ -67,9 +67,13 @@ TEST(WptToAscii, EveryCaseThroughParserSettersAndDomainToAscii) {
 // which ICU 72 still reads as unassigned and so disallows.
 const std::set<std::string>& newer_unicode_inputs() {
     static const std::set<std::string> inputs = {
-        "\U00032931" "20.\u97F3.\uA866" "1.",
-        "\U00032B9A" "9\uA369\u17D3.ss",
-        "\U00032B9A" "9\uA369\u17D3.SS",
+        "\U00032931"
+        "20.\u97F3.\uA866"
+        "1.",
+        "\U00032B9A"
+        "9\uA369\u17D3.ss",
+        "\U00032B9A"
+        "9\uA369\u17D3.SS",
     };
     return inputs;
 }
@@ -100,9 +104,10 @@ TEST(WptIdnaTestV2, EveryApplicableCaseThroughTheParser) {
     }
     EXPECT_EQ(newer_unicode, 3);
     EXPECT_EQ(passed + newer_unicode, total);
-    std::printf("IdnaTestV2.json: %d of %d cases pass, %d fail (code points newer than ICU's Unicode), "
-                "%d skipped (empty input)\n",
-                passed, total, newer_unicode, skipped);
+    std::printf(
+        "IdnaTestV2.json: %d of %d cases pass, %d fail (code points newer than ICU's Unicode), "
+        "%d skipped (empty input)\n",
+        passed, total, newer_unicode, skipped);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ using namespace pellix;
 
 RequestKind kind_of(std::string_view type) {
     static constexpr std::pair<std::string_view, RequestKind> kKinds[] = {
-        {"document", RequestKind::document}, {"subdocument", RequestKind::subdocument},
-        {"script", RequestKind::script},     {"stylesheet", RequestKind::stylesheet},
-        {"image", RequestKind::image},       {"font", RequestKind::font},
-        {"media", RequestKind::media},       {"object", RequestKind::object},
+        {"document", RequestKind::document},  {"subdocument", RequestKind::subdocument},
+        {"script", RequestKind::script},      {"stylesheet", RequestKind::stylesheet},
+        {"image", RequestKind::image},        {"font", RequestKind::font},
+        {"media", RequestKind::media},        {"object", RequestKind::object},
         {"xmlhttprequest", RequestKind::xhr}, {"websocket", RequestKind::web_socket},
         {"ping", RequestKind::ping},
     };

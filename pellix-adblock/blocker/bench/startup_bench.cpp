@@ -10,8 +10,8 @@
 
 #include <vuro/testing/support.hpp>
 
-#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/blocker/engine_set.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/lib/list_text.hpp"
 #include "pellix/adblock/lib/state_file.hpp"
 
@@ -48,7 +48,8 @@ struct Fixture {
             const auto path = adblock_list_path(dir.path(), id);
             (void)adblock_write_file_atomic(path, text);
             const auto source = adblock_find_source({}, id);
-            lists.push_back(StoredList{path, std::to_string(adblock_fnv1a64(text)), id, source->format, source->purpose});
+            lists.push_back(
+                StoredList{path, std::to_string(adblock_fnv1a64(text)), id, source->format, source->purpose});
         }
     }
 };

@@ -8,10 +8,10 @@
 #include <vuro/base/text.hpp>
 
 #include "blocking_work.hpp"
-#include "stored_file.hpp"
-#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/blocker/list_refresh.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/lib/list_text.hpp"
+#include "stored_file.hpp"
 
 namespace pellix {
 
@@ -116,8 +116,8 @@ void adblock_add_custom_list(Blocker blocker, std::string_view typed,
                     if (!text || !vuro::utf8_is_valid(*text)) return std::nullopt;
                     return adblock_list_title(*text);
                 },
-                [source = std::move(source), counts, done = std::move(done)](
-                    std::optional<std::optional<std::string>> title) mutable {
+                [source = std::move(source), counts,
+                 done = std::move(done)](std::optional<std::optional<std::string>> title) mutable {
                     if (title && *title) source.title = std::move(**title);
                     done(AddedList{std::move(source), counts});
                 });

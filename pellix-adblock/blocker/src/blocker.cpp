@@ -5,9 +5,9 @@
 #include <vuro/spec/app_dirs.hpp>
 
 #include "pellix/adblock/lib/catalog.hpp"
-#include "stored_file.hpp"
 #include "pellix/adblock/lib/list_text.hpp"
 #include "pellix/adblock/lib/site_level.hpp"
+#include "stored_file.hpp"
 
 namespace pellix {
 
@@ -149,8 +149,8 @@ StoredLists adblock_stored_lists(const Blocker& blocker, const BlockerSettings& 
         const auto state = blocker->lists.find(id);
         std::filesystem::path path = adblock_list_path(blocker->dir, id);
         if (source && state != blocker->lists.end() && state->second.content_hash && detail::is_stored_file(path)) {
-            out.stored.push_back(StoredList{std::move(path), *state->second.content_hash, std::move(id),
-                                            source->format, source->purpose});
+            out.stored.push_back(StoredList{std::move(path), *state->second.content_hash, std::move(id), source->format,
+                                            source->purpose});
         } else {
             out.missing.push_back(std::move(id));
         }
@@ -179,8 +179,8 @@ std::vector<ListInfo> adblock_list_overview(const Blocker& blocker) {
         std::optional<Source> source = adblock_find_source(settings, id);
         if (!source) continue;
         const auto state = states.find(id);
-        rows.push_back(ListInfo{state == states.end() ? std::nullopt : std::optional(state->second),
-                                std::move(*source), detail::is_stored_file(adblock_list_path(blocker->dir, id))});
+        rows.push_back(ListInfo{state == states.end() ? std::nullopt : std::optional(state->second), std::move(*source),
+                                detail::is_stored_file(adblock_list_path(blocker->dir, id))});
     }
     return rows;
 }

@@ -12,8 +12,8 @@
 
 #include <pellix/adblock/engine/content_rules.hpp>
 
-#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/blocker/engine_set.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix {
@@ -26,8 +26,8 @@ using adblock::ContentRule;
 
 // Procedural selectors the web view cannot apply.
 constexpr std::array<std::string_view, 12> kProceduralMarkers = {
-    ":has-text(",       ":-abp-",       ":xpath(",     ":upward(",  ":matches-css", ":matches-attr(",
-    ":matches-path(", ":min-text-length(", ":watch-attr(", ":remove(", ":style(",      ":others("};
+    ":has-text(",        ":-abp-",       ":xpath(",  ":upward(", ":matches-css", ":matches-attr(", ":matches-path(",
+    ":min-text-length(", ":watch-attr(", ":remove(", ":style(",  ":others("};
 
 std::string export_key(std::uint64_t engine_key, std::uint64_t limit) {
     std::string bytes;
@@ -79,10 +79,10 @@ vuro::JsonValue rule_json(const ContentRule& rule) {
 ContentRule first_party_subresource_exception() {
     ContentRule rule;
     rule.trigger.url_filter = ".*";
-    rule.trigger.resource_type = std::vector{ContentResourceType::image, ContentResourceType::style_sheet,
-                                             ContentResourceType::script, ContentResourceType::font,
-                                             ContentResourceType::raw,   ContentResourceType::svg_document,
-                                             ContentResourceType::media};
+    rule.trigger.resource_type =
+        std::vector{ContentResourceType::image, ContentResourceType::style_sheet, ContentResourceType::script,
+                    ContentResourceType::font,  ContentResourceType::raw,         ContentResourceType::svg_document,
+                    ContentResourceType::media};
     rule.trigger.load_type = {adblock::ContentLoadType::first_party};
     rule.action = ContentAction::ignore_previous_rules;
     return rule;
@@ -123,9 +123,8 @@ std::optional<ContentRules> read_manifest(const std::filesystem::path& path, con
 std::string manifest_json(const ContentRules& manifest) {
     vuro::JsonArray lists;
     for (const ContentRuleList& list : manifest.lists) {
-        lists.emplace_back(vuro::JsonObject{{"identifier", list.identifier, {}},
-                                            {"path", list.path.string(), {}},
-                                            {"rules", list.rules, {}}});
+        lists.emplace_back(vuro::JsonObject{
+            {"identifier", list.identifier, {}}, {"path", list.path.string(), {}}, {"rules", list.rules, {}}});
     }
     return vuro::json_write(vuro::JsonObject{{"version", manifest.version, {}}, {"lists", std::move(lists), {}}},
                             vuro::JsonStyle::pretty);

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <span>
 #include <set>
+#include <span>
 #include <unordered_set>
 
 #include "pellix/adblock/blocker/engine_set.hpp"

@@ -1,7 +1,7 @@
 #include "pellix/adblock/blocker/engine_set.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <mutex>
 
 #include <vuro/base/file.hpp>
@@ -114,9 +114,9 @@ std::optional<std::vector<ListEngine>> load_engine_file(const std::filesystem::p
         std::uint8_t purpose = 0;
         std::uint32_t data_length = 0;
         std::string_view data;
-        if (!reader.u16(id_length) || !reader.take(id_length, id) || !vuro::utf8_is_valid(id) ||
-            !reader.u8(purpose) || purpose > static_cast<std::uint8_t>(ListPurpose::security) ||
-            !reader.u32(data_length) || !reader.take(data_length, data))
+        if (!reader.u16(id_length) || !reader.take(id_length, id) || !vuro::utf8_is_valid(id) || !reader.u8(purpose) ||
+            purpose > static_cast<std::uint8_t>(ListPurpose::security) || !reader.u32(data_length) ||
+            !reader.take(data_length, data))
             return std::nullopt;
         if (id != list.id || purpose != static_cast<std::uint8_t>(list.purpose)) return std::nullopt;
         adblock::Engine engine;
@@ -170,8 +170,7 @@ std::string adblock_engine_file_name(const Level& level, std::uint64_t key) {
     return fmt::format("engine-{}-{:016x}.bin", adblock_level_key(level), key);
 }
 
-std::pair<std::vector<LoadedList>, std::vector<SourceId>> adblock_classify_cosmetic(
-    std::span<const StoredList> lists) {
+std::pair<std::vector<LoadedList>, std::vector<SourceId>> adblock_classify_cosmetic(std::span<const StoredList> lists) {
     std::pair<std::vector<LoadedList>, std::vector<SourceId>> result;
     for (const StoredList& list : lists) {
         auto bytes = vuro::read_file(list.path);
@@ -217,8 +216,7 @@ std::string adblock_collect_hide_exceptions(std::span<const LoadedList> lists) {
     return out;
 }
 
-std::expected<EngineSet, BlockerError> adblock_compile_engine(const std::filesystem::path& folder,
-                                                              const Level& level,
+std::expected<EngineSet, BlockerError> adblock_compile_engine(const std::filesystem::path& folder, const Level& level,
                                                               std::span<const StoredList> lists,
                                                               std::vector<SourceId> missing) {
     const std::lock_guard lock(compile_lock());

@@ -10,9 +10,9 @@
 #include <vuro/http/validators.hpp>
 
 #include "blocking_work.hpp"
-#include "stored_file.hpp"
 #include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/lib/list_text.hpp"
+#include "stored_file.hpp"
 
 namespace pellix {
 
@@ -30,8 +30,9 @@ bool is_redirect(const vuro::http::HttpResponse& response) {
 // that leaves https is not followed; its 3xx answer comes back instead.
 vuro::http::HttpClientRef https_only(const vuro::http::HttpClientRef& client) {
     auto copy = std::make_shared<vuro::http::HttpClient>(*client);
-    copy->redirect_hook = vuro::http::RedirectHook(
-        [inner = client->redirect_hook](vuro::http::RedirectQuestion question, vuro::http::QuestionResponder responder) {
+    copy->redirect_hook =
+        vuro::http::RedirectHook([inner = client->redirect_hook](vuro::http::RedirectQuestion question,
+                                                                 vuro::http::QuestionResponder responder) {
             using Answer = vuro::http::PromptAnswer;
             if (!question.to.starts_with("https://")) {
                 responder.answer(Answer::of(Answer::Kind::DontFollow));
@@ -131,7 +132,10 @@ private:
         }
         const vuro::http::HttpResponse& response = *result;
         if (response.status == 304 && conditional_) {
-            finish_download(Download{UpdateOutcome::not_modified(), {}, {}, {},
+            finish_download(Download{UpdateOutcome::not_modified(),
+                                     {},
+                                     {},
+                                     {},
                                      vuro::http::http_update_validators(stored_validators(), response)});
             return;
         }
@@ -200,8 +204,7 @@ private:
             [path = path_, text = std::move(text)] { return adblock_write_file_atomic(path, text); },
             [self, state = std::move(state)](std::optional<std::expected<void, std::error_code>> written) mutable {
                 if (!written) {
-                    const UpdateOutcome failed =
-                        UpdateOutcome::failed(adblock_error_text(BlockerError::job_not_run()));
+                    const UpdateOutcome failed = UpdateOutcome::failed(adblock_error_text(BlockerError::job_not_run()));
                     self->record(self->stored_, failed);
                 } else if (!*written) {
                     ListState kept = self->stored_;

@@ -7,9 +7,9 @@
 
 namespace pellix::detail {
 
-inline bool is_stored_file(const std::filesystem::path &path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+inline bool is_stored_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
-} // namespace pellix::detail
+}  // namespace pellix::detail

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "blocking_work.hpp"
-#include "pellix/adblock/lib/catalog.hpp"
 #include "pellix/adblock/blocker/list_refresh.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 
 namespace pellix {
 
@@ -145,22 +145,21 @@ void adblock_update(Blocker blocker, bool force, vuro::OnceFn<void(UpdateReport)
         return;
     }
     std::vector<Source> sources = adblock_settings_sources(blocker);
-    adblock_refresh_lists(blocker, std::move(sources), force,
-                          [blocker, done = std::move(done)](RefreshResult refreshed) mutable {
-                              blocker->update_running.store(false);
-                              if (!refreshed.changed && !some_level_lacks_engine(blocker)) {
-                                  done(UpdateReport{std::move(refreshed.results), false, false});
-                                  return;
-                              }
-                              auto before = installed_keys(blocker);
-                              adblock_refresh_engines(
-                                  blocker,
-                                  [blocker, before = std::move(before), done = std::move(done),
-                                   results = std::move(refreshed.results)](std::optional<BlockerError>) mutable {
-                                      const bool recompiled = installed_keys(blocker) != before;
-                                      done(UpdateReport{std::move(results), recompiled, false});
-                                  });
-                          });
+    adblock_refresh_lists(
+        blocker, std::move(sources), force, [blocker, done = std::move(done)](RefreshResult refreshed) mutable {
+            blocker->update_running.store(false);
+            if (!refreshed.changed && !some_level_lacks_engine(blocker)) {
+                done(UpdateReport{std::move(refreshed.results), false, false});
+                return;
+            }
+            auto before = installed_keys(blocker);
+            adblock_refresh_engines(blocker,
+                                    [blocker, before = std::move(before), done = std::move(done),
+                                     results = std::move(refreshed.results)](std::optional<BlockerError>) mutable {
+                                        const bool recompiled = installed_keys(blocker) != before;
+                                        done(UpdateReport{std::move(results), recompiled, false});
+                                    });
+        });
 }
 
 std::uint64_t adblock_job_delay(std::optional<std::uint64_t> due, std::optional<std::uint64_t> now) {

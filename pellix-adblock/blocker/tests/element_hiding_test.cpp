@@ -45,13 +45,13 @@ TEST_F(ElementHiding, PageMessages) {
               R"({"generichide":false,"hide":[".promo",".zeta"]})");
     EXPECT_EQ(answer(R"({"type":"page","url":"https://plain.example/"})"), R"({"generichide":true,"hide":[]})");
     for (const std::string_view silent : {
-             R"({"type":"page","url":"https://other.example/"})",        // nothing specific
-             R"({"type":"page","url":"https://www.quiet.example/"})",    // level Off
-             R"({"type":"page","url":"https://later.example/"})",        // no engine yet
-             R"({"type":"page"})",                                       // no url
-             R"({"type":"other","url":"https://news.example/"})",        // unknown type
+             R"({"type":"page","url":"https://other.example/"})",               // nothing specific
+             R"({"type":"page","url":"https://www.quiet.example/"})",           // level Off
+             R"({"type":"page","url":"https://later.example/"})",               // no engine yet
+             R"({"type":"page"})",                                              // no url
+             R"({"type":"other","url":"https://news.example/"})",               // unknown type
              R"({"type":"page","type":"page","url":"https://news.example/"})",  // repeated field
-             R"({"type":"page","url":"https://news.example/"} x)",       // trailing text
+             R"({"type":"page","url":"https://news.example/"} x)",              // trailing text
              "not json",
          }) {
         EXPECT_EQ(answer(silent), std::nullopt) << silent;

@@ -28,25 +28,25 @@ struct Served {
 class ListServers {
 public:
     ListServers() {
-        sim_->add_http_handler([](std::string_view, std::string_view) { return true; },
-                               [this](vuro::http::TransportRequest request)
-                                   -> std::expected<vuro::http::SimulatedResponse, vuro::http::HttpError> {
-                                   const std::lock_guard lock(lock_);
-                                   seen_.push_back(request.url + " " +
-                                                   std::string(vuro::http::http_response_header(request.headers,
-                                                                                                "If-None-Match")
-                                                                   .value_or("-")));
-                                   vuro::http::SimulatedResponse response;
-                                   const auto found = served_.find(request.url);
-                                   if (found == served_.end()) {
-                                       response.status = 404;
-                                       return response;
-                                   }
-                                   response.status = found->second.status;
-                                   response.headers = found->second.headers;
-                                   response.chunks.emplace_back(found->second.body.begin(), found->second.body.end());
-                                   return response;
-                               });
+        sim_->add_http_handler(
+            [](std::string_view, std::string_view) { return true; },
+            [this](vuro::http::TransportRequest request)
+                -> std::expected<vuro::http::SimulatedResponse, vuro::http::HttpError> {
+                const std::lock_guard lock(lock_);
+                seen_.push_back(
+                    request.url + " " +
+                    std::string(vuro::http::http_response_header(request.headers, "If-None-Match").value_or("-")));
+                vuro::http::SimulatedResponse response;
+                const auto found = served_.find(request.url);
+                if (found == served_.end()) {
+                    response.status = 404;
+                    return response;
+                }
+                response.status = found->second.status;
+                response.headers = found->second.headers;
+                response.chunks.emplace_back(found->second.body.begin(), found->second.body.end());
+                return response;
+            });
         auto slot = vuro::http::http_transport_slot_new();
         vuro::http::http_install_simulation(*slot, sim_);
         vuro::http::HttpClientConfig config;

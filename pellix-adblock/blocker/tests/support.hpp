@@ -13,8 +13,8 @@
 #include <vuro/testing/support.hpp>
 
 #include "pellix/adblock/blocker/blocker.hpp"
-#include "pellix/adblock/lib/list_text.hpp"
 #include "pellix/adblock/blocker/update_job.hpp"
+#include "pellix/adblock/lib/list_text.hpp"
 
 namespace pellix::testing {
 
@@ -55,9 +55,8 @@ bool eventually(Pred done) {
 }
 
 inline std::optional<BlockerError> compile(const Blocker& blocker, const Level& level) {
-    return await<std::optional<BlockerError>>([&](auto done) {
-        adblock_compile_level(blocker, adblock_settings_snapshot(blocker), level, std::move(done));
-    });
+    return await<std::optional<BlockerError>>(
+        [&](auto done) { adblock_compile_level(blocker, adblock_settings_snapshot(blocker), level, std::move(done)); });
 }
 
 }  // namespace pellix::testing

@@ -7,10 +7,10 @@
 
 #include <vuro/base/file.hpp>
 
-#include "pellix/adblock/blocker/app_operations.hpp"
-#include "pellix/adblock/lib/catalog.hpp"
-#include "pellix/adblock/blocker/list_refresh.hpp"
 #include "list_servers.hpp"
+#include "pellix/adblock/blocker/app_operations.hpp"
+#include "pellix/adblock/blocker/list_refresh.hpp"
+#include "pellix/adblock/lib/catalog.hpp"
 #include "support.hpp"
 
 namespace pellix {
@@ -19,9 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::await;
-using testing::TempDir;
 using testing::ListServers;
 using testing::Served;
+using testing::TempDir;
 using testing::TestClock;
 
 std::string primary_url(std::string_view id) { return adblock_find_source({}, id).value().urls.at(0); }
@@ -50,8 +50,7 @@ protected:
         return await<UpdateReport>([&](auto done) { adblock_update(blocker, force, std::move(done)); });
     }
     static void refresh_engines(const Blocker& blocker) {
-        (void)await<std::optional<BlockerError>>(
-            [&](auto done) { adblock_refresh_engines(blocker, std::move(done)); });
+        (void)await<std::optional<BlockerError>>([&](auto done) { adblock_refresh_engines(blocker, std::move(done)); });
     }
 
     static ListState state_of(const Blocker& blocker, const SourceId& id) {
@@ -80,9 +79,9 @@ TEST_F(UpdateJob, FirstStartDownloadsCompilesAndCachesThenSecondStartLoadsTheCac
     {
         const Blocker blocker = start();
         const UpdateReport report = update(blocker);
-        EXPECT_EQ(report.results, (std::vector<std::pair<SourceId, UpdateOutcome>>{
-                                      {"easyprivacy", UpdateOutcome::updated()},
-                                      {"fenwald-social", UpdateOutcome::updated()}}));
+        EXPECT_EQ(report.results,
+                  (std::vector<std::pair<SourceId, UpdateOutcome>>{{"easyprivacy", UpdateOutcome::updated()},
+                                                                   {"fenwald-social", UpdateOutcome::updated()}}));
         EXPECT_TRUE(report.recompiled);
         EXPECT_EQ(adblock_blocker_status(blocker), BlockingStatus::ready(2, {}));
         EXPECT_TRUE(adblock_check_request(blocker, kTracker));
@@ -95,9 +94,9 @@ TEST_F(UpdateJob, FirstStartDownloadsCompilesAndCachesThenSecondStartLoadsTheCac
     refresh_engines(again);
     EXPECT_TRUE(adblock_check_request(again, kTracker));
     const UpdateReport report = update(again);
-    EXPECT_EQ(report.results, (std::vector<std::pair<SourceId, UpdateOutcome>>{
-                                  {"easyprivacy", UpdateOutcome::not_due()},
-                                  {"fenwald-social", UpdateOutcome::not_due()}}));
+    EXPECT_EQ(report.results,
+              (std::vector<std::pair<SourceId, UpdateOutcome>>{{"easyprivacy", UpdateOutcome::not_due()},
+                                                               {"fenwald-social", UpdateOutcome::not_due()}}));
     EXPECT_FALSE(report.recompiled);
     EXPECT_TRUE(servers.seen().empty());
 }
@@ -182,15 +181,27 @@ TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
     options.max_list_bytes = 64;
     const Blocker blocker = adblock_blocker_new(std::move(options)).value();
 
-    const Source plain{"custom-plain", "Plain", ListPurpose::ads, ListFormat::adblock, {"http://lists.example/a.txt"},
-                       {}, {}, {}};
-    const Source big{"custom-big", "Big", ListPurpose::ads, ListFormat::adblock, {"https://lists.example/big.txt"},
-                     {}, {}, {}};
+    const Source plain{
+        "custom-plain", "Plain", ListPurpose::ads, ListFormat::adblock, {"http://lists.example/a.txt"}, {}, {}, {}};
+    const Source big{"custom-big", "Big", ListPurpose::ads, ListFormat::adblock, {"https://lists.example/big.txt"}, {},
+                     {},           {}};
     const Source none{"custom-none", "None", ListPurpose::ads, ListFormat::adblock, {}, {}, {}, {}};
-    const Source downgraded{"custom-downgraded", "Downgraded", ListPurpose::ads, ListFormat::adblock,
-                            {"https://lists.example/old.txt"}, {}, {}, {}};
-    const Source moved{"custom-moved", "Moved", ListPurpose::ads, ListFormat::adblock,
-                       {"https://lists.example/moved.txt"}, {}, {}, {}};
+    const Source downgraded{"custom-downgraded",
+                            "Downgraded",
+                            ListPurpose::ads,
+                            ListFormat::adblock,
+                            {"https://lists.example/old.txt"},
+                            {},
+                            {},
+                            {}};
+    const Source moved{"custom-moved",
+                       "Moved",
+                       ListPurpose::ads,
+                       ListFormat::adblock,
+                       {"https://lists.example/moved.txt"},
+                       {},
+                       {},
+                       {}};
     servers.serve("http://lists.example/a.txt", {200, "||a.example^\n", {}});
     servers.serve("https://lists.example/big.txt", {200, std::string(65, '!') + "\n||b.example^\n", {}});
     servers.serve("https://lists.example/old.txt", {302, "", {{"Location", "http://lists.example/a.txt"}}});
@@ -200,16 +211,16 @@ TEST_F(UpdateJob, DownloadsAreHttpsOnlyAndCappedInSize) {
     const RefreshResult result = await<RefreshResult>([&](auto done) {
         adblock_refresh_lists(blocker, {plain, big, none, downgraded, moved}, false, std::move(done));
     });
-    EXPECT_EQ(result.results,
-              (std::vector<std::pair<SourceId, UpdateOutcome>>{
-                  {"custom-plain", UpdateOutcome::failed("http://lists.example/a.txt: the address is not https")},
-                  {"custom-big",
-                   UpdateOutcome::failed("https://lists.example/big.txt: the list is larger than 64 bytes")},
-                  {"custom-none", UpdateOutcome::failed("the list has no download URL")},
-                  {"custom-downgraded",
-                   UpdateOutcome::failed(
-                       "https://lists.example/old.txt: the list was redirected to an address that is not https")},
-                  {"custom-moved", UpdateOutcome::updated()}}));
+    EXPECT_EQ(
+        result.results,
+        (std::vector<std::pair<SourceId, UpdateOutcome>>{
+            {"custom-plain", UpdateOutcome::failed("http://lists.example/a.txt: the address is not https")},
+            {"custom-big", UpdateOutcome::failed("https://lists.example/big.txt: the list is larger than 64 bytes")},
+            {"custom-none", UpdateOutcome::failed("the list has no download URL")},
+            {"custom-downgraded",
+             UpdateOutcome::failed(
+                 "https://lists.example/old.txt: the list was redirected to an address that is not https")},
+            {"custom-moved", UpdateOutcome::updated()}}));
     EXPECT_TRUE(result.changed);
     // The plain-text address is never asked for, not even through a redirect.
     EXPECT_EQ(servers.seen(),
@@ -299,9 +310,9 @@ TEST_F(UpdateJob, AddingCustomLists) {
     EXPECT_EQ(add("https://lists.example/untitled.txt")->first.title, "https://lists.example/untitled.txt");
     EXPECT_EQ(add("https://lists.example/page.html").error(),
               "https://lists.example/page.html: the response is an HTML page, not a filter list");
-    for (const std::string_view refused : {"http://lists.example/mine.txt", "HTTPS://lists.example/mine.txt",
-                                           "https:///mine.txt", "https://", "https://lists.example/a b.txt",
-                                           "https://lists.example/a\u00a0b.txt"}) {
+    for (const std::string_view refused :
+         {"http://lists.example/mine.txt", "HTTPS://lists.example/mine.txt", "https:///mine.txt", "https://",
+          "https://lists.example/a b.txt", "https://lists.example/a\u00a0b.txt"}) {
         EXPECT_EQ(add(refused).error(), kCustomListNeedsHttps) << refused;
     }
     EXPECT_EQ(servers.seen().size(), 3u);

@@ -40,7 +40,7 @@ inline std::string cat(std::initializer_list<std::string_view> parts) {
 
 // A pronounceable made-up word of `min` to `max` syllables.
 inline std::string word(Rng& rng, std::size_t min, std::size_t max) {
-    static constexpr std::string_view kSyllables[] = {"ka", "lo", "mi", "ne", "ro", "ta", "vi", "zu", "pe", "sa",
+    static constexpr std::string_view kSyllables[] = {"ka", "lo", "mi", "ne", "ro",  "ta",  "vi",  "zu", "pe", "sa",
                                                       "do", "ri", "fa", "gu", "bel", "mar", "ton", "ix", "en", "or"};
     std::string w;
     std::size_t n = min + rng.below(max - min + 1);

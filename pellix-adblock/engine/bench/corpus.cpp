@@ -7,9 +7,9 @@
 namespace pellix::adblock::bench {
 namespace {
 
-constexpr std::array<std::string_view, 12> kTypes{"document", "subdocument", "script", "stylesheet",
-                                                  "image",    "font",        "media",  "object",
-                                                  "xmlhttprequest", "websocket", "ping", "other"};
+constexpr std::array<std::string_view, 12> kTypes{"document",       "subdocument", "script", "stylesheet",
+                                                  "image",          "font",        "media",  "object",
+                                                  "xmlhttprequest", "websocket",   "ping",   "other"};
 
 struct ListRule {
     std::string pattern;  // before "$"
@@ -69,21 +69,28 @@ ListSamples sample_lists(std::string_view text) {
     return s;
 }
 
-
-
 std::vector<std::string> make_sites(Rng& rng, std::size_t n) {
-    static constexpr std::string_view kTlds[] = {"com", "com", "com", "net", "org", "co.uk", "de", "fr",
-                                                 "io", "com.au", "jp", "es", "it", "nl", "github.io"};
+    static constexpr std::string_view kTlds[] = {"com", "com",    "com", "net", "org", "co.uk", "de",       "fr",
+                                                 "io",  "com.au", "jp",  "es",  "it",  "nl",    "github.io"};
     std::vector<std::string> sites;
-    for (std::size_t i = 0; i < n; ++i) sites.push_back(cat({word(rng, 2, 4), ".", kTlds[rng.below(std::size(kTlds))]}));
+    for (std::size_t i = 0; i < n; ++i)
+        sites.push_back(cat({word(rng, 2, 4), ".", kTlds[rng.below(std::size(kTlds))]}));
     return sites;
 }
 
 std::string_view random_type(Rng& rng) {
     // Roughly the mix of a page's sub-resources.
     static constexpr std::array<std::pair<std::string_view, int>, 11> kMix{{
-        {"image", 30}, {"script", 20}, {"xmlhttprequest", 15}, {"stylesheet", 8}, {"subdocument", 6},
-        {"other", 5},  {"font", 4},    {"media", 3},           {"ping", 4},       {"websocket", 2},
+        {"image", 30},
+        {"script", 20},
+        {"xmlhttprequest", 15},
+        {"stylesheet", 8},
+        {"subdocument", 6},
+        {"other", 5},
+        {"font", 4},
+        {"media", 3},
+        {"ping", 4},
+        {"websocket", 2},
         {"object", 1},
     }};
     int total = 0;
@@ -130,9 +137,12 @@ std::string instantiate(std::string_view pattern, std::string_view host, Rng& rn
     }
     if (body.ends_with("|")) body.remove_suffix(1);
     for (char c : body) {
-        if (c == '*') url += word(rng, 1, 2);
-        else if (c == '^') url += '/';
-        else url += c;
+        if (c == '*')
+            url += word(rng, 1, 2);
+        else if (c == '^')
+            url += '/';
+        else
+            url += c;
     }
     std::size_t scheme = url.find("://");
     if (scheme == std::string::npos) return {};
@@ -159,9 +169,10 @@ std::string long_value(Rng& rng) {
         return out;
     };
     switch (rng.below(3)) {
-    case 0: return run(6 + rng.below(30), kAlnum);
-    case 1: return cat({"https%3A%2F%2Fwww.", word(rng, 1, 3), ".com%2F", word(rng, 1, 2), "%3Fid%3D", run(8, kAlnum)});
-    default: return run(40 + rng.below(200), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+        case 0: return run(6 + rng.below(30), kAlnum);
+        case 1:
+            return cat({"https%3A%2F%2Fwww.", word(rng, 1, 3), ".com%2F", word(rng, 1, 2), "%3Fid%3D", run(8, kAlnum)});
+        default: return run(40 + rng.below(200), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
     }
 }
 
@@ -190,14 +201,14 @@ std::string site_domain(std::string_view entry) {
 
 std::string_view origin_name(Origin origin) {
     switch (origin) {
-    case Origin::listed_host: return "listed host";
-    case Origin::domain_option: return "domain= rule";
-    case Origin::exception: return "exception rule";
-    case Origin::listed_path: return "listed path";
-    case Origin::first_party: return "first-party";
-    case Origin::cdn: return "CDN";
-    case Origin::document: return "top-level document";
-    case Origin::long_address: return "long address";
+        case Origin::listed_host: return "listed host";
+        case Origin::domain_option: return "domain= rule";
+        case Origin::exception: return "exception rule";
+        case Origin::listed_path: return "listed path";
+        case Origin::first_party: return "first-party";
+        case Origin::cdn: return "CDN";
+        case Origin::document: return "top-level document";
+        case Origin::long_address: return "long address";
     }
     return "?";
 }
@@ -207,10 +218,12 @@ std::vector<CorpusRequest> make_corpus(std::string_view list_text, std::size_t c
     ListSamples lists = sample_lists(list_text);
     std::vector<std::string> sites = make_sites(rng, 3000);
     const std::vector<std::string> cdns = {
-        "cdnjs.cloudflare.com", "cdn.jsdelivr.net", "fonts.googleapis.com", "fonts.gstatic.com",
-        "ajax.googleapis.com", "unpkg.com",       "code.jquery.com",      "i.ytimg.com",
-        "pbs.twimg.com",       "upload.wikimedia.org", "s3.amazonaws.com", "use.typekit.net",
-        "maxcdn.bootstrapcdn.com", "cdn.shopify.com", "static.cloudflareinsights.com", "images.unsplash.com",
+        "cdnjs.cloudflare.com",    "cdn.jsdelivr.net",    "fonts.googleapis.com",
+        "fonts.gstatic.com",       "ajax.googleapis.com", "unpkg.com",
+        "code.jquery.com",         "i.ytimg.com",         "pbs.twimg.com",
+        "upload.wikimedia.org",    "s3.amazonaws.com",    "use.typekit.net",
+        "maxcdn.bootstrapcdn.com", "cdn.shopify.com",     "static.cloudflareinsights.com",
+        "images.unsplash.com",
     };
     std::vector<CorpusRequest> out;
     out.reserve(count);

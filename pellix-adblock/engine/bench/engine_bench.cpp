@@ -25,8 +25,8 @@
 #include <string>
 
 #include "corpus.hpp"
-#include "synthetic_lists.hpp"
 #include "pellix/adblock/engine/engine.hpp"
+#include "synthetic_lists.hpp"
 
 namespace {
 
@@ -210,7 +210,8 @@ BENCHMARK(BM_CheckMadeRequest);
 std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
 double pct(std::vector<double>& sorted, double p) {
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))];
 }
 
 // Times every request of the corpus alone; returns the times in us, in
@@ -278,8 +279,8 @@ void report() {
     std::printf("heap after deserialize:  %8.2f MB\n", static_cast<double>(loaded_heap) / 1e6);
     std::printf("heap of built engine:    %8.2f MB\n", static_cast<double>(built_heap) / 1e6);
     std::printf("per request, first pass: median %.3f us, p99 %.3f us\n", pct(cold, 0.5), pct(cold, 0.99));
-    std::printf("per request, warm:       median %.3f us, p99 %.3f us, mean %.3f us, max %.1f us\n",
-                pct(warm, 0.5), pct(warm, 0.99), mean, warm.back());
+    std::printf("per request, warm:       median %.3f us, p99 %.3f us, mean %.3f us, max %.1f us\n", pct(warm, 0.5),
+                pct(warm, 0.99), mean, warm.back());
     std::printf("  (best of 5 warm passes; the worst pass's median was %.3f us)\n", worst_median);
     std::vector<double> fastest_sorted = fastest;
     std::sort(fastest_sorted.begin(), fastest_sorted.end());
@@ -307,11 +308,12 @@ void report() {
     for (auto& [origin, o] : by_origin) {
         std::sort(o.us.begin(), o.us.end());
         std::sort(o.fastest.begin(), o.fastest.end());
-        std::printf("  %-20s %6zu requests, %6.2f%% blocked, warm median %.3f us, p99 %.3f us; fastest of 5: "
-                    "median %.3f us, p99 %.3f us\n",
-                    std::string(bench::origin_name(origin)).c_str(), o.us.size(),
-                    100.0 * static_cast<double>(o.blocked) / static_cast<double>(o.us.size()), pct(o.us, 0.5),
-                    pct(o.us, 0.99), pct(o.fastest, 0.5), pct(o.fastest, 0.99));
+        std::printf(
+            "  %-20s %6zu requests, %6.2f%% blocked, warm median %.3f us, p99 %.3f us; fastest of 5: "
+            "median %.3f us, p99 %.3f us\n",
+            std::string(bench::origin_name(origin)).c_str(), o.us.size(),
+            100.0 * static_cast<double>(o.blocked) / static_cast<double>(o.us.size()), pct(o.us, 0.5), pct(o.us, 0.99),
+            pct(o.fastest, 0.5), pct(o.fastest, 0.99));
     }
 }
 

@@ -47,16 +47,20 @@ bool takes_pairs(IndexId index) { return index == kImportantIx || index == kBloc
 // is preferred.
 bool is_common_url_token(std::string_view t) {
     static const std::unordered_set<std::string_view> common{
-        "http", "https", "www", "com", "net", "org", "io", "co", "uk", "de", "fr", "jp", "ru", "br", "au",
-        "es", "it", "nl", "pl", "in", "ca", "js", "css", "html", "htm", "php", "json", "xml", "png", "jpg",
-        "jpeg", "gif", "svg", "webp", "ico", "woff", "woff2", "ttf", "mp4", "static", "assets", "asset",
-        "images", "image", "img", "media", "cdn", "api", "v1", "v2", "v3", "id", "en", "lang", "min", "wp",
-        "content", "uploads", "includes", "themes", "plugins", "dist", "build", "lib", "libs", "public",
-        "files", "file", "data", "embed", "video", "videos", "player", "fonts", "font", "style", "styles",
-        "scripts", "script", "main", "app", "index", "default", "common", "core", "ajax", "www2", "mobile",
-        "amp", "utm_source", "utm_medium", "utm_campaign", "ref", "page", "type", "format", "size", "width",
-        "height", "cb", "ts", "rnd", "callback", "version", "ver", "search", "query", "user", "users",
-        "thumb", "thumbs", "photo", "photos", "pic", "pics", "upload", "resources", "res", "release",
+        "http",       "https",        "www",     "com",      "net",      "org",     "io",      "co",     "uk",
+        "de",         "fr",           "jp",      "ru",       "br",       "au",      "es",      "it",     "nl",
+        "pl",         "in",           "ca",      "js",       "css",      "html",    "htm",     "php",    "json",
+        "xml",        "png",          "jpg",     "jpeg",     "gif",      "svg",     "webp",    "ico",    "woff",
+        "woff2",      "ttf",          "mp4",     "static",   "assets",   "asset",   "images",  "image",  "img",
+        "media",      "cdn",          "api",     "v1",       "v2",       "v3",      "id",      "en",     "lang",
+        "min",        "wp",           "content", "uploads",  "includes", "themes",  "plugins", "dist",   "build",
+        "lib",        "libs",         "public",  "files",    "file",     "data",    "embed",   "video",  "videos",
+        "player",     "fonts",        "font",    "style",    "styles",   "scripts", "script",  "main",   "app",
+        "index",      "default",      "common",  "core",     "ajax",     "www2",    "mobile",  "amp",    "utm_source",
+        "utm_medium", "utm_campaign", "ref",     "page",     "type",     "format",  "size",    "width",  "height",
+        "cb",         "ts",           "rnd",     "callback", "version",  "ver",     "search",  "query",  "user",
+        "users",      "thumb",        "thumbs",  "photo",    "photos",   "pic",     "pics",    "upload", "resources",
+        "res",        "release",
     };
     return t.size() < 2 || common.contains(t);
 }
@@ -90,8 +94,8 @@ public:
             if (text != kNone) t_.plain_host_text.emplace(key, text);
         }
         build_map(std::move(plain), a_.plain_hosts, nullptr);
-        std::array<IndexArrays<Vec>*, kIndexCount> out{&a_.important, &a_.block, &a_.exception,
-                                                         &a_.page_exception, &a_.cosmetic_exception};
+        std::array<IndexArrays<Vec>*, kIndexCount> out{&a_.important, &a_.block, &a_.exception, &a_.page_exception,
+                                                       &a_.cosmetic_exception};
         for (std::size_t i = 0; i < kIndexCount; ++i) {
             build_map(std::move(index_[i].hosts), out[i]->hosts, &a_.ids);
             build_map(std::move(index_[i].tokens), out[i]->tokens, &a_.ids);
@@ -130,8 +134,7 @@ private:
         return it->second;
     }
 
-    std::uint32_t put_rule(std::uint32_t mask, const std::string& pattern, std::uint32_t domains,
-                           std::uint32_t text) {
+    std::uint32_t put_rule(std::uint32_t mask, const std::string& pattern, std::uint32_t domains, std::uint32_t text) {
         auto key = std::make_tuple(mask, pattern, domains);
         if (text == kNone) {
             if (auto it = rules_.find(key); it != rules_.end()) return it->second;
@@ -274,27 +277,27 @@ private:
         for (const auto& r : set_.cosmetic) {
             bool specific = !r.include.empty();
             switch (r.kind) {
-            case CosmeticFilter::hide:
-                if (specific) {
+                case CosmeticFilter::hide:
+                    if (specific) {
+                        std::uint32_t id = put_cosmetic(r.selector, put_domains({}, r.exclude));
+                        for (auto k : r.include) hide.emplace_back(k, id);
+                    } else if (!generic_exceptions.contains(r.selector)) {
+                        add_generic_hide(r.selector);
+                        // "~site##x": generic, except on the named sites.
+                        for (auto k : r.exclude) exception.emplace_back(k, put_cosmetic(r.selector, kNone));
+                    }
+                    break;
+                case CosmeticFilter::exception:
+                    for (auto k : r.include) exception.emplace_back(k, put_cosmetic(r.selector, kNone));
+                    break;
+                case CosmeticFilter::procedural: {
                     std::uint32_t id = put_cosmetic(r.selector, put_domains({}, r.exclude));
-                    for (auto k : r.include) hide.emplace_back(k, id);
-                } else if (!generic_exceptions.contains(r.selector)) {
-                    add_generic_hide(r.selector);
-                    // "~site##x": generic, except on the named sites.
-                    for (auto k : r.exclude) exception.emplace_back(k, put_cosmetic(r.selector, kNone));
+                    for (auto k : r.include) procedural.emplace_back(k, id);
+                    break;
                 }
-                break;
-            case CosmeticFilter::exception:
-                for (auto k : r.include) exception.emplace_back(k, put_cosmetic(r.selector, kNone));
-                break;
-            case CosmeticFilter::procedural: {
-                std::uint32_t id = put_cosmetic(r.selector, put_domains({}, r.exclude));
-                for (auto k : r.include) procedural.emplace_back(k, id);
-                break;
-            }
-            case CosmeticFilter::procedural_exception:
-                for (auto k : r.include) procedural_exception.emplace_back(k, put_cosmetic(r.selector, kNone));
-                break;
+                case CosmeticFilter::procedural_exception:
+                    for (auto k : r.include) procedural_exception.emplace_back(k, put_cosmetic(r.selector, kNone));
+                    break;
             }
         }
         build_map(std::move(simple_[1]), a_.simple_classes, nullptr);

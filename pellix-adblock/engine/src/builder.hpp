@@ -14,7 +14,7 @@ namespace pellix::adblock::detail {
 // Which rule texts the arrays came from; filled only for a set that keeps texts.
 struct RuleTexts {
     std::vector<std::string> texts;
-    std::vector<std::uint32_t> rule_text;                      // by network rule id
+    std::vector<std::uint32_t> rule_text;                              // by network rule id
     std::unordered_map<std::uint64_t, std::uint32_t> plain_host_text;  // by host key
 };
 

@@ -21,10 +21,10 @@ constexpr std::array<std::string_view, 2> kLoadTypeNames{"first-party", "third-p
 
 // The content resource type of each request type bit.
 constexpr std::array<ContentResourceType, 12> kTypeOfBit{
-    ContentResourceType::document, ContentResourceType::document, ContentResourceType::script,
-    ContentResourceType::style_sheet, ContentResourceType::image,   ContentResourceType::font,
-    ContentResourceType::media,    ContentResourceType::raw,      ContentResourceType::raw,
-    ContentResourceType::raw,      ContentResourceType::raw,      ContentResourceType::raw,
+    ContentResourceType::document,    ContentResourceType::document, ContentResourceType::script,
+    ContentResourceType::style_sheet, ContentResourceType::image,    ContentResourceType::font,
+    ContentResourceType::media,       ContentResourceType::raw,      ContentResourceType::raw,
+    ContentResourceType::raw,         ContentResourceType::raw,      ContentResourceType::raw,
 };
 
 constexpr std::string_view kHostPrefix = "^[^:]+:(//)?([^/]+\\.)?";
@@ -40,9 +40,12 @@ void append_escaped(std::string& out, std::string_view text) {
 // A stored pattern ("*", "^" and literals) as a url-filter expression.
 void append_pattern(std::string& out, std::string_view pattern) {
     for (char c : pattern) {
-        if (c == '*') out += ".*";
-        else if (c == '^') out += kSeparatorClass;
-        else append_escaped(out, std::string_view(&c, 1));
+        if (c == '*')
+            out += ".*";
+        else if (c == '^')
+            out += kSeparatorClass;
+        else
+            append_escaped(out, std::string_view(&c, 1));
     }
 }
 

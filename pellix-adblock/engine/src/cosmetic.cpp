@@ -52,8 +52,7 @@ bool excluded_on(const EngineData& d, const detail::CosmeticRule& rule, const Su
 }
 
 // Adds the selectors filed under the page's domains in `map`.
-void collect_specific(const EngineData& d, const detail::Map& map, const Subject& page,
-                      std::vector<std::string>& out) {
+void collect_specific(const EngineData& d, const detail::Map& map, const Subject& page, std::vector<std::string>& out) {
     if (map.empty()) return;
     const std::uint32_t* ids = d.a().cosmetic_ids.data();
     auto add = [&](std::uint32_t id) {

@@ -174,9 +174,7 @@ std::uint32_t match_page(const EngineData& d, const Request& q) {
     page.type_bit = bits::kDocumentType;
     std::vector<std::uint64_t> tokens;
     if (!d.page_exception.no_tokens) {
-        detail::for_each_url_token(page.lower, [&](std::string_view t) {
-            tokens.push_back(detail::token_key(t));
-        });
+        detail::for_each_url_token(page.lower, [&](std::string_view t) { tokens.push_back(detail::token_key(t)); });
         page.tokens = tokens;
     }
     return d.find_match(d.page_exception, page);
@@ -228,9 +226,7 @@ Engine& Engine::operator=(Engine&&) noexcept = default;
 
 Engine Engine::from_filter_set(const FilterSet& set) { return Engine(build_engine_data(set.data())); }
 
-std::vector<std::uint8_t> Engine::serialize() const {
-    return detail::serialize_loaded(data_->loaded);
-}
+std::vector<std::uint8_t> Engine::serialize() const { return detail::serialize_loaded(data_->loaded); }
 
 bool Engine::deserialize(std::span<const std::uint8_t> bytes) {
     auto loaded = detail::load_engine(bytes);

@@ -29,7 +29,7 @@ struct IndexMaps {
 struct Subject {
     std::string_view url, lower;
     std::size_t host_begin = 0, host_end = 0;
-    std::span<const std::uint64_t> host_keys;    // the address's host and parents
+    std::span<const std::uint64_t> host_keys;  // the address's host and parents
     std::span<const std::uint64_t> tokens;
     std::span<const std::uint64_t> token_pairs;  // two tokens in a row, as pair keys
     std::span<const std::uint64_t> domain_keys;  // for `domain=`: the source host and parents

@@ -90,9 +90,7 @@ private:
     std::vector<std::string> hosts_;
 };
 
-FilterSet::FilterSet(bool keep_texts) : data_(std::make_unique<FilterSetData>()) {
-    data_->keep_texts = keep_texts;
-}
+FilterSet::FilterSet(bool keep_texts) : data_(std::make_unique<FilterSetData>()) { data_->keep_texts = keep_texts; }
 FilterSet::~FilterSet() = default;
 FilterSet::FilterSet(FilterSet&&) noexcept = default;
 FilterSet& FilterSet::operator=(FilterSet&&) noexcept = default;
@@ -107,11 +105,11 @@ ParseCounts FilterSet::add_filter_list(std::string_view text, FilterFormat forma
         std::string_view line = trim(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         switch (parser.add(line, format)) {
-        case ParseStatus::network: ++counts.network; break;
-        case ParseStatus::cosmetic: ++counts.cosmetic; break;
-        case ParseStatus::ignored: ++counts.ignored; break;
-        case ParseStatus::unsupported: ++counts.unsupported; break;
-        case ParseStatus::comment: break;
+            case ParseStatus::network: ++counts.network; break;
+            case ParseStatus::cosmetic: ++counts.cosmetic; break;
+            case ParseStatus::ignored: ++counts.ignored; break;
+            case ParseStatus::unsupported: ++counts.unsupported; break;
+            case ParseStatus::comment: break;
         }
     }
     return counts;

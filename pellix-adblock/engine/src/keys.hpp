@@ -104,8 +104,7 @@ inline std::uint64_t dot_mask(std::string_view host, std::size_t after) {
 // (right to left): "a.b.c" gives c, b.c, a.b.c. `after` bytes may be read
 // past the end of `host`.
 template <class Fn>
-void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state = kDomainSeed,
-                            std::size_t after = 0) {
+void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state = kDomainSeed, std::size_t after = 0) {
     std::size_t end = host.size();
     auto step = [&](std::size_t begin) {
         state = domain_step(state, host.substr(begin, end - begin), host.size() + after - begin);
@@ -224,8 +223,8 @@ constexpr bool is_token_char(unsigned char c) { return (c >= 'a' && c <= 'z') ||
 
 // "^" in a pattern: anything but a letter, a digit or one of "_-.%".
 constexpr bool is_separator(unsigned char c) {
-    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-             c == '-' || c == '.' || c == '%');
+    return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+             c == '.' || c == '%');
 }
 
 using vuro::ascii_lower;

@@ -118,7 +118,7 @@ struct EngineArrays {
     IndexArrays<A> important, block, exception, page_exception, cosmetic_exception;
     MapArrays<A> plain_hosts;  // "||host^" with no option: a set of host keys
     A<CosmeticRule> cosmetic;
-    A<std::uint32_t> cosmetic_ids;  // id lists of cosmetic rules
+    A<std::uint32_t> cosmetic_ids;            // id lists of cosmetic rules
     MapArrays<A> simple_classes, simple_ids;  // ".name" and "#name" alone: sets of name keys
     MapArrays<A> keyed_classes, keyed_ids;    // other generic selectors led by a class or id
     MapArrays<A> specific_hide, specific_exception, specific_procedural, specific_procedural_exception;

@@ -14,8 +14,8 @@ namespace pellix::adblock {
 namespace {
 
 constexpr std::array<std::string_view, 12> kRequestTypeNames{
-    "document", "subdocument", "script", "stylesheet", "image",     "font",
-    "media",    "object",      "xmlhttprequest", "websocket", "ping", "other",
+    "document", "subdocument", "script",         "stylesheet", "image", "font",
+    "media",    "object",      "xmlhttprequest", "websocket",  "ping",  "other",
 };
 
 bool is_same_or_parent(std::string_view host, std::string_view parent) {
@@ -127,8 +127,10 @@ Request::~Request() {
 
 void Request::keep_keys(std::span<const std::uint64_t> keys) {
     key_count_ = static_cast<std::uint32_t>(keys.size());
-    if (keys.size() <= kInlineKeys) std::copy(keys.begin(), keys.end(), inline_keys_.begin());
-    else more_keys_.assign(keys.begin(), keys.end());
+    if (keys.size() <= kInlineKeys)
+        std::copy(keys.begin(), keys.end(), inline_keys_.begin());
+    else
+        more_keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<Request> Request::make(std::string_view url, std::string_view source_url, RequestType type) {
@@ -173,8 +175,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
 
     bool source_is_domain = false;
     if (!source_url.empty()) {
-        auto source = source_url == url ? std::optional<detail::UrlPlace>()
-                                        : detail::append_source_url(source_url, r.text_);
+        auto source =
+            source_url == url ? std::optional<detail::UrlPlace>() : detail::append_source_url(source_url, r.text_);
         if (source_url == url) {  // a page's own load: the source is the URL
             r.text_.reserve(2 * r.text_.size() + detail::kTokenKeyBytes);
             r.text_.append(r.text_.data(), r.url_end_);

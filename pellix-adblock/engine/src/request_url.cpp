@@ -72,8 +72,8 @@ HostBits host_bits(const char* p) {
                              _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
     };
     const __m128i dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
-    const __m128i label = _mm_or_si128(_mm_or_si128(in_range('a', 'z'), in_range('0', '9')),
-                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    const __m128i label =
+        _mm_or_si128(_mm_or_si128(in_range('a', 'z'), in_range('0', '9')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
     return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(label, dot))),
             static_cast<unsigned>(_mm_movemask_epi8(dot))};
 }

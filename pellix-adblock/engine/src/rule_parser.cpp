@@ -159,9 +159,7 @@ ParseStatus parse_options(std::string_view list, bool exception, Options& o, Dom
     return ParseStatus::network;
 }
 
-bool has_regex_metachar(std::string_view s) {
-    return s.find_first_of("\\^$.|?*+()[]{}") != std::string_view::npos;
-}
+bool has_regex_metachar(std::string_view s) { return s.find_first_of("\\^$.|?*+()[]{}") != std::string_view::npos; }
 
 // Turns the pattern text into anchors and the stored pattern.
 void read_pattern(std::string_view raw, bool match_case, NetworkFilter& f) {
@@ -258,8 +256,8 @@ struct Marker {
 
 bool is_domain_list_text(std::string_view s) {
     for (unsigned char c : s)
-        if (!(is_domain_char(ascii_lower(static_cast<char>(c))) || c == ',' || c == '~' || c == '*' ||
-              c == ' ' || c == '[' || c == ']' || c == ':' || c >= 0x80))
+        if (!(is_domain_char(ascii_lower(static_cast<char>(c))) || c == ',' || c == '~' || c == '*' || c == ' ' ||
+              c == '[' || c == ']' || c == ':' || c >= 0x80))
             return false;
     return true;
 }
@@ -270,10 +268,14 @@ Marker find_marker(std::string_view line) {
         std::string_view rest = line.substr(at);
         Marker m;
         m.at = at;
-        if (rest.starts_with("##")) m = {at, 2, CosmeticFilter::hide};
-        else if (rest.starts_with("#@#")) m = {at, 3, CosmeticFilter::exception};
-        else if (rest.starts_with("#?#")) m = {at, 3, CosmeticFilter::procedural};
-        else if (rest.starts_with("#@?#")) m = {at, 4, CosmeticFilter::procedural_exception};
+        if (rest.starts_with("##"))
+            m = {at, 2, CosmeticFilter::hide};
+        else if (rest.starts_with("#@#"))
+            m = {at, 3, CosmeticFilter::exception};
+        else if (rest.starts_with("#?#"))
+            m = {at, 3, CosmeticFilter::procedural};
+        else if (rest.starts_with("#@?#"))
+            m = {at, 4, CosmeticFilter::procedural_exception};
         else {
             for (auto marker : kIgnoredMarkers)
                 if (rest.starts_with(marker)) m = {at, marker.size(), std::nullopt};
@@ -322,12 +324,12 @@ ParseStatus parse_cosmetic(std::string_view line, const Marker& m, CosmeticFilte
 }
 
 constexpr std::array<std::string_view, 26> kProceduralOperators{
-    ":has-text(",       ":-abp-contains(", ":-abp-has(",       ":-abp-properties(", ":contains(",
-    ":xpath(",          ":upward(",        ":matches-css(",    ":matches-css-before(",
-    ":matches-css-after(", ":matches-attr(", ":matches-path(",  ":matches-prop(",    ":min-text-length(",
-    ":watch-attr(",     ":remove(",        ":style(",          ":others(",          ":nth-ancestor(",
-    ":if(",             ":if-not(",        ":remove-attr(",    ":remove-class(",    ":matches-media(",
-    ":spath(",          ":shadow(",
+    ":has-text(",     ":-abp-contains(", ":-abp-has(",     ":-abp-properties(",    ":contains(",
+    ":xpath(",        ":upward(",        ":matches-css(",  ":matches-css-before(", ":matches-css-after(",
+    ":matches-attr(", ":matches-path(",  ":matches-prop(", ":min-text-length(",    ":watch-attr(",
+    ":remove(",       ":style(",         ":others(",       ":nth-ancestor(",       ":if(",
+    ":if-not(",       ":remove-attr(",   ":remove-class(", ":matches-media(",      ":spath(",
+    ":shadow(",
 };
 
 constexpr std::array<std::string_view, 7> kLocalHosts{
@@ -391,8 +393,10 @@ ParseStatus parse_hosts_line(std::string_view line, std::vector<std::string>& ho
     }
     if (words.empty()) return ParseStatus::comment;
     std::size_t first = 0;
-    if (words[0] == "0.0.0.0" || words[0] == "127.0.0.1" || words[0] == "::" || words[0] == "::1") first = 1;
-    else if (words.size() != 1) return ParseStatus::unsupported;
+    if (words[0] == "0.0.0.0" || words[0] == "127.0.0.1" || words[0] == "::" || words[0] == "::1")
+        first = 1;
+    else if (words.size() != 1)
+        return ParseStatus::unsupported;
     for (std::size_t i = first; i < words.size(); ++i) {
         std::string host = to_lower(words[i]);
         bool local = false;

@@ -25,9 +25,9 @@ struct DomainNames {
 };
 
 struct NetworkFilter {
-    std::uint32_t mask = 0;  // bits:: values: types, parties, anchors and flags
-    std::string pattern;     // anchors removed; after `host` when kHostRest; the body of a regex
-    std::string host;        // the host of a "||host^..." or "||host/..." rule
+    std::uint32_t mask = 0;   // bits:: values: types, parties, anchors and flags
+    std::string pattern;      // anchors removed; after `host` when kHostRest; the body of a regex
+    std::string host;         // the host of a "||host^..." or "||host/..." rule
     bool plain_host = false;  // exactly "||host^" with no type option
     DomainNames domains;
 };

@@ -99,9 +99,12 @@ std::vector<std::string_view> alternatives(std::string_view re) {
             in_class = c != ']';
             continue;
         }
-        if (c == '[') in_class = true;
-        else if (c == '(') ++depth;
-        else if (c == ')') --depth;
+        if (c == '[')
+            in_class = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
         else if (c == '|' && depth == 0) {
             out.push_back(re.substr(begin, i - begin));
             begin = i + 1;
@@ -121,8 +124,10 @@ bool ends_with_boundary(const Piece& p) { return p.kind == Atom::boundary || (p.
 Piece group_piece(std::string_view content, int depth) {
     Piece group;
     if (depth > kMaxGroupDepth) return group;
-    if (content.starts_with("?:")) content.remove_prefix(2);
-    else if (content.starts_with('?')) return group;  // a flag group or a name: not looked into
+    if (content.starts_with("?:"))
+        content.remove_prefix(2);
+    else if (content.starts_with('?'))
+        return group;  // a flag group or a name: not looked into
     group.opens_with_boundary = group.closes_with_boundary = true;
     for (std::string_view alternative : alternatives(content)) {
         std::vector<Piece> pieces = pieces_of(alternative, depth);
@@ -190,7 +195,8 @@ void regex_tokens(std::string_view re, std::vector<std::string>& out) {
     // A group that may vanish does when it does, and so does what is beyond it.
     auto left_bounded = [&](std::size_t j) {
         const Piece& p = pieces[j];
-        return ends_with_boundary(p) || (p.optional && p.closes_with_boundary && j > 0 && ends_with_boundary(pieces[j - 1]));
+        return ends_with_boundary(p) ||
+               (p.optional && p.closes_with_boundary && j > 0 && ends_with_boundary(pieces[j - 1]));
     };
     auto right_bounded = [&](std::size_t j) {
         const Piece& p = pieces[j];

@@ -81,7 +81,8 @@ inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_
     if (n >= 16) {
         for (std::size_t k = 0, at = base; k < 4 && at < n; ++k, at += 16) {
             const std::size_t from = at + 16 <= n ? at : n - 16;
-            const std::uint64_t bits = token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr) >> (at - from);
+            const std::uint64_t bits =
+                token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr) >> (at - from);
             mask |= bits << (16 * k);
         }
         return mask;
@@ -139,8 +140,10 @@ void for_each_url_token(std::string_view url, Fn&& fn) {
         const std::uint64_t m = token_char_mask(p, base, n);
         for (std::uint64_t edges = m ^ ((m << 1) | carry); edges != 0; edges &= edges - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(edges));
-            if (in_token) fn(url.substr(start, at - start));
-            else start = at;
+            if (in_token)
+                fn(url.substr(start, at - start));
+            else
+                start = at;
             in_token = !in_token;
         }
         carry = m >> 63;

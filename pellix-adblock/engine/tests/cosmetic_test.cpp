@@ -41,7 +41,7 @@ TEST(Cosmetic, SpecificSelectorsFollowTheirDomains) {
     EXPECT_TRUE(has(r.hide_selectors, ".site-ad"));
     EXPECT_TRUE(has(r.hide_selectors, ".promo"));
     EXPECT_TRUE(has(r.hide_selectors, "a[href^=\"https://ads.\"]"));  // generic, keyed by no class or id
-    EXPECT_FALSE(has(r.hide_selectors, ".ad-banner"));  // keyed by its class: asked for separately
+    EXPECT_FALSE(has(r.hide_selectors, ".ad-banner"));                // keyed by its class: asked for separately
     EXPECT_FALSE(has(r.hide_selectors, ".g-ad"));
     EXPECT_FALSE(r.generichide);
     EXPECT_TRUE(std::is_sorted(r.hide_selectors.begin(), r.hide_selectors.end()));
@@ -139,8 +139,7 @@ TEST(Cosmetic, GenericSelectorsByClassAndId) {
     EXPECT_EQ(e.hidden_class_id_selectors(classes, ids, {}),
               (std::vector<std::string>{".sponsor > div", ".ad-banner", "#ad-top"}));
     std::vector<std::string> excepted{".sponsor > div"};
-    EXPECT_EQ(e.hidden_class_id_selectors(classes, ids, excepted),
-              (std::vector<std::string>{".ad-banner", "#ad-top"}));
+    EXPECT_EQ(e.hidden_class_id_selectors(classes, ids, excepted), (std::vector<std::string>{".ad-banner", "#ad-top"}));
     // Names that are not plain identifiers never make up a selector.
     EXPECT_TRUE(e.hidden_class_id_selectors(std::vector<std::string>{"ad banner", ""}, {}, {}).empty());
 }

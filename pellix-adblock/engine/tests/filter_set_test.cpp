@@ -78,7 +78,8 @@ TEST(CheckTool, PrintsOneDecisionPerRequest) {
                                "https://force.com/x\thttps://page.com/\timage\n"
                                "not a url\thttps://page.com/\tscript\n"
                                "https://clean.com/\t\tdocument\n";
-    std::string command = std::string(PELLIX_ADBLOCK_CHECK) + " " + list + " < " + requests + " > " + out + " 2> " + err;
+    std::string command =
+        std::string(PELLIX_ADBLOCK_CHECK) + " " + list + " < " + requests + " > " + out + " 2> " + err;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream result(out);
     std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());

@@ -25,7 +25,9 @@ struct Case {
     bool blocked;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.rules << " | " << c.url << " from " << c.source << " as " << c.type; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.rules << " | " << c.url << " from " << c.source << " as " << c.type;
+}
 
 class NetworkMatching : public ::testing::TestWithParam<Case> {};
 
@@ -37,128 +39,138 @@ TEST_P(NetworkMatching, Decides) {
 
 constexpr const char* kPage = "https://page.example/";
 
-INSTANTIATE_TEST_SUITE_P(Patterns, NetworkMatching, ::testing::Values(
-    Case{"banner", "https://x.com/img/banner.gif", kPage, "image", true},
-    Case{"banner", "https://x.com/img/ban.gif", kPage, "image", false},
-    Case{"BANNER", "https://x.com/img/banner.gif", kPage, "image", true},
-    Case{"/ads/*/banner", "https://x.com/ads/12/banner.png", kPage, "image", true},
-    Case{"/ads/*/banner", "https://x.com/ads/banner.png", kPage, "image", false},
-    Case{"|https://ads.", "https://ads.x.com/", kPage, "script", true},
-    Case{"|https://ads.", "https://x.com/?u=https://ads.y", kPage, "script", false},
-    Case{".gif|", "https://x.com/a.gif", kPage, "image", true},
-    Case{".gif|", "https://x.com/a.gif?x", kPage, "image", false},
-    Case{"||ads.example.com^", "https://ads.example.com/x", kPage, "script", true},
-    Case{"||ads.example.com^", "https://sub.ads.example.com/x", kPage, "script", true},
-    Case{"||ads.example.com^", "https://notads.example.com/x", kPage, "script", false},
-    Case{"||ads.example.com^", "https://ads.example.com.evil.net/", kPage, "script", false},
-    Case{"||ads.example.com^", "https://x.com/?r=ads.example.com/", kPage, "script", false},
-    Case{"||ads.example.com^", "https://ads.example.com:8443/x", kPage, "script", true},
-    Case{"||example.com/ads/", "https://www.example.com/ads/a.js", kPage, "script", true},
-    Case{"||example.com/ads/", "https://example.com/x/ads/", kPage, "script", false},
-    Case{"||example.com/ads/", "https://example.company.com/ads/", kPage, "script", false},
-    Case{"||ads.*.net^", "https://ads.foo.net/", kPage, "script", true},
-    Case{"||tracker", "https://trackerx.com/", kPage, "script", true},
-    Case{"||tracker", "https://cdn.trackerx.com/", kPage, "script", true},
-    Case{"||tracker", "https://xtracker.com/", kPage, "script", false},
-    Case{"example.com^", "https://example.com:8080/", kPage, "script", true},
-    Case{"example.com^", "https://example.com.au/", kPage, "script", false},
-    Case{"example.com^", "https://a.com/?u=example.com", kPage, "script", true},
-    Case{"/ad^", "https://x.com/ad?x=1", kPage, "script", true},
-    Case{"/ad^", "https://x.com/ad", kPage, "script", true},
-    Case{"/ad^", "https://x.com/ad_x", kPage, "script", false},
-    Case{"/ad^", "https://x.com/ad%20", kPage, "script", false},
-    Case{"/ad^", "https://x.com/ad.js", kPage, "script", false},
-    Case{"^ad^*^zone^", "https://x.com/ad/z/zone?1", kPage, "script", true},
-    Case{"/banner\\d+\\.gif/", "https://x.com/banner12.gif", kPage, "image", true},
-    Case{"/banner\\d+\\.gif/", "https://x.com/bannerx.gif", kPage, "image", false},
-    Case{"/\\.js$/$script", "https://x.com/a.js", kPage, "script", true},
-    Case{"/\\.js$/$script", "https://x.com/a.js?x", kPage, "script", false},
-    Case{"/AdServer\\d/", "https://x.com/adserver1", kPage, "script", true},
-    Case{"/(https?:\\/\\/)104\\.154\\..{10,}/", "http://104.154.1.2/aaaaaaaaaaaaa", kPage, "script", true},
-    Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abcdefghij.xyz/x", kPage, "script", true},
-    Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abc.xyz/x", kPage, "script", false},
-    // A literal run beside a group is a token only when the group, or what
-    // lies beyond a group that may match nothing, bounds it.
-    Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://aryan.com/abcdefgh1.js", kPage, "script", true},
-    Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://cdn.aryan.net/abcdefgh1.js", kPage, "script", true},
-    Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://xaryan.com/abcdefgh1.js", kPage, "script", false},
-    Case{"/^https?:\\/\\/([a-z]+)?aryan\\.com\\//", "https://fooaryan.com/", kPage, "script", true},
-    Case{"/^https?:\\/\\/(?:[a-z]+\\.|cdn)aryan\\.com\\//", "https://cdnaryan.com/", kPage, "script", true},
-    Case{"/track(\\/v[0-9])?\\/pixel/", "https://x.com/track/v2/pixel", kPage, "image", true},
-    Case{"/track(\\/v[0-9])?\\/pixel/", "https://x.com/track/pixel", kPage, "image", true},
-    Case{"/ad(s)?banner\\.js/", "https://x.com/adsbanner.js", kPage, "script", true},
-    Case{"/(\\/)*ads\\.js/", "https://x.com/bads.js", kPage, "script", true},
-    Case{"/ads/", "https://x.com/loads/x", kPage, "script", true},
-    Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/ok/a.js", kPage, "script", false},
-    Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/no/a.js", kPage, "script", true},
-    Case{"@@", "https://ads.example.com/", kPage, "script", false},
-    Case{"*", "https://ads.example.com/", kPage, "script", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, NetworkMatching,
+    ::testing::Values(
+        Case{"banner", "https://x.com/img/banner.gif", kPage, "image", true},
+        Case{"banner", "https://x.com/img/ban.gif", kPage, "image", false},
+        Case{"BANNER", "https://x.com/img/banner.gif", kPage, "image", true},
+        Case{"/ads/*/banner", "https://x.com/ads/12/banner.png", kPage, "image", true},
+        Case{"/ads/*/banner", "https://x.com/ads/banner.png", kPage, "image", false},
+        Case{"|https://ads.", "https://ads.x.com/", kPage, "script", true},
+        Case{"|https://ads.", "https://x.com/?u=https://ads.y", kPage, "script", false},
+        Case{".gif|", "https://x.com/a.gif", kPage, "image", true},
+        Case{".gif|", "https://x.com/a.gif?x", kPage, "image", false},
+        Case{"||ads.example.com^", "https://ads.example.com/x", kPage, "script", true},
+        Case{"||ads.example.com^", "https://sub.ads.example.com/x", kPage, "script", true},
+        Case{"||ads.example.com^", "https://notads.example.com/x", kPage, "script", false},
+        Case{"||ads.example.com^", "https://ads.example.com.evil.net/", kPage, "script", false},
+        Case{"||ads.example.com^", "https://x.com/?r=ads.example.com/", kPage, "script", false},
+        Case{"||ads.example.com^", "https://ads.example.com:8443/x", kPage, "script", true},
+        Case{"||example.com/ads/", "https://www.example.com/ads/a.js", kPage, "script", true},
+        Case{"||example.com/ads/", "https://example.com/x/ads/", kPage, "script", false},
+        Case{"||example.com/ads/", "https://example.company.com/ads/", kPage, "script", false},
+        Case{"||ads.*.net^", "https://ads.foo.net/", kPage, "script", true},
+        Case{"||tracker", "https://trackerx.com/", kPage, "script", true},
+        Case{"||tracker", "https://cdn.trackerx.com/", kPage, "script", true},
+        Case{"||tracker", "https://xtracker.com/", kPage, "script", false},
+        Case{"example.com^", "https://example.com:8080/", kPage, "script", true},
+        Case{"example.com^", "https://example.com.au/", kPage, "script", false},
+        Case{"example.com^", "https://a.com/?u=example.com", kPage, "script", true},
+        Case{"/ad^", "https://x.com/ad?x=1", kPage, "script", true},
+        Case{"/ad^", "https://x.com/ad", kPage, "script", true},
+        Case{"/ad^", "https://x.com/ad_x", kPage, "script", false},
+        Case{"/ad^", "https://x.com/ad%20", kPage, "script", false},
+        Case{"/ad^", "https://x.com/ad.js", kPage, "script", false},
+        Case{"^ad^*^zone^", "https://x.com/ad/z/zone?1", kPage, "script", true},
+        Case{"/banner\\d+\\.gif/", "https://x.com/banner12.gif", kPage, "image", true},
+        Case{"/banner\\d+\\.gif/", "https://x.com/bannerx.gif", kPage, "image", false},
+        Case{"/\\.js$/$script", "https://x.com/a.js", kPage, "script", true},
+        Case{"/\\.js$/$script", "https://x.com/a.js?x", kPage, "script", false},
+        Case{"/AdServer\\d/", "https://x.com/adserver1", kPage, "script", true},
+        Case{"/(https?:\\/\\/)104\\.154\\..{10,}/", "http://104.154.1.2/aaaaaaaaaaaaa", kPage, "script", true},
+        Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abcdefghij.xyz/x", kPage, "script", true},
+        Case{"/^https?:\\/\\/[a-z]{8,}\\.xyz\\/.*/$script", "https://abc.xyz/x", kPage, "script", false},
+        // A literal run beside a group is a token only when the group, or what
+        // lies beyond a group that may match nothing, bounds it.
+        Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://aryan.com/abcdefgh1.js",
+             kPage, "script", true},
+        Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/",
+             "https://cdn.aryan.net/abcdefgh1.js", kPage, "script", true},
+        Case{"/^https?:\\/\\/([a-z0-9-]+\\.)?aryan\\.(com|net)\\/[a-z0-9]{8,}\\.js/", "https://xaryan.com/abcdefgh1.js",
+             kPage, "script", false},
+        Case{"/^https?:\\/\\/([a-z]+)?aryan\\.com\\//", "https://fooaryan.com/", kPage, "script", true},
+        Case{"/^https?:\\/\\/(?:[a-z]+\\.|cdn)aryan\\.com\\//", "https://cdnaryan.com/", kPage, "script", true},
+        Case{"/track(\\/v[0-9])?\\/pixel/", "https://x.com/track/v2/pixel", kPage, "image", true},
+        Case{"/track(\\/v[0-9])?\\/pixel/", "https://x.com/track/pixel", kPage, "image", true},
+        Case{"/ad(s)?banner\\.js/", "https://x.com/adsbanner.js", kPage, "script", true},
+        Case{"/(\\/)*ads\\.js/", "https://x.com/bads.js", kPage, "script", true},
+        Case{"/ads/", "https://x.com/loads/x", kPage, "script", true},
+        Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/ok/a.js", kPage, "script", false},
+        Case{"||ads.example.com^\n@@||ads.example.com/ok/", "https://ads.example.com/no/a.js", kPage, "script", true},
+        Case{"@@", "https://ads.example.com/", kPage, "script", false},
+        Case{"*", "https://ads.example.com/", kPage, "script", false}));
 
-INSTANTIATE_TEST_SUITE_P(Options, NetworkMatching, ::testing::Values(
-    Case{"/ad.$image", "https://x.com/ad.gif", kPage, "image", true},
-    Case{"/ad.$image", "https://x.com/ad.gif", kPage, "script", false},
-    Case{"/ad.$~image", "https://x.com/ad.gif", kPage, "image", false},
-    Case{"/ad.$~image", "https://x.com/ad.gif", kPage, "script", true},
-    Case{"/ad.$~image", "https://x.com/ad.html", "https://x.com/ad.html", "document", false},
-    Case{"/ad.$xhr", "https://x.com/ad.json", kPage, "xmlhttprequest", true},
-    Case{"/ad.$css", "https://x.com/ad.css", kPage, "stylesheet", true},
-    Case{"/ad.$frame", "https://x.com/ad.html", kPage, "subdocument", true},
-    Case{"/ad.$subdocument,~third-party", "https://x.com/ad.html", "https://x.com/", "subdocument", true},
-    Case{"||ws.x.com^$websocket", "wss://ws.x.com/socket", kPage, "websocket", true},
-    Case{"||ws.x.com^$websocket", "https://ws.x.com/socket", kPage, "xmlhttprequest", false},
-    Case{"/ad.$ping,font,media,object,other", "https://x.com/ad.bin", kPage, "other", true},
-    Case{"||t.com^$third-party", "https://t.com/a.js", "https://www.t.com/", "script", false},
-    Case{"||t.com^$third-party", "https://t.com/a.js", "https://other.com/", "script", true},
-    Case{"||t.com^$3p", "https://t.com/a.js", "https://other.com/", "script", true},
-    Case{"||t.com^$~third-party", "https://t.com/a.js", "https://www.t.com/", "script", true},
-    Case{"||t.com^$~third-party", "https://t.com/a.js", "https://other.com/", "script", false},
-    Case{"||t.com^$1p", "https://t.com/a.js", "https://cdn.t.com/", "script", true},
-    Case{"||t.com^$first-party", "https://t.com/a.js", "https://other.com/", "script", false},
-    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://a.com/", "script", true},
-    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://x.a.com/", "script", true},
-    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://b.a.com/", "script", false},
-    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://c.b.a.com/", "script", false},
-    Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://other.com/", "script", false},
-    Case{"/ad.$domain=~a.com", "https://x.com/ad.js", "https://other.com/", "script", true},
-    Case{"/ad.$domain=~a.com", "https://x.com/ad.js", "https://www.a.com/", "script", false},
-    Case{"/ad.$domain=~a.com|b.a.com", "https://x.com/ad.js", "https://b.a.com/", "script", true},
-    Case{"/ad.$domain=~a.com|b.a.com", "https://x.com/ad.js", "https://a.com/", "script", false},
-    Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://www.google.co.uk/", "script", true},
-    Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://google.de/", "script", true},
-    Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://notgoogle.com/", "script", false},
-    Case{"$script,domain=a.com", "https://x.com/any.js", "https://a.com/", "script", true},
-    Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "https://evil.com/", "xmlhttprequest", true},
-    Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "http://[::1]:8080/", "xmlhttprequest", false},
-    Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "http://127.0.0.1/", "xmlhttprequest", false},
-    Case{"$script,domain=a.com", "https://x.com/any.js", "https://b.com/", "script", false},
-    Case{"/BannerAd.$match-case", "https://x.com/BannerAd.gif", kPage, "image", true},
-    Case{"/BannerAd.$match-case", "https://x.com/bannerad.gif", kPage, "image", false},
-    Case{"||ads.com^$important\n@@||ads.com^", "https://ads.com/a.js", kPage, "script", true},
-    Case{"||site.com^$document", "https://site.com/", "https://site.com/", "document", true},
-    Case{"||site.com^$document", "https://site.com/a.js", kPage, "script", false},
-    Case{"||site.com^", "https://site.com/", "https://site.com/", "document", true},
-    Case{"||site.com/path", "https://site.com/path", "https://site.com/path", "document", false},
-    Case{"||site.com^$script", "https://site.com/", "https://site.com/", "document", false},
-    Case{"||ads.com^\n@@||news.com^$document", "https://ads.com/a.js", "https://www.news.com/", "script", false},
-    Case{"||ads.com^\n@@||news.com^$document", "https://ads.com/a.js", "https://other.com/", "script", true},
-    Case{"||ads.com/x.js$script,redirect=noop.js", "https://ads.com/x.js", kPage, "script", true},
-    Case{"||ads.com/x.mp4$rewrite=abp-resource:blank-mp4", "https://ads.com/x.mp4", kPage, "media", true},
-    Case{"||ads.com^$removeparam=utm", "https://ads.com/x?utm=1", kPage, "script", false},
-    Case{"||ads.com^$redirect-rule=noop.js", "https://ads.com/x.js", kPage, "script", false},
-    Case{"||ads.com^\n@@||ads.com^$redirect=noop.js", "https://ads.com/x.js", kPage, "script", true},
-    Case{"||ads.com^$unknownoption", "https://ads.com/x.js", kPage, "script", false},
-    Case{"||ads.com^$csp=script-src 'none'", "https://ads.com/x.js", kPage, "script", false},
-    Case{"||ads.com^$popup", "https://ads.com/x.js", kPage, "script", false},
-    Case{"||ads.com^\n@@||ads.com^$generichide", "https://ads.com/x.js", kPage, "script", true},
-    // Option names are read without regard to case.
-    Case{"||ads.com^$Script", "https://ads.com/x.js", kPage, "script", true},
-    Case{"||ads.com^$Script", "https://ads.com/x.png", kPage, "image", false},
-    Case{"||t.com^$THIRD-PARTY", "https://t.com/a.js", kPage, "script", true},
-    Case{"||t.com^$THIRD-PARTY", "https://t.com/a.js", "https://t.com/", "script", false},
-    Case{"/ad.$Domain=A.com", "https://x.com/ad.js", "https://a.com/", "script", true},
-    Case{"/ad.$Domain=A.com", "https://x.com/ad.js", "https://b.com/", "script", false},
-    Case{"||ads.com^$IMPORTANT\n@@||ads.com^", "https://ads.com/a.js", kPage, "script", true},
-    Case{"||ads.com^$averyveryverylongunknownoptionname", "https://ads.com/x.js", kPage, "script", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Options, NetworkMatching,
+    ::testing::Values(
+        Case{"/ad.$image", "https://x.com/ad.gif", kPage, "image", true},
+        Case{"/ad.$image", "https://x.com/ad.gif", kPage, "script", false},
+        Case{"/ad.$~image", "https://x.com/ad.gif", kPage, "image", false},
+        Case{"/ad.$~image", "https://x.com/ad.gif", kPage, "script", true},
+        Case{"/ad.$~image", "https://x.com/ad.html", "https://x.com/ad.html", "document", false},
+        Case{"/ad.$xhr", "https://x.com/ad.json", kPage, "xmlhttprequest", true},
+        Case{"/ad.$css", "https://x.com/ad.css", kPage, "stylesheet", true},
+        Case{"/ad.$frame", "https://x.com/ad.html", kPage, "subdocument", true},
+        Case{"/ad.$subdocument,~third-party", "https://x.com/ad.html", "https://x.com/", "subdocument", true},
+        Case{"||ws.x.com^$websocket", "wss://ws.x.com/socket", kPage, "websocket", true},
+        Case{"||ws.x.com^$websocket", "https://ws.x.com/socket", kPage, "xmlhttprequest", false},
+        Case{"/ad.$ping,font,media,object,other", "https://x.com/ad.bin", kPage, "other", true},
+        Case{"||t.com^$third-party", "https://t.com/a.js", "https://www.t.com/", "script", false},
+        Case{"||t.com^$third-party", "https://t.com/a.js", "https://other.com/", "script", true},
+        Case{"||t.com^$3p", "https://t.com/a.js", "https://other.com/", "script", true},
+        Case{"||t.com^$~third-party", "https://t.com/a.js", "https://www.t.com/", "script", true},
+        Case{"||t.com^$~third-party", "https://t.com/a.js", "https://other.com/", "script", false},
+        Case{"||t.com^$1p", "https://t.com/a.js", "https://cdn.t.com/", "script", true},
+        Case{"||t.com^$first-party", "https://t.com/a.js", "https://other.com/", "script", false},
+        Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://a.com/", "script", true},
+        Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://x.a.com/", "script", true},
+        Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://b.a.com/", "script", false},
+        Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://c.b.a.com/", "script", false},
+        Case{"/ad.$domain=a.com|~b.a.com", "https://x.com/ad.js", "https://other.com/", "script", false},
+        Case{"/ad.$domain=~a.com", "https://x.com/ad.js", "https://other.com/", "script", true},
+        Case{"/ad.$domain=~a.com", "https://x.com/ad.js", "https://www.a.com/", "script", false},
+        Case{"/ad.$domain=~a.com|b.a.com", "https://x.com/ad.js", "https://b.a.com/", "script", true},
+        Case{"/ad.$domain=~a.com|b.a.com", "https://x.com/ad.js", "https://a.com/", "script", false},
+        Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://www.google.co.uk/", "script", true},
+        Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://google.de/", "script", true},
+        Case{"/ad.$domain=google.*", "https://x.com/ad.js", "https://notgoogle.com/", "script", false},
+        Case{"$script,domain=a.com", "https://x.com/any.js", "https://a.com/", "script", true},
+        Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "https://evil.com/",
+             "xmlhttprequest", true},
+        Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "http://[::1]:8080/",
+             "xmlhttprequest", false},
+        Case{"||0.0.0.0^$third-party,domain=~127.0.0.1|~[::1]", "http://0.0.0.0/x", "http://127.0.0.1/",
+             "xmlhttprequest", false},
+        Case{"$script,domain=a.com", "https://x.com/any.js", "https://b.com/", "script", false},
+        Case{"/BannerAd.$match-case", "https://x.com/BannerAd.gif", kPage, "image", true},
+        Case{"/BannerAd.$match-case", "https://x.com/bannerad.gif", kPage, "image", false},
+        Case{"||ads.com^$important\n@@||ads.com^", "https://ads.com/a.js", kPage, "script", true},
+        Case{"||site.com^$document", "https://site.com/", "https://site.com/", "document", true},
+        Case{"||site.com^$document", "https://site.com/a.js", kPage, "script", false},
+        Case{"||site.com^", "https://site.com/", "https://site.com/", "document", true},
+        Case{"||site.com/path", "https://site.com/path", "https://site.com/path", "document", false},
+        Case{"||site.com^$script", "https://site.com/", "https://site.com/", "document", false},
+        Case{"||ads.com^\n@@||news.com^$document", "https://ads.com/a.js", "https://www.news.com/", "script", false},
+        Case{"||ads.com^\n@@||news.com^$document", "https://ads.com/a.js", "https://other.com/", "script", true},
+        Case{"||ads.com/x.js$script,redirect=noop.js", "https://ads.com/x.js", kPage, "script", true},
+        Case{"||ads.com/x.mp4$rewrite=abp-resource:blank-mp4", "https://ads.com/x.mp4", kPage, "media", true},
+        Case{"||ads.com^$removeparam=utm", "https://ads.com/x?utm=1", kPage, "script", false},
+        Case{"||ads.com^$redirect-rule=noop.js", "https://ads.com/x.js", kPage, "script", false},
+        Case{"||ads.com^\n@@||ads.com^$redirect=noop.js", "https://ads.com/x.js", kPage, "script", true},
+        Case{"||ads.com^$unknownoption", "https://ads.com/x.js", kPage, "script", false},
+        Case{"||ads.com^$csp=script-src 'none'", "https://ads.com/x.js", kPage, "script", false},
+        Case{"||ads.com^$popup", "https://ads.com/x.js", kPage, "script", false},
+        Case{"||ads.com^\n@@||ads.com^$generichide", "https://ads.com/x.js", kPage, "script", true},
+        // Option names are read without regard to case.
+        Case{"||ads.com^$Script", "https://ads.com/x.js", kPage, "script", true},
+        Case{"||ads.com^$Script", "https://ads.com/x.png", kPage, "image", false},
+        Case{"||t.com^$THIRD-PARTY", "https://t.com/a.js", kPage, "script", true},
+        Case{"||t.com^$THIRD-PARTY", "https://t.com/a.js", "https://t.com/", "script", false},
+        Case{"/ad.$Domain=A.com", "https://x.com/ad.js", "https://a.com/", "script", true},
+        Case{"/ad.$Domain=A.com", "https://x.com/ad.js", "https://b.com/", "script", false},
+        Case{"||ads.com^$IMPORTANT\n@@||ads.com^", "https://ads.com/a.js", kPage, "script", true},
+        Case{"||ads.com^$averyveryverylongunknownoptionname", "https://ads.com/x.js", kPage, "script", false}));
 
 TEST(CheckResult, ReportsMatchImportantAndException) {
     Engine e = engine_of("||ads.com^\n@@||ads.com/ok^\n||force.com^$important\n@@||force.com^");
@@ -223,18 +235,34 @@ TEST(Request, MatchesTheParsedUrl) {
 // token a rule is filed under never hides it.
 TEST(Index, FindsWhatEachRuleFindsAlone) {
     const std::vector<std::string> rules = {
-        "||ads.example.com^", "||cdn.example.com/ads/*.js", "/banner/*/img^", "-ad-300x250.", "&adtype=",
-        "/pixel.gif?", "|https://track.", ".swf|", "||stats.*.net/collect", "/\\/ads\\/[0-9]+\\//",
-        "/(analytics|metrics)\\.js/", "||example.org/js/ads.js$script", "$script,domain=shop.example",
-        "/wp-content/plugins/ads/", "_ad_slot_", "/ad.php?", "||ads.example.com/a/b^c",
+        "||ads.example.com^",
+        "||cdn.example.com/ads/*.js",
+        "/banner/*/img^",
+        "-ad-300x250.",
+        "&adtype=",
+        "/pixel.gif?",
+        "|https://track.",
+        ".swf|",
+        "||stats.*.net/collect",
+        "/\\/ads\\/[0-9]+\\//",
+        "/(analytics|metrics)\\.js/",
+        "||example.org/js/ads.js$script",
+        "$script,domain=shop.example",
+        "/wp-content/plugins/ads/",
+        "_ad_slot_",
+        "/ad.php?",
+        "||ads.example.com/a/b^c",
     };
     const std::vector<std::string> urls = {
-        "https://ads.example.com/x.js", "https://cdn.example.com/ads/a/b.js", "https://x.com/banner/1/img/",
-        "https://x.com/i-ad-300x250.png", "https://x.com/q?a=1&adtype=2", "https://x.com/pixel.gif?id=1",
-        "https://track.x.com/", "https://x.com/movie.swf", "https://stats.x.net/collect?a",
-        "https://x.com/ads/123/", "https://x.com/lib/metrics.js", "https://example.org/js/ads.js",
-        "https://shop.example/any.js", "https://blog.com/wp-content/plugins/ads/x.js", "https://x.com/my_ad_slot_1",
-        "https://x.com/ad.php?z=1", "https://ads.example.com/a/b/c", "https://clean.com/index.js",
+        "https://ads.example.com/x.js",  "https://cdn.example.com/ads/a/b.js",
+        "https://x.com/banner/1/img/",   "https://x.com/i-ad-300x250.png",
+        "https://x.com/q?a=1&adtype=2",  "https://x.com/pixel.gif?id=1",
+        "https://track.x.com/",          "https://x.com/movie.swf",
+        "https://stats.x.net/collect?a", "https://x.com/ads/123/",
+        "https://x.com/lib/metrics.js",  "https://example.org/js/ads.js",
+        "https://shop.example/any.js",   "https://blog.com/wp-content/plugins/ads/x.js",
+        "https://x.com/my_ad_slot_1",    "https://x.com/ad.php?z=1",
+        "https://ads.example.com/a/b/c", "https://clean.com/index.js",
     };
     std::string all;
     for (const auto& r : rules) all += r + "\n";
@@ -252,24 +280,24 @@ TEST(Index, FindsWhatEachRuleFindsAlone) {
 // order, whatever repeats or capitals come before.
 TEST(Index, RulesSharingTheirTokensAreFoundByTheTokenAfter) {
     const std::vector<std::string> rules = {
-        "/ads/vast*", "/ads/banner*", "/ads/popup*", "/ads/v1^", "/ads/v2^", "/ads^track", "@@/ads/vastok*",
-        "||cdn.example/ads/", "/ads/*/frame",
+        "/ads/vast*", "/ads/banner*",   "/ads/popup*",        "/ads/v1^",     "/ads/v2^",
+        "/ads^track", "@@/ads/vastok*", "||cdn.example/ads/", "/ads/*/frame",
     };
     struct Url {
         const char* url;
         bool blocked;
     };
     const Url urls[] = {
-        {"https://x.com/ads/vastly.js", true},       // the rule names only the start of the token
-        {"https://x.com/ads/va.js", false},          // too short for "vast"
+        {"https://x.com/ads/vastly.js", true},          // the rule names only the start of the token
+        {"https://x.com/ads/va.js", false},             // too short for "vast"
         {"https://x.com/ads/x/ads/banner1.gif", true},  // the pair after a repeated token
         {"https://x.com/ADS/Popup.js", true},
         {"https://x.com/ads-popup", false},
-        {"https://x.com/ads/v1/a.js", true},         // a short whole token
+        {"https://x.com/ads/v1/a.js", true},  // a short whole token
         {"https://x.com/ads/v12/a.js", false},
-        {"https://x.com/ads?track=1", true},         // "^" between the two
+        {"https://x.com/ads?track=1", true},  // "^" between the two
         {"https://x.com/adstrack", false},
-        {"https://x.com/ads/vastok/1", false},       // the exception, found the same way
+        {"https://x.com/ads/vastok/1", false},  // the exception, found the same way
         {"https://x.com/ads/q/frame", true},
         {"https://x.com/xads/vast", false},
     };
@@ -323,9 +351,10 @@ std::string tracking_parameters(std::size_t count, unsigned seed) {
 // rule's) are decided as their rules say wherever the deciding part stands.
 TEST(Request, LongAddressesKeepTheirDecisions) {
     const std::string long_token = "sessionabcdefghijklmnopqrstuvwxyz0123456789abcdef";
-    Engine e = engine_of("||tracker.example^\n@@||tracker.example/ok/\n&adunit=\n/ads/vast*\n"
-                         "$image,domain=shop.example\n/\\/Banner[0-9]+\\//$match-case\n&" +
-                         long_token + "&\n|https://cdn.example/lib.js?v=1|\n");
+    Engine e = engine_of(
+        "||tracker.example^\n@@||tracker.example/ok/\n&adunit=\n/ads/vast*\n"
+        "$image,domain=shop.example\n/\\/Banner[0-9]+\\//$match-case\n&" +
+        long_token + "&\n|https://cdn.example/lib.js?v=1|\n");
     const std::string filler = tracking_parameters(12, 1), more = tracking_parameters(24, 2);
     struct Case {
         std::string url;
@@ -341,8 +370,7 @@ TEST(Request, LongAddressesKeepTheirDecisions) {
         {"https://tracker.example/p?q=1" + filler, "image", true},
         {"https://tracker.example/ok/p?q=1" + filler, "image", false},
         {"https://site.example/x?a=1" + filler + "&" + long_token + "&" + more, "script", true},
-        {"https://site.example/x?a=1" + filler + "&SESSIONabcdefghijklmnopqrstuvwxyz0123456789ABCDEF&", "script",
-         true},
+        {"https://site.example/x?a=1" + filler + "&SESSIONabcdefghijklmnopqrstuvwxyz0123456789ABCDEF&", "script", true},
         {"https://site.example/x?a=1" + filler + "&" + long_token + "0&" + more, "script", false},
         {"https://site.example/Banner12/a.js?z" + more, "script", true},
         {"https://site.example/banner12/a.js?z" + more, "script", false},
@@ -365,8 +393,9 @@ TEST(Request, LongAddressesKeepTheirDecisions) {
 // tokens that share that start still get each only the rules naming them,
 // at any place in the address, up to its very end.
 TEST(Request, TokensSharingTheirStart) {
-    Engine e = engine_of("/abcdefghijklmnop^\n/abcdefghijklmnopq^\n&abcdefghijklmnopqrstuvwx=\n"
-                         "=abcdefghijklmnopqrstuvwxyz|\n");
+    Engine e = engine_of(
+        "/abcdefghijklmnop^\n/abcdefghijklmnopq^\n&abcdefghijklmnopqrstuvwx=\n"
+        "=abcdefghijklmnopqrstuvwxyz|\n");
     const std::pair<const char*, bool> cases[] = {
         {"https://x.com/abcdefghijklmnop/a.js", true},
         {"https://x.com/abcdefghijklmnopq/a.js", true},
@@ -455,8 +484,8 @@ std::string nested(std::size_t depth, std::string_view core) {
 // hides its edges without hiding the literal runs around it.
 TEST(Index, DeeplyNestedExpressionsBuildOnAPoolThread) {
     on_pool_sized_stack([] {
-        Engine e = engine_of("/" + nested(20000, "a") + "/\n||ads.example^\n/\\/track\\/" + nested(20000, "x") +
-                             "\\//");
+        Engine e =
+            engine_of("/" + nested(20000, "a") + "/\n||ads.example^\n/\\/track\\/" + nested(20000, "x") + "\\//");
         EXPECT_TRUE(blocks(e, "https://ads.example/p.js"));
         EXPECT_FALSE(blocks(e, "https://x.com/other/"));  // holds no "a"
         std::vector<std::string> tokens;

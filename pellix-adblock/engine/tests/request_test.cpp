@@ -28,31 +28,48 @@ TEST_P(ThirdParty, ComparesRegistrableDomains) {
     EXPECT_EQ(r->is_third_party(), c.third_party) << c.url << " from " << c.source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ThirdParty, ::testing::Values(
-    PartyCase{"https://a.example.com/", "https://b.example.com/", false},
-    PartyCase{"https://cdn.site.com/x", "https://site.com/", false},
-    PartyCase{"https://example.co.uk/", "https://www.example.co.uk/", false},
-    PartyCase{"https://other.co.uk/", "https://www.example.co.uk/", true},
-    PartyCase{"https://a.github.io/", "https://b.github.io/", true},
-    PartyCase{"https://x.a.github.io/", "https://a.github.io/", false},
-    PartyCase{"https://bucket.s3.amazonaws.com/", "https://amazonaws.com/", true},
-    PartyCase{"https://site.com.evil.net/", "https://site.com/", true},
-    PartyCase{"https://1.2.3.4/", "https://1.2.3.4:8080/", false},
-    PartyCase{"https://1.2.3.4/", "https://1.2.3.5/", true},
-    PartyCase{"https://[::1]/", "https://[::1]:8443/", false},
-    PartyCase{"https://localhost/", "http://localhost:3000/", false},
-    PartyCase{"https://example.com/", "", false},
-    PartyCase{"https://example.com/", "about:blank", true},
-    PartyCase{"https://Example.COM/", "https://www.example.com/", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, ThirdParty,
+                         ::testing::Values(PartyCase{"https://a.example.com/", "https://b.example.com/", false},
+                                           PartyCase{"https://cdn.site.com/x", "https://site.com/", false},
+                                           PartyCase{"https://example.co.uk/", "https://www.example.co.uk/", false},
+                                           PartyCase{"https://other.co.uk/", "https://www.example.co.uk/", true},
+                                           PartyCase{"https://a.github.io/", "https://b.github.io/", true},
+                                           PartyCase{"https://x.a.github.io/", "https://a.github.io/", false},
+                                           PartyCase{"https://bucket.s3.amazonaws.com/", "https://amazonaws.com/",
+                                                     true},
+                                           PartyCase{"https://site.com.evil.net/", "https://site.com/", true},
+                                           PartyCase{"https://1.2.3.4/", "https://1.2.3.4:8080/", false},
+                                           PartyCase{"https://1.2.3.4/", "https://1.2.3.5/", true},
+                                           PartyCase{"https://[::1]/", "https://[::1]:8443/", false},
+                                           PartyCase{"https://localhost/", "http://localhost:3000/", false},
+                                           PartyCase{"https://example.com/", "", false},
+                                           PartyCase{"https://example.com/", "about:blank", true},
+                                           PartyCase{"https://Example.COM/", "https://www.example.com/", false}));
 
 // The shortcuts in deciding third-party agree with the definition (the
 // registrable domains differ, a host without one standing for itself) on
 // every pair of a set of hosts chosen around nested public suffixes.
 TEST(ThirdParty, AgreesWithRegistrableDomains) {
     const char* hosts[] = {
-        "example.co.uk", "www.example.co.uk", "a.b.example.co.uk", "co.uk", "amazonaws.com", "s3.amazonaws.com",
-        "bucket.s3.amazonaws.com", "x.bucket.s3.amazonaws.com", "blogspot.com", "me.blogspot.com", "github.io",
-        "a.github.io", "x.a.github.io", "b.github.io", "localhost", "a.localhost", "1.2.3.4", "[::1]", "com",
+        "example.co.uk",
+        "www.example.co.uk",
+        "a.b.example.co.uk",
+        "co.uk",
+        "amazonaws.com",
+        "s3.amazonaws.com",
+        "bucket.s3.amazonaws.com",
+        "x.bucket.s3.amazonaws.com",
+        "blogspot.com",
+        "me.blogspot.com",
+        "github.io",
+        "a.github.io",
+        "x.a.github.io",
+        "b.github.io",
+        "localhost",
+        "a.localhost",
+        "1.2.3.4",
+        "[::1]",
+        "com",
     };
     auto site = [](std::string_view host) -> std::string {
         auto rd = vuro::url::registrable_domain(host);
@@ -60,7 +77,8 @@ TEST(ThirdParty, AgreesWithRegistrableDomains) {
     };
     for (const char* a : hosts) {
         for (const char* b : hosts) {
-            auto r = Request::make(std::string("https://") + a + "/", std::string("https://") + b + "/", RequestType::image);
+            auto r =
+                Request::make(std::string("https://") + a + "/", std::string("https://") + b + "/", RequestType::image);
             ASSERT_TRUE(r) << a;
             EXPECT_EQ(r->is_third_party(), site(a) != site(b)) << a << " from " << b;
         }
@@ -86,9 +104,15 @@ std::optional<Simple> simple_parse(std::string_view input) {
 // URLs the fast path takes, and ones it must leave to the URL library.
 TEST(FastPath, AgreesWithTheUrlLibrary) {
     const char* taken[] = {
-        "https://example.com/", "http://a.b.c.example.org/x/y?z=1&w=%20#frag", "https://example.com",
-        "https://example.com?q", "wss://socket.example.net/ws", "https://ex-ample.io/a.js?v=1.2.3",
-        "https://x.com/a%2Fb/c.js", "https://x.com/path/", "https://x.com/~user/*(x)!$,;=:@",
+        "https://example.com/",
+        "http://a.b.c.example.org/x/y?z=1&w=%20#frag",
+        "https://example.com",
+        "https://example.com?q",
+        "wss://socket.example.net/ws",
+        "https://ex-ample.io/a.js?v=1.2.3",
+        "https://x.com/a%2Fb/c.js",
+        "https://x.com/path/",
+        "https://x.com/~user/*(x)!$,;=:@",
     };
     for (const char* input : taken) {
         auto fast = simple_parse(input);
@@ -99,12 +123,27 @@ TEST(FastPath, AgreesWithTheUrlLibrary) {
         EXPECT_EQ(fast->host, full->hostname()) << input;
     }
     const char* declined[] = {
-        "HTTPS://example.com/", "https://Example.com/", "https://example.com:443/", "https://u:p@example.com/",
-        "https://1.2.3.4/", "https://example.123/", "https://xn--bcher-kva.example/", "https://exa_mple.com/",
-        "https://example.com/a/../b", "https://example.com/./a", "https://example.com/%2e%2E/a",
-        "https://example.com/a b", "https://example.com/a\\b", "https://example.com/\"q\"", "https://example..com/",
-        "https://.example.com/", "https://example.com./", "ftp://example.com/", "https://example.com/a^b",
-        " https://example.com/", "https://example.com/\t",
+        "HTTPS://example.com/",
+        "https://Example.com/",
+        "https://example.com:443/",
+        "https://u:p@example.com/",
+        "https://1.2.3.4/",
+        "https://example.123/",
+        "https://xn--bcher-kva.example/",
+        "https://exa_mple.com/",
+        "https://example.com/a/../b",
+        "https://example.com/./a",
+        "https://example.com/%2e%2E/a",
+        "https://example.com/a b",
+        "https://example.com/a\\b",
+        "https://example.com/\"q\"",
+        "https://example..com/",
+        "https://.example.com/",
+        "https://example.com./",
+        "ftp://example.com/",
+        "https://example.com/a^b",
+        " https://example.com/",
+        "https://example.com/\t",
     };
     for (const char* input : declined) EXPECT_FALSE(simple_parse(input)) << input;
 }
@@ -138,8 +177,9 @@ TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
         const std::string padded = host + std::string(16, '.');
         for (std::size_t after : {std::size_t{0}, std::size_t{16}}) {
             std::vector<std::uint64_t> keys;
-            detail::for_each_domain_suffix(std::string_view(padded).substr(0, n),
-                                           [&](std::uint64_t k) { keys.push_back(k); }, detail::kDomainSeed, after);
+            detail::for_each_domain_suffix(
+                std::string_view(padded).substr(0, n), [&](std::uint64_t k) { keys.push_back(k); }, detail::kDomainSeed,
+                after);
             ASSERT_EQ(keys, reference(host)) << host << " " << after;
         }
     }

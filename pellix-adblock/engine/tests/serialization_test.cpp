@@ -119,21 +119,28 @@ TEST(Serialization, RefusesOutOfBoundsReferences) {
     set.add_filter_list(kList, FilterFormat::standard);
     using Arrays = detail::BuiltArrays;
     std::vector<std::pair<const char*, std::function<void(Arrays&)>>> damage = {
-        {"pattern past the strings", [](Arrays& a) { a.rules[0].pattern_off = static_cast<std::uint32_t>(a.strings.size()); a.rules[0].pattern_len = 1; }},
+        {"pattern past the strings",
+         [](Arrays& a) {
+             a.rules[0].pattern_off = static_cast<std::uint32_t>(a.strings.size());
+             a.rules[0].pattern_len = 1;
+         }},
         {"domains past the pool", [](Arrays& a) { a.rules[0].domains = static_cast<std::uint32_t>(a.domains.size()); }},
         {"domain counts too large", [](Arrays& a) { a.domains[0] = std::uint64_t{1000} << 32; }},
         {"unknown option bit", [](Arrays& a) { a.rules[0].mask |= 1u << 30; }},
-        {"regex slot out of range", [](Arrays& a) {
+        {"regex slot out of range",
+         [](Arrays& a) {
              for (auto& r : a.rules)
                  if (r.mask & detail::bits::kRegex) r.regex_slot = 7;
          }},
         {"single id out of range", [](Arrays& a) { a.block.hosts.values[0] = detail::kSingle | 100000; }},
-        {"id list past the pool", [](Arrays& a) { a.meta[detail::kMetaBlockFallback] = static_cast<std::uint32_t>(a.ids.size()); }},
+        {"id list past the pool",
+         [](Arrays& a) { a.meta[detail::kMetaBlockFallback] = static_cast<std::uint32_t>(a.ids.size()); }},
         {"directory out of order", [](Arrays& a) { a.plain_hosts.dir[1] = 1000; }},
         {"directory of the wrong size", [](Arrays& a) { a.plain_hosts.dir.push_back(0); }},
         {"filter not a power of two", [](Arrays& a) { a.plain_hosts.filter.resize(3); }},
         {"values missing", [](Arrays& a) { a.block.hosts.values.clear(); }},
-        {"selector past the strings", [](Arrays& a) { a.cosmetic[0].selector_off = static_cast<std::uint32_t>(a.strings.size()) + 1; }},
+        {"selector past the strings",
+         [](Arrays& a) { a.cosmetic[0].selector_off = static_cast<std::uint32_t>(a.strings.size()) + 1; }},
         {"meta missing", [](Arrays& a) { a.meta.pop_back(); }},
     };
     for (auto& [what, apply] : damage) {

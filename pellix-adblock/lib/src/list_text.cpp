@@ -236,8 +236,7 @@ std::optional<std::uint64_t> adblock_parse_expires(std::string_view text) {
         const std::string_view header = vuro::trim_white_space(line.substr(1));
         const std::size_t colon = header.find(':');
         if (colon == std::string_view::npos) return true;
-        if (!vuro::ascii_iequals(vuro::trim_white_space(header.substr(0, colon)), "expires"))
-            return true;
+        if (!vuro::ascii_iequals(vuro::trim_white_space(header.substr(0, colon)), "expires")) return true;
         expires = parse_expiry_value(header.substr(colon + 1));
         return false;
     });

@@ -14,12 +14,12 @@ namespace pellix {
 
 namespace {
 
+using vuro::json_store;
 using vuro::JsonError;
 using vuro::JsonField;
 using vuro::JsonResult;
 using vuro::JsonStructShape;
 using vuro::JsonValue;
-using vuro::json_store;
 
 constexpr std::array<std::string_view, 5> kLevelWords = {"off", "light", "strong", "aggressive", "custom"};
 constexpr std::array<std::string_view, 7> kPurposeNames = {"privacy", "ads",      "cookies", "annoyances",
@@ -210,22 +210,19 @@ JsonResult<std::vector<Source>> library_source_list_from_json(const JsonValue& v
 
 JsonResult<Source> library_source_from_json(const JsonValue& value) {
     Source source;
-    auto error = vuro::json_read_struct(value, kSourceShape,
-                                        [&](std::size_t field, const JsonValue& item) -> std::optional<JsonError> {
-                                            switch (field) {
-                                                case 0: return json_store(vuro::json_read_string(item), source.id);
-                                                case 1: return json_store(vuro::json_read_string(item), source.title);
-                                                case 2:
-                                                    return json_store(library_source_purpose_from_json(item), source.purpose);
-                                                case 3:
-                                                    return json_store(library_source_format_from_json(item), source.format);
-                                                case 4: return json_store(vuro::json_read_string_list(item), source.urls);
-                                                case 5: return json_store(read_optional_string(item), source.homepage);
-                                                case 6: return json_store(read_optional_string(item), source.license);
-                                                default:
-                                                    return json_store(vuro::json_read_string_list(item), source.languages);
-                                            }
-                                        });
+    auto error = vuro::json_read_struct(
+        value, kSourceShape, [&](std::size_t field, const JsonValue& item) -> std::optional<JsonError> {
+            switch (field) {
+                case 0: return json_store(vuro::json_read_string(item), source.id);
+                case 1: return json_store(vuro::json_read_string(item), source.title);
+                case 2: return json_store(library_source_purpose_from_json(item), source.purpose);
+                case 3: return json_store(library_source_format_from_json(item), source.format);
+                case 4: return json_store(vuro::json_read_string_list(item), source.urls);
+                case 5: return json_store(read_optional_string(item), source.homepage);
+                case 6: return json_store(read_optional_string(item), source.license);
+                default: return json_store(vuro::json_read_string_list(item), source.languages);
+            }
+        });
     if (error) return std::unexpected(std::move(*error));
     return source;
 }

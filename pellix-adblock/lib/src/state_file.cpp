@@ -15,12 +15,12 @@ namespace pellix {
 
 namespace {
 
+using vuro::json_store;
 using vuro::JsonError;
 using vuro::JsonField;
 using vuro::JsonResult;
 using vuro::JsonStructShape;
 using vuro::JsonValue;
-using vuro::json_store;
 
 constexpr std::string_view kLogTarget = "pellix_adblock::state";
 constexpr std::uint32_t kStateVersion = 1;

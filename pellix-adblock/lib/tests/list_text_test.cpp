@@ -27,30 +27,23 @@ TEST_P(FilterRule, CountsOneLine) {
     EXPECT_EQ(*counts, GetParam().counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, FilterRule, ::testing::Values(
-    RuleCase{"||ads.example^", {1, 0, 0}},
-    RuleCase{"example.com##.ad", {0, 1, 0}},
-    RuleCase{"example.com#@#.ad", {0, 1, 0}},
-    RuleCase{"example.com#?#.ad:has(b)", {0, 1, 0}},
-    RuleCase{"example.com#@?#.ad", {0, 1, 0}},
-    RuleCase{"example.com#@$#.ad { color: red }", {0, 1, 0}},
-    RuleCase{"example.com##+js(noeval)", {0, 1, 1}},
-    RuleCase{"example.com#@#+js(noeval)", {0, 1, 1}},
-    RuleCase{"example.com#$#.ad { color: red }", {0, 1, 1}},
-    RuleCase{"example.com#%#window.x = 1", {0, 1, 1}},
-    RuleCase{"example.com##^script", {0, 1, 1}},
-    RuleCase{"example.com#@%#window.x = 1", {1, 0, 0}},
-    RuleCase{"example.com$$script[data-ad]", {1, 0, 1}},
-    RuleCase{"||ads.example^$script,~redirect=noop.js", {1, 0, 1}},
-    RuleCase{"||ads.example^$removeparam", {1, 0, 1}},
-    RuleCase{"||ads.example^$redirect", {1, 0, 0}},
-    RuleCase{"||ads.example^$image,redirect-rule=1x1.gif,replace=/a/b/", {1, 0, 1}},
-    RuleCase{"||ads.example^$~~urltransform=/a/b/", {1, 0, 1}},
-    RuleCase{"||ads.example^$hls=/x/", {1, 0, 1}},
-    RuleCase{"/ad$redirect=x/$image", {1, 0, 0}},  // only the options after the last "$"
-    RuleCase{"example.com##.ad$redirect=noop.js", {0, 1, 0}},
-    RuleCase{"#ad-banner", {1, 0, 0}},
-    RuleCase{"  ||padded.example^  \r", {1, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FilterRule,
+    ::testing::Values(
+        RuleCase{"||ads.example^", {1, 0, 0}}, RuleCase{"example.com##.ad", {0, 1, 0}},
+        RuleCase{"example.com#@#.ad", {0, 1, 0}}, RuleCase{"example.com#?#.ad:has(b)", {0, 1, 0}},
+        RuleCase{"example.com#@?#.ad", {0, 1, 0}}, RuleCase{"example.com#@$#.ad { color: red }", {0, 1, 0}},
+        RuleCase{"example.com##+js(noeval)", {0, 1, 1}}, RuleCase{"example.com#@#+js(noeval)", {0, 1, 1}},
+        RuleCase{"example.com#$#.ad { color: red }", {0, 1, 1}}, RuleCase{"example.com#%#window.x = 1", {0, 1, 1}},
+        RuleCase{"example.com##^script", {0, 1, 1}}, RuleCase{"example.com#@%#window.x = 1", {1, 0, 0}},
+        RuleCase{"example.com$$script[data-ad]", {1, 0, 1}},
+        RuleCase{"||ads.example^$script,~redirect=noop.js", {1, 0, 1}},
+        RuleCase{"||ads.example^$removeparam", {1, 0, 1}}, RuleCase{"||ads.example^$redirect", {1, 0, 0}},
+        RuleCase{"||ads.example^$image,redirect-rule=1x1.gif,replace=/a/b/", {1, 0, 1}},
+        RuleCase{"||ads.example^$~~urltransform=/a/b/", {1, 0, 1}}, RuleCase{"||ads.example^$hls=/x/", {1, 0, 1}},
+        RuleCase{"/ad$redirect=x/$image", {1, 0, 0}},  // only the options after the last "$"
+        RuleCase{"example.com##.ad$redirect=noop.js", {0, 1, 0}}, RuleCase{"#ad-banner", {1, 0, 0}},
+        RuleCase{"  ||padded.example^  \r", {1, 0, 0}}));
 
 TEST(ListText, RefusesWhatIsNoFilterList) {
     struct Case {
@@ -64,7 +57,9 @@ TEST(ListText, RefusesWhatIsNoFilterList) {
         {"\xEF\xBB\xBF\xEF\xBB\xBF \n\t<!doctype html>\n||a.example^", kListIsHtml},
         {std::string_view("||a.example^\n\0\x1f\x8b", 16), kListIsBinary},
         // Not UTF-8 though free of NUL: a stray byte, a truncated sequence, an encoded surrogate.
-        {"||a.example^\n||b.ex\xFF" "ample^\n", kListIsBinary},
+        {"||a.example^\n||b.ex\xFF"
+         "ample^\n",
+         kListIsBinary},
         {"||a.example^\n! caf\xC3", kListIsBinary},
         {"||a.example^\n||\xED\xA0\x80.example^", kListIsBinary},
     };
@@ -172,14 +167,10 @@ TEST(ListText, TitleHeader) {
         std::optional<std::string> title;
     };
     const Case cases[] = {
-        {"! Title: EasyList", "EasyList"},
-        {"!Title:Squeezed\t ", "Squeezed"},
-        {"!   Title:   Spaced Out  ", "Spaced Out"},
-        {"! title: small letters", std::nullopt},
-        {"! Title:   \n! Title: Second", "Second"},
-        {"! Title: " + long_title, long_title.substr(0, 160)},
-        {after_lines(39, "! Title: Late"), "Late"},
-        {after_lines(40, "! Title: Too late"), std::nullopt},
+        {"! Title: EasyList", "EasyList"},           {"!Title:Squeezed\t ", "Squeezed"},
+        {"!   Title:   Spaced Out  ", "Spaced Out"}, {"! title: small letters", std::nullopt},
+        {"! Title:   \n! Title: Second", "Second"},  {"! Title: " + long_title, long_title.substr(0, 160)},
+        {after_lines(39, "! Title: Late"), "Late"},  {after_lines(40, "! Title: Too late"), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(adblock_list_title(c.text), c.title) << c.text.substr(0, 40);
 }

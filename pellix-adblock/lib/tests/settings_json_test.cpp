@@ -32,34 +32,31 @@ TEST_P(LevelReading, AsASiteValue) {
     EXPECT_EQ(*sites, (SiteLevels{{"s", *c.level}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelReading, ::testing::Values(
-    LevelCase{R"({"level":"off"})", Level::off()},
-    LevelCase{R"({"level":"light"})", Level::light()},
-    LevelCase{R"({"level":"aggressive"})", Level::aggressive()},
-    LevelCase{R"({"level":"off","sources":["x"],"note":1})", Level::off()},
-    LevelCase{R"({"level":"custom","sources":[]})", Level::custom({}, false, false)},
-    LevelCase{R"({"sources":["a"],"note":{"x":[1]},"level":"custom","same_site_blocking":true})",
-              Level::custom({"a"}, false, true)},
-    LevelCase{R"({"level":"custom","sources":["a","b"],"document_blocking":true,"same_site_blocking":false})",
-              Level::custom({"a", "b"}, true, false)},
-    LevelCase{R"(["strong"])", Level::strong()},
-    LevelCase{R"(["custom",["a"]])", Level::custom({"a"}, false, false)},
-    LevelCase{R"(["custom",["a"],true,true])", Level::custom({"a"}, true, true)},
-    // Refused.
-    LevelCase{R"({"level":"Off"})", std::nullopt},
-    LevelCase{R"("off")", std::nullopt},
-    LevelCase{R"({})", std::nullopt},
-    LevelCase{R"({"level":5})", std::nullopt},
-    LevelCase{R"({"level":"off","level":"off"})", std::nullopt},
-    LevelCase{R"({"level":"custom"})", std::nullopt},
-    LevelCase{R"({"level":"custom","sources":[1]})", std::nullopt},
-    LevelCase{R"({"level":"custom","sources":[],"document_blocking":"yes"})", std::nullopt},
-    LevelCase{R"({"level":"custom","sources":[],"document_blocking":true,"document_blocking":false})", std::nullopt},
-    LevelCase{R"({"level":"custom","sources":[],"sources":[]})", std::nullopt},
-    LevelCase{R"([])", std::nullopt},
-    LevelCase{R"(["strong",1])", std::nullopt},
-    LevelCase{R"(["custom"])", std::nullopt},
-    LevelCase{R"(["custom",["a"],true,true,1])", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelReading,
+    ::testing::Values(
+        LevelCase{R"({"level":"off"})", Level::off()}, LevelCase{R"({"level":"light"})", Level::light()},
+        LevelCase{R"({"level":"aggressive"})", Level::aggressive()},
+        LevelCase{R"({"level":"off","sources":["x"],"note":1})", Level::off()},
+        LevelCase{R"({"level":"custom","sources":[]})", Level::custom({}, false, false)},
+        LevelCase{R"({"sources":["a"],"note":{"x":[1]},"level":"custom","same_site_blocking":true})",
+                  Level::custom({"a"}, false, true)},
+        LevelCase{R"({"level":"custom","sources":["a","b"],"document_blocking":true,"same_site_blocking":false})",
+                  Level::custom({"a", "b"}, true, false)},
+        LevelCase{R"(["strong"])", Level::strong()},
+        LevelCase{R"(["custom",["a"]])", Level::custom({"a"}, false, false)},
+        LevelCase{R"(["custom",["a"],true,true])", Level::custom({"a"}, true, true)},
+        // Refused.
+        LevelCase{R"({"level":"Off"})", std::nullopt}, LevelCase{R"("off")", std::nullopt},
+        LevelCase{R"({})", std::nullopt}, LevelCase{R"({"level":5})", std::nullopt},
+        LevelCase{R"({"level":"off","level":"off"})", std::nullopt}, LevelCase{R"({"level":"custom"})", std::nullopt},
+        LevelCase{R"({"level":"custom","sources":[1]})", std::nullopt},
+        LevelCase{R"({"level":"custom","sources":[],"document_blocking":"yes"})", std::nullopt},
+        LevelCase{R"({"level":"custom","sources":[],"document_blocking":true,"document_blocking":false})",
+                  std::nullopt},
+        LevelCase{R"({"level":"custom","sources":[],"sources":[]})", std::nullopt}, LevelCase{R"([])", std::nullopt},
+        LevelCase{R"(["strong",1])", std::nullopt}, LevelCase{R"(["custom"])", std::nullopt},
+        LevelCase{R"(["custom",["a"],true,true,1])", std::nullopt}));
 
 TEST(SiteLevelsJson, WholeTextRules) {
     EXPECT_FALSE(library_site_levels_from_json(""));
@@ -81,9 +78,10 @@ TEST(SiteLevelsJson, WritesCompactInByteOrderOfKeys) {
     sites.emplace("a", Level::custom({}, false, false));
     sites.emplace("B", Level::off());
     const std::string text = library_site_levels_to_json(sites);
-    EXPECT_EQ(text, "{\"B\":{\"level\":\"off\"},"
-                    "\"a\":{\"level\":\"custom\",\"sources\":[],\"document_blocking\":false,\"same_site_blocking\":false},"
-                    "\"b\":{\"level\":\"light\"},\"\xc3\xa9\":{\"level\":\"strong\"}}");
+    EXPECT_EQ(text,
+              "{\"B\":{\"level\":\"off\"},"
+              "\"a\":{\"level\":\"custom\",\"sources\":[],\"document_blocking\":false,\"same_site_blocking\":false},"
+              "\"b\":{\"level\":\"light\"},\"\xc3\xa9\":{\"level\":\"strong\"}}");
     EXPECT_EQ(library_site_levels_from_json(text), sites);
     EXPECT_EQ(library_site_levels_to_json({}), "{}");
     EXPECT_EQ(library_level_to_json(Level::custom({"easyprivacy"}, false, true)),
@@ -106,35 +104,37 @@ TEST_P(SourceReading, ReadsOrRefuses) {
     EXPECT_EQ(source.has_value(), GetParam().readable) << (source ? "" : source.error().to_string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, SourceReading, ::testing::Values(
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[]})", true},
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"note":[{}],"format":{"hosts":null}})", true},
-    SourceCase{R"(["x","X","ads","hosts",[]])", true},
-    SourceCase{R"(["x","X","ads","hosts",["u"],null,"L",["de"]])", true},
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads"})", false},
-    SourceCase{R"({"id":"x","title":"X","purpose":"Ads","urls":[]})", false},
-    SourceCase{R"({"id":"x","title":"X","purpose":"tracking","urls":[]})", false},
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"format":{"hosts":1}})", false},
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"format":{"hosts":{}}})", false},
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"format":{"hosts":null,"adblock":null}})", false},
-    SourceCase{R"({"id":"x","title":"X","title":"Y","purpose":"ads","urls":[]})", false},
-    SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"homepage":5})", false},
-    SourceCase{R"(["x","X","ads"])", false},
-    SourceCase{R"(["x","X","ads","hosts"])", false},
-    SourceCase{R"(["x","X","ads","hosts",[],null,null,[],1])", false},
-    SourceCase{R"("x")", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceReading,
+    ::testing::Values(
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[]})", true},
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"note":[{}],"format":{"hosts":null}})", true},
+        SourceCase{R"(["x","X","ads","hosts",[]])", true},
+        SourceCase{R"(["x","X","ads","hosts",["u"],null,"L",["de"]])", true},
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads"})", false},
+        SourceCase{R"({"id":"x","title":"X","purpose":"Ads","urls":[]})", false},
+        SourceCase{R"({"id":"x","title":"X","purpose":"tracking","urls":[]})", false},
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"format":{"hosts":1}})", false},
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"format":{"hosts":{}}})", false},
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"format":{"hosts":null,"adblock":null}})", false},
+        SourceCase{R"({"id":"x","title":"X","title":"Y","purpose":"ads","urls":[]})", false},
+        SourceCase{R"({"id":"x","title":"X","purpose":"ads","urls":[],"homepage":5})", false},
+        SourceCase{R"(["x","X","ads"])", false}, SourceCase{R"(["x","X","ads","hosts"])", false},
+        SourceCase{R"(["x","X","ads","hosts",[],null,null,[],1])", false}, SourceCase{R"("x")", false}));
 
 TEST(SourceJson, DefaultsAndWrittenForm) {
-    auto value = vuro::json_parse(R"({"id":"x","title":"X","purpose":"regional","urls":["u"],"homepage":null,"languages":["de"]})");
+    auto value = vuro::json_parse(
+        R"({"id":"x","title":"X","purpose":"regional","urls":["u"],"homepage":null,"languages":["de"]})");
     auto source = library_source_from_json(*value);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->format, ListFormat::adblock);
     EXPECT_FALSE(source->homepage || source->license);
     CustomLists lists;
     lists.added.push_back(*source);
-    EXPECT_EQ(library_custom_lists_to_json(lists),
-              R"({"sources":[],"document_blocking":false,"same_site_blocking":false,"added":[)"
-              R"({"id":"x","title":"X","purpose":"regional","format":"adblock","urls":["u"],"homepage":null,"license":null,"languages":["de"]}]})");
+    EXPECT_EQ(
+        library_custom_lists_to_json(lists),
+        R"({"sources":[],"document_blocking":false,"same_site_blocking":false,"added":[)"
+        R"({"id":"x","title":"X","purpose":"regional","format":"adblock","urls":["u"],"homepage":null,"license":null,"languages":["de"]}]})");
 }
 
 TEST(SourceJson, AListEndsAtItsFirstBadElementWithThatElementsError) {

@@ -36,18 +36,10 @@ TEST(SiteLevel, NearestParentDomainWins) {
         std::optional<Level> level;
     };
     const Case cases[] = {
-        {"b.c", Level::off()},
-        {"x.b.c", Level::off()},
-        {"www.b.c", Level::off()},
-        {"B.C.", Level::off()},
-        {"a.b.c", Level::strong()},
-        {"deep.a.b.c", Level::strong()},
-        {"xb.c", std::nullopt},
-        {"c", std::nullopt},
-        {"any.example.org", Level::aggressive()},
-        {"org", Level::aggressive()},
-        {"example.com", std::nullopt},
-        {"", std::nullopt},
+        {"b.c", Level::off()},        {"x.b.c", Level::off()},       {"www.b.c", Level::off()},
+        {"B.C.", Level::off()},       {"a.b.c", Level::strong()},    {"deep.a.b.c", Level::strong()},
+        {"xb.c", std::nullopt},       {"c", std::nullopt},           {"any.example.org", Level::aggressive()},
+        {"org", Level::aggressive()}, {"example.com", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(adblock_site_level(sites, c.host), c.level) << c.host;
 }

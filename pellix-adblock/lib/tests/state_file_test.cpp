@@ -167,41 +167,56 @@ TEST_P(StateReading, AcceptsOrRefusesWhole) {
 
 constexpr std::string_view kValidEntry = R"("easylist":{"url":"https://a.example/l.txt","failures":1})";
 
-INSTANTIATE_TEST_SUITE_P(Documents, StateReading, ::testing::Values(
-    ParseCase{"version_alone", R"({"version":1})", 0},
-    ParseCase{"no_lists", R"({"version":1,"lists":{}})", 0},
-    ParseCase{"keys_in_any_order", R"({"lists":{"a":{}},"version":1})", 1},
-    ParseCase{"empty_entry_beside_full_one", R"({"version":1,"lists":{"a":{},)" "\"easylist\":{\"failures\":3}}}", 2},
-    ParseCase{"unknown_keys_anywhere", R"({"extra":[{"x":1}],"version":1,"lists":{"a":{"new":{"deep":[1,2]},"rules":{"more":1}}}})", 1},
-    ParseCase{"trailing_white_space", "{\"version\":1,\"lists\":{}} \r\n\t", 0},
-    ParseCase{"nulls_for_optional_fields", R"({"version":1,"lists":{"a":{"url":null,"fetched_at":null,"last_result":null}}})", 1},
-    ParseCase{"outcome_with_extra_keys", R"({"version":1,"lists":{"a":{"last_result":{"error":"x","result":"updated","n":1}}}})", 1},
-    ParseCase{"repeated_list_id", R"({"version":1,"lists":{"a":{},"a":{}}})", 1},
-    ParseCase{"empty_file", "", std::nullopt},
-    ParseCase{"truncated", R"({"version":1,"lists":{"a":{"url":"https://a.exa)", std::nullopt},
-    ParseCase{"not_an_object", "[1,{}]", std::nullopt},
-    ParseCase{"version_2", R"({"version":2,"lists":{)" "\"easylist\":{}}}", std::nullopt},
-    ParseCase{"version_missing", R"({"lists":{"easylist":{}}})", std::nullopt},
-    ParseCase{"version_too_large", R"({"version":4294967296,"lists":{}})", std::nullopt},
-    ParseCase{"version_as_text", R"({"version":"1","lists":{}})", std::nullopt},
-    ParseCase{"version_twice", R"({"version":1,"version":1,"lists":{}})", std::nullopt},
-    ParseCase{"field_twice", R"({"version":1,"lists":{"a":{"url":null,"url":null}}})", std::nullopt},
-    ParseCase{"negative_failures", R"({"version":1,"lists":{"a":{"failures":-1}}})", std::nullopt},
-    ParseCase{"fractional_bytes", R"({"version":1,"lists":{"a":{"bytes":1.5}}})", std::nullopt},
-    ParseCase{"whole_float_bytes", R"({"version":1,"lists":{"a":{"bytes":2.0}}})", std::nullopt},
-    ParseCase{"failures_too_large", R"({"version":1,"lists":{"a":{"failures":4294967296}}})", std::nullopt},
-    ParseCase{"rule_count_too_large", R"({"version":1,"lists":{"a":{"rules":{"network":4294967296}}}})", std::nullopt},
-    ParseCase{"null_failures", R"({"version":1,"lists":{"a":{"failures":null}}})", std::nullopt},
-    ParseCase{"null_rules", R"({"version":1,"lists":{"a":{"rules":null}}})", std::nullopt},
-    ParseCase{"url_as_number", R"({"version":1,"lists":{"a":{"url":5}}})", std::nullopt},
-    ParseCase{"entry_as_array", R"({"version":1,"lists":{"a":[]}})", std::nullopt},
-    ParseCase{"lists_as_array", R"({"version":1,"lists":[]})", std::nullopt},
-    ParseCase{"failed_without_error", R"({"version":1,"lists":{"a":{"last_result":{"result":"failed"}}}})", std::nullopt},
-    ParseCase{"tag_in_capitals", R"({"version":1,"lists":{"a":{"last_result":{"result":"Updated"}}}})", std::nullopt},
-    ParseCase{"outcome_without_tag", R"({"version":1,"lists":{"a":{"last_result":{}}}})", std::nullopt},
-    ParseCase{"outcome_tag_twice", R"({"version":1,"lists":{"a":{"last_result":{"result":"updated","result":"updated"}}}})", std::nullopt},
-    ParseCase{"text_after_document", "{\"version\":1,\"lists\":{}} x", std::nullopt},
-    ParseCase{"byte_order_mark", "\xEF\xBB\xBF{\"version\":1,\"lists\":{}}", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StateReading,
+    ::testing::Values(
+        ParseCase{"version_alone", R"({"version":1})", 0}, ParseCase{"no_lists", R"({"version":1,"lists":{}})", 0},
+        ParseCase{"keys_in_any_order", R"({"lists":{"a":{}},"version":1})", 1},
+        ParseCase{"empty_entry_beside_full_one",
+                  R"({"version":1,"lists":{"a":{},)"
+                  "\"easylist\":{\"failures\":3}}}",
+                  2},
+        ParseCase{"unknown_keys_anywhere",
+                  R"({"extra":[{"x":1}],"version":1,"lists":{"a":{"new":{"deep":[1,2]},"rules":{"more":1}}}})", 1},
+        ParseCase{"trailing_white_space", "{\"version\":1,\"lists\":{}} \r\n\t", 0},
+        ParseCase{"nulls_for_optional_fields",
+                  R"({"version":1,"lists":{"a":{"url":null,"fetched_at":null,"last_result":null}}})", 1},
+        ParseCase{"outcome_with_extra_keys",
+                  R"({"version":1,"lists":{"a":{"last_result":{"error":"x","result":"updated","n":1}}}})", 1},
+        ParseCase{"repeated_list_id", R"({"version":1,"lists":{"a":{},"a":{}}})", 1},
+        ParseCase{"empty_file", "", std::nullopt},
+        ParseCase{"truncated", R"({"version":1,"lists":{"a":{"url":"https://a.exa)", std::nullopt},
+        ParseCase{"not_an_object", "[1,{}]", std::nullopt},
+        ParseCase{"version_2",
+                  R"({"version":2,"lists":{)"
+                  "\"easylist\":{}}}",
+                  std::nullopt},
+        ParseCase{"version_missing", R"({"lists":{"easylist":{}}})", std::nullopt},
+        ParseCase{"version_too_large", R"({"version":4294967296,"lists":{}})", std::nullopt},
+        ParseCase{"version_as_text", R"({"version":"1","lists":{}})", std::nullopt},
+        ParseCase{"version_twice", R"({"version":1,"version":1,"lists":{}})", std::nullopt},
+        ParseCase{"field_twice", R"({"version":1,"lists":{"a":{"url":null,"url":null}}})", std::nullopt},
+        ParseCase{"negative_failures", R"({"version":1,"lists":{"a":{"failures":-1}}})", std::nullopt},
+        ParseCase{"fractional_bytes", R"({"version":1,"lists":{"a":{"bytes":1.5}}})", std::nullopt},
+        ParseCase{"whole_float_bytes", R"({"version":1,"lists":{"a":{"bytes":2.0}}})", std::nullopt},
+        ParseCase{"failures_too_large", R"({"version":1,"lists":{"a":{"failures":4294967296}}})", std::nullopt},
+        ParseCase{"rule_count_too_large", R"({"version":1,"lists":{"a":{"rules":{"network":4294967296}}}})",
+                  std::nullopt},
+        ParseCase{"null_failures", R"({"version":1,"lists":{"a":{"failures":null}}})", std::nullopt},
+        ParseCase{"null_rules", R"({"version":1,"lists":{"a":{"rules":null}}})", std::nullopt},
+        ParseCase{"url_as_number", R"({"version":1,"lists":{"a":{"url":5}}})", std::nullopt},
+        ParseCase{"entry_as_array", R"({"version":1,"lists":{"a":[]}})", std::nullopt},
+        ParseCase{"lists_as_array", R"({"version":1,"lists":[]})", std::nullopt},
+        ParseCase{"failed_without_error", R"({"version":1,"lists":{"a":{"last_result":{"result":"failed"}}}})",
+                  std::nullopt},
+        ParseCase{"tag_in_capitals", R"({"version":1,"lists":{"a":{"last_result":{"result":"Updated"}}}})",
+                  std::nullopt},
+        ParseCase{"outcome_without_tag", R"({"version":1,"lists":{"a":{"last_result":{}}}})", std::nullopt},
+        ParseCase{"outcome_tag_twice",
+                  R"({"version":1,"lists":{"a":{"last_result":{"result":"updated","result":"updated"}}}})",
+                  std::nullopt},
+        ParseCase{"text_after_document", "{\"version\":1,\"lists\":{}} x", std::nullopt},
+        ParseCase{"byte_order_mark", "\xEF\xBB\xBF{\"version\":1,\"lists\":{}}", std::nullopt}));
 
 TEST(StateFile, ReadsEveryField) {
     const std::string text = std::string(R"({"version":1,"lists":{)") + std::string(kValidEntry) +
@@ -232,8 +247,8 @@ TEST(StateFile, MissingFileCreatesNothing) {
 }
 
 TEST(StateFile, UnreadableFileIsMovedAsideBeforeTheNextSave) {
-    for (std::string_view damaged : {std::string_view(R"({"version":1,"lists":{"a":{"fail)"),
-                                     std::string_view(R"({"version":7,"lists":{}})")}) {
+    for (std::string_view damaged :
+         {std::string_view(R"({"version":1,"lists":{"a":{"fail)"), std::string_view(R"({"version":7,"lists":{}})")}) {
         TempDir temp;
         put(temp.path() / "state.json", damaged);
         EXPECT_TRUE(adblock_state_load(temp.path()).value().empty());

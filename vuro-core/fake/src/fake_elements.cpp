@@ -48,14 +48,15 @@ void FakeElements::tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) 
 }
 
 void FakeElements::tk_update_props(VuroXamlHandle element, std::string_view kind, AnyBox props,
-                                  std::optional<AnimationSpec> animation) {
+                                   std::optional<AnimationSpec> animation) {
     updates.push_back(std::move(props));
     record(fmt::format("tk_update_props({}, {}, {})", handle_name(element), kind, animation_text(animation)));
 }
 
 void FakeElements::tk_set_frame(VuroXamlHandle element, Rect frame, std::optional<AnimationSpec> animation) {
     if (!quiet)
-        record(fmt::format("tk_set_frame({}, {}, {})", handle_name(element), rect_text(frame), animation_text(animation)));
+        record(
+            fmt::format("tk_set_frame({}, {}, {})", handle_name(element), rect_text(frame), animation_text(animation)));
 }
 
 Size FakeElements::tk_measure_native(VuroXamlHandle element, std::string_view kind, ProposedSize) {
@@ -68,7 +69,8 @@ Size FakeElements::tk_measure_native(VuroXamlHandle element, std::string_view ki
 
 std::optional<double> FakeElements::tk_native_baseline(VuroXamlHandle element, std::string_view kind, double width,
                                                        double height) {
-    record(fmt::format("tk_native_baseline({}, {}, {}, {})", handle_name(element), kind, number(width), number(height)));
+    record(
+        fmt::format("tk_native_baseline({}, {}, {}, {})", handle_name(element), kind, number(width), number(height)));
     if (const auto line = kind_baselines.find(kind); line != kind_baselines.end()) return line->second;
     return std::nullopt;
 }
@@ -94,7 +96,7 @@ void FakeElements::tk_scroll_to_rect(VuroXamlHandle element, Rect rect, bool ani
 }
 
 void FakeElements::tk_set_canvas_commands(VuroXamlHandle element, std::vector<CanvasCommand> commands,
-                                         std::optional<Size> size) {
+                                          std::optional<Size> size) {
     record(fmt::format("tk_set_canvas_commands({}, {} commands, {})", handle_name(element), commands.size(),
                        size ? number(size->width) + "x" + number(size->height) : std::string("none")));
 }
@@ -115,7 +117,7 @@ void FakeElements::tk_animate_opacity(VuroXamlHandle element, double opacity, st
 }
 
 void FakeElements::tk_animate_transform(VuroXamlHandle element, NodeTransform, double width, double height,
-                                       std::optional<AnimationSpec> animation) {
+                                        std::optional<AnimationSpec> animation) {
     record(fmt::format("tk_animate_transform({}, {}, {}, {})", handle_name(element), number(width), number(height),
                        animation_text(animation)));
 }

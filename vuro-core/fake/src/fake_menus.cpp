@@ -20,7 +20,8 @@ void FakeMenus::tk_register_menu_provider(VuroXamlHandle element, std::uint64_t 
 std::uint32_t FakeMenus::tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) {
     std::string placed;
     for (const ToolbarEntry& entry : entries)
-        placed += entry.removal ? fmt::format(" -{}", entry.item.id) : fmt::format(" {}@{}", entry.item.id, entry.position);
+        placed +=
+            entry.removal ? fmt::format(" -{}", entry.item.id) : fmt::format(" {}@{}", entry.item.id, entry.position);
     record(fmt::format("tk_set_toolbar_items({},{})", handle_name(element), placed));
     return toolbar_answer;
 }

@@ -58,7 +58,7 @@ std::vector<std::string> FakePlatform::tk_font_families() {
 }
 
 std::optional<TextMetrics> FakePlatform::tk_measure_text(std::string_view text, std::optional<std::string>, double size,
-                                                        std::uint16_t weight, std::uint8_t style) {
+                                                         std::uint16_t weight, std::uint8_t style) {
     record(fmt::format("tk_measure_text({}, {}, {}, {})", text, number(size), weight, style));
     return std::nullopt;
 }

@@ -16,7 +16,8 @@ void FakeSemantics::tk_apply_semantics(VuroXamlHandle element, const Semantics& 
 }
 
 void FakeSemantics::tk_enable_gesture(VuroXamlHandle element, NodeId node, GestureKind kind) {
-    record(fmt::format("tk_enable_gesture({}, {}, {})", handle_name(element), node_name(node), gesture_kind_name(kind)));
+    record(
+        fmt::format("tk_enable_gesture({}, {}, {})", handle_name(element), node_name(node), gesture_kind_name(kind)));
 }
 
 void FakeSemantics::tk_set_focused(VuroXamlHandle element, NodeId node, bool focused) {

@@ -398,7 +398,9 @@ void NativeCollections::tree_release_cell(NodeId tree, std::uint64_t row_key) {
         table_.stash_subtree_ids(entry->second.cell);
 }
 
-void NativeCollections::tree_reload(NodeId tree) { send(tree, "vuro.tree", AnyBox(TreeCommand{TreeCommand::Reload{}})); }
+void NativeCollections::tree_reload(NodeId tree) {
+    send(tree, "vuro.tree", AnyBox(TreeCommand{TreeCommand::Reload{}}));
+}
 
 void NativeCollections::tree_set_expanded(NodeId tree, std::uint64_t row_key, bool expanded) {
     send(tree, "vuro.tree", AnyBox(TreeCommand{TreeCommand::SetExpanded{row_key, expanded}}));

@@ -163,8 +163,8 @@ std::optional<double> NativeLayout::baseline_node(NodeId node, double width, dou
     }
     record = table_.live(node);
     if (record == nullptr) return result;
-    record->baseline_cache = {key_width, key_height,
-                              result ? BaselineCache::State::Some : BaselineCache::State::None, result.value_or(0)};
+    record->baseline_cache = {key_width, key_height, result ? BaselineCache::State::Some : BaselineCache::State::None,
+                              result.value_or(0)};
     return result;
 }
 
@@ -220,7 +220,8 @@ void NativeLayout::copy_layout_flag(NodeId node, NodeId from) {
     TreeNode* record = table_.live(node);
     if (record == nullptr) return;
     const TreeNode* source = table_.live(from);
-    record->layout_params.ignores_vertical_insets = source != nullptr ? source->layout_params.ignores_vertical_insets : 0;
+    record->layout_params.ignores_vertical_insets =
+        source != nullptr ? source->layout_params.ignores_vertical_insets : 0;
 }
 
 double NativeLayout::natural_height(NodeId node, double width) {

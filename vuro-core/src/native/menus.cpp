@@ -70,8 +70,8 @@ std::optional<MenuSource> NativeMenus::context_menu_for(NodeId node) {
             return MenuSource{provider->second};
         if (const auto menu = state_.context_menus.find(current); menu != state_.context_menus.end()) {
             if (const auto* builder = std::get_if<MenuBuilder>(&menu->second.value)) return MenuSource{*builder};
-            return MenuSource{std::make_shared<const std::vector<MenuItem>>(
-                std::get<std::vector<MenuItem>>(menu->second.value))};
+            return MenuSource{
+                std::make_shared<const std::vector<MenuItem>>(std::get<std::vector<MenuItem>>(menu->second.value))};
         }
         const TreeNode* record = table_.live(current);
         if (record == nullptr || record->parent == current) return std::nullopt;

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "internal.hpp"
-#include "vuro/base/overloaded.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/core/piece_props.hpp"
 
@@ -70,8 +70,7 @@ void mirror_creation(TreeNode& node, const AnyBox& props) {
 
 void mirror_update(TreeNode& node, const AnyBox& props) {
     if (const auto* label = props.get<LabelUpdate>()) {
-        std::visit(Overloaded{[&](const LabelUpdate::Text& u) { node.text = u.text; },
-                              [&](const LabelUpdate::Tint&) {},
+        std::visit(Overloaded{[&](const LabelUpdate::Text& u) { node.text = u.text; }, [&](const LabelUpdate::Tint&) {},
                               [&](const LabelUpdate::Style& u) { node.text_style = u.style; },
                               [&](const LabelUpdate::TextWithRuns& u) { node.text = u.text; }},
                    label->value);

@@ -8,7 +8,6 @@
 
 namespace vuro {
 
-
 std::optional<bool> NativePlatform::system_dark_mode() { return platform_.tk_is_dark(); }
 
 Color NativePlatform::system_color(std::uint8_t role) {
@@ -19,9 +18,9 @@ bool NativePlatform::reduce_motion() { return platform_.tk_reduce_motion(); }
 
 void NativePlatform::set_theme(ThemeChoice theme) {
     switch (theme) {
-    case ThemeChoice::Light: platform_.tk_set_theme(1); break;
-    case ThemeChoice::System: platform_.tk_set_theme(0); break;
-    default: platform_.tk_set_theme(2); break;
+        case ThemeChoice::Light: platform_.tk_set_theme(1); break;
+        case ThemeChoice::System: platform_.tk_set_theme(0); break;
+        default: platform_.tk_set_theme(2); break;
     }
 }
 

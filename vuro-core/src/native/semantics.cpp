@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "internal.hpp"
-#include "vuro/base/overloaded.hpp"
 #include "vuro/base/format.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/element_id.hpp"
@@ -227,8 +227,8 @@ std::vector<ElementSnapshot> NativeSemantics::identified_elements() {
     std::vector<ElementSnapshot> elements;
     table_.for_each([&](NodeId, const TreeNode& record) {
         if (!record.element_id || !record.native) return;
-        elements.push_back({*record.element_id, record.semantics, record.kind,
-                            elements_.tk_read_native_props(record.native_handle)});
+        elements.push_back(
+            {*record.element_id, record.semantics, record.kind, elements_.tk_read_native_props(record.native_handle)});
     });
     return elements;
 }
@@ -252,14 +252,23 @@ bool NativeSemantics::scroll(NodeId node, ScrollTarget target, bool animated) {
     const double fh = record->frame ? record->frame->height : 0;
     const double cw = record->content_size ? record->content_size->width : fw;
     const double ch = record->content_size ? record->content_size->height : fh;
-    const Rect rect = std::visit(
-        Overloaded{[&](const ScrollTarget::Top&) { return Rect{0, 0, 1, 1}; },
-                   [&](const ScrollTarget::Leading&) { return Rect{0, 0, 1, 1}; },
-                   [&](const ScrollTarget::Bottom&) { return Rect{0, std::max(ch - 1, 0.0), 1, 1}; },
-                   [&](const ScrollTarget::Trailing&) { return Rect{std::max(cw - 1, 0.0), 0, 1, 1}; },
-                   [&](const ScrollTarget::Offset& o) { return Rect{o.x, o.y, fw, fh}; },
-                   [&](const ScrollTarget::Element&) { return Rect{}; }},
-        target.value);
+    const Rect rect = std::visit(Overloaded{[&](const ScrollTarget::Top&) {
+                                                return Rect{0, 0, 1, 1};
+                                            },
+                                            [&](const ScrollTarget::Leading&) {
+                                                return Rect{0, 0, 1, 1};
+                                            },
+                                            [&](const ScrollTarget::Bottom&) {
+                                                return Rect{0, std::max(ch - 1, 0.0), 1, 1};
+                                            },
+                                            [&](const ScrollTarget::Trailing&) {
+                                                return Rect{std::max(cw - 1, 0.0), 0, 1, 1};
+                                            },
+                                            [&](const ScrollTarget::Offset& o) {
+                                                return Rect{o.x, o.y, fw, fh};
+                                            },
+                                            [&](const ScrollTarget::Element&) { return Rect{}; }},
+                                 target.value);
     elements_.tk_scroll_to_rect(record->native_handle, rect, animated && !app_reduce_motion());
     return true;
 }
@@ -324,9 +333,8 @@ std::optional<Rect> NativeSemantics::frame_of(NodeId node) {
 std::optional<NodeStateSnapshot> NativeSemantics::node_state_of(NodeId node) {
     const TreeNode* record = table_.live(node);
     if (record == nullptr) return std::nullopt;
-    return NodeStateSnapshot{record->text_style, record->text,    record->options, record->value,
-                             record->number,     record->checked, record->enabled, record->focused,
-                             record->secure};
+    return NodeStateSnapshot{record->text_style, record->text,    record->options, record->value, record->number,
+                             record->checked,    record->enabled, record->focused, record->secure};
 }
 
 std::optional<Semantics> NativeSemantics::semantics_of(NodeId node) {

@@ -63,7 +63,8 @@ void NativeWindows::remove_root(NodeId node) {
 
 void NativeWindows::set_root_size(NodeId node, double width, double height) {
     auto& roots = table_.roots;
-    const auto entry = std::find_if(roots.begin(), roots.end(), [&](const RootEntry& root) { return root.root == node; });
+    const auto entry =
+        std::find_if(roots.begin(), roots.end(), [&](const RootEntry& root) { return root.root == node; });
     if (entry == roots.end() || (entry->width == width && entry->height == height)) return;
     entry->width = width;
     entry->height = height;

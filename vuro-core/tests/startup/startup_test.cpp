@@ -17,8 +17,8 @@
 #include "vuro/core/launch_record.hpp"
 #include "vuro/core/lifecycle.hpp"
 #include "vuro/core/navigation.hpp"
-#include "vuro/core/routes.hpp"
 #include "vuro/core/open_url.hpp"
+#include "vuro/core/routes.hpp"
 #include "vuro/core/status_items.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
@@ -49,9 +49,15 @@ TEST(StartupTest, WindowSizesFromTheEnvironment) {
         std::optional<WindowSize> size;
     };
     const Case cases[] = {
-        {"1024x768", WindowSize{1024, 768}}, {" 800 x 600 ", WindowSize{800, 600}}, {"0x600", std::nullopt},
-        {"abcx600", std::nullopt},           {"1024", std::nullopt},               {"1024X768", std::nullopt},
-        {"-5x600", std::nullopt},            {"nanx600", std::nullopt},            {"800x600x2", std::nullopt},
+        {"1024x768", WindowSize{1024, 768}},
+        {" 800 x 600 ", WindowSize{800, 600}},
+        {"0x600", std::nullopt},
+        {"abcx600", std::nullopt},
+        {"1024", std::nullopt},
+        {"1024X768", std::nullopt},
+        {"-5x600", std::nullopt},
+        {"nanx600", std::nullopt},
+        {"800x600x2", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(app_window_size_from(c.text), c.size) << c.text;
 }
@@ -123,8 +129,8 @@ TEST(StartupTest, ThePlatformRunStartsTheApplicationInOrder) {
                 ElementsAre("xaml_ensure_shell_window(true)", "xaml_ensure_shell_window(true)"));
     EXPECT_EQ(opened, (WindowSize{1024, 768}));
     EXPECT_THAT(seen, ElementsAre("WillLaunch", "window Pellix", "DidLaunch",
-                                  "ready SizeClass { width: Large, height: Medium }", "open pellix://start",
-                                  "back", "DidExit"));
+                                  "ready SizeClass { width: Large, height: Medium }", "open pellix://start", "back",
+                                  "DidExit"));
     const auto record = app_launch_record();
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->name, "Pellix");  // the identity defaults to the name

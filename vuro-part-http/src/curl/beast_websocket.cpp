@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -14,7 +15,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <atomic>
 #include <deque>
 
 #include <fmt/format.h>
@@ -44,11 +44,18 @@ HttpError closed_error() { return HttpError::other("the WebSocket is closed"); }
 
 HttpError error_of(const boost::system::error_code& ec) {
     std::uint32_t number = 12030;
-    if (ec == beast::error::timeout) number = 12002;
-    else if (ec == net::error::host_not_found || ec == net::error::host_not_found_try_again || ec == net::error::no_data) number = 12007;
-    else if (ec == net::error::connection_refused || ec == net::error::network_unreachable || ec == net::error::host_unreachable) number = 12029;
-    else if (ec == net::error::operation_aborted) number = 12017;
-    else if (ec.category() == net::error::get_ssl_category() || ec == ssl::error::stream_truncated) number = 12175;
+    if (ec == beast::error::timeout)
+        number = 12002;
+    else if (ec == net::error::host_not_found || ec == net::error::host_not_found_try_again ||
+             ec == net::error::no_data)
+        number = 12007;
+    else if (ec == net::error::connection_refused || ec == net::error::network_unreachable ||
+             ec == net::error::host_unreachable)
+        number = 12029;
+    else if (ec == net::error::operation_aborted)
+        number = 12017;
+    else if (ec.category() == net::error::get_ssl_category() || ec == ssl::error::stream_truncated)
+        number = 12175;
     return platform_error(number);
 }
 
@@ -62,7 +69,7 @@ std::string cut_reason(std::string reason) {
 }
 
 struct Target {
-    std::string host;         // for the resolver, without brackets
+    std::string host;  // for the resolver, without brackets
     std::string port;
     std::string host_header;  // host, and ":port" unless it is the scheme's default
     std::string path;
@@ -170,26 +177,30 @@ private:
 
     template <class F>
     void with_socket(F&& f) {
-        if (secure_) f(*secure_);
-        else f(*plain_);
+        if (secure_)
+            f(*secure_);
+        else
+            f(*plain_);
     }
 
     void resolve() {
-        resolver_.async_resolve(target_.host, target_.port,
-                                [self = shared_from_this()](boost::system::error_code ec, tcp::resolver::results_type found) {
-                                    if (ec) return self->fail(error_of(ec));
-                                    self->connect(found);
-                                });
+        resolver_.async_resolve(
+            target_.host, target_.port,
+            [self = shared_from_this()](boost::system::error_code ec, tcp::resolver::results_type found) {
+                if (ec) return self->fail(error_of(ec));
+                self->connect(found);
+            });
     }
 
     void connect(const tcp::resolver::results_type& found) {
         with_socket([&](auto& ws) {
             beast::tcp_stream& stream = beast::get_lowest_layer(ws);
             stream.expires_after(request_.timeout);
-            stream.async_connect(found, [self = shared_from_this()](boost::system::error_code ec, const tcp::endpoint&) {
-                if (ec) return self->fail(error_of(ec));
-                self->secure_handshake();
-            });
+            stream.async_connect(found,
+                                 [self = shared_from_this()](boost::system::error_code ec, const tcp::endpoint&) {
+                                     if (ec) return self->fail(error_of(ec));
+                                     self->secure_handshake();
+                                 });
         });
     }
 
@@ -257,8 +268,10 @@ private:
                 Completion done = std::move(self->in_flight_);
                 self->in_flight_ = nullptr;
                 if (done) {
-                    if (ec) done(std::unexpected(error_of(ec)));
-                    else done({});
+                    if (ec)
+                        done(std::unexpected(error_of(ec)));
+                    else
+                        done({});
                 }
                 if (ec) return self->fail(error_of(ec));
                 self->pump_sends();
@@ -295,8 +308,10 @@ private:
         incoming_.consume(incoming_.size());
         if (credits_ > 0) --credits_;
         if (!sink_) return;
-        if (text) (*sink_)(WebSocketMessage(WebSocketText{std::string(bytes.begin(), bytes.end())}));
-        else (*sink_)(WebSocketMessage(WebSocketBinary{std::move(bytes)}));
+        if (text)
+            (*sink_)(WebSocketMessage(WebSocketText{std::string(bytes.begin(), bytes.end())}));
+        else
+            (*sink_)(WebSocketMessage(WebSocketBinary{std::move(bytes)}));
         read_next();
     }
 
@@ -311,13 +326,12 @@ private:
         why.code = code;
         why.reason = cut_reason(std::move(reason));
         with_socket([&](auto& ws) {
-            ws.async_close(why,
-                           [self = shared_from_this(), code](boost::system::error_code) {
-                               websocket::close_reason echoed;
-                               self->with_socket([&](auto& s) { echoed = s.reason(); });
-                               std::uint16_t answered = echoed.code == websocket::close_code::none ? code : echoed.code;
-                               self->deliver_closed(answered, std::string(echoed.reason.data(), echoed.reason.size()));
-                           });
+            ws.async_close(why, [self = shared_from_this(), code](boost::system::error_code) {
+                websocket::close_reason echoed;
+                self->with_socket([&](auto& s) { echoed = s.reason(); });
+                std::uint16_t answered = echoed.code == websocket::close_code::none ? code : echoed.code;
+                self->deliver_closed(answered, std::string(echoed.reason.data(), echoed.reason.size()));
+            });
         });
     }
 
@@ -386,7 +400,9 @@ public:
     explicit BeastSocketHandle(std::shared_ptr<BeastSocket> socket) : socket_(std::move(socket)) {}
     ~BeastSocketHandle() override { socket_->abandon(); }
 
-    void send(WebSocketMessage message, Completion done) override { socket_->send(std::move(message), std::move(done)); }
+    void send(WebSocketMessage message, Completion done) override {
+        socket_->send(std::move(message), std::move(done));
+    }
     // The platform cannot tell an open socket from a silent one.
     void probe(Completion done) override { done(std::unexpected(HttpError::unsupported())); }
     void close(std::uint16_t code, std::string reason) override { socket_->close_later(code, std::move(reason)); }

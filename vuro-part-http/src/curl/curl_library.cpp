@@ -35,29 +35,26 @@ Loaded load() {
     }
     CurlApi& a = loaded.api;
     std::string& e = loaded.error;
-    const bool all = resolve(library, "curl_global_init", a.global_init, e) &
-                     resolve(library, "curl_easy_init", a.easy_init, e) &
-                     resolve(library, "curl_easy_cleanup", a.easy_cleanup, e) &
-                     resolve(library, "curl_easy_setopt", a.easy_setopt, e) &
-                     resolve(library, "curl_easy_getinfo", a.easy_getinfo, e) &
-                     resolve(library, "curl_easy_pause", a.easy_pause, e) &
-                     resolve(library, "curl_easy_strerror", a.easy_strerror, e) &
-                     resolve(library, "curl_multi_init", a.multi_init, e) &
-                     resolve(library, "curl_multi_cleanup", a.multi_cleanup, e) &
-                     resolve(library, "curl_multi_setopt", a.multi_setopt, e) &
-                     resolve(library, "curl_multi_add_handle", a.multi_add_handle, e) &
-                     resolve(library, "curl_multi_remove_handle", a.multi_remove_handle, e) &
-                     resolve(library, "curl_multi_perform", a.multi_perform, e) &
-                     resolve(library, "curl_multi_poll", a.multi_poll, e) &
-                     resolve(library, "curl_multi_wakeup", a.multi_wakeup, e) &
-                     resolve(library, "curl_multi_info_read", a.multi_info_read, e) &
-                     resolve(library, "curl_slist_append", a.slist_append, e) &
-                     resolve(library, "curl_slist_free_all", a.slist_free_all, e) &
-                     resolve(library, "curl_url", a.url, e) &
-                     resolve(library, "curl_url_cleanup", a.url_cleanup, e) &
-                     resolve(library, "curl_url_set", a.url_set, e) &
-                     resolve(library, "curl_url_get", a.url_get, e) &
-                     resolve(library, "curl_free", a.free, e);
+    const bool all =
+        resolve(library, "curl_global_init", a.global_init, e) & resolve(library, "curl_easy_init", a.easy_init, e) &
+        resolve(library, "curl_easy_cleanup", a.easy_cleanup, e) &
+        resolve(library, "curl_easy_setopt", a.easy_setopt, e) &
+        resolve(library, "curl_easy_getinfo", a.easy_getinfo, e) &
+        resolve(library, "curl_easy_pause", a.easy_pause, e) &
+        resolve(library, "curl_easy_strerror", a.easy_strerror, e) &
+        resolve(library, "curl_multi_init", a.multi_init, e) &
+        resolve(library, "curl_multi_cleanup", a.multi_cleanup, e) &
+        resolve(library, "curl_multi_setopt", a.multi_setopt, e) &
+        resolve(library, "curl_multi_add_handle", a.multi_add_handle, e) &
+        resolve(library, "curl_multi_remove_handle", a.multi_remove_handle, e) &
+        resolve(library, "curl_multi_perform", a.multi_perform, e) &
+        resolve(library, "curl_multi_poll", a.multi_poll, e) &
+        resolve(library, "curl_multi_wakeup", a.multi_wakeup, e) &
+        resolve(library, "curl_multi_info_read", a.multi_info_read, e) &
+        resolve(library, "curl_slist_append", a.slist_append, e) &
+        resolve(library, "curl_slist_free_all", a.slist_free_all, e) & resolve(library, "curl_url", a.url, e) &
+        resolve(library, "curl_url_cleanup", a.url_cleanup, e) & resolve(library, "curl_url_set", a.url_set, e) &
+        resolve(library, "curl_url_get", a.url_get, e) & resolve(library, "curl_free", a.free, e);
     if (!all) return loaded;
     if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         e = std::string(kLibraryName) + " could not be initialised";

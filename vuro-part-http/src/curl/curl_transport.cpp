@@ -88,7 +88,8 @@ class CurlDriver;
 
 class CurlRequest final : public RequestHandle, public std::enable_shared_from_this<CurlRequest> {
 public:
-    CurlRequest(std::shared_ptr<CurlDriver> driver, TransportSink sink, std::string url, std::chrono::nanoseconds timeout)
+    CurlRequest(std::shared_ptr<CurlDriver> driver, TransportSink sink, std::string url,
+                std::chrono::nanoseconds timeout)
         : driver_(std::move(driver)), sink_(std::move(sink)), url_(std::move(url)), timeout_(timeout) {}
     ~CurlRequest() override;
 
@@ -180,7 +181,8 @@ public:
             start = !started_;
             started_ = true;
         }
-        if (start && !spawn_detached_thread("vuro-curl", kBackgroundStackSize, [self = shared_from_this()] { self->run(); })) {
+        if (start &&
+            !spawn_detached_thread("vuro-curl", kBackgroundStackSize, [self = shared_from_this()] { self->run(); })) {
             panic("the network driver thread could not be started");
         }
         std::lock_guard guard(lock_);
@@ -477,7 +479,8 @@ std::size_t CurlRequest::on_read(char* data, std::size_t size, std::size_t count
     std::size_t room = std::min(size * count, kReadPiece);
     // Exactly the declared length goes out: bytes past it would reach the
     // server as the start of another request on a kept-alive connection.
-    if (self->upload_total) room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *self->upload_total - self->sent_));
+    if (self->upload_total)
+        room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *self->upload_total - self->sent_));
     std::span<std::uint8_t> buffer(reinterpret_cast<std::uint8_t*>(data), room);
     UploadSource& source = self->upload;
     std::size_t n = 0;
@@ -614,7 +617,8 @@ void CurlRequest::restart() {
 void CurlRequest::on_done(CURLcode code) {
     if (code != CURLE_OK) {
         if (code == CURLE_PARTIAL_FILE && expected_length_ && received_ < *expected_length_) {
-            fail(HttpError::other(fmt::format("the connection closed after {} of {} body bytes", received_, *expected_length_)));
+            fail(HttpError::other(
+                fmt::format("the connection closed after {} of {} body bytes", received_, *expected_length_)));
             return;
         }
         log_debug(kLogTarget, "transfer failed: {}", curl_api().easy_strerror(code));
@@ -627,9 +631,12 @@ void CurlRequest::on_done(CURLcode code) {
     report.bytes_received = received_;
     long version = 0;
     curl_api().easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
-    if (version == CURL_HTTP_VERSION_3) report.protocol = "h3";
-    else if (version == CURL_HTTP_VERSION_2_0) report.protocol = "h2";
-    else if (version != 0) report.protocol = "http/1.1";
+    if (version == CURL_HTTP_VERSION_3)
+        report.protocol = "h3";
+    else if (version == CURL_HTTP_VERSION_2_0)
+        report.protocol = "h2";
+    else if (version != 0)
+        report.protocol = "http/1.1";
     report.timings[ExchangeReport::kTimeToHeaders] = time_to_headers_;
     report.timings[ExchangeReport::kTotalTime] = Clock::now() - started_at_;
     std::lock_guard delivering(delivery_);
@@ -683,8 +690,10 @@ public:
         }
         if (settings.client_identity) {
             auto identity = detail::client_identity_read(*settings.client_identity);
-            if (identity) identity_ = std::move(*identity);
-            else if (!setup_error_) setup_error_ = std::move(identity.error());
+            if (identity)
+                identity_ = std::move(*identity);
+            else if (!setup_error_)
+                setup_error_ = std::move(identity.error());
         }
         if (settings.max_connections_per_server) {
             max_host_connections_ = std::max<long>(1, *settings.max_connections_per_server);
@@ -728,7 +737,8 @@ public:
             has_body = true;
         } else if (auto* stream = std::get_if<TransportBody::Stream>(&request.body)) {
             r->upload.reader = stream->reader->take();
-            if (!r->upload.reader) return fail_at_once(sink, HttpError::other("the request body stream was already sent"));
+            if (!r->upload.reader)
+                return fail_at_once(sink, HttpError::other("the request body stream was already sent"));
             length = stream->length;
             has_body = true;
         } else {
@@ -780,7 +790,8 @@ private:
         curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::on_write);
         curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &r);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count();
-        curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
+        curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                               static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
         if (r.identity || r.ask_trust) {
             curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
             curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
@@ -795,7 +806,7 @@ private:
             curl_api().easy_setopt(easy, CURLOPT_READFUNCTION, &CurlRequest::on_read);
             curl_api().easy_setopt(easy, CURLOPT_READDATA, &r);
             curl_api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             length ? static_cast<curl_off_t>(*length) : static_cast<curl_off_t>(-1));
+                                   length ? static_cast<curl_off_t>(*length) : static_cast<curl_off_t>(-1));
             if (method != "POST") curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         } else if (method != "GET") {
             curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -803,14 +814,16 @@ private:
 
         curl_slist* list = nullptr;
         for (const Header& h : request.headers) {
-            if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length")) continue;
+            if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length"))
+                continue;
             // "Name;" sends a header with an empty value; "Name:" would remove it.
             std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
             list = curl_api().slist_append(list, line.c_str());
         }
         // libcurl's own additions that the client never asked for.
         for (const char* own : {"Content-Type", "Expect", "Accept"}) {
-            if (!http_response_header(request.headers, own)) list = curl_api().slist_append(list, fmt::format("{}:", own).c_str());
+            if (!http_response_header(request.headers, own))
+                list = curl_api().slist_append(list, fmt::format("{}:", own).c_str());
         }
         r.header_list = list;
         curl_api().easy_setopt(easy, CURLOPT_HTTPHEADER, list);

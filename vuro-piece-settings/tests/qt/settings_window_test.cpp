@@ -29,8 +29,8 @@
 #include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/toolkit/xaml_backend.hpp"
-#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/navigation.h"
+#include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/xaml.h"
 
 namespace vuro::settings {
@@ -43,7 +43,7 @@ struct Seen {
     std::optional<std::uint32_t> card_pixel;  // 0xAARRGGBB
     std::optional<std::uint32_t> page_pixel;
     std::string toggle_name;
-    bool toggle_shown = false;  // the row's control is drawn inside its card
+    bool toggle_shown = false;      // the row's control is drawn inside its card
     std::vector<bool> icons_first;  // per menu item, after the symbols were given
     std::vector<bool> icons_after;  // after the items were set again
     bool timed_out = false;
@@ -119,7 +119,8 @@ AppDescription light_app(const std::string& name, double width, double height) {
 
 void install_native_tree(VuroXamlHandle root, double width, double height) {
     auto backend = std::make_unique<XamlBackend>();
-    backend->tk_set_event_sink([](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
+    backend->tk_set_event_sink(
+        [](std::uint64_t node, PieceEvent event) { tree_post_node_event(node, std::move(event)); });
     tree_install(std::make_unique<NativeTreeHost>(std::move(backend), root, width, height));
     const RendererRegistration registrations[] = {&settings_register_card_renderer};
     tk_renderers_install(tk_renderers_build(registrations));
@@ -187,7 +188,7 @@ TEST_F(SettingsWindowTest, OpensWithItsCardsPaintedAndNamed) {
 }
 
 struct SidebarSeen {
-    Seen first;  // the first section's page
+    Seen first;   // the first section's page
     Seen chosen;  // after choosing the second menu row
     std::vector<std::string> titles;
     std::vector<bool> icons;
@@ -232,7 +233,8 @@ TEST_F(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage)
             SettingsSection browsing{.title = "Browsing", .icon = std::uint8_t{5}, .id = "browsing"};
             browsing = std::move(browsing).row(SettingsRow{.kind = SettingsToggle{pop_ups}, .title = "Block pop-ups"});
             SettingsSection privacy{.title = "Privacy", .icon = std::string("lock"), .id = "privacy"};
-            privacy = std::move(privacy).row(SettingsRow{.kind = SettingsLink{"https://example.org/help"}, .title = "Help"});
+            privacy =
+                std::move(privacy).row(SettingsRow{.kind = SettingsLink{"https://example.org/help"}, .title = "Help"});
             SettingsSection plain{.title = "Plain", .icon = std::string("no_such_symbol"), .id = "plain"};
             plain = std::move(plain).row(SettingsRow{.kind = SettingsLink{"https://example.org/"}, .title = "Home"});
             Preferences model =
@@ -246,7 +248,8 @@ TEST_F(SettingsWindowTest, TheSidebarListsTheSectionsAndChoosingOneShowsItsPage)
             if (const std::optional<VuroXamlHandle> menu = sidebar_menu()) {
                 seen.titles = xaml::qt::nav_menu_titles_for_tests(*menu);
                 seen.icons = xaml::qt::nav_menu_icons_for_tests(*menu);
-                if (const std::optional<Rect> frame = tree_node_frame(*sidebar_menu_node())) seen.menu_height = frame->height;
+                if (const std::optional<Rect> frame = tree_node_frame(*sidebar_menu_node()))
+                    seen.menu_height = frame->height;
                 seen.chose = xaml::qt::nav_menu_choose_for_tests(*menu, 1);
             }
             after_choosing(50);

@@ -50,8 +50,8 @@ void BM_ResourceHostPageLoad(benchmark::State& state) {
         return response;
     });
     const std::string url = host.base_url() + "index.html";
-    VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), 1, &on_url, "", "", "", nullptr, 0, 0, "vuro-bench", "",
-                                                1, host.id(), host.base_url().c_str());
+    VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), 1, &on_url, "", "", "", nullptr, 0, 0, "vuro-bench", "", 1,
+                                                host.id(), host.base_url().c_str());
     vuro_xaml_handle_widget(view)->resize(800, 600);
     vuro_xaml_handle_widget(view)->show();
     if (!wait_for([] { return loads > 0; })) state.SkipWithError("the first load never finished");

@@ -79,7 +79,8 @@ void on_notice(VuroCtx ctx, const char* document) {
     reports->notices.emplace_back(document);
     reports->notice_contexts.push_back(ctx);
 }
-int32_t on_filter(uint64_t token, const char* url, const char* source, uint32_t kind, uint8_t main, const char* method) {
+int32_t on_filter(uint64_t token, const char* url, const char* source, uint32_t kind, uint8_t main,
+                  const char* method) {
     reports->filtered.emplace_back(url);
     return webview_request_filter_hook(token, url, source, kind, main, method);
 }
@@ -113,8 +114,8 @@ ResourceResponse serve(ResourceRequest request) {
         // Two sparse pages a few small words apart, too little for a sample
         // of what the view shows to tell them apart.
         const bool first = request.path == "plain-a.html";
-        response.body = std::make_shared<const std::string>(
-            std::string("<html><body><p style='font-size:3px'>") + (first ? "one" : "two") + "</p></body></html>");
+        response.body = std::make_shared<const std::string>(std::string("<html><body><p style='font-size:3px'>") +
+                                                            (first ? "one" : "two") + "</p></body></html>");
     } else if (request.path == "storage.html") {
         response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
@@ -221,7 +222,8 @@ TEST_F(WebEngineTest, APageFromTheResourceHostAnswersEvaluationAndLosesItsBlocke
     EXPECT_EQ(evaluate(view, "document.getElementById('ad').naturalWidth"), value("0"));
     EXPECT_EQ(ad_requests.load(), 0);
 
-    EXPECT_EQ(evaluate(view, "throw new RangeError('x')"), std::string("0") + kSeparator + "RangeError" + kSeparator + "x");
+    EXPECT_EQ(evaluate(view, "throw new RangeError('x')"),
+              std::string("0") + kSeparator + "RangeError" + kSeparator + "x");
 
     // The last state report: loaded, no history, in the framework's address.
     ASSERT_FALSE(seen.states.empty());
@@ -346,9 +348,8 @@ TEST_F(WebEngineTest, ADownloadGoesWhereTheAnswerSaysAndReportsItsEnd) {
             const Download download = std::get<Download>(*report);
             EXPECT_EQ(download.name, "file.bin");
             const std::string answer = "{\"ok\":true,\"paths\":[\"" + target.string() + "\"]}";
-            QTimer::singleShot(0, [view, id = download.id, answer] {
-                vuro_webview_xaml_answer_prompt(view, id, answer.c_str());
-            });
+            QTimer::singleShot(
+                0, [view, id = download.id, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
         };
         vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
         auto content = [&] {
@@ -440,9 +441,10 @@ public:
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     if (socket->property("answered").toBool()) return;
                     socket->setProperty("answered", true);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                  "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
-                                  "Content-Length: 4096\r\n\r\nfirst bytes");
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
+                        "Content-Length: 4096\r\n\r\nfirst bytes");
                 });
             }
         });
@@ -480,15 +482,17 @@ protected:
         seen.on_prompt = [this, &view](const std::string& document) {
             download_prompt = std::get<Download>(*read_prompt_report(document)).id;
             const std::string answer = "{\"ok\":true,\"paths\":[\"" + (folder / "stalled.bin").string() + "\"]}";
-            QTimer::singleShot(0, [view, id = download_prompt, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
+            QTimer::singleShot(
+                0, [view, id = download_prompt, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
         };
-        view = vuro_webview_xaml_new(server.url().c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0,
-                                     0, "");
+        view = vuro_webview_xaml_new(server.url().c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test",
+                                     "", 0, 0, "");
         vuro_webview_xaml_apply_settings(view, 1.0, 1);
         vuro_webview_xaml_set_content_filter(view, filter_token, "");
         vuro_xaml_handle_widget(view)->show();
         views.push_back(view);
-        EXPECT_TRUE(wait_until([&] { return download_prompt != 0 && notice(download_prompt, DownloadPhase::Running); }));
+        EXPECT_TRUE(
+            wait_until([&] { return download_prompt != 0 && notice(download_prompt, DownloadPhase::Running); }));
         return download_prompt;
     }
 
@@ -538,7 +542,8 @@ TEST_F(WebEngineTest, CookiesAreSetAndReadByAddressAndAnEndlessAgeIsRefused) {
     const std::string url = resources.base_url() + "index.html";
     const std::string invalid = std::string("0") + kSeparator + "StorageError" + kSeparator + "invalid request";
     for (const char* age : {"NaN", "inf", "-infinity", "x"}) {
-        EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"n=1; Max-Age=)" + age + "\"}"),
+        EXPECT_EQ(page_data(view, R"({"operation":"set-cookie","url":")" + url + R"(","cookie":"n=1; Max-Age=)" + age +
+                                      "\"}"),
                   invalid)
             << age;
     }
@@ -575,8 +580,9 @@ TEST_F(WebEngineTest, ARefusalWithAPageOfItsOwnIsShownToANavigationAndFailsAFetc
 
     vuro_webview_xaml_navigate(view, (resources.base_url() + "index.html").c_str());
     ASSERT_TRUE(loaded("index.html"));
-    EXPECT_EQ(evaluate(view, "fetch('missing.html').then(r => { document.title = 'answered ' + r.status; },"
-                             " () => { document.title = 'failed'; }); 1"),
+    EXPECT_EQ(evaluate(view,
+                       "fetch('missing.html').then(r => { document.title = 'answered ' + r.status; },"
+                       " () => { document.title = 'failed'; }); 1"),
               value("1"));
     EXPECT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"failed\""); }));
 }
@@ -609,7 +615,8 @@ public:
     }
     bool asked(const std::string& path) const { return held.contains(path); }
     void release(const std::string& path) {
-        if (QPointer<QTcpSocket> socket = held[path]) answer(socket, "<html><head><title>Released</title></head></html>");
+        if (QPointer<QTcpSocket> socket = held[path])
+            answer(socket, "<html><head><title>Released</title></head></html>");
     }
 
 private:
@@ -645,8 +652,8 @@ TEST_F(WebEngineTest, AnAbandonedNavigationReportsThePageTheViewStillShowsAsKept
     // A stop during a slow load leaves the page where it was.
     LocalPages pages;
     const std::string page = pages.url("/page");
-    VuroXamlHandle free_view = vuro_webview_xaml_new(page.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
-                                                     "vuro-test", "", 0, 0, "");
+    VuroXamlHandle free_view =
+        vuro_webview_xaml_new(page.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0, 0, "");
     views.push_back(free_view);
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     ASSERT_EQ(seen.urls.back(), page);
@@ -698,8 +705,8 @@ TEST_F(WebEngineTest, StorageMarkedForClearingIsGoneBeforeTheProfileIsMade) {
     std::ofstream(folder / "storage" / "Local Storage" / "left.log") << "site data";
     std::ofstream(folder / "clear-site-storage").close();
     const std::string url = resources.base_url() + "index.html";
-    VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-cleared",
-                                                "", 0, resources.id(), resources.base_url().c_str());
+    VuroXamlHandle view = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
+                                                "vuro-cleared", "", 0, resources.id(), resources.base_url().c_str());
     views.push_back(view);
     ASSERT_TRUE(loaded("index.html"));
     EXPECT_FALSE(fs::exists(folder / "storage" / "Local Storage" / "left.log"));
@@ -721,8 +728,8 @@ protected:
     ~StagedSitesTest() override { fs::remove_all(root); }
 
     VuroXamlHandle staged(const char* name) {
-        VuroXamlHandle view = vuro_webview_xaml_new("", kContext, &on_url, "site", "index.html",
-                                                    (root / name).c_str(), nullptr, 0, 0, "vuro-test", "", 0, 0, "");
+        VuroXamlHandle view = vuro_webview_xaml_new("", kContext, &on_url, "site", "index.html", (root / name).c_str(),
+                                                    nullptr, 0, 0, "vuro-test", "", 0, 0, "");
         views.push_back(view);
         return view;
     }
@@ -785,4 +792,3 @@ int main(int argc, char** argv) {
     fs::remove_all(data, ignored);
     return result;
 }
-

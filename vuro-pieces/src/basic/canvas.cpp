@@ -11,20 +11,17 @@
 
 namespace vuro::pieces {
 
-bool canvas_commands_equal(const std::vector<CanvasCommand>& a, const std::vector<CanvasCommand>& b) {
-    return a == b;
-}
+bool canvas_commands_equal(const std::vector<CanvasCommand>& a, const std::vector<CanvasCommand>& b) { return a == b; }
 
 void canvas_stroke_shape(std::vector<CanvasCommand>& commands, CanvasShape shape, Color color, double width) {
     StrokeStyle style;
     style.width = width;
-    commands.push_back(CanvasCommand{CanvasCommand::StrokeShape{std::move(shape), style,
-                                                                CanvasPaint{CanvasPaint::Solid{color}}}});
+    commands.push_back(
+        CanvasCommand{CanvasCommand::StrokeShape{std::move(shape), style, CanvasPaint{CanvasPaint::Solid{color}}}});
 }
 
 NodeId canvas_mount(NodeId parent, CanvasDraw draw, LayoutParams params) {
-    const NodeId node =
-        app_mount_leaf_node(parent, "vuro.canvas", AnyBox(std::vector<CanvasCommand>{}), params, 0);
+    const NodeId node = app_mount_leaf_node(parent, "vuro.canvas", AnyBox(std::vector<CanvasCommand>{}), params, 0);
     const Trigger redraw = reactive_trigger_new();
     install_canvas_resize(node, redraw);
     auto last = std::make_shared<RefCell<std::optional<std::vector<CanvasCommand>>>>();

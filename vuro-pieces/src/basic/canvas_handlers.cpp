@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "shape_geometry.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
-#include "shape_geometry.hpp"
 
 namespace vuro::pieces {
 

@@ -59,8 +59,7 @@ NodeId piece_button_render(ButtonPiece piece, NodeId parent) {
     const std::string title = props.title;
     const NodeId node = app_mount_leaf_node(parent, "vuro.button", AnyBox(std::move(props)), {}, 0);
 
-    struct_flag_bind(piece.highlighted, node,
-                     [](bool on) { return AnyBox(ButtonUpdate{ButtonUpdate::Checked{on}}); });
+    struct_flag_bind(piece.highlighted, node, [](bool on) { return AnyBox(ButtonUpdate{ButtonUpdate::Checked{on}}); });
     struct_color_bind(piece.tint, node, [](const Color& tint) {
         return AnyBox(ButtonUpdate{ButtonUpdate::Style{kTinted, tint}});
     });
@@ -119,8 +118,8 @@ NodeId piece_divider_render(std::uint8_t axis, NodeId parent) {
         return app_mount_leaf_node(parent, "vuro.divider", AnyBox(axis), params, 0);
     }
     params.expands_vertically = 1;
-    return app_mount_piece_node(parent, "vuro.divider", AnyBox(axis), std::make_shared<VerticalDividerLayout>(),
-                                params, 0);
+    return app_mount_piece_node(parent, "vuro.divider", AnyBox(axis), std::make_shared<VerticalDividerLayout>(), params,
+                                0);
 }
 
 NodeId piece_spacer_render(NodeId parent) {

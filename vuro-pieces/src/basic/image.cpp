@@ -63,11 +63,10 @@ std::string symbol_name_with_weight(std::string name, SymbolWeight weight) {
 NodeId struct_image_render(ImagePiece piece, NodeId parent) {
     ImageSource resolved = resolve_untracked(piece.source);
     ImageProps props{piece.aspect_ratio, piece.tint, resolved, piece.first_byte, piece.symbol, piece.fit};
-    const NodeId node =
-        piece.aspect_ratio
-            ? app_mount_piece_node(parent, "vuro.image", AnyBox(std::move(props)),
-                                   std::make_shared<AspectRatioLayout>(*piece.aspect_ratio), {}, 0)
-            : app_mount_leaf_node(parent, "vuro.image", AnyBox(std::move(props)), {}, 0);
+    const NodeId node = piece.aspect_ratio
+                            ? app_mount_piece_node(parent, "vuro.image", AnyBox(std::move(props)),
+                                                   std::make_shared<AspectRatioLayout>(*piece.aspect_ratio), {}, 0)
+                            : app_mount_leaf_node(parent, "vuro.image", AnyBox(std::move(props)), {}, 0);
     if (const auto* dynamic = std::get_if<ImageSource::Dynamic>(&piece.source.value)) {
         effect_apply_on_change_new<ImageSource>([read = dynamic->read] { return static_form(read()); },
                                                 [node](const ImageSource& source) { send_source(node, source); },
@@ -90,8 +89,7 @@ NodeId piece_symbol_image_render(SymbolImagePiece piece, NodeId parent) {
             [fn = *fn, weight] { return symbol_name_with_weight(fn(), weight); },
             [node](const std::string& now) { send_source(node, {ImageSource::Named{now}}); }, std::move(name));
     }
-    struct_color_bind(piece.tint, node,
-                      [](const Color& tint) { return AnyBox(ImageUpdate{ImageUpdate::Tint{tint}}); });
+    struct_color_bind(piece.tint, node, [](const Color& tint) { return AnyBox(ImageUpdate{ImageUpdate::Tint{tint}}); });
     return node;
 }
 

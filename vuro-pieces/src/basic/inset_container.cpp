@@ -48,8 +48,9 @@ private:
 NodeId piece_inset_container_render(InsetContainerPiece piece, NodeId parent) {
     LayoutParams params;
     params.expands_horizontally = 1;
-    const NodeId node = app_mount_piece_node(parent, "vuro.container", AnyBox(ContainerProps{}),
-                                             std::make_shared<LeadingInsetLayout>(piece.offset, piece.factor), params, 0);
+    const NodeId node =
+        app_mount_piece_node(parent, "vuro.container", AnyBox(ContainerProps{}),
+                             std::make_shared<LeadingInsetLayout>(piece.offset, piece.factor), params, 0);
     std::move(piece.content)(node);
     return node;
 }

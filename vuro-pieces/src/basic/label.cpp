@@ -29,8 +29,12 @@ std::optional<Color> read_color(const PieceColor& color) {
 }
 
 LabelStyle props_style(const LabelPiece& piece) {
-    return LabelStyle{piece.style.style,          piece.style.size, piece.style.family, piece.italic,
-                      piece.strikethrough ? std::uint8_t{1} : std::uint8_t{0}, piece.weight};
+    return LabelStyle{piece.style.style,
+                      piece.style.size,
+                      piece.style.family,
+                      piece.italic,
+                      piece.strikethrough ? std::uint8_t{1} : std::uint8_t{0},
+                      piece.weight};
 }
 
 // The single hyperlink run a link puts over its whole text.
@@ -94,7 +98,8 @@ NodeId piece_label_render(LabelPiece piece, NodeId parent) {
     if (piece.markdown) {
         struct_piece_text_bind(piece.text, node, true, [style = piece.style](const std::string& text) {
             StyledText next = spec_markdown_to_runs(text, style);
-            return AnyBox(LabelUpdate{LabelUpdate::TextWithRuns{std::move(next.text), share_runs(std::move(next.runs))}});
+            return AnyBox(
+                LabelUpdate{LabelUpdate::TextWithRuns{std::move(next.text), share_runs(std::move(next.runs))}});
         });
     } else {
         struct_piece_text_bind(piece.text, node, true,
@@ -120,22 +125,20 @@ NodeId piece_link_render(LinkPiece piece, NodeId parent) {
         LabelPiece shape = label;
         shape.text = std::string();
         const NodeId node = piece_label_render(std::move(label), parent);
-        struct_piece_text_bind(source, node, true,
-                               [shape = std::move(shape), color, target = piece.target](const std::string& next) {
-                                   std::vector<LabelRun> runs{link_run(shape, color, target, next.size())};
-                                   return AnyBox(LabelUpdate{LabelUpdate::TextWithRuns{next, share_runs(std::move(runs))}});
-                               });
+        struct_piece_text_bind(
+            source, node, true, [shape = std::move(shape), color, target = piece.target](const std::string& next) {
+                std::vector<LabelRun> runs{link_run(shape, color, target, next.size())};
+                return AnyBox(LabelUpdate{LabelUpdate::TextWithRuns{next, share_runs(std::move(runs))}});
+            });
         install_link_tap(node, piece.target);
         return node;
     }
     if (std::holds_alternative<std::monostate>(label.color)) label.color = kLinkAccent;
-    return render_piece(decorate(std::move(label))
-                            .wrap_with(TapLinkModifier{std::move(piece.target)})
-                            .semantics([] {
-                                SemanticsSpec spec;
-                                spec.patch.role = 1;  // button
-                                return spec;
-                            }),
+    return render_piece(decorate(std::move(label)).wrap_with(TapLinkModifier{std::move(piece.target)}).semantics([] {
+        SemanticsSpec spec;
+        spec.patch.role = 1;  // button
+        return spec;
+    }),
                         parent);
 }
 

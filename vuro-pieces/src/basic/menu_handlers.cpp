@@ -21,16 +21,16 @@ void install_menu_row(NodeId node, OpenPopup open_popup, std::uint64_t action_id
 
 void install_context_menu_request(NodeId node, MenuItemsAt items_at, SharedMenuCell cell, Signal<bool> shown,
                                   OpenPopup open_popup) {
-    struct_handler_install(node, [items_at = std::move(items_at), cell = std::move(cell), shown,
-                                  open_popup](const PieceEvent& event) {
-        const auto* request = event.get<PieceEvent::ContextMenuRequest>();
-        if (request == nullptr) return;
-        std::vector<MenuItem> items = items_at(request->x, request->y);
-        if (items.empty()) return;
-        *cell->borrow_mut() = {std::move(items), request->screen_x, request->screen_y};
-        shown.set(true);
-        open_popup.set(std::string("menu"));
-    });
+    struct_handler_install(
+        node, [items_at = std::move(items_at), cell = std::move(cell), shown, open_popup](const PieceEvent& event) {
+            const auto* request = event.get<PieceEvent::ContextMenuRequest>();
+            if (request == nullptr) return;
+            std::vector<MenuItem> items = items_at(request->x, request->y);
+            if (items.empty()) return;
+            *cell->borrow_mut() = {std::move(items), request->screen_x, request->screen_y};
+            shown.set(true);
+            open_popup.set(std::string("menu"));
+        });
 }
 
 }  // namespace vuro::pieces

@@ -38,12 +38,13 @@ NodeId piece_row_scroll_node(NodeId parent) {
 }
 
 void scroll_request_bind(ScrollRequest request, NodeId node) {
-    effect_watch_new([request] { return request.get(); },
-                     [request, node](std::optional<ScrollTarget> target) {
-                         if (!target) return;
-                         post_main([target = std::move(*target), node]() mutable { tree_scroll(node, std::move(target)); });
-                         request.set(std::nullopt);
-                     });
+    effect_watch_new(
+        [request] { return request.get(); },
+        [request, node](std::optional<ScrollTarget> target) {
+            if (!target) return;
+            post_main([target = std::move(*target), node]() mutable { tree_scroll(node, std::move(target)); });
+            request.set(std::nullopt);
+        });
 }
 
 }  // namespace vuro::pieces

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "shape_geometry.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/layout.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
-#include "shape_geometry.hpp"
 
 namespace vuro::pieces {
 
@@ -41,7 +41,8 @@ std::optional<G> gradient_now(const std::variant<std::monostate, G, SharedFn<G()
 }
 
 bool is_open_figure(const ShapeKind& kind) {
-    return std::holds_alternative<ShapeKind::Line>(kind.value) || std::holds_alternative<ShapeKind::Polygon>(kind.value);
+    return std::holds_alternative<ShapeKind::Line>(kind.value) ||
+           std::holds_alternative<ShapeKind::Polygon>(kind.value);
 }
 
 std::optional<CanvasPaint> fill_paint(const ShapePiece& piece) {
@@ -72,39 +73,43 @@ CanvasShape shape_resolve(const ShapeKind& kind, const Rect& box) {
     const auto [x, y, w, h] = box;
     // An undefined height is never the shorter side.
     const double shorter = h < w ? h : w;
-    return std::visit(
-        Overloaded{
-            [&](const ShapeKind::Rect&) { return CanvasShape{CanvasShape::Rect{x, y, w, h}}; },
-            [&](const ShapeKind::RoundedRect& r) {
-                const double half = shorter * 0.5;
-                const double radius = r.relative ? std::min(1.0, std::max(0.0, r.radius)) * half
-                                                 : std::clamp(r.radius, 0.0, half);
-                return CanvasShape{CanvasShape::RoundedRect{radius, x, y, w, h}};
-            },
-            [&](const ShapeKind::Circle&) {
-                return CanvasShape{
-                    CanvasShape::Ellipse{x + w * 0.5 - shorter * 0.5, y + h * 0.5 - shorter * 0.5, shorter, shorter}};
-            },
-            [&](const ShapeKind::Ellipse&) { return CanvasShape{CanvasShape::Ellipse{x, y, w, h}}; },
-            [&](const ShapeKind::Capsule&) {
-                return CanvasShape{CanvasShape::RoundedRect{shorter * 0.5, x, y, w, h}};
-            },
-            [&](const ShapeKind::Arc& a) {
-                return CanvasShape{CanvasShape::Arc{a.start_angle, a.sweep_angle, x, y, w, h}};
-            },
-            [&](const ShapeKind::Line& l) {
-                return CanvasShape{
-                    CanvasShape::Line{x + l.from.x * w, y + l.from.y * h, x + l.to.x * w, y + l.to.y * h}};
-            },
-            [&](const ShapeKind::Polygon& p) {
-                CanvasShape::Polygon polygon;
-                if (p.points) {
-                    for (const CanvasPoint& point : *p.points) polygon.points.push_back({x + point.x * w, y + point.y * h});
-                }
-                return CanvasShape{std::move(polygon)};
-            },
-        },
-        kind.value);
+    return std::visit(Overloaded{
+                          [&](const ShapeKind::Rect&) {
+                              return CanvasShape{CanvasShape::Rect{x, y, w, h}};
+                          },
+                          [&](const ShapeKind::RoundedRect& r) {
+                              const double half = shorter * 0.5;
+                              const double radius = r.relative ? std::min(1.0, std::max(0.0, r.radius)) * half
+                                                               : std::clamp(r.radius, 0.0, half);
+                              return CanvasShape{CanvasShape::RoundedRect{radius, x, y, w, h}};
+                          },
+                          [&](const ShapeKind::Circle&) {
+                              return CanvasShape{CanvasShape::Ellipse{x + w * 0.5 - shorter * 0.5,
+                                                                      y + h * 0.5 - shorter * 0.5, shorter, shorter}};
+                          },
+                          [&](const ShapeKind::Ellipse&) {
+                              return CanvasShape{CanvasShape::Ellipse{x, y, w, h}};
+                          },
+                          [&](const ShapeKind::Capsule&) {
+                              return CanvasShape{CanvasShape::RoundedRect{shorter * 0.5, x, y, w, h}};
+                          },
+                          [&](const ShapeKind::Arc& a) {
+                              return CanvasShape{CanvasShape::Arc{a.start_angle, a.sweep_angle, x, y, w, h}};
+                          },
+                          [&](const ShapeKind::Line& l) {
+                              return CanvasShape{CanvasShape::Line{x + l.from.x * w, y + l.from.y * h, x + l.to.x * w,
+                                                                   y + l.to.y * h}};
+                          },
+                          [&](const ShapeKind::Polygon& p) {
+                              CanvasShape::Polygon polygon;
+                              if (p.points) {
+                                  for (const CanvasPoint& point : *p.points)
+                                      polygon.points.push_back({x + point.x * w, y + point.y * h});
+                              }
+                              return CanvasShape{std::move(polygon)};
+                          },
+                      },
+                      kind.value);
 }
 
 void shape_draw(const ShapePiece& piece, std::vector<CanvasCommand>& commands, const Rect& canvas) {
@@ -149,7 +154,8 @@ void shape_draw(const ShapePiece& piece, std::vector<CanvasCommand>& commands, c
         StrokeStyle style;
         style.width = stroke_width;
         style.miter_limit = kMiterLimit;
-        commands.push_back({CanvasCommand::StrokeShape{shape, std::move(style), CanvasPaint{CanvasPaint::Solid{*stroke}}}});
+        commands.push_back(
+            {CanvasCommand::StrokeShape{shape, std::move(style), CanvasPaint{CanvasPaint::Solid{*stroke}}}});
     }
     if (transformed) commands.push_back({CanvasCommand::Restore{}});
 }
@@ -157,7 +163,9 @@ void shape_draw(const ShapePiece& piece, std::vector<CanvasCommand>& commands, c
 bool shape_hit_test(const ShapeKind& kind, const Rect& box, double x, double y) {
     const CanvasShape shape = shape_resolve(kind, box);
     return std::visit(Overloaded{
-                          [&](const CanvasShape::Rect& r) { return inside_box({r.x, r.y, r.width, r.height}, x, y); },
+                          [&](const CanvasShape::Rect& r) {
+                              return inside_box({r.x, r.y, r.width, r.height}, x, y);
+                          },
                           [&](const CanvasShape::RoundedRect& r) {
                               return inside_box({r.x, r.y, r.width, r.height}, x, y);
                           },
@@ -181,19 +189,21 @@ NodeId ShapePiece::build(NodeId parent) && {
     params.expands_horizontally = 1;
     params.expands_vertically = 1;
     const NodeId node = canvas_mount(
-        parent, [shared](std::vector<CanvasCommand>& commands, const Rect& rect) { shape_draw(*shared, commands, rect); },
+        parent,
+        [shared](std::vector<CanvasCommand>& commands, const Rect& rect) { shape_draw(*shared, commands, rect); },
         params);
     // The native side delivers taps and drags only to nodes that enabled them.
     if (shared->on_tap) {
         tree_enable_event(node);
-        ShapePlacement placement{shared->frame,    shared->inset,    shared->rotation,
-                                 shared->scale,    shared->offset_x, shared->offset_y};
-        install_canvas_tap(node, std::move(placement),
-                           [shared](double x, double y, const Rect& box) {
-                               const ShapeKind kind = untrack([&] { return kind_now(shared->shape); });
-                               return shape_hit_test(kind, box, x, y);
-                           },
-                           *shared->on_tap);
+        ShapePlacement placement{shared->frame, shared->inset,    shared->rotation,
+                                 shared->scale, shared->offset_x, shared->offset_y};
+        install_canvas_tap(
+            node, std::move(placement),
+            [shared](double x, double y, const Rect& box) {
+                const ShapeKind kind = untrack([&] { return kind_now(shared->shape); });
+                return shape_hit_test(kind, box, x, y);
+            },
+            *shared->on_tap);
     }
     if (shared->on_drag) {
         tree_enable_drag_event(node);

@@ -52,14 +52,14 @@ NodeId CardSection::build(NodeId parent) && {
     fill.expands_horizontally = 1;
     // A captioned card fills the width as an uncaptioned one does.
     const NodeId section =
-        captioned ? detail::mount_container(parent,
-                                            std::make_shared<StackLayout>(6, StackAlignment::Start, StackAxis::Vertical),
-                                            ContainerProps{}, fill)
+        captioned ? detail::mount_container(
+                        parent, std::make_shared<StackLayout>(6, StackAlignment::Start, StackAxis::Vertical),
+                        ContainerProps{}, fill)
                   : parent;
     if (header) render_piece(caption(std::move(*header)), section);
-    const NodeId card = detail::mount_container(
-        section, std::make_shared<FillWidthLayout>(),
-        ContainerProps{0, Color{0, 0, 0, 0}, 10.0, 1, ContainerStyle::Card}, fill);
+    const NodeId card =
+        detail::mount_container(section, std::make_shared<FillWidthLayout>(),
+                                ContainerProps{0, Color{0, 0, 0, 0}, 10.0, 1, ContainerStyle::Card}, fill);
     render_piece(decorate(VerticalStack<BoxedPieces>{std::move(rows), 10, StackAlignment::Start}).padding_all(14),
                  card);
     if (footer) {

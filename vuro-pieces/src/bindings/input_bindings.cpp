@@ -6,11 +6,11 @@
 #include "vuro/base/text.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/text_field_selection.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -107,8 +107,8 @@ void bind_picker_options(NodeId node, PickerOptions options, PickerValues values
         std::move(seed));
 }
 
-void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optional<std::uint64_t>> selection,
-                           bool menu, std::size_t seed) {
+void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optional<std::uint64_t>> selection, bool menu,
+                           std::size_t seed) {
     // None: the value is not among the options, and nothing was sent for it.
     effect_apply_on_change_new<std::optional<std::size_t>>(
         [values, selection] { return picker_position(*values->borrow(), selection.get()); },

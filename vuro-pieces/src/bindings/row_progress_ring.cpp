@@ -14,8 +14,8 @@ constexpr double kTop = -90.0;
 
 double row_indicator_fraction(const std::optional<std::string>& row_id, const std::vector<RowIndicator>& entries) {
     if (!row_id) return 0;
-    const auto entry = std::find_if(entries.begin(), entries.end(),
-                                    [&](const RowIndicator& e) { return e.row_id == *row_id; });
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&](const RowIndicator& e) { return e.row_id == *row_id; });
     if (entry == entries.end() || !entry->present) return 0;
     return entry->value;
 }

@@ -19,8 +19,8 @@ NodeId mount_first_child_node(NodeId parent) {
 NodeId wrapper_build(ContextMenuItemsModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId outer = mount_first_child_node(parent);
     const NodeId node = build_boxed(std::move(inner), outer);
-    auto items = std::make_shared<const std::vector<MenuItem>>(
-        piece_menu_items_to_model_default(std::move(payload.items)));
+    auto items =
+        std::make_shared<const std::vector<MenuItem>>(piece_menu_items_to_model_default(std::move(payload.items)));
     tree_set_context_menu(node, *items);
     piece_menu_popover_attach(node, [items](double, double) { return *items; });
     tree_copy_layout_flag(outer, node);
@@ -39,8 +39,7 @@ std::vector<MenuItem> context_menu_fn_call(const MenuOwnerCell& cell, const Menu
     std::optional<OwnerKey> previous = std::exchange(*cell->borrow_mut(), std::nullopt);
     if (previous) reactive_owner_dispose(*previous);
     const OwnerKey owner = reactive_owner_new();
-    std::vector<MenuItem> items =
-        with_owner(owner, [&] { return piece_menu_items_to_model_default(function(x, y)); });
+    std::vector<MenuItem> items = with_owner(owner, [&] { return piece_menu_items_to_model_default(function(x, y)); });
     *cell->borrow_mut() = owner;
     return items;
 }
@@ -52,10 +51,10 @@ NodeId mod_context_menu_fn_build(BoxedPiece content, MenuFunction function, Node
         std::optional<OwnerKey> last = std::exchange(*cell->borrow_mut(), std::nullopt);
         if (last) reactive_owner_dispose(*last);
     });
-    tree_set_context_menu_fn(node, MenuBuilder([cell, function] { return context_menu_fn_call(cell, function, 0, 0); }));
-    piece_menu_popover_attach(node, [cell, function](double x, double y) {
-        return context_menu_fn_call(cell, function, x, y);
-    });
+    tree_set_context_menu_fn(node,
+                             MenuBuilder([cell, function] { return context_menu_fn_call(cell, function, 0, 0); }));
+    piece_menu_popover_attach(
+        node, [cell, function](double x, double y) { return context_menu_fn_call(cell, function, x, y); });
     return node;
 }
 

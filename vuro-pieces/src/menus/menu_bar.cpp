@@ -63,9 +63,9 @@ void piece_menu_bar_install(PieceMenuSource source) {
     const OwnerKey owner = reactive_owner_new_child(reactive_root_owner());
     MenuBarSlot::get() = owner;
     with_owner(owner, [&] {
-        reactive_effect_new([source = std::move(source), last = std::make_shared<std::optional<InstalledBar>>()] {
-            run_bar(source, *last);
-        }, 0);
+        reactive_effect_new([source = std::move(source),
+                             last = std::make_shared<std::optional<InstalledBar>>()] { run_bar(source, *last); },
+                            0);
     });
 }
 

@@ -91,9 +91,7 @@ NodeId nav_menu_cover_content(const SharedMenuCell& cell, const OpenPopup& prese
     return layer;
 }
 
-Color piece_menu_panel_background() {
-    return app_is_dark() ? Color{0.22, 0.22, 0.24, 1} : Color{0.97, 0.97, 0.97, 1};
-}
+Color piece_menu_panel_background() { return app_is_dark() ? Color{0.22, 0.22, 0.24, 1} : Color{0.97, 0.97, 0.97, 1}; }
 
 void piece_menu_rows_render(const std::vector<MenuItem>& entries, double indent, std::uint64_t& counter,
                             OpenPopup dismiss, BoxedPieces& out) {

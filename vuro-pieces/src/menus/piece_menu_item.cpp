@@ -20,17 +20,17 @@ std::string_view role_shortcut_key(MenuRole role) { return kRoleShortcutKeys.at(
 // The built-in action of a role; 0 when it has none or nobody offers it.
 std::uint64_t role_action(MenuRole role) {
     switch (role) {
-    case MenuRole::Cut: return app_edit_command_action(0);
-    case MenuRole::Copy: return app_edit_command_action(1);
-    case MenuRole::Paste: return app_edit_command_action(2);
-    case MenuRole::SelectAll: return app_edit_command_action(3);
-    case MenuRole::Undo: return app_undo_redo_action(0);
-    case MenuRole::Redo: return app_undo_redo_action(1);
-    case MenuRole::About:
-    case MenuRole::Preferences:
-    case MenuRole::NewWindow:
-    case MenuRole::CheckForUpdates: return app_menu_standard_id(role);
-    default: return 0;
+        case MenuRole::Cut: return app_edit_command_action(0);
+        case MenuRole::Copy: return app_edit_command_action(1);
+        case MenuRole::Paste: return app_edit_command_action(2);
+        case MenuRole::SelectAll: return app_edit_command_action(3);
+        case MenuRole::Undo: return app_undo_redo_action(0);
+        case MenuRole::Redo: return app_undo_redo_action(1);
+        case MenuRole::About:
+        case MenuRole::Preferences:
+        case MenuRole::NewWindow:
+        case MenuRole::CheckForUpdates: return app_menu_standard_id(role);
+        default: return 0;
     }
 }
 

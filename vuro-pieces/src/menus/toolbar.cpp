@@ -63,7 +63,8 @@ ToolbarItemKind convert_control(NavItem& item, const Install& install, std::uint
                 for (const ToolbarPickerOption& option : control.options)
                     picker.segments.push_back({struct_piece_text_resolve(option.label), option.symbol});
                 const std::uint64_t read = control.selection->read_now();
-                picker.selected = picker.segments.empty() ? 0 : std::min<std::uint64_t>(read, picker.segments.size() - 1);
+                picker.selected =
+                    picker.segments.empty() ? 0 : std::min<std::uint64_t>(read, picker.segments.size() - 1);
                 action = app_toolbar_action_register(
                     [selection = control.selection, then = item.action](const ToolbarEvent& event) {
                         const auto* selected = std::get_if<ToolbarEvent::Selected>(&event.value);
@@ -71,9 +72,9 @@ ToolbarItemKind convert_control(NavItem& item, const Install& install, std::uint
                         selection->write(selected->index);
                         if (then) (*then)();
                     });
-                follow<std::uint64_t>(install, id, picker.selected, [selection = control.selection] {
-                    return selection->read();
-                }, [](std::uint64_t index) { return ToolbarItemUpdate::Selected{index}; });
+                follow<std::uint64_t>(
+                    install, id, picker.selected, [selection = control.selection] { return selection->read(); },
+                    [](std::uint64_t index) { return ToolbarItemUpdate::Selected{index}; });
                 return picker;
             } else if constexpr (std::is_same_v<C, NavItemControl::BoundToggle>) {
                 const bool checked = control.binding->read_now();
@@ -84,8 +85,9 @@ ToolbarItemKind convert_control(NavItem& item, const Install& install, std::uint
                         binding->write(toggled->checked);
                         if (then) (*then)();
                     });
-                follow<bool>(install, id, checked, [binding = control.binding] { return binding->read(); },
-                             [](bool on) { return ToolbarItemUpdate::Checked{on}; });
+                follow<bool>(
+                    install, id, checked, [binding = control.binding] { return binding->read(); },
+                    [](bool on) { return ToolbarItemUpdate::Checked{on}; });
                 return ToolbarToggle{checked};
             } else if constexpr (std::is_same_v<C, NavItemControl::GetterToggle>) {
                 const bool checked = read_untracked(control.is_on);
@@ -97,7 +99,8 @@ ToolbarItemKind convert_control(NavItem& item, const Install& install, std::uint
                         // The native toggle always ends showing the getter's state.
                         push(owner, id, ToolbarItemUpdate::Checked{read_untracked(is_on)});
                     });
-                follow<bool>(install, id, checked, control.is_on, [](bool on) { return ToolbarItemUpdate::Checked{on}; });
+                follow<bool>(install, id, checked, control.is_on,
+                             [](bool on) { return ToolbarItemUpdate::Checked{on}; });
                 return ToolbarToggle{checked};
             } else if constexpr (std::is_same_v<C, NavItemControl::Menu>) {
                 ToolbarMenu menu{piece_menu_items_to_model(std::move(control.items), owned_menu_registrar())};
@@ -163,7 +166,8 @@ std::uint64_t install_produced(const SharedFn<std::vector<NavItem>()>& producer,
     return id;
 }
 
-std::vector<TitlePair> resolve_pairs(const std::vector<std::pair<std::optional<PieceText>, std::optional<PieceText>>>& pairs) {
+std::vector<TitlePair> resolve_pairs(
+    const std::vector<std::pair<std::optional<PieceText>, std::optional<PieceText>>>& pairs) {
     std::vector<TitlePair> out;
     out.reserve(pairs.size());
     for (const auto& [title, subtitle] : pairs) {
@@ -216,19 +220,22 @@ void piece_toolbar_install(std::optional<NodeId> owner, ItemList items) {
     const ToolbarActive active = app_toolbar_scope_handle();
     const Install install{owner ? ToolbarTarget{ToolbarTarget::Kind::Owner, *owner} : app_toolbar_scope_owner(),
                           app_toolbar_scope_placement()};
-    const std::uint64_t id =
-        std::visit([&](auto& list) -> std::uint64_t {
+    const std::uint64_t id = std::visit(
+        [&](auto& list) -> std::uint64_t {
             using L = std::decay_t<decltype(list)>;
             if constexpr (std::is_same_v<L, std::vector<NavItem>>)
                 return install_owned(std::move(list), install, active);
             else
                 return install_produced(list, install, active);
-        }, items);
+        },
+        items);
     if (active) {
-        reactive_effect_new([active] {
-            (void)active();
-            untrack([] { app_toolbar_schedule_rebuild(); });
-        }, 1);
+        reactive_effect_new(
+            [active] {
+                (void)active();
+                untrack([] { app_toolbar_schedule_rebuild(); });
+            },
+            1);
     }
     on_cleanup(reactive_current_owner(), [id] { app_toolbar_unregister(id); });
 }

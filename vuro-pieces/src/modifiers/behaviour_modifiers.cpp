@@ -60,10 +60,11 @@ NodeId wrapper_build(SemanticsModifier payload, BoxedPiece inner, NodeId parent)
                                          tri_state_now);
     for (SemanticsBinding& binding : split.bindings) {
         std::string current = read_untracked(binding.text);
-        effect_apply_on_change_new<std::string>(
-            [fn = binding.text] { return fn(); },
-            [node, field = binding.field](const std::string& text) { tree_set_semantics(node, patch_with(field, text)); },
-            std::move(current));
+        effect_apply_on_change_new<std::string>([fn = binding.text] { return fn(); },
+                                                [node, field = binding.field](const std::string& text) {
+                                                    tree_set_semantics(node, patch_with(field, text));
+                                                },
+                                                std::move(current));
     }
     return node;
 }
@@ -108,13 +109,12 @@ NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
     });
     auto first_run = std::make_shared<bool>(true);
     // None: the signal is gone, and nothing is asked of the tree.
-    effect_apply_on_change_new<std::optional<bool>>(
-        [focused = payload.focused] { return focused.try_get(); },
-        [node, reported, first_run](const std::optional<bool>& value) {
-            const bool first = std::exchange(*first_run, false);
-            if (!value || (!*value && first) || *value == *reported) return;
-            post_main([node, on = *value] { tree_set_focused(node, on); });
-        });
+    effect_apply_on_change_new<std::optional<bool>>([focused = payload.focused] { return focused.try_get(); },
+                                                    [node, reported, first_run](const std::optional<bool>& value) {
+                                                        const bool first = std::exchange(*first_run, false);
+                                                        if (!value || (!*value && first) || *value == *reported) return;
+                                                        post_main([node, on = *value] { tree_set_focused(node, on); });
+                                                    });
     return node;
 }
 

@@ -6,8 +6,8 @@
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/layout_modifiers.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -26,11 +26,15 @@ NodeId container_around(const ContainerProps& props, BoxedPiece inner, NodeId pa
 }  // namespace
 
 ContainerProps background_props(const Color& color) {
-    return {.has_background = 1, .background = color, .corner_radius = 0, .corner_set = 0, .style = ContainerStyle::None};
+    return {
+        .has_background = 1, .background = color, .corner_radius = 0, .corner_set = 0, .style = ContainerStyle::None};
 }
 
 ContainerProps corner_props(double radius) {
-    return {.has_background = 0, .background = {0, 0, 0, 0}, .corner_radius = radius, .corner_set = 1,
+    return {.has_background = 0,
+            .background = {0, 0, 0, 0},
+            .corner_radius = radius,
+            .corner_set = 1,
             .style = ContainerStyle::None};
 }
 

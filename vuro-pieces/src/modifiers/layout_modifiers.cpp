@@ -7,8 +7,8 @@
 
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/frame_layout.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -42,9 +42,7 @@ double spacing_step_value(SpacingStep step) {
     return kScale[std::min<std::size_t>(static_cast<std::size_t>(step), kScale.size() - 1)];
 }
 
-AxisFlagsModifier axis_flags_for(FillAxis axis) {
-    return {axis != FillAxis::Vertical, axis != FillAxis::Horizontal};
-}
+AxisFlagsModifier axis_flags_for(FillAxis axis) { return {axis != FillAxis::Vertical, axis != FillAxis::Horizontal}; }
 
 double frame_value_sanitize(double value) { return std::isfinite(value) ? std::max(value, 0.0) : 0.0; }
 

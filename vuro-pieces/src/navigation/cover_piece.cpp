@@ -67,7 +67,8 @@ void cover_present(CoverCore& core, OnceFn<BoxedPiece()> content, std::optional<
             if (in_layer)
                 return [piece = std::move(piece), large = core.large](NodeId parent) mutable {
                     app_mount_layered_container(
-                        parent, [piece = std::move(piece)](NodeId panel) mutable { render_piece(std::move(piece), panel); },
+                        parent,
+                        [piece = std::move(piece)](NodeId panel) mutable { render_piece(std::move(piece), panel); },
                         large);
                 };
             return [piece = std::move(piece)](NodeId parent) mutable { render_piece(std::move(piece), parent); };

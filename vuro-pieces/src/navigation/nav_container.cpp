@@ -6,7 +6,6 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -14,6 +13,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -68,9 +68,7 @@ void show_gate_page(ContainerState& state) {
     const NodeId page = nav_page_node_create(state.context.nav_node, {title, 2}, state.context.page_states);
     state.context.back_actions->borrow_mut()->push_back(state.gate_back_action);
     const OwnerKey page_owner = reactive_owner_new_child(state.owner);
-    with_owner(page_owner, [&] {
-        nav_page_content_mount(page, state.context, {}, 3, state.item.gate_page.build());
-    });
+    with_owner(page_owner, [&] { nav_page_content_mount(page, state.context, {}, 3, state.item.gate_page.build()); });
     nav_node_send(state.context.nav_node, {NavNodeUpdate::Header{title, state.item.gate_page.flag()}});
     *state.gate_page.borrow_mut() = GatePageEntry{page_owner, page};
 }
@@ -137,17 +135,19 @@ void nav_part_run(NavItemContext item, NavContext context) {
     auto state = std::make_shared<ContainerState>();
     state->owner = reactive_current_owner();
     state->context = std::move(context);
-    state->gate_back_action = BackAction([gate = item.gate, weak = std::weak_ptr<ContainerState>(state)](
-                                             std::uint8_t flag) {
-        if (const SharedContainerState held = weak.lock(); held && flag != 0) *held->native_pops.borrow_mut() += 1;
-        if (const SharedNavGate target = gate.get_untracked()) target->gate_back(0);
-    });
+    state->gate_back_action =
+        BackAction([gate = item.gate, weak = std::weak_ptr<ContainerState>(state)](std::uint8_t flag) {
+            if (const SharedContainerState held = weak.lock(); held && flag != 0) *held->native_pops.borrow_mut() += 1;
+            if (const SharedNavGate target = gate.get_untracked()) target->gate_back(0);
+        });
     state->item = std::move(item);
     reactive_effect_new([state] { gate_run(state); }, 0);
     std::string built_title = untrack([&] { return container_title(state->item, gate_active(state->item.gate)); });
     effect_apply_on_change_new<std::string>(
         [state] { return container_title(state->item, gate_active(state->item.gate)); },
-        [nav = state->context.nav_node](const std::string& title) { nav_node_send(nav, {NavNodeUpdate::Title{title}}); },
+        [nav = state->context.nav_node](const std::string& title) {
+            nav_node_send(nav, {NavNodeUpdate::Title{title}});
+        },
         std::move(built_title));
     nav_route_handler_register(gate_route_ops(state->item.gate), nav_group_lookup());
     on_cleanup(state->owner, [state] { tear_down(state); });

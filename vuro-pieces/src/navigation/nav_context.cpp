@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
+#include "owner_counts.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/pieces/testing/nav_counts.hpp"
 #include "vuro/reactive/owner.hpp"
-#include "owner_counts.hpp"
 
 namespace vuro::pieces {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
-#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/navigation/nav_routes.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 
 namespace vuro::pieces {
 

@@ -12,7 +12,8 @@ BoxedPiece nav_row_piece_new(NavItemContext item, SharedFn<bool()> standalone) {
     // a container consumes the context it is given.
     auto shared = std::make_shared<const NavItemContext>(std::move(item));
     return box_piece(DynamicContainerPiece{
-        std::move(standalone), ContentFn([shared] { return box_piece(NavContainerPiece{nav_item_context_clone(*shared)}); }),
+        std::move(standalone),
+        ContentFn([shared] { return box_piece(NavContainerPiece{nav_item_context_clone(*shared)}); }),
         ContentFn([shared] { return box_piece(NavContainerJoinedPiece{nav_item_context_clone(*shared)}); })});
 }
 

@@ -5,18 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "owner_counts.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/navigation.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/toolbar.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
-#include "vuro/pieces/testing/nav_counts.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/back_actions.hpp"
+#include "vuro/pieces/testing/nav_counts.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
-#include "owner_counts.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 namespace {

@@ -8,7 +8,6 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
 #include "vuro/pieces/navigation/nav_page.hpp"
@@ -17,6 +16,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 namespace {
@@ -233,9 +233,8 @@ NodeId NavStackPiece::build(NodeId parent) && {
     state->routes = routes;
     state->owner = reactive_current_owner();
     state->page_builder = std::move(page_builder);
-    state->title_of = route_title ? *route_title : SharedFn<std::string(const std::string&)>([](const std::string& r) {
-        return r;
-    });
+    state->title_of =
+        route_title ? *route_title : SharedFn<std::string(const std::string&)>([](const std::string& r) { return r; });
     state->interceptor = std::move(back_interceptor);
     restore_routes(*this);
 

@@ -16,7 +16,8 @@ void nav_sidebar_events_install(NodeId nav_node, std::shared_ptr<RefCell<std::ve
         }
         const auto* back = event.get<PieceEvent::DismissRequest>();
         if (back == nullptr) return;
-        const bool intercept = back->flag == 0 && *guard_raised->borrow() && back_actions->borrow()->size() <= 1 && gate;
+        const bool intercept =
+            back->flag == 0 && *guard_raised->borrow() && back_actions->borrow()->size() <= 1 && gate;
         if (intercept) {
             if (const SharedNavGate held = gate->get_untracked()) held->gate_back(0);
             return;

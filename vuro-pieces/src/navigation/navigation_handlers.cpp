@@ -5,8 +5,8 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/owner.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
+#include "vuro/reactive/owner.hpp"
 
 namespace vuro::pieces {
 

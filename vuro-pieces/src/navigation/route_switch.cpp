@@ -5,12 +5,12 @@
 #include "vuro/base/panic.hpp"
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_scope.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 namespace {

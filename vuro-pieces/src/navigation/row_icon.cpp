@@ -16,9 +16,7 @@ bool inside(const std::filesystem::path& file, const std::filesystem::path& root
 
 }  // namespace
 
-bool nav_row_icon_is_path(std::string_view text) {
-    return !text.empty() && std::filesystem::path(text).is_absolute();
-}
+bool nav_row_icon_is_path(std::string_view text) { return !text.empty() && std::filesystem::path(text).is_absolute(); }
 
 RowIcon nav_row_icon_resolve(const std::optional<std::string>& text,
                              std::span<const std::filesystem::path> icon_roots) {

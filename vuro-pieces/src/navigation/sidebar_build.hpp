@@ -19,7 +19,6 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_closures.hpp"
 #include "vuro/pieces/navigation/nav_column_layout.hpp"
@@ -33,6 +32,7 @@
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces::detail {
 
@@ -72,7 +72,7 @@ struct SidebarState {
     std::optional<Signal<std::uint64_t>> revision;
     std::optional<SharedFn<std::vector<std::pair<Id, std::optional<double>>>()>> row_values;
     bool has_content_list = false;
-    RefCell<std::optional<SidebarShownRows<Id>>> shown;     // the rows last shown, for changed rows
+    RefCell<std::optional<SidebarShownRows<Id>>> shown;       // the rows last shown, for changed rows
     RefCell<std::optional<SidebarShownRows<Id>>> reconciled;  // the rows the reconciliation last handled
 };
 template <class Id>
@@ -118,8 +118,16 @@ std::pair<std::vector<bool>, std::vector<bool>> sidebar_mobility(const NavMenuMo
 
 template <class Id>
 NavMenuColumns sidebar_menu_columns(const NavMenuMoves<Id>& moves, const SidebarRowTable<Id>& table) {
-    NavMenuColumns columns{table.titles,   table.symbols,        table.texts_b, table.texts_c, table.colors_b,
-                           table.colors_a, table.section_titles, table.menus,   {},            {}};
+    NavMenuColumns columns{table.titles,
+                           table.symbols,
+                           table.texts_b,
+                           table.texts_c,
+                           table.colors_b,
+                           table.colors_a,
+                           table.section_titles,
+                           table.menus,
+                           {},
+                           {}};
     std::tie(columns.movable, columns.sorted) = sidebar_mobility(moves, table.ids);
     return columns;
 }
@@ -141,7 +149,8 @@ SidebarSnapshot<Id> nav_sidebar_snapshot(const SidebarPiece<Id>& piece, const Si
     return snapshot;
 }
 
-inline std::optional<std::uint32_t> sidebar_selected_index(const std::vector<OptRoute>& routes, const OptRoute& selection) {
+inline std::optional<std::uint32_t> sidebar_selected_index(const std::vector<OptRoute>& routes,
+                                                           const OptRoute& selection) {
     if (selection_empty(selection)) return std::nullopt;
     for (std::size_t i = 0; i < routes.size(); ++i)
         if (routes[i] == selection) return static_cast<std::uint32_t>(i);
@@ -224,8 +233,8 @@ void sidebar_reconcile(const SharedSidebarState<Id>& state) {
         const std::vector<OptRoute> routes = *stack.routes->borrow();
         const OptRoute selection = state->selection.get_untracked();
         const bool carried = std::find(routes.begin(), routes.end(), selection) != routes.end();
-        const bool in_force = !selection_empty(selection) && !carried && stack.gate_filter &&
-                              (*stack.gate_filter)(selection);
+        const bool in_force =
+            !selection_empty(selection) && !carried && stack.gate_filter && (*stack.gate_filter)(selection);
         sidebar_retire_pages(*state, routes, in_force ? selection : std::nullopt);
         if (!in_force && !selection_empty(selection) && !carried) state->selection.set(std::nullopt);
         const SidebarMode mode = *stack.mode->borrow();
@@ -302,7 +311,8 @@ void sidebar_effects(const SharedSidebarState<Id>& state, const SidebarPiece<Id>
                 const SharedNavGate gate = stack->gate ? stack->gate->get() : nullptr;
                 const OptRoute selection = stack->selection.get();
                 const bool flag = gate && gate->gate_active() && modes.mode_signal.get() == 0 &&
-                                  !selection_empty(selection) && (!stack->gate_filter || (*stack->gate_filter)(selection));
+                                  !selection_empty(selection) &&
+                                  (!stack->gate_filter || (*stack->gate_filter)(selection));
                 if (*last->borrow() == flag) return;
                 *last->borrow_mut() = flag;
                 untrack([&] {
@@ -443,7 +453,8 @@ ScopeHandle sidebar_toolbar_visible(const SharedSidebarState<Id>& state) {
 // title, else the route itself.
 inline std::string sidebar_gated_page_title(const NavStackState& stack, const OptRoute& route) {
     const std::string text = route.value_or(std::string());
-    if (const std::optional<PieceText> declared = stack.registry.title(text)) return struct_piece_text_resolve(*declared);
+    if (const std::optional<PieceText> declared = stack.registry.title(text))
+        return struct_piece_text_resolve(*declared);
     const auto routes = stack.routes->borrow();
     const auto titles = stack.titles->borrow();
     for (std::size_t i = 0; i < routes->size() && i < titles->size(); ++i)
@@ -479,15 +490,16 @@ BoxedPiece sidebar_page_view(const SharedSidebarState<Id>& state, const std::vec
 // strong hold would be a cycle that outlives the sidebar.
 template <class Id>
 SharedFn<BoxedPiece(const OptRoute&)> sidebar_page_builder(const SharedSidebarState<Id>& shared,
-                                                            std::vector<std::vector<ToolbarItem>> toolbars,
-                                                            SharedFn<BoxedPiece()> content_list, double column_width,
-                                                            NodeId nav) {
+                                                           std::vector<std::vector<ToolbarItem>> toolbars,
+                                                           SharedFn<BoxedPiece()> content_list, double column_width,
+                                                           NodeId nav) {
     return [weak = std::weak_ptr<SidebarState<Id>>(shared), toolbars = std::move(toolbars),
             content_list = std::move(content_list), column_width, nav](const OptRoute& route) -> BoxedPiece {
         const SharedSidebarState<Id> state = weak.lock();
         if (!state) return nav_empty_page();  // the sidebar is being torn down
         const NavStackState& stack = *state->stack;
-        if (stack.gate_filter && !(*stack.gate_filter)(route)) return stack.registry.page(route.value_or(std::string()));
+        if (stack.gate_filter && !(*stack.gate_filter)(route))
+            return stack.registry.page(route.value_or(std::string()));
         auto cell = std::make_shared<RefCell<std::optional<ToolbarScope>>>();
         DynamicContainerPiece panes{
             [mode = state->modes.mode_signal, nav] { return sidebar_mode_wide(mode, nav); },
@@ -550,7 +562,8 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     if (list_possible && gate_filter) {
         OptRoute current = selection.get_untracked();
         if (selection_empty(current) && !stack.routes->borrow()->empty()) current = stack.routes->borrow()->front();
-        if (!selection_empty(current) || !stack.routes->borrow()->empty()) *state->gated_cell->borrow_mut() = (*gate_filter)(current);
+        if (!selection_empty(current) || !stack.routes->borrow()->empty())
+            *state->gated_cell->borrow_mut() = (*gate_filter)(current);
     }
 
     NavProps props;
@@ -610,8 +623,8 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     menu.on_event = on_event;
     menu.gate = gate;
     if (gate_filter)
-        menu.gate_filter = SharedFn<bool(const Id&)>(
-            [filter = *gate_filter](const Id& id) { return filter(nav_id_selection(id)); });
+        menu.gate_filter =
+            SharedFn<bool(const Id&)>([filter = *gate_filter](const Id& id) { return filter(nav_id_selection(id)); });
     menu.gate_in_compact = stack.gate_in_compact;
     const bool has_moves = !std::holds_alternative<std::monostate>(move_policy.policy);
     const bool tree_form = sections.has_value();
@@ -621,9 +634,8 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     BoxedPiece rows_view;
     if (tree_form || list_form) {
         auto rows = std::make_shared<SidebarRowsShared<Id>>(SidebarRowsShared<Id>{
-            signal_new<std::vector<ListRow<Id>>>(snapshot.display_rows),
-            signal_new<std::uint64_t>(0), selection, move_policy, sections, on_section_toggle, state->modes.mode_signal,
-            nav, icon_roots, std::nullopt});
+            signal_new<std::vector<ListRow<Id>>>(snapshot.display_rows), signal_new<std::uint64_t>(0), selection,
+            move_policy, sections, on_section_toggle, state->modes.mode_signal, nav, icon_roots, std::nullopt});
         if (row_values) rows->row_extra = sidebar_row_value_ring<Id>(*row_values);
         nav_sidebar_rows_effect(state->registry, rows->rows);
         rows_view = tree_form ? sidebar_tree_form<Id>(std::move(rows)) : sidebar_list_form<Id>(std::move(rows));
@@ -640,9 +652,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
         column_children.push_back(box_piece(
             decorate(VerticalStack<BoxedPieces>{std::move(body), 4, StackAlignment::Start}).fill(FillAxis::Both)));
         if (bottom_view) column_children.push_back((*bottom_view)());
-        const NodeId built = render_piece(
-            decorate(VerticalStack<BoxedPieces>{std::move(column_children), 0, StackAlignment::Start}).fill(FillAxis::Both),
-            column);
+        const NodeId built =
+            render_piece(decorate(VerticalStack<BoxedPieces>{std::move(column_children), 0, StackAlignment::Start})
+                             .fill(FillAxis::Both),
+                         column);
         if (!tree_form && !list_form) {
             const NodeId menu_node = *menu_cell->borrow();
             *stack.list_node->borrow_mut() = menu_node;

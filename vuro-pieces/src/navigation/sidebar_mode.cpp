@@ -22,11 +22,11 @@ SidebarMode nav_sidebar_base_mode(const NavModeLevels& levels, std::uint8_t pref
                                   std::optional<SizeClass> size) {
     const std::uint8_t req = effective_preference(levels, preference);
     switch (style) {
-    case 0: return split_rule(levels);
-    case 1: return 1;
-    case 2: return levels.tabs == 2 ? split_rule(levels) : 2;
-    case 3: return levels.tabs == 2 ? split_rule(levels) : 3;
-    default: break;
+        case 0: return split_rule(levels);
+        case 1: return 1;
+        case 2: return levels.tabs == 2 ? split_rule(levels) : 2;
+        case 3: return levels.tabs == 2 ? split_rule(levels) : 3;
+        default: break;
     }
     if (req == 1) return 2;
     const bool compact = size && size->width == WidthClass::Compact;

@@ -9,11 +9,11 @@
 #include "vuro/core/toolbar.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/sidebar_mode.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -93,7 +93,8 @@ void install_in_toolbar(const std::shared_ptr<const SidebarSearch>& search, cons
     });
     const std::string prompt = struct_piece_text_resolve(search->prompt);
     const std::uint64_t registration = app_toolbar_register_always(
-        owner, {search_item(*search, prompt, *shown->borrow(), untrack([&] { return suggestions_now(*search); }), action)});
+        owner,
+        {search_item(*search, prompt, *shown->borrow(), untrack([&] { return suggestions_now(*search); }), action)});
     // Unregistering releases the action with the item.
     on_cleanup(reactive_current_owner(), [registration] { app_toolbar_unregister(registration); });
     if (!search->prompt.is_dynamic()) return;

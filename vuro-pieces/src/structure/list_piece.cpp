@@ -1,15 +1,22 @@
 #include "vuro/pieces/structure/list_piece.hpp"
 
-
-
 namespace vuro::pieces::detail {
 
-ListProps list_props_of(std::optional<double> row_height, std::string delete_title, bool activatable,
-                        bool selectable, std::uint8_t option_a, bool reorderable, bool deletable,
-                        bool has_row_actions, bool editing, bool sectioned, std::uint8_t option_b,
-                        std::uint8_t option_c) {
-    return ListProps{list_row_height(row_height), std::move(delete_title), activatable, selectable, option_a,
-                     reorderable, deletable, has_row_actions, editing, sectioned, option_b, option_c};
+ListProps list_props_of(std::optional<double> row_height, std::string delete_title, bool activatable, bool selectable,
+                        std::uint8_t option_a, bool reorderable, bool deletable, bool has_row_actions, bool editing,
+                        bool sectioned, std::uint8_t option_b, std::uint8_t option_c) {
+    return ListProps{list_row_height(row_height),
+                     std::move(delete_title),
+                     activatable,
+                     selectable,
+                     option_a,
+                     reorderable,
+                     deletable,
+                     has_row_actions,
+                     editing,
+                     sectioned,
+                     option_b,
+                     option_c};
 }
 
 NodeId mount_list_node(NodeId parent, ListProps props) {

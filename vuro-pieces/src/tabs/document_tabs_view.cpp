@@ -151,8 +151,8 @@ NodeId DocumentTabsPiece::build(NodeId parent) && { return build_document_tabs_r
 
 NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
     const std::uint64_t number = document_strip_number_next();
-    ElementId element_id = piece.element_id ? std::move(*piece.element_id)
-                                            : tree_element_id_keyed_u64(kDocumentStripId, number);
+    ElementId element_id =
+        piece.element_id ? std::move(*piece.element_id) : tree_element_id_keyed_u64(kDocumentStripId, number);
     const FlagFn list_shown = piece.show_list;
 
     auto view = std::make_shared<ViewState>();
@@ -176,8 +176,8 @@ NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
                         piece.on_new,
                         DocumentStripContext{piece.model, number, piece.on_new, piece.on_close},
                         std::move(piece.custom_strip)};
-    BoxedPiece list = box_piece(dynamic_container(
-        list_shown, [strip_view = std::move(piece.strip), strip = std::move(strip)]() -> BoxedPiece {
+    BoxedPiece list = box_piece(
+        dynamic_container(list_shown, [strip_view = std::move(piece.strip), strip = std::move(strip)]() -> BoxedPiece {
             if (!strip_view) return box_piece(HorizontalStack<BoxedPieces>{{}, {}, 0.0, StackAlignment::Center});
             return (*strip_view)(strip);
         }));
@@ -193,10 +193,9 @@ NodeId build_document_tabs_render(DocumentTabsPiece piece, NodeId parent) {
         node = VerticalStack<BoxedPieces>{std::move(children), 0.0, StackAlignment::Start}.build(parent);
     }
     tree_set_element_id(node, std::move(element_id.text));
-    struct_handler_install(node, [events = DocumentTabEvents{piece.model, std::move(piece.on_new),
-                                                             std::move(piece.on_close)}](const PieceEvent& event) {
-        document_tab_event(events, event);
-    });
+    struct_handler_install(
+        node, [events = DocumentTabEvents{piece.model, std::move(piece.on_new), std::move(piece.on_close)}](
+                  const PieceEvent& event) { document_tab_event(events, event); });
     return node;
 }
 

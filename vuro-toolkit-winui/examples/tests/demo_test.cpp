@@ -12,8 +12,8 @@
 #include "testing.hpp"
 #include "vuro/core/native_tree_host.hpp"
 #include "vuro/core/tree_access.hpp"
-#include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/native_events.hpp"
+#include "vuro/toolkit/toolkit_run.hpp"
 #include "vuro/toolkit/window_registry.hpp"
 #include "vuro/xaml/xaml.h"
 

@@ -86,7 +86,13 @@ int32_t vuro_xaml_measure_text(const char* text, double size, int32_t weight, in
 
 char* vuro_xaml_font_families(void) {
     record("vuro_xaml_font_families", "");
-    static constexpr char families[] = "Segoe UI\x1fRegular\x1f" "400\x1f" "0\x1eSegoe UI\x1f" "Bold\x1f" "700\x1f" "0";
+    static constexpr char families[] =
+        "Segoe UI\x1fRegular\x1f"
+        "400\x1f"
+        "0\x1eSegoe UI\x1f"
+        "Bold\x1f"
+        "700\x1f"
+        "0";
     auto* copy = static_cast<char*>(std::malloc(sizeof families));
     if (copy != nullptr) std::memcpy(copy, families, sizeof families);
     return copy;

@@ -109,14 +109,16 @@ void user_slide(VuroXamlHandle handle, double value, std::int32_t phase) {
 
 void user_color(VuroXamlHandle handle, double red, double green, double blue, double alpha) {
     const ControlRecord record = any_control(handle);
-    if (record.color != nullptr) run_callback("colour callback", [&] { record.color(record.ctx, red, green, blue, alpha); });
+    if (record.color != nullptr)
+        run_callback("colour callback", [&] { record.color(record.ctx, red, green, blue, alpha); });
 }
 
 void user_date(VuroXamlHandle handle, VuroCivilDate date) {
     ControlRecord& record = any_control(handle);
     prop(record, "date") = date_text(date);
     const ControlRecord copy = record;
-    if (copy.date != nullptr) run_callback("date callback", [&] { copy.date(copy.ctx, date.year, date.month, date.day); });
+    if (copy.date != nullptr)
+        run_callback("date callback", [&] { copy.date(copy.ctx, date.year, date.month, date.day); });
 }
 
 void user_time(VuroXamlHandle handle, std::int64_t seconds) {
@@ -227,7 +229,8 @@ void vuro_xaml_label_set_font(VuroXamlHandle handle, double size, int32_t weight
     record("vuro_xaml_label_set_font", "{}, {}, {}, {}, {}", ref(handle), size, weight, italic, tabular);
     guarded("vuro_xaml_label_set_font", [&] {
         if (ControlRecord* label = control(handle, {"label"}))
-            prop(*label, "font") = fmt::format("{} {} {} {}", size, weight > 0 ? weight : 400, italic != 0, tabular != 0);
+            prop(*label, "font") =
+                fmt::format("{} {} {} {}", size, weight > 0 ? weight : 400, italic != 0, tabular != 0);
     });
 }
 
@@ -272,8 +275,8 @@ void vuro_xaml_button_set_label(VuroXamlHandle handle, const char* label) {
     });
 }
 
-void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph,
-                                  const char* image_name, const char* vector_text, int32_t icon_only) {
+void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph, const char* image_name,
+                                  const char* vector_text, int32_t icon_only) {
     record("vuro_xaml_button_set_content", "{}, {}, {}, {}, {}, {}", ref(handle), quoted(label), quoted(glyph),
            quoted(image_name), quoted(vector_text), icon_only);
     guarded("vuro_xaml_button_set_content", [&] {
@@ -308,7 +311,8 @@ void vuro_xaml_button_set_kind(VuroXamlHandle handle, int32_t kind, uint32_t bac
 
 void vuro_xaml_button_set_highlight(VuroXamlHandle handle, int32_t on) {
     record("vuro_xaml_button_set_highlight", "{}, {}", ref(handle), on);
-    guarded("vuro_xaml_button_set_highlight", [&] { prop(any_control(handle), "highlight") = std::to_string(on != 0); });
+    guarded("vuro_xaml_button_set_highlight",
+            [&] { prop(any_control(handle), "highlight") = std::to_string(on != 0); });
 }
 
 VuroXamlHandle vuro_xaml_text_field_new(const char* text, const char* placeholder, VuroCtx ctx,
@@ -397,7 +401,8 @@ VuroXamlHandle vuro_textarea_xaml_new(const char* placeholder, const char* text,
                                       VuroXamlTextCallback callback) {
     record("vuro_textarea_xaml_new", "{}, {}, {}", quoted(placeholder), quoted(text), ctx);
     ControlRecord area;
-    area.props = {{"text", text_of(text)}, {"placeholder", text_of(placeholder)}, {"selectable", "1"}, {"editable", "1"}};
+    area.props = {
+        {"text", text_of(text)}, {"placeholder", text_of(placeholder)}, {"selectable", "1"}, {"editable", "1"}};
     area.ctx = ctx;
     area.text = callback;
     return make("vuro_textarea_xaml_new", "text_area", std::move(area));
@@ -406,7 +411,8 @@ VuroXamlHandle vuro_textarea_xaml_new(const char* placeholder, const char* text,
 void vuro_textarea_xaml_set_editable(VuroXamlHandle handle, int32_t editable) {
     record("vuro_textarea_xaml_set_editable", "{}, {}", ref(handle), editable);
     guarded("vuro_textarea_xaml_set_editable", [&] {
-        if (ControlRecord* area = control(handle, {"text_area"})) prop(*area, "editable") = std::to_string(editable != 0);
+        if (ControlRecord* area = control(handle, {"text_area"}))
+            prop(*area, "editable") = std::to_string(editable != 0);
     });
 }
 
@@ -441,7 +447,9 @@ VuroXamlHandle vuro_picker_xaml_new(int32_t style, const char* options, int32_t 
     ControlRecord picker;
     const std::string joined = options_of(options);
     const bool in_range = selected >= 0 && static_cast<std::size_t>(selected) < option_count(joined);
-    picker.props = {{"style", std::to_string(style == 0 ? 0 : style == 1 ? 1 : 2)},
+    picker.props = {{"style", std::to_string(style == 0   ? 0
+                                             : style == 1 ? 1
+                                                          : 2)},
                     {"options", joined},
                     {"selected", std::to_string(in_range ? selected : -1)},
                     {"enabled", "1"}};
@@ -478,7 +486,8 @@ void vuro_picker_xaml_set_selected(VuroXamlHandle handle, int32_t index) {
 void vuro_picker_xaml_set_enabled(VuroXamlHandle handle, int32_t enabled) {
     record("vuro_picker_xaml_set_enabled", "{}, {}", ref(handle), enabled);
     guarded("vuro_picker_xaml_set_enabled", [&] {
-        if (ControlRecord* picker = control(handle, {"picker"})) prop(*picker, "enabled") = std::to_string(enabled != 0);
+        if (ControlRecord* picker = control(handle, {"picker"}))
+            prop(*picker, "enabled") = std::to_string(enabled != 0);
     });
 }
 
@@ -506,7 +515,8 @@ VuroXamlHandle vuro_xaml_slider_new(double value, double minimum, double maximum
                                     VuroXamlSliderCallback callback) {
     record("vuro_xaml_slider_new", "{}, {}, {}, {}, {}", value, minimum, maximum, step, ctx);
     ControlRecord slider;
-    slider.props = {{"value", fmt::format("{}", value)}, {"range", fmt::format("{} {}", minimum, maximum)},
+    slider.props = {{"value", fmt::format("{}", value)},
+                    {"range", fmt::format("{} {}", minimum, maximum)},
                     {"step", step > 0 ? fmt::format("{}", step) : std::string("default")}};
     slider.ctx = ctx;
     slider.slider = callback;
@@ -555,7 +565,8 @@ VuroXamlHandle vuro_xaml_progress_ring_new(int32_t large, int32_t active) {
 void vuro_xaml_progress_ring_set_active(VuroXamlHandle handle, int32_t active) {
     record("vuro_xaml_progress_ring_set_active", "{}, {}", ref(handle), active);
     guarded("vuro_xaml_progress_ring_set_active", [&] {
-        if (ControlRecord* ring = control(handle, {"progress_ring"})) prop(*ring, "active") = std::to_string(active != 0);
+        if (ControlRecord* ring = control(handle, {"progress_ring"}))
+            prop(*ring, "active") = std::to_string(active != 0);
     });
 }
 
@@ -666,7 +677,8 @@ VuroXamlHandle vuro_datetime_xaml_date_new(int32_t inline_calendar, VuroCivilDat
 void vuro_datetime_xaml_date_set(VuroXamlHandle handle, VuroCivilDate date) {
     record("vuro_datetime_xaml_date_set", "{}, {}", ref(handle), date_text(date));
     guarded("vuro_datetime_xaml_date_set", [&] {
-        if (ControlRecord* picker = control(handle, {"calendar", "date_picker"})) prop(*picker, "date") = date_text(date);
+        if (ControlRecord* picker = control(handle, {"calendar", "date_picker"}))
+            prop(*picker, "date") = date_text(date);
     });
 }
 

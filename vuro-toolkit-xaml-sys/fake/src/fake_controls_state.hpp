@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/nav_texts.hpp"
+#include "common/tree_model.hpp"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/images.h"
 #include "vuro/xaml/list.h"
 #include "vuro/xaml/navigation.h"
 #include "vuro/xaml/tree.h"
-#include "common/nav_texts.hpp"
-#include "common/tree_model.hpp"
 
 namespace vuro::xaml::fake {
 
@@ -99,7 +99,7 @@ struct FakeNav {
     VuroNavTabCallback on_tab = nullptr;
     int content = 0;  // the content host's element
     std::vector<NavMenuItem> items;
-    std::int32_t selected = -1;  // item index, tab position or list row
+    std::int32_t selected = -1;                                  // item index, tab position or list row
     std::vector<std::pair<std::string, std::string>> tab_strip;  // (id, title)
     std::vector<NavListEntry> entries;
 };
@@ -111,7 +111,7 @@ struct ControlsState {
     VuroXamlTextCallback link_handler = nullptr;
     VuroXamlImageFetcher fetcher = nullptr;
     std::uint64_t next_fetch = 1;
-    std::map<std::uint64_t, int> pending_fetches;  // request to image element id
+    std::map<std::uint64_t, int> pending_fetches;          // request to image element id
     std::vector<std::pair<int, std::string>> shown_menus;  // element id, menu text
     std::map<int, FakeTree> trees;                         // by the tree's element id
     std::map<int, FakeNav> navs;                           // by the host's element id

@@ -128,8 +128,10 @@ void vuro_xaml_animate_transform(VuroXamlHandle handle, double translate_x, doub
            scale_x, scale_y, rotation, duration_ms, easing);
     entry_void("vuro_xaml_animate_transform", [&] {
         fail_if_injected("vuro_xaml_animate_transform");
-        const std::pair<const char*, double> values[] = {{"TranslateX", translate_x}, {"TranslateY", translate_y},
-                                                         {"ScaleX", scale_x},         {"ScaleY", scale_y},
+        const std::pair<const char*, double> values[] = {{"TranslateX", translate_x},
+                                                         {"TranslateY", translate_y},
+                                                         {"ScaleX", scale_x},
+                                                         {"ScaleY", scale_y},
                                                          {"Rotation", rotation}};
         if (duration_ms > 0) {
             for (const auto& [name, value] : values) animate(handle, name, value, 0, duration_ms, easing);
@@ -211,8 +213,7 @@ void vuro_xaml_container_set_background(VuroXamlHandle handle, uint32_t argb) {
     });
 }
 
-void vuro_xaml_container_animate_background(VuroXamlHandle handle, uint32_t argb, int32_t duration_ms,
-                                            int32_t easing) {
+void vuro_xaml_container_animate_background(VuroXamlHandle handle, uint32_t argb, int32_t duration_ms, int32_t easing) {
     record("vuro_xaml_container_animate_background", "{}, 0x{:08X}, {}, {}", ref(handle), argb, duration_ms, easing);
     entry_void("vuro_xaml_container_animate_background", [&] {
         fail_if_injected("vuro_xaml_container_animate_background");

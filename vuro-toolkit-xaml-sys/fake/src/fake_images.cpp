@@ -69,16 +69,18 @@ extern "C" {
 
 VuroXamlHandle vuro_xaml_image_new_from_bytes(const void* data, int32_t length, int32_t fit) {
     record("vuro_xaml_image_new_from_bytes", "{}, {}", length, fit);
-    return image_element("vuro_xaml_image_new_from_bytes",
-                         {{"source", source_of_bytes(data, length)}, {"fit", std::to_string(fit)}, {"paint_mode", "0"}});
+    return image_element(
+        "vuro_xaml_image_new_from_bytes",
+        {{"source", source_of_bytes(data, length)}, {"fit", std::to_string(fit)}, {"paint_mode", "0"}});
 }
 
 VuroXamlHandle vuro_xaml_image_new_from_uri(const char* text, int32_t fit) {
     record("vuro_xaml_image_new_from_uri", "\"{}\", {}", text == nullptr ? "" : text, fit);
     const bool remote = text != nullptr && is_remote(text);
-    VuroXamlHandle handle = image_element(
-        "vuro_xaml_image_new_from_uri",
-        {{"source", text == nullptr || remote ? std::string() : fmt::format("file:{}", text)}, {"fit", std::to_string(fit)}});
+    VuroXamlHandle handle =
+        image_element("vuro_xaml_image_new_from_uri",
+                      {{"source", text == nullptr || remote ? std::string() : fmt::format("file:{}", text)},
+                       {"fit", std::to_string(fit)}});
     if (handle != nullptr && remote) entry_void("image fetch", [&] { fetch(handle, text); });
     return handle;
 }
@@ -86,13 +88,15 @@ VuroXamlHandle vuro_xaml_image_new_from_uri(const char* text, int32_t fit) {
 VuroXamlHandle vuro_xaml_image_new_from_data(uint64_t image_id, int32_t fit) {
     record("vuro_xaml_image_new_from_data", "{}, {}", image_id, fit);
     const bool cached = image_cache().find(image_id) != nullptr;
-    return image_element("vuro_xaml_image_new_from_data",
-                         {{"source", cached ? fmt::format("data:{}", image_id) : std::string()}, {"fit", std::to_string(fit)}});
+    return image_element(
+        "vuro_xaml_image_new_from_data",
+        {{"source", cached ? fmt::format("data:{}", image_id) : std::string()}, {"fit", std::to_string(fit)}});
 }
 
 int32_t vuro_xaml_image_cache_put(uint64_t image_id, const void* data, int32_t length) {
     record("vuro_xaml_image_cache_put", "{}, {}", image_id, length);
-    return entry<int32_t>("vuro_xaml_image_cache_put", 0, [&] { return image_cache().put(image_id, data, length) ? 1 : 0; });
+    return entry<int32_t>("vuro_xaml_image_cache_put", 0,
+                          [&] { return image_cache().put(image_id, data, length) ? 1 : 0; });
 }
 
 void vuro_xaml_image_cache_drop(uint64_t image_id) {
@@ -137,11 +141,12 @@ VuroXamlHandle vuro_xaml_icon_new(const char* image_name, int32_t fit, uint32_t 
            paint_mode);
     if (image_name == nullptr || *image_name == '\0' || paint_mode == 0) return nullptr;
     const bool confined = vuro::is_confined_name(image_name);
-    return image_element("vuro_xaml_icon_new", {{"source", confined ? fmt::format("icon:{}", image_name) : std::string()},
-                                                 {"fit", std::to_string(fit)},
-                                                 {"tint", fmt::format("0x{:08X}", tint)},
-                                                 {"paint_mode", std::to_string(paint_mode)},
-                                                 {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
+    return image_element("vuro_xaml_icon_new",
+                         {{"source", confined ? fmt::format("icon:{}", image_name) : std::string()},
+                          {"fit", std::to_string(fit)},
+                          {"tint", fmt::format("0x{:08X}", tint)},
+                          {"paint_mode", std::to_string(paint_mode)},
+                          {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
 }
 
 void vuro_xaml_image_set_tint(VuroXamlHandle handle, uint32_t tint, int32_t has_tint) {
@@ -156,13 +161,14 @@ void vuro_xaml_image_set_tint(VuroXamlHandle handle, uint32_t tint, int32_t has_
 }
 
 VuroXamlHandle vuro_xaml_glyph_image_new(const char* glyph, int32_t fit, uint32_t tint, int32_t paint_mode) {
-    record("vuro_xaml_glyph_image_new", "\"{}\", {}, 0x{:08X}, {}", glyph == nullptr ? "" : glyph, fit, tint, paint_mode);
+    record("vuro_xaml_glyph_image_new", "\"{}\", {}, 0x{:08X}, {}", glyph == nullptr ? "" : glyph, fit, tint,
+           paint_mode);
     if (glyph == nullptr || *glyph == '\0') return nullptr;
     return image_element("vuro_xaml_glyph_image_new", {{"source", fmt::format("glyph:{}", glyph)},
-                                                        {"fit", std::to_string(fit)},
-                                                        {"tint", fmt::format("0x{:08X}", tint)},
-                                                        {"paint_mode", std::to_string(paint_mode)},
-                                                        {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
+                                                       {"fit", std::to_string(fit)},
+                                                       {"tint", fmt::format("0x{:08X}", tint)},
+                                                       {"paint_mode", std::to_string(paint_mode)},
+                                                       {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
 }
 
 void vuro_xaml_image_set_glyph(VuroXamlHandle handle, const char* glyph) {
@@ -179,11 +185,11 @@ VuroXamlHandle vuro_xaml_vector_icon_new(const char* vector_text, int32_t fit, u
     record("vuro_xaml_vector_icon_new", "{}, 0x{:08X}, {}", fit, tint, paint_mode);
     if (vector_text == nullptr || !has_vector_content(vector_text)) return nullptr;
     return image_element("vuro_xaml_vector_icon_new", {{"source", "vector"},
-                                                        {"vector", vector_text},
-                                                        {"fit", std::to_string(fit)},
-                                                        {"tint", fmt::format("0x{:08X}", tint)},
-                                                        {"paint_mode", std::to_string(paint_mode)},
-                                                        {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
+                                                       {"vector", vector_text},
+                                                       {"fit", std::to_string(fit)},
+                                                       {"tint", fmt::format("0x{:08X}", tint)},
+                                                       {"paint_mode", std::to_string(paint_mode)},
+                                                       {"themed", std::to_string(paint_mode == 2 || paint_mode == 3)}});
 }
 
 void vuro_xaml_image_set_vector(VuroXamlHandle handle, const char* vector_text) {
@@ -209,7 +215,8 @@ VuroXamlHandle vuro_xaml_vector_icon_element(const char* vector_text, uint32_t c
     }
     if (!vector.has_size() || !painted) return nullptr;
     return image_element("vuro_xaml_vector_icon_element",
-                         {{"source", "path_icon"}, {"size", fmt::format("{}", size)},
+                         {{"source", "path_icon"},
+                          {"size", fmt::format("{}", size)},
                           {"color", has_color != 0 ? fmt::format("0x{:08X}", color) : std::string()}});
 }
 

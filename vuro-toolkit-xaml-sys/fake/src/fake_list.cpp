@@ -210,10 +210,9 @@ void vuro_winui_list_actions_begin(VuroXamlHandle list, VuroXamlHandle cell) {
 
 void vuro_winui_list_action_add(VuroXamlHandle list, VuroXamlHandle cell, uint64_t key, int32_t side, int32_t index,
                                 const char* title, const char* glyph, int32_t style, const double* color) {
-    record("vuro_winui_list_action_add", "{}, {}, {}, {}, {}, \"{}\", \"{}\", {}, {}", ref(list), ref(cell), key,
-           side, index, title == nullptr ? "" : title, glyph == nullptr ? "" : glyph, style,
-           color == nullptr ? std::string("null")
-                            : fmt::format("{},{},{},{}", color[0], color[1], color[2], color[3]));
+    record("vuro_winui_list_action_add", "{}, {}, {}, {}, {}, \"{}\", \"{}\", {}, {}", ref(list), ref(cell), key, side,
+           index, title == nullptr ? "" : title, glyph == nullptr ? "" : glyph, style,
+           color == nullptr ? std::string("null") : fmt::format("{},{},{},{}", color[0], color[1], color[2], color[3]));
     ControlRecord* record = list_record(list);
     if (record == nullptr) return;
     const std::int32_t chosen_side = side == 0 ? 0 : 1;

@@ -110,7 +110,8 @@ std::vector<std::pair<std::string, std::string>> nav_tabs(VuroXamlHandle handle)
 std::vector<std::string> navlist_entries(VuroXamlHandle handle) {
     std::vector<std::string> shown;
     if (FakeNav* nav = list_nav(handle)) {
-        for (const NavListEntry& entry : nav->entries) shown.push_back(entry.header ? "[" + entry.text + "]" : entry.text);
+        for (const NavListEntry& entry : nav->entries)
+            shown.push_back(entry.header ? "[" + entry.text + "]" : entry.text);
     }
     return shown;
 }

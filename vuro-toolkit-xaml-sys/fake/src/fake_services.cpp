@@ -133,9 +133,9 @@ void vuro_xaml_status_icon_set(const char* id, const char* tooltip, const char* 
            text_or_empty(tooltip), text_or_empty(glyph), text_or_empty(image_path), template_image, activation,
            text_or_empty(menu));
     entry_void("vuro_xaml_status_icon_set", [&] {
-        const StatusIconUpdate update = status_icons().set(list_text(id), list_text(tooltip), list_text(glyph),
-                                                           list_text(image_path), template_image, activation,
-                                                           list_text(menu));
+        const StatusIconUpdate update =
+            status_icons().set(list_text(id), list_text(tooltip), list_text(glyph), list_text(image_path),
+                               template_image, activation, list_text(menu));
         if (update.image_changed) ++services().image_builds[update.icon->id];
     });
 }
@@ -194,8 +194,7 @@ VuroXamlHandle vuro_xaml_inspector_new(VuroCtx ctx, double width, int32_t open, 
         fail_if_injected("vuro_xaml_inspector_new");
         VuroXamlHandle split = make_control("inspector");
         const int split_id = element_of(split).id;
-        InspectorEntry entry{{ctx, width, open != 0, leading != 0, new_element("canvas"), new_element("canvas")},
-                             size};
+        InspectorEntry entry{{ctx, width, open != 0, leading != 0, new_element("canvas"), new_element("canvas")}, size};
         append_child(split_id, entry.info.content);
         append_child(split_id, entry.info.pane);
         services().inspectors[split_id] = entry;

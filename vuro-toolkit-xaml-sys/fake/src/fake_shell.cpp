@@ -133,9 +133,19 @@ VuroXamlWindow* vuro_xaml_window_new(const char* title, int32_t width, int32_t h
         theme_state().forced = forced_theme_from(std::getenv("VURO_THEME"));
         const ChromeSettings settings = resolve_chrome(chrome);
         MainWindow& window = state().window;
-        window = MainWindow{true, false, title == nullptr ? "" : title, width, height, min_width, min_height,
-                            settings.mode, backdrop_type(settings.material), settings.resizable,
-                            settings.position, new_element("canvas"), 0};
+        window = MainWindow{true,
+                            false,
+                            title == nullptr ? "" : title,
+                            width,
+                            height,
+                            min_width,
+                            min_height,
+                            settings.mode,
+                            backdrop_type(settings.material),
+                            settings.resizable,
+                            settings.position,
+                            new_element("canvas"),
+                            0};
         window.content = new_element("canvas");
         append_child(window.root, window.content);
         for (int id : {window.root, window.content}) element_at(id).frame = Frame{0, 0, width, height};
@@ -210,9 +220,7 @@ void vuro_xaml_set_theme(int32_t theme) {
     theme_state().requested = requested_theme_from(theme);
 }
 
-int32_t vuro_xaml_is_dark(void) {
-    return effective_dark(theme_state(), state().system_dark, false) ? 1 : 0;
-}
+int32_t vuro_xaml_is_dark(void) { return effective_dark(theme_state(), state().system_dark, false) ? 1 : 0; }
 
 int32_t vuro_xaml_run(VuroXamlWindow*) {
     record("vuro_xaml_run", "");

@@ -17,7 +17,8 @@ namespace vuro::xaml::fake {
 namespace {
 
 void install_registries(State& fresh) {
-    fresh.registries.install(ElementRegistry::Transfer, [](VuroXamlHandle handle) { transfer_states().forget(handle); });
+    fresh.registries.install(ElementRegistry::Transfer,
+                             [](VuroXamlHandle handle) { transfer_states().forget(handle); });
     fresh.registries.install(ElementRegistry::Corners,
                              [](VuroXamlHandle handle) { state().corner_clips.erase(handle); });
     fresh.registries.install(ElementRegistry::FieldActive,

@@ -203,12 +203,14 @@ void vuro_xaml_toolbar_set_selected(VuroXamlWindow* window, const char* id, int3
     record("vuro_xaml_toolbar_set_selected", "{}, \"{}\", {}", window_ref(window), text_or_empty(id), index);
     entry_void("vuro_xaml_toolbar_set_selected", [&] {
         ToolbarItemInfo* control = control_of(window, text_or_empty(id));
-        if (control != nullptr && control->kind == 'G' && index >= 0 && index < control->segments) control->selected = index;
+        if (control != nullptr && control->kind == 'G' && index >= 0 && index < control->segments)
+            control->selected = index;
     });
 }
 
 void vuro_xaml_toolbar_set_text(VuroXamlWindow* window, const char* id, const char* text) {
-    record("vuro_xaml_toolbar_set_text", "{}, \"{}\", \"{}\"", window_ref(window), text_or_empty(id), text_or_empty(text));
+    record("vuro_xaml_toolbar_set_text", "{}, \"{}\", \"{}\"", window_ref(window), text_or_empty(id),
+           text_or_empty(text));
     entry_void("vuro_xaml_toolbar_set_text", [&] {
         ToolbarItemInfo* control = control_of(window, text_or_empty(id));
         if (control != nullptr && control->kind == 'F' && text != nullptr) control->text = text;
@@ -220,7 +222,8 @@ void vuro_xaml_toolbar_set_suggestions(VuroXamlWindow* window, const char* id, c
            text_or_empty(suggestions));
     entry_void("vuro_xaml_toolbar_set_suggestions", [&] {
         ToolbarItemInfo* control = control_of(window, text_or_empty(id));
-        if (control != nullptr && control->kind == 'F') control->suggestions = split_suggestions(list_text(suggestions));
+        if (control != nullptr && control->kind == 'F')
+            control->suggestions = split_suggestions(list_text(suggestions));
     });
 }
 

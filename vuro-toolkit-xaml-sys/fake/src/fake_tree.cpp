@@ -89,9 +89,8 @@ void vuro_xaml_tree_begin_update(VuroXamlHandle handle) {
     if (FakeTree* tree = tree_of(handle)) tree->model.begin();
 }
 
-void vuro_xaml_tree_add_node(VuroXamlHandle handle, uint64_t id, uint64_t parent, int32_t has_parent,
-                             const char* title, int32_t has_unrealized_children, int32_t unselectable,
-                             int32_t expanded) {
+void vuro_xaml_tree_add_node(VuroXamlHandle handle, uint64_t id, uint64_t parent, int32_t has_parent, const char* title,
+                             int32_t has_unrealized_children, int32_t unselectable, int32_t expanded) {
     record("vuro_xaml_tree_add_node", "{}, {}, {}, {}, \"{}\", {}, {}, {}", ref(handle), id, parent, has_parent,
            title == nullptr ? "" : title, has_unrealized_children, unselectable, expanded);
     entry_void("vuro_xaml_tree_add_node", [&] {
@@ -140,7 +139,9 @@ void vuro_xaml_tree_select(VuroXamlHandle handle, const uint64_t* ids, int32_t c
     if (FakeTree* tree = tree_of(handle)) tree->selection = tree->model.filter_selection(ids, count);
 }
 
-void vuro_xaml_tree_reveal(VuroXamlHandle handle, uint64_t id) { record("vuro_xaml_tree_reveal", "{}, {}", ref(handle), id); }
+void vuro_xaml_tree_reveal(VuroXamlHandle handle, uint64_t id) {
+    record("vuro_xaml_tree_reveal", "{}, {}", ref(handle), id);
+}
 
 void vuro_xaml_tree_free(VuroXamlHandle handle) {
     record("vuro_xaml_tree_free", "{}", ref(handle));

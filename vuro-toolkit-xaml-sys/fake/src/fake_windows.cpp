@@ -5,12 +5,12 @@
 
 #include "common/callback_registry.hpp"
 #include "common/chrome.hpp"
-#include "vuro/url/launchable.hpp"
 #include "common/theme_state.hpp"
 #include "common/window_frame_state.hpp"
 #include "fake_state.hpp"
 #include "fake_windows_state.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/url/launchable.hpp"
 #include "vuro/xaml/element_utilities.h"
 #include "vuro/xaml/shell.h"
 #include "vuro/xaml/windows.h"

@@ -11,9 +11,9 @@
 #include "common/contain.hpp"
 #include "common/menu_text.hpp"
 #include "common/toolbar_text.hpp"
-#include "vuro/xaml/fake_windows.hpp"
 #include "vuro/xaml/fake_presentations.hpp"
 #include "vuro/xaml/fake_services.hpp"
+#include "vuro/xaml/fake_windows.hpp"
 #include "vuro/xaml/inspector.h"
 
 namespace vuro::xaml::fake {

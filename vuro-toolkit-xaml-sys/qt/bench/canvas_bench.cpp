@@ -16,9 +16,7 @@ namespace {
 
 constexpr int command_count = 10'000;
 
-vuro::Color color_of(int i) {
-    return vuro::Color{(i % 7) / 7.0, (i % 5) / 5.0, (i % 3) / 3.0, 1.0};
-}
+vuro::Color color_of(int i) { return vuro::Color{(i % 7) / 7.0, (i % 5) / 5.0, (i % 3) / 3.0, 1.0}; }
 
 std::vector<vuro::CanvasCommand> commands() {
     using vuro::CanvasCommand;

@@ -45,7 +45,8 @@ public:
     // kept the desktop's text colour (black on the dark theme).
     bool tight = false;
     QSize sizeHint() const override {
-        return tight ? QSize(icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding) : QPushButton::sizeHint();
+        return tight ? QSize(icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding)
+                     : QPushButton::sizeHint();
     }
     QSize minimumSizeHint() const override { return tight ? sizeHint() : QPushButton::minimumSizeHint(); }
 
@@ -145,8 +146,9 @@ using namespace vuro::xaml::qt;
 extern "C" {
 
 VuroXamlHandle vuro_xaml_button_new(const char* label, VuroCtx ctx, VuroXamlCtxCallback click) {
-    return entry<VuroXamlHandle>("vuro_xaml_button_new", nullptr,
-                                 [&] { return new_handle(new ButtonWidget(shell_utf8_to_qstring(label), ctx, click)); });
+    return entry<VuroXamlHandle>("vuro_xaml_button_new", nullptr, [&] {
+        return new_handle(new ButtonWidget(shell_utf8_to_qstring(label), ctx, click));
+    });
 }
 
 void vuro_xaml_button_set_label(VuroXamlHandle handle, const char* label) {
@@ -160,8 +162,8 @@ void vuro_xaml_button_set_label(VuroXamlHandle handle, const char* label) {
     });
 }
 
-void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph,
-                                  const char* image_name, const char* vector_text, int32_t icon_only) {
+void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph, const char* image_name,
+                                  const char* vector_text, int32_t icon_only) {
     entry_void("vuro_xaml_button_set_content", [&] {
         auto* button = control_of<ButtonWidget>(handle);
         if (button == nullptr) return;

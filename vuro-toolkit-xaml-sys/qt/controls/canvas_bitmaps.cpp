@@ -56,8 +56,8 @@ QImage decode_capped(const QByteArray& bytes, int max_width, int max_height) {
     QImage image = reader.read();
     if (image.isNull() || !image_size_allowed(image.width(), image.height())) return {};
     if (max_width > 0 && max_height > 0) {
-        const double factor = std::min({1.0, static_cast<double>(max_width) / image.width(),
-                                        static_cast<double>(max_height) / image.height()});
+        const double factor = std::min(
+            {1.0, static_cast<double>(max_width) / image.width(), static_cast<double>(max_height) / image.height()});
         const int width = std::max(1, static_cast<int>(std::lround(image.width() * factor)));
         const int height = std::max(1, static_cast<int>(std::lround(image.height() * factor)));
         if (width != image.width() || height != image.height())

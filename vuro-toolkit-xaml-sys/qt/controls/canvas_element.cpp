@@ -26,11 +26,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Tab, "Tab"},       {Qt::Key_Backtab, "Tab"},
-    {Qt::Key_Return, "Enter"},        {Qt::Key_Enter, "Enter"},   {Qt::Key_Escape, "Escape"},
+    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Tab, "Tab"},           {Qt::Key_Backtab, "Tab"},
+    {Qt::Key_Return, "Enter"},        {Qt::Key_Enter, "Enter"},       {Qt::Key_Escape, "Escape"},
     {Qt::Key_PageUp, "PageUp"},       {Qt::Key_PageDown, "PageDown"}, {Qt::Key_End, "End"},
-    {Qt::Key_Home, "Home"},           {Qt::Key_Left, "ArrowLeft"}, {Qt::Key_Up, "ArrowUp"},
-    {Qt::Key_Right, "ArrowRight"},    {Qt::Key_Down, "ArrowDown"}, {Qt::Key_Insert, "Insert"},
+    {Qt::Key_Home, "Home"},           {Qt::Key_Left, "ArrowLeft"},    {Qt::Key_Up, "ArrowUp"},
+    {Qt::Key_Right, "ArrowRight"},    {Qt::Key_Down, "ArrowDown"},    {Qt::Key_Insert, "Insert"},
     {Qt::Key_Delete, "Delete"},
 };
 
@@ -54,7 +54,9 @@ std::int32_t modifier_bits(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
-bool is_arrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down; }
+bool is_arrow(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+}
 
 class DrawingCanvas final : public QWidget {
 public:

@@ -20,9 +20,30 @@ namespace {
 constexpr std::size_t record_size = 9;
 
 enum Op : int {
-    fill_rect = 0, stroke_rect, fill_rounded, fill_ellipse, stroke_ellipse, stroke_arc, stroke_line, text_op,
-    save_op, restore_op, transform_op, fill_polygon, stroke_polygon, stroke_rounded, gradient_op, fill_path,
-    stroke_path, clip_op, stroke_style_op, font_op, points_begin, points_add, image_op, image_source_op,
+    fill_rect = 0,
+    stroke_rect,
+    fill_rounded,
+    fill_ellipse,
+    stroke_ellipse,
+    stroke_arc,
+    stroke_line,
+    text_op,
+    save_op,
+    restore_op,
+    transform_op,
+    fill_polygon,
+    stroke_polygon,
+    stroke_rounded,
+    gradient_op,
+    fill_path,
+    stroke_path,
+    clip_op,
+    stroke_style_op,
+    font_op,
+    points_begin,
+    points_add,
+    image_op,
+    image_source_op,
 };
 
 bool is_drawing(int op) {
@@ -31,8 +52,8 @@ bool is_drawing(int op) {
 }
 
 bool is_stroke(int op) {
-    return op == stroke_rect || op == stroke_ellipse || op == stroke_arc || op == stroke_line ||
-           op == stroke_polygon || op == stroke_rounded || op == stroke_path;
+    return op == stroke_rect || op == stroke_ellipse || op == stroke_arc || op == stroke_line || op == stroke_polygon ||
+           op == stroke_rounded || op == stroke_path;
 }
 
 struct Record {
@@ -222,19 +243,21 @@ private:
                 transform_ = QTransform(r.a[0], r.a[1], r.a[2], r.a[3], r.a[4], r.a[5]) * transform_;
                 return;
             case gradient_op:
-                gradient_ = PendingGradient{{r.a[0], r.a[1], r.a[2], r.a[3]}, static_cast<int>(r.a[5]) == 1,
-                                            stops_of(next_string())};
+                gradient_ = PendingGradient{
+                    {r.a[0], r.a[1], r.a[2], r.a[3]}, static_cast<int>(r.a[5]) == 1, stops_of(next_string())};
                 return;
             case stroke_style_op: stroke_style(r); return;
-            case font_op: font_ = PendingFont{r.a[0] == 0 ? 400 : static_cast<int>(r.a[0]), r.a[1] != 0,
-                                              QString::fromUtf8(std::string(next_string()))};
+            case font_op:
+                font_ = PendingFont{r.a[0] == 0 ? 400 : static_cast<int>(r.a[0]), r.a[1] != 0,
+                                    QString::fromUtf8(std::string(next_string()))};
                 return;
             case points_begin:
                 points_.clear();
                 expected_points_ = r.raw[0] > 0 && std::isfinite(r.raw[0]) ? static_cast<std::size_t>(r.raw[0]) : 0;
                 return;
             case points_add:
-                for (int i = 0; i < 8 && points_.size() < expected_points_; i += 2) points_.emplace_back(r.a[i], r.a[i + 1]);
+                for (int i = 0; i < 8 && points_.size() < expected_points_; i += 2)
+                    points_.emplace_back(r.a[i], r.a[i + 1]);
                 return;
             case image_source_op: image_source_ = QRectF(r.a[0], r.a[1], r.a[2], r.a[3]); return;
             default: break;
@@ -282,12 +305,14 @@ private:
         // Strings are taken once, whatever the number of repetitions.
         std::string_view text;
         if (r.op == text_op || r.op == fill_polygon || r.op == stroke_polygon || r.op == fill_path ||
-            r.op == stroke_path || (r.op == clip_op && static_cast<int>(r.a[5]) != 0 &&
-                                    static_cast<int>(r.a[5]) != 1 && static_cast<int>(r.a[5]) != 2))
+            r.op == stroke_path ||
+            (r.op == clip_op && static_cast<int>(r.a[5]) != 0 && static_cast<int>(r.a[5]) != 1 &&
+             static_cast<int>(r.a[5]) != 2))
             text = next_string();
         if (r.op == clip_op) return clip(r, text);
         if (points_.empty()) return draw_once(r, text, transform_);
-        for (const QPointF& point : points_) draw_once(r, text, QTransform::fromTranslate(point.x(), point.y()) * transform_);
+        for (const QPointF& point : points_)
+            draw_once(r, text, QTransform::fromTranslate(point.x(), point.y()) * transform_);
     }
 
     QPainterPath shape(const Record& r, std::string_view text, int kind) const {
@@ -346,7 +371,8 @@ private:
         for (const Stop& stop : gradient_->stops) stops.append({std::clamp(stop.offset, 0.0, 1.0), stop.color});
         const QPointF first(bounds.x() + g[0] * bounds.width(), bounds.y() + g[1] * bounds.height());
         if (!gradient_->radial) {
-            QLinearGradient linear(first, QPointF(bounds.x() + g[2] * bounds.width(), bounds.y() + g[3] * bounds.height()));
+            QLinearGradient linear(first,
+                                   QPointF(bounds.x() + g[2] * bounds.width(), bounds.y() + g[3] * bounds.height()));
             linear.setStops(stops);
             return QBrush(linear);
         }
@@ -405,13 +431,15 @@ private:
         const float size = r.a[4];
         if (!(size > 0) || !std::isfinite(size)) return;
         const PendingFont font = font_.value_or(PendingFont{});
-        const TextLayout layout =
-            layout_text(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                        layout_font(font.family, size, font.weight, font.italic));
+        const TextLayout layout = layout_text(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                              layout_font(font.family, size, font.weight, font.italic));
         const int k = static_cast<int>(r.a[5]);
         const double dx = k >= 4 && k <= 7 ? layout.width / 2 : k >= 8 && k <= 11 ? layout.width : 0;
         const int vertical = k % 4;
-        const double dy = vertical == 1 ? layout.height / 2 : vertical == 2 ? layout.baseline : vertical == 3 ? layout.height : 0;
+        const double dy = vertical == 1   ? layout.height / 2
+                          : vertical == 2 ? layout.baseline
+                          : vertical == 3 ? layout.height
+                                          : 0;
         painter_.setFont(layout.font);
         painter_.setPen(color);
         painter_.drawText(QPointF(r.a[0] - dx, r.a[1] - dy + layout.baseline),
@@ -433,9 +461,9 @@ private:
             if (clipped.isEmpty()) return;
             const double sx = target.width() / wanted.width();
             const double sy = target.height() / wanted.height();
-            target = QRectF(target.x() + (clipped.left() - wanted.left()) * sx,
-                            target.y() + (clipped.top() - wanted.top()) * sy, clipped.width() * sx,
-                            clipped.height() * sy);
+            target =
+                QRectF(target.x() + (clipped.left() - wanted.left()) * sx,
+                       target.y() + (clipped.top() - wanted.top()) * sy, clipped.width() * sx, clipped.height() * sy);
             source = clipped;
         }
         painter_.save();

@@ -25,7 +25,6 @@ namespace vuro::xaml::qt {
 
 namespace {
 
-
 bool& suppress_color_events() {
     static bool suppressed = false;
     return suppressed;
@@ -197,7 +196,8 @@ public:
 constexpr std::int64_t seconds_per_day = 86'400;
 
 QTime time_of(std::int64_t seconds) {
-    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::clamp<std::int64_t>(seconds, 0, seconds_per_day - 1) * 1000));
+    return QTime::fromMSecsSinceStartOfDay(
+        static_cast<int>(std::clamp<std::int64_t>(seconds, 0, seconds_per_day - 1) * 1000));
 }
 
 }  // namespace

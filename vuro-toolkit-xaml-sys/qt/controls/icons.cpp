@@ -16,7 +16,8 @@ namespace vuro::xaml::qt {
 
 namespace {
 
-constexpr const char* icon_font_file = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+constexpr const char* icon_font_file =
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 constexpr const char* icon_font_name = "Material Icons";
 
 struct GlyphMapping {

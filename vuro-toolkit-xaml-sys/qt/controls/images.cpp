@@ -118,7 +118,8 @@ private:
             painter.drawImage(target, icon.picture);
             return;
         }
-        const QColor colour = view_->paint_mode == 2 ? palette().color(QPalette::WindowText) : packed_color(view_->tint);
+        const QColor colour =
+            view_->paint_mode == 2 ? palette().color(QPalette::WindowText) : packed_color(view_->tint);
         painter.drawImage(target, single_colour(icon.picture, colour));
     }
 
@@ -320,7 +321,8 @@ VuroXamlHandle vuro_xaml_image_new_from_data(uint64_t image_id, int32_t fit) {
     return entry<VuroXamlHandle>("vuro_xaml_image_new_from_data", nullptr, [&] {
         const ImageBytes bytes = image_cache().find(image_id);
         VuroXamlHandle handle = picture_element({}, fit);
-        if (bytes && !bytes->empty()) decode_for(image_of(handle), bytes_of(bytes->data(), std::int64_t(bytes->size())));
+        if (bytes && !bytes->empty())
+            decode_for(image_of(handle), bytes_of(bytes->data(), std::int64_t(bytes->size())));
         return handle;
     });
 }
@@ -349,7 +351,8 @@ void vuro_xaml_image_set_uri(VuroXamlHandle handle, const char* text) {
         ImageElement* element = image_of(handle);
         if (element == nullptr || text == nullptr || *text == '\0') return;
         if (is_remote(text)) return fetch_remote(element, text);
-        if (QByteArray bytes = file_bytes(QString::fromUtf8(text)); !bytes.isEmpty()) decode_for(element, std::move(bytes));
+        if (QByteArray bytes = file_bytes(QString::fromUtf8(text)); !bytes.isEmpty())
+            decode_for(element, std::move(bytes));
     });
 }
 
@@ -427,9 +430,11 @@ void vuro_xaml_image_set_vector(VuroXamlHandle handle, const char* vector_text) 
 
 VuroXamlHandle vuro_xaml_vector_icon_element(const char* vector_text, uint32_t color, int32_t has_color, double size) {
     return entry<VuroXamlHandle>("vuro_xaml_vector_icon_element", nullptr, [&]() -> VuroXamlHandle {
-        auto icon = vector_icon_from_text(vector_text, has_color != 0 ? std::optional(packed_color(color)) : std::nullopt);
+        auto icon =
+            vector_icon_from_text(vector_text, has_color != 0 ? std::optional(packed_color(color)) : std::nullopt);
         if (!icon) return nullptr;
-        return new_handle(new IconWidget(std::move(icon), size, has_color != 0 ? std::optional(packed_color(color)) : std::nullopt));
+        return new_handle(
+            new IconWidget(std::move(icon), size, has_color != 0 ? std::optional(packed_color(color)) : std::nullopt));
     });
 }
 

@@ -69,8 +69,13 @@ bool passing_focus_reason(Qt::FocusReason reason) {
 class FocusWatcher final : public QObject {
 public:
     FocusWatcher(QWidget* element, VuroCtx ctx, VuroXamlFocusCallback callback, std::shared_ptr<bool> active)
-        : QObject(element), element_(element), ctx_(ctx), callback_(callback), active_(std::move(active)),
-          text_box_(dynamic_cast<QLineEdit*>(element) != nullptr), focused_(holds_window_focus(element)) {
+        : QObject(element),
+          element_(element),
+          ctx_(ctx),
+          callback_(callback),
+          active_(std::move(active)),
+          text_box_(dynamic_cast<QLineEdit*>(element) != nullptr),
+          focused_(holds_window_focus(element)) {
         element->installEventFilter(this);
     }
 
@@ -152,12 +157,11 @@ protected:
 
 private:
     void report(std::int32_t phase, QPointF at, double a, double b) {
-        if (callback_ != nullptr) run_callback("gesture callback", [&] { callback_(ctx_, phase, at.x(), at.y(), a, b); });
+        if (callback_ != nullptr)
+            run_callback("gesture callback", [&] { callback_(ctx_, phase, at.x(), at.y(), a, b); });
     }
 
-    static QPointF position_of(const QEvent& event) {
-        return static_cast<const QSinglePointEvent&>(event).position();
-    }
+    static QPointF position_of(const QEvent& event) { return static_cast<const QSinglePointEvent&>(event).position(); }
 
     bool on_tap(const QEvent& event) {
         if (event.type() == QEvent::MouseButtonPress) press_ = position_of(event);

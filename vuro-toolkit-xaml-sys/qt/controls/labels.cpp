@@ -11,9 +11,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QTextDocument>
 #include <QLabel>
 #include <QPainter>
+#include <QTextDocument>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -24,8 +24,8 @@ namespace vuro::xaml::qt {
 
 namespace {
 
-constexpr std::int32_t run_bold = 1, run_italic = 2, run_code = 4, run_strike = 8, run_color = 16,
-                       run_highlight = 32, run_underline = 64;
+constexpr std::int32_t run_bold = 1, run_italic = 2, run_code = 4, run_strike = 8, run_color = 16, run_highlight = 32,
+                       run_underline = 64;
 
 struct LabelRun {
     QString text;
@@ -242,7 +242,9 @@ void vuro_xaml_label_set_alignment(VuroXamlHandle handle, int32_t alignment) {
     entry_void("vuro_xaml_label_set_alignment", [&] {
         auto* label = control_of<LabelWidget>(handle);
         if (label == nullptr) return;
-        const Qt::Alignment horizontal = alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment horizontal = alignment == 1   ? Qt::AlignHCenter
+                                         : alignment == 2 ? Qt::AlignRight
+                                                          : Qt::AlignLeft;
         label->setAlignment(horizontal | Qt::AlignTop);
     });
 }

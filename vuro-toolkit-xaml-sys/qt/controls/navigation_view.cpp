@@ -308,17 +308,17 @@ private:
         entry->setData(item_index_role, index);
         entry->setData(title_role, title);
         const QColor text_color = palette().color(QPalette::Text);
-        const auto leading_color = has_alpha(item.leading_color) ? std::optional(packed_color(item.leading_color))
-                                                                  : std::nullopt;
+        const auto leading_color =
+            has_alpha(item.leading_color) ? std::optional(packed_color(item.leading_color)) : std::nullopt;
         std::shared_ptr<const IconElement> leading;
         if (!item.leading_vector.empty()) leading = vector_icon_from_text(item.leading_vector.c_str(), leading_color);
-        if (leading == nullptr && !item.leading_image.empty()) leading = image_icon_from_name(item.leading_image.c_str());
+        if (leading == nullptr && !item.leading_image.empty())
+            leading = image_icon_from_name(item.leading_image.c_str());
         // An icon without a colour of its own follows the menu's theme.
         if (leading != nullptr)
             entry->setIcon(leading_color ? icon_for(*leading, 16, *leading_color) : ink_icon(leading, text_color));
-        const auto trailing_color = has_alpha(item.trailing_color)
-                                        ? std::optional(packed_color(item.trailing_color))
-                                        : std::nullopt;
+        const auto trailing_color =
+            has_alpha(item.trailing_color) ? std::optional(packed_color(item.trailing_color)) : std::nullopt;
         std::shared_ptr<const IconElement> trailing;
         if (!item.trailing_vector.empty())
             trailing = vector_icon_from_text(item.trailing_vector.c_str(), trailing_color);
@@ -456,7 +456,8 @@ protected:
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
-        const bool far = (event->position().toPoint() - press_at_).manhattanLength() >= QApplication::startDragDistance();
+        const bool far =
+            (event->position().toPoint() - press_at_).manhattanLength() >= QApplication::startDragDistance();
         if (pressed_id_ && (event->buttons() & Qt::LeftButton) && far) *drag_active_ = true;
         QTabBar::mouseMoveEvent(event);
     }
@@ -769,15 +770,13 @@ void vuro_xaml_nav_set_pane_mode(VuroXamlHandle nav, int32_t mode) {
 }
 
 void vuro_xaml_nav_attach(VuroXamlHandle nav, VuroXamlHandle element) {
-    entry_void("vuro_xaml_nav_attach", [&] {
-        with_pane(nav, [&](NavPaneView& view) { view.attach(optional_widget(element)); });
-    });
+    entry_void("vuro_xaml_nav_attach",
+               [&] { with_pane(nav, [&](NavPaneView& view) { view.attach(optional_widget(element)); }); });
 }
 
 void vuro_xaml_nav_set_pane_header(VuroXamlHandle nav, VuroXamlHandle element) {
-    entry_void("vuro_xaml_nav_set_pane_header", [&] {
-        with_pane(nav, [&](NavPaneView& view) { view.set_pane_header(optional_widget(element)); });
-    });
+    entry_void("vuro_xaml_nav_set_pane_header",
+               [&] { with_pane(nav, [&](NavPaneView& view) { view.set_pane_header(optional_widget(element)); }); });
 }
 
 void vuro_xaml_nav_set_page(VuroXamlHandle nav, VuroXamlHandle page) {
@@ -797,9 +796,8 @@ int32_t vuro_xaml_toggle_sidebar(void) {
     return entry<int32_t>("vuro_xaml_toggle_sidebar", 0, [] {
         auto& views = left_views();
         // A view that is gone, or no longer inside a window, never comes back.
-        std::erase_if(views, [](const QPointer<NavPaneView>& view) {
-            return view.isNull() || view->parentWidget() == nullptr;
-        });
+        std::erase_if(
+            views, [](const QPointer<NavPaneView>& view) { return view.isNull() || view->parentWidget() == nullptr; });
         if (views.empty()) return 0;
         views.front()->toggle_sidebar();
         return 1;

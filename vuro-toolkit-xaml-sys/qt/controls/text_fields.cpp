@@ -36,8 +36,8 @@ std::string normalised_area_text(const QString& text) {
 qsizetype utf16_offset(const QString& text, std::int32_t index) {
     qsizetype offset = 0;
     for (std::int32_t i = 0; i < index && offset < text.size(); ++i) {
-        const bool pair = text.at(offset).isHighSurrogate() && offset + 1 < text.size() &&
-                          text.at(offset + 1).isLowSurrogate();
+        const bool pair =
+            text.at(offset).isHighSurrogate() && offset + 1 < text.size() && text.at(offset + 1).isLowSurrogate();
         offset += pair ? 2 : 1;
     }
     return offset;
@@ -153,7 +153,8 @@ void vuro_xaml_text_field_set_text(VuroXamlHandle handle, const char* text) {
 
 void vuro_xaml_text_field_set_placeholder(VuroXamlHandle handle, const char* placeholder) {
     entry_void("vuro_xaml_text_field_set_placeholder", [&] {
-        if (auto* field = control_of<FieldWidget>(handle)) field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
+        if (auto* field = control_of<FieldWidget>(handle))
+            field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
     });
 }
 
@@ -234,8 +235,8 @@ VuroXamlHandle vuro_textarea_xaml_new(const char* placeholder, const char* text,
                                       VuroXamlTextCallback callback) {
     return entry<VuroXamlHandle>("vuro_textarea_xaml_new", nullptr, [&] {
         auto selectable = std::make_shared<bool>(true);
-        VuroXamlHandle handle = new_handle(new AreaWidget(shell_utf8_to_qstring(placeholder),
-                                                          shell_utf8_to_qstring(text), ctx, callback, selectable));
+        VuroXamlHandle handle = new_handle(
+            new AreaWidget(shell_utf8_to_qstring(placeholder), shell_utf8_to_qstring(text), ctx, callback, selectable));
         area_selectable()[handle] = std::move(selectable);
         return handle;
     });

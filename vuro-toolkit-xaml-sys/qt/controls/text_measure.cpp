@@ -48,7 +48,7 @@ int32_t vuro_xaml_measure_text(const char* text, double size, int32_t weight, in
         const QFont font = layout_font(shell_utf8_to_qstring(family), static_cast<float>(size), weight, italic != 0);
         const TextLayout layout = layout_text(shell_utf8_to_qstring(text), font);
         const TextLayout capital = layout_text(QStringLiteral("H"), font);
-        *out = VuroXamlTextMetrics{layout.width,      layout.height,    layout.baseline,       capital.ink.height(),
+        *out = VuroXamlTextMetrics{layout.width,      layout.height,    layout.baseline,    capital.ink.height(),
                                    layout.ink.left(), layout.ink.top(), layout.ink.width(), layout.ink.height()};
         return 0;
     });

@@ -135,7 +135,7 @@ public:
         if (action == nullptr) return;
         if (area != ToolbarArea::Secondary) {
             const auto& collection = order.collection(area);
-            QAction* before = t + 1 < collection.size() ? as_action(collection[t + 1])
+            QAction* before = t + 1 < collection.size()      ? as_action(collection[t + 1])
                               : area == ToolbarArea::Content ? spacer_.data()
                                                              : more_.data();
             show_in_toolbar(action, before);
@@ -159,7 +159,8 @@ public:
 
     void assign_overflow_orders() {
         overflow_orders_.clear();
-        const auto orders = order.overflow_orders([](const void* element) { return as_action(element)->isSeparator(); });
+        const auto orders =
+            order.overflow_orders([](const void* element) { return as_action(element)->isSeparator(); });
         for (const auto& [element, rank] : orders) overflow_orders_[element] = rank;
     }
 
@@ -255,7 +256,8 @@ private:
             const int rank = found == overflow_orders_.end() || found->second == 0 ? INT_MAX : found->second;
             return std::make_pair(rank, -static_cast<long>(i));
         };
-        std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+        std::stable_sort(sequence.begin(), sequence.end(),
+                         [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
         for (std::size_t n = 0; n < sequence.size() && total > available;) {
             const int rank = key(sequence[n]).first;
             do {
@@ -430,8 +432,8 @@ void insert_segments(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& 
     auto* action = new QWidgetAction(&bar);
     action->setDefaultWidget(panel);
     bar.groups[item.id] = group;
-    bar.place(index, item.id, action,
-              item.area == ToolbarArea::Content ? ToolbarArea::Content : ToolbarArea::Primary, item.rank);
+    bar.place(index, item.id, action, item.area == ToolbarArea::Content ? ToolbarArea::Content : ToolbarArea::Primary,
+              item.rank);
 }
 
 void insert_item(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& item) {

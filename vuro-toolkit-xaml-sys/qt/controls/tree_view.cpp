@@ -109,7 +109,8 @@ void user_selects(const std::shared_ptr<TreeState>& tree, std::vector<std::uint6
     if (tree->report_pending || tree->view == nullptr) return;
     tree->report_pending = true;
     std::weak_ptr<TreeState> weak = tree;
-    QMetaObject::invokeMethod(tree->view, [weak] { report_selection(weak); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        tree->view, [weak] { report_selection(weak); }, Qt::QueuedConnection);
 }
 
 void user_toggles(TreeState& tree, std::uint64_t id) {
@@ -230,9 +231,8 @@ void vuro_xaml_tree_begin_update(VuroXamlHandle handle) {
     });
 }
 
-void vuro_xaml_tree_add_node(VuroXamlHandle handle, uint64_t id, uint64_t parent, int32_t has_parent,
-                             const char* title, int32_t has_unrealized_children, int32_t unselectable,
-                             int32_t expanded) {
+void vuro_xaml_tree_add_node(VuroXamlHandle handle, uint64_t id, uint64_t parent, int32_t has_parent, const char* title,
+                             int32_t has_unrealized_children, int32_t unselectable, int32_t expanded) {
     entry_void("vuro_xaml_tree_add_node", [&] {
         auto tree = tree_of(handle);
         if (!tree) return;
@@ -304,7 +304,8 @@ void vuro_xaml_tree_reveal(VuroXamlHandle handle, uint64_t id) {
         auto tree = tree_of(handle);
         if (!tree) return;
         for (std::size_t row = 0; row < tree->rows.size(); ++row) {
-            if (tree->model.at(tree->rows[row]).id == id) return vuro_winui_list_reveal(handle, static_cast<int32_t>(row));
+            if (tree->model.at(tree->rows[row]).id == id)
+                return vuro_winui_list_reveal(handle, static_cast<int32_t>(row));
         }
     });
 }

@@ -14,8 +14,8 @@
 #include "common/contain.hpp"
 #include "common/theme_state.hpp"
 #include "control_support.hpp"
-#include "theme.hpp"
 #include "element_utilities.hpp"
+#include "theme.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -45,7 +45,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(0.5, 0.5, 40 - 1, 20 - 1);
-        const QColor accent = widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(QColor(0x00, 0x5F, 0xB8));
+        const QColor accent =
+            widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(QColor(0x00, 0x5F, 0xB8));
         const QColor ink = palette().color(QPalette::WindowText);
         painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(ink, 1));
         painter.setBrush(isChecked() ? accent : QColor(Qt::transparent));
@@ -64,7 +65,10 @@ class SliderWidget final : public QSlider {
 public:
     SliderWidget(double value, double minimum, double maximum, double step, VuroCtx ctx,
                  VuroXamlSliderCallback callback)
-        : QSlider(Qt::Horizontal), minimum_(minimum), maximum_(std::max(minimum, maximum)), ctx_(ctx),
+        : QSlider(Qt::Horizontal),
+          minimum_(minimum),
+          maximum_(std::max(minimum, maximum)),
+          ctx_(ctx),
           callback_(callback) {
         const double span = maximum_ - minimum_;
         step_ = step > 0 ? step : default_step;
@@ -145,8 +149,8 @@ protected:
         const double pen = std::max(2.0, side / 10);
         QRectF box(0, 0, side - pen, side - pen);
         box.moveCenter(QRectF(rect()).center());
-        painter.setPen(QPen(widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(Qt::blue), pen, Qt::SolidLine,
-                            Qt::RoundCap));
+        painter.setPen(QPen(widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(Qt::blue), pen,
+                            Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(box, -angle_ * 16, 100 * 16);
     }
 
@@ -234,7 +238,8 @@ void vuro_xaml_progress_set_value(VuroXamlHandle handle, int32_t value) {
 
 VuroXamlHandle vuro_xaml_progress_ring_new(int32_t large, int32_t active) {
     return entry<VuroXamlHandle>("vuro_xaml_progress_ring_new", nullptr, [&] {
-        return new_handle(large != 0 ? new ProgressRing(48, true, active != 0) : new ProgressRing(32, false, active != 0));
+        return new_handle(large != 0 ? new ProgressRing(48, true, active != 0)
+                                     : new ProgressRing(32, false, active != 0));
     });
 }
 

@@ -107,8 +107,9 @@ void VectorContent::paint(QPainter& painter, const QRectF& box) const {
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(box.width() / width, box.height() / height);
-    const QColor themed = widget_theme_color(dynamic_cast<const QWidget*>(painter.device()), "TextFillColorPrimaryBrush")
-                             .value_or(painter.pen().color());
+    const QColor themed =
+        widget_theme_color(dynamic_cast<const QWidget*>(painter.device()), "TextFillColorPrimaryBrush")
+            .value_or(painter.pen().color());
     for (const PaintedPath& painted : paths) {
         if (painted.fill || painted.themed_fill) painter.fillPath(painted.path, painted.fill.value_or(themed));
         if (painted.stroke) {
@@ -137,7 +138,9 @@ std::optional<VectorContent> vector_view(const char* text, std::uint32_t tint, s
             }
         }
         if (source.stroke != 0) {
-            const QColor colour = themed ? QColor() : paint_mode == 0 ? packed_color(source.stroke) : tinted(source.stroke, tint);
+            const QColor colour = themed            ? QColor()
+                                  : paint_mode == 0 ? packed_color(source.stroke)
+                                                    : tinted(source.stroke, tint);
             // The platform's defaults where the text names none: flat caps, mitre joins.
             QPen pen(colour, source.stroke_width, Qt::SolidLine, cap_of(source.cap), join_of(source.join));
             painted.stroke = pen;

@@ -58,7 +58,10 @@ struct ListCallbacks {
 class ListView final : public QAbstractScrollArea {
 public:
     ListView(double row_height, bool selectable, bool activatable, bool reorderable, ListCallbacks callbacks)
-        : geometry_(row_height), selectable_(selectable), activatable_(activatable), reorderable_(reorderable),
+        : geometry_(row_height),
+          selectable_(selectable),
+          activatable_(activatable),
+          reorderable_(reorderable),
           callbacks_(callbacks) {
         setProperty(control_property, true);
         setFocusPolicy(Qt::StrongFocus);
@@ -548,7 +551,8 @@ private:
         const double view = view_height();
         if (reveal_focus_) return (y >= -0.5 && y + h <= view + 0.5) || (y <= 0 && y + h >= view);
         const double wanted_top = reveal_row_ < 0 ? view - h : 0;
-        const double wanted = std::clamp(offset + y - wanted_top, 0.0, static_cast<double>(verticalScrollBar()->maximum()));
+        const double wanted =
+            std::clamp(offset + y - wanted_top, 0.0, static_cast<double>(verticalScrollBar()->maximum()));
         return std::abs(wanted - offset) <= 0.5;
     }
 
@@ -675,7 +679,8 @@ void vuro_winui_list_reload(VuroXamlHandle list, int32_t row_count) {
 void vuro_winui_list_frame(VuroXamlHandle list, double width, double height) {
     entry_void("vuro_winui_list_frame", [&] {
         if (ListView* view = list_of(list))
-            view->resize(static_cast<int>(std::lround(std::max(width, 0.0))), static_cast<int>(std::lround(std::max(height, 0.0))));
+            view->resize(static_cast<int>(std::lround(std::max(width, 0.0))),
+                         static_cast<int>(std::lround(std::max(height, 0.0))));
     });
 }
 

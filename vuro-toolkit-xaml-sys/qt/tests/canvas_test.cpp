@@ -71,14 +71,14 @@ TEST_F(Canvas, DrawsRectanglesClipsAndRepeatedShapes) {
     Script script;
     script.op(0, {10, 10, 20, 20, 0, 0, 0, red})
         .op(8, {})
-        .op(17, {0, 0, 15, 100, 0, 0})                       // clip to a rectangle
-        .op(0, {0, 40, 100, 10, 0, 0, 0, blue})              // clipped
+        .op(17, {0, 0, 15, 100, 0, 0})           // clip to a rectangle
+        .op(0, {0, 40, 100, 10, 0, 0, 0, blue})  // clipped
         .op(9, {})
-        .op(0, {0, 60, 100, 10, 0, 0, 0, blue})              // not clipped any more
+        .op(0, {0, 60, 100, 10, 0, 0, 0, blue})  // not clipped any more
         .op(20, {3})
-        .op(21, {1, 80, 11, 80, 21, 80, 31, 80})             // the fourth point is not taken
+        .op(21, {1, 80, 11, 80, 21, 80, 31, 80})  // the fourth point is not taken
         .op(0, {0, 0, 4, 4, 0, 0, 0, green})
-        .op(14, {0, 0, 1, 0, 1, 0}, "0,ff0000ff")            // one stop: the solid colour stays
+        .op(14, {0, 0, 1, 0, 1, 0}, "0,ff0000ff")  // one stop: the solid colour stays
         .op(0, {50, 10, 10, 10, 0, 0, 0, red})
         .op(15, {0, 0, 0, 0, 0, 0, 0, green}, "L 5 5 M 70 20 L 90 20 L 90 40 Z");
     const QImage image = render(script, 100, 100);
@@ -92,13 +92,14 @@ TEST_F(Canvas, DrawsRectanglesClipsAndRepeatedShapes) {
     EXPECT_EQ(qAlpha(at(image, 32, 82)), 0);
     EXPECT_EQ(at(image, 55, 15), 0xFFFF0000u);
     EXPECT_EQ(at(image, 88, 25), 0xFF00FF00u);  // inside the closed triangle
-    EXPECT_EQ(qAlpha(at(image, 72, 38)), 0);   // outside it
-    EXPECT_EQ(qAlpha(at(image, 2, 2)), 0);     // the leading line drew nothing
+    EXPECT_EQ(qAlpha(at(image, 72, 38)), 0);    // outside it
+    EXPECT_EQ(qAlpha(at(image, 2, 2)), 0);      // the leading line drew nothing
 }
 
 TEST_F(Canvas, GradientsStrokesAndScale) {
     Script script;
-    script.op(14, {0, 0, 1, 0, 2, 0}, "1,ff00ff00 0,ffff0000")  // sorted: red at 0, green at 1
+    script
+        .op(14, {0, 0, 1, 0, 2, 0}, "1,ff00ff00 0,ffff0000")  // sorted: red at 0, green at 1
         .op(0, {0, 0, 100, 10, 0, 0, 0, blue})
         .op(6, {0, 30, 100, 30, 0, 0, 4, red})
         .op(6, {0, 50, 100, 50, 0, 0, 0, red});  // width 0 draws nothing
@@ -116,7 +117,9 @@ TEST_F(Canvas, GradientsStrokesAndScale) {
 }
 
 TEST_F(Canvas, SplitsStringsAndIgnoresIncompleteRecords) {
-    const auto script = qt::parse_script(nullptr, 0, "a\x1f" "b\x1f");
+    const auto script = qt::parse_script(nullptr, 0,
+                                         "a\x1f"
+                                         "b\x1f");
     EXPECT_EQ(script.strings, (std::vector<std::string>{"a", "b", ""}));
     EXPECT_EQ(qt::parse_script(nullptr, 0, nullptr).strings, (std::vector<std::string>{""}));
 

@@ -19,8 +19,8 @@
 
 #include "controls/icons.hpp"
 #include "elements.hpp"
-#include "theme.hpp"
 #include "support.hpp"
+#include "theme.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
 
@@ -36,7 +36,9 @@ using Controls = xaml_test::QtLayer;
 // Every report of any control, as text.
 std::vector<std::string> g_reports;
 void on_text(VuroCtx ctx, const char* text) { g_reports.push_back(std::to_string(ctx) + " text " + text); }
-void on_int(VuroCtx ctx, std::int32_t value) { g_reports.push_back(std::to_string(ctx) + " int " + std::to_string(value)); }
+void on_int(VuroCtx ctx, std::int32_t value) {
+    g_reports.push_back(std::to_string(ctx) + " int " + std::to_string(value));
+}
 void on_slider(VuroCtx, double value, std::int32_t phase) {
     g_reports.push_back("slide " + std::to_string(value) + " " + std::to_string(phase));
 }
@@ -157,9 +159,14 @@ TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
 }
 
 TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
-    VuroXamlHandle field = keep(vuro_xaml_text_field_new("a\xF0\x9F\x98\x80" "bc", "hint", 3, &on_text));
+    VuroXamlHandle field =
+        keep(vuro_xaml_text_field_new("a\xF0\x9F\x98\x80"
+                                      "bc",
+                                      "hint", 3, &on_text));
     auto* edit = as<QLineEdit>(field);
-    vuro_xaml_text_field_set_text(field, "a\xF0\x9F\x98\x80" "bc");
+    vuro_xaml_text_field_set_text(field,
+                                  "a\xF0\x9F\x98\x80"
+                                  "bc");
     EXPECT_TRUE(g_reports.empty());
     vuro_xaml_text_field_select(field, 1, 3);
     EXPECT_EQ(edit->selectionStart(), 1);
@@ -337,7 +344,8 @@ TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
             for (int x = 0; x < picture.width(); ++x) {
                 const QColor found = picture.pixelColor(x, y);
                 near += std::abs(found.red() - wanted.red()) + std::abs(found.green() - wanted.green()) +
-                            std::abs(found.blue() - wanted.blue()) < 24;
+                            std::abs(found.blue() - wanted.blue()) <
+                        24;
             }
         }
         return near;
@@ -416,7 +424,8 @@ TEST_F(ControlsTest, GlyphButtonsDrawInTheirWindowsTextColour) {
                     if (found.alpha() < 200) continue;
                     ++inked;
                     like_text += std::abs(found.red() - text.red()) + std::abs(found.green() - text.green()) +
-                                     std::abs(found.blue() - text.blue()) < 24;
+                                     std::abs(found.blue() - text.blue()) <
+                                 24;
                 }
             }
             EXPECT_GT(inked, 8) << dark << " " << kind;

@@ -141,8 +141,8 @@ TEST_F(Elements, ReleasingAHandleVisitsTheRegistriesInOrder) {
     registries.install(ElementRegistry::Transfer, {});
     registries.install(ElementRegistry::Canvases, {});
     registries.install(ElementRegistry::Images, {});
-    EXPECT_EQ(visited, (std::vector<std::string>{"transfer (corner kept)", "canvases (corner kept)",
-                                                 "images (corner gone)"}));
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"transfer (corner kept)", "canvases (corner kept)", "images (corner gone)"}));
     EXPECT_EQ(qt::corner_clip_count(), 0u);
 }
 

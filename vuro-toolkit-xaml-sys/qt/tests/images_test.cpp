@@ -74,7 +74,8 @@ TEST_F(Images, VectorImagesFitTintAndKeepTheirShape) {
 }
 
 TEST(VectorText, ReadsLinesAndPathDataStrictly) {
-    const VectorText text = parse_vector_text("V 24 12\r\nP #FF00FF00 1 #80000000 2.5 Round Bevel\tM 1 2\nX ignored\nP no tab");
+    const VectorText text =
+        parse_vector_text("V 24 12\r\nP #FF00FF00 1 #80000000 2.5 Round Bevel\tM 1 2\nX ignored\nP no tab");
     EXPECT_EQ(text.width, 24);
     EXPECT_EQ(text.height, 12);
     ASSERT_EQ(text.paths.size(), 1u);
@@ -94,7 +95,9 @@ TEST(VectorText, ReadsLinesAndPathDataStrictly) {
     EXPECT_FALSE(parse_path_data("L 1 1 M 0 0"));
     EXPECT_FALSE(parse_path_data("M 0 0 L 1 1\r"));
     EXPECT_FALSE(parse_path_data("Z"));
-    EXPECT_EQ(unescape_vector_text("V 1 1\x1fP a\x1e" "b"), "V 1 1\nP a\tb");
+    EXPECT_EQ(unescape_vector_text("V 1 1\x1fP a\x1e"
+                                   "b"),
+              "V 1 1\nP a\tb");
 }
 
 TEST_F(Images, IconsPreferGlyphThenVectorThenPackagedImage) {
@@ -236,7 +239,7 @@ TEST_F(Images, RemotePicturesComeThroughTheFetcherAndOnlyTheNewestShows) {
     const QByteArray red = png_of(4, 4, Qt::red);
     const QByteArray blue = png_of(4, 4, Qt::blue);
     const QByteArray huge = png_of(20000, 10, Qt::green);
-    vuro_xaml_image_fetch_done(g_fetches[0].first, red.constData(), red.size());  // superseded
+    vuro_xaml_image_fetch_done(g_fetches[0].first, red.constData(), red.size());    // superseded
     vuro_xaml_image_fetch_done(g_fetches[1].first, huge.constData(), huge.size());  // over the caps
     vuro_xaml_image_set_uri(image, "https://example.test/c.png");
     vuro_xaml_image_fetch_done(g_fetches[2].first, blue.constData(), blue.size());

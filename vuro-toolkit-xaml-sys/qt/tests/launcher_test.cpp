@@ -107,8 +107,8 @@ TEST_F(Launcher, DocksHearTheBadgeProgressAndTasksAndCanChooseATask) {
     EXPECT_TRUE(shown.value("progress-visible").toBool());
     EXPECT_EQ(shown.value("quicklist").toString(), qt::launcher_menu_path);
 
-    QDBusMessage layout_call = QDBusMessage::createMethodCall(last.service(), qt::launcher_menu_path,
-                                                              "com.canonical.dbusmenu", "GetLayout");
+    QDBusMessage layout_call =
+        QDBusMessage::createMethodCall(last.service(), qt::launcher_menu_path, "com.canonical.dbusmenu", "GetLayout");
     layout_call << 0 << -1 << QStringList();
     const std::optional<QDBusMessage> layout = ask(dock_bus, layout_call);
     ASSERT_TRUE(layout);
@@ -117,8 +117,8 @@ TEST_F(Launcher, DocksHearTheBadgeProgressAndTasksAndCanChooseATask) {
     ASSERT_EQ(root.children.size(), 1);  // the line without a target is no task
     EXPECT_EQ(root.children[0].properties.value("label").toString(), "Docs__1");
 
-    QDBusMessage click = QDBusMessage::createMethodCall(last.service(), qt::launcher_menu_path,
-                                                        "com.canonical.dbusmenu", "Event");
+    QDBusMessage click =
+        QDBusMessage::createMethodCall(last.service(), qt::launcher_menu_path, "com.canonical.dbusmenu", "Event");
     click << root.children[0].id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString())) << 0u;
     ASSERT_TRUE(ask(dock_bus, click));
     EXPECT_TRUE(pump_until([] { return !g_handed.empty(); }));

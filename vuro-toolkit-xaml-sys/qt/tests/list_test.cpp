@@ -91,7 +91,8 @@ std::optional<std::pair<int, int>> row_span(VuroXamlHandle list, std::int32_t ro
 
 TEST_F(List, RealisesOnlyTheRowsAroundTheViewport) {
     g_syncs = 0;
-    VuroXamlHandle list = vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    VuroXamlHandle list =
+        vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
     vuro_winui_list_frame(list, 200, 200);
     vuro_winui_list_reload(list, 100'000);
     const auto first = cells_of(list);
@@ -158,11 +159,12 @@ bool press(VuroXamlHandle list, int key, Qt::KeyboardModifiers modifiers = Qt::N
 
 TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     g_row_events.clear();
-    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; }, 0);
+    VuroXamlHandle list = bound_list(
+        44, [](std::int32_t) { return 44.0; }, 0);
     vuro_winui_list_frame(list, 100, 100);
     vuro_winui_list_reload(list, 10);
-    EXPECT_TRUE(press(list, Qt::Key_Up));  // stays on row 0 and still reports it
-    EXPECT_TRUE(press(list, Qt::Key_PageDown));  // 100 / 44: two rows
+    EXPECT_TRUE(press(list, Qt::Key_Up));                         // stays on row 0 and still reports it
+    EXPECT_TRUE(press(list, Qt::Key_PageDown));                   // 100 / 44: two rows
     EXPECT_TRUE(press(list, Qt::Key_Down, Qt::ControlModifier));  // moves without a request
     EXPECT_TRUE(press(list, Qt::Key_Space, Qt::ShiftModifier));
     EXPECT_TRUE(press(list, Qt::Key_End));
@@ -170,7 +172,8 @@ TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     EXPECT_FALSE(press(list, Qt::Key_Return));  // not activatable: left to the enclosing elements
     EXPECT_FALSE(press(list, Qt::Key_X));
     EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {3, 2}, {9, 0}, {9, 16}}));
-    EXPECT_TRUE(xaml_test::pump_until([&] { return scroll_bar(list)->value() == 10 * 44 - 100; }));  // the last row in view
+    EXPECT_TRUE(
+        xaml_test::pump_until([&] { return scroll_bar(list)->value() == 10 * 44 - 100; }));  // the last row in view
     drop_bound_list(list);
 }
 
@@ -236,7 +239,8 @@ TEST_F(List, KeysPassOverHeaderRowsAndHeaderRowsTakeNoPresses) {
 
 TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
     g_syncs = 0;
-    VuroXamlHandle list = vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
+    VuroXamlHandle list =
+        vuro_winui_list_new(20, 1, 1, 0, &count_sync, &record_row, nullptr, nullptr, nullptr, nullptr);
     vuro_winui_list_frame(list, 100, 100);
     vuro_winui_list_reload(list, 100);
     EXPECT_EQ(vuro_winui_list_pinned_header(list, nullptr, nullptr), -1);  // no headers, no overlay

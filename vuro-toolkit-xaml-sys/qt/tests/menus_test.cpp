@@ -125,7 +125,7 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
     VuroXamlWindow* main = open_window();
     vuro_xaml_set_menu_bar(main,
                            "S\t0\t-1\t0\t0\t1\tFile\nE\n"
-                           "S\t0\t-1\t0\t0\t1\t\u092b\u093c\u093e\u0907\u0932\nE\n"   // file, in Hindi
+                           "S\t0\t-1\t0\t0\t1\t\u092b\u093c\u093e\u0907\u0932\nE\n"          // file, in Hindi
                            "S\t0\t-1\t0\t0\t1\t\u0907\u0924\u093f\u0939\u093e\u0938\nE\n");  // history
     QMenuBar* bar = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -146,7 +146,7 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
     // Arabic letters join their neighbours: no underline, and the bar reads
     // from the right.
     vuro_xaml_set_menu_bar(main,
-                           "S\t0\t-1\t0\t0\t1\t\u0645\u0644\u0641\nE\n"                 // file
+                           "S\t0\t-1\t0\t0\t1\t\u0645\u0644\u0641\nE\n"                // file
                            "S\t0\t-1\t0\t0\t1\t\u062a\u062d\u0631\u064a\u0631\nE\n");  // edit
     bar = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {

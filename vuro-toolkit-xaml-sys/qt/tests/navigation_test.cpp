@@ -75,11 +75,11 @@ void click_item(QListWidget* list, int position) {
     list->show();
     list->resize(200, 300);
     const QPoint at = list->visualItemRect(list->item(position)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &release);
 }
 
@@ -126,7 +126,8 @@ TEST_F(Navigation, LeadingColourNeedsAnAlphaAndTrailingIconsSitAfterTheTitle) {
     EXPECT_NE(menu->itemWidget(menu->item(0))->findChild<QWidget*>("vuro_nav_trailing_icon"), nullptr);
 
     // Real line feeds inside a column cut the vector text into item values.
-    vuro_xaml_nav_set_items(nav, "One", "", "V 24 24\nP #FFFF0000 0 none 0\tM 0 0 L 24 0 L 24 24 Z", "", "", "", "", "");
+    vuro_xaml_nav_set_items(nav, "One", "", "V 24 24\nP #FFFF0000 0 none 0\tM 0 0 L 24 0 L 24 24 Z", "", "", "", "",
+                            "");
     EXPECT_TRUE(menu->item(0)->icon().isNull());
     vuro_xaml_destroy(nav);
 }
@@ -224,9 +225,19 @@ TEST_F(Navigation, TabsReconcileQuietlyAndReportUserEvents) {
     g_events.clear();
     VuroXamlHandle nav = tabs_nav();
     QTabBar* bar = part<QTabBar>(nav, "vuro_tab_bar");
-    vuro_xaml_nav_set_tabs(nav, "Bee\x1FSea\x1F" "Ay", "b\x1F" "c\x1F" "a");
+    vuro_xaml_nav_set_tabs(nav,
+                           "Bee\x1FSea\x1F"
+                           "Ay",
+                           "b\x1F"
+                           "c\x1F"
+                           "a");
     vuro_xaml_nav_set_selected(nav, 1);
-    vuro_xaml_nav_set_tabs(nav, "Ay\x1F" "Bee\x1F" "Extra", "a\x1F" "b");
+    vuro_xaml_nav_set_tabs(nav,
+                           "Ay\x1F"
+                           "Bee\x1F"
+                           "Extra",
+                           "a\x1F"
+                           "b");
     ASSERT_EQ(bar->count(), 2);
     EXPECT_EQ(bar->tabText(0), "Ay");
     EXPECT_EQ(bar->tabData(1).toString(), "b");
@@ -254,7 +265,10 @@ TEST_F(Navigation, TabsReconcileQuietlyAndReportUserEvents) {
 TEST_F(Navigation, DraggingATabReportsWhereItLandedAndNoSelectionMeanwhile) {
     g_events.clear();
     VuroXamlHandle nav = tabs_nav();
-    vuro_xaml_nav_set_tabs(nav, "One\x1FTwo\x1FThree", "1\x1F" "2\x1F" "3");
+    vuro_xaml_nav_set_tabs(nav, "One\x1FTwo\x1FThree",
+                           "1\x1F"
+                           "2\x1F"
+                           "3");
     vuro_xaml_nav_set_selected(nav, 2);
     QWidget* host = qt::widget_of(nav);
     host->resize(600, 200);
@@ -265,8 +279,7 @@ TEST_F(Navigation, DraggingATabReportsWhereItLandedAndNoSelectionMeanwhile) {
 
     const QPoint start = bar->tabRect(2).center();
     send_mouse(bar, QEvent::MouseButtonPress, start, Qt::LeftButton);
-    for (int x = start.x(); x > 2; x -= 10)
-        send_mouse(bar, QEvent::MouseMove, QPoint(x, start.y()), Qt::LeftButton);
+    for (int x = start.x(); x > 2; x -= 10) send_mouse(bar, QEvent::MouseMove, QPoint(x, start.y()), Qt::LeftButton);
     send_mouse(bar, QEvent::MouseMove, QPoint(1, start.y()), Qt::LeftButton);
     bar->setCurrentIndex(1);  // the strip's own selection change while the drag lasts
     send_mouse(bar, QEvent::MouseButtonRelease, QPoint(1, start.y()), Qt::NoButton);

@@ -55,7 +55,11 @@ void press_escape(QDialog* dialog) {
 
 TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
     VuroXamlWindow* main = open_window();
-    vuro_xaml_present_dialog(1, "Close tabs?", "Three tabs are open.", "Keep\x1F\x1F" "Discard\x1F" "Cancel\x1F" "More",
+    vuro_xaml_present_dialog(1, "Close tabs?", "Three tabs are open.",
+                             "Keep\x1F\x1F"
+                             "Discard\x1F"
+                             "Cancel\x1F"
+                             "More",
                              "0,1,2", main);
     QDialog* dialog = shown(1);
     ASSERT_NE(dialog, nullptr);
@@ -64,7 +68,11 @@ TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
     EXPECT_EQ(button_named(dialog, "More"), nullptr);  // three buttons at most
     button_named(dialog, "Discard")->click();
 
-    vuro_xaml_present_dialog(2, "", "", "Keep\x1F" "Discard\x1F" "Cancel", "", main);
+    vuro_xaml_present_dialog(2, "", "",
+                             "Keep\x1F"
+                             "Discard\x1F"
+                             "Cancel",
+                             "", main);
     press_escape(shown(2));
     vuro_xaml_present_dialog(3, "", "", "Yes\x1FNo", "", main);
     press_escape(shown(3));
@@ -72,8 +80,8 @@ TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
     vuro_xaml_dismiss(4);
     vuro_xaml_dismiss(4);
     vuro_xaml_present_dialog(5, "", "", "", "", nullptr);  // no window: answered before returning
-    EXPECT_EQ(g_answers, (std::vector<Answer>{{1, 1, 1, ""}, {2, 1, 2, ""}, {3, 0, 0, ""}, {4, 0, 0, ""},
-                                              {5, 0, 0, ""}}));
+    EXPECT_EQ(g_answers,
+              (std::vector<Answer>{{1, 1, 1, ""}, {2, 1, 2, ""}, {3, 0, 0, ""}, {4, 0, 0, ""}, {5, 0, 0, ""}}));
     EXPECT_EQ(qt::presentations().size(), 0u);
 }
 
@@ -81,7 +89,10 @@ TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
 // in the dialog itself.
 TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
     VuroXamlWindow* main = open_window();
-    vuro_xaml_present_dialog(6, "Download “tide-table.txt”?", "120 bytes", "Cancel\x1F" "Download", "", main);
+    vuro_xaml_present_dialog(6, "Download “tide-table.txt”?", "120 bytes",
+                             "Cancel\x1F"
+                             "Download",
+                             "", main);
     QDialog* dialog = shown(6);
     ASSERT_NE(dialog, nullptr);
     QStringList shown_texts;

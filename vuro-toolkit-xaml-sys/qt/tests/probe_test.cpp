@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "elements.hpp"
-#include "vuro/xaml/controls.h"
 #include "support.hpp"
+#include "vuro/xaml/controls.h"
 
 namespace probe_test {
 namespace {

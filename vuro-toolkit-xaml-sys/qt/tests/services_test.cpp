@@ -123,8 +123,9 @@ void record_tray(std::int32_t quit, std::uint64_t action) { g_tray.emplace_back(
 TEST_F(Services, TrayClicksActivateOrOpenTheMenuWhoseItemsReportTheirChoice) {
     g_tray.clear();
     vuro_xaml_set_tray_callback(&record_tray);
-    const char* menu = "A\t5\t\t\t\t\tOpen & show\nR\t\t3\t\t\t\tCopy\n-\nS\t\t\t\t\t\tMore\nA\t6\t\t\t\t0\tLater\n"
-                       "E\nR\t\t8\t\t\t\tQuit\n";
+    const char* menu =
+        "A\t5\t\t\t\t\tOpen & show\nR\t\t3\t\t\t\tCopy\n-\nS\t\t\t\t\t\tMore\nA\t6\t\t\t\t0\tLater\n"
+        "E\nR\t\t8\t\t\t\tQuit\n";
     vuro_xaml_status_icon_set("main", "Pellix", "E713", "", 0, 42, menu);
     EXPECT_FALSE(qt::status_icon_image("main").isNull());
     EXPECT_EQ(qt::click_status_icon("main", qt::TrayClick::Left), nullptr);
@@ -186,7 +187,7 @@ TEST_F(Services, TheBadgeIsARedDiscWithTheCountOnIt) {
     EXPECT_EQ(seven.pixelColor(0, 0).alpha(), 0);  // outside the disc
     EXPECT_EQ(seven.pixelColor(16, 2).rgb(), QColor(0xC4, 0x2B, 0x1C).rgb());
     EXPECT_GT(white_pixels(seven), 0);
-    EXPECT_EQ(white_pixels(qt::draw_badge_icon(2, 7, 32)), 0);  // other kinds: the disc alone
+    EXPECT_EQ(white_pixels(qt::draw_badge_icon(2, 7, 32)), 0);                      // other kinds: the disc alone
     EXPECT_GT(white_pixels(qt::draw_badge_icon(1, 100, 32)), white_pixels(seven));  // "99+"
 
     vuro_xaml_set_badge(1, 3);

@@ -27,11 +27,12 @@ TEST_F(Cards, TheTextBlockAsksForTheRoomItsTitleAndCaptionTake) {
     VuroXamlWindow* main = open_window(600, 400);
     VuroXamlHandle root = vuro_xaml_window_root(main);
     const QString title = "Blocking Level";
-    const QString caption = "Blocks ads and trackers on the pages you visit. Stronger levels catch more but may "
-                            "break some sites.";
+    const QString caption =
+        "Blocks ads and trackers on the pages you visit. Stronger levels catch more but may "
+        "break some sites.";
     for (const double width : {150.0, 240.0, 480.0}) {
-        VuroXamlHandle card = vuro_settings_xaml_card_new(title.toUtf8().constData(), caption.toUtf8().constData(), 0,
-                                                          0, 0, 0, nullptr);
+        VuroXamlHandle card =
+            vuro_settings_xaml_card_new(title.toUtf8().constData(), caption.toUtf8().constData(), 0, 0, 0, 0, nullptr);
         vuro_xaml_add_child(root, card);
         double measured_width = 0;
         double measured_height = 0;
@@ -46,7 +47,9 @@ TEST_F(Cards, TheTextBlockAsksForTheRoomItsTitleAndCaptionTake) {
         ASSERT_NE(caption_label, nullptr);
         EXPECT_LE(title_label->geometry().bottom(), caption_label->geometry().top()) << width;
         EXPECT_GE(title_label->height(), title_label->sizeHint().height()) << width;
-        EXPECT_GE(caption_label->height(), caption_label->heightForWidth(caption_label->width())) << width << " label " << caption_label->width() << " measured " << measured_height << " title " << title_label->height();
+        EXPECT_GE(caption_label->height(), caption_label->heightForWidth(caption_label->width()))
+            << width << " label " << caption_label->width() << " measured " << measured_height << " title "
+            << title_label->height();
         EXPECT_LE(caption_label->geometry().bottom(), caption_label->parentWidget()->height()) << width;
         vuro_xaml_destroy(card);
     }

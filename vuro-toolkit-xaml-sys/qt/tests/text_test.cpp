@@ -13,7 +13,9 @@ TEST(Text, Utf8ToQString) {
     EXPECT_TRUE(shell_utf8_to_qstring(nullptr).isEmpty());
     EXPECT_TRUE(shell_utf8_to_qstring("").isEmpty());
     EXPECT_EQ(shell_utf8_to_qstring("x").size(), 1);
-    EXPECT_EQ(shell_utf8_to_qstring("a\xFF" "b"), QString::fromUtf16(u"a\uFFFDb"));
+    EXPECT_EQ(shell_utf8_to_qstring("a\xFF"
+                                    "b"),
+              QString::fromUtf16(u"a\uFFFDb"));
 }
 
 TEST(Text, QStringToUtf8EndsAtNulAndRepairsSurrogates) {

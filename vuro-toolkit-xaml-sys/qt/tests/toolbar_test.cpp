@@ -177,7 +177,9 @@ TEST_F(ToolbarTest, SegmentedGroupsKeepOneSegmentChecked) {
 
 TEST_F(ToolbarTest, SearchBoxReportsTypingAndSubmissions) {
     vuro_xaml_toolbar_insert(window, 0, 0, item("B", "go", "1", "0", "primary").c_str());
-    vuro_xaml_toolbar_insert(window, 0, 1, "F\tfind\t9\t1\t0\t\t\t\t\tstart\t\tcat\x1f" "cow\t\t\t\n");
+    vuro_xaml_toolbar_insert(window, 0, 1,
+                             "F\tfind\t9\t1\t0\t\t\t\t\tstart\t\tcat\x1f"
+                             "cow\t\t\t\n");
     vuro_xaml_toolbar_insert(window, 0, 2, item("B", "late", "1", "0", "primary").c_str());
     vuro_xaml_toolbar_finish(window, 0);
     QToolBar* bar = qt::toolbar_of(window);
@@ -195,7 +197,9 @@ TEST_F(ToolbarTest, SearchBoxReportsTypingAndSubmissions) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"9 1 0 sets", "9 3 0 sets"}));
 
     g_events.clear();
-    vuro_xaml_toolbar_set_suggestions(window, "find", "dog\x1f\x1f" "deer");
+    vuro_xaml_toolbar_set_suggestions(window, "find",
+                                      "dog\x1f\x1f"
+                                      "deer");
     auto* model = box->completer()->model();
     ASSERT_EQ(model->rowCount(), 2);
     emit box->completer()->activated(QStringLiteral("deer"));

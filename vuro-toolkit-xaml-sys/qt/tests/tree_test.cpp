@@ -12,8 +12,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "support.hpp"
 #include "elements.hpp"
+#include "support.hpp"
 #include "vuro/xaml/tree.h"
 
 namespace tree_test {

@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "caption_buttons.hpp"
 #include "canvas_widget.hpp"
+#include "caption_buttons.hpp"
 #include "common/accelerators.hpp"
 #include "desktop_settings.hpp"
 #include "element_utilities.hpp"
@@ -94,7 +94,8 @@ TEST_F(Windows, OpeningASecondaryWindowRunsNoOtherEvent) {
     ASSERT_NE(open_window(), nullptr);
     pump_pending();
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
     VuroXamlWindow* window = vuro_xaml_window_new2("Settings", 300, 200, 5, 0, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(ran);
@@ -134,7 +135,7 @@ TEST_F(Windows, StatesAreReportedOnceAndFullScreenComesBack) {
     vuro_xaml_window_set_state(main, 9);
     const std::string main_ctx = std::to_string(VURO_XAML_MAIN_WINDOW_CTX);
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"state " + main_ctx + " 3", "state " + main_ctx + " 0",
-                                                      "state " + main_ctx + " 2", "state " + main_ctx + " 1"}));
+                                                       "state " + main_ctx + " 2", "state " + main_ctx + " 1"}));
 }
 
 TEST_F(Windows, LimitsTitleThemeAndCloseFlag) {
@@ -235,8 +236,8 @@ TEST_F(Windows, ATitleBarDrawnByTheContentIsAFramelessWindowWithCaptionButtons) 
     control->setGeometry(10, 4, 60, 24);
     control->show();
     const auto press_at = [&](QWidget* on, QPoint at) { return qt::window_press(on, on->mapToGlobal(at)); };
-    EXPECT_TRUE(press_at(content, QPoint(200, 10)).move);   // empty title strip
-    EXPECT_FALSE(press_at(control, QPoint(5, 5)).move);     // a control on the strip
+    EXPECT_TRUE(press_at(content, QPoint(200, 10)).move);    // empty title strip
+    EXPECT_FALSE(press_at(control, QPoint(5, 5)).move);      // a control on the strip
     EXPECT_FALSE(press_at(content, QPoint(200, 150)).move);  // below the strip
     vuro_xaml_window_set_style(main, 2, 1);
     EXPECT_EQ(press_at(content, QPoint(1, 150)).resize, Qt::LeftEdge);
@@ -323,8 +324,9 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     VuroXamlWindow* main = open_window(400, 300);
     vuro_xaml_set_command_callback(&record_command);
     vuro_xaml_window_set_main(main, [](std::int32_t w, std::int32_t h) { reported->emplace_back(w, h); });
-    vuro_xaml_set_menu_bar(main, "S\t\t\t\t\t\tFile\nA\t11\t\t75\t1\t\tOpen & go\nE\nS\t\t\t\t\t\tFolder\nE\n"
-                                 "A\t12\t\t\t\t\tAlone\n");
+    vuro_xaml_set_menu_bar(main,
+                           "S\t\t\t\t\t\tFile\nA\t11\t\t75\t1\t\tOpen & go\nE\nS\t\t\t\t\t\tFolder\nE\n"
+                           "A\t12\t\t\t\t\tAlone\n");
     auto* bar = main->menu_bar.data();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->objectName(), "vuro_menubar");
@@ -345,12 +347,13 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     int closes = 0;
     static int* counter = &closes;
     vuro_xaml_set_close_callback([] { ++*counter; });
-    vuro_xaml_set_menu_bar(main, "S\t\t\t\t\t\tView\nA\t13\t-1\t0\t0\t1\tWrap\t\t1\nA\t14\t-1\t76\t1\t0\tOff\n"
-                                 "R\t0\t8\t0\t0\t1\tQuit\nE\n");
+    vuro_xaml_set_menu_bar(main,
+                           "S\t\t\t\t\t\tView\nA\t13\t-1\t0\t0\t1\tWrap\t\t1\nA\t14\t-1\t76\t1\t0\tOff\n"
+                           "R\t0\t8\t0\t0\t1\tQuit\nE\n");
     const auto items = main->menu_bar->actions().front()->menu()->actions();
     ASSERT_EQ(items.size(), 3);
     items[0]->trigger();
-    EXPECT_TRUE(items[0]->isChecked());  // only a new menu text changes the mark
+    EXPECT_TRUE(items[0]->isChecked());    // only a new menu text changes the mark
     EXPECT_EQ(accelerators().size(), 0u);  // a disabled item registers no shortcut
     items[2]->trigger();
     EXPECT_TRUE(pump_until([&] { return closes == 1; }));  // Quit posts a close request to the main window

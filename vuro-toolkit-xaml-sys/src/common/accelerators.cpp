@@ -28,7 +28,7 @@ AcceleratorTable& accelerators() {
 }
 
 std::optional<char> punctuation_character(std::int32_t virtual_key) {
-    static constexpr char low[] = ";=,-./`";   // 0xBA-0xC0
+    static constexpr char low[] = ";=,-./`";  // 0xBA-0xC0
     static constexpr char high[] = "[\\]'";   // 0xDB-0xDE
     if (virtual_key >= 0xBA && virtual_key <= 0xC0) return low[virtual_key - 0xBA];
     if (virtual_key >= 0xDB && virtual_key <= 0xDE) return high[virtual_key - 0xDB];

@@ -16,21 +16,21 @@ struct BarLayoutInput {
     std::int32_t mode = 0;
     double client_width = 0;  // pixels
     double client_height = 0;
-    double scale = 1;                     // pixels per DIP; not positive counts as 1
-    double title_bar = 0;                 // DIPs (mode 1 only)
-    std::optional<double> menu_height;    // DIPs, when there is a menu bar
-    std::optional<double> toolbar_height; // DIPs, when there is a toolbar
+    double scale = 1;                      // pixels per DIP; not positive counts as 1
+    double title_bar = 0;                  // DIPs (mode 1 only)
+    std::optional<double> menu_height;     // DIPs, when there is a menu bar
+    std::optional<double> toolbar_height;  // DIPs, when there is a toolbar
 };
 
 struct BarLayout {
     double bar_width = 0;  // DIPs
     double menu_top = 0;
     double toolbar_top = 0;
-    double content_top = 0;          // DIPs
-    std::int32_t content_offset = 0; // pixels the bars take above the content
-    double content_width = 0;        // pixels
+    double content_top = 0;           // DIPs
+    std::int32_t content_offset = 0;  // pixels the bars take above the content
+    double content_width = 0;         // pixels
     double content_height = 0;
-    std::optional<double> inset;     // mode 1: the inset to report, in DIPs
+    std::optional<double> inset;  // mode 1: the inset to report, in DIPs
 };
 
 BarLayout layout_bars(const BarLayoutInput& input);

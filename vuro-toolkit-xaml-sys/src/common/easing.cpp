@@ -1,7 +1,7 @@
 #include "common/easing.hpp"
 
-#include <numbers>
 #include <cmath>
+#include <numbers>
 
 namespace vuro::xaml {
 

@@ -31,8 +31,7 @@ MenuKind kind_of(std::string_view kind) {
 std::optional<std::pair<bool, std::uint64_t>> find_choice(const std::vector<TrayMenuNode>& nodes,
                                                           std::uint32_t command) {
     for (const auto& node : nodes) {
-        if (node.kind == TrayMenuNode::Kind::Item && node.command == command)
-            return std::pair{node.quit, node.action};
+        if (node.kind == TrayMenuNode::Kind::Item && node.command == command) return std::pair{node.quit, node.action};
         if (auto inner = find_choice(node.children, command)) return inner;
     }
     return std::nullopt;

@@ -17,8 +17,7 @@ void PostQueue::post(PostedCall call) {
     }
     ++unannounced_;
     if (published_) {
-        std::fputs("vuro-toolkit-winui: a call was posted after the message loop ended; it stays queued\n",
-                   stderr);
+        std::fputs("vuro-toolkit-winui: a call was posted after the message loop ended; it stays queued\n", stderr);
         std::fflush(stderr);
     }
 }

@@ -64,8 +64,7 @@ PendingRequests& pending_requests() {
 void answer_presentation(std::uint64_t request, const PresentAnswer& answer) {
     auto callback = window_callbacks().present;
     if (callback == nullptr) return;
-    run_callback("present callback",
-                 [&] { callback(request, answer.kind, answer.index, answer.text.c_str()); });
+    run_callback("present callback", [&] { callback(request, answer.kind, answer.index, answer.text.c_str()); });
 }
 
 void finish_presentation(std::uint64_t request, const PresentAnswer& answer) {

@@ -9,8 +9,8 @@
 namespace vuro::xaml {
 
 StatusIconUpdate StatusIcons::set(std::string_view id, std::string_view tooltip, std::string_view glyph,
-                                  std::string_view image_path, std::int32_t template_image,
-                                  std::uint64_t activation, std::string_view menu) {
+                                  std::string_view image_path, std::int32_t template_image, std::uint64_t activation,
+                                  std::string_view menu) {
     StatusIconUpdate update;
     update.icon = find(id);
     if (update.icon == nullptr) {
@@ -51,8 +51,7 @@ StatusIcon* StatusIcons::find(std::string_view id) {
 }
 
 StatusIcon* StatusIcons::find_number(std::uint32_t number) {
-    auto it =
-        std::find_if(items_.begin(), items_.end(), [&](const StatusIcon& icon) { return icon.number == number; });
+    auto it = std::find_if(items_.begin(), items_.end(), [&](const StatusIcon& icon) { return icon.number == number; });
     return it == items_.end() ? nullptr : &*it;
 }
 

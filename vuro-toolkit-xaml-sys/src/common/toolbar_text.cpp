@@ -120,7 +120,8 @@ std::size_t ToolbarOrder::place(std::int32_t index, Entry entry, bool search_con
             if (search_container) {
                 search_ = entry.element;
                 t = target.size();
-            } else if (const auto at = std::find(target.begin(), target.end(), search_); search_ && at != target.end()) {
+            } else if (const auto at = std::find(target.begin(), target.end(), search_);
+                       search_ && at != target.end()) {
                 t = std::min(t, static_cast<std::size_t>(at - target.begin()));
             }
         }

@@ -56,8 +56,13 @@ std::optional<VectorPath> path_line(std::string_view line) {
     int even_odd = 0;
     double width = 0;
     if (read_prefix(fields[1], even_odd) == 0 || read_prefix(fields[3], width) == 0) return std::nullopt;
-    VectorPath path{std::string(line.substr(tab + 1)), colour_token(fields[0]), even_odd != 0, colour_token(fields[2]),
-                    width, {}, {}};
+    VectorPath path{std::string(line.substr(tab + 1)),
+                    colour_token(fields[0]),
+                    even_odd != 0,
+                    colour_token(fields[2]),
+                    width,
+                    {},
+                    {}};
     if (fields.size() > 4) path.cap = std::string(fields[4].substr(0, 15));
     if (fields.size() > 5) path.join = std::string(fields[5].substr(0, 15));
     return path;

@@ -14,7 +14,7 @@ namespace vuro::xaml {
 
 struct VectorPath {
     std::string data;
-    std::uint32_t fill = 0;    // 0: no fill
+    std::uint32_t fill = 0;  // 0: no fill
     bool even_odd = false;
     std::uint32_t stroke = 0;  // 0: no stroke
     double stroke_width = 0;

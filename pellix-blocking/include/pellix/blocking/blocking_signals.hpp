@@ -34,11 +34,11 @@ struct AddListAdded {
 using AddListStatus = std::variant<AddListIdle, AddListAdding, AddListFailed, AddListAdded>;
 
 struct BlockingSignals {
-    vuro::Signal<std::uint64_t> revision;  // raised when engines or settings may have changed
-    vuro::Signal<std::uint64_t> requested_generation;  // raised for each settings task started
-    vuro::Signal<std::uint64_t> applied_generation;    // of the last settings task that finished
+    vuro::Signal<std::uint64_t> revision;                 // raised when engines or settings may have changed
+    vuro::Signal<std::uint64_t> requested_generation;     // raised for each settings task started
+    vuro::Signal<std::uint64_t> applied_generation;       // of the last settings task that finished
     vuro::Signal<std::optional<std::string>> kept_lists;  // titles of the lists that could not be used
-    vuro::Signal<bool> reload_offer;                     // new settings were applied
+    vuro::Signal<bool> reload_offer;                      // new settings were applied
     vuro::Signal<AddListStatus> add_list_status;
 };
 

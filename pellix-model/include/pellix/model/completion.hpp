@@ -61,9 +61,9 @@ struct AddressSuggestion {
 };
 
 struct InlineCompletion {
-    std::string text;          // the typed text as typed, then the completed rest
-    std::string url;           // what Enter opens
-    std::size_t typed_chars;   // scalar values typed: where the selection begins
+    std::string text;         // the typed text as typed, then the completed rest
+    std::string url;          // what Enter opens
+    std::size_t typed_chars;  // scalar values typed: where the selection begins
 
     friend bool operator==(const InlineCompletion&, const InlineCompletion&) = default;
 };
@@ -73,13 +73,10 @@ double addr_library_row_score(const LibraryMatch& row, std::int64_t now_ms);
 
 // The list: an optional first row (the completion's page, or going to the
 // typed address), the typed search, engine suggestions, then library rows.
-std::vector<AddressSuggestion> addr_complete_from_library(std::string_view text,
-                                                          const std::optional<InlineCompletion>& completion,
-                                                          std::span<const LibraryMatch> rows,
-                                                          std::span<const std::string> open_tab_urls,
-                                                          std::span<const std::string> engine_suggestions,
-                                                          std::int64_t now_ms, std::size_t max_suggested,
-                                                          std::size_t max_library);
+std::vector<AddressSuggestion> addr_complete_from_library(
+    std::string_view text, const std::optional<InlineCompletion>& completion, std::span<const LibraryMatch> rows,
+    std::span<const std::string> open_tab_urls, std::span<const std::string> engine_suggestions, std::int64_t now_ms,
+    std::size_t max_suggested, std::size_t max_library);
 
 std::optional<InlineCompletion> addr_inline_completion(std::string_view text, std::span<const LibraryMatch> rows,
                                                        std::int64_t now_ms);

@@ -41,7 +41,9 @@ public:
     enum class Kind : std::uint8_t { Preset, Custom };
 
     static SearchEngine preset(const EnginePreset& preset) { return SearchEngine(&preset, {}); }
-    static SearchEngine custom(std::string search_template) { return SearchEngine(nullptr, std::move(search_template)); }
+    static SearchEngine custom(std::string search_template) {
+        return SearchEngine(nullptr, std::move(search_template));
+    }
 
     Kind kind() const { return preset_ ? Kind::Preset : Kind::Custom; }
     // The preset, or null for a custom engine.

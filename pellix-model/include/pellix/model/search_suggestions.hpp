@@ -17,7 +17,7 @@ namespace pellix {
 
 // None for presets without a service and for every custom engine.
 std::optional<std::pair<std::string, SuggestionFormat>> addr_suggestion_url(const SearchEngine& engine,
-                                                                           std::string_view query);
+                                                                            std::string_view query);
 
 // Formats other than OpenSearch and StringArray read as DataItems. The body
 // is read strictly: one JSON value, white space only after it, valid UTF-8,

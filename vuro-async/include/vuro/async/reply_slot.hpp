@@ -40,8 +40,10 @@ struct ReplyBlock {
 
 }  // namespace detail
 
-template <class V> class ReplySlot;
-template <class V> class ReplySender;
+template <class V>
+class ReplySlot;
+template <class V>
+class ReplySender;
 
 template <class V>
 std::pair<ReplySender<V>, ReplySlot<V>> reply_channel();
@@ -122,8 +124,7 @@ std::pair<ReplySender<V>, ReplySlot<V>> reply_channel() {
 template <class V>
 class SharedReplySender {
 public:
-    explicit SharedReplySender(ReplySender<V> sender)
-        : holder_(std::make_shared<Holder>(std::move(sender))) {}
+    explicit SharedReplySender(ReplySender<V> sender) : holder_(std::make_shared<Holder>(std::move(sender))) {}
 
     // False when the sender was already used.
     bool send(V value) const {

@@ -10,20 +10,24 @@
 
 namespace vuro {
 
-template <class T> using Rc = std::shared_ptr<T>;
-template <class T> using Weak = std::weak_ptr<T>;
+template <class T>
+using Rc = std::shared_ptr<T>;
+template <class T>
+using Weak = std::weak_ptr<T>;
 
-template <class Sig> using OnceFn = std::move_only_function<Sig>;
+template <class Sig>
+using OnceFn = std::move_only_function<Sig>;
 
-template <class Sig> class SharedFn;
+template <class Sig>
+class SharedFn;
 
 template <class R, class... Args>
 class SharedFn<R(Args...)> {
 public:
     SharedFn() = default;
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, SharedFn> && std::is_invocable_r_v<R, F&, Args...>)
-    SharedFn(F&& f)  // NOLINT: implicit by design, like a closure literal
+    requires(!std::is_same_v<std::decay_t<F>, SharedFn> && std::is_invocable_r_v<R, F&, Args...>)
+        SharedFn(F&& f)  // NOLINT: implicit by design, like a closure literal
         : fn_(std::make_shared<const std::function<R(Args...)>>(std::forward<F>(f))) {}
 
     R operator()(Args... args) const { return (*fn_)(std::forward<Args>(args)...); }

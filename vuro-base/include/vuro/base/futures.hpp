@@ -37,7 +37,7 @@ class Poll {
 public:
     using Output = T;
 
-    Poll(Pending) {}               // NOLINT: implicit so `return Pending{};` reads naturally
+    Poll(Pending) {}                             // NOLINT: implicit so `return Pending{};` reads naturally
     Poll(T value) : value_(std::move(value)) {}  // NOLINT: implicit, `return value;` is ready
     static Poll ready(T value) { return Poll(std::move(value)); }
 
@@ -186,18 +186,22 @@ public:
     virtual Poll<T> poll(Context& cx) = 0;
 };
 
-template <class T> using BoxFuture = std::unique_ptr<Future<T>>;
+template <class T>
+using BoxFuture = std::unique_ptr<Future<T>>;
 
 namespace detail {
-template <class P> struct is_poll : std::false_type {};
-template <class T> struct is_poll<Poll<T>> : std::true_type {};
+template <class P>
+struct is_poll : std::false_type {};
+template <class T>
+struct is_poll<Poll<T>> : std::true_type {};
 }  // namespace detail
 
 // Anything with `Poll<T> poll(Context&)` is a future.
 template <class F>
 concept FutureLike = requires(F& f, Context& cx) {
-    { f.poll(cx) };
-} && detail::is_poll<decltype(std::declval<F&>().poll(std::declval<Context&>()))>::value;
+    {f.poll(cx)};
+}
+&&detail::is_poll<decltype(std::declval<F&>().poll(std::declval<Context&>()))>::value;
 
 template <FutureLike F>
 using future_output_t = typename decltype(std::declval<F&>().poll(std::declval<Context&>()))::Output;
@@ -213,7 +217,10 @@ public:
 private:
     Fn fn_;
 };
-template <class Fn> PollFn<std::decay_t<Fn>> poll_fn(Fn&& fn) { return PollFn<std::decay_t<Fn>>(std::forward<Fn>(fn)); }
+template <class Fn>
+PollFn<std::decay_t<Fn>> poll_fn(Fn&& fn) {
+    return PollFn<std::decay_t<Fn>>(std::forward<Fn>(fn));
+}
 
 // Boxes any future (moving it) behind the type-erased interface.
 template <FutureLike F>
@@ -231,7 +238,8 @@ BoxFuture<future_output_t<F>> box_future(F future) {
     }
 }
 
-template <class T = void> class Task;
+template <class T = void>
+class Task;
 
 namespace detail {
 
@@ -246,12 +254,22 @@ struct TaskPromiseBase {
     std::suspend_always final_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
-    template <class F> auto await_transform(F&& future);
+    template <class F>
+    auto await_transform(F&& future);
 };
 
-template <class F> struct awaited { using type = std::remove_reference_t<F>; };
-template <class T> struct awaited<std::unique_ptr<Future<T>>> { using type = Future<T>; };
-template <class T> struct awaited<std::unique_ptr<Future<T>>&> { using type = Future<T>; };
+template <class F>
+struct awaited {
+    using type = std::remove_reference_t<F>;
+};
+template <class T>
+struct awaited<std::unique_ptr<Future<T>>> {
+    using type = Future<T>;
+};
+template <class T>
+struct awaited<std::unique_ptr<Future<T>>&> {
+    using type = Future<T>;
+};
 
 // Holds the awaited future (by reference for an lvalue, by value otherwise)
 // across suspensions and polls it with the task's current context. A failure
@@ -268,8 +286,10 @@ struct FutureAwaiter {
     std::exception_ptr error{};
 
     Inner& inner() {
-        if constexpr (std::is_same_v<Inner, std::remove_reference_t<F>>) return future;
-        else return *future;
+        if constexpr (std::is_same_v<Inner, std::remove_reference_t<F>>)
+            return future;
+        else
+            return *future;
     }
     bool poll_once(Context& cx) {
         try {

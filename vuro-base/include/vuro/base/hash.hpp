@@ -64,9 +64,9 @@ private:
     void absorb(const std::uint8_t* data, std::size_t size);
 
     std::uint64_t v0_, v1_, v2_, v3_;
-    std::uint64_t tail_ = 0;     // pending bytes, least significant first
-    std::size_t tail_len_ = 0;   // 0..7
-    std::uint64_t length_ = 0;   // total bytes written
+    std::uint64_t tail_ = 0;    // pending bytes, least significant first
+    std::size_t tail_len_ = 0;  // 0..7
+    std::uint64_t length_ = 0;  // total bytes written
 };
 
 std::uint64_t siphash13(std::string_view bytes, std::uint64_t k0 = 0, std::uint64_t k1 = 0);

@@ -68,7 +68,8 @@ std::optional<JsonError> struct_kind_error(const JsonValue& body, const JsonStru
 std::optional<std::size_t> field_index(const JsonStructShape& shape, std::string_view key);
 bool is_cut_off(const JsonValue& value);
 JsonError too_short(std::size_t count, const JsonValue& body, const JsonStructShape& shape);
-JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonValue& body, const JsonStructShape& shape);
+JsonError too_long(std::size_t count, const JsonValue& first_extra, const JsonValue& body,
+                   const JsonStructShape& shape);
 }  // namespace detail
 
 // Reads the fields of a struct body. Object form: members in the order they

@@ -50,8 +50,7 @@ public:
     JsonValue(std::nullptr_t);
     JsonValue(bool flag);
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    JsonValue(I number);
+    requires(!std::same_as<I, bool>) JsonValue(I number);
     JsonValue(double number);
     JsonValue(std::string text);
     JsonValue(std::string_view text);
@@ -126,8 +125,7 @@ inline JsonValue::JsonValue() = default;
 inline JsonValue::JsonValue(std::nullptr_t) {}
 inline JsonValue::JsonValue(bool flag) : data_(flag) {}
 template <std::integral I>
-    requires(!std::same_as<I, bool>)
-JsonValue::JsonValue(I number) {
+requires(!std::same_as<I, bool>) JsonValue::JsonValue(I number) {
     if constexpr (std::is_signed_v<I>) {
         set_signed(static_cast<std::int64_t>(number));
     } else {

@@ -28,7 +28,7 @@ public:
 namespace detail {
 extern std::atomic<std::uint8_t> g_max_level;
 bool capture_active();
-}
+}  // namespace detail
 
 inline Level max_level() { return static_cast<Level>(detail::g_max_level.load(std::memory_order_relaxed)); }
 void set_max_level(Level level);
@@ -48,11 +48,26 @@ void log(Level level, std::string_view target, fmt::format_string<A...> f, A&&..
     if (!log_enabled(level)) return;
     log_record(level, target, fmt::format(f, std::forward<A>(args)...));
 }
-template <class... A> void log_error(std::string_view t, fmt::format_string<A...> f, A&&... a) { log(Level::Error, t, f, std::forward<A>(a)...); }
-template <class... A> void log_warn(std::string_view t, fmt::format_string<A...> f, A&&... a) { log(Level::Warn, t, f, std::forward<A>(a)...); }
-template <class... A> void log_info(std::string_view t, fmt::format_string<A...> f, A&&... a) { log(Level::Info, t, f, std::forward<A>(a)...); }
-template <class... A> void log_debug(std::string_view t, fmt::format_string<A...> f, A&&... a) { log(Level::Debug, t, f, std::forward<A>(a)...); }
-template <class... A> void log_trace(std::string_view t, fmt::format_string<A...> f, A&&... a) { log(Level::Trace, t, f, std::forward<A>(a)...); }
+template <class... A>
+void log_error(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+    log(Level::Error, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void log_warn(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+    log(Level::Warn, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void log_info(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+    log(Level::Info, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void log_debug(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+    log(Level::Debug, t, f, std::forward<A>(a)...);
+}
+template <class... A>
+void log_trace(std::string_view t, fmt::format_string<A...> f, A&&... a) {
+    log(Level::Trace, t, f, std::forward<A>(a)...);
+}
 
 // "ERROR", "WARN", "INFO", "DEBUG", "TRACE" ("OFF" for Off).
 std::string_view level_name(Level level);

@@ -15,8 +15,7 @@ namespace vuro {
 
 class Panic : public std::exception {
 public:
-    Panic(std::string message, std::source_location location)
-        : message_(std::move(message)), location_(location) {}
+    Panic(std::string message, std::source_location location) : message_(std::move(message)), location_(location) {}
 
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
@@ -30,8 +29,7 @@ private:
 // "file:line:column" of a source location.
 std::string format_location(const std::source_location& location);
 
-[[noreturn]] void panic(std::string message,
-                        std::source_location location = std::source_location::current());
+[[noreturn]] void panic(std::string message, std::source_location location = std::source_location::current());
 
 // Logs `message` as an error (target "vuro::panic") and aborts the process.
 [[noreturn]] void abort_process(std::string_view message);

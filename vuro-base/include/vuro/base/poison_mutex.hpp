@@ -13,7 +13,8 @@
 
 namespace vuro {
 
-template <class T> class PoisonMutex;
+template <class T>
+class PoisonMutex;
 
 template <class T>
 class PoisonGuard {
@@ -52,8 +53,7 @@ public:
     }
 
     // Locks, and stops with `message` if the mutex was poisoned.
-    PoisonGuard<T> lock_or_panic(std::string message,
-                                 std::source_location loc = std::source_location::current()) {
+    PoisonGuard<T> lock_or_panic(std::string message, std::source_location loc = std::source_location::current()) {
         mutex_.lock();
         PoisonGuard<T> guard(this);
         if (poisoned_.load()) {

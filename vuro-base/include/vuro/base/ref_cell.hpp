@@ -12,7 +12,8 @@
 
 namespace vuro {
 
-template <class T> class RefCell;
+template <class T>
+class RefCell;
 
 // Shared borrow guard.
 template <class T>

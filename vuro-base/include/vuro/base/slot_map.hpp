@@ -123,9 +123,7 @@ public:
     // Number of slots, the sentinel included.
     std::size_t capacity_slots() const { return versions_.size(); }
     // Version currently held by a slot (for tests and for walks by index).
-    std::uint32_t slot_version(std::uint32_t index) const {
-        return index < slot_count_ ? versions_[index] : 0;
-    }
+    std::uint32_t slot_version(std::uint32_t index) const { return index < slot_count_ ? versions_[index] : 0; }
     // The same for an index the caller knows to be below capacity_slots().
     std::uint32_t slot_version_unchecked(std::uint32_t index) const { return versions_[index]; }
 
@@ -205,7 +203,7 @@ private:
     // Grows the entry storage to `cap` slots, moving the live entries over.
     void reserve_entries(std::size_t cap) {
         if (cap <= entries_cap_) return;
-        Entry* fresh = static_cast<Entry*>(::operator new(cap * sizeof(Entry), std::align_val_t{alignof(Entry)}));
+        Entry* fresh = static_cast<Entry*>(::operator new (cap * sizeof(Entry), std::align_val_t{alignof(Entry)}));
         const std::size_t count = entries_ == nullptr ? 0 : versions_.size();
         std::size_t moved = 0;
         try {
@@ -219,7 +217,7 @@ private:
         } catch (...) {
             for (std::size_t i = 0; i < moved; ++i)
                 if (occupied(i)) fresh[i].value.~T();
-            ::operator delete(fresh, std::align_val_t{alignof(Entry)});
+            ::operator delete (fresh, std::align_val_t{alignof(Entry)});
             throw;
         }
         destroy_entries(count);
@@ -234,7 +232,7 @@ private:
             if (occupied(i)) entries_[i].value.~T();
     }
     void release_entries() {
-        if (entries_ != nullptr) ::operator delete(entries_, std::align_val_t{alignof(Entry)});
+        if (entries_ != nullptr) ::operator delete (entries_, std::align_val_t{alignof(Entry)});
         entries_ = nullptr;
         entries_cap_ = 0;
     }

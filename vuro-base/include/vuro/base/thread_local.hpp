@@ -40,18 +40,21 @@ class ThreadLocal {
 public:
     // The state, created on first access with T's default value.
     static T& get() {
-        if (state_ == LocalState::Alive) [[likely]] return *value_;
+        if (state_ == LocalState::Alive) [[likely]]
+            return *value_;
         return create([] { return T(); });
     }
     // The state, created on first access from `init` when not yet created.
     template <class F>
     static T& get_or_init(F&& init) {
-        if (state_ == LocalState::Alive) [[likely]] return *value_;
+        if (state_ == LocalState::Alive) [[likely]]
+            return *value_;
         return create(std::forward<F>(init));
     }
     // Null during or after destruction, for callers that accept the absence.
     static T* try_get() {
-        if (state_ == LocalState::Alive) [[likely]] return value_;
+        if (state_ == LocalState::Alive) [[likely]]
+            return value_;
         if (state_ == LocalState::Destroyed) return nullptr;
         return &create([] { return T(); });
     }
@@ -72,19 +75,15 @@ private:
         T* fresh = new T(std::forward<F>(init)());
         // Building the value may have reached this same state (re-entrant creation).
         switch (state_) {
-        case LocalState::NotCreated: {
-            value_ = fresh;
-            state_ = LocalState::Alive;
-            thread_local Destroyer destroyer;  // registers the exit-time destructor once
-            (void)destroyer;
-            break;
-        }
-        case LocalState::Alive:
-            delete std::exchange(value_, fresh);
-            break;
-        case LocalState::Destroyed:
-            delete fresh;
-            detail::thread_local_unreachable();
+            case LocalState::NotCreated: {
+                value_ = fresh;
+                state_ = LocalState::Alive;
+                thread_local Destroyer destroyer;  // registers the exit-time destructor once
+                (void)destroyer;
+                break;
+            }
+            case LocalState::Alive: delete std::exchange(value_, fresh); break;
+            case LocalState::Destroyed: delete fresh; detail::thread_local_unreachable();
         }
         return *value_;
     }

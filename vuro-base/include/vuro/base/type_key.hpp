@@ -34,19 +34,23 @@ private:
         const std::size_t end = signature.find_first_of(";]", start);
         return signature.substr(start, end - start);
     }
-    struct Tag { std::string_view name; };
+    struct Tag {
+        std::string_view name;
+    };
     explicit TypeKey(const Tag* tag) : tag_(tag) {}
     const Tag* tag_;
 };
 
-template <class T> TypeKey type_key() { return TypeKey::of<std::decay_t<T>>(); }
+template <class T>
+TypeKey type_key() {
+    return TypeKey::of<std::decay_t<T>>();
+}
 
 class AnyBox {
 public:
     AnyBox() = default;
     template <class T, class D = std::decay_t<T>>
-        requires(!std::is_same_v<D, AnyBox>)
-    explicit AnyBox(T&& value)
+    requires(!std::is_same_v<D, AnyBox>) explicit AnyBox(T&& value)
         : key_(TypeKey::of<D>()), ptr_(new D(std::forward<T>(value)), [](void* p) { delete static_cast<D*>(p); }) {}
 
     template <class T, class... A>
@@ -59,9 +63,18 @@ public:
 
     bool has_value() const { return ptr_ != nullptr; }
     TypeKey key() const { return key_; }
-    template <class T> bool holds() const { return ptr_ && key_ == TypeKey::of<T>(); }
-    template <class T> T* get() { return holds<T>() ? static_cast<T*>(ptr_.get()) : nullptr; }
-    template <class T> const T* get() const { return holds<T>() ? static_cast<const T*>(ptr_.get()) : nullptr; }
+    template <class T>
+    bool holds() const {
+        return ptr_ && key_ == TypeKey::of<T>();
+    }
+    template <class T>
+    T* get() {
+        return holds<T>() ? static_cast<T*>(ptr_.get()) : nullptr;
+    }
+    template <class T>
+    const T* get() const {
+        return holds<T>() ? static_cast<const T*>(ptr_.get()) : nullptr;
+    }
     void reset() { ptr_.reset(); }
 
 private:
@@ -72,6 +85,7 @@ private:
 
 }  // namespace vuro
 
-template <> struct std::hash<vuro::TypeKey> {
+template <>
+struct std::hash<vuro::TypeKey> {
     std::size_t operator()(vuro::TypeKey k) const noexcept { return k.hash(); }
 };

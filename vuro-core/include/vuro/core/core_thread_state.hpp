@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <string>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <string_view>
 #include <vector>
 
 #include "vuro/base/callables.hpp"
@@ -77,7 +77,7 @@ struct CoreThreadState {
     RefCell<std::vector<std::uint64_t>> share_action_ids;
     RefCell<std::unique_ptr<TreeHost>> tree;  // the tree slot
     RefCell<std::deque<PendingAction>> actions;
-    RefCell<EventObserver> event_observer;  // empty: none
+    RefCell<EventObserver> event_observer;                                 // empty: none
     RefCell<std::array<TurnServiceHandler, kTurnServices>> turn_services;  // empty: none
     RefCell<std::array<SharedFn<void()>, kTurnHooks>> turn_hooks;          // empty: none
     std::uint64_t turn_count = 0;
@@ -88,7 +88,7 @@ struct CoreThreadState {
     // Service state read by the tree host and the accessors.
     std::optional<AnimationSpec> current_animation;
     bool system_reduce_motion = false;
-    std::uint8_t right_to_left = 2;  // 0 no, 1 yes, 2 not yet known
+    std::uint8_t right_to_left = 2;               // 0 no, 1 yes, 2 not yet known
     std::optional<Signal<ThemePalette>> palette;  // created on first read
     std::optional<Signal<bool>> dark;             // created on first read
     RefCell<std::vector<WindowEntry>> windows;

@@ -24,14 +24,16 @@ struct ImageProps {
 
 struct ImageUpdate {
     struct NoTint {};
-    struct Tint { Color color; };
-    struct Source { ImageSource source; };
+    struct Tint {
+        Color color;
+    };
+    struct Source {
+        ImageSource source;
+    };
     std::variant<NoTint, Tint, Source> value;
 };
 
 // The native paint mode: the symbol flag above the bit that says a tint is present.
-inline std::int32_t image_paint_mode(const ImageProps& props) {
-    return (props.symbol << 1) | (props.tint ? 1 : 0);
-}
+inline std::int32_t image_paint_mode(const ImageProps& props) { return (props.symbol << 1) | (props.tint ? 1 : 0); }
 
 }  // namespace vuro

@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kLayoutByteUnset = 255;
 // Per-node parameters read by the parent's layout. The attribute fields are
 // stored, merged and returned by the host but interpreted by no layout.
 struct LayoutParams {
-    std::uint16_t attribute = 0;                   // 0: unset for merges
+    std::uint16_t attribute = 0;  // 0: unset for merges
     std::uint8_t attribute_a = kLayoutByteUnset;
     std::uint8_t attribute_b = kLayoutByteUnset;
     std::uint8_t attribute_flag = 0;
@@ -27,9 +27,9 @@ struct LayoutParams {
     std::uint8_t expands_horizontally = 0;
     std::uint8_t expands_vertically = 0;
     std::uint8_t fills_remaining_height = 0;
-    std::uint8_t flexible = 0;                     // spacers
+    std::uint8_t flexible = 0;  // spacers
     std::uint8_t transparent = 0;
-    std::uint8_t ignores_vertical_insets = 0;      // the byte wrappers copy from their inner node
+    std::uint8_t ignores_vertical_insets = 0;  // the byte wrappers copy from their inner node
     friend bool operator==(const LayoutParams&, const LayoutParams&) = default;
 };
 
@@ -83,8 +83,8 @@ public:
     virtual Size measure(LayoutContext& context, const std::vector<NodeId>& children, ProposedSize proposal) const = 0;
     // `bounds` is always {0, 0, width, height} of the node being laid out.
     virtual void place(LayoutContext& context, const std::vector<NodeId>& children, Rect bounds) const = 0;
-    virtual std::optional<double> baseline(LayoutContext& context, const std::vector<NodeId>& children,
-                                           double width, double height) const = 0;
+    virtual std::optional<double> baseline(LayoutContext& context, const std::vector<NodeId>& children, double width,
+                                           double height) const = 0;
 };
 
 using SharedLayout = std::shared_ptr<const LayoutAlgorithm>;

@@ -123,8 +123,13 @@ struct ListCellBinding {
 };
 
 struct CellAcquisition {
-    struct Reused { std::shared_ptr<const BuiltCell> content; NodeId cell; };
-    struct Created { NodeId cell; };
+    struct Reused {
+        std::shared_ptr<const BuiltCell> content;
+        NodeId cell;
+    };
+    struct Created {
+        NodeId cell;
+    };
     std::variant<Reused, Created> value;
 };
 
@@ -138,12 +143,23 @@ struct ListRowChange {
 // Sent to a native list as a props update of kind "vuro.list".
 struct ListCommand {
     struct Reload {};
-    struct Changes { std::vector<ListRowChange> changes; };
-    struct RowHeight { std::uint64_t row_key = 0; double height = 0; };
+    struct Changes {
+        std::vector<ListRowChange> changes;
+    };
+    struct RowHeight {
+        std::uint64_t row_key = 0;
+        double height = 0;
+    };
     struct InitialScroll {};
-    struct RevealRow { std::uint64_t position = 0; };
-    struct Select { std::vector<std::uint64_t> positions; };
-    struct SetEditing { bool editing = false; };
+    struct RevealRow {
+        std::uint64_t position = 0;
+    };
+    struct Select {
+        std::vector<std::uint64_t> positions;
+    };
+    struct SetEditing {
+        bool editing = false;
+    };
     std::variant<Reload, Changes, RowHeight, InitialScroll, RevealRow, Select, SetEditing> value;
 };
 
@@ -190,9 +206,16 @@ struct TreeNodeState {
 // Sent to a native tree view as a props update of kind "vuro.tree".
 struct TreeCommand {
     struct Reload {};
-    struct SetExpanded { std::uint64_t row_key = 0; bool expanded = false; };
-    struct Select { std::vector<std::uint64_t> row_keys; };
-    struct Reveal { std::uint64_t row_key = 0; };
+    struct SetExpanded {
+        std::uint64_t row_key = 0;
+        bool expanded = false;
+    };
+    struct Select {
+        std::vector<std::uint64_t> row_keys;
+    };
+    struct Reveal {
+        std::uint64_t row_key = 0;
+    };
     std::variant<Reload, SetExpanded, Select, Reveal> value;
 };
 

@@ -22,12 +22,12 @@ namespace vuro {
 // A navigation piece's registration for deep links. The empty segment means
 // the piece's root or default destination; outer pieces have smaller levels.
 struct RouteHandler {
-    SharedFn<bool(std::string_view)> open;  // show the segment at this level; whether accepted
-    SharedFn<bool()> back;                  // one step back; whether anything happened
-    SharedFn<std::string()> current;        // the segment shown at this level now
-    SharedFn<bool(std::string_view)> push;  // one more, deeper segment; whether accepted
+    SharedFn<bool(std::string_view)> open;          // show the segment at this level; whether accepted
+    SharedFn<bool()> back;                          // one step back; whether anything happened
+    SharedFn<std::string()> current;                // the segment shown at this level now
+    SharedFn<bool(std::string_view)> push;          // one more, deeper segment; whether accepted
     SharedFn<std::vector<std::string>()> segments;  // what this handler adds to the current path
-    SharedFn<std::uint64_t()> priority;     // higher is offered first
+    SharedFn<std::uint64_t()> priority;             // higher is offered first
     SharedFn<bool()> enabled;
     std::uint64_t level = 0;
 };
@@ -59,7 +59,7 @@ struct NavigationState {
     RefCell<std::vector<std::pair<std::uint64_t, SharedRouteHandler>>> routes;
     RefCell<std::vector<std::pair<std::uint64_t, SharedRouteHandler>>> fallbacks;
     RefCell<std::vector<std::pair<std::uint64_t, SharedBackHandler>>> back_handlers;
-    std::uint64_t next_id = 1;  // shared by the three lists
+    std::uint64_t next_id = 1;                  // shared by the three lists
     RefCell<std::vector<std::string>> pending;  // the first is handed out next
     RefCell<std::shared_ptr<const QueryPairs>> query{std::make_shared<const QueryPairs>()};
     RefCell<std::string> published;

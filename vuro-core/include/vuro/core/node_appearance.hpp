@@ -15,8 +15,12 @@ enum class ThemeChoice : std::uint8_t { Light = 0, Dark = 1, System = 2 };
 
 struct AppBadge {
     struct None {};
-    struct Count { std::uint32_t count = 0; };
-    struct Text { std::string text; };
+    struct Count {
+        std::uint32_t count = 0;
+    };
+    struct Text {
+        std::string text;
+    };
     struct Dot {};
     std::variant<None, Count, Text, Dot> value;
 };
@@ -26,8 +30,13 @@ struct ScrollTarget {
     struct Bottom {};
     struct Leading {};
     struct Trailing {};
-    struct Offset { double x = 0; double y = 0; };
-    struct Element { std::string element_id; };
+    struct Offset {
+        double x = 0;
+        double y = 0;
+    };
+    struct Element {
+        std::string element_id;
+    };
     std::variant<Top, Bottom, Leading, Trailing, Offset, Element> value;
 };
 

@@ -41,6 +41,7 @@ std::string node_id_text(NodeId id);
 
 }  // namespace vuro
 
-template <> struct std::hash<vuro::NodeId> {
+template <>
+struct std::hash<vuro::NodeId> {
     std::size_t operator()(vuro::NodeId id) const noexcept { return std::hash<vuro::SlotKey>{}(id.slot()); }
 };

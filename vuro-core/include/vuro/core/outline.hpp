@@ -58,15 +58,14 @@ std::expected<void, std::string_view> tree_outline_move(NodeId outline, const Ou
 // nothing) while the tree is in use.
 void tree_outline_install(NodeId outline, TreeSpec spec);
 std::shared_ptr<const TreeSpec> tree_outline_state_of(NodeId outline);  // null: none
-void tree_outline_command(NodeId outline);                             // reload
-void tree_outline_send_value(NodeId outline, std::uint64_t row);       // reveal the row
+void tree_outline_command(NodeId outline);                              // reload
+void tree_outline_send_value(NodeId outline, std::uint64_t row);        // reveal the row
 // Expands (or collapses) each of the rows.
 void tree_outline_set_keys(NodeId outline, std::vector<std::uint64_t> rows, bool expanded);
 void tree_outline_update(NodeId outline, std::vector<std::uint64_t> rows);  // select the rows
 void tree_outline_cell_register(NodeId outline, std::uint64_t cell_key, NodeId cell, ListCellBinding binding);
 void tree_outline_cell_measure(NodeId outline, std::uint64_t cell_key);
-std::optional<CellAcquisition> tree_outline_cell_binder(NodeId outline, std::uint64_t cell_key,
-                                                        VuroXamlHandle handle);
+std::optional<CellAcquisition> tree_outline_cell_binder(NodeId outline, std::uint64_t cell_key, VuroXamlHandle handle);
 void tree_outline_cell_release(NodeId outline, std::uint64_t cell_key);
 void tree_outline_cell_set_width(NodeId outline, std::uint64_t cell_key, double width);
 void tree_outline_cell_set_size(NodeId outline, std::uint64_t cell_key, double width, double height);

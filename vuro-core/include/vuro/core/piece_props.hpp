@@ -107,18 +107,39 @@ struct TextAreaProps {  // "vuro.text_area"
 };
 
 struct LabelUpdate {
-    struct Text { std::string text; };
-    struct Tint { Color color; };
-    struct Style { LabelStyle style; };
-    struct TextWithRuns { std::string text; SharedLabelRuns runs; };
+    struct Text {
+        std::string text;
+    };
+    struct Tint {
+        Color color;
+    };
+    struct Style {
+        LabelStyle style;
+    };
+    struct TextWithRuns {
+        std::string text;
+        SharedLabelRuns runs;
+    };
     std::variant<Text, Tint, Style, TextWithRuns> value;
 };
 struct ButtonUpdate {
-    struct Title { std::string title; std::optional<std::string> second; };
-    struct Label { std::string title; };
-    struct Enabled { std::uint8_t enabled = 0; };
-    struct Checked { std::uint8_t checked = 0; };
-    struct Style { std::uint8_t style = 0; std::optional<Color> tint; };
+    struct Title {
+        std::string title;
+        std::optional<std::string> second;
+    };
+    struct Label {
+        std::string title;
+    };
+    struct Enabled {
+        std::uint8_t enabled = 0;
+    };
+    struct Checked {
+        std::uint8_t checked = 0;
+    };
+    struct Style {
+        std::uint8_t style = 0;
+        std::optional<Color> tint;
+    };
     std::variant<Title, Label, Enabled, Checked, Style> value;
 };
 struct FlagUpdate {
@@ -131,19 +152,31 @@ struct SliderUpdate {
     double value = 0;
 };
 struct ChoiceUpdate {
-    struct Selected { std::uint64_t index = 0; };
-    struct Options { std::vector<std::string> options; };
-    struct Enabled { std::uint8_t enabled = 0; };
+    struct Selected {
+        std::uint64_t index = 0;
+    };
+    struct Options {
+        std::vector<std::string> options;
+    };
+    struct Enabled {
+        std::uint8_t enabled = 0;
+    };
     std::variant<Selected, Options, Enabled> value;
 };
 struct TextUpdate {
-    struct Text { std::string text; };
+    struct Text {
+        std::string text;
+    };
     std::variant<Text> value;
 };
 struct ProgressUpdate {
     struct Indeterminate {};
-    struct Value { double value = 0; };
-    struct Active { std::uint8_t active = 0; };
+    struct Value {
+        double value = 0;
+    };
+    struct Active {
+        std::uint8_t active = 0;
+    };
     std::variant<Indeterminate, Value, Active> value;
 };
 // The pieces' common property update.
@@ -158,14 +191,25 @@ struct PiecePropUpdate {
         std::uint8_t flag = 0;
         std::optional<std::string> heard{};
     };
-    struct Enabled { std::uint8_t enabled = 0; };
-    struct Wide { std::uint64_t low = 0; std::uint64_t high = 0; };
+    struct Enabled {
+        std::uint8_t enabled = 0;
+    };
+    struct Wide {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+    };
     std::variant<Text, Enabled, Wide> value;
 };
 struct NavMenuUpdate {
-    struct Items { std::optional<std::uint32_t> selected_index; };
-    struct RowValues { std::vector<std::pair<std::uint64_t, std::optional<double>>> values; };
-    struct Select { std::optional<std::uint32_t> index; };
+    struct Items {
+        std::optional<std::uint32_t> selected_index;
+    };
+    struct RowValues {
+        std::vector<std::pair<std::uint64_t, std::optional<double>>> values;
+    };
+    struct Select {
+        std::optional<std::uint32_t> index;
+    };
     std::variant<Items, RowValues, Select> value;
 };
 

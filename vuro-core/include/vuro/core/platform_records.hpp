@@ -34,7 +34,7 @@ struct StatusIcon {
     std::vector<MenuItem> menu;
     std::string id = "main";
     std::string title;
-    std::uint64_t action = 0;       // reported on activation; 0 opens the menu instead
+    std::uint64_t action = 0;         // reported on activation; 0 opens the menu instead
     std::uint8_t template_image = 0;  // non-zero tints the image to the panel's text colour
 };
 

@@ -27,7 +27,7 @@ using LifecycleHandler = SharedFn<void()>;
 
 struct ToolbarScope {
     NodeId owner;
-    NodeId host;  // whose toolbar receives the items contributed inside the scope
+    NodeId host;              // whose toolbar receives the items contributed inside the scope
     SharedFn<bool()> active;  // empty: always active
     std::uint8_t placement = 0;
 };

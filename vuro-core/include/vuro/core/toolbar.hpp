@@ -47,10 +47,18 @@ using ToolbarActive = SharedFn<bool()>;
 
 // What the backend reports for one item.
 struct ToolbarEvent {
-    struct TextChanged { std::string text; };
-    struct Activated { std::string text; };  // a field's submitted text; empty for a button
-    struct Toggled { bool checked = false; };
-    struct Selected { std::uint64_t index = 0; };
+    struct TextChanged {
+        std::string text;
+    };
+    struct Activated {
+        std::string text;
+    };  // a field's submitted text; empty for a button
+    struct Toggled {
+        bool checked = false;
+    };
+    struct Selected {
+        std::uint64_t index = 0;
+    };
     std::variant<TextChanged, Activated, Toggled, Selected> value;
 };
 using ToolbarAction = SharedFn<void(const ToolbarEvent&)>;

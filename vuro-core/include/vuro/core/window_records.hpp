@@ -38,36 +38,73 @@ struct CoverProps {
 // A show may name the rectangle, in window coordinates, that the content is
 // anchored to; an all-zero one means the whole window, none the view's own choice.
 struct CoverUpdate {
-    struct ShowPage { std::optional<Rect> anchor; };
-    struct ShowColor { Color color; std::optional<Rect> anchor; };
+    struct ShowPage {
+        std::optional<Rect> anchor;
+    };
+    struct ShowColor {
+        Color color;
+        std::optional<Rect> anchor;
+    };
     struct Keep {};
     struct Hide {};
     std::variant<ShowPage, ShowColor, Keep, Hide> value;
 };
 
 struct WindowCommand {
-    struct SetState { std::uint8_t state = 0; };  // 0 normal, 1 minimised, 2 maximised, 3 full screen
-    struct ExcludeFromCapture { bool on = false; };
-    struct MoveResize { std::optional<std::pair<double, double>> position; std::optional<Size> size; };
-    struct SetSizeLimits { std::optional<Size> minimum; std::optional<Size> maximum; };
-    struct KeepOnTop { bool on = false; };
+    struct SetState {
+        std::uint8_t state = 0;
+    };  // 0 normal, 1 minimised, 2 maximised, 3 full screen
+    struct ExcludeFromCapture {
+        bool on = false;
+    };
+    struct MoveResize {
+        std::optional<std::pair<double, double>> position;
+        std::optional<Size> size;
+    };
+    struct SetSizeLimits {
+        std::optional<Size> minimum;
+        std::optional<Size> maximum;
+    };
+    struct KeepOnTop {
+        bool on = false;
+    };
     struct Reserved {};
-    struct HideFromTaskbar { bool on = false; };
-    struct Resizable { bool on = false; };
-    struct Minimizable { bool on = false; };
-    struct Maximizable { bool on = false; };
-    struct Closable { bool on = false; };
-    struct Visible { bool on = false; };
-    struct SetTheme { std::uint8_t theme = 0; };  // 0 light, 1 dark, 2 follow the system
-    struct Flash { bool until_foreground = false; };
+    struct HideFromTaskbar {
+        bool on = false;
+    };
+    struct Resizable {
+        bool on = false;
+    };
+    struct Minimizable {
+        bool on = false;
+    };
+    struct Maximizable {
+        bool on = false;
+    };
+    struct Closable {
+        bool on = false;
+    };
+    struct Visible {
+        bool on = false;
+    };
+    struct SetTheme {
+        std::uint8_t theme = 0;
+    };  // 0 light, 1 dark, 2 follow the system
+    struct Flash {
+        bool until_foreground = false;
+    };
     std::variant<SetState, ExcludeFromCapture, MoveResize, SetSizeLimits, KeepOnTop, Reserved, HideFromTaskbar,
                  Resizable, Minimizable, Maximizable, Closable, Visible, SetTheme, Flash>
         value;
 };
 
 struct OpenWindowResult {
-    struct Opened { NodeId root; };
-    struct Pending { NodeId root; };
+    struct Opened {
+        NodeId root;
+    };
+    struct Pending {
+        NodeId root;
+    };
     struct Failed {};
     std::variant<Opened, Pending, Failed> value;
 };

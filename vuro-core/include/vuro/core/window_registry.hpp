@@ -34,11 +34,19 @@ using WindowContentBuilder = SharedFn<WindowMount()>;
 
 struct WindowState {
     // The native window exists; a close is on its way once requested.
-    struct Attached { bool close_requested; };  // value-initialised: false
+    struct Attached {
+        bool close_requested;
+    };  // value-initialised: false
     // The native window comes later, to be titled and filled with this.
-    struct Pending { std::string title; std::optional<WindowContentBuilder> content; };
+    struct Pending {
+        std::string title;
+        std::optional<WindowContentBuilder> content;
+    };
     // Shown as a cover inside the main window; hidden while closed but kept for reuse.
-    struct Cover { NodeId cover_node; std::shared_ptr<bool> hidden; };
+    struct Cover {
+        NodeId cover_node;
+        std::shared_ptr<bool> hidden;
+    };
     std::variant<Attached, Pending, Cover> value;
 };
 
@@ -52,11 +60,11 @@ struct WindowEntry {
     NodeId root;  // for a cover, the cover node
     OwnerKey owner;
     std::shared_ptr<RefCell<std::vector<OnceFn<void()>>>> close_handlers;
-    Signal<std::uint8_t> display_state;          // what the application asks for
+    Signal<std::uint8_t> display_state;            // what the application asks for
     std::shared_ptr<std::uint8_t> reported_state;  // what the native window last reported
     std::optional<OwnerKey> context_owner;
     SharedFn<void(std::uint64_t, std::uint64_t)> handler;  // empty: none
-    bool secondary = false;  // does not keep the application running
+    bool secondary = false;                                // does not keep the application running
     bool active = false;
     std::uint8_t auxiliary = 0;
 
@@ -77,7 +85,10 @@ struct WindowServices {
     RefCell<std::optional<AppDescription>> description;
     bool closing_all = false;
     // What the standard Preferences and About commands open.
-    struct Preferences { WindowContentBuilder content; WindowSpec spec; };
+    struct Preferences {
+        WindowContentBuilder content;
+        WindowSpec spec;
+    };
     RefCell<std::optional<Preferences>> preferences;
     RefCell<SharedFn<void()>> about_opener;  // empty: none
     RefCell<std::vector<std::pair<std::string, std::shared_ptr<void>>>> named_handlers;

@@ -54,7 +54,7 @@ struct SlotEntry {
 using ChangeListener = SharedFn<void(const ChangeRecord&)>;
 
 // Slots.
-RecordSlot store_record_signal_slot(RecordSlotKey key);  // created on first use
+RecordSlot store_record_signal_slot(RecordSlotKey key);        // created on first use
 std::optional<RecordSlot> store_find_slot(RecordSlotKey key);  // found and alive; never creates
 bool store_record_slot_alive(RecordSlot slot);
 // The key's slot exists, is alive and has children or uses.

@@ -67,9 +67,8 @@ constexpr void model_for_each_field(F&& f) {
     constexpr auto& members = ModelTraits<M>::members;
     static_assert(fields.size() == std::tuple_size_v<std::remove_cvref_t<decltype(members)>>,
                   "one member per field descriptor");
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (f(fields[I], std::get<I>(members)), ...);
-    }(std::make_index_sequence<fields.size()>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (f(fields[I], std::get<I>(members)), ...); }
+    (std::make_index_sequence<fields.size()>{});
 }
 
 template <class T>

@@ -25,10 +25,10 @@ inline constexpr std::string_view kExternalLabel = "external";
 
 template <class M>
 struct BulkUpsert {
-    std::vector<M> batch;              // the complete reading, in read order (consumed)
-    std::vector<RecordKey> snapshot;   // the store's keys when the caller took them (consumed)
+    std::vector<M> batch;             // the complete reading, in read order (consumed)
+    std::vector<RecordKey> snapshot;  // the store's keys when the caller took them (consumed)
     RecordStore<M> store;
-    bool changed = false;              // set when anything was inserted, rewritten or removed
+    bool changed = false;  // set when anything was inserted, rewritten or removed
     std::unordered_set<RecordKey> batch_keys;
 };
 

@@ -102,20 +102,19 @@ void store_mutate(const RecordStore<M>& store, std::string_view label, ChangeKin
         if (tracking) {
             const auto after = store_position_scan(*contents, key);
             switch (kind) {
-            case ChangeKind::Insert:
-                value_a = detail::position_value(after);
-                value_b = detail::indexed_copy(*contents, key);
-                break;
-            case ChangeKind::Remove:
-                value_a = std::move(removed);
-                value_b = detail::position_value(before);
-                break;
-            case ChangeKind::Move:
-                value_a = detail::position_value(before);
-                value_b = detail::position_value(after);
-                break;
-            case ChangeKind::Update:
-                break;
+                case ChangeKind::Insert:
+                    value_a = detail::position_value(after);
+                    value_b = detail::indexed_copy(*contents, key);
+                    break;
+                case ChangeKind::Remove:
+                    value_a = std::move(removed);
+                    value_b = detail::position_value(before);
+                    break;
+                case ChangeKind::Move:
+                    value_a = detail::position_value(before);
+                    value_b = detail::position_value(after);
+                    break;
+                case ChangeKind::Update: break;
             }
         }
     }

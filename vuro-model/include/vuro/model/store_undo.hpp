@@ -24,8 +24,7 @@ inline constexpr std::string_view kMoveLabel = "move";
 // Writes the field `name` of the record with `key` when the record exists, the
 // name is one of the record type's fields and `value` holds exactly its type.
 template <ModelRecord M>
-bool store_undo_set_field(const RecordStore<M>& store, RecordKey key, std::string_view name,
-                          const SharedValue& value) {
+bool store_undo_set_field(const RecordStore<M>& store, RecordKey key, std::string_view name, const SharedValue& value) {
     store_record_signal_slot({store.store_slot, key});  // so the notification resolves down to the field
     std::optional<std::string_view> written;
     {
@@ -52,8 +51,7 @@ bool store_undo_insert(const RecordStore<M>& store, RecordKey key, const SharedV
     store_mutate(store, kUndoLabel, ChangeKind::Insert, key, [&](StoreContents<M>& contents) {
         if (position && *position < contents.records.size()) {
             contents.index_stale = true;
-            contents.records.insert(contents.records.begin() + static_cast<std::ptrdiff_t>(*position),
-                                    std::move(copy));
+            contents.records.insert(contents.records.begin() + static_cast<std::ptrdiff_t>(*position), std::move(copy));
             return;
         }
         contents.id_index.insert_or_assign(model_record_key(copy), contents.records.size());

@@ -63,7 +63,7 @@ struct UndoHistory {
     Signal<std::string> undo_label;
     Signal<std::string> redo_label;
     std::uint64_t limit;
-    RefCell<std::deque<UndoStep>> undo_steps;  // oldest at the front
+    RefCell<std::deque<UndoStep>> undo_steps;   // oldest at the front
     RefCell<std::vector<UndoStep>> redo_steps;  // the back one is the next redo
     RefCell<std::vector<ChangeRecord>> pending;
     std::optional<std::string_view> group_label;

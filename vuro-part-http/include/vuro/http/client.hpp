@@ -54,7 +54,7 @@ struct HttpClientConfig {
     RedirectHook redirect_hook;  // empty: none
     SignInHook sign_in_hook;
     TrustHook trust_hook;
-    std::shared_ptr<HttpTransport> transport;      // carries every exchange, bypassing selection
+    std::shared_ptr<HttpTransport> transport;       // carries every exchange, bypassing selection
     std::shared_ptr<TransportSlot> transport_slot;  // none: the process-wide slot
     bool transport_option = false;
 };

@@ -42,7 +42,6 @@ HeaderList http_headers_merge(const HeaderList& defaults, const HeaderList& requ
 bool http_header_name_valid(std::string_view name);
 bool http_header_value_valid(std::string_view value);
 
-HeaderList http_headers_filtered_copy(const HeaderList& headers,
-                                      const SharedFn<bool(const Header&)>& keep);
+HeaderList http_headers_filtered_copy(const HeaderList& headers, const SharedFn<bool(const Header&)>& keep);
 
 }  // namespace vuro::http

@@ -18,7 +18,7 @@ namespace vuro::http {
 
 struct CertificatePin {
     static constexpr std::uint8_t kSpkiSha256 = 1;  // kind 0 never matches
-    std::string host_pattern;                      // exact host, or "*." and a suffix
+    std::string host_pattern;                       // exact host, or "*." and a suffix
     std::uint8_t kind = kSpkiSha256;
     Sha256 digest{};
 };

@@ -20,7 +20,21 @@
 namespace vuro::http {
 
 enum class HttpMethod : std::uint8_t {
-    Get, Post, Put, Delete, Patch, Head, Options, Propfind, Proppatch, Mkcol, Copy, Move, Lock, Unlock, Report,
+    Get,
+    Post,
+    Put,
+    Delete,
+    Patch,
+    Head,
+    Options,
+    Propfind,
+    Proppatch,
+    Mkcol,
+    Copy,
+    Move,
+    Lock,
+    Unlock,
+    Report,
 };
 
 // The name the request line carries ("GET", ..., "REPORT").

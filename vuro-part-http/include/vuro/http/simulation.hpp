@@ -31,7 +31,7 @@ namespace vuro::http {
 struct SimulatedResponse {
     std::optional<std::uint64_t> disconnect_after;  // data events before the connection breaks
     HeaderList headers;
-    std::vector<Bytes> chunks;  // one data event each
+    std::vector<Bytes> chunks;          // one data event each
     std::chrono::nanoseconds delay{0};  // before the head
     std::uint16_t status = 200;
 };
@@ -64,9 +64,9 @@ public:
     // else when a matcher (HTTP first, then WebSocket) accepts it.
     bool handles(std::string_view method, std::string_view url) const;
 
-    void set_latency(std::chrono::nanoseconds latency);          // before every answer and opening
+    void set_latency(std::chrono::nanoseconds latency);           // before every answer and opening
     void set_bandwidth(std::optional<std::uint64_t> per_second);  // none: transfers take no time
-    void set_failure_rate(double rate);                          // probability an attempt fails
+    void set_failure_rate(double rate);                           // probability an attempt fails
     void set_seed(std::uint64_t seed);
     void set_hold(bool on);     // deliveries wait in 10 ms steps
     void set_offline(bool on);  // every attempt and delivery fails

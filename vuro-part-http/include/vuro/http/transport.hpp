@@ -89,7 +89,7 @@ struct TransportCapabilities {
 // A server-trust question: the transport stopped in the TLS handshake.
 struct ServerTrust {
     std::string host;
-    std::vector<Bytes> chain;         // DER certificates, the server's first
+    std::vector<Bytes> chain;           // DER certificates, the server's first
     std::uint32_t platform_detail = 0;  // the transport's own; passed on unread
     bool platform_rejected = false;
     std::uint64_t id = 0;

@@ -24,8 +24,7 @@ DbStatus persist_refresh_after_commit(ModelContainer& container);
 // Reloads the tables (all when none are given), clears their relation caches,
 // re-runs their live queries and reads the data version again. Refused with
 // Deny while edits are pending.
-DbStatus persist_refresh_committed(ModelContainer& container,
-                                   std::optional<std::span<const std::string_view>> tables);
+DbStatus persist_refresh_committed(ModelContainer& container, std::optional<std::span<const std::string_view>> tables);
 // Re-reads every record the named stores hold (all when none are given);
 // answers whether any store changed.
 DbResult<bool> persist_reload_tables(ModelContainer& container,

@@ -48,8 +48,8 @@ template <class R, class... Args>
 class FnRef<R(Args...)> {
 public:
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef> && std::is_invocable_r_v<R, F&, Args...>)
-    FnRef(F&& f)  // NOLINT: implicit, like a closure literal
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef> && std::is_invocable_r_v<R, F&, Args...>)
+        FnRef(F&& f)  // NOLINT: implicit, like a closure literal
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
           call_([](void* object, Args... args) -> R {
               return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
@@ -87,16 +87,15 @@ struct ConnectionOptions {
     std::optional<std::filesystem::path> path;  // none: a private in-memory database
     std::optional<std::string> encryption_key;  // not built in: any value refuses the open
     std::uint32_t busy_timeout_ms = 0;
-    bool wal = false;            // write-ahead logging (files only)
-    bool foreign_keys = false;   // enforce foreign-key constraints
+    bool wal = false;                                           // write-ahead logging (files only)
+    bool foreign_keys = false;                                  // enforce foreign-key constraints
     std::optional<SharedFn<void(ConnectionBackend&)>> on_open;  // runs last
     // Receives the text of every statement run, with "?" where values are
     // bound: bound values are never handed out.
     std::optional<SharedFn<void(std::string_view)>> trace;
 };
 
-inline constexpr std::string_view kEncryptionUnsupported =
-    "this build has no encryption — enable the `cipher` feature";
+inline constexpr std::string_view kEncryptionUnsupported = "this build has no encryption — enable the `cipher` feature";
 
 DbResult<std::unique_ptr<ConnectionBackend>> connection_open(ConnectionOptions options);
 

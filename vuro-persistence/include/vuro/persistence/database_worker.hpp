@@ -153,25 +153,26 @@ WorkerJob query_worker_edit_job(JobBody<R> edit, bool flag, CancelFlag cancel, S
             cancellable](WorkerContext& context) mutable -> DbStatus {
         DbResult<R> result = std::unexpected(detail::job_cancelled());
         if (!(cancellable && cancel.is_set())) {
-            result = contain<DbResult<R>>(kWorkerLogTarget, "a database edit stopped",
-                                          std::unexpected(detail::job_panicked()), [&]() -> DbResult<R> {
-                std::optional<UndoSnapshot> snapshot;
-                std::optional<UndoGroup> group;
-                if (context.undo_history) {
-                    snapshot = store_undo_snapshot(**context.undo_history);
-                    group.emplace(store_undo_group_begin(*context.undo_history, "edit"));
-                }
-                DbResult<R> written = persist_worker_write(*context.container, flag, std::move(edit));
-                if (group) store_undo_group_end(*group);
-                const bool committed = written || written.error().kind == DbErrorKind::CommittedRefreshFailed;
-                if (committed) {
-                    context.committed_writes += 1;
-                    context.writes_pending = true;
-                } else if (snapshot) {
-                    store_undo_restore(**context.undo_history, std::move(*snapshot));
-                }
-                return written;
-            });
+            result = contain<DbResult<R>>(
+                kWorkerLogTarget, "a database edit stopped", std::unexpected(detail::job_panicked()),
+                [&]() -> DbResult<R> {
+                    std::optional<UndoSnapshot> snapshot;
+                    std::optional<UndoGroup> group;
+                    if (context.undo_history) {
+                        snapshot = store_undo_snapshot(**context.undo_history);
+                        group.emplace(store_undo_group_begin(*context.undo_history, "edit"));
+                    }
+                    DbResult<R> written = persist_worker_write(*context.container, flag, std::move(edit));
+                    if (group) store_undo_group_end(*group);
+                    const bool committed = written || written.error().kind == DbErrorKind::CommittedRefreshFailed;
+                    if (committed) {
+                        context.committed_writes += 1;
+                        context.writes_pending = true;
+                    } else if (snapshot) {
+                        store_undo_restore(**context.undo_history, std::move(*snapshot));
+                    }
+                    return written;
+                });
         }
         DbStatus verdict = detail::job_verdict(result);
         reply.send(std::move(result));
@@ -213,12 +214,14 @@ public:
         using Reply = SharedReplySender<DbResult<std::monostate>>;
         return submit<std::monostate>(false, [](CancelFlag, Reply reply) -> WorkerJob {
             return [reply = std::move(reply)](WorkerContext& context) mutable -> DbStatus {
-                DbStatus done = contain<DbStatus>(kWorkerLogTarget, "a checkpoint stopped",
-                                                  std::unexpected(detail::job_panicked()),
-                                                  [&] { return persist_checkpoint(*context.container); });
+                DbStatus done =
+                    contain<DbStatus>(kWorkerLogTarget, "a checkpoint stopped", std::unexpected(detail::job_panicked()),
+                                      [&] { return persist_checkpoint(*context.container); });
                 const DbStatus verdict = detail::job_verdict(done);
-                if (done) reply.send(std::monostate{});
-                else reply.send(std::unexpected(std::move(done.error())));
+                if (done)
+                    reply.send(std::monostate{});
+                else
+                    reply.send(std::unexpected(std::move(done.error())));
                 return verdict;
             };
         });

@@ -46,7 +46,9 @@ void query_link_cache_forget_store(LinkCache& cache, std::uint64_t store_id);
 using SharedTextCache = LinkCache;
 using SharedTextKey = LinkCacheKey;
 
-inline void persist_text_cache_remove(LinkCache& cache, const LinkCacheKey& key) { query_link_cache_remove(cache, key); }
+inline void persist_text_cache_remove(LinkCache& cache, const LinkCacheKey& key) {
+    query_link_cache_remove(cache, key);
+}
 inline void persist_text_cache_forget_record(LinkCache& cache, std::uint64_t owner, RecordKey record) {
     query_link_cache_forget(cache, owner, record);
 }

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/model/store_undo.hpp"
-#include "vuro/reactive/keys.hpp"
-#include "vuro/reactive/signal.hpp"
 #include "vuro/persistence/id_list_changes.hpp"
 #include "vuro/persistence/model_container.hpp"
 #include "vuro/persistence/query_filter.hpp"
 #include "vuro/persistence/row_cache.hpp"
-#include "vuro/base/expected.hpp"
+#include "vuro/reactive/keys.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::persist {
 
@@ -73,8 +73,8 @@ private:
 // Creates, registers and runs a live query over model M.
 template <ModelRecord M>
 Rc<LiveQuery> live_query(ModelContainer& container, QuerySpec spec);
-Rc<LiveQuery> live_query_for(ModelContainer& container, std::string_view model, std::uint64_t store_id,
-                             QuerySpec spec, std::optional<SqlSource> sql_source);
+Rc<LiveQuery> live_query_for(ModelContainer& container, std::string_view model, std::uint64_t store_id, QuerySpec spec,
+                             std::optional<SqlSource> sql_source);
 template <ModelRecord M>
 Rc<LiveQuery> sql_live_query(ModelContainer& container, std::string sql, std::vector<SqlValue> params,
                              std::vector<std::string> watched_tables);

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "vuro/base/callables.hpp"
+#include "vuro/base/expected.hpp"
 #include "vuro/model/record_store.hpp"
 #include "vuro/model/store_bulk.hpp"
 #include "vuro/model/store_undo.hpp"
@@ -27,7 +28,6 @@
 #include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/sql_text.hpp"
 #include "vuro/persistence/sql_values.hpp"
-#include "vuro/base/expected.hpp"
 
 namespace vuro::persist {
 
@@ -136,7 +136,8 @@ DbResult<M> model_row_decode(const SqlRow& row) {
             // even names the whole store), so such a row is refused.
             if constexpr (std::is_unsigned_v<T>) {
                 if (*integer < 0) {
-                    failure = DbError{DbErrorKind::Decode, fmt::format("negative {}: {}", field.name, sql_value_debug(value))};
+                    failure = DbError{DbErrorKind::Decode,
+                                      fmt::format("negative {}: {}", field.name, sql_value_debug(value))};
                     return;
                 }
             }

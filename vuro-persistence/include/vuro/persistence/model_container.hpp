@@ -26,7 +26,6 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/base/type_key.hpp"
 #include "vuro/model/record_store.hpp"
-#include "vuro/reactive/signal.hpp"
 #include "vuro/persistence/change_set.hpp"
 #include "vuro/persistence/connection.hpp"
 #include "vuro/persistence/link_cache.hpp"
@@ -34,6 +33,7 @@
 #include "vuro/persistence/model_declaration.hpp"
 #include "vuro/persistence/schema_table.hpp"
 #include "vuro/persistence/transaction_observer.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::persist {
 
@@ -84,8 +84,8 @@ public:
     std::uint64_t link_cache_limit = 33554432;
     bool auto_flush = true;
     bool outer_transaction = false;  // a worker transaction is open: no BEGIN/COMMIT of the writer's own
-    bool refresh_flag = false;  // an after-commit refresh is owed
-    bool applying = false;      // the flush is reading queued tables again
+    bool refresh_flag = false;       // an after-commit refresh is owed
+    bool applying = false;           // the flush is reading queued tables again
     bool flushing = false;
     bool poll_data_version = false;  // on for a file database
     bool query_context_flag = true;

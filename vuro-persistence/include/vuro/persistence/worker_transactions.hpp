@@ -19,12 +19,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "vuro/base/expected.hpp"
 #include "vuro/model/record_store.hpp"
-#include "vuro/reactive/batch.hpp"
 #include "vuro/persistence/db_error.hpp"
 #include "vuro/persistence/flush.hpp"
 #include "vuro/persistence/model_container.hpp"
-#include "vuro/base/expected.hpp"
+#include "vuro/reactive/batch.hpp"
 
 namespace vuro::persist {
 
@@ -74,8 +74,8 @@ struct DbResultValue<std::expected<T, DbError>> {
 
 // Runs `body(container)` in a read-only snapshot; answers its result.
 template <class Body>
-    requires std::invocable<Body&, ModelContainer&>
-std::invoke_result_t<Body&, ModelContainer&> persist_worker_read(ModelContainer& container, Body body) {
+requires std::invocable<Body&, ModelContainer&> std::invoke_result_t<Body&, ModelContainer&> persist_worker_read(
+    ModelContainer& container, Body body) {
     if (auto begun = detail::worker_read_begin(container); !begun) return propagate_error(begun);
     const bool saved_auto_flush = std::exchange(container.auto_flush, false);
     auto result = store_with_origin(kWorkerReadLabel, [&] { return reactive_batch([&] { return body(container); }); });
@@ -89,8 +89,8 @@ std::invoke_result_t<Body&, ModelContainer&> persist_worker_read(ModelContainer&
 // Runs `edit(container)` in one write transaction and commits it; answers the
 // edit's value once committed and refreshed.
 template <class Edit>
-    requires std::invocable<Edit&, ModelContainer&>
-std::invoke_result_t<Edit&, ModelContainer&> persist_worker_write(ModelContainer& container, bool flag, Edit edit) {
+requires std::invocable<Edit&, ModelContainer&> std::invoke_result_t<Edit&, ModelContainer&> persist_worker_write(
+    ModelContainer& container, bool flag, Edit edit) {
     using Result = std::invoke_result_t<Edit&, ModelContainer&>;
     if (auto begun = detail::worker_write_begin(container, flag); !begun) {
         return propagate_error(begun);

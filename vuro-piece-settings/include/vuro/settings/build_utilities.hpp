@@ -25,9 +25,8 @@ namespace vuro::settings {
 // window's root, which is the current window root for that build only.
 template <class F>
 WindowContentBuilder window_content(F make) {
-    return [make = std::move(make)] {
-        return WindowMount([make](NodeId root) { pieces::render_piece(make(), root); });
-    };
+    return
+        [make = std::move(make)] { return WindowMount([make](NodeId root) { pieces::render_piece(make(), root); }); };
 }
 
 struct SidebarToolbar {

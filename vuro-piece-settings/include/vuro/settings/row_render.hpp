@@ -18,9 +18,8 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
 
 // The minus and plus buttons of a stepper; each is enabled while the row is
 // and the value is inside its bound, and never steps past that bound.
-std::pair<BoxedPiece, BoxedPiece> row_stepper_buttons(Signal<double> value, double step, double minimum,
-                                                      double maximum, SharedFn<bool()> enabled,
-                                                      const std::optional<ElementId>& row_id);
+std::pair<BoxedPiece, BoxedPiece> row_stepper_buttons(Signal<double> value, double step, double minimum, double maximum,
+                                                      SharedFn<bool()> enabled, const std::optional<ElementId>& row_id);
 
 // The control with the row's title as its accessibility label.
 BoxedPiece row_accessibility_label(const SettingsRow& row, BoxedPiece control);

@@ -35,8 +35,8 @@ struct SettingsSection {
     PieceText title;
     std::optional<PieceText> subtitle;
     SectionIcon icon;
-    std::string id;  // the path segment that opens it and the key of its element ids
-    std::optional<PageBuilder> extra;  // shown after the groups
+    std::string id;                           // the path segment that opens it and the key of its element ids
+    std::optional<PageBuilder> extra;         // shown after the groups
     std::optional<SharedFn<bool()>> visible;  // answering false hides the section everywhere
     std::int32_t order = 0;
 

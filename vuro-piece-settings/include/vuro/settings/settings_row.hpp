@@ -82,16 +82,16 @@ struct SettingsCustom {
 };
 
 // In declaration order; the index is the kind's number.
-using SettingsRowKind = std::variant<SettingsToggle, SettingsChoice, SettingsSlider, SettingsStepper, SettingsTextField,
-                                     SettingsAction, SettingsLink, SettingsPage, SettingsValue, SettingsNote,
-                                     SettingsCustom>;
+using SettingsRowKind =
+    std::variant<SettingsToggle, SettingsChoice, SettingsSlider, SettingsStepper, SettingsTextField, SettingsAction,
+                 SettingsLink, SettingsPage, SettingsValue, SettingsNote, SettingsCustom>;
 
 struct SettingsRow {
     std::optional<BoolSource> enabled;  // absent: always enabled
     SettingsRowKind kind;
     PieceText title;
     std::optional<PieceText> subtitle;
-    std::optional<ElementId> element_id;  // put on the row's control
+    std::optional<ElementId> element_id;      // put on the row's control
     std::optional<SharedFn<bool()>> visible;  // answering false leaves the row out of its page
 
     SettingsRow with_subtitle(PieceText text) && {

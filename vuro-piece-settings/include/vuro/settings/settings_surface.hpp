@@ -33,7 +33,7 @@ struct PreferencesState {
     std::vector<SettingsSection> sections;  // sorted by order, stable
     std::optional<AboutInfo> about;
     PieceText title;
-    Signal<std::string> selected_section;  // the sidebar's selection
+    Signal<std::string> selected_section;    // the sidebar's selection
     Signal<NavigationPath> navigation_path;  // the settings stack's pages
     bool in_navigation = false;
 };

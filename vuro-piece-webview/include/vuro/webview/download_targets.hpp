@@ -48,8 +48,8 @@ inline constexpr int kMaxNumberedNames = 9999;
 // the stem is shortened where the number would make the name too long.
 // `name` is cleaned first. Fails with the system's reason when a file
 // cannot be created, and with `file_exists` when every name is taken.
-std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(
-    const std::filesystem::path& folder, std::string_view name);
+std::expected<std::filesystem::path, std::error_code> webview_unique_download_path(const std::filesystem::path& folder,
+                                                                                   std::string_view name);
 
 // Removes the file claimed for a download that failed while nothing was
 // written to it; a file with content stays.

@@ -12,9 +12,14 @@ namespace vuro::webview {
 
 struct EvalError {
     struct Unsupported {};
-    struct Script { std::string name; std::string message; };
+    struct Script {
+        std::string name;
+        std::string message;
+    };
     struct Gone {};
-    struct Undecodable { std::string raw; };
+    struct Undecodable {
+        std::string raw;
+    };
 
     std::variant<Unsupported, Script, Gone, Undecodable> kind;
 };

@@ -25,8 +25,8 @@ namespace vuro::webview {
 inline constexpr std::string_view kResourceHostName = "vuro-resource.invalid";
 
 struct ResourceRequest {
-    std::string path;  // below the base URL, decoded; never "/"-led, no NUL, "\\", "." or ".." segment
-    std::string method;  // "GET" or "HEAD"
+    std::string path;                  // below the base URL, decoded; never "/"-led, no NUL, "\\", "." or ".." segment
+    std::string method;                // "GET" or "HEAD"
     std::optional<std::string> query;  // still percent-encoded, without "?"
 };
 

@@ -23,25 +23,48 @@ struct ContentRule {
 };
 
 struct WebCommand {
-    struct Navigate { std::string url; };                                   // 0
-    struct Back {};                                                          // 1
-    struct Forward {};                                                       // 2
-    struct Stop {};                                                          // 3
-    struct Reload {};                                                        // 4
-    struct HardReload {};                                                    // 5
-    struct Evaluate { std::uint64_t request_id = 0; std::string script; };   // 6
-    struct ReportState {};                                                   // 7
-    struct SetZoom { double zoom = 1.0; };                                   // 8
-    struct SetPlatformFlag { bool on = false; };                             // 9
-    struct SetScriptsEnabled { bool enabled = true; };                       // 10
-    struct SetContentRules { std::vector<ContentRule> rules; };              // 11
-    struct Reply { std::uint64_t request_id = 0; std::optional<std::string> value; };  // 12
-    struct MediaAnswer { std::uint64_t request_id = 0; bool allow = false; };          // 13
-    struct PromptAnswer { std::uint64_t request_id = 0; std::string answer_json; };    // 14
-    struct Start {};                                                                   // 15
+    struct Navigate {
+        std::string url;
+    };                     // 0
+    struct Back {};        // 1
+    struct Forward {};     // 2
+    struct Stop {};        // 3
+    struct Reload {};      // 4
+    struct HardReload {};  // 5
+    struct Evaluate {
+        std::uint64_t request_id = 0;
+        std::string script;
+    };                      // 6
+    struct ReportState {};  // 7
+    struct SetZoom {
+        double zoom = 1.0;
+    };  // 8
+    struct SetPlatformFlag {
+        bool on = false;
+    };  // 9
+    struct SetScriptsEnabled {
+        bool enabled = true;
+    };  // 10
+    struct SetContentRules {
+        std::vector<ContentRule> rules;
+    };  // 11
+    struct Reply {
+        std::uint64_t request_id = 0;
+        std::optional<std::string> value;
+    };  // 12
+    struct MediaAnswer {
+        std::uint64_t request_id = 0;
+        bool allow = false;
+    };  // 13
+    struct PromptAnswer {
+        std::uint64_t request_id = 0;
+        std::string answer_json;
+    };                // 14
+    struct Start {};  // 15
 
-    using Value = std::variant<Navigate, Back, Forward, Stop, Reload, HardReload, Evaluate, ReportState, SetZoom,
-                               SetPlatformFlag, SetScriptsEnabled, SetContentRules, Reply, MediaAnswer, PromptAnswer, Start>;
+    using Value =
+        std::variant<Navigate, Back, Forward, Stop, Reload, HardReload, Evaluate, ReportState, SetZoom, SetPlatformFlag,
+                     SetScriptsEnabled, SetContentRules, Reply, MediaAnswer, PromptAnswer, Start>;
     Value value;
 
     std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }

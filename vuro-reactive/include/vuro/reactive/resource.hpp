@@ -54,8 +54,8 @@ template <class F>
 class ResourceCompletion final : public Future<void> {
 public:
     using A = answer_t<F>;
-    ResourceCompletion(std::shared_ptr<DeferredOnceSlot> slot, std::uint64_t generation,
-                       Signal<std::optional<A>> value, F fetch)
+    ResourceCompletion(std::shared_ptr<DeferredOnceSlot> slot, std::uint64_t generation, Signal<std::optional<A>> value,
+                       F fetch)
         : slot_(std::move(slot)), generation_(generation), value_(value), fetch_(std::move(fetch)) {}
 
     Poll<void> poll(Context& cx) override {
@@ -88,7 +88,10 @@ public:
 
     ResourceRun(Signal<std::uint64_t> version, std::shared_ptr<DeferredOnceSlot> slot, Signal<std::optional<A>> value,
                 Source source, Fetch fetch)
-        : version_(version), slot_(std::move(slot)), value_(value), source_(std::move(source)),
+        : version_(version),
+          slot_(std::move(slot)),
+          value_(value),
+          source_(std::move(source)),
           fetch_(std::move(fetch)) {}
 
     void operator()() const {
@@ -132,7 +135,7 @@ auto signal_resource_new(Source source, Fetch fetch, std::source_location locati
     Resource<A> resource{signal_new(std::optional<A>{}, location), signal_new<std::uint64_t>(0, location)};
     auto slot = std::make_shared<DeferredOnceSlot>();
     detail::effect_new_in_place<Run>(1, location, resource.version, slot, resource.value, std::move(source),
-                                              std::move(fetch));
+                                     std::move(fetch));
     on_cleanup(reactive_current_owner(), [slot] { reactive_deferred_once_fire(*slot); });
     return resource;
 }

@@ -63,15 +63,11 @@ public:
     template <class F>
     void update(F&& f) const;
     // Counter signals: one more, wrapping.
-    void bump() const
-        requires std::unsigned_integral<T>;
-    void toggle() const
-        requires std::same_as<T, bool>;
-    void add(T amount) const
-        requires std::same_as<T, std::size_t>;
+    void bump() const requires std::unsigned_integral<T>;
+    void toggle() const requires std::same_as<T, bool>;
+    void add(T amount) const requires std::same_as<T, std::size_t>;
     // One less, staying at 0; notifies also at 0.
-    void decrement() const
-        requires std::same_as<T, std::size_t>;
+    void decrement() const requires std::same_as<T, std::size_t>;
 
 private:
     // `kRunsProgramCode`: the step may run program code (an update closure,
@@ -219,8 +215,7 @@ template <class T>
     if constexpr (std::is_trivially_copyable_v<T>) {
         // No program code runs while the value is copied, so the copy is made
         // in place, on a runtime checked free.
-        return detail::fast_get<T, T>(
-            key_, [&] { return detail::tracked_get<T>(key_, created_at_, at); });
+        return detail::fast_get<T, T>(key_, [&] { return detail::tracked_get<T>(key_, created_at_, at); });
     } else {
         return with([](const T& v) { return v; }, at);
     }
@@ -266,8 +261,7 @@ auto Signal<T>::with(F&& f, std::source_location at) const {
 template <class T>
 [[gnu::always_inline]] inline std::optional<T> Signal<T>::try_get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-        return detail::fast_get<T, std::optional<T>>(
-            key_, [&] { return detail::tracked_try_get<T>(key_); });
+        return detail::fast_get<T, std::optional<T>>(key_, [&] { return detail::tracked_try_get<T>(key_); });
     } else {
         return try_with([](const T& v) { return v; });
     }
@@ -277,8 +271,8 @@ template <class T>
 T Signal<T>::get_untracked() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
         detail::RuntimeCore& rt = detail::free_runtime();
-        if (!detail::is_live(rt, key_) || !detail::node_at(rt, key_).template holds<T>())
-            [[unlikely]] detail::disposed_read(created_at_);
+        if (!detail::is_live(rt, key_) || !detail::node_at(rt, key_).template holds<T>()) [[unlikely]]
+            detail::disposed_read(created_at_);
         return *detail::node_at(rt, key_).value<T>();
     } else {
         return untrack([&] { return get(std::source_location::current()); });
@@ -373,9 +367,7 @@ void Signal<T>::update(F&& f) const {
 }
 
 template <class T>
-[[gnu::always_inline]] inline void Signal<T>::bump() const
-    requires std::unsigned_integral<T>
-{
+[[gnu::always_inline]] inline void Signal<T>::bump() const requires std::unsigned_integral<T> {
     write<false>([](T& v) {
         v += 1;
         return true;
@@ -383,9 +375,7 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline void Signal<T>::toggle() const
-    requires std::same_as<T, bool>
-{
+[[gnu::always_inline]] inline void Signal<T>::toggle() const requires std::same_as<T, bool> {
     write<false>([](T& v) {
         v = !v;
         return true;
@@ -393,9 +383,7 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline void Signal<T>::add(T amount) const
-    requires std::same_as<T, std::size_t>
-{
+[[gnu::always_inline]] inline void Signal<T>::add(T amount) const requires std::same_as<T, std::size_t> {
     write<false>([amount](T& v) {
         v += amount;
         return true;
@@ -403,9 +391,7 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline void Signal<T>::decrement() const
-    requires std::same_as<T, std::size_t>
-{
+[[gnu::always_inline]] inline void Signal<T>::decrement() const requires std::same_as<T, std::size_t> {
     write<false>([](T& v) {
         if (v > 0) v -= 1;
         return true;

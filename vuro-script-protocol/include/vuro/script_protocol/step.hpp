@@ -374,17 +374,18 @@ struct Resize {
 
 }  // namespace step
 
-using Step = std::variant<
-    step::IdCatalog, step::IdMounted, step::WaitFor, step::WaitIdle, step::MemoryUsage, step::MemoryWatch,
-    step::ScrollTo, step::Tap, step::Key, step::Drag, step::Hover, step::Pan, step::Pinch, step::Rotate, step::Submit,
-    step::Input, step::SetValue, step::Toggle, step::Activate, step::Select, step::Reorder, step::Undo, step::Redo,
-    step::Expand, step::TreeMove, step::DeleteRow, step::SwipeRow, step::WebEval, step::ContextMenu, step::Menu,
-    step::Toolbar, step::AssertVisible, step::AssertMissing, step::AssertHidden, step::AssertText, step::AssertValue,
-    step::AssertFrame, step::SamplePixel, step::AssertOpenedUrl, step::AssertAnnounced, step::AssertNative,
-    step::AssertNoPlaceholders, step::CloseWindow, step::Screenshot, step::Pause, step::DeepLink, step::OpenUrl,
-    step::Navigate, step::NavBack, step::AssertRoute, step::DialogMode, step::AssertNotPresented,
-    step::AssertPresented, step::Respond, step::A11yAudit, step::Tests, step::RunTests, step::Focus,
-    step::AssertFocused, step::ExpectExit, step::SizeClass, step::Resize>;
+using Step =
+    std::variant<step::IdCatalog, step::IdMounted, step::WaitFor, step::WaitIdle, step::MemoryUsage, step::MemoryWatch,
+                 step::ScrollTo, step::Tap, step::Key, step::Drag, step::Hover, step::Pan, step::Pinch, step::Rotate,
+                 step::Submit, step::Input, step::SetValue, step::Toggle, step::Activate, step::Select, step::Reorder,
+                 step::Undo, step::Redo, step::Expand, step::TreeMove, step::DeleteRow, step::SwipeRow, step::WebEval,
+                 step::ContextMenu, step::Menu, step::Toolbar, step::AssertVisible, step::AssertMissing,
+                 step::AssertHidden, step::AssertText, step::AssertValue, step::AssertFrame, step::SamplePixel,
+                 step::AssertOpenedUrl, step::AssertAnnounced, step::AssertNative, step::AssertNoPlaceholders,
+                 step::CloseWindow, step::Screenshot, step::Pause, step::DeepLink, step::OpenUrl, step::Navigate,
+                 step::NavBack, step::AssertRoute, step::DialogMode, step::AssertNotPresented, step::AssertPresented,
+                 step::Respond, step::A11yAudit, step::Tests, step::RunTests, step::Focus, step::AssertFocused,
+                 step::ExpectExit, step::SizeClass, step::Resize>;
 
 inline constexpr std::size_t kStepOperationCount = std::variant_size_v<Step>;
 

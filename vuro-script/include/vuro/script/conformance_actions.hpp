@@ -27,35 +27,104 @@ namespace action {
 
 using Pair = std::pair<double, double>;
 
-struct Tap { std::string id; };
-struct Input { std::string id, text; };
-struct Toggle { std::string id; bool value = false; };
-struct SetValue { std::string id; double value = 0; };
-struct Select { std::string id; std::uint64_t index = 0; };
-struct Focus { std::string id; };
-struct Submit { std::string id; };
-struct Navigate { std::string route; };
+struct Tap {
+    std::string id;
+};
+struct Input {
+    std::string id, text;
+};
+struct Toggle {
+    std::string id;
+    bool value = false;
+};
+struct SetValue {
+    std::string id;
+    double value = 0;
+};
+struct Select {
+    std::string id;
+    std::uint64_t index = 0;
+};
+struct Focus {
+    std::string id;
+};
+struct Submit {
+    std::string id;
+};
+struct Navigate {
+    std::string route;
+};
 struct WaitIdle {};
-struct Pause { double secs = 0; };
-struct Shot { std::string name; };
-struct AssertText { std::string id, text; };
-struct AssertVisible { std::string id; };
-struct AssertMissing { std::string id; };
-struct AssertHidden { std::string id; };
-struct Hover { std::string id; std::optional<Pair> at; };
-struct HoverLeave { std::string id; };
-struct Pan { std::string id; Pair by; };
-struct Pinch { std::string id; double scale = 1; };
-struct Rotate { std::string id; double rotation = 0; };
-struct Drag { std::string id; Pair from, to; };
-struct TapAt { std::string id; Pair at; };
-struct Key { std::string key; std::optional<std::string> id; };
-struct AssertAnnounced { std::string text; };
-struct AssertValue { std::string id; double value = 0; };
-struct AssertValueFlag { std::string id; bool value = false; };
-struct AssertFocused { std::string id; bool focused = true; };
-struct AssertRoute { std::string route; };
-struct A11yAudit { std::optional<std::string> id; };
+struct Pause {
+    double secs = 0;
+};
+struct Shot {
+    std::string name;
+};
+struct AssertText {
+    std::string id, text;
+};
+struct AssertVisible {
+    std::string id;
+};
+struct AssertMissing {
+    std::string id;
+};
+struct AssertHidden {
+    std::string id;
+};
+struct Hover {
+    std::string id;
+    std::optional<Pair> at;
+};
+struct HoverLeave {
+    std::string id;
+};
+struct Pan {
+    std::string id;
+    Pair by;
+};
+struct Pinch {
+    std::string id;
+    double scale = 1;
+};
+struct Rotate {
+    std::string id;
+    double rotation = 0;
+};
+struct Drag {
+    std::string id;
+    Pair from, to;
+};
+struct TapAt {
+    std::string id;
+    Pair at;
+};
+struct Key {
+    std::string key;
+    std::optional<std::string> id;
+};
+struct AssertAnnounced {
+    std::string text;
+};
+struct AssertValue {
+    std::string id;
+    double value = 0;
+};
+struct AssertValueFlag {
+    std::string id;
+    bool value = false;
+};
+struct AssertFocused {
+    std::string id;
+    bool focused = true;
+};
+struct AssertRoute {
+    std::string route;
+};
+struct A11yAudit {
+    std::optional<std::string> id;
+};
 struct AssertNative {
     std::string id;
     std::optional<std::string> text;
@@ -68,40 +137,88 @@ struct AssertFrame {
     std::optional<std::string> relative_to;
     std::optional<double> tolerance;
 };
-struct SamplePixel { std::string id; double x = 0, y = 0; std::string color; };
-struct AssertOpenedUrl { std::string url; };
-struct Activate { std::string id; std::uint64_t index = 0; };
-struct Reorder { std::string id; std::uint64_t from = 0, to = 0; };
-struct DeleteRow { std::string id; std::uint64_t row = 0; };
+struct SamplePixel {
+    std::string id;
+    double x = 0, y = 0;
+    std::string color;
+};
+struct AssertOpenedUrl {
+    std::string url;
+};
+struct Activate {
+    std::string id;
+    std::uint64_t index = 0;
+};
+struct Reorder {
+    std::string id;
+    std::uint64_t from = 0, to = 0;
+};
+struct DeleteRow {
+    std::string id;
+    std::uint64_t row = 0;
+};
 enum class SwipeEdge : std::uint8_t { Trailing, Leading };
-struct SwipeRow { std::string id; std::uint64_t row = 0, action = 0; SwipeEdge edge = SwipeEdge::Trailing; };
-struct ScrollTo { std::string id, edge; };
-struct Expand { std::string id, row; bool expanded = true; };
+struct SwipeRow {
+    std::string id;
+    std::uint64_t row = 0, action = 0;
+    SwipeEdge edge = SwipeEdge::Trailing;
+};
+struct ScrollTo {
+    std::string id, edge;
+};
+struct Expand {
+    std::string id, row;
+    bool expanded = true;
+};
 struct NavBack {};
-struct TreeMove { std::string id, row; std::optional<std::string> parent; std::optional<std::uint64_t> index; };
-struct ContextMenu { std::string id, item; };
-struct Menu { std::string id; };
-struct Toolbar { std::string item; };
-struct ToolbarToggle { std::string item; bool on = false; };
-struct DialogMode { ModalMode mode = ModalMode::native; };
-struct AssertPresented { std::optional<std::string> title; };
+struct TreeMove {
+    std::string id, row;
+    std::optional<std::string> parent;
+    std::optional<std::uint64_t> index;
+};
+struct ContextMenu {
+    std::string id, item;
+};
+struct Menu {
+    std::string id;
+};
+struct Toolbar {
+    std::string item;
+};
+struct ToolbarToggle {
+    std::string item;
+    bool on = false;
+};
+struct DialogMode {
+    ModalMode mode = ModalMode::native;
+};
+struct AssertPresented {
+    std::optional<std::string> title;
+};
 struct Dismiss {};
-struct Button { std::int64_t index = 0; };
-struct Respond { std::variant<Dismiss, Button> choice; };
-struct RespondText { std::string text; };
+struct Button {
+    std::int64_t index = 0;
+};
+struct Respond {
+    std::variant<Dismiss, Button> choice;
+};
+struct RespondText {
+    std::string text;
+};
 
 }  // namespace action
 
-using TestAction = std::variant<
-    action::Tap, action::Input, action::Toggle, action::SetValue, action::Select, action::Focus, action::Submit,
-    action::Navigate, action::WaitIdle, action::Pause, action::Shot, action::AssertText, action::AssertVisible,
-    action::AssertMissing, action::AssertHidden, action::Hover, action::HoverLeave, action::Pan, action::Pinch,
-    action::Rotate, action::Drag, action::TapAt, action::Key, action::AssertAnnounced, action::AssertValue,
-    action::AssertValueFlag, action::AssertFocused, action::AssertRoute, action::A11yAudit, action::AssertNative,
-    action::AssertFrame, action::SamplePixel, action::AssertOpenedUrl, action::Activate, action::Reorder,
-    action::DeleteRow, action::SwipeRow, action::ScrollTo, action::Expand, action::NavBack, action::TreeMove,
-    action::ContextMenu, action::Menu, action::Toolbar, action::ToolbarToggle, action::DialogMode,
-    action::AssertPresented, action::Respond, action::RespondText>;
+using TestAction =
+    std::variant<action::Tap, action::Input, action::Toggle, action::SetValue, action::Select, action::Focus,
+                 action::Submit, action::Navigate, action::WaitIdle, action::Pause, action::Shot, action::AssertText,
+                 action::AssertVisible, action::AssertMissing, action::AssertHidden, action::Hover, action::HoverLeave,
+                 action::Pan, action::Pinch, action::Rotate, action::Drag, action::TapAt, action::Key,
+                 action::AssertAnnounced, action::AssertValue, action::AssertValueFlag, action::AssertFocused,
+                 action::AssertRoute, action::A11yAudit, action::AssertNative, action::AssertFrame, action::SamplePixel,
+                 action::AssertOpenedUrl, action::Activate, action::Reorder, action::DeleteRow, action::SwipeRow,
+                 action::ScrollTo, action::Expand, action::NavBack, action::TreeMove, action::ContextMenu, action::Menu,
+                 action::Toolbar, action::ToolbarToggle, action::DialogMode, action::AssertPresented, action::Respond,
+                 action::RespondText>;
 
 // How failure texts name the action: "tap save", "wait_idle", ...
 std::string test_action_label(const TestAction& action);

@@ -32,11 +32,11 @@ using ConformanceProbe = SharedFn<std::uint8_t()>;
 struct RegisteredTest {
     std::optional<double> time_limit_secs;
     std::string name;
-    std::vector<std::string> proves;    // capability names, or "kind:" and a piece kind
+    std::vector<std::string> proves;          // capability names, or "kind:" and a piece kind
     std::vector<std::uint8_t> required_caps;  // capability codes (`kCapNames`)
     std::vector<std::pair<std::string, ConformanceProbe>> probes;
-    std::vector<std::string> initial_shots;  // taken once the page shows, before the body
-    SharedFn<void()> page;                   // empty: none
+    std::vector<std::string> initial_shots;                   // taken once the page shows, before the body
+    SharedFn<void()> page;                                    // empty: none
     SharedFn<BoxFuture<TestOutcome>(TestActionDriver)> body;  // empty: the test passes
     bool headless = false;
 };
@@ -47,11 +47,11 @@ struct ConformanceHost {
     SharedFn<std::vector<RegisteredTest>()> tests;  // sorted by name
     SharedFn<std::optional<std::string>()> check;   // a registration problem, if any
     SharedFn<std::uint8_t(std::uint8_t)> capability_level;
-    SharedFn<void(bool)> capture;                      // opened URLs and announcements
-    SharedFn<bool(const RegisteredTest&)> show_page;   // false: the app shows no test host
+    SharedFn<void(bool)> capture;                     // opened URLs and announcements
+    SharedFn<bool(const RegisteredTest&)> show_page;  // false: the app shows no test host
     SharedFn<std::optional<std::string>()> take_page_panic;
     SharedFn<void()> clear_page;
-    SharedFn<void()> drain;                            // pending reactive effects
+    SharedFn<void()> drain;                                  // pending reactive effects
     SharedFn<std::vector<std::string>()> placeholder_kinds;  // kinds drawn as placeholders so far
     ActionServices actions;
     SharedFn<void(BoxFuture<void>)> spawn;  // a task of the user-interface thread, polled once at once

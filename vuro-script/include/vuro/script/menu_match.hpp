@@ -19,7 +19,7 @@ std::string_view menu_role_command_id(MenuRole role);
 struct MenuMatch {
     std::optional<std::uint64_t> action;  // none: the item runs a native command
     bool enabled = true;
-    std::vector<std::string> titles;   // enclosing submenu titles, outermost first
+    std::vector<std::string> titles;  // enclosing submenu titles, outermost first
 };
 
 struct MenuCriteria {

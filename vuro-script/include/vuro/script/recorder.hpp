@@ -64,7 +64,8 @@ void recorder_print_step(const Step& step, const std::optional<std::string>& lab
 void recorder_push_step(Step step, std::optional<std::string> label);
 void recorder_publish();
 // The script document of the steps, with each label as a comment on its step.
-std::string recorder_render_script(const std::vector<Step>& steps, const std::vector<std::optional<std::string>>& labels);
+std::string recorder_render_script(const std::vector<Step>& steps,
+                                   const std::vector<std::optional<std::string>>& labels);
 
 // The label with white-space runs folded to single spaces and the ends trimmed.
 std::string recorder_normalise_label(std::string_view label);

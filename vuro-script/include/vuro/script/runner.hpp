@@ -13,11 +13,11 @@
 
 #include "vuro/core/context_menu.hpp"
 #include "vuro/core/geometry.hpp"
+#include "vuro/core/host/windows.hpp"
 #include "vuro/core/node_appearance.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/node_records.hpp"
 #include "vuro/core/piece_event.hpp"
-#include "vuro/core/host/windows.hpp"
 #include "vuro/script_protocol/step_reply.hpp"
 #include "vuro/spec/semantics.hpp"
 

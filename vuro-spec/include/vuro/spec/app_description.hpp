@@ -25,7 +25,10 @@ struct WindowSize {
 struct WindowPosition {
     struct Default {};
     struct Centered {};
-    struct At { double x = 0; double y = 0; };
+    struct At {
+        double x = 0;
+        double y = 0;
+    };
     std::variant<Default, Centered, At> value;
 };
 
@@ -42,8 +45,8 @@ struct AppDescription {
     std::string name = "Vuro";
     std::optional<std::string> identity_name;  // the name stands in when absent
     std::optional<std::string> version;
-    std::optional<std::string> frame_key;      // remembers the window frame under this key
-    std::optional<std::string> window_id;      // secondary windows: re-activated by id
+    std::optional<std::string> frame_key;  // remembers the window frame under this key
+    std::optional<std::string> window_id;  // secondary windows: re-activated by id
     WindowSize window_size{480, 640};
     std::optional<std::string_view> default_locale;
     std::vector<AppCatalog> catalogs;

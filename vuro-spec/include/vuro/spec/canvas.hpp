@@ -29,23 +29,55 @@ struct CanvasPoint {
 };
 
 struct PathSegment {
-    struct MoveTo { double x = 0, y = 0; friend bool operator==(const MoveTo&, const MoveTo&) = default; };
-    struct LineTo { double x = 0, y = 0; friend bool operator==(const LineTo&, const LineTo&) = default; };
-    struct QuadTo { double cx = 0, cy = 0, x = 0, y = 0; friend bool operator==(const QuadTo&, const QuadTo&) = default; };
-    struct CubicTo { double c1x = 0, c1y = 0, c2x = 0, c2y = 0, x = 0, y = 0; friend bool operator==(const CubicTo&, const CubicTo&) = default; };
-    struct Close { friend bool operator==(const Close&, const Close&) = default; };
+    struct MoveTo {
+        double x = 0, y = 0;
+        friend bool operator==(const MoveTo&, const MoveTo&) = default;
+    };
+    struct LineTo {
+        double x = 0, y = 0;
+        friend bool operator==(const LineTo&, const LineTo&) = default;
+    };
+    struct QuadTo {
+        double cx = 0, cy = 0, x = 0, y = 0;
+        friend bool operator==(const QuadTo&, const QuadTo&) = default;
+    };
+    struct CubicTo {
+        double c1x = 0, c1y = 0, c2x = 0, c2y = 0, x = 0, y = 0;
+        friend bool operator==(const CubicTo&, const CubicTo&) = default;
+    };
+    struct Close {
+        friend bool operator==(const Close&, const Close&) = default;
+    };
     std::variant<MoveTo, LineTo, QuadTo, CubicTo, Close> value;
     friend bool operator==(const PathSegment&, const PathSegment&) = default;
 };
 
 // The variant index is the shape's kind number.
 struct CanvasShape {
-    struct Rect { double x = 0, y = 0, width = 0, height = 0; friend bool operator==(const Rect&, const Rect&) = default; };
-    struct RoundedRect { double radius = 0, x = 0, y = 0, width = 0, height = 0; friend bool operator==(const RoundedRect&, const RoundedRect&) = default; };
-    struct Ellipse { double x = 0, y = 0, width = 0, height = 0; friend bool operator==(const Ellipse&, const Ellipse&) = default; };
-    struct Arc { double start_angle = 0, sweep_angle = 0, x = 0, y = 0, width = 0, height = 0; friend bool operator==(const Arc&, const Arc&) = default; };
-    struct Line { double x1 = 0, y1 = 0, x2 = 0, y2 = 0; friend bool operator==(const Line&, const Line&) = default; };
-    struct Polygon { std::vector<CanvasPoint> points; friend bool operator==(const Polygon&, const Polygon&) = default; };
+    struct Rect {
+        double x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const Rect&, const Rect&) = default;
+    };
+    struct RoundedRect {
+        double radius = 0, x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const RoundedRect&, const RoundedRect&) = default;
+    };
+    struct Ellipse {
+        double x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const Ellipse&, const Ellipse&) = default;
+    };
+    struct Arc {
+        double start_angle = 0, sweep_angle = 0, x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const Arc&, const Arc&) = default;
+    };
+    struct Line {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        friend bool operator==(const Line&, const Line&) = default;
+    };
+    struct Polygon {
+        std::vector<CanvasPoint> points;
+        friend bool operator==(const Polygon&, const Polygon&) = default;
+    };
     struct Path {
         std::vector<PathSegment> segments;
         bool even_odd = false;  // fill rule: true even-odd, false non-zero
@@ -62,7 +94,10 @@ struct GradientStop {
 };
 
 struct CanvasPaint {
-    struct Solid { Color color; friend bool operator==(const Solid&, const Solid&) = default; };
+    struct Solid {
+        Color color;
+        friend bool operator==(const Solid&, const Solid&) = default;
+    };
     struct LinearGradient {
         std::vector<GradientStop> stops;
         double start_x = 0, start_y = 0, end_x = 0, end_y = 0;
@@ -135,11 +170,21 @@ struct CanvasCommand {
         double opacity = 1;
         friend bool operator==(const DrawImage&, const DrawImage&) = default;
     };
-    struct ClipShape { CanvasShape shape; friend bool operator==(const ClipShape&, const ClipShape&) = default; };
-    struct Save { friend bool operator==(const Save&, const Save&) = default; };
-    struct Restore { friend bool operator==(const Restore&, const Restore&) = default; };
+    struct ClipShape {
+        CanvasShape shape;
+        friend bool operator==(const ClipShape&, const ClipShape&) = default;
+    };
+    struct Save {
+        friend bool operator==(const Save&, const Save&) = default;
+    };
+    struct Restore {
+        friend bool operator==(const Restore&, const Restore&) = default;
+    };
     // The affine matrix m11, m12, m21, m22, dx, dy.
-    struct Transform { double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0; friend bool operator==(const Transform&, const Transform&) = default; };
+    struct Transform {
+        double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+        friend bool operator==(const Transform&, const Transform&) = default;
+    };
 
     std::variant<FillShape, StrokeShape, DrawText, RepeatShape, DrawImage, ClipShape, Save, Restore, Transform> value;
     friend bool operator==(const CanvasCommand&, const CanvasCommand&) = default;

@@ -15,10 +15,18 @@ namespace vuro {
 struct StaticImage;  // defined by the image piece
 
 struct ImageSource {
-    struct Named { std::string name; };
-    struct Shared { std::shared_ptr<const std::string> data; };
-    struct Static { const StaticImage* image = nullptr; };
-    struct Dynamic { SharedFn<ImageSource()> read; };
+    struct Named {
+        std::string name;
+    };
+    struct Shared {
+        std::shared_ptr<const std::string> data;
+    };
+    struct Static {
+        const StaticImage* image = nullptr;
+    };
+    struct Dynamic {
+        SharedFn<ImageSource()> read;
+    };
     std::variant<Named, Shared, Static, Dynamic> value;
 };
 

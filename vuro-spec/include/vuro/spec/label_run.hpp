@@ -19,8 +19,8 @@ namespace vuro {
 // (style 11), or a custom size with a font family applied by name (style 12).
 struct LabelFont {
     std::uint8_t style = 6;  // 14 units, regular: the body text
-    double size = 0;     // read for styles 11 and 12
-    std::string family;  // read for style 12
+    double size = 0;         // read for styles 11 and 12
+    std::string family;      // read for style 12
     friend bool operator==(const LabelFont&, const LabelFont&) = default;
 };
 

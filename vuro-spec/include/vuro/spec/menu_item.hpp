@@ -15,8 +15,21 @@ namespace vuro {
 
 // The fifteen standard commands, 0 Cut to 14 CheckForUpdates.
 enum class MenuRole : std::uint8_t {
-    Cut, Copy, Paste, SelectAll, Undo, Redo, Delete, About, Quit, Preferences, Minimize, Close, Fullscreen,
-    NewWindow, CheckForUpdates
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    Undo,
+    Redo,
+    Delete,
+    About,
+    Quit,
+    Preferences,
+    Minimize,
+    Close,
+    Fullscreen,
+    NewWindow,
+    CheckForUpdates
 };
 // The framework catalog key of the role's title ("vuro_cut" ... "vuro_check_for_updates").
 std::string_view spec_menu_role_title_key(MenuRole role);

@@ -55,9 +55,15 @@ struct PresentSpec {
 };
 
 struct PresentAnswer {
-    struct Button { std::uint64_t index = 0; };  // counts the labels in the order sent
-    struct Text { std::string text; };
-    struct Paths { std::vector<std::string> paths; };
+    struct Button {
+        std::uint64_t index = 0;
+    };  // counts the labels in the order sent
+    struct Text {
+        std::string text;
+    };
+    struct Paths {
+        std::vector<std::string> paths;
+    };
     struct Dismissed {};
     std::variant<Button, Text, Paths, Dismissed> value;
 };

@@ -28,11 +28,22 @@ struct CommandBarOption {
 
 struct CommandBarItem {
     struct Button {};
-    struct Toggle { bool checked = false; };
+    struct Toggle {
+        bool checked = false;
+    };
     // The menu's entries, written in the native menu text as every native menu takes them.
-    struct Menu { std::vector<MenuItem> entries; };
-    struct Field { std::string text; std::string second_text; std::vector<std::string> options; };
-    struct Picker { std::vector<CommandBarOption> options; std::uint32_t selected = 0; };
+    struct Menu {
+        std::vector<MenuItem> entries;
+    };
+    struct Field {
+        std::string text;
+        std::string second_text;
+        std::vector<std::string> options;
+    };
+    struct Picker {
+        std::vector<CommandBarOption> options;
+        std::uint32_t selected = 0;
+    };
     struct Label {};
     struct Separator {};
     using Kind = std::variant<Button, Toggle, Menu, Field, Picker, Label, Separator>;

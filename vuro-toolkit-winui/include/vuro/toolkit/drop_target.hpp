@@ -39,8 +39,8 @@ VuroCtx tk_drop_target_context(VuroXamlHandle element);
 // The native drop entry: 1 when the element's target took the dropped
 // transfer bytes, 0 when the drop was refused. `same_session` is 1 when the
 // drag started in this program; the target's drag-over handler sees it.
-std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const std::uint8_t* data,
-                                     std::size_t length, std::int32_t same_session) noexcept;
+std::int32_t tk_drop_target_callback(VuroCtx context, double x, double y, const std::uint8_t* data, std::size_t length,
+                                     std::int32_t same_session) noexcept;
 
 // Whether the element's target would take a drop of the offered formats (one
 // per line): its drag-over handler decides (with copy as the permitted

@@ -68,8 +68,8 @@ std::optional<std::vector<std::uint8_t>> tk_export_image(std::uint64_t image_id,
 // when its format or size cannot be read.
 std::optional<ImageRecord> tk_register_image(std::uint64_t image_id, const std::vector<std::uint8_t>& bytes);
 
-std::optional<TextMetrics> tk_measure_text(std::string_view text, const std::optional<std::string>& family,
-                                           double size, std::uint16_t weight, bool italic);
+std::optional<TextMetrics> tk_measure_text(std::string_view text, const std::optional<std::string>& family, double size,
+                                           std::uint16_t weight, bool italic);
 std::vector<std::string> tk_font_families();
 
 NativeState tk_read_native_state(VuroXamlHandle element);

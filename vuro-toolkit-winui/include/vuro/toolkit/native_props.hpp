@@ -23,7 +23,7 @@ struct DividerProps {  // "vuro.divider"
     std::uint8_t vertical = 0;
 };
 
-struct ScrollProps {  // "vuro.scroll"
+struct ScrollProps {        // "vuro.scroll"
     std::uint8_t axis = 0;  // 1: horizontal
 };
 
@@ -34,7 +34,7 @@ struct InspectorProps {  // "vuro.inspector"
     std::uint8_t open = 0;
     std::uint8_t leading = 0;
 };
-struct InspectorPaneProps {  // "vuro.inspector_pane"
+struct InspectorPaneProps {   // "vuro.inspector_pane"
     std::uint8_t second = 0;  // the side pane; otherwise the main area
 };
 

@@ -16,10 +16,18 @@
 namespace vuro {
 
 struct TextAreaUpdate {
-    struct Text { std::string text; };
-    struct Editable { bool on = true; };
-    struct Selectable { bool on = true; };
-    struct Spellcheck { bool on = true; };
+    struct Text {
+        std::string text;
+    };
+    struct Editable {
+        bool on = true;
+    };
+    struct Selectable {
+        bool on = true;
+    };
+    struct Spellcheck {
+        bool on = true;
+    };
     std::variant<Text, Editable, Selectable, Spellcheck> value;
 };
 

@@ -29,7 +29,7 @@ using TreeContentNode = void*;
 // The items of a tree as shared callables; copying copies the handles.
 // Root-level calls pass has_parent false.
 struct TreeSource {
-    SharedFn<std::size_t(bool, std::uint64_t)> child_count;            // (has parent, parent)
+    SharedFn<std::size_t(bool, std::uint64_t)> child_count;              // (has parent, parent)
     SharedFn<std::uint64_t(bool, std::uint64_t, std::size_t)> child_id;  // (has parent, parent, index)
     SharedFn<bool(std::uint64_t)> item_has_children;
     SharedFn<bool(std::uint64_t)> item_flag;

@@ -46,8 +46,12 @@ struct ComboProps {  // "vuro.piece.combobox"
     std::string placeholder;
 };
 struct ComboUpdate {
-    struct Items { std::vector<std::string> items; };
-    struct Text { std::string text; };
+    struct Items {
+        std::vector<std::string> items;
+    };
+    struct Text {
+        std::string text;
+    };
     std::variant<Items, Text> value;
 };
 

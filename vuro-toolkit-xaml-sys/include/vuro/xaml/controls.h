@@ -60,8 +60,8 @@ void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on);
 VuroXamlHandle vuro_xaml_button_new(const char* label, VuroCtx ctx, VuroXamlCtxCallback click);
 void vuro_xaml_button_set_label(VuroXamlHandle handle, const char* label);
 /* The icon comes from the glyph text, vector text or image name (in that order of preference). */
-void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph,
-                                  const char* image_name, const char* vector_text, int32_t icon_only);
+void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, const char* glyph, const char* image_name,
+                                  const char* vector_text, int32_t icon_only);
 void vuro_xaml_button_set_kind(VuroXamlHandle handle, int32_t kind, uint32_t background, uint32_t foreground);
 /* Records the flag even for a handle that is not a button. */
 void vuro_xaml_button_set_highlight(VuroXamlHandle handle, int32_t on);
@@ -80,8 +80,7 @@ int32_t vuro_xaml_field_is_secure(VuroXamlHandle handle);
 VuroXamlHandle vuro_xaml_field_set_secure(VuroXamlHandle handle, int32_t secure, VuroCtx ctx,
                                           VuroXamlTextCallback callback, VuroXamlFocusCallback focus);
 /* Kinds: 1 name, 2 e-mail, 3 URL, 4 telephone, 5 number; others default. */
-void vuro_xaml_field_set_input_kind(VuroXamlHandle handle, int32_t read_only, int32_t kind,
-                                    int32_t no_autocorrect);
+void vuro_xaml_field_set_input_kind(VuroXamlHandle handle, int32_t read_only, int32_t kind, int32_t no_autocorrect);
 
 /* Text areas: the callback receives line feeds only. */
 VuroXamlHandle vuro_textarea_xaml_new(const char* placeholder, const char* text, VuroCtx ctx,

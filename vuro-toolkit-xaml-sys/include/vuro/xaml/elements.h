@@ -50,8 +50,7 @@ void vuro_xaml_reparent(VuroXamlHandle child, VuroXamlHandle new_parent);
  * nothing when the element is not a container. */
 VuroXamlHandle vuro_xaml_container_new(void);
 void vuro_xaml_container_set_background(VuroXamlHandle handle, uint32_t argb);
-void vuro_xaml_container_animate_background(VuroXamlHandle handle, uint32_t argb, int32_t duration_ms,
-                                            int32_t easing);
+void vuro_xaml_container_animate_background(VuroXamlHandle handle, uint32_t argb, int32_t duration_ms, int32_t easing);
 void vuro_xaml_container_set_card(VuroXamlHandle handle, double corner_radius);
 /* Rounds the background and clips the content to the rounded rectangle. */
 void vuro_xaml_container_set_corner(VuroXamlHandle handle, double corner_radius);

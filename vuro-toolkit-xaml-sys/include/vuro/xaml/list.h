@@ -20,8 +20,7 @@ extern "C" {
 typedef void (*VuroListSyncCallback)(VuroXamlHandle list);
 typedef void (*VuroListRowEventCallback)(VuroXamlHandle list, int32_t row, int32_t flags);
 typedef void (*VuroListRowActionsCallback)(VuroXamlHandle list, VuroXamlHandle cell, int32_t row);
-typedef void (*VuroListRowActionCallback)(VuroXamlHandle list, int32_t row, uint64_t key, int32_t side,
-                                          int32_t index);
+typedef void (*VuroListRowActionCallback)(VuroXamlHandle list, int32_t row, uint64_t key, int32_t side, int32_t index);
 /* Negative refuses the drop. */
 typedef int32_t (*VuroListDropIndexCallback)(VuroXamlHandle list, int32_t from_row, int32_t to_row);
 typedef void (*VuroListMoveRowCallback)(VuroXamlHandle list, int32_t from_row, int32_t to_row);

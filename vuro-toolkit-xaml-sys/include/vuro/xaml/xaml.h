@@ -18,8 +18,8 @@
 #include "vuro/xaml/shell_services.h"
 #include "vuro/xaml/snapshots.h"
 #include "vuro/xaml/toolbar.h"
-#include "vuro/xaml/tree.h"
 #include "vuro/xaml/transfer.h"
+#include "vuro/xaml/tree.h"
 #include "vuro/xaml/types.h"
 #include "vuro/xaml/windows.h"
 

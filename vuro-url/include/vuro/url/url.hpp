@@ -37,9 +37,9 @@ public:
     std::string_view hostname() const;  // the host's serialization ("" when null)
     std::string_view port() const;      // decimal, "" when null
     std::string_view pathname() const;
-    std::string_view search() const;    // "?" and the query, "" when null or empty
-    std::string_view hash() const;      // "#" and the fragment, "" when null or empty
-    Origin origin() const;              // `origin().ascii_serialization()` is the getter
+    std::string_view search() const;  // "?" and the query, "" when null or empty
+    std::string_view hash() const;    // "#" and the fragment, "" when null or empty
+    Origin origin() const;            // `origin().ascii_serialization()` is the getter
 
     // The URL record's own fields, where null differs from empty.
     std::string_view scheme() const { return std::string_view(href_).substr(0, scheme_end_); }
@@ -79,7 +79,7 @@ private:
     std::uint32_t scheme_end_ = 0;    // index of the ":" after the scheme
     std::uint32_t username_end_ = 0;  // end of the username (start of ":password" or "@")
     std::uint32_t host_start_ = 0;
-    std::uint32_t host_end_ = 0;      // end of the hostname (start of ":port")
+    std::uint32_t host_end_ = 0;  // end of the hostname (start of ":port")
     std::uint32_t path_start_ = 0;
     std::uint32_t query_start_ = 0xFFFFFFFF;     // index of "?", or none
     std::uint32_t fragment_start_ = 0xFFFFFFFF;  // index of "#", or none

@@ -45,8 +45,7 @@ public:
     virtual void tk_set_canvas_commands(VuroXamlHandle element, std::vector<CanvasCommand> commands,
                                         std::optional<Size> size) = 0;
     virtual FrameRequestHandle tk_request_frame(VuroXamlHandle element, FrameCallback callback) = 0;
-    virtual void tk_animate_opacity(VuroXamlHandle element, double opacity,
-                                    std::optional<AnimationSpec> animation) = 0;
+    virtual void tk_animate_opacity(VuroXamlHandle element, double opacity, std::optional<AnimationSpec> animation) = 0;
     virtual void tk_animate_transform(VuroXamlHandle element, NodeTransform transform, double width, double height,
                                       std::optional<AnimationSpec> animation) = 0;
     virtual NativeRebuild tk_set_selectable(VuroXamlHandle element, bool on) = 0;

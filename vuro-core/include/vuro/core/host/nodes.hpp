@@ -24,8 +24,7 @@ class TreeNodes {
 public:
     // `kind` is static text; `props` are only lent.
     virtual NodeId create_node(std::string_view kind, const AnyBox& props, SharedLayout layout,
-                               LayoutParams layout_params, bool with_native, bool layout_boundary,
-                               OwnerKey owner) = 0;
+                               LayoutParams layout_params, bool with_native, bool layout_boundary, OwnerKey owner) = 0;
     // Attaching a node under itself or its own descendant is refused and
     // changes nothing.
     virtual void append_child(NodeId parent, NodeId child) = 0;

@@ -123,7 +123,8 @@ public:
     // Drops a record that was never attached anywhere.
     void erase_unattached(NodeId id) { nodes_.remove(id.slot()); }
     std::size_t size() const { return nodes_.size(); }
-    template <class F> void for_each(F&& visit) {
+    template <class F>
+    void for_each(F&& visit) {
         nodes_.for_each([&](SlotKey key, TreeNode& record) { visit(NodeId::from_slot(key), record); });
     }
 

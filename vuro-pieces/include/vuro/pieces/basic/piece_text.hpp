@@ -22,16 +22,14 @@ using TextFn = SharedFn<std::string()>;
 class PieceText {
 public:
     PieceText() = default;
-    PieceText(std::string text) : value_(std::move(text)) {}  // NOLINT: a literal text reads naturally
+    PieceText(std::string text) : value_(std::move(text)) {}    // NOLINT: a literal text reads naturally
     PieceText(const char* text) : value_(std::string(text)) {}  // NOLINT
     PieceText(TextFn fn) : value_(std::move(fn)) {}             // NOLINT
 
     // A computed text from any callable returning a string.
     template <class F>
-        requires std::is_invocable_r_v<std::string, F&>
-    static PieceText computed(F&& f) {
-        return PieceText(TextFn(std::forward<F>(f)));
-    }
+    requires std::is_invocable_r_v<std::string, F&>
+    static PieceText computed(F&& f) { return PieceText(TextFn(std::forward<F>(f))); }
 
     bool is_dynamic() const { return std::holds_alternative<TextFn>(value_); }
     const TextFn* callable() const { return std::get_if<TextFn>(&value_); }

@@ -52,8 +52,8 @@ void bind_picker_enabled(NodeId node, PieceFlag enabled, PickerValues values, bo
 void bind_picker_options(NodeId node, PickerOptions options, PickerValues values,
                          Signal<std::optional<std::uint64_t>> selection, bool menu, std::vector<std::string> seed);
 // A selection no option holds sends nothing and leaves the node as it is.
-void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optional<std::uint64_t>> selection,
-                           bool menu, std::size_t seed);
+void bind_picker_selection(NodeId node, PickerValues values, Signal<std::optional<std::uint64_t>> selection, bool menu,
+                           std::size_t seed);
 
 // Hands the options to the tree: the secure flag first (it may rebuild the
 // native field), then the rest to the field it ended up as.

@@ -15,11 +15,11 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/canvas.hpp"
 #include "vuro/pieces/basic/canvas_handlers.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/list_row.hpp"
 #include "vuro/pieces/navigation/sidebar_row.hpp"
 #include "vuro/reactive/signal.hpp"
 #include "vuro/reactive/trigger.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/spec/canvas.hpp"
 
 namespace vuro::pieces {
@@ -47,17 +47,17 @@ using RowIdSource = SharedFn<std::optional<std::string>()>;
 // `resized`, when given, is notified on every new size of the canvas.
 template <class Id>
 void bind_row_progress_ring(NodeId canvas_node, Signal<ListRow<Id>> row, RowIdSource row_id,
-                            std::optional<RowIndicatorSource> indicators, std::optional<Trigger> resized = std::nullopt) {
+                            std::optional<RowIndicatorSource> indicators,
+                            std::optional<Trigger> resized = std::nullopt) {
     effect_apply_on_change_new<std::vector<CanvasCommand>>(
         [canvas_node, row, row_id, indicators, resized] {
             if (resized) reactive_track(resized->key);
             const std::optional<Rect> frame = tree_node_frame(canvas_node);
             const std::optional<std::string> id = row_id();
-            const double fraction =
-                id && indicators ? row_indicator_fraction(id, (*indicators)()) : 0.0;
-            return row_progress_ring_commands(frame ? std::optional<Size>(Size{frame->width, frame->height})
-                                                    : std::nullopt,
-                                              fraction, row.get().color_a);
+            const double fraction = id && indicators ? row_indicator_fraction(id, (*indicators)()) : 0.0;
+            return row_progress_ring_commands(
+                frame ? std::optional<Size>(Size{frame->width, frame->height}) : std::nullopt, fraction,
+                row.get().color_a);
         },
         [canvas_node](const std::vector<CanvasCommand>& commands) { tree_set_canvas_commands(canvas_node, commands); },
         std::nullopt, [](const auto& a, const auto& b) { return canvas_commands_equal(a, b); });
@@ -76,13 +76,14 @@ struct RowProgressRing {
         const NodeId node = app_mount_leaf_node(parent, "vuro.canvas", AnyBox(std::vector<CanvasCommand>{}), params, 0);
         const Trigger resized = reactive_trigger_new();
         install_canvas_resize(node, resized);
-        bind_row_progress_ring<Id>(node, row,
-                                   [row = row]() -> std::optional<std::string> {
-                                       const std::optional<Id> id = row.get().id;
-                                       if (!id) return std::nullopt;
-                                       return std::string(nav_id_text(*id));
-                                   },
-                                   indicators, resized);
+        bind_row_progress_ring<Id>(
+            node, row,
+            [row = row]() -> std::optional<std::string> {
+                const std::optional<Id> id = row.get().id;
+                if (!id) return std::nullopt;
+                return std::string(nav_id_text(*id));
+            },
+            indicators, resized);
         return node;
     }
 };

@@ -19,11 +19,11 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/core/context_menu.hpp"
 #include "vuro/core/menu_item.hpp"
 #include "vuro/pieces/menus/first_child_layout.hpp"
 #include "vuro/pieces/menus/piece_menu_item.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
-#include "vuro/core/context_menu.hpp"
 #include "vuro/reactive/keys.hpp"
 #include "vuro/reactive/signal.hpp"
 
@@ -49,8 +49,7 @@ NodeId wrapper_build(ContextMenuFnModifier payload, BoxedPiece inner, NodeId par
 NodeId mod_context_menu_fn_build(BoxedPiece content, MenuFunction function, NodeId parent);
 // One request: disposes the previous menu's owner, converts the function's
 // items under a fresh child of the current owner and keeps that owner.
-std::vector<MenuItem> context_menu_fn_call(const MenuOwnerCell& cell, const MenuFunction& function, double x,
-                                           double y);
+std::vector<MenuItem> context_menu_fn_call(const MenuOwnerCell& cell, const MenuFunction& function, double x, double y);
 
 // A node's native menu read from a signal of entries when the menu opens.
 inline MenuBuilder menu_items_reader(Signal<std::vector<MenuItem>> items) {

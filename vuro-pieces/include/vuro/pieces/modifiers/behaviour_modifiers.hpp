@@ -23,10 +23,10 @@
 #include "vuro/core/node_accessors.hpp"
 #include "vuro/pieces/basic/node_handlers.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/bindings/owner_guard.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/spec/semantics.hpp"
 
 namespace vuro::pieces {
@@ -48,8 +48,7 @@ class KeyedIdModifier final : public NodeModifier {
     static_assert(std::is_same_v<Key, std::string> || std::is_same_v<Key, std::uint64_t>);
 
 public:
-    KeyedIdModifier(Signal<Key> key, const ElementIdDeclaration& declaration)
-        : key_(key), declaration_(&declaration) {}
+    KeyedIdModifier(Signal<Key> key, const ElementIdDeclaration& declaration) : key_(key), declaration_(&declaration) {}
     void apply(NodeId node) override {
         effect_apply_on_change_new<std::string>(
             [key = key_, declaration = declaration_] {
@@ -83,7 +82,7 @@ struct SemanticsBinding {
 };
 
 struct SplitSemantics {
-    Semantics now;  // every computed part read once, untracked
+    Semantics now;                           // every computed part read once, untracked
     std::vector<SemanticsBinding> bindings;  // label, hint, value order
     std::optional<FlagFn> tri_state;
 };

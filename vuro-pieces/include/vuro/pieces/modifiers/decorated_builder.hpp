@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "vuro/base/callables.hpp"
 #include "vuro/core/context_menu.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/core/menu_item.hpp"
-#include "vuro/base/callables.hpp"
 #include "vuro/pieces/menus/context_menu.hpp"
 #include "vuro/pieces/modifiers/behaviour_modifiers.hpp"
 #include "vuro/pieces/modifiers/container_modifiers.hpp"
@@ -105,7 +105,9 @@ public:
         return std::move(*this).wrap_with(PaddingModifier{{top, leading, bottom, trailing}});
     }
     DecoratedBuilder padding_all(double inset) && { return std::move(*this).padding(inset, inset, inset, inset); }
-    DecoratedBuilder padding_step(SpacingStep step) && { return std::move(*this).padding_all(spacing_step_value(step)); }
+    DecoratedBuilder padding_step(SpacingStep step) && {
+        return std::move(*this).padding_all(spacing_step_value(step));
+    }
     DecoratedBuilder align(std::uint8_t alignment) && { return std::move(*this).wrap_with(AlignModifier{alignment}); }
     DecoratedBuilder fill(FillAxis axis) && { return std::move(*this).wrap_with(axis_flags_for(axis)); }
     DecoratedBuilder frame(FrameDimension width, FrameDimension height) && {
@@ -123,15 +125,18 @@ public:
         return std::move(*this).wrap_with(BackgroundModifier{std::move(color)});
     }
     template <class F>
-        requires std::is_invocable_r_v<Color, F&>
-    DecoratedBuilder background_fn(F color) && {
+    requires std::is_invocable_r_v<Color, F&> DecoratedBuilder background_fn(F color) && {
         return std::move(*this).background(ColorFn(std::move(color)));
     }
-    DecoratedBuilder corner_radius(double radius) && { return std::move(*this).wrap_with(CornerRadiusModifier{radius}); }
+    DecoratedBuilder corner_radius(double radius) && {
+        return std::move(*this).wrap_with(CornerRadiusModifier{radius});
+    }
     DecoratedBuilder card_style(double radius, ContainerStyle style) && {
         return std::move(*this).wrap_with(CardStyleModifier{radius, style});
     }
-    DecoratedBuilder opacity(PieceNumber value) && { return std::move(*this).wrap_with(OpacityModifier{std::move(value)}); }
+    DecoratedBuilder opacity(PieceNumber value) && {
+        return std::move(*this).wrap_with(OpacityModifier{std::move(value)});
+    }
     template <PieceRecord O>
     DecoratedBuilder overlay(O overlay_piece, std::uint8_t alignment) && {
         return std::move(*this).wrap_with(OverlayModifier{box_piece(std::move(overlay_piece)), alignment});
@@ -157,8 +162,7 @@ public:
         return std::move(*this);
     }
     template <class F>
-        requires std::is_invocable_r_v<SemanticsSpec, F&>
-    DecoratedBuilder semantics(F describe) && {
+    requires std::is_invocable_r_v<SemanticsSpec, F&> DecoratedBuilder semantics(F describe) && {
         return std::move(*this).wrap_with(SemanticsModifier{OnceFn<SemanticsSpec()>(std::move(describe))});
     }
     DecoratedBuilder accessibility_label(PieceText label) && {
@@ -169,16 +173,22 @@ public:
         });
     }
     template <class F>
-    DecoratedBuilder on_tap(F handler) && { return std::move(*this).wrap_with(TapModifier<F>{std::move(handler)}); }
+    DecoratedBuilder on_tap(F handler) && {
+        return std::move(*this).wrap_with(TapModifier<F>{std::move(handler)});
+    }
     template <class F>
-    DecoratedBuilder on_hover(F handler) && { return std::move(*this).wrap_with(HoverModifier<F>{std::move(handler)}); }
+    DecoratedBuilder on_hover(F handler) && {
+        return std::move(*this).wrap_with(HoverModifier<F>{std::move(handler)});
+    }
     template <class F>
     DecoratedBuilder on_key(F handler) && {
         return std::move(*this).wrap_with(KeyHandlerModifier<F>{std::move(handler)});
     }
     DecoratedBuilder focused(Signal<bool> bound) && { return std::move(*this).wrap_with(FocusedModifier{bound}); }
     template <class F>
-    DecoratedBuilder tweak(F tweak_fn) && { return std::move(*this).wrap_with(TweakModifier<F>{std::move(tweak_fn)}); }
+    DecoratedBuilder tweak(F tweak_fn) && {
+        return std::move(*this).wrap_with(TweakModifier<F>{std::move(tweak_fn)});
+    }
     DecoratedBuilder drag_source(DragDataProvider provider) && {
         return std::move(*this).wrap_with(DragSourceModifier{std::move(provider)});
     }
@@ -223,7 +233,7 @@ public:
     // Appends to the piece's own entry list (a sidebar's declared content);
     // the modifier lists stay as they are.
     template <class E>
-        requires requires(P& piece, E entry) { piece.entries.push_back(std::move(entry)); }
+    requires requires(P& piece, E entry) { piece.entries.push_back(std::move(entry)); }
     DecoratedBuilder entry(E entry) && {
         piece_.entries.push_back(std::move(entry));
         return std::move(*this);

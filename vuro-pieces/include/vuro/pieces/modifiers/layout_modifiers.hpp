@@ -51,8 +51,8 @@ struct AspectRatioModifier {
 // Absent, fixed, or computed and kept current by an effect.
 struct FrameDimension {
     FrameDimension() = default;
-    FrameDimension(std::nullopt_t) {}                                 // NOLINT: reads as "no height"
-    FrameDimension(double fixed) : fixed(fixed) {}                    // NOLINT
+    FrameDimension(std::nullopt_t) {}                                     // NOLINT: reads as "no height"
+    FrameDimension(double fixed) : fixed(fixed) {}                        // NOLINT
     FrameDimension(NumberFn computed) : computed(std::move(computed)) {}  // NOLINT
     bool is_computed() const { return static_cast<bool>(computed); }
 

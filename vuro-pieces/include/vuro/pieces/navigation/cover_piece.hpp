@@ -59,9 +59,9 @@ struct CoverPiece {
     std::optional<SharedFn<Color(const Shown&)>> background;  // none: the theme's page background
     Signal<V> presented;
     SharedFn<BoxedPiece(const Shown&)> content;  // called once per presentation
-    bool sheet = false;        // a centred box over a dimming layer where the platform has no sheets
-    bool half_height = false;  // the bottom half of the window; never the centred box
-    bool large = false;        // larger bounds for the centred box
+    bool sheet = false;                          // a centred box over a dimming layer where the platform has no sheets
+    bool half_height = false;                    // the bottom half of the window; never the centred box
+    bool large = false;                          // larger bounds for the centred box
     // Where the content is anchored for the value shown (window coordinates);
     // none: the native view chooses. A full-window presentation ignores it.
     std::optional<SharedFn<Rect(const Shown&)>> anchor;
@@ -123,11 +123,12 @@ NodeId CoverPiece<V>::build(NodeId parent) && {
                     if (*core->dismissing.borrow() || !same) {
                         std::optional<Color> backdrop;
                         if (background) backdrop = (*background)(*shown);
-                        detail::cover_present(*core, [&] { return content(*shown); }, backdrop,
-                                              [&]() -> std::optional<Rect> {
-                                                  if (!anchor) return std::nullopt;
-                                                  return (*anchor)(*shown);
-                                              });
+                        detail::cover_present(
+                            *core, [&] { return content(*shown); }, backdrop,
+                            [&]() -> std::optional<Rect> {
+                                if (!anchor) return std::nullopt;
+                                return (*anchor)(*shown);
+                            });
                         *shown_for->borrow_mut() = *shown;
                     }
                 } else {

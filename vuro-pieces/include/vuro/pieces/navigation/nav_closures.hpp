@@ -54,15 +54,15 @@ BoxedPiece value_visibility_piece(SidebarRowCell<Id> cell, std::optional<RowValu
 template <class Id>
 BoxedPiece nav_conditional_content(SidebarRowCell<Id> cell, std::optional<RowValueSource> source, ContentFn content,
                                    ContentFn fallback) {
-    return box_piece(DynamicContainerPiece{
-        [cell, source = std::move(source)] { return row_cell_id_value(cell, source) == 1; }, std::move(content),
-        std::move(fallback)});
+    return box_piece(
+        DynamicContainerPiece{[cell, source = std::move(source)] { return row_cell_id_value(cell, source) == 1; },
+                              std::move(content), std::move(fallback)});
 }
 
 // The row's icon, with the optional view beside it while the row has a value.
 template <class Id>
-BoxedPiece nav_row_leading(SidebarRowCell<Id> cell, std::optional<RowValueSource> source,
-                           std::optional<ContentFn> view, IconRoots roots) {
+BoxedPiece nav_row_leading(SidebarRowCell<Id> cell, std::optional<RowValueSource> source, std::optional<ContentFn> view,
+                           IconRoots roots) {
     BoxedPieces children;
     children.push_back(nav_row_icon(cell, 0, std::move(roots)));
     if (view) children.push_back(value_visibility_piece(cell, std::move(source), std::move(*view)));

@@ -43,9 +43,9 @@ NavGatePage nav_gate_page_of(SharedNavRoutes<Id> routes, Id route) {
 struct NavItemContext {
     std::string title;  // of the navigation, its root page, and the gate page without `gated_title`
     std::vector<std::vector<ToolbarItem>> toolbars;  // of the root page; standalone form only
-    std::optional<PieceText> title_text;   // header while the gate is not active
-    std::optional<PieceText> gated_title;  // header and gate page title while it is
-    Signal<SharedNavGate> gate;            // a null gate is never active nor open
+    std::optional<PieceText> title_text;             // header while the gate is not active
+    std::optional<PieceText> gated_title;            // header and gate page title while it is
+    Signal<SharedNavGate> gate;                      // a null gate is never active nor open
     SharedFn<BoxedPiece()> content;
     NavGatePage gate_page;
     NavContext context;  // the enclosing navigation; joined form only

@@ -8,13 +8,13 @@
 
 #include "vuro/core/element_id.hpp"
 #include "vuro/core/node_accessors.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/navigation/list_row.hpp"
 #include "vuro/reactive/signal.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
-extern const ElementIdDeclaration kSidebarRowId;      // keyed by the row key
+extern const ElementIdDeclaration kSidebarRowId;  // keyed by the row key
 extern const ElementIdDeclaration kNavSectionsId;
 extern const ElementIdDeclaration kNavMenuId;
 extern const ElementIdDeclaration kNavReorderListId;

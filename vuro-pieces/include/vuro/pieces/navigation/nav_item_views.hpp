@@ -13,11 +13,11 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/base/ref_cell.hpp"
-#include "vuro/reactive/signal.hpp"
 #include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/pieces/modifiers/piece.hpp"
 #include "vuro/pieces/navigation/nav_container.hpp"
 #include "vuro/pieces/navigation/route_switch.hpp"
+#include "vuro/reactive/signal.hpp"
 
 namespace vuro::pieces {
 

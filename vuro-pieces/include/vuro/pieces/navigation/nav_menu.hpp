@@ -98,15 +98,15 @@ void nav_menu_register_guard(NodeId node, const NavMenu<Id>& menu) {
         return std::unexpected(std::get<std::string_view>(result.value));
     };
     if (const auto* reorder = std::get_if<ReorderPolicy<Id>>(&menu.moves.policy)) {
-        app_list_register_reorder_handler(node, [registry = menu.registry, policy = *reorder, answer](
-                                                    std::size_t from, std::size_t to) {
-            return answer(nav_reorder_guard(*registry, policy, from, to));
-        });
+        app_list_register_reorder_handler(
+            node, [registry = menu.registry, policy = *reorder, answer](std::size_t from, std::size_t to) {
+                return answer(nav_reorder_guard(*registry, policy, from, to));
+            });
     } else if (const auto* regroup = std::get_if<RegroupPolicy<Id>>(&menu.moves.policy)) {
-        app_list_register_reorder_handler(node, [registry = menu.registry, policy = *regroup, answer](
-                                                    std::size_t from, std::size_t to) {
-            return answer(nav_regroup_guard(*registry, policy, from, to));
-        });
+        app_list_register_reorder_handler(
+            node, [registry = menu.registry, policy = *regroup, answer](std::size_t from, std::size_t to) {
+                return answer(nav_regroup_guard(*registry, policy, from, to));
+            });
     }
 }
 
@@ -133,8 +133,7 @@ void nav_menu_select(const NavMenu<Id>& menu, std::uint64_t index) {
 }
 
 template <class Id>
-void nav_menu_reorder(const NavMenu<Id>& menu, const ReorderPolicy<Id>& policy, std::uint64_t from,
-                      std::uint64_t to) {
+void nav_menu_reorder(const NavMenu<Id>& menu, const ReorderPolicy<Id>& policy, std::uint64_t from, std::uint64_t to) {
     std::optional<Id> moved;
     std::optional<Id> target;
     {

@@ -33,11 +33,11 @@ using BackInterceptor = SharedFn<bool(SharedFn<void()>)>;
 
 struct NavStackPiece {
     std::vector<std::vector<ToolbarItem>> toolbars;  // of the root page
-    PieceText title;  // a computed one follows its signals while the root shows
-    std::optional<std::string> state_key;  // none: neither saved nor restored
+    PieceText title;                                 // a computed one follows its signals while the root shows
+    std::optional<std::string> state_key;            // none: neither saved nor restored
     Signal<std::vector<std::string>> routes;
     BoxedPiece root;
-    RoutePageBuilder page_builder;  // empty: empty pages
+    RoutePageBuilder page_builder;                    // empty: empty pages
     std::optional<BackInterceptor> back_interceptor;  // asked before every back not done by the platform
     // Deep links and saved states may only bring routes it accepts (all without one).
     std::optional<SharedFn<bool(std::string_view)>> accepts;

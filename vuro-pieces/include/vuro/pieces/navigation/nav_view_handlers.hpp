@@ -27,13 +27,13 @@ namespace vuro::pieces {
 // action goes to the gate's back instead; otherwise the newest back action
 // runs. The open-path event opens the path.
 void nav_sidebar_events_install(NodeId nav_node, std::shared_ptr<RefCell<std::vector<BackAction>>> back_actions,
-                                std::shared_ptr<RefCell<bool>> guard_raised,
-                                std::optional<Signal<SharedNavGate>> gate);
+                                std::shared_ptr<RefCell<bool>> guard_raised, std::optional<Signal<SharedNavGate>> gate);
 
 // A tap on a row cell publishes the row's id (the empty path for a row
 // without one) with its title, and selects it.
 template <class Id>
-void nav_row_tap_install(NodeId cell, Signal<std::optional<ListRow<Id>>> row, Signal<std::optional<std::string>> selection) {
+void nav_row_tap_install(NodeId cell, Signal<std::optional<ListRow<Id>>> row,
+                         Signal<std::optional<std::string>> selection) {
     struct_handler_install(cell, [row, selection](const PieceEvent& event) {
         if (!event.is<PieceEvent::Tap>()) return;
         const std::optional<ListRow<Id>> shown = row.get();

@@ -49,8 +49,7 @@ struct NavStackState {
     std::optional<PieceText> gated_title;  // page title of a gated destination
     std::shared_ptr<RefCell<OptRoute>> current_route = std::make_shared<RefCell<OptRoute>>();
     std::shared_ptr<RefCell<SidebarMode>> mode = std::make_shared<RefCell<SidebarMode>>(0);
-    std::shared_ptr<RefCell<std::vector<NavPageEntry>>> pages =
-        std::make_shared<RefCell<std::vector<NavPageEntry>>>();
+    std::shared_ptr<RefCell<std::vector<NavPageEntry>>> pages = std::make_shared<RefCell<std::vector<NavPageEntry>>>();
     std::shared_ptr<RefCell<bool>> gate_shown = std::make_shared<RefCell<bool>>(false);
     std::shared_ptr<RefCell<std::optional<NodeId>>> list_node = std::make_shared<RefCell<std::optional<NodeId>>>();
     NodeId selection_node;  // mirrors the selected row index in its number
@@ -60,14 +59,14 @@ struct NavStackState {
     SharedFn<void(const OptRoute&)> on_select;  // every destination that becomes current
     Signal<OptRoute> selection;
     NavRoutePages registry;
-    OwnerKey owner;            // page owners are its children
-    NavContext page_context;   // the nav node, its pages' sizes and back actions
+    OwnerKey owner;           // page owners are its children
+    NavContext page_context;  // the nav node, its pages' sizes and back actions
     NodeId toolbar_host;
     std::optional<Signal<SharedNavGate>> gate;
-    std::optional<SharedFn<bool(const OptRoute&)>> gate_filter;  // none: every destination is gated
+    std::optional<SharedFn<bool(const OptRoute&)>> gate_filter;         // none: every destination is gated
     std::optional<SharedFn<BoxedPiece(const OptRoute&)>> page_builder;  // none: the registry builds
-    bool gate_in_compact = false;  // gating enforced in stack mode
-    bool gate_checks = false;      // destinations are tested with the filter at all
+    bool gate_in_compact = false;                                       // gating enforced in stack mode
+    bool gate_checks = false;  // destinations are tested with the filter at all
 };
 using SharedNavStackState = std::shared_ptr<NavStackState>;
 

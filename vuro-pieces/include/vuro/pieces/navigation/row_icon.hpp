@@ -25,7 +25,6 @@ using RowIcon = std::variant<std::monostate, RowIconSymbol, RowIconFile>;
 
 bool nav_row_icon_is_path(std::string_view text);
 
-RowIcon nav_row_icon_resolve(const std::optional<std::string>& text,
-                             std::span<const std::filesystem::path> icon_roots);
+RowIcon nav_row_icon_resolve(const std::optional<std::string>& text, std::span<const std::filesystem::path> icon_roots);
 
 }  // namespace vuro::pieces

@@ -96,9 +96,8 @@ template <class Id>
 MoveResult nav_reorder_rule(const std::vector<Id>& ids, const std::vector<std::optional<std::string>>& section_titles,
                             const ReorderPolicy<Id>& policy, std::size_t from, std::size_t to) {
     namespace m = nav_move_messages;
-    const auto flat = detail::flat_slots(ids.size(), [&](std::size_t j) {
-        return j < section_titles.size() && section_titles[j].has_value();
-    });
+    const auto flat = detail::flat_slots(
+        ids.size(), [&](std::size_t j) { return j < section_titles.size() && section_titles[j].has_value(); });
     const auto fixed = [&](std::size_t slot) {
         return slot == detail::flat_header || policy.mobility(ids[slot]) == RowMobility::Fixed;
     };
@@ -187,8 +186,7 @@ MoveResult nav_regroup_guard(const NavRoutes<Id>& routes, const RegroupPolicy<Id
                              std::size_t to) {
     auto rows = nav_row_table_finish(untrack([&] { return nav_sidebar_rows_collect(routes); }));
     auto decision = nav_regroup_at(rows, policy.mobility, from, to);
-    if (const auto* denied = std::get_if<typename RegroupMove<Id>::Denied>(&decision.value))
-        return {denied->message};
+    if (const auto* denied = std::get_if<typename RegroupMove<Id>::Denied>(&decision.value)) return {denied->message};
     if (std::holds_alternative<typename RegroupMove<Id>::Move>(decision.value)) policy.on_regroup(std::move(decision));
     return {to};
 }

@@ -45,8 +45,8 @@ struct SidebarPiece {
     std::vector<std::vector<ToolbarItem>> toolbar;  // of the sidebar column
     std::optional<NavNodeTexts> node_texts;
     PieceText title;
-    std::optional<std::string> state_key;  // where the selection is saved
-    std::optional<SidebarSearch> search;  // a search field in the sidebar column's toolbar
+    std::optional<std::string> state_key;          // where the selection is saved
+    std::optional<SidebarSearch> search;           // a search field in the sidebar column's toolbar
     Signal<std::optional<std::string>> selection;  // none or empty: nothing selected
     std::optional<SharedFn<void(const PieceEvent&)>> on_event;
     PieceFlag busy = false;

@@ -19,8 +19,8 @@
 
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/routes.hpp"
-#include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/bindings/row_progress_ring.hpp"
+#include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
 #include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/row_moves.hpp"
@@ -213,7 +213,8 @@ void nav_sidebar_expanded_effect(SharedSidebarRows<Id> shared, SharedListModel e
         [shared = std::move(shared), expanded = std::move(expanded)] {
             SectionKeys collapsed;
             if (shared->collapsed)
-                if (const SharedListModel model = shared->collapsed->get_untracked()) collapsed = model->key_set_for_edit();
+                if (const SharedListModel model = shared->collapsed->get_untracked())
+                    collapsed = model->key_set_for_edit();
             ExpandedKeys now;
             for (const ListRow<Id>& row : shared->rows.get()) {
                 if (row.id) continue;
@@ -236,8 +237,7 @@ BoxedPiece sidebar_tree_form(SharedSidebarRows<Id> shared) {
     tree.row = [roots = shared->roots, extra = shared->row_extra](const SidebarRowCell<Id>& cell) {
         return box_piece(TreeRowView<Id>{cell, roots, extra});
     };
-    tree.rows = tree_row_source([shared] { return shared->rows.get(); },
-                                [](const ListRow<Id>& row) { return row.key; },
+    tree.rows = tree_row_source([shared] { return shared->rows.get(); }, [](const ListRow<Id>& row) { return row.key; },
                                 [](const ListRow<Id>& row) { return row.parent_key; });
     tree.on_expand = [shared](const std::string& key, bool expanded) {
         sidebar_header_action(*shared, key, expanded ? 1 : 0);
@@ -268,7 +268,8 @@ BoxedPiece sidebar_list_form(SharedSidebarRows<Id> shared) {
         regroup ? sidebar_regroup_row(*shared, from, to) : sidebar_move_row(*shared, from, to);
     };
     reorder.guard = [shared, regroup](std::size_t from, std::size_t to) {
-        const bool denied = regroup ? sidebar_regroup_denied(*shared, from, to) : sidebar_range_fixed(*shared, from, to);
+        const bool denied =
+            regroup ? sidebar_regroup_denied(*shared, from, to) : sidebar_range_fixed(*shared, from, to);
         return denied ? MoveVerdict{MoveVerdict::Deny{}} : MoveVerdict{MoveVerdict::Allow{}};
     };
     list.reorder = std::move(reorder);

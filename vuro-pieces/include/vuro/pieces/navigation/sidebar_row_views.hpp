@@ -19,16 +19,16 @@
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/list_row.hpp"
-#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/nav_element_ids.hpp"
+#include "vuro/pieces/navigation/nav_menu.hpp"
 #include "vuro/pieces/navigation/row_icon.hpp"
 #include "vuro/pieces/navigation/sidebar_row.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 
@@ -93,8 +93,9 @@ struct RowImage {
         image.tint = untrack([&] { return list_row_choice(cell.item, field); });
         image.symbol = as_symbol;
         image.source.value = ImageSource::Dynamic{[cell = cell, field = field, as_symbol = as_symbol, roots = roots] {
-            const RowIcon icon = nav_row_icon_resolve(row_icon_text(cell.item.get(), field),
-                                                      roots ? std::span(*roots) : std::span<const std::filesystem::path>());
+            const RowIcon icon =
+                nav_row_icon_resolve(row_icon_text(cell.item.get(), field),
+                                     roots ? std::span(*roots) : std::span<const std::filesystem::path>());
             std::string name;
             if (const auto* file = std::get_if<RowIconFile>(&icon); file && as_symbol == 0) name = file->path.string();
             if (const auto* symbol = std::get_if<RowIconSymbol>(&icon); symbol && as_symbol == 1) name = symbol->name;
@@ -127,10 +128,9 @@ BoxedPiece nav_row_symbol_view(SidebarRowCell<Id> cell, IconRoots roots) {
 // A file icon in a 20 by 20 frame, else the row's symbol.
 template <class Id>
 BoxedPiece nav_row_icon(SidebarRowCell<Id> cell, std::uint8_t field, IconRoots roots) {
-    return box_piece(DynamicContainerPiece{
-        row_cell_icon_is_file(cell, field),
-        [cell, field, roots] { return nav_sized_piece_new(cell, field, 0, roots); },
-        ContentFn([cell, roots] { return nav_row_symbol_view(cell, roots); })});
+    return box_piece(DynamicContainerPiece{row_cell_icon_is_file(cell, field),
+                                           [cell, field, roots] { return nav_sized_piece_new(cell, field, 0, roots); },
+                                           ContentFn([cell, roots] { return nav_row_symbol_view(cell, roots); })});
 }
 
 template <class Id>
@@ -185,10 +185,9 @@ struct ListRowView {
     std::optional<RowExtra<Id>> extra;
 
     NodeId build(NodeId parent) && {
-        DynamicContainerPiece content{row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
-                                      ContentFn([cell = cell, roots = roots, extra = extra] {
-                                          return nav_item_row_view(cell, roots, extra);
-                                      })};
+        DynamicContainerPiece content{
+            row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
+            ContentFn([cell = cell, roots = roots, extra = extra] { return nav_item_row_view(cell, roots, extra); })};
         const NodeId node = render_piece(decorate(std::move(content))
                                              .fill(FillAxis::Both)
                                              .keyed_id(cell.key, kSidebarRowId)
@@ -213,11 +212,9 @@ struct TreeRowView {
     std::optional<RowExtra<Id>> extra;
 
     NodeId build(NodeId parent) && {
-        DynamicContainerPiece content{row_cell_is_header(cell),
-                                      ContentFn([cell = cell] { return nav_flagged_content(cell); }),
-                                      ContentFn([cell = cell, roots = roots, extra = extra] {
-                                          return nav_item_row_view(cell, roots, extra);
-                                      })};
+        DynamicContainerPiece content{
+            row_cell_is_header(cell), ContentFn([cell = cell] { return nav_flagged_content(cell); }),
+            ContentFn([cell = cell, roots = roots, extra = extra] { return nav_item_row_view(cell, roots, extra); })};
         const NodeId node = render_piece(decorate(std::move(content)).fill(FillAxis::Both), parent);
         detail::row_context_menu_install(node, cell);
         tree_settle();

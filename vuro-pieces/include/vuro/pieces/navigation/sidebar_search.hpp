@@ -34,7 +34,7 @@ using SearchSuggestions = SharedFn<std::vector<std::string>(const std::string&)>
 
 struct SidebarSearch {
     Signal<std::string> query;
-    PieceText prompt;  // shown while the field is empty; a computed prompt is kept current
+    PieceText prompt;                              // shown while the field is empty; a computed prompt is kept current
     std::optional<SearchSuggestions> suggestions;  // offered for the query, asked again when it changes
     std::vector<std::string> scopes;               // what the query searches, where the view offers a choice
     std::optional<Signal<std::uint64_t>> scope;    // the chosen scope's index

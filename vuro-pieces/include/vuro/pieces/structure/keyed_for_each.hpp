@@ -195,9 +195,8 @@ struct KeyedForEach {
     // refresh; answers the container.
     NodeId build(NodeId parent) && {
         ForEachState<T, K> state{std::make_shared<KeyedItemStore<T, K>>(std::move(source), std::move(key)),
-                                 detail::mount_passthrough_container(parent),
-                                 std::make_shared<ForEachChildren<T, K>>(), reactive_current_owner(),
-                                 std::move(builder)};
+                                 detail::mount_passthrough_container(parent), std::make_shared<ForEachChildren<T, K>>(),
+                                 reactive_current_owner(), std::move(builder)};
         const std::vector<std::uint64_t> keys = untrack([&] { return state.store->refresh(); });
         foreach_reconcile(state, keys);
         const NodeId node = state.node;

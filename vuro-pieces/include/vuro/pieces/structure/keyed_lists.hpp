@@ -54,7 +54,8 @@ std::vector<Id> render_ids_outside_or_pinned(const std::vector<NamedId<Id>>& ent
                                              const std::vector<Id>& pinned) {
     std::vector<Id> ids;
     for (const NamedId<Id>& entry : entries)
-        if (std::ranges::find(outside, entry.id) == outside.end() || std::ranges::find(pinned, entry.id) != pinned.end())
+        if (std::ranges::find(outside, entry.id) == outside.end() ||
+            std::ranges::find(pinned, entry.id) != pinned.end())
             ids.push_back(entry.id);
     return ids;
 }

@@ -21,8 +21,8 @@ namespace vuro::pieces {
 
 // For each id, the position of the first entry whose name equals it.
 template <class Entry, class NameOf>
-std::vector<std::size_t> render_positions_of_ids(const std::vector<std::string>& ids,
-                                                 const std::vector<Entry>& entries, NameOf name_of) {
+std::vector<std::size_t> render_positions_of_ids(const std::vector<std::string>& ids, const std::vector<Entry>& entries,
+                                                 NameOf name_of) {
     std::vector<std::size_t> positions;
     for (const std::string& id : ids)
         for (std::size_t i = 0; i < entries.size(); ++i)
@@ -92,7 +92,8 @@ std::vector<std::string> render_row_ids_unless(const std::vector<std::uint64_t>&
 
 template <class Row>
 std::vector<std::string> render_row_ids_of_keys(const std::vector<std::uint64_t>& keys, const RowStore<Row>& store) {
-    return render_row_ids_unless(keys, [](std::uint64_t) { return false; }, store);
+    return render_row_ids_unless(
+        keys, [](std::uint64_t) { return false; }, store);
 }
 
 template <class Row, class TextOf>

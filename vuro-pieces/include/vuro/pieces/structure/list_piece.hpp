@@ -83,10 +83,9 @@ struct ListPiece {
 
 namespace detail {
 
-ListProps list_props_of(std::optional<double> row_height, std::string delete_title, bool activatable,
-                        bool selectable, std::uint8_t option_a, bool reorderable, bool deletable,
-                        bool has_row_actions, bool editing, bool sectioned, std::uint8_t option_b,
-                        std::uint8_t option_c);
+ListProps list_props_of(std::optional<double> row_height, std::string delete_title, bool activatable, bool selectable,
+                        std::uint8_t option_a, bool reorderable, bool deletable, bool has_row_actions, bool editing,
+                        bool sectioned, std::uint8_t option_b, std::uint8_t option_c);
 NodeId mount_list_node(NodeId parent, ListProps props);
 std::int64_t move_target_of(const RowReorder& reorder, std::size_t from, std::size_t to);
 std::vector<ListSwipeAction> display_actions(const std::optional<RowActionsFn>& provider, std::size_t position);
@@ -156,20 +155,20 @@ void install_list_handlers(const std::shared_ptr<ListShared<T, K>>& shared, List
                 if (auto key = store->key_at(row->index)) on_activate(*key);
         });
     if (piece.on_select || piece.on_selection_change)
-        tree_attach_event_handler(node, [store, on_select = piece.on_select,
-                                         on_change = piece.on_selection_change](const PieceEvent& event) {
-            if (const auto* row = event.get<PieceEvent::ItemSelected>()) {
-                const std::optional<K> key = store->key_at(row->index);
-                if (on_select && key) (*on_select)(*key);
-                if (on_change) (*on_change)(key ? std::vector<K>{*key} : std::vector<K>{});
-            } else if (const auto* rows = event.get<PieceEvent::RowsSelected>()) {
-                if (!on_change) return;
-                std::vector<K> keys;
-                for (std::uint64_t index : rows->rows)
-                    if (auto key = store->key_at(index)) keys.push_back(std::move(*key));
-                (*on_change)(keys);
-            }
-        });
+        tree_attach_event_handler(
+            node, [store, on_select = piece.on_select, on_change = piece.on_selection_change](const PieceEvent& event) {
+                if (const auto* row = event.get<PieceEvent::ItemSelected>()) {
+                    const std::optional<K> key = store->key_at(row->index);
+                    if (on_select && key) (*on_select)(*key);
+                    if (on_change) (*on_change)(key ? std::vector<K>{*key} : std::vector<K>{});
+                } else if (const auto* rows = event.get<PieceEvent::RowsSelected>()) {
+                    if (!on_change) return;
+                    std::vector<K> keys;
+                    for (std::uint64_t index : rows->rows)
+                        if (auto key = store->key_at(index)) keys.push_back(std::move(*key));
+                    (*on_change)(keys);
+                }
+            });
     if (piece.selection)
         tree_attach_event_handler(node, [shared](const PieceEvent& event) {
             std::optional<std::uint64_t> position;
@@ -195,11 +194,11 @@ void install_list_handlers(const std::shared_ptr<ListShared<T, K>>& shared, List
             if (const auto* deleted = event.get<PieceEvent::ListValue>()) on_delete(deleted->value);
         });
     if (piece.leading_actions || piece.trailing_actions)
-        tree_attach_event_handler(node, [leading = piece.leading_actions,
-                                         trailing = piece.trailing_actions](const PieceEvent& event) {
-            if (const auto* action = event.get<PieceEvent::RowAction>())
-                run_row_action(action->second != 0 ? trailing : leading, action->a, action->b);
-        });
+        tree_attach_event_handler(
+            node, [leading = piece.leading_actions, trailing = piece.trailing_actions](const PieceEvent& event) {
+                if (const auto* action = event.get<PieceEvent::RowAction>())
+                    run_row_action(action->second != 0 ? trailing : leading, action->a, action->b);
+            });
     if (piece.first_visible)
         tree_attach_event_handler(node, [signal = *piece.first_visible](const PieceEvent& event) {
             const auto* named = event.get<PieceEvent::Named>();
@@ -233,39 +232,37 @@ ListSpec list_spec_of(const std::shared_ptr<ListShared<T, K>>& shared, const Lis
                 tree_post_node_event(node.pack(), PieceEvent::ListPair{from, to});
             }};
     if (piece.deletion)
-        spec.remove = ListDelete{
-            [deletion = *piece.deletion](std::size_t position) {
-                if (!piece_flag_read_untracked(deletion.enabled)) return false;
-                return !deletion.can_delete || (*deletion.can_delete)(position);
-            },
-            [shared, node](std::size_t position) {
-                if (!shared->store->erase_at(position)) return;
-                {
-                    auto ids = shared->section_ids.borrow_mut();
-                    if (position < ids->size()) ids->erase(ids->begin() + static_cast<std::ptrdiff_t>(position));
-                }
-                shared->remember_own_edit();
-                tree_post_node_event(node.pack(), PieceEvent::ListValue{position});
-            }};
+        spec.remove = ListDelete{[deletion = *piece.deletion](std::size_t position) {
+                                     if (!piece_flag_read_untracked(deletion.enabled)) return false;
+                                     return !deletion.can_delete || (*deletion.can_delete)(position);
+                                 },
+                                 [shared, node](std::size_t position) {
+                                     if (!shared->store->erase_at(position)) return;
+                                     {
+                                         auto ids = shared->section_ids.borrow_mut();
+                                         if (position < ids->size())
+                                             ids->erase(ids->begin() + static_cast<std::ptrdiff_t>(position));
+                                     }
+                                     shared->remember_own_edit();
+                                     tree_post_node_event(node.pack(), PieceEvent::ListValue{position});
+                                 }};
     if ((piece.leading_actions || piece.trailing_actions) && piece.perform_row_action)
-        spec.swipe = ListSwipe{
-            [leading = piece.leading_actions, trailing = piece.trailing_actions](std::size_t position,
-                                                                                 std::uint8_t edge) {
-                return display_actions(edge != 0 ? trailing : leading, position);
-            },
-            [store, node, perform = *piece.perform_row_action](std::size_t position, std::uint8_t edge,
-                                                               std::size_t index) {
-                perform(store->size(), node, position, edge, index);
-            }};
+        spec.swipe = ListSwipe{[leading = piece.leading_actions, trailing = piece.trailing_actions](
+                                   std::size_t position, std::uint8_t edge) {
+                                   return display_actions(edge != 0 ? trailing : leading, position);
+                               },
+                               [store, node, perform = *piece.perform_row_action](
+                                   std::size_t position, std::uint8_t edge, std::size_t index) {
+                                   perform(store->size(), node, position, edge, index);
+                               }};
     if (piece.sections)
-        spec.sections = ListSections{
-            [shared](std::size_t position) {
-                const auto ids = shared->section_ids.borrow();
-                return position < ids->size() ? (*ids)[position] : std::uint64_t{0};
-            },
-            [store, header = piece.sections->header](std::uint64_t position, NodeId cell) {
-                return make_cell(store, header, static_cast<std::size_t>(position), cell);
-            }};
+        spec.sections = ListSections{[shared](std::size_t position) {
+                                         const auto ids = shared->section_ids.borrow();
+                                         return position < ids->size() ? (*ids)[position] : std::uint64_t{0};
+                                     },
+                                     [store, header = piece.sections->header](std::uint64_t position, NodeId cell) {
+                                         return make_cell(store, header, static_cast<std::size_t>(position), cell);
+                                     }};
     spec.track_first_visible = piece.first_visible.has_value();
     return spec;
 }
@@ -278,11 +275,11 @@ NodeId ListPiece<T, K>::build(NodeId parent) && {
     const std::string delete_title =
         deletion && deletion->title ? struct_piece_text_resolve(*deletion->title) : std::string();
     const NodeId node = detail::mount_list_node(
-        parent, detail::list_props_of(row_height, delete_title, on_activate.has_value(), selectable, list_option_a,
-                                      reorder.has_value(), deletion.has_value() && !sections.has_value(),
-                                      (leading_actions || trailing_actions) && perform_row_action,
-                                      piece_flag_read_untracked(editing),
-                                      sections.has_value(), list_option_b, list_option_c));
+        parent,
+        detail::list_props_of(row_height, delete_title, on_activate.has_value(), selectable, list_option_a,
+                              reorder.has_value(), deletion.has_value() && !sections.has_value(),
+                              (leading_actions || trailing_actions) && perform_row_action,
+                              piece_flag_read_untracked(editing), sections.has_value(), list_option_b, list_option_c));
     if (!items) panic("List built once");
     KeyedItems<T, K> source = std::move(*items);
     items.reset();
@@ -312,8 +309,12 @@ NodeId ListPiece<T, K>::build(NodeId parent) && {
         },
         1);
     if (scroll_trigger)
-        effect_watch_new([trigger = *scroll_trigger] { trigger(); return 0; },
-                         [node](int) { app_list_initial_scroll(node); });
+        effect_watch_new(
+            [trigger = *scroll_trigger] {
+                trigger();
+                return 0;
+            },
+            [node](int) { app_list_initial_scroll(node); });
     if (scroll_to)
         effect_watch_new([signal = *scroll_to] { return signal.get(); },
                          [node](const std::optional<std::uint64_t>& row) {

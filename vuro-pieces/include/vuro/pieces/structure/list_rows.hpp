@@ -37,7 +37,9 @@ using RowActionPerform =
 struct MoveVerdict {
     struct Allow {};
     struct Deny {};
-    struct Redirect { std::size_t position = 0; };
+    struct Redirect {
+        std::size_t position = 0;
+    };
     std::variant<Allow, Deny, Redirect> value;
 };
 

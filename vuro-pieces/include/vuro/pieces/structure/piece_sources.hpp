@@ -91,9 +91,10 @@ struct OptionalContentPiece {
 template <class S, class F>
 auto optional_content(S source, F content) {
     using T = typename std::invoke_result_t<S&>::value_type;
-    return OptionalContentPiece<T>{
-        SharedFn<std::optional<T>()>(std::move(source)),
-        SharedFn<BoxedPiece(const T&)>([content = std::move(content)](const T& value) { return box_piece(content(value)); })};
+    return OptionalContentPiece<T>{SharedFn<std::optional<T>()>(std::move(source)),
+                                   SharedFn<BoxedPiece(const T&)>([content = std::move(content)](const T& value) {
+                                       return box_piece(content(value));
+                                   })};
 }
 
 // The rows of a list in display order and the key of each (a text or a

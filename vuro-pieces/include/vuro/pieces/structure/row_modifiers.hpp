@@ -14,10 +14,10 @@
 #include "vuro/base/callables.hpp"
 #include "vuro/core/menu_item.hpp"
 #include "vuro/core/node_id.hpp"
-#include "vuro/reactive/watch.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
 #include "vuro/pieces/structure/row_store.hpp"
+#include "vuro/reactive/watch.hpp"
 
 namespace vuro::pieces {
 

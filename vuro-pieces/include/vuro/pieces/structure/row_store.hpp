@@ -148,8 +148,7 @@ public:
         std::vector<std::pair<std::size_t, std::uint64_t>> ranked;
         ranked.reserve(keys.size());
         for (std::uint64_t key : keys) ranked.emplace_back(depth(key), key);
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = ranked[i].second;
     }
 

@@ -163,7 +163,8 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
     };
     list.items = keyed_items([shared] { return shared->visible(); }, [](const OutlineRow& row) { return row.first; });
     if (piece.on_select || (selection && piece.sections))
-        list.on_selection_change = [shared, chosen, refused, on_select = piece.on_select](const std::vector<std::uint64_t>& keys) {
+        list.on_selection_change = [shared, chosen, refused,
+                                    on_select = piece.on_select](const std::vector<std::uint64_t>& keys) {
             // A section header is never selected: the list shows the last selection again.
             if (std::ranges::any_of(keys, [&](std::uint64_t key) { return shared->is_section(key); })) {
                 refused.update([](std::uint64_t& n) { n += 1; });
@@ -220,10 +221,11 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
     spec.child_at = [shared](bool has_parent, std::uint64_t parent, std::uint64_t at) {
         return shared->store->child_at(has_parent ? std::optional(parent) : std::nullopt, static_cast<std::size_t>(at));
     };
-    spec.attributes = {
-        [shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
-        [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
-        [shared](std::uint64_t key) -> std::uint8_t { return untrack([&] { return shared->is_expanded(key); }) ? 1 : 0; }};
+    spec.attributes = {[shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
+                       [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
+                       [shared](std::uint64_t key) -> std::uint8_t {
+                           return untrack([&] { return shared->is_expanded(key); }) ? 1 : 0;
+                       }};
     spec.cell_builder = [](std::uint64_t, NodeId cell) {
         return BuiltCell{cell, SharedFn<void(std::uint64_t)>([](std::uint64_t) {})};
     };

@@ -23,11 +23,11 @@
 #include "vuro/base/ref_cell.hpp"
 #include "vuro/core/context_menu.hpp"
 #include "vuro/core/list_records.hpp"
+#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/node_event_handler.hpp"
 #include "vuro/core/node_id.hpp"
 #include "vuro/core/outline.hpp"
 #include "vuro/core/piece_event.hpp"
-#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
@@ -147,10 +147,10 @@ std::optional<std::uint64_t> row_key_for_id(const RowStore<Row>& store, const st
 }
 // Hands a move the outline accepted to the piece's node as an event.
 inline void post_row_move(NodeId node, const OutlineMoveRequest& request) {
-    tree_post_node_event(node.pack(), PieceEvent::TreeRowMoved{request.row,
-                                                               request.has_parent ? std::optional(request.parent)
-                                                                                  : std::nullopt,
-                                                               request.position});
+    tree_post_node_event(
+        node.pack(),
+        PieceEvent::TreeRowMoved{request.row, request.has_parent ? std::optional(request.parent) : std::nullopt,
+                                 request.position});
 }
 
 template <class Row>
@@ -224,8 +224,8 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
     if (tree_capability_level(sections && !sections_plain ? kCapTreeSections : kCapTree) != 0)
         return tree_outline_list_render(std::move(*this), parent);
     const NodeId node = detail::mount_tree_node(
-        parent, TreeProps{row_height, indent, sections, selection.has_value() || on_select.has_value(),
-                          sections_plain, movable});
+        parent, TreeProps{row_height, indent, sections, selection.has_value() || on_select.has_value(), sections_plain,
+                          movable});
     if (!rows) panic("TreePiece built once");
     auto shared = std::make_shared<detail::TreeShared<Row>>();
     shared->node = node;
@@ -278,10 +278,9 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
     spec.child_at = [store](bool has_parent, std::uint64_t parent, std::uint64_t at) {
         return store->child_at(has_parent ? std::optional(parent) : std::nullopt, static_cast<std::size_t>(at));
     };
-    spec.attributes = {
-        [shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
-        [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
-        [shared](std::uint64_t key) -> std::uint8_t { return shared->is_expanded(key) ? 1 : 0; }};
+    spec.attributes = {[shared](std::uint64_t key) -> std::uint8_t { return shared->can_expand(key) ? 1 : 0; },
+                       [shared](std::uint64_t key) -> std::uint8_t { return shared->is_section(key) ? 1 : 0; },
+                       [shared](std::uint64_t key) -> std::uint8_t { return shared->is_expanded(key) ? 1 : 0; }};
     std::optional<SharedFn<std::vector<MenuItem>(const std::string&)>> menu;
     if (row_menu) menu = detail::tree_menu_of(store, *row_menu);
     spec.cell_builder = [store, row_fn = row, row_id = row_id, menu](std::uint64_t key, NodeId cell) {
@@ -294,11 +293,13 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
         if (!signals) return BuiltCell{cell, SharedFn<void(std::uint64_t)>([](std::uint64_t) {})};
         const NodeId built = with_owner(reactive_owner_new(), [&] { return build_boxed(row_fn(*signals), cell); });
         set_id(built, key);
-        if (menu) tree_set_context_menu_fn(built, [menu = menu, key_text = signals->key] {
-            return (*menu)(untrack([&] { return key_text.get(); }));
-        });
+        if (menu)
+            tree_set_context_menu_fn(built, [menu = menu, key_text = signals->key] {
+                return (*menu)(untrack([&] { return key_text.get(); }));
+            });
         tree_settle();
-        return BuiltCell{cell, SharedFn<void(std::uint64_t)>([store, cells = *signals, built, set_id](std::uint64_t now) {
+        return BuiltCell{cell,
+                         SharedFn<void(std::uint64_t)>([store, cells = *signals, built, set_id](std::uint64_t now) {
                              store->update_signals(cells, now);
                              set_id(built, now);
                          })};
@@ -355,10 +356,9 @@ NodeId TreePiece<Row>::build(NodeId parent) && {
             },
             1);
     if (selection)
-        effect_watch_new([selection = *selection] { return selection(); },
-                         [node](const std::vector<std::string>& texts) {
-                             tree_outline_update(node, detail::hash_texts(texts));
-                         });
+        effect_watch_new(
+            [selection = *selection] { return selection(); },
+            [node](const std::vector<std::string>& texts) { tree_outline_update(node, detail::hash_texts(texts)); });
     if (reveal)
         reactive_effect_new(
             [shared, reveal = *reveal, expanded = expanded, ran = std::make_shared<bool>(false)] {

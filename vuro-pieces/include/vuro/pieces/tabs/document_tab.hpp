@@ -34,7 +34,7 @@ struct DocumentStripState {
     std::string close_label;
     DocumentTitle title;
     DocumentTabs tabs;
-    std::string key;  // first half of each tab button's element-id key
+    std::string key;                        // first half of each tab button's element-id key
     std::optional<DocumentClose> on_close;  // present: closing calls it instead of removing the id
     std::uint64_t number = 0;
 };

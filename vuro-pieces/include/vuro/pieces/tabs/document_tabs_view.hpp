@@ -63,7 +63,7 @@ struct DocumentTabsPiece {
     std::optional<StripView> strip;
     std::optional<CustomStrip> custom_strip;  // handed to the strip view
     std::optional<SharedFn<void()>> on_new;
-    std::optional<DocumentClose> on_close;  // none: closing removes the id from the model
+    std::optional<DocumentClose> on_close;            // none: closing removes the id from the model
     std::optional<SharedFn<BoxedPiece()>> accessory;  // placed above the pages
     // Places the detail body and the strip (in that order) in the caller's own layout.
     std::optional<OnceFn<BoxedPiece(BoxedPiece detail, BoxedPiece strip)>> wrapper;

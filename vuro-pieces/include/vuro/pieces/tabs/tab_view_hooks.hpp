@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "vuro/base/callables.hpp"
-#include "vuro/pieces/navigation/sidebar_row.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/pieces/navigation/sidebar_row.hpp"
 #include "vuro/pieces/tabs/document_tabs.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
 #include "vuro/reactive/signal.hpp"

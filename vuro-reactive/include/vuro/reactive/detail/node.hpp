@@ -225,8 +225,7 @@ private:
 
 // Values kept in the node itself: copying them runs no program code.
 template <class T>
-inline constexpr bool kInlineValue =
-    std::is_trivially_copyable_v<T> && sizeof(T) <= 8 && alignof(T) <= 8;
+inline constexpr bool kInlineValue = std::is_trivially_copyable_v<T> && sizeof(T) <= 8 && alignof(T) <= 8;
 
 // What runs an effect: its callable, the sources of its last run and the
 // state of a run in progress. Owned by the effect's node; a node removed while
@@ -256,8 +255,7 @@ static_assert(sizeof(EffectRun) == 48);
 template <class F>
 struct EffectRunOf final : EffectRun {
     template <class... A>
-    explicit EffectRunOf(std::source_location loc, A&&... args)
-        : EffectRun(&kOps, loc), fn(std::forward<A>(args)...) {}
+    explicit EffectRunOf(std::source_location loc, A&&... args) : EffectRun(&kOps, loc), fn(std::forward<A>(args)...) {}
     static void call_typed(const EffectRun* self) { static_cast<const EffectRunOf*>(self)->fn(); }
     static void destroy_typed(EffectRun* self) { delete_pooled(static_cast<EffectRunOf*>(self)); }
     static const Ops kOps;
@@ -267,8 +265,7 @@ struct EffectRunOf final : EffectRun {
 template <class F>
 constexpr EffectRun::Ops EffectRunOf<F>::kOps{
     &call_typed, &destroy_typed,
-    std::is_trivially_destructible_v<F> && kPooled<EffectRunOf<F>> ? sizeof(EffectRunOf<F>) : 0};
-
+    std::is_trivially_destructible_v<F>&& kPooled<EffectRunOf<F>> ? sizeof(EffectRunOf<F>) : 0};
 
 enum class NodeKind : std::uint8_t { Signal, Effect };
 // Effect flags. Marking sets dirty and queued together (an effect is queued

@@ -62,7 +62,7 @@ void* allocate_block() {
         BlockPool* pool = tls_pool;
         return (pool != nullptr ? *pool : thread_pool()).allocate(sizeof(T));
     } else {
-        return ::operator new(sizeof(T), std::align_val_t{alignof(T)});
+        return ::operator new (sizeof(T), std::align_val_t{alignof(T)});
     }
 }
 
@@ -71,7 +71,7 @@ void free_block(void* p) {
     if constexpr (kPooled<T>) {
         tls_pool->deallocate(p, sizeof(T));
     } else {
-        ::operator delete(p, std::align_val_t{alignof(T)});
+        ::operator delete (p, std::align_val_t{alignof(T)});
     }
 }
 

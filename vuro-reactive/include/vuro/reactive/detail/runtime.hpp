@@ -30,7 +30,6 @@ using Spawner = SharedFn<OnceFn<void()>(BoxFuture<void>)>;
 
 namespace detail {
 
-
 // The queued keys. The runtime keeps room in it for every effect that can
 // still be appended (see `Runtime::pending_budget`), so marking appends
 // without a capacity test. One slot past the capacity is always there for an
@@ -134,7 +133,6 @@ protected:
 };
 
 struct Runtime;  // the whole runtime, private to the library
-
 
 // The thread's runtime while it lives: set by its constructor, cleared first
 // thing by its destructor. Null before the first use and after teardown.
@@ -243,7 +241,6 @@ inline void mark_edge(RuntimeCore& rt, const Edge& edge) {
 
 // Marks the effects that read `n` dirty and queues them.
 void mark_dirty(RuntimeCore& rt, Node& n);
-
 
 // After a write changed a live node: marks its dependents. Answers whether a
 // flush is due (outside batches and drains, none asked for since the last

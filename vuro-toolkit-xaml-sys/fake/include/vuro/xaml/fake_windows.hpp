@@ -92,7 +92,7 @@ struct ToolbarItemInfo {
     bool checked = false;
     std::int32_t selected = -1;  // segmented groups
     std::int32_t segments = 0;
-    std::string text;            // search boxes
+    std::string text;  // search boxes
     std::vector<std::string> suggestions;
 };
 

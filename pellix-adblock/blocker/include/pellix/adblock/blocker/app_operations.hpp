@@ -23,8 +23,8 @@ inline constexpr std::string_view kCustomListNotDownloaded = "the list was not d
 
 struct StageReport {
     std::vector<std::pair<SourceId, UpdateOutcome>> results;  // the downloads made
-    std::vector<SourceId> missing;  // lists of the new levels still not stored
-    std::optional<std::string> error;  // the last failed compile's text
+    std::vector<SourceId> missing;                            // lists of the new levels still not stored
+    std::optional<std::string> error;                         // the last failed compile's text
 };
 
 // Retains the new levels' engines against pruning, downloads their lists

@@ -27,8 +27,8 @@
 #include <vuro/base/callables.hpp>
 #include <vuro/http/client.hpp>
 
-#include "pellix/adblock/lib/blocking_status.hpp"
 #include "pellix/adblock/blocker/engine_set.hpp"
+#include "pellix/adblock/lib/blocking_status.hpp"
 #include "pellix/adblock/lib/level.hpp"
 #include "pellix/adblock/lib/records.hpp"
 #include "pellix/adblock/lib/state_file.hpp"

@@ -55,8 +55,7 @@ std::uint64_t adblock_engine_key(const Level& level, std::span<const StoredList>
 std::string adblock_engine_file_name(const Level& level, std::uint64_t key);
 
 // The loaded lists, and the ids of the lists whose files cannot be read.
-std::pair<std::vector<LoadedList>, std::vector<SourceId>> adblock_classify_cosmetic(
-    std::span<const StoredList> lists);
+std::pair<std::vector<LoadedList>, std::vector<SourceId>> adblock_classify_cosmetic(std::span<const StoredList> lists);
 
 // Lines starting "@@" whose options after the last "$" include "ghide",
 // "ehide", "elemhide" or "generichide".
@@ -66,8 +65,7 @@ std::string adblock_collect_hide_exceptions(std::span<const LoadedList> lists);
 // Loads the level's engine file when it matches the lists, else parses the
 // lists and writes a new engine file (dropping older ones of the level).
 // Fails only when a list file cannot be read and no engine file matches.
-std::expected<EngineSet, BlockerError> adblock_compile_engine(const std::filesystem::path& folder,
-                                                              const Level& level,
+std::expected<EngineSet, BlockerError> adblock_compile_engine(const std::filesystem::path& folder, const Level& level,
                                                               std::span<const StoredList> lists,
                                                               std::vector<SourceId> missing);
 

@@ -41,10 +41,10 @@ struct CheckOptions {
 // The element-hiding resources of one page. Each list is sorted and holds
 // every selector once.
 struct CosmeticResources {
-    std::vector<std::string> hide_selectors;        // exceptions already removed
-    std::vector<std::string> exceptions;            // "#@#" selectors of the page
-    std::vector<std::string> procedural;            // "#?#" selectors of the page
-    bool generichide = false;                       // generic hiding is off here
+    std::vector<std::string> hide_selectors;  // exceptions already removed
+    std::vector<std::string> exceptions;      // "#@#" selectors of the page
+    std::vector<std::string> procedural;      // "#?#" selectors of the page
+    bool generichide = false;                 // generic hiding is off here
 };
 
 struct EngineData;
@@ -73,9 +73,9 @@ public:
 
     // The generic hiding selectors keyed by any of these class names or ids,
     // less `exceptions`, each once.
-    std::vector<std::string> hidden_class_id_selectors(
-        std::span<const std::string> classes, std::span<const std::string> ids,
-        std::span<const std::string> exceptions) const;
+    std::vector<std::string> hidden_class_id_selectors(std::span<const std::string> classes,
+                                                       std::span<const std::string> ids,
+                                                       std::span<const std::string> exceptions) const;
 
     // Bytes held by this engine: its index plus any compiled regexes.
     std::size_t memory_usage() const;

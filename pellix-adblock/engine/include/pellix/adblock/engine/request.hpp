@@ -41,10 +41,8 @@ class Request {
 public:
     // Parses `url` (must parse) and `source_url` (may be empty or unparsable:
     // then the request has no source and counts as first-party).
-    static std::optional<Request> make(std::string_view url, std::string_view source_url,
-                                       RequestType type);
-    static std::optional<Request> make(std::string_view url, std::string_view source_url,
-                                       std::string_view type_name) {
+    static std::optional<Request> make(std::string_view url, std::string_view source_url, RequestType type);
+    static std::optional<Request> make(std::string_view url, std::string_view source_url, std::string_view type_name) {
         return make(url, source_url, request_type_from_name(type_name));
     }
 

@@ -18,9 +18,7 @@ namespace vuro::testing {
 
 class PrefsFileTest : public ::testing::Test {
 protected:
-    PrefsFileTest() {
-        env.set("VURO_PREFS_DIR", dir.path().string()).set("VURO_APP_ID", "test.prefs");
-    }
+    PrefsFileTest() { env.set("VURO_PREFS_DIR", dir.path().string()).set("VURO_APP_ID", "test.prefs"); }
 
     std::filesystem::path file() const { return dir.file("test.prefs.store"); }
 
