@@ -34,7 +34,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_script import Browser, Failure, Pages, XServer, print_log_tail, x_step  # noqa: E402
+from run_script import Browser, Failure, Pages, XServer, end_process, print_log_tail, x_step  # noqa: E402
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
@@ -72,9 +72,7 @@ class SessionBus:
             raise Failure("dbus-daemon gave no address")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+        end_process(self.process)
 
 
 class Reader:

@@ -160,6 +160,17 @@ class Pages:
         self.address = f"http://127.0.0.1:{self.server.server_address[1]}"
 
 
+def end_process(process):
+    """Asks a helper program (X server, window manager) to end, then makes it."""
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(EXIT_DEADLINE_SECS)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class XServer:
     """An Xvfb of the run's own; it picks a free display number and writes it
     to the pipe handed over with -displayfd once it accepts clients."""
@@ -193,13 +204,7 @@ class XServer:
         return text.decode().strip()
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(EXIT_DEADLINE_SECS)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
 
 
 class WindowManager:
@@ -223,13 +228,7 @@ class WindowManager:
             pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(EXIT_DEADLINE_SECS)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
 
 
 class Browser:
