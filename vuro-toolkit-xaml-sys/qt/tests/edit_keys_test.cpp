@@ -45,28 +45,40 @@ constexpr const char* edit_menu =
     "R\t0\t1\t0\t0\t1\tCopy too\t\t-1\n"
     "E\n";
 
+// The test's window; the handles of its two controls go back at the end.
 struct Window {
     QWidget* top = nullptr;
     QLineEdit* field = nullptr;
     QPushButton* button = nullptr;
     QMenu* edit = nullptr;
+    VuroXamlHandle field_handle = nullptr;
+    VuroXamlHandle button_handle = nullptr;
+
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window() {
+        for (VuroXamlHandle handle : {button_handle, field_handle}) {
+            if (handle != nullptr) vuro_xaml_destroy(handle);
+        }
+    }
 };
 
-Window open_edit_window() {
-    Window window;
+void open_edit_window(Window& window) {
     VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
     vuro_xaml_set_menu_bar(main, edit_menu);
     VuroXamlHandle root = vuro_xaml_window_root(main);
     window.field = new QLineEdit();
     window.button = new QPushButton("Go");
-    vuro_xaml_add_child(root, qt::new_handle(window.field));
-    vuro_xaml_add_child(root, qt::new_handle(window.button));
+    window.field_handle = qt::new_handle(window.field);
+    window.button_handle = qt::new_handle(window.button);
+    vuro_xaml_add_child(root, window.field_handle);
+    vuro_xaml_add_child(root, window.button_handle);
     window.top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
     window.top->show();
     QApplication::setActiveWindow(window.top);
     auto* bar = window.top->findChild<QMenuBar*>("vuro_menubar");
     if (bar != nullptr && !bar->actions().isEmpty()) window.edit = bar->actions().at(0)->menu();
-    return window;
 }
 
 void focus(QWidget* widget) {
@@ -88,7 +100,8 @@ bool enabled(QMenu* menu, const char* title) {
 TEST_F(EditKeys, AFocusedFieldTakesItsEditingKeysBeforeTheAccelerators) {
     g_commands.clear();
     vuro_xaml_set_command_callback(&record_command);
-    const Window window = open_edit_window();
+    Window window;
+    open_edit_window(window);
     focus(window.field);
     window.field->setText("abc");
 
@@ -118,7 +131,8 @@ TEST_F(EditKeys, AFocusedFieldTakesItsEditingKeysBeforeTheAccelerators) {
 }
 
 TEST_F(EditKeys, TheEditCommandsActOnTheFocusedFieldAndAreEnabledAsItAllows) {
-    const Window window = open_edit_window();
+    Window window;
+    open_edit_window(window);
     ASSERT_NE(window.edit, nullptr);
     focus(window.field);
     window.field->setText("abc");
@@ -159,7 +173,8 @@ void host_runs(QWidget*, int command) { g_handled = command; }
 
 TEST_F(EditKeys, AHostAnswersTheCommandsForWhatLiesInItsWidget) {
     g_handled = -1;
-    const Window window = open_edit_window();
+    Window window;
+    open_edit_window(window);
     auto* page = new QPushButton("page", window.button);
     page->show();
     vuro_xaml_set_edit_handler(window.button, &host_allows, &host_runs);
