@@ -45,12 +45,13 @@ constexpr const char* edit_menu =
     "R\t0\t1\t0\t0\t1\tCopy too\t\t-1\n"
     "E\n";
 
-// The test's window; the handles of its two controls go back at the end.
+// The test's window; the handles of its root and two controls go back at the end.
 struct Window {
     QWidget* top = nullptr;
     QLineEdit* field = nullptr;
     QPushButton* button = nullptr;
     QMenu* edit = nullptr;
+    VuroXamlHandle root_handle = nullptr;
     VuroXamlHandle field_handle = nullptr;
     VuroXamlHandle button_handle = nullptr;
 
@@ -58,7 +59,7 @@ struct Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     ~Window() {
-        for (VuroXamlHandle handle : {button_handle, field_handle}) {
+        for (VuroXamlHandle handle : {button_handle, field_handle, root_handle}) {
             if (handle != nullptr) vuro_xaml_destroy(handle);
         }
     }
@@ -67,13 +68,13 @@ struct Window {
 void open_edit_window(Window& window) {
     VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
     vuro_xaml_set_menu_bar(main, edit_menu);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
+    window.root_handle = vuro_xaml_window_root(main);
     window.field = new QLineEdit();
     window.button = new QPushButton("Go");
     window.field_handle = qt::new_handle(window.field);
     window.button_handle = qt::new_handle(window.button);
-    vuro_xaml_add_child(root, window.field_handle);
-    vuro_xaml_add_child(root, window.button_handle);
+    vuro_xaml_add_child(window.root_handle, window.field_handle);
+    vuro_xaml_add_child(window.root_handle, window.button_handle);
     window.top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
     window.top->show();
     QApplication::setActiveWindow(window.top);
