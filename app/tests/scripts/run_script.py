@@ -420,23 +420,28 @@ def wait_for_window(browser):
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
-def screen_frame(browser, element_id, seconds, centred_on_screen=False):
+def screen_frame(browser, element_id, seconds, settled_on_screen=False):
     """The element's frame in X screen coordinates, once it is mounted and its
     control is shown (a sheet's controls appear a little after its elements);
-    with centred_on_screen, also once its centre is on the screen, as a strip
-    that scrolls a tab into view settles a moment after the tab is chosen."""
+    with settled_on_screen, also once its centre is on the screen and the
+    frame stays put from one look to the next, as a strip that scrolls a tab
+    into view moves for a moment after the tab is chosen."""
     deadline = time.monotonic() + seconds
     reply = browser.ask({"op": "wait_for", "id": element_id, "timeout_secs": seconds})
     if reply.get("ok") is not True:
         raise Failure(f"{element_id} is not mounted with a visible frame: {reply.get('error')}")
     pause = threading.Event()
+    last = None
     while True:
         reply = browser.ask({"op": "assert_frame", "id": element_id})
         frame = (reply.get("data") or {}).get("screen") if reply.get("ok") is True else None
         if frame and frame["width"] > 0 and frame["height"] > 0:
             centre = frame_centre(frame)
-            if not centred_on_screen or on_screen(*centre):
+            if not settled_on_screen or (on_screen(*centre) and frame == last):
                 return frame
+            last = frame
+            if time.monotonic() > deadline and on_screen(*centre):
+                raise Failure(f"{element_id} did not stay put on the screen within {seconds:.0f} s")
             if time.monotonic() > deadline:
                 width, height = screen_size()
                 raise Failure(f"{element_id}'s centre {centre} is off the {width}x{height} screen")
@@ -469,7 +474,7 @@ def x_step(browser, op, fields, screens=None):
     wait_for_window(browser)
     if op == "x_click":
         frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
-                             centred_on_screen=True)
+                             settled_on_screen=True)
         x, y = frame_centre(frame)
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
         # A synchronous move to where the pointer already is waits for a motion
