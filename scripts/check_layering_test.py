@@ -10,12 +10,18 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layering  # noqa: E402
 
+# A Qt include as the planted files carry it, spelt so that this file itself
+# includes nothing.
+def qt_include(header):
+    return "#" + "include <" + header + ">"
+
+
 TREE = {
     "CMakeLists.txt": "set(PELLIX_LIBRARIES\n  vuro-base\n  vuro-toolkit-xaml-sys\n  vuro-toolkit-winui\n"
                       "  vuro-pieces\n  pellix-adblock\n  app\n)\n",
     "vuro-base/include/vuro/base/panic.hpp": "",
     "vuro-toolkit-xaml-sys/include/vuro/xaml/elements.h": "",
-    "vuro-toolkit-xaml-sys/qt/widgets.cpp": "#include <QWidget>\n#include \"vuro/base/panic.hpp\"\n",
+    "vuro-toolkit-xaml-sys/qt/widgets.cpp": qt_include("QWidget") + "\n#include \"vuro/base/panic.hpp\"\n",
     "vuro-toolkit-winui/src/binding.cpp": "#include \"vuro/xaml/elements.h\"\n",
     "vuro-pieces/include/vuro/pieces/label.hpp": "#include \"vuro/base/panic.hpp\"\n",
     "pellix-adblock/engine/include/pellix/adblock/engine/engine.hpp": "",
@@ -33,7 +39,7 @@ PLANTED = [
     ("vuro-pieces/src/label.cpp", '#include "pellix/adblock/engine/engine.hpp"', "comes after it"),
     ("pellix-adblock/engine/src/engine.cpp", '#include "pellix/adblock/lib/lists.hpp"', "uses its lib"),
     ("app/browser/tab_set.cpp", '#include "views/bars.cpp"', "app/browser/ uses app/views/"),
-    ("vuro-pieces/src/image.cpp", "#include <QImage>", "Qt outside a qt/ folder"),
+    ("vuro-pieces/src/image.cpp", qt_include("QImage"), "Qt outside a qt/ folder"),
 ]
 
 
