@@ -505,9 +505,16 @@ def program_windows(browser):
     found = xdotool(browser, "search", "--onlyvisible", "--pid", str(browser.process.pid))
     rectangles = []
     for window in found.split():
-        shell = dict(line.split("=", 1) for line in
-                     xdotool(browser, "getwindowgeometry", "--shell", window).split() if "=" in line)
-        rectangle = tuple(int(shell[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        # xwininfo gives the window's place on the root window; under a window
+        # manager, which puts each window in a frame of its own, xdotool's
+        # geometry is off by the frame's title.
+        info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=browser.display),
+                              capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+        fields = dict(line.strip().split(":", 1) for line in info.stdout.splitlines() if ":" in line)
+        keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        if info.returncode != 0 or not all(key in fields for key in keys):
+            continue  # unmapped meanwhile
+        rectangle = tuple(int(fields[key]) for key in keys)
         if rectangle[2] > 1 and rectangle[3] > 1:
             rectangles.append(rectangle)
     return rectangles
