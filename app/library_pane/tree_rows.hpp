@@ -1,10 +1,11 @@
-// The small rules and closures the browser's sidebar, tree and navigation
-// split hand to the framework's pieces: which rows a tree shows at which
-// depth, whether a row has children, is selected or counts as a top-level
-// row, the disclosure mark of a row, the sidebar's row views and section
-// headers, a row's file icon, and the split page with the rule that decides
-// when it shows beside the current page. Tracked reads subscribe the piece or
-// effect that calls the closure.
+// The closures the browser hands the framework's sidebar, tree and
+// navigation split, instantiated for the browser's rows: the sidebar's row
+// views with their section headers, a row's file icon, the split page with
+// the rule that decides when it shows beside the current page, and the tree
+// callbacks (visible rows and depths, children, top-level rows, selection,
+// disclosure mark). Where a behaviour is the framework piece's own, the
+// closure calls it, so each rule is written once. Tracked reads subscribe the
+// piece or effect that calls the closure.
 #pragma once
 
 #include <cstdint>
@@ -22,44 +23,20 @@
 #include "vuro/pieces/navigation/list_row.hpp"
 #include "vuro/pieces/navigation/nav_context.hpp"
 #include "vuro/pieces/navigation/route_switch.hpp"
+#include "vuro/pieces/navigation/sidebar_forms.hpp"
 #include "vuro/pieces/navigation/sidebar_row_views.hpp"
 #include "vuro/pieces/structure/row_store.hpp"
+#include "vuro/pieces/structure/tree_piece.hpp"
 #include "vuro/reactive/signal.hpp"
 
 namespace pellix {
 
-// A row the tree shows: its key and its depth (the root's children are at 0).
-struct VisibleRow {
-    std::uint64_t key = 0;
-    std::uint16_t depth = 0;
-    friend bool operator==(const VisibleRow&, const VisibleRow&) = default;
-};
+using VisibleRow = vuro::pieces::VisibleRow;
 
-// Refreshes the store from its source, then walks depth first from the
-// root, children in order; an expanded row's children follow it one level
-// deeper. Rows in a parent cycle hang from no root and are never reached.
+// The rows the tree shows, in display order (the store refreshed first).
 template <class Row, class Expanded>
 std::vector<VisibleRow> view_tree_visible_rows(vuro::pieces::RowStore<Row>& store, const Expanded& expanded) {
-    (void)store.replace();
-    std::vector<VisibleRow> rows;
-    std::vector<std::pair<std::optional<std::uint64_t>, std::uint16_t>> parents{{std::nullopt, 0}};
-    std::vector<std::size_t> next{0};
-    while (!parents.empty()) {
-        const auto [parent, depth] = parents.back();
-        const std::size_t at = next.back()++;
-        if (at >= store.child_count(parent)) {
-            parents.pop_back();
-            next.pop_back();
-            continue;
-        }
-        const std::uint64_t key = store.child_at(parent, at);
-        rows.push_back(VisibleRow{key, depth});
-        if (expanded(key)) {
-            parents.emplace_back(key, static_cast<std::uint16_t>(depth + 1));
-            next.push_back(0);
-        }
-    }
-    return rows;
+    return vuro::pieces::tree_visible_rows(store, expanded);
 }
 
 // Without a predicate: the row has a child; with one: the predicate's answer
@@ -81,19 +58,20 @@ bool view_tree_top_level_test(const vuro::pieces::RowStore<Row>& store, const Pr
     return predicate(key);
 }
 
-// "▼" expanded, "▶" collapsed, empty for a row without children.
-std::string view_tree_disclosure_text(bool has_children, bool expanded);
+inline std::string view_tree_disclosure_text(bool has_children, bool expanded) {
+    return vuro::pieces::tree_disclosure_text(has_children, expanded);
+}
 
 template <class Id>
 bool view_sidebar_row_is_header(const vuro::pieces::ListRow<Id>& row) {
     return !row.id.has_value();
 }
 
-// Mode 1 never, 2 and 3 once the width class is known and not Compact, any other always.
-bool view_nav_split_visible(std::uint8_t display_mode, const std::optional<vuro::SizeClass>& size_class);
-// The same with the mode and the navigation node's size class read tracked
-// (the size class only in modes 2 and 3).
-bool view_nav_split_visible(const vuro::Signal<std::uint8_t>& display_mode, vuro::NodeId navigation);
+// Mode 1 never, 2 and 3 once the navigation node's width class is known and
+// not Compact, any other always (both read tracked).
+inline bool view_nav_split_visible(const vuro::Signal<std::uint8_t>& display_mode, vuro::NodeId navigation) {
+    return vuro::pieces::sidebar_mode_wide(display_mode, navigation);
+}
 
 // Whether the row is in the tree's selected set (tracked).
 bool view_tree_row_selected(const vuro::Signal<std::set<std::uint64_t>>& selected, std::uint64_t key);
@@ -105,26 +83,6 @@ std::string view_tree_disclosure_text(const vuro::Signal<VisibleRow>& row, const
     const std::uint64_t key = row.get().key;
     if (!has_children(key)) return {};
     return view_tree_disclosure_text(true, expanded(key));
-}
-
-template <class Id>
-using SidebarRowView = vuro::SharedFn<vuro::pieces::BoxedPiece(const vuro::pieces::SidebarRowCell<Id>&)>;
-
-// The first form of a sidebar row: a tap on an item row selects its id and
-// publishes it with the row's title; the row carries the keyed "sidebar" id.
-template <class Id>
-SidebarRowView<Id> view_sidebar_tap_row(vuro::Signal<std::optional<std::string>> selection,
-                                        std::optional<vuro::pieces::RowExtra<Id>> row) {
-    return [selection, row = std::move(row)](const vuro::pieces::SidebarRowCell<Id>& cell) {
-        return vuro::pieces::box_piece(vuro::pieces::ListRowView<Id>{cell, selection, nullptr, row});
-    };
-}
-// The second form, shown in the sidebar's tree.
-template <class Id>
-SidebarRowView<Id> view_sidebar_row(std::optional<vuro::pieces::RowExtra<Id>> row) {
-    return [row = std::move(row)](const vuro::pieces::SidebarRowCell<Id>& cell) {
-        return vuro::pieces::box_piece(vuro::pieces::TreeRowView<Id>{cell, nullptr, row});
-    };
 }
 
 template <class Id>
@@ -161,6 +119,31 @@ vuro::pieces::BoxedPiece view_sidebar_header_row(vuro::pieces::SidebarRowCell<Id
     return vuro::pieces::box_piece(vuro::pieces::decorate(vuro::pieces::HorizontalStack<vuro::pieces::BoxedPieces>{
                                                               std::move(title), {}, 0, vuro::StackAlignment::Center})
                                        .fill(vuro::pieces::FillAxis::Both));
+}
+
+template <class Id>
+using SidebarRowView = vuro::pieces::SidebarRowView<Id>;
+
+// The first form of a sidebar row: a header row shows the padded header
+// label; a tap on an item row selects its id and publishes it with the row's
+// title; the row carries the keyed "sidebar" id. Row icons given as paths are
+// read only under `roots`.
+template <class Id>
+SidebarRowView<Id> view_sidebar_tap_row(vuro::Signal<std::optional<std::string>> selection,
+                                        std::optional<vuro::pieces::RowExtra<Id>> row, vuro::pieces::IconRoots roots) {
+    return [selection, row = std::move(row), roots = std::move(roots)](const vuro::pieces::SidebarRowCell<Id>& cell) {
+        return vuro::pieces::box_piece(vuro::pieces::ListRowView<Id>{
+            cell, selection, roots, row, SidebarRowView<Id>(&view_sidebar_header_label<Id>)});
+    };
+}
+// The second form, shown in the sidebar's tree: a header row shows the
+// header row.
+template <class Id>
+SidebarRowView<Id> view_sidebar_row(std::optional<vuro::pieces::RowExtra<Id>> row, vuro::pieces::IconRoots roots) {
+    return [row = std::move(row), roots = std::move(roots)](const vuro::pieces::SidebarRowCell<Id>& cell) {
+        return vuro::pieces::box_piece(
+            vuro::pieces::TreeRowView<Id>{cell, roots, row, SidebarRowView<Id>(&view_sidebar_header_row<Id>)});
+    };
 }
 
 // A row icon given as a file path (icon selector 0: the row's symbol text, 1

@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "main_queue.hpp"
 #include "view_fixture.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/pieces/basic/label.hpp"
+#include "vuro/pieces/navigation/sidebar.hpp"
+#include "vuro/pieces/navigation/sidebar_mode.hpp"
 #include "vuro/pieces/structure/keyed_item_store.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
+#include "vuro/reactive/list_model.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
 #include "vuro/testing/support.hpp"
@@ -58,23 +65,11 @@ TEST(TreeRows, VisibleRowsFollowExpansionAndTheRulesOfEachRow) {
     });
 }
 
-TEST(TreeRows, SidebarHeadersAndTheSplitPage) {
+TEST(TreeRows, HeaderRowsAreThoseWithoutAnId) {
     vuro::pieces::ListRow<std::string> row;
     EXPECT_TRUE(view_sidebar_row_is_header(row));
     row.id = "history";
     EXPECT_FALSE(view_sidebar_row_is_header(row));
-
-    using vuro::SizeClass;
-    using vuro::WidthClass;
-    const SizeClass compact{WidthClass::Compact, {}};
-    const SizeClass medium{WidthClass::Medium, {}};
-    EXPECT_TRUE(view_nav_split_visible(0, std::nullopt));
-    EXPECT_FALSE(view_nav_split_visible(1, medium));
-    for (std::uint8_t mode : {2, 3}) {
-        EXPECT_TRUE(view_nav_split_visible(mode, medium)) << int(mode);
-        EXPECT_FALSE(view_nav_split_visible(mode, compact)) << int(mode);
-        EXPECT_FALSE(view_nav_split_visible(mode, std::nullopt)) << int(mode);
-    }
 }
 
 namespace vp = vuro::pieces;
@@ -102,7 +97,7 @@ TEST(TreeRows, SidebarRowClosuresShowTheirRowAndTakeTaps) {
             const vp::RowExtra<std::string> extra = [](const vp::SidebarRowCell<std::string>& row) {
                 return label("extra " + row.item.get().title, "extra");
             };
-            tree.mount(view_sidebar_tap_row<std::string>(selection, extra)(cell));
+            tree.mount(view_sidebar_tap_row<std::string>(selection, extra, nullptr)(cell));
             EXPECT_FALSE(view_sidebar_row_is_header(cell));
             EXPECT_EQ(tree.text_of("extra"), "extra History");
             tree.post("sidebar:item%3Ahistory", vuro::PieceEvent::Tap{});
@@ -154,6 +149,65 @@ TEST(TreeRows, TheSplitPageAndTheTreeRowClosures) {
             EXPECT_EQ(view_tree_disclosure_text(visible, has_children, expanded), "");
         });
     });
+}
+
+// Handed to the framework's sidebar, the closures draw its rows in both
+// forms: headers in the 12-pixel style (the framework's own rows use
+// others), items with the row closure's piece, and a tap on an item selects it.
+TEST(TreeRows, TheSidebarDrawsItsRowsWithTheClosures) {
+    struct Case {
+        const char* name;
+        bool tree_form;
+    };
+    for (const Case& c : {Case{"list form", false}, Case{"tree form", true}}) {
+        testing::MainQueue& posted = testing::MainQueue::installed();
+        vuro::testing::on_fresh_thread([&] {
+            testing::ViewTree tree;
+            std::map<vuro::NodeId, vuro::LabelProps> labels;
+            tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
+                if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
+            };
+            tree.fake->capability_levels[vp::nav_caps::reorder] = 1;
+            // The tree as an outline list, whose rows a test can build.
+            tree.fake->capability_levels[vp::kCapTreeSections] = 1;
+            vuro::with_owner(vuro::reactive_root_owner(), [&] {
+                const auto selection = vuro::signal_new(std::optional<std::string>());
+                const vp::RowExtra<std::string> extra = [](const vp::SidebarRowCell<std::string>& row) {
+                    return label("extra " + row.item.get().title, "extra:" + row.item.get().title);
+                };
+                vp::SidebarPiece<std::string> sidebar;
+                for (const char* id : {"history", "bookmarks"}) {
+                    vp::SidebarRow<std::string> row = vp::nav_sidebar_item_new(std::string(id), vp::PieceText(id));
+                    row.section = vp::SidebarSection{"library", "Library"};
+                    row.page = vp::PageBuilder([id] { return label(std::string("page ") + id, "page"); });
+                    sidebar.entries.push_back({std::move(row)});
+                }
+                sidebar.selection = selection;
+                sidebar.move_policy.policy = vp::ReorderPolicy<std::string>{
+                    [](const std::string&) { return vp::RowMobility::Movable; }, [](std::string, std::string) {}};
+                if (c.tree_form) sidebar.sections = vuro::signal_new(vuro::list_model_new());
+                sidebar.list_row = view_sidebar_tap_row<std::string>(selection, extra, nullptr);
+                sidebar.tree_row = view_sidebar_row<std::string>(extra, nullptr);
+                tree.mount(vp::box_piece(std::move(sidebar)));
+                posted.run_pending();
+                tree.realise_rows(c.tree_form ? "nav_sections" : "nav_reorder_list");
+                vuro::tree_relayout_now();
+
+                EXPECT_EQ(tree.text_of("extra:bookmarks"), "extra bookmarks") << c.name;
+                const auto header =
+                    std::ranges::find_if(labels, [](const auto& entry) { return entry.second.text == "Library"; });
+                ASSERT_NE(header, labels.end()) << c.name;
+                EXPECT_EQ(header->second.style.text_style, kSidebarHeaderTextStyle) << c.name;
+                // Only the first form's header takes the secondary brush on top.
+                EXPECT_EQ(header->second.secondary, c.tree_form ? 0 : 1) << c.name;
+                if (!c.tree_form) {
+                    tree.post("sidebar:item%3Abookmarks", vuro::PieceEvent::Tap{});
+                    vuro::reactive_drain();
+                    EXPECT_EQ(selection.get_untracked(), "bookmarks");
+                }
+            });
+        });
+    }
 }
 
 }  // namespace

@@ -11,13 +11,16 @@ NodeId nav_with_activity_app(ActivityPredicate active, std::optional<NavContext>
     return nav_build_with_context(std::move(context), [&] { return build_boxed(std::move(content), parent); });
 }
 
-NodeId NavColumnAndPage::build(NodeId parent) && {
+BoxedPiece nav_column_beside_page(const SharedFn<BoxedPiece()>& column, double width, const NavRoutePages& pages,
+                                  const std::string& route, StackAlignment alignment) {
     BoxedPieces both;
     both.push_back(box_piece(decorate(column()).fixed_width(width).fill(FillAxis::Vertical)));
     both.push_back(box_piece(decorate(pages.page(route)).fill(FillAxis::Both)));
-    return render_piece(InRecordedScope{std::move(scope), box_piece(HorizontalStack<BoxedPieces>{
-                                                              std::move(both), {}, 0, StackAlignment::Start})},
-                        parent);
+    return box_piece(HorizontalStack<BoxedPieces>{std::move(both), {}, 0, alignment});
+}
+
+NodeId NavColumnAndPage::build(NodeId parent) && {
+    return render_piece(InRecordedScope{std::move(scope), nav_column_beside_page(column, width, pages, route)}, parent);
 }
 
 }  // namespace vuro::pieces

@@ -633,9 +633,10 @@ NodeId SidebarPiece<Id>::build(NodeId parent) && {
     const std::shared_ptr<RefCell<NodeId>> menu_cell = menu.node_cell;
     BoxedPiece rows_view;
     if (tree_form || list_form) {
-        auto rows = std::make_shared<SidebarRowsShared<Id>>(SidebarRowsShared<Id>{
-            signal_new<std::vector<ListRow<Id>>>(snapshot.display_rows), signal_new<std::uint64_t>(0), selection,
-            move_policy, sections, on_section_toggle, state->modes.mode_signal, nav, icon_roots, std::nullopt});
+        auto rows = std::make_shared<SidebarRowsShared<Id>>(
+            SidebarRowsShared<Id>{signal_new<std::vector<ListRow<Id>>>(snapshot.display_rows),
+                                  signal_new<std::uint64_t>(0), selection, move_policy, sections, on_section_toggle,
+                                  state->modes.mode_signal, nav, icon_roots, std::nullopt, list_row, tree_row});
         if (row_values) rows->row_extra = sidebar_row_value_ring<Id>(*row_values);
         nav_sidebar_rows_effect(state->registry, rows->rows);
         rows_view = tree_form ? sidebar_tree_form<Id>(std::move(rows)) : sidebar_list_form<Id>(std::move(rows));

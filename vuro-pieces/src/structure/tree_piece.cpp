@@ -2,6 +2,15 @@
 
 #include "vuro/core/tree_access.hpp"
 
+namespace vuro::pieces {
+
+std::string tree_disclosure_text(bool has_children, bool expanded) {
+    if (!has_children) return {};
+    return expanded ? "\u25BC" : "\u25B6";
+}
+
+}  // namespace vuro::pieces
+
 namespace vuro::pieces::detail {
 
 NodeId mount_tree_node(NodeId parent, TreeProps props) {

@@ -110,7 +110,11 @@ void tree_selection_change(const SharedFn<bool(std::uint64_t)>& refuses, const S
 NodeId nav_with_activity_app(ActivityPredicate active, std::optional<NavContext> context, BoxedPiece content,
                              NodeId parent);
 
-// A column of fixed width beside the route's page, built in the recorded scope.
+// A column of fixed width, filling the height, beside the route's page.
+BoxedPiece nav_column_beside_page(const SharedFn<BoxedPiece()>& column, double width, const NavRoutePages& pages,
+                                  const std::string& route, StackAlignment alignment = StackAlignment::Start);
+
+// The column beside the route's page, built in the recorded scope.
 struct NavColumnAndPage {
     RecordedScope scope;
     SharedFn<BoxedPiece()> column;

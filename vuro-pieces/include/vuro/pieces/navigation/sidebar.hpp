@@ -70,6 +70,10 @@ struct SidebarPiece {
     std::optional<Signal<SharedListModel>> sections;
     std::optional<SectionToggle> on_section_toggle;
     IconRoots icon_roots;  // where row icons given as paths may be read
+    // Rows of the caller's own in the list and the tree form (each handed a
+    // row's cell); none: the framework's rows.
+    std::optional<SidebarRowView<Id>> list_row;
+    std::optional<SidebarRowView<Id>> tree_row;
 
     // The "vuro.nav" node.
     NodeId build(NodeId parent) &&;

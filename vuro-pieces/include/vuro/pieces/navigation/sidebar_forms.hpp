@@ -52,6 +52,10 @@ struct SidebarRowsShared {
     NodeId node;
     IconRoots roots;
     std::optional<RowExtra<Id>> row_extra;  // what item rows show after their texts
+    // Rows of the caller's own for the list and the tree form; none: the
+    // framework's row of that form.
+    std::optional<SidebarRowView<Id>> list_row;
+    std::optional<SidebarRowView<Id>> tree_row;
 };
 
 // The sidebar's values beside rows, shown in each item row as a progress ring.
@@ -234,8 +238,9 @@ BoxedPiece sidebar_tree_form(SharedSidebarRows<Id> shared) {
     TreePiece<ListRow<Id>> tree;
     tree.row_height = 32;
     tree.sections = true;
-    tree.row = [roots = shared->roots, extra = shared->row_extra](const SidebarRowCell<Id>& cell) {
-        return box_piece(TreeRowView<Id>{cell, roots, extra});
+    tree.row = [roots = shared->roots, extra = shared->row_extra,
+                own = shared->tree_row](const SidebarRowCell<Id>& cell) {
+        return own ? (*own)(cell) : box_piece(TreeRowView<Id>{cell, roots, extra, std::nullopt});
     };
     tree.rows = tree_row_source([shared] { return shared->rows.get(); }, [](const ListRow<Id>& row) { return row.key; },
                                 [](const ListRow<Id>& row) { return row.parent_key; });
@@ -257,7 +262,8 @@ BoxedPiece sidebar_list_form(SharedSidebarRows<Id> shared) {
     ListPiece<ListRow<Id>, std::string> list;
     list.row_height = 36;
     list.row = [shared](const SidebarRowCell<Id>& cell) {
-        return box_piece(ListRowView<Id>{cell, shared->selection, shared->roots, shared->row_extra});
+        if (shared->list_row) return (*shared->list_row)(cell);
+        return box_piece(ListRowView<Id>{cell, shared->selection, shared->roots, shared->row_extra, std::nullopt});
     };
     list.items = keyed_items([shared] { return shared->rows.get(); }, [](const ListRow<Id>& row) { return row.key; });
     list.on_select = [shared](const std::string& key) { sidebar_activate_row(*shared, key); };

@@ -37,6 +37,9 @@ using SidebarRowCell = CellSignals<ListRow<Id>, std::string>;
 // What an item row shows after its icon, title and detail.
 template <class Id>
 using RowExtra = SharedFn<BoxedPiece(const SidebarRowCell<Id>&)>;
+// A whole row, or a section header row, built from its cell.
+template <class Id>
+using SidebarRowView = SharedFn<BoxedPiece(const SidebarRowCell<Id>&)>;
 inline constexpr std::uint8_t kSectionTitleStyle = 5;  // 12 points
 using IconRoots = std::shared_ptr<const std::vector<std::filesystem::path>>;
 
@@ -183,10 +186,12 @@ struct ListRowView {
     Signal<std::optional<std::string>> selection;
     IconRoots roots;
     std::optional<RowExtra<Id>> extra;
+    std::optional<SidebarRowView<Id>> header;  // none: the title label
 
     NodeId build(NodeId parent) && {
         DynamicContainerPiece content{
-            row_cell_is_header(cell), ContentFn([cell = cell] { return nav_text_label(cell); }),
+            row_cell_is_header(cell),
+            ContentFn([cell = cell, header = header] { return header ? (*header)(cell) : nav_text_label(cell); }),
             ContentFn([cell = cell, roots = roots, extra = extra] { return nav_item_row_view(cell, roots, extra); })};
         const NodeId node = render_piece(decorate(std::move(content))
                                              .fill(FillAxis::Both)
@@ -210,10 +215,12 @@ struct TreeRowView {
     SidebarRowCell<Id> cell;
     IconRoots roots;
     std::optional<RowExtra<Id>> extra;
+    std::optional<SidebarRowView<Id>> header;  // none: the quieter section title
 
     NodeId build(NodeId parent) && {
         DynamicContainerPiece content{
-            row_cell_is_header(cell), ContentFn([cell = cell] { return nav_flagged_content(cell); }),
+            row_cell_is_header(cell),
+            ContentFn([cell = cell, header = header] { return header ? (*header)(cell) : nav_flagged_content(cell); }),
             ContentFn([cell = cell, roots = roots, extra = extra] { return nav_item_row_view(cell, roots, extra); })};
         const NodeId node = render_piece(decorate(std::move(content)).fill(FillAxis::Both), parent);
         detail::row_context_menu_install(node, cell);

@@ -28,8 +28,7 @@
 
 namespace vuro::pieces {
 
-// A visible row: its key and its depth (0 at the top level).
-using OutlineRow = std::pair<std::uint64_t, std::uint16_t>;
+using OutlineRow = VisibleRow;
 
 namespace detail {
 
@@ -64,27 +63,13 @@ struct OutlineState {
         if (on_expand) (*on_expand)(*text, open);
     }
     std::vector<OutlineRow> visible() const {
-        store->replace();
-        std::vector<OutlineRow> rows;
-        tree_flatten_rows_of(std::nullopt, 0, rows);
-        return rows;
-    }
-    void tree_flatten_rows_of(std::optional<std::uint64_t> parent, std::uint16_t depth,
-                              std::vector<OutlineRow>& out) const {
-        const std::size_t count = store->child_count(parent);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t child = store->child_at(parent, i);
-            out.emplace_back(child, depth);
-            if (is_expanded(child)) tree_flatten_rows_of(child, static_cast<std::uint16_t>(depth + 1), out);
-        }
+        return tree_visible_rows(*store, [this](std::uint64_t key) { return is_expanded(key); });
     }
 };
 
-// "▼" open, "▶" closed, nothing for a row without children.
 template <class Row>
 std::string outline_disclosure_text(const OutlineState<Row>& state, std::uint64_t key) {
-    if (!state.can_expand(key)) return {};
-    return state.is_expanded(key) ? "\u25BC" : "\u25B6";
+    return tree_disclosure_text(state.can_expand(key), state.can_expand(key) && state.is_expanded(key));
 }
 
 template <class Row>
@@ -143,7 +128,7 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
             const std::vector<std::uint64_t> wanted = selection ? hash_texts((*selection)()) : chosen.get();
             std::vector<std::uint64_t> positions;
             for (std::size_t i = 0; i < rows.size(); ++i)
-                if (std::ranges::find(wanted, rows[i].first) != wanted.end() && !shared->is_section(rows[i].first))
+                if (std::ranges::find(wanted, rows[i].key) != wanted.end() && !shared->is_section(rows[i].key))
                     positions.push_back(i);
             return positions;
         };
@@ -161,7 +146,7 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
                                               return OutlineRowPiece<Row>{shared, row, indent, view, row_id, menu};
                                           }));
     };
-    list.items = keyed_items([shared] { return shared->visible(); }, [](const OutlineRow& row) { return row.first; });
+    list.items = keyed_items([shared] { return shared->visible(); }, [](const OutlineRow& row) { return row.key; });
     if (piece.on_select || (selection && piece.sections))
         list.on_selection_change = [shared, chosen, refused,
                                     on_select = piece.on_select](const std::vector<std::uint64_t>& keys) {
@@ -197,7 +182,7 @@ NodeId tree_outline_list_render(TreePiece<Row> piece, NodeId parent) {
                     for (const std::uint64_t above : shared->store->ancestors(key)) shared->set_expanded(above, true);
                     const std::vector<OutlineRow> rows = shared->visible();
                     for (std::size_t i = 0; i < rows.size(); ++i)
-                        if (rows[i].first == key) scroll.set(i);
+                        if (rows[i].key == key) scroll.set(i);
                 });
             },
             1);

@@ -83,6 +83,44 @@ struct TreePiece {
     NodeId build(NodeId parent) &&;
 };
 
+// A row a tree shows: its key and its depth (the root's children are at 0).
+struct VisibleRow {
+    std::uint64_t key = 0;
+    std::uint16_t depth = 0;
+    friend bool operator==(const VisibleRow&, const VisibleRow&) = default;
+};
+
+// Refreshes the store from its source, then walks depth first from the
+// root, children in order; an expanded row's children follow it one level
+// deeper. Rows in a parent cycle hang from no root and are never reached.
+template <class Row, class Expanded>
+std::vector<VisibleRow> tree_visible_rows(RowStore<Row>& store, const Expanded& expanded) {
+    (void)store.replace();
+    std::vector<VisibleRow> rows;
+    std::vector<std::pair<std::optional<std::uint64_t>, std::uint16_t>> parents{{std::nullopt, 0}};
+    std::vector<std::size_t> next{0};
+    while (!parents.empty()) {
+        const auto [parent, depth] = parents.back();
+        const std::size_t at = next.back()++;
+        if (at >= store.child_count(parent)) {
+            parents.pop_back();
+            next.pop_back();
+            continue;
+        }
+        const std::uint64_t key = store.child_at(parent, at);
+        rows.push_back(VisibleRow{key, depth});
+        if (expanded(key)) {
+            parents.emplace_back(key, static_cast<std::uint16_t>(depth + 1));
+            next.push_back(0);
+        }
+    }
+    return rows;
+}
+
+// A row's disclosure mark: "▼" expanded, "▶" collapsed, empty for a row
+// without children (whatever its expansion).
+std::string tree_disclosure_text(bool has_children, bool expanded);
+
 namespace detail {
 
 NodeId mount_tree_node(NodeId parent, TreeProps props);
