@@ -170,10 +170,21 @@ protected:
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
         // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
         if (claims_key(widget, key)) return false;
-        // The menus around the focus first, as the platform's accelerators search the focus path first.
-        if (dispatch_menu_shortcut(widget, virtual_key_of(key), modifier_mask_of(key))) return true;
-        if (accelerators().dispatch(virtual_key_of(key), modifier_mask_of(key))) return true;
+        const std::int32_t virtual_key = virtual_key_of(key);
+        const std::int32_t mask = modifier_mask_of(key);
+        if (dispatch_accelerator(widget, virtual_key, mask)) return true;
+        // A shortcut named by "+" shares its key with "=", and on most
+        // keyboards "+" takes Shift: typed so, it still names that shortcut.
+        if (key.key() == Qt::Key_Plus && (mask & modifier_shift) != 0 &&
+            dispatch_accelerator(widget, virtual_key, mask & ~modifier_shift))
+            return true;
         return dispatch_cover_escape(widget, key);
+    }
+
+private:
+    // The menus around the focus first, as the platform's accelerators search the focus path first.
+    static bool dispatch_accelerator(QWidget* widget, std::int32_t virtual_key, std::int32_t mask) {
+        return dispatch_menu_shortcut(widget, virtual_key, mask) || accelerators().dispatch(virtual_key, mask);
     }
 };
 

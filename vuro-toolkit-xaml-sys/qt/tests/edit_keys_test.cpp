@@ -188,5 +188,35 @@ TEST_F(EditKeys, AHostAnswersTheCommandsForWhatLiesInItsWidget) {
     EXPECT_EQ(g_handled, 2);
 }
 
+// The View and Tabs menus' keys: Zoom In on Ctrl and "=" or "+", Zoom Out on
+// Ctrl and "-", the next tab on Ctrl, Shift and "]".
+constexpr const char* view_menu =
+    "S\t0\t-1\t0\t0\t1\tView\n"
+    "A\t20\t-1\t187\t1\t1\tZoom In\t\t-1\n"
+    "A\t21\t-1\t189\t1\t1\tZoom Out\t\t-1\n"
+    "A\t22\t-1\t221\t3\t1\tNext Tab\t\t-1\n"
+    "E\n";
+
+// "+" typed with the Shift it takes on the keyboard still zooms in; other
+// shifted keys keep their own meaning.
+TEST_F(EditKeys, PlusTypedWithShiftIsTheZoomInKey) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
+    vuro_xaml_set_menu_bar(main, view_menu);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+    const auto press = [&](Qt::Key which, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(top->windowHandle(), which, modifiers);
+    };
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Plus, Qt::ControlModifier);  // a layout with "+" unshifted
+    press(Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{20, 20, 20, 22}));
+}
+
 }  // namespace
 }  // namespace edit_keys_test
