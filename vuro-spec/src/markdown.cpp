@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -21,6 +22,13 @@ namespace {
 // a scan passed at its own level. A first pass finds the answers, without
 // recursion; a second writes the text and runs, taking each nested span
 // whole. Both are linear in the source.
+//
+// Answers are kept only at the stops: the positions just after ASCII
+// punctuation. Every delimiter, escape, span end and link target ends in
+// punctuation, so a scan starts or lands only at a stop and arrives
+// anywhere else by stepping over the character before; two scans that meet
+// there met at a stop before it, so nothing is scanned twice. The tables
+// hold a slot per stop, not per byte, and plain text costs them nothing.
 
 struct SpanStyle {
     bool bold = false;
@@ -58,10 +66,48 @@ std::size_t utf8_length_at(std::string_view text, std::size_t pos) {
     return std::min(length, text.size() - pos);
 }
 
-// For each position, where the next `c` at or after it stands (kNone: none).
-void fill_next_positions(std::vector<Pos>& next, std::string_view text, char c) {
-    next.assign(text.size() + 2, kNone);
-    for (std::size_t i = text.size(); i-- > 0;) next[i] = text[i] == c ? static_cast<Pos>(i) : next[i + 1];
+// The stops of a text, numbered in order: per position a byte, its top bit
+// set at a stop and the rest counting the stops before it in its block of
+// 128 positions; per block, the count of stops before it.
+class Stops {
+public:
+    void index(std::string_view text) {
+        marks_.resize(text.size() + 1);
+        before_.resize(text.size() / kBlock + 1);
+        Pos count = 0;
+        for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+            if (pos % kBlock == 0) before_[pos / kBlock] = count;
+            const bool stop = pos > 0 && is_ascii_punctuation(text[pos - 1]);
+            marks_[pos] = static_cast<std::uint8_t>((stop ? kStop : 0) | (count - before_[pos / kBlock]));
+            count += stop ? 1 : 0;
+        }
+        count_ = count;
+    }
+    bool has(std::size_t pos) const { return (marks_[pos] & kStop) != 0; }
+    // The number of a stop: how many stops come before it.
+    Pos number(std::size_t pos) const { return before_[pos / kBlock] + (marks_[pos] & ~kStop); }
+    Pos count() const { return count_; }
+    std::size_t bytes() const { return marks_.capacity() + before_.capacity() * sizeof(Pos); }
+
+private:
+    static constexpr std::size_t kBlock = 128;
+    static constexpr std::uint8_t kStop = 0x80;
+    std::vector<std::uint8_t> marks_;
+    std::vector<Pos> before_;
+    Pos count_ = 0;
+};
+
+// The positions of `c` in the text, ascending.
+void fill_positions(std::vector<Pos>& positions, std::string_view text, char c) {
+    positions.clear();
+    for (std::size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1))
+        positions.push_back(static_cast<Pos>(at));
+}
+
+// The first of `positions` at or after `pos` (kNone: none).
+Pos next_of(const std::vector<Pos>& positions, std::size_t pos) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), pos);
+    return at == positions.end() ? kNone : *at;
 }
 
 // A run found, kept small until the runs are handed out in a vector of their
@@ -70,30 +116,44 @@ struct PendingRun {
     Pos start;
     Pos end;
     SpanStyle style;
-    std::optional<std::string_view> link;
+    Pos link_at;  // where the link's target stands in the source (kNone: no link)
+    Pos link_length;
+};
+
+// A scan for a span's closer in progress.
+struct Scan {
+    Closer closer;
+    Pos start;
+    Pos pos;
+    Pos trail_begin;  // its first entry on the trail
 };
 
 // The parser's tables and its runs as they grow, kept by each thread from
 // one call to the next: made fresh, the tables of a long text and every
 // step of its growing runs come from pages the system maps anew on each
-// call, which costs more than the parse. A thread keeps them only up to
-// kKeptBytes, so a rare long text does not hold its memory afterwards.
+// call. They take a few bytes per stop and per run found, so the kept
+// memory covers texts of megabytes unless nearly every byte is markup; a
+// thread keeps them only up to kKeptBytes, so a rare long text does not
+// hold its memory afterwards.
 struct Tables {
-    // Per closer, per position: where a scan for the closer from there
-    // ends (kFailed: it does not), or kUnknown. Made on first use.
+    Stops stops;
+    // Per closer, per stop: where a scan for the closer from there ends
+    // (kFailed: it does not), or kUnknown. Made on first use.
     std::array<std::vector<Pos>, kCloserKinds> ends;
     std::array<bool, kCloserKinds> ends_made{};
-    std::vector<Pos> trail;  // positions passed by the scans in progress
-    std::vector<Pos> next_close_bracket;
-    std::vector<Pos> next_close_paren;
+    std::vector<Scan> scans;  // the scan under way and those waiting on it
+    std::vector<Pos> trail;   // the numbers of the stops passed by the scans in progress
+    std::vector<Pos> close_brackets;
+    std::vector<Pos> close_parens;
     std::vector<PendingRun> runs;  // made label runs once all are known
 
-    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;  // texts to about 100 KB
+    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
 
     std::size_t bytes() const {
-        std::size_t positions = trail.capacity() + next_close_bracket.capacity() + next_close_paren.capacity();
+        std::size_t positions = trail.capacity() + close_brackets.capacity() + close_parens.capacity();
         for (const std::vector<Pos>& table : ends) positions += table.capacity();
-        return positions * sizeof(Pos) + runs.capacity() * sizeof(PendingRun);
+        return positions * sizeof(Pos) + scans.capacity() * sizeof(Scan) + runs.capacity() * sizeof(PendingRun) +
+               stops.bytes();
     }
 };
 
@@ -103,6 +163,7 @@ public:
     TablesLease() : tables_(std::move(kept())) { ends_unmade(); }
     ~TablesLease() {
         if (tables_.bytes() > Tables::kKeptBytes) return;
+        tables_.scans.clear();
         tables_.trail.clear();
         tables_.runs.clear();
         kept() = std::move(tables_);
@@ -139,8 +200,9 @@ class Parser {
 public:
     Parser(std::string_view source, const LabelFont& font, Tables& tables)
         : src_(source), font_(font), tables_(tables) {
-        fill_next_positions(tables_.next_close_bracket, source, ']');
-        fill_next_positions(tables_.next_close_paren, source, ')');
+        tables_.stops.index(source);
+        fill_positions(tables_.close_brackets, source, ']');
+        fill_positions(tables_.close_parens, source, ')');
         out_.reserve(source.size());
     }
 
@@ -155,15 +217,20 @@ public:
 private:
     // --- Where spans end -------------------------------------------------
 
-    Pos& known(Closer closer, std::size_t pos) {
+    // The answer slot of the stop numbered `stop`.
+    Pos& known_at(Closer closer, Pos stop) {
         const auto kind = static_cast<std::size_t>(closer);
         std::vector<Pos>& ends = tables_.ends[kind];
         if (!tables_.ends_made[kind]) {
-            ends.assign(src_.size() + 1, kUnknown);
+            ends.assign(tables_.stops.count(), kUnknown);
             tables_.ends_made[kind] = true;
         }
-        return ends[pos];
+        return ends[stop];
     }
+    // The answer slot of a position that is a stop, as every span's start is.
+    Pos& known(Closer closer, std::size_t pos) { return known_at(closer, tables_.stops.number(pos)); }
+    // The answer kept for any position: kUnknown away from the stops.
+    Pos seen(Closer closer, std::size_t pos) { return tables_.stops.has(pos) ? known(closer, pos) : kUnknown; }
 
     std::optional<Opening> opening_at(std::size_t pos) const {
         const char c = src_[pos];
@@ -192,10 +259,10 @@ private:
     // follow, and its target at the first ')' after that.
     std::optional<Opening> link_at(std::size_t pos) const {
         if (pos + 1 >= src_.size()) return std::nullopt;
-        const Pos close_bracket = tables_.next_close_bracket[pos + 1];
+        const Pos close_bracket = next_of(tables_.close_brackets, pos + 1);
         if (close_bracket == kNone || close_bracket + 1 >= src_.size() || src_[close_bracket + 1] != '(')
             return std::nullopt;
-        const Pos close_paren = tables_.next_close_paren[close_bracket + 2];
+        const Pos close_paren = next_of(tables_.close_parens, close_bracket + 2);
         if (close_paren == kNone) return std::nullopt;
         const std::string_view target =
             trim_white_space(src_.substr(close_bracket + 2, close_paren - close_bracket - 2));
@@ -237,13 +304,8 @@ private:
     // span it needs on the way, on a stack of its own.
     Pos span_end(Closer closer, Pos start) {
         if (const Pos end = known(closer, start); end != kUnknown) return end;
-        struct Scan {
-            Closer closer;
-            std::size_t start;
-            std::size_t pos;
-            std::size_t trail_begin;
-        };
-        std::vector<Scan> scans{{closer, start, start, tables_.trail.size()}};
+        std::vector<Scan>& scans = tables_.scans;
+        scans.push_back({closer, start, start, static_cast<Pos>(tables_.trail.size())});
         std::optional<Opening> waiting;
         while (!scans.empty()) {
             Scan& scan = scans.back();
@@ -253,21 +315,22 @@ private:
                     end = kFailed;
                 } else if (closes_at(scan.closer, scan.pos)) {
                     end = static_cast<Pos>(scan.pos + closer_text(scan.closer).size());
-                } else if (const Pos seen = known(scan.closer, scan.pos); seen != kUnknown) {
-                    end = seen;
+                } else if (const Pos answer = seen(scan.closer, scan.pos); answer != kUnknown) {
+                    end = answer;
                 } else if (const std::optional<Pos> next = step(scan.closer, scan.pos, waiting)) {
-                    tables_.trail.push_back(static_cast<Pos>(scan.pos));
+                    if (tables_.stops.has(scan.pos)) tables_.trail.push_back(tables_.stops.number(scan.pos));
                     scan.pos = *next;
                 } else {
                     break;  // the nested span first
                 }
             }
             if (!end) {
-                scans.push_back({waiting->closer, waiting->content, waiting->content, tables_.trail.size()});
+                scans.push_back(
+                    {waiting->closer, waiting->content, waiting->content, static_cast<Pos>(tables_.trail.size())});
                 continue;
             }
             std::vector<Pos>& trail = tables_.trail;
-            for (std::size_t i = scan.trail_begin; i < trail.size(); ++i) known(scan.closer, trail[i]) = *end;
+            for (std::size_t i = scan.trail_begin; i < trail.size(); ++i) known_at(scan.closer, trail[i]) = *end;
             known(scan.closer, scan.start) = *end;
             tables_.trail.resize(scan.trail_begin);
             scans.pop_back();
@@ -337,21 +400,24 @@ private:
 
     void add_run(std::size_t start, std::size_t end, const Span& span) {
         if (end <= start || !(span.style.any() || span.link)) return;
-        tables_.runs.push_back({static_cast<Pos>(start), static_cast<Pos>(end), span.style, span.link});
+        const Pos link_at = span.link ? static_cast<Pos>(span.link->data() - src_.data()) : kNone;
+        const Pos link_length = span.link ? static_cast<Pos>(span.link->size()) : 0;
+        tables_.runs.push_back({static_cast<Pos>(start), static_cast<Pos>(end), span.style, link_at, link_length});
     }
 
     LabelRun label_run(const PendingRun& found) const {
         LabelRun run;
-        if (found.link) run.color = kMarkdownLinkColor;
+        const bool link = found.link_at != kNone;
+        if (link) run.color = kMarkdownLinkColor;
         run.font = font_;
         run.italic = found.style.italic;
         run.monospace = found.style.code;
         if (found.style.bold) run.weight = FontWeight::Bold;
-        if (found.link) run.link = std::string(*found.link);
+        if (link) run.link = std::string(src_.substr(found.link_at, found.link_length));
         run.start = found.start;
         run.end = found.end;
         run.strikethrough = found.style.strike;
-        run.underline = found.link.has_value();
+        run.underline = link;
         return run;
     }
 

@@ -76,6 +76,11 @@ TEST(Markdown, GoldenCases) {
         {"[x](y) [**z**]( w )", "x z", {{0, 1, "u", "y"}, {2, 3, "bu", "w"}}},
         {"__a *b __c__ d* e__", "a b c d e", {{0, 2, "b"}, {2, 4, "bi"}, {4, 5, "bi"}, {5, 7, "bi"}, {7, 9, "b"}}},
         {"**[a](b)**c**d", "ac**d", {{0, 1, "bu", "b"}}},
+        // Scans that go on after an escape, a link or a nested span, where
+        // an earlier scan of the same kind passed.
+        {"*a \\_b _c *d_ e*", "a _b _c d_ e*", {{0, 8, "i"}}},
+        {"*a [b](c) d *e [f](g) h*", "a b d e f h*", {{0, 2, "i"}, {2, 3, "iu", "c"}, {3, 6, "i"}, {8, 9, "u", "g"}}},
+        {"_a `b _c` d_ e_", "a b _c d e_", {{0, 2, "i"}, {2, 6, "ic"}, {6, 8, "i"}}},
         {"**_~~[**_~~[**_~~[**_~~[**_~~[",
          "[**_[**[**_[_~~[",
          {{0, 4, "bis"}, {4, 7, "bi"}, {7, 11, "bs"}, {11, 12, "b"}}},

@@ -65,7 +65,12 @@ void UnmatchedChildren::reset(std::vector<std::uint64_t>& hashes) {
     taken_.assign(count, false);
     unique_ = true;
     after_last_ = 0;
+    // The slots are scattered over a table that may outgrow the nearer
+    // caches, so each is asked for a few children before it is filled.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = count; at-- > 0;) {
+        if (at >= kAhead) __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes_[at - kAhead]) & mask], 1);
         Slot& slot = slot_of(hashes_[at]);
         if (slot.head != kNone) {
             next_same_[at] = slot.first;

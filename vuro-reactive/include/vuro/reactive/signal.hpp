@@ -57,6 +57,11 @@ public:
     auto with_untracked(F&& f) const;
 
     void set(T value) const;
+    // A hint that a write will follow soon, for loops over many signals whose
+    // nodes lie beyond the nearer caches; changes nothing.
+    void prefetch() const noexcept {
+        if (detail::RuntimeCore* rt = detail::tls_free_runtime) rt->nodes.prefetch(key_.index);
+    }
     // Stores and notifies only when the value differs by T's equality.
     void set_if_changed(T value) const;
     // Runs `f` on the value in place and notifies, also when `f` changed nothing.

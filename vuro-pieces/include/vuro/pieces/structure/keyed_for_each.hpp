@@ -39,7 +39,6 @@ struct ForEachChild {
     CellSignals<T, K> signals;
     OwnerKey owner;
     NodeId node;
-    std::uint64_t key_hash = 0;
 };
 
 template <class T, class K>
@@ -105,28 +104,34 @@ private:
     std::size_t after_last_ = 0;
 };
 
-// What a for-each keeps between refreshes only to spare allocations.
+// What a for-each keeps between refreshes: the children's key hashes, and
+// room that spares a long list's refresh its allocations.
 template <class T, class K>
 struct ForEachScratch {
     UnmatchedChildren unmatched;
-    std::vector<std::uint64_t> old_hashes;
+    // The key hash of each child, in the children's order; gathered while the
+    // children are matched, so a refresh need not walk them once more.
+    std::vector<std::uint64_t> hashes;
     std::vector<ForEachChild<T, K>> spare;  // empty, with the last list's room
 };
+
+// How many old children ahead of the one just matched have their signals
+// fetched, so that the in-order updates of a long list seldom wait on memory.
+inline constexpr std::size_t kSignalsAhead = 8;
 }  // namespace detail
 
 // A new child for the item at `index`: its signals under a child owner of
 // the for-each's owner, its view under a further owner of its own. None, with
 // that owner disposed, when the item is gone.
 template <class T, class K>
-std::optional<ForEachChild<T, K>> nav_keyed_item(const ForEachState<T, K>& state, std::size_t index,
-                                                 std::uint64_t hash) {
+std::optional<ForEachChild<T, K>> nav_keyed_item(const ForEachState<T, K>& state, std::size_t index) {
     const OwnerKey owner = reactive_owner_new_child(state.owner);
     std::optional<ForEachChild<T, K>> child = with_owner(owner, [&]() -> std::optional<ForEachChild<T, K>> {
         auto signals = state.store->new_signals(index);
         if (!signals) return std::nullopt;
         const OwnerKey content = reactive_owner_new();
         const NodeId node = with_owner(content, [&] { return state.builder(*signals, state.node); });
-        return ForEachChild<T, K>{*signals, owner, node, hash};
+        return ForEachChild<T, K>{*signals, owner, node};
     });
     if (!child) reactive_owner_dispose(owner);
     return child;
@@ -144,22 +149,35 @@ void foreach_reconcile(const ForEachState<T, K>& state, const std::vector<std::u
     std::vector<ForEachChild<T, K>> old = state.children->replace({});
     std::vector<ForEachChild<T, K>> fresh = std::move(scratch.spare);
     fresh.reserve(keys.size());
-    scratch.old_hashes.clear();
-    for (const auto& child : old) scratch.old_hashes.push_back(child.key_hash);
+    // A refresh cut short by a stop leaves the hashes ahead of the children.
+    if (scratch.hashes.size() != old.size()) {
+        scratch.hashes.clear();
+        for (const auto& child : old) scratch.hashes.push_back(key_hash(child.signals.key.get_untracked()));
+    }
     detail::UnmatchedChildren& unmatched = scratch.unmatched;
-    unmatched.reset(scratch.old_hashes);
+    unmatched.reset(scratch.hashes);
+    scratch.hashes.clear();
+    scratch.hashes.reserve(keys.size());
+    std::vector<NodeId> order;
+    order.reserve(keys.size());
     for (std::size_t index = 0; index < keys.size(); ++index) {
         const std::uint64_t hash = keys[index];
         if (const std::optional<std::size_t> at = unmatched.take(hash)) {
+            if (*at + detail::kSignalsAhead < old.size()) {
+                const CellSignals<T, K>& ahead = old[*at + detail::kSignalsAhead].signals;
+                ahead.key.prefetch();
+                ahead.item.prefetch();
+            }
             state.store->update(old[*at].signals, index);
             fresh.push_back(std::move(old[*at]));
-        } else if (auto built = nav_keyed_item(state, index, hash)) {
+        } else if (auto built = nav_keyed_item(state, index)) {
             fresh.push_back(std::move(*built));
+        } else {
+            continue;
         }
+        scratch.hashes.push_back(hash);
+        order.push_back(fresh.back().node);
     }
-    std::vector<NodeId> order;
-    order.reserve(fresh.size());
-    for (const auto& child : fresh) order.push_back(child.node);
     detail::set_children(state.node, std::move(order));
     for (std::size_t at = 0; at < old.size(); ++at)
         if (!unmatched.taken(at)) detail::dispose_child(old[at].owner, old[at].node);
@@ -173,11 +191,11 @@ namespace detail {
 template <class T, class K>
 struct ForEachRefresh {
     ForEachState<T, K> state;
-    std::shared_ptr<RefCell<std::optional<std::vector<std::uint64_t>>>> last_keys;
+    std::shared_ptr<RefCell<bool>> ran;
 
     void operator()() const {
         std::vector<std::uint64_t> keys = state.store->refresh();
-        const bool first = !last_keys->replace(keys).has_value();
+        const bool first = !ran->replace(true);
         if (first) return;  // the build made the children for these items
         untrack([&] { foreach_reconcile(state, keys); });
     }
@@ -200,10 +218,8 @@ struct KeyedForEach {
         const std::vector<std::uint64_t> keys = untrack([&] { return state.store->refresh(); });
         foreach_reconcile(state, keys);
         const NodeId node = state.node;
-        reactive_effect_new(
-            detail::ForEachRefresh<T, K>{std::move(state),
-                                         std::make_shared<RefCell<std::optional<std::vector<std::uint64_t>>>>()},
-            1, location);
+        reactive_effect_new(detail::ForEachRefresh<T, K>{std::move(state), std::make_shared<RefCell<bool>>(false)}, 1,
+                            location);
         return node;
     }
 };

@@ -54,6 +54,10 @@ public:
         return key.index < slot_count_ && versions_[key.index] == key.version && (key.version & 1u) != 0;
     }
     Node* get(SlotKey key) { return contains(key) ? &entries_[key.index] : nullptr; }
+    // Starts bringing a slot's node into the cache ahead of a write to it.
+    void prefetch(std::uint32_t index) const {
+        if (index < slot_count_) __builtin_prefetch(&entries_[index], 1);
+    }
     // Live nodes.
     std::size_t size() const { return live_; }
 
