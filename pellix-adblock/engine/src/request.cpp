@@ -175,14 +175,16 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
 
     bool source_is_domain = false;
     if (!source_url.empty()) {
-        auto source =
-            source_url == url ? std::optional<detail::UrlPlace>() : detail::append_source_url(source_url, r.text_);
+        std::optional<detail::UrlPlace> source;
         if (source_url == url) {  // a page's own load: the source is the URL
             r.text_.reserve(2 * r.text_.size() + detail::kTokenKeyBytes);
             r.text_.append(r.text_.data(), r.url_end_);
-            source = *place;
-            source->host_begin += r.url_end_;
-            source->host_end += r.url_end_;
+            detail::UrlPlace own = *place;
+            own.host_begin += r.url_end_;
+            own.host_end += r.url_end_;
+            source = own;
+        } else {
+            source = detail::append_source_url(source_url, r.text_);
         }
         if (source) {
             r.has_source_ = true;
