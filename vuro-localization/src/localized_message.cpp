@@ -34,34 +34,37 @@ fluent::FluentArgs converted(std::span<const LocalizedArg> args) {
     return out;
 }
 
-// The pattern of `key` ("id" or "id.attribute") in a bundle, if any.
+// The pattern of `key` ("id" or "id.attribute") in a bundle, if any, with
+// the bundle that formats it.
 struct FoundPattern {
-    const fluent::FluentBundle* bundle;
-    const fluent::Pattern* pattern;
+    const fluent::FluentBundle* bundle = nullptr;
+    fluent::KeyedPattern keyed;
+
+    explicit operator bool() const { return keyed.pattern != nullptr; }
 };
 
-std::optional<FoundPattern> find_in(const fluent::FluentBundle* bundle, std::string_view key) {
-    if (!bundle) return std::nullopt;
-    const std::size_t dot = key.find('.');
-    const fluent::Message* message = bundle->get_message(key.substr(0, dot));
-    if (!message) return std::nullopt;
-    const fluent::Pattern* pattern = nullptr;
-    if (dot != std::string_view::npos)
-        pattern = message->attribute(key.substr(dot + 1));
-    else if (message->value)
-        pattern = &*message->value;
-    if (!pattern) return std::nullopt;
-    return FoundPattern{bundle, pattern};
+FoundPattern find_in(const fluent::FluentBundle* bundle, const fluent::MessageKey& key) {
+    if (!bundle) return {};
+    return {bundle, bundle->find_pattern(key)};
 }
 
-std::optional<FoundPattern> find_in(const BundleSet& set, std::string_view locale, std::string_view key) {
+FoundPattern find_in(const BundleSet& set, std::string_view locale, const fluent::MessageKey& key) {
     return find_in(l10n_bundle_for_locale(set, locale), key);
+}
+
+// Locale codes are a few bytes long: a plain loop answers before the
+// library's vector comparison has set itself up.
+bool same_code(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
 }
 
 // The app's bundle for `locale`: views ask for the current locale over and
 // over, so the last answer is kept (until the app's catalog changes).
 const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::string_view locale) {
-    if (st.last_app_bundle != nullptr && st.last_app_locale == locale) return st.last_app_bundle;
+    if (st.last_app_bundle != nullptr && same_code(st.last_app_locale, locale)) return st.last_app_bundle;
     const fluent::FluentBundle* bundle = l10n_bundle_for_locale(st.app_bundles, locale);
     if (bundle != nullptr) {
         st.last_app_locale.assign(locale);
@@ -70,18 +73,38 @@ const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::s
     return bundle;
 }
 
-// Formatting errors are dropped. Plain text needs no arguments, so they are
-// converted (and their signals read) only for a pattern with placeables.
-std::string formatted(const FoundPattern& found, std::span<const LocalizedArg> args) {
-    if (found.pattern->is_plain_text()) return found.pattern->elements.front().text;
+// Formatting errors are dropped.
+std::string formatted_with_args(const FoundPattern& found, std::span<const LocalizedArg> args) {
     const fluent::FluentArgs fluent_args = converted(args);
     std::vector<fluent::ResolverError> errors;
-    return found.bundle->format_pattern(*found.pattern, &fluent_args, errors);
+    return found.bundle->format_pattern(*found.keyed.pattern, &fluent_args, errors);
 }
 
-std::string shown(std::string text, bool pseudo) {
-    if (pseudo) return l10n_pseudo_transform(text);
-    return text;
+// Plain text needs no arguments, so they are converted (and their signals
+// read) only for a pattern with placeables.
+std::string formatted(const FoundPattern& found, std::span<const LocalizedArg> args) {
+    if (found.keyed.plain_text) return std::string(*found.keyed.plain_text);
+    return formatted_with_args(found, args);
+}
+
+std::string shown(const FoundPattern& found, std::span<const LocalizedArg> args, bool pseudo) {
+    if (pseudo) return l10n_pseudo_transform(formatted(found, args));
+    return formatted(found, args);
+}
+
+// "catalog::id": the id in the one registered catalog of that name.
+std::string prefixed_catalog_text(std::string_view locale, std::string_view key, std::size_t sep,
+                                  std::span<const LocalizedArg> args) {
+    const std::string_view prefix = key.substr(0, sep);
+    const FtlCatalog* named = nullptr;
+    int matches = 0;
+    for (const auto& [identity, registered] : state().catalogs) {
+        if (registered.catalog->name != prefix) continue;
+        named = registered.catalog;
+        ++matches;
+    }
+    if (matches != 1) return missing_key_text(key);
+    return l10n_catalog_text(*named, locale, key.substr(sep + 2), args);
 }
 
 }  // namespace
@@ -112,26 +135,21 @@ std::string l10n_framework_text(std::string_view key) {
 }
 
 std::string l10n_lookup_text(std::string_view locale, std::string_view key, std::span<const LocalizedArg> args) {
-    if (const std::size_t sep = key.rfind("::"); sep != std::string_view::npos) {
-        const std::string_view prefix = key.substr(0, sep);
-        const FtlCatalog* named = nullptr;
-        int matches = 0;
-        for (const auto& [identity, registered] : state().catalogs) {
-            if (registered.catalog->name != prefix) continue;
-            named = registered.catalog;
-            ++matches;
-        }
-        if (matches != 1) return missing_key_text(key);
-        return l10n_catalog_text(*named, locale, key.substr(sep + 2), args);
-    }
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
     auto& st = state();
-    auto found = find_in(app_bundle_for(st, base), key);
-    if (!found) found = find_in(st.app_bundles, st.default_locale, key);
-    if (!found) found = find_in(st.framework_bundles, base, key);
-    if (!found) found = find_in(st.framework_bundles, "en", key);
-    if (!found) return missing_key_text(key);
-    return shown(formatted(*found, args), pseudo);
+    const fluent::MessageKey message_key(key);
+    FoundPattern found = find_in(app_bundle_for(st, base), message_key);
+    if (!found) {
+        // Ids hold no colon, so no bundle has a key with a catalog prefix:
+        // such keys are told apart only once the first bundle has missed.
+        if (const std::size_t sep = key.rfind("::"); sep != std::string_view::npos)
+            return prefixed_catalog_text(locale, key, sep, args);
+        found = find_in(st.app_bundles, st.default_locale, message_key);
+        if (!found) found = find_in(st.framework_bundles, base, message_key);
+        if (!found) found = find_in(st.framework_bundles, "en", message_key);
+        if (!found) return missing_key_text(key);
+    }
+    return shown(found, args, pseudo);
 }
 
 std::string l10n_catalog_text(const FtlCatalog& catalog, std::string_view locale, std::string_view key,
@@ -139,10 +157,11 @@ std::string l10n_catalog_text(const FtlCatalog& catalog, std::string_view locale
     l10n_register_catalog(catalog);
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
     const BundleSet& set = state().catalogs.at(&catalog).bundles;
-    auto found = find_in(set, base, key);
-    if (!found) found = find_in(set, catalog.default_locale, key);
+    const fluent::MessageKey message_key(key);
+    auto found = find_in(set, base, message_key);
+    if (!found) found = find_in(set, catalog.default_locale, message_key);
     if (!found) return missing_key_text(std::string(catalog.name) + "::" + std::string(key));
-    return shown(formatted(*found, args), pseudo);
+    return shown(found, args, pseudo);
 }
 
 std::string l10n_strip_isolation_marks(std::string_view text) {
