@@ -7,6 +7,7 @@ namespace vuro::fluent {
 namespace {
 
 constexpr std::uint64_t kKeyMultiplier = 0x9E3779B97F4A7C15ull;  // 2^64 divided by the golden ratio
+constexpr std::uint64_t kKeySecret = 0xA0761D6478BD642Full;      // mixed bits that key texts do not cancel
 
 // Both halves of the full product folded together, so that the high bits of
 // the inputs reach the low bits that choose a slot.
@@ -28,24 +29,34 @@ std::uint32_t hash_high(std::uint64_t hash) { return static_cast<std::uint32_t>(
 
 }  // namespace
 
-// Eight bytes at a time; the last one to eight bytes are read as two
-// overlapping halves (or three single bytes), with the length mixed in first
-// so that keys that pad each other out differ.
+// Sixteen bytes per multiply, the last sixteen read where they end (so they
+// may overlap bytes already taken); the length goes in first, as the overlap
+// would otherwise let a key and its padded twin meet.
 std::uint64_t message_key_hash(std::string_view key) {
     const char* bytes = key.data();
     std::size_t left = key.size();
-    std::uint64_t hash = folded_multiply(left, kKeyMultiplier);
-    for (; left > 8; bytes += 8, left -= 8) hash = folded_multiply(hash ^ load<std::uint64_t>(bytes), kKeyMultiplier);
-    std::uint64_t tail = 0;
-    if (left >= 4) {
-        tail = load<std::uint32_t>(bytes) | load<std::uint32_t>(bytes + left - 4) << 32;
-    } else if (left > 0) {
-        const auto byte = [bytes](std::size_t k) {
-            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[k]));
-        };
-        tail = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
+    std::uint64_t seed = folded_multiply(left ^ kKeySecret, kKeyMultiplier);
+    if (left <= 16) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        if (left >= 8) {
+            low = load<std::uint64_t>(bytes);
+            high = load<std::uint64_t>(bytes + left - 8);
+        } else if (left >= 4) {
+            low = load<std::uint32_t>(bytes);
+            high = load<std::uint32_t>(bytes + left - 4);
+        } else if (left > 0) {
+            const auto byte = [bytes](std::size_t k) {
+                return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[k]));
+            };
+            low = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
+        }
+        return folded_multiply(low ^ kKeySecret, high ^ seed);
     }
-    return folded_multiply(hash ^ tail, kKeyMultiplier);
+    for (; left > 16; bytes += 16, left -= 16)
+        seed = folded_multiply(load<std::uint64_t>(bytes) ^ kKeySecret, load<std::uint64_t>(bytes + 8) ^ seed);
+    const char* end = bytes + left;
+    return folded_multiply(load<std::uint64_t>(end - 16) ^ kKeySecret, load<std::uint64_t>(end - 8) ^ seed);
 }
 
 MessageKey::MessageKey(std::string_view key) : text(key), hash(message_key_hash(key)) {}
