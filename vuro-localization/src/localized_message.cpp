@@ -2,6 +2,8 @@
 // attribute, argument conversion, the pseudo-locale and the missing-key text.
 #include "vuro/localization/localized_message.hpp"
 
+#include <memory>
+
 #include "localization_state.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/localization/locale.hpp"
@@ -26,13 +28,26 @@ fluent::FluentValue converted(const LocalizedArgValue& value) {
         value);
 }
 
-// Signal-valued arguments are read here, with tracking.
-fluent::FluentArgs converted(std::span<const LocalizedArg> args) {
-    fluent::FluentArgs out;
-    out.reserve(args.size());
-    for (const auto& arg : args) out.set(arg.name, converted(arg.value));
-    return out;
-}
+// The thread's spare argument list, lent out for one formatting and taken
+// back emptied afterwards, also when formatting stops. A lookup that finds it
+// lent out makes a list of its own.
+class LentArgs {
+public:
+    explicit LentArgs(std::unique_ptr<fluent::FluentArgs>& spare)
+        : spare_(spare), args_(spare ? std::move(spare) : std::make_unique<fluent::FluentArgs>()) {}
+    ~LentArgs() {
+        args_->clear();
+        spare_ = std::move(args_);
+    }
+    LentArgs(const LentArgs&) = delete;
+    LentArgs& operator=(const LentArgs&) = delete;
+
+    fluent::FluentArgs& get() const { return *args_; }
+
+private:
+    std::unique_ptr<fluent::FluentArgs>& spare_;
+    std::unique_ptr<fluent::FluentArgs> args_;
+};
 
 // The pattern of `key` ("id" or "id.attribute") in a bundle, if any, with
 // the bundle that formats it.
@@ -73,11 +88,13 @@ const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::s
     return bundle;
 }
 
-// Formatting errors are dropped.
+// Signal-valued arguments are read here, with tracking. Formatting errors
+// are dropped.
 std::string formatted_with_args(const FoundPattern& found, std::span<const LocalizedArg> args) {
-    const fluent::FluentArgs fluent_args = converted(args);
+    const LentArgs lent(state().spare_args);
+    for (const auto& arg : args) lent.get().set(arg.name, converted(arg.value));
     std::vector<fluent::ResolverError> errors;
-    return found.bundle->format_pattern(*found.keyed.pattern, &fluent_args, errors);
+    return found.bundle->format_pattern(*found.keyed.pattern, &lent.get(), errors);
 }
 
 // Plain text needs no arguments, so they are converted (and their signals
