@@ -90,8 +90,9 @@ const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::s
 
 // Signal-valued arguments are read here, with tracking. Formatting errors
 // are dropped.
-std::string formatted_with_args(const FoundPattern& found, std::span<const LocalizedArg> args) {
-    const LentArgs lent(state().spare_args);
+std::string formatted_with_args(detail::LocalizationState& st, const FoundPattern& found,
+                                std::span<const LocalizedArg> args) {
+    const LentArgs lent(st.spare_args);
     for (const auto& arg : args) lent.get().set(arg.name, converted(arg.value));
     std::vector<fluent::ResolverError> errors;
     return found.bundle->format_pattern(*found.keyed.pattern, &lent.get(), errors);
@@ -99,14 +100,15 @@ std::string formatted_with_args(const FoundPattern& found, std::span<const Local
 
 // Plain text needs no arguments, so they are converted (and their signals
 // read) only for a pattern with placeables.
-std::string formatted(const FoundPattern& found, std::span<const LocalizedArg> args) {
+std::string formatted(detail::LocalizationState& st, const FoundPattern& found, std::span<const LocalizedArg> args) {
     if (found.keyed.plain_text) return std::string(*found.keyed.plain_text);
-    return formatted_with_args(found, args);
+    return formatted_with_args(st, found, args);
 }
 
-std::string shown(const FoundPattern& found, std::span<const LocalizedArg> args, bool pseudo) {
-    if (pseudo) return l10n_pseudo_transform(formatted(found, args));
-    return formatted(found, args);
+std::string shown(detail::LocalizationState& st, const FoundPattern& found, std::span<const LocalizedArg> args,
+                  bool pseudo) {
+    if (pseudo) return l10n_pseudo_transform(formatted(st, found, args));
+    return formatted(st, found, args);
 }
 
 // "catalog::id": the id in the one registered catalog of that name.
@@ -166,19 +168,20 @@ std::string l10n_lookup_text(std::string_view locale, std::string_view key, std:
         if (!found) found = find_in(st.framework_bundles, "en", message_key);
         if (!found) return missing_key_text(key);
     }
-    return shown(found, args, pseudo);
+    return shown(st, found, args, pseudo);
 }
 
 std::string l10n_catalog_text(const FtlCatalog& catalog, std::string_view locale, std::string_view key,
                               std::span<const LocalizedArg> args) {
     l10n_register_catalog(catalog);
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
-    const BundleSet& set = state().catalogs.at(&catalog).bundles;
+    auto& st = state();
+    const BundleSet& set = st.catalogs.at(&catalog).bundles;
     const fluent::MessageKey message_key(key);
     auto found = find_in(set, base, message_key);
     if (!found) found = find_in(set, catalog.default_locale, message_key);
     if (!found) return missing_key_text(std::string(catalog.name) + "::" + std::string(key));
-    return shown(found, args, pseudo);
+    return shown(st, found, args, pseudo);
 }
 
 std::string l10n_strip_isolation_marks(std::string_view text) {
