@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "intl_memo.hpp"
+#include "message_table.hpp"
 #include "vuro/localization/fluent_functions.hpp"
 
 namespace vuro::fluent {
@@ -265,7 +266,9 @@ void write_pattern(std::string& out, const Pattern& pattern, Scope& scope) {
 }  // namespace
 
 FluentBundle::FluentBundle(std::string locale)
-    : locale_(std::move(locale)), intl_(std::make_unique<IntlMemo>(locale_)) {}
+    : locale_(std::move(locale)),
+      messages_(std::make_unique<MessageTable>()),
+      intl_(std::make_unique<IntlMemo>(locale_)) {}
 FluentBundle::~FluentBundle() = default;
 FluentBundle::FluentBundle(FluentBundle&&) noexcept = default;
 FluentBundle& FluentBundle::operator=(FluentBundle&&) noexcept = default;
@@ -273,7 +276,7 @@ FluentBundle& FluentBundle::operator=(FluentBundle&&) noexcept = default;
 std::vector<std::string> FluentBundle::add_resource(std::shared_ptr<const Resource> resource) {
     std::vector<std::string> refused;
     for (const auto& message : resource->messages)
-        if (!messages_.try_emplace(message.id, &message).second) refused.push_back(message.id);
+        if (!messages_->insert(message)) refused.push_back(message.id);
     for (const auto& term : resource->terms)
         if (!terms_.try_emplace(term.id, &term).second) refused.push_back("-" + term.id);
     resources_.push_back(std::move(resource));
@@ -284,10 +287,9 @@ bool FluentBundle::add_function(std::string name, FluentFunction function) {
     return functions_.try_emplace(std::move(name), std::move(function)).second;
 }
 
-const Message* FluentBundle::get_message(std::string_view id) const {
-    const auto found = messages_.find(id);
-    return found == messages_.end() ? nullptr : found->second;
-}
+const Message* FluentBundle::get_message(std::string_view id) const { return messages_->message(MessageKey(id)); }
+
+KeyedPattern FluentBundle::find_pattern(const MessageKey& key) const { return messages_->pattern(key); }
 
 const Term* FluentBundle::get_term(std::string_view id) const {
     const auto found = terms_.find(id);

@@ -10,11 +10,18 @@ namespace {
 constexpr std::string_view kCategoryNames[] = {"zero", "one", "two", "few", "many", "other"};
 
 PluralCategory category_of(const icu::UnicodeString& keyword) {
-    for (std::size_t k = 0; k < std::size(kCategoryNames); ++k) {
-        const std::string_view name = kCategoryNames[k];
-        if (keyword == icu::UnicodeString(name.data(), static_cast<int32_t>(name.size()), US_INV))
-            return static_cast<PluralCategory>(k);
-    }
+    // Made once: building the names for every comparison cost more than the
+    // plural rules themselves.
+    static const std::array<icu::UnicodeString, std::size(kCategoryNames)> kKeywords = [] {
+        std::array<icu::UnicodeString, std::size(kCategoryNames)> keywords;
+        for (std::size_t k = 0; k < keywords.size(); ++k) {
+            const std::string_view name = kCategoryNames[k];
+            keywords[k] = icu::UnicodeString(name.data(), static_cast<int32_t>(name.size()), US_INV);
+        }
+        return keywords;
+    }();
+    for (std::size_t k = 0; k < kKeywords.size(); ++k)
+        if (keyword == kKeywords[k]) return static_cast<PluralCategory>(k);
     return PluralCategory::Other;
 }
 

@@ -1,6 +1,7 @@
 // The per-thread localization state behind the public operations.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,9 @@ struct LocalizationState {
     Signal<std::string> locale;
     std::optional<std::string> env_locale;  // VURO_LOCALE as read when the state was made
     std::vector<std::string> preferred;
+    // The argument list lookups format with, kept so that formatting a message
+    // allocates no list; empty while a lookup has it out.
+    std::unique_ptr<fluent::FluentArgs> spare_args;
 };
 
 // This thread's state, made on first use.

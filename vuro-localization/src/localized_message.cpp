@@ -2,6 +2,8 @@
 // attribute, argument conversion, the pseudo-locale and the missing-key text.
 #include "vuro/localization/localized_message.hpp"
 
+#include <memory>
+
 #include "localization_state.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/localization/locale.hpp"
@@ -26,42 +28,58 @@ fluent::FluentValue converted(const LocalizedArgValue& value) {
         value);
 }
 
-// Signal-valued arguments are read here, with tracking.
-fluent::FluentArgs converted(std::span<const LocalizedArg> args) {
-    fluent::FluentArgs out;
-    out.reserve(args.size());
-    for (const auto& arg : args) out.set(arg.name, converted(arg.value));
-    return out;
-}
+// The thread's spare argument list, lent out for one formatting and taken
+// back emptied afterwards, also when formatting stops. A lookup that finds it
+// lent out makes a list of its own.
+class LentArgs {
+public:
+    explicit LentArgs(std::unique_ptr<fluent::FluentArgs>& spare)
+        : spare_(spare), args_(spare ? std::move(spare) : std::make_unique<fluent::FluentArgs>()) {}
+    ~LentArgs() {
+        args_->clear();
+        spare_ = std::move(args_);
+    }
+    LentArgs(const LentArgs&) = delete;
+    LentArgs& operator=(const LentArgs&) = delete;
 
-// The pattern of `key` ("id" or "id.attribute") in a bundle, if any.
-struct FoundPattern {
-    const fluent::FluentBundle* bundle;
-    const fluent::Pattern* pattern;
+    fluent::FluentArgs& get() const { return *args_; }
+
+private:
+    std::unique_ptr<fluent::FluentArgs>& spare_;
+    std::unique_ptr<fluent::FluentArgs> args_;
 };
 
-std::optional<FoundPattern> find_in(const fluent::FluentBundle* bundle, std::string_view key) {
-    if (!bundle) return std::nullopt;
-    const std::size_t dot = key.find('.');
-    const fluent::Message* message = bundle->get_message(key.substr(0, dot));
-    if (!message) return std::nullopt;
-    const fluent::Pattern* pattern = nullptr;
-    if (dot != std::string_view::npos)
-        pattern = message->attribute(key.substr(dot + 1));
-    else if (message->value)
-        pattern = &*message->value;
-    if (!pattern) return std::nullopt;
-    return FoundPattern{bundle, pattern};
+// The pattern of `key` ("id" or "id.attribute") in a bundle, if any, with
+// the bundle that formats it.
+struct FoundPattern {
+    const fluent::FluentBundle* bundle = nullptr;
+    fluent::KeyedPattern keyed;
+
+    explicit operator bool() const { return keyed.pattern != nullptr; }
+};
+
+FoundPattern find_in(const fluent::FluentBundle* bundle, const fluent::MessageKey& key) {
+    if (!bundle) return {};
+    return {bundle, bundle->find_pattern(key)};
 }
 
-std::optional<FoundPattern> find_in(const BundleSet& set, std::string_view locale, std::string_view key) {
+FoundPattern find_in(const BundleSet& set, std::string_view locale, const fluent::MessageKey& key) {
     return find_in(l10n_bundle_for_locale(set, locale), key);
+}
+
+// Locale codes are a few bytes long: a plain loop answers before the
+// library's vector comparison has set itself up.
+bool same_code(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
 }
 
 // The app's bundle for `locale`: views ask for the current locale over and
 // over, so the last answer is kept (until the app's catalog changes).
 const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::string_view locale) {
-    if (st.last_app_bundle != nullptr && st.last_app_locale == locale) return st.last_app_bundle;
+    if (st.last_app_bundle != nullptr && same_code(st.last_app_locale, locale)) return st.last_app_bundle;
     const fluent::FluentBundle* bundle = l10n_bundle_for_locale(st.app_bundles, locale);
     if (bundle != nullptr) {
         st.last_app_locale.assign(locale);
@@ -70,18 +88,42 @@ const fluent::FluentBundle* app_bundle_for(detail::LocalizationState& st, std::s
     return bundle;
 }
 
-// Formatting errors are dropped. Plain text needs no arguments, so they are
-// converted (and their signals read) only for a pattern with placeables.
-std::string formatted(const FoundPattern& found, std::span<const LocalizedArg> args) {
-    if (found.pattern->is_plain_text()) return found.pattern->elements.front().text;
-    const fluent::FluentArgs fluent_args = converted(args);
+// Signal-valued arguments are read here, with tracking. Formatting errors
+// are dropped.
+std::string formatted_with_args(detail::LocalizationState& st, const FoundPattern& found,
+                                std::span<const LocalizedArg> args) {
+    const LentArgs lent(st.spare_args);
+    for (const auto& arg : args) lent.get().set(arg.name, converted(arg.value));
     std::vector<fluent::ResolverError> errors;
-    return found.bundle->format_pattern(*found.pattern, &fluent_args, errors);
+    return found.bundle->format_pattern(*found.keyed.pattern, &lent.get(), errors);
 }
 
-std::string shown(std::string text, bool pseudo) {
-    if (pseudo) return l10n_pseudo_transform(text);
-    return text;
+// Plain text needs no arguments, so they are converted (and their signals
+// read) only for a pattern with placeables.
+std::string formatted(detail::LocalizationState& st, const FoundPattern& found, std::span<const LocalizedArg> args) {
+    if (found.keyed.plain_text) return std::string(*found.keyed.plain_text);
+    return formatted_with_args(st, found, args);
+}
+
+std::string shown(detail::LocalizationState& st, const FoundPattern& found, std::span<const LocalizedArg> args,
+                  bool pseudo) {
+    if (pseudo) return l10n_pseudo_transform(formatted(st, found, args));
+    return formatted(st, found, args);
+}
+
+// "catalog::id": the id in the one registered catalog of that name.
+std::string prefixed_catalog_text(std::string_view locale, std::string_view key, std::size_t sep,
+                                  std::span<const LocalizedArg> args) {
+    const std::string_view prefix = key.substr(0, sep);
+    const FtlCatalog* named = nullptr;
+    int matches = 0;
+    for (const auto& [identity, registered] : state().catalogs) {
+        if (registered.catalog->name != prefix) continue;
+        named = registered.catalog;
+        ++matches;
+    }
+    if (matches != 1) return missing_key_text(key);
+    return l10n_catalog_text(*named, locale, key.substr(sep + 2), args);
 }
 
 }  // namespace
@@ -112,37 +154,34 @@ std::string l10n_framework_text(std::string_view key) {
 }
 
 std::string l10n_lookup_text(std::string_view locale, std::string_view key, std::span<const LocalizedArg> args) {
-    if (const std::size_t sep = key.rfind("::"); sep != std::string_view::npos) {
-        const std::string_view prefix = key.substr(0, sep);
-        const FtlCatalog* named = nullptr;
-        int matches = 0;
-        for (const auto& [identity, registered] : state().catalogs) {
-            if (registered.catalog->name != prefix) continue;
-            named = registered.catalog;
-            ++matches;
-        }
-        if (matches != 1) return missing_key_text(key);
-        return l10n_catalog_text(*named, locale, key.substr(sep + 2), args);
-    }
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
     auto& st = state();
-    auto found = find_in(app_bundle_for(st, base), key);
-    if (!found) found = find_in(st.app_bundles, st.default_locale, key);
-    if (!found) found = find_in(st.framework_bundles, base, key);
-    if (!found) found = find_in(st.framework_bundles, "en", key);
-    if (!found) return missing_key_text(key);
-    return shown(formatted(*found, args), pseudo);
+    const fluent::MessageKey message_key(key);
+    FoundPattern found = find_in(app_bundle_for(st, base), message_key);
+    if (!found) {
+        // Ids hold no colon, so no bundle has a key with a catalog prefix:
+        // such keys are told apart only once the first bundle has missed.
+        if (const std::size_t sep = key.rfind("::"); sep != std::string_view::npos)
+            return prefixed_catalog_text(locale, key, sep, args);
+        found = find_in(st.app_bundles, st.default_locale, message_key);
+        if (!found) found = find_in(st.framework_bundles, base, message_key);
+        if (!found) found = find_in(st.framework_bundles, "en", message_key);
+        if (!found) return missing_key_text(key);
+    }
+    return shown(st, found, args, pseudo);
 }
 
 std::string l10n_catalog_text(const FtlCatalog& catalog, std::string_view locale, std::string_view key,
                               std::span<const LocalizedArg> args) {
     l10n_register_catalog(catalog);
     const auto [base, pseudo] = l10n_pseudo_locale_base(locale);
-    const BundleSet& set = state().catalogs.at(&catalog).bundles;
-    auto found = find_in(set, base, key);
-    if (!found) found = find_in(set, catalog.default_locale, key);
+    auto& st = state();
+    const BundleSet& set = st.catalogs.at(&catalog).bundles;
+    const fluent::MessageKey message_key(key);
+    auto found = find_in(set, base, message_key);
+    if (!found) found = find_in(set, catalog.default_locale, message_key);
     if (!found) return missing_key_text(std::string(catalog.name) + "::" + std::string(key));
-    return shown(formatted(*found, args), pseudo);
+    return shown(st, found, args, pseudo);
 }
 
 std::string l10n_strip_isolation_marks(std::string_view text) {

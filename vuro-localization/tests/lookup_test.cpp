@@ -4,6 +4,7 @@
 
 #include "l10n_test_support.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/base/panic.hpp"
 #include "vuro/localization/framework_keys.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
@@ -86,6 +87,19 @@ TEST(Lookup, ArgumentsLastOfANameWinsAndMissingOnesShowTheirSource) {
         const LocalizedMessage message =
             l10n_message_arg_number(l10n_message_arg_number(piece_l10n_message_new("count"), "n", 3), "n", 1);
         EXPECT_EQ(l10n_resolve_text(message), "one item");
+    });
+}
+
+// Lookups on a thread format with one argument list: none may see the
+// arguments of an earlier lookup, not even of one a disposed signal stopped.
+TEST(Lookup, ArgumentsDoNotOutliveTheirLookup) {
+    on_fresh_locale_thread([] {
+        l10n_set_app_catalog("en", kAppCatalog);
+        EXPECT_EQ(lookup("en", "greeting", {{"name", std::string("Ann")}}), "Hello \u2068Ann\u2069");
+        EXPECT_EQ(lookup("en", "greeting"), "Hello \u2068{$name}\u2069");
+        EXPECT_THROW(lookup("en", "count", {{"n", 2.0}, {"name", Signal<std::string>()}}), Panic);
+        EXPECT_EQ(lookup("en", "count"), "\u2068{$n}\u2069 items");
+        EXPECT_EQ(lookup("en", "count", {{"n", 1.0}}), "one item");
     });
 }
 

@@ -26,6 +26,23 @@ namespace vuro::fluent {
 // Per-locale plural rules and formatter caches of a bundle; defined with the
 // formatting code.
 class IntlMemo;
+class MessageTable;
+
+// A key of a bundle's patterns, "id" or "id.attribute", hashed once so that a
+// lookup through several bundles hashes it once. It views `key`, which must
+// outlive it.
+struct MessageKey {
+    explicit MessageKey(std::string_view key);
+    std::string_view text;
+    std::uint64_t hash;
+};
+
+// The pattern a key names, with its text when it has no placeables (which is
+// then the whole formatted text).
+struct KeyedPattern {
+    const Pattern* pattern = nullptr;  // null: the bundle has nothing under the key
+    std::optional<std::string_view> plain_text;
+};
 
 using FluentFunction = SharedFn<FluentValue(std::span<const FluentValue> positional, const FluentArgs& named)>;
 
@@ -68,6 +85,9 @@ public:
     void set_use_isolating(bool on) { use_isolating_ = on; }
 
     const Message* get_message(std::string_view id) const;
+    // The message's value for "id", its attribute for "id.attribute"; no
+    // pattern when the bundle has neither.
+    KeyedPattern find_pattern(const MessageKey& key) const;
     const Term* get_term(std::string_view id) const;
     const FluentFunction* get_function(std::string_view name) const;
     const ValueFormatter& formatter() const { return formatter_; }
@@ -89,7 +109,7 @@ private:
 
     std::string locale_;
     std::vector<std::shared_ptr<const Resource>> resources_;
-    NameMap<const Message*> messages_;
+    std::unique_ptr<MessageTable> messages_;
     NameMap<const Term*> terms_;
     NameMap<FluentFunction> functions_;
     ValueFormatter formatter_;

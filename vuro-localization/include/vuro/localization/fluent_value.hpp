@@ -92,6 +92,8 @@ public:
     void set(std::string_view name, FluentValue value);
     const FluentValue* get(std::string_view name) const;
     void reserve(std::size_t count) { entries_.reserve(count); }
+    // Removes every value and keeps the room they took.
+    void clear() { entries_.clear(); }
 
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
