@@ -98,9 +98,11 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
     // The first label is primary, the second secondary, the third closes.
     const QDialogButtonBox::ButtonRole roles[] = {QDialogButtonBox::AcceptRole, QDialogButtonBox::ActionRole,
                                                   QDialogButtonBox::RejectRole};
+    // No button is the dialog's own default: Enter presses the button that
+    // has the keyboard, the one drawn as the default.
     for (std::size_t i = 0; i < count && i < 3; ++i) {
         QPushButton* button = box->addButton(text_of(labels[i]), roles[i]);
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
         const auto result = i == 0 ? DialogResult::Primary : i == 1 ? DialogResult::Secondary : DialogResult::None;
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, request, result, count] {
             finish(request, dialog_answer(result, count));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "host_window.hpp"
 #include "presentations.hpp"
@@ -101,6 +102,32 @@ TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {
     }
     EXPECT_EQ(shown_texts, (QStringList{"Download “tide-table.txt”?", "120 bytes"}));
     vuro_xaml_dismiss(6);
+}
+
+// Enter presses the button that has the keyboard, also after Tab moved it,
+// so what the focus shows is what Enter does.
+TEST_F(Presenting, EnterPressesTheButtonWithTheKeyboard) {
+    VuroXamlWindow* main = open_window();
+    std::vector<std::int32_t> expected;
+    for (const bool tab_first : {false, true}) {
+        const std::uint64_t request = tab_first ? 11 : 10;
+        vuro_xaml_present_dialog(request, "Download “tide-table.txt”?", "",
+                                 "Download\x1F"
+                                 "Cancel",
+                                 "", main);
+        QDialog* dialog = shown(request);
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        QPushButton* download = button_named(dialog, "Download");
+        QPushButton* cancel = button_named(dialog, "Cancel");
+        ASSERT_TRUE(pump_until(
+            [&] { return QApplication::focusWidget() == download || QApplication::focusWidget() == cancel; }));
+        if (tab_first) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        expected.push_back(QApplication::focusWidget() == download ? 0 : 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_NE(expected[0], expected[1]) << "Tab moved the keyboard to the other button";
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{10, 1, expected[0], ""}, {11, 1, expected[1], ""}}));
 }
 
 TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {
