@@ -150,8 +150,8 @@ TEST(FastPath, AgreesWithTheUrlLibrary) {
 
 // A host's domain keys come from a mask of its dots: each must be the chain
 // of its labels' hashes, whatever the dots' places around the mask's 16-byte
-// blocks, with bytes past the host (dots here) read or not, and for hosts too
-// long for one mask.
+// blocks, with none, some or sixteen bytes past the host (dots here) that may
+// be read, and for hosts too long for one mask.
 TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
     auto reference = [](std::string_view host) {
         std::vector<std::string_view> labels;
@@ -175,7 +175,7 @@ TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
         const std::size_t n = rng() % 90;
         for (std::size_t k = 0; k < n; ++k) host += rng() % 4 == 0 ? '.' : "abc"[rng() % 3];
         const std::string padded = host + std::string(16, '.');
-        for (std::size_t after : {std::size_t{0}, std::size_t{16}}) {
+        for (std::size_t after : {0, 3, 9, 15, 16}) {
             std::vector<std::uint64_t> keys;
             detail::for_each_domain_suffix(
                 std::string_view(padded).substr(0, n), [&](std::uint64_t k) { keys.push_back(k); }, detail::kDomainSeed,
