@@ -87,11 +87,16 @@ inline std::uint64_t dot_mask(std::string_view host, std::size_t after) {
     const std::size_t n = host.size();
     std::uint64_t dots = 0;
 #if defined(__SSE2__)
-    if (after >= 16) {
+    // A piece that would reach past what may be read is taken from the
+    // last sixteen bytes that may, and its bits moved into place.
+    const std::size_t readable = n + after;
+    if (readable >= 16) {
         const __m128i dot = _mm_set1_epi8('.');
         for (std::size_t at = 0; at < n; at += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            dots |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dot)))} << at;
+            const std::size_t from = at + 16 <= readable ? at : readable - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+            const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dot))) >> (at - from);
+            dots |= std::uint64_t{bits} << at;
         }
         return dots;
     }

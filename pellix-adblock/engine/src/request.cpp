@@ -260,7 +260,11 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
             // "name.*" for each label run left of the public suffix:
             // www.example.co.uk gives www.example.* and example.*.
             std::string_view names = source_host.substr(0, source_host.size() - n + dot);
-            push_domains(names, 0, detail::domain_step(detail::kDomainSeed, "*"));
+            // The rest of the text follows the names: their dots and last
+            // label are then read a word at a time.
+            static const std::uint64_t entity_seed = detail::domain_step(detail::kDomainSeed, "*");
+            const auto names_end = static_cast<std::size_t>(names.data() + names.size() - r.text_.data());
+            push_domains(names, r.text_.size() - names_end, entity_seed);
         }
     }
 

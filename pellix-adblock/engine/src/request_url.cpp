@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "byte_ranges.hpp"
+
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
 
@@ -17,14 +19,13 @@ namespace {
 enum : std::uint8_t {
     kLabelByte = 1,  // a-z 0-9 -
     kHostEnd = 2,    // / ? #
-    kPlain = 4,      // copied unchanged after the host and needing no further look
     kRestByte = 8,   // copied unchanged after the host
     kCapital = 16,   // A-Z
 };
 
 constexpr std::array<std::uint8_t, 256> make_classes() {
     std::array<std::uint8_t, 256> t{};
-    for (int c = 0x21; c < 0x7f; ++c) t[c] = kRestByte | kPlain;
+    for (int c = 0x21; c < 0x7f; ++c) t[c] = kRestByte;
     for (char c : std::string_view("\"<>`{}\\'^|")) t[static_cast<unsigned char>(c)] = 0;
     for (int c = 'a'; c <= 'z'; ++c) t[c] |= kLabelByte;
     for (int c = '0'; c <= '9'; ++c) t[c] |= kLabelByte;
@@ -119,37 +120,67 @@ std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
     return i;
 }
 
-// After the path: whether every byte is one the parser keeps as typed,
-// noting a capital letter among them.
-bool scan_query(std::string_view rest, bool& capitals) {
-    std::size_t i = 0;
+// "%2e" in either case at `at`, a "%" of the path: the parser would
+// decode it as a dot segment's dot.
+bool is_encoded_dot(std::string_view rest, std::size_t at) {
+    return at + 2 < rest.size() && rest[at + 1] == '2' && (rest[at + 2] | 0x20) == 'e';
+}
+
+// After the host: whether every byte is one the parser keeps as typed and
+// the path (up to the first "?" or "#") holds no "/." and no encoded dot,
+// which the parser would resolve; notes a capital letter.
+bool scan_rest(std::string_view rest, bool& capitals) {
+    const std::size_t n = rest.size();
+    bool in_path = true;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: printable ASCII less the ten that the parser
-    // would escape. Verdicts gather over the whole query and are read once
-    // at its end.
-    __m128i escaped = _mm_setzero_si128(), capital = _mm_setzero_si128();
-    for (; i + 16 <= rest.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + i));
-        auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-        // Signed compares: bytes from 0x80 up are negative, so below the
-        // printable ones. Above "z" only "~" is kept. Less-than and
-        // greater-than differ in one bit, and so do backslash and caret.
-        const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
-        escaped = _mm_or_si128(escaped, _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)));
-        escaped = _mm_or_si128(escaped, _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
-        escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')),
-                                                     _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^'))));
-        escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`')));
-        capital = _mm_or_si128(capital, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
-                                                      _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1))));
+    if (n >= 16) {
+        // Sixteen bytes at a time, the last piece taken from the last sixteen
+        // bytes and its marks moved into place: printable ASCII less the ten
+        // that the parser would escape. Those verdicts gather over the whole
+        // text and are read once at its end; the path's marks are read per
+        // piece while it lasts.
+        __m128i escaped = _mm_setzero_si128(), capital = _mm_setzero_si128();
+        bool slash_before = false;  // the path's byte before the piece is "/"
+        for (std::size_t at = 0; at < n; at += 16) {
+            const std::size_t from = at + 16 <= n ? at : n - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + from));
+            auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            // Signed compares: bytes from 0x80 up are negative, so below the
+            // printable ones. Above "z" only "~" is kept. Less-than and
+            // greater-than differ in one bit, and so do backslash and caret.
+            const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
+            escaped = _mm_or_si128(escaped, _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)));
+            escaped = _mm_or_si128(escaped, _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
+            escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')),
+                                                         _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^'))));
+            escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`')));
+            capital = _mm_or_si128(capital, bytes_in_range(v, 'A', 'Z'));
+            if (!in_path) continue;
+            const auto shift = static_cast<unsigned>(at - from);
+            auto marks = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(is(c))) >> shift; };
+            const unsigned query = marks('?') | marks('#');
+            const unsigned path = query == 0 ? 0xffffu : (1u << __builtin_ctz(query)) - 1;
+            const unsigned slash = marks('/');
+            if ((((slash << 1) | unsigned{slash_before}) & marks('.') & path) != 0) return false;
+            for (unsigned pct = marks('%') & path; pct != 0; pct &= pct - 1)
+                if (is_encoded_dot(rest, at + static_cast<std::size_t>(__builtin_ctz(pct)))) return false;
+            slash_before = ((slash & path) >> 15) != 0;
+            in_path = query == 0;
+        }
+        if (_mm_movemask_epi8(escaped) != 0) return false;
+        capitals |= _mm_movemask_epi8(capital) != 0;
+        return true;
     }
-    if (_mm_movemask_epi8(escaped) != 0) return false;
-    capitals |= _mm_movemask_epi8(capital) != 0;
 #endif
-    for (; i < rest.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t cls = class_of(rest[i]);
         if (!(cls & kRestByte)) return false;
         capitals |= (cls & kCapital) != 0;
+        if (!in_path) continue;
+        const char c = rest[i];
+        if (c == '?' || c == '#') in_path = false;
+        if (c == '/' && i + 1 < n && rest[i + 1] == '.') return false;
+        if (c == '%' && is_encoded_dot(rest, i)) return false;
     }
     return true;
 }
@@ -161,26 +192,9 @@ std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& o
     if (host_begin == 0) return std::nullopt;
     std::size_t host_end = scan_simple_host(input, host_begin);
     if (host_end == std::string_view::npos) return std::nullopt;
-    // One pass over the rest: only bytes kept as typed, and no dot segment
-    // in the path.
     bool capitals = false;
+    if (!scan_rest(input.substr(host_end), capitals)) return std::nullopt;
     const std::size_t n = input.size();
-    const char* p = input.data();
-    std::size_t i = host_end;
-    for (; i < n; ++i) {
-        std::uint8_t cls = class_of(p[i]);
-        if (cls & kPlain) continue;
-        if (!(cls & kRestByte)) return std::nullopt;
-        capitals |= (cls & kCapital) != 0;
-        char c = p[i];
-        if (c == '?' || c == '#') {
-            ++i;
-            break;
-        }
-        if (c == '/' && i + 1 < n && p[i + 1] == '.') return std::nullopt;
-        if (c == '%' && i + 2 < n && p[i + 1] == '2' && (p[i + 2] | 0x20) == 'e') return std::nullopt;
-    }
-    if (!scan_query(input.substr(std::min(i, n)), capitals)) return std::nullopt;
 
     UrlPlace place;
     place.begin = static_cast<std::uint32_t>(out.size());

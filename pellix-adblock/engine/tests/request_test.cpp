@@ -148,10 +148,31 @@ TEST(FastPath, AgreesWithTheUrlLibrary) {
     for (const char* input : declined) EXPECT_FALSE(simple_parse(input)) << input;
 }
 
+// The rest after the host is read sixteen bytes at a time, the last piece
+// overlapping the one before: a dot segment or an encoded dot in the path
+// must send the address to the URL library wherever it falls around those
+// pieces, and the same bytes after a "?" or "#" must not.
+TEST(FastPath, FindsDotSegmentsAcrossPieces) {
+    std::mt19937 rng(11);
+    constexpr std::string_view kPieces[] = {"a", "a", "a", "abc", "abcdefg", "/", ".", "%2e", "%2E", "%2", "?", "#", "A"};
+    int taken = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string input = "https://example.com/";
+        for (std::size_t n = rng() % 24; n > 0; --n) input += kPieces[rng() % std::size(kPieces)];
+        auto fast = simple_parse(input);
+        if (!fast) continue;
+        ++taken;
+        auto full = vuro::url::Url::parse(input);
+        ASSERT_TRUE(full) << input;
+        ASSERT_EQ(fast->href, full->href()) << input;
+    }
+    EXPECT_GT(taken, 2000);
+}
+
 // A host's domain keys come from a mask of its dots: each must be the chain
 // of its labels' hashes, whatever the dots' places around the mask's 16-byte
-// blocks, with bytes past the host (dots here) read or not, and for hosts too
-// long for one mask.
+// blocks, with none, some or sixteen bytes past the host (dots here) that may
+// be read, and for hosts too long for one mask.
 TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
     auto reference = [](std::string_view host) {
         std::vector<std::string_view> labels;
@@ -175,7 +196,7 @@ TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
         const std::size_t n = rng() % 90;
         for (std::size_t k = 0; k < n; ++k) host += rng() % 4 == 0 ? '.' : "abc"[rng() % 3];
         const std::string padded = host + std::string(16, '.');
-        for (std::size_t after : {std::size_t{0}, std::size_t{16}}) {
+        for (std::size_t after : {0, 3, 9, 15, 16}) {
             std::vector<std::uint64_t> keys;
             detail::for_each_domain_suffix(
                 std::string_view(padded).substr(0, n), [&](std::uint64_t k) { keys.push_back(k); }, detail::kDomainSeed,
