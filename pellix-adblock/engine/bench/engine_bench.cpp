@@ -90,7 +90,9 @@ BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 // grows linearly with the line (the complexity fit should say O(N)).
 void BM_BuildNestedExpression(benchmark::State& state) {
     const auto depth = static_cast<std::size_t>(state.range(0));
-    const std::string list = "/" + std::string(depth, '(') + "a" + std::string(depth, ')') + "/";
+    std::string list;
+    list.reserve(2 * depth + 3);
+    list.append("/").append(depth, '(').append("a").append(depth, ')').append("/");
     for (auto _ : state) {
         FilterSet set;
         set.add_filter_list(list, FilterFormat::standard);
