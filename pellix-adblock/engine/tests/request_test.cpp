@@ -154,7 +154,8 @@ TEST(FastPath, AgreesWithTheUrlLibrary) {
 // pieces, and the same bytes after a "?" or "#" must not.
 TEST(FastPath, FindsDotSegmentsAcrossPieces) {
     std::mt19937 rng(11);
-    constexpr std::string_view kPieces[] = {"a", "a", "a", "abc", "abcdefg", "/", ".", "%2e", "%2E", "%2", "?", "#", "A"};
+    constexpr std::string_view kPieces[] = {"a",   "a",   "a",  "abc", "abcdefg", "/", ".",
+                                            "%2e", "%2E", "%2", "?",   "#",       "A"};
     int taken = 0;
     for (int i = 0; i < 20000; ++i) {
         std::string input = "https://example.com/";
