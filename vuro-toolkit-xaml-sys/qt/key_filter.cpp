@@ -151,6 +151,18 @@ bool (*&accelerator_hold())(QWidget*) {
     return holds;
 }
 
+bool moves_focus(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: return (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+        default: return false;
+    }
+}
+
 class KeyFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -167,6 +179,10 @@ protected:
         if (!watched->isWidgetType()) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
         auto* widget = static_cast<QWidget*>(watched);
+        // Qt marks a window whose focus moves by Tab or an arrow so that the
+        // style draws focus frames; the probe below is a key event of its
+        // own that clears that mark, so the window is marked here.
+        if (moves_focus(key)) widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
         // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
         if (claims_key(widget, key)) return false;

@@ -38,13 +38,14 @@ public:
         });
     }
 
-    QSize sizeHint() const override { return {40, 20}; }
+    // The track, with room around it for the focus ring.
+    QSize sizeHint() const override { return {40 + 2 * ring, 20 + 2 * ring}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(0.5, 0.5, 40 - 1, 20 - 1);
+        const QRectF track = QRectF(ring + 0.5, ring + 0.5, 40 - 1, 20 - 1);
         const QColor accent =
             widget_theme_color(this, "AccentFillColorDefaultBrush").value_or(QColor(0x00, 0x5F, 0xB8));
         const QColor ink = palette().color(QPalette::WindowText);
@@ -56,7 +57,16 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(isChecked() ? QColor(Qt::white) : ink);
         painter.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
+        // Where the keyboard is, as the style frames the other controls.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(ink, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(track.adjusted(-ring + 1, -ring + 1, ring - 1, ring - 1), 12, 12);
+        }
     }
+
+private:
+    static constexpr int ring = 3;
 };
 
 // The slider keeps its value as a double; the QSlider underneath moves over

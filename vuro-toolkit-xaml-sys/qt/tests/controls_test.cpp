@@ -129,6 +129,27 @@ TEST_F(ControlsTest, ToggleAndSliderReportOnlyRealChanges) {
     EXPECT_EQ(as<QSlider>(fine)->value(), 2);
 }
 
+// A toggle that the keyboard reached shows a ring; reached by a click (the
+// window not marked as moved by the keyboard) it does not.
+TEST_F(ControlsTest, AToggleShowsWhereTheKeyboardIs) {
+    VuroXamlHandle toggle = keep(vuro_xaml_toggle_new(1, 7, &on_int));
+    auto* native = as<QAbstractButton>(toggle);
+    ASSERT_NE(native, nullptr);
+    QWidget window;
+    native->setParent(&window);
+    native->resize(native->sizeHint());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QImage resting = native->grab().toImage();
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    native->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return native->hasFocus(); }));
+    EXPECT_NE(native->grab().toImage(), resting);
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    EXPECT_EQ(native->grab().toImage(), resting);
+    native->setParent(nullptr);
+}
+
 TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
     VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "low\nmedium\nhigh\n", 1, 4, &on_int));
     auto buttons = qt::widget_of(segmented)->findChildren<QPushButton*>();

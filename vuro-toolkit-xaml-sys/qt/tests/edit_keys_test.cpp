@@ -188,6 +188,19 @@ TEST_F(EditKeys, AHostAnswersTheCommandsForWhatLiesInItsWidget) {
     EXPECT_EQ(g_handled, 2);
 }
 
+// Tab shows where the keyboard went: the window is marked as moved by the
+// keyboard, which is what makes the style draw a focus frame, as a click
+// then takes the frame away again.
+TEST_F(EditKeys, TabMarksTheWindowForFocusFrames) {
+    Window window;
+    open_edit_window(window);
+    focus(window.field);
+    window.top->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    key(window, Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.button);
+    EXPECT_TRUE(window.top->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
 // The View and Tabs menus' keys: Zoom In on Ctrl and "=" or "+", Zoom Out on
 // Ctrl and "-", the next tab on Ctrl, Shift and "]".
 constexpr const char* view_menu =
