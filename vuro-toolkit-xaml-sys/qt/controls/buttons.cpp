@@ -7,6 +7,7 @@
 #include <set>
 
 #include <QEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include "common/contain.hpp"
@@ -68,6 +69,17 @@ public:
     }
 
 protected:
+    // A flat button has no frame for the style to mark the focus on, so it
+    // draws a ring of its own where the keyboard is.
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!isFlat() || !hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+
     // A window's theme change reaches its buttons as a palette change.
     void changeEvent(QEvent* event) override {
         QPushButton::changeEvent(event);

@@ -129,25 +129,31 @@ TEST_F(ControlsTest, ToggleAndSliderReportOnlyRealChanges) {
     EXPECT_EQ(as<QSlider>(fine)->value(), 2);
 }
 
-// A toggle that the keyboard reached shows a ring; reached by a click (the
-// window not marked as moved by the keyboard) it does not.
-TEST_F(ControlsTest, AToggleShowsWhereTheKeyboardIs) {
+// Controls without a frame of their own (a toggle, a borderless glyph
+// button) show a ring where the keyboard is; reached by a click (the window
+// not marked as moved by the keyboard) they show none.
+TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     VuroXamlHandle toggle = keep(vuro_xaml_toggle_new(1, 7, &on_int));
-    auto* native = as<QAbstractButton>(toggle);
-    ASSERT_NE(native, nullptr);
-    QWidget window;
-    native->setParent(&window);
-    native->resize(native->sizeHint());
-    window.show();
-    QApplication::setActiveWindow(&window);
-    const QImage resting = native->grab().toImage();
-    window.setAttribute(Qt::WA_KeyboardFocusChange);
-    native->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(xaml_test::pump_until([&] { return native->hasFocus(); }));
-    EXPECT_NE(native->grab().toImage(), resting);
-    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
-    EXPECT_EQ(native->grab().toImage(), resting);
-    native->setParent(nullptr);
+    VuroXamlHandle glyph = keep(vuro_xaml_button_new("Delete", 9, &on_click));
+    vuro_xaml_button_set_kind(glyph, 4, 0, 0);
+    vuro_xaml_button_set_content(glyph, "Delete", " 0xE74D", "", "", 1);
+    for (VuroXamlHandle handle : {toggle, glyph}) {
+        auto* native = as<QAbstractButton>(handle);
+        ASSERT_NE(native, nullptr);
+        QWidget window;
+        native->setParent(&window);
+        native->resize(native->sizeHint());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const QImage resting = native->grab().toImage();
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        native->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xaml_test::pump_until([&] { return native->hasFocus(); }));
+        EXPECT_NE(native->grab().toImage(), resting) << native->metaObject()->className();
+        window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        EXPECT_EQ(native->grab().toImage(), resting) << native->metaObject()->className();
+        native->setParent(nullptr);
+    }
 }
 
 TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
