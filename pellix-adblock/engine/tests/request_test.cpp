@@ -101,6 +101,19 @@ std::optional<Simple> simple_parse(std::string_view input) {
                   out.substr(place->host_begin, place->host_end - place->host_begin)};
 }
 
+// Whether the fast path took the address; one it took must read as the URL
+// library reads it.
+bool taken_as_library_reads(const std::string& input) {
+    const auto fast = simple_parse(input);
+    if (!fast) return false;
+    const auto full = vuro::url::Url::parse(input);
+    EXPECT_TRUE(full) << input;
+    if (!full) return true;
+    EXPECT_EQ(fast->href, full->href()) << input;
+    EXPECT_EQ(fast->host, full->hostname()) << input;
+    return true;
+}
+
 // URLs the fast path takes, and ones it must leave to the URL library.
 TEST(FastPath, AgreesWithTheUrlLibrary) {
     const char* taken[] = {
@@ -160,12 +173,8 @@ TEST(FastPath, FindsDotSegmentsAcrossPieces) {
     for (int i = 0; i < 20000; ++i) {
         std::string input = "https://example.com/";
         for (std::size_t n = rng() % 24; n > 0; --n) input += kPieces[rng() % std::size(kPieces)];
-        auto fast = simple_parse(input);
-        if (!fast) continue;
-        ++taken;
-        auto full = vuro::url::Url::parse(input);
-        ASSERT_TRUE(full) << input;
-        ASSERT_EQ(fast->href, full->href()) << input;
+        taken += taken_as_library_reads(input) ? 1 : 0;
+        if (HasFailure()) return;
     }
     EXPECT_GT(taken, 2000);
 }
@@ -228,13 +237,8 @@ TEST(FastPath, AgreesOnRandomAddresses) {
             std::string input = prefixes[rng() % std::size(prefixes)];
             std::size_t n = rng() % a.max_length;
             for (std::size_t k = 0; k < n; ++k) input += a.bytes[rng() % a.bytes.size()];
-            auto fast = simple_parse(input);
-            if (!fast) continue;
-            ++taken;
-            auto full = vuro::url::Url::parse(input);
-            ASSERT_TRUE(full) << input;
-            ASSERT_EQ(fast->href, full->href()) << input;
-            ASSERT_EQ(fast->host, full->hostname()) << input;
+            taken += taken_as_library_reads(input) ? 1 : 0;
+            if (HasFailure()) return;
         }
         EXPECT_GT(taken, a.min_taken) << a.bytes;
     }
