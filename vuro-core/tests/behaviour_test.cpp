@@ -215,6 +215,12 @@ TEST_F(BehaviourTest, ContextMenusNeedANativeView) {
                                            std::to_string(target.index) + ", 2 items)"));
     EXPECT_TRUE(host->context_menu_for(outer).has_value());
     EXPECT_TRUE(host->context_menu_for(target).has_value());
+
+    // A menu built when asked for: the native view must report the platform's request.
+    fake->clear_calls();
+    host->context_menu_fn(outer, MenuBuilder([] { return std::vector<MenuItem>{}; }));
+    EXPECT_THAT(fake->calls(), ElementsAre("tk_enable_context_request(" + view_of(target) + ", n" +
+                                           std::to_string(target.index) + ")"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "posted_closures.hpp"
 #include "vuro/base/log.hpp"
+#include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/ambient.hpp"
@@ -17,6 +18,8 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/documents.hpp"
 #include "vuro/core/menu_actions.hpp"
+#include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_host.hpp"
 #include "vuro/core/windows.hpp"
 #include "vuro/spec/key_capture.hpp"
 #include "vuro/spec/pending_url.hpp"
@@ -119,6 +122,28 @@ void tk_on_button_click(VuroCtx node) noexcept {
         tk_menu_text(items, text);
         vuro_xaml_show_context_menu(entry->handle, text.c_str());
     });
+}
+
+const char* tk_on_context_request(VuroCtx node) noexcept {
+    static thread_local std::string text;
+    text.clear();
+    native_event_guard_void([&] {
+        const std::optional<std::optional<MenuSource>> found =
+            try_with_tree([&](TreeHost& tree) { return tree.context_menu_for(NodeId::unpack(node)); });
+        if (!found || !*found) return;
+        // Built outside the tree's borrow: a builder is program code.
+        const std::vector<MenuItem> items =
+            std::visit(Overloaded{[](const SharedMenuProvider& provider) {
+                                      return provider ? provider->menu_items() : std::vector<MenuItem>{};
+                                  },
+                                  [](const MenuBuilder& builder) { return builder(); },
+                                  [](const std::shared_ptr<const std::vector<MenuItem>>& list) {
+                                      return list ? *list : std::vector<MenuItem>{};
+                                  }},
+                       (*found)->value);
+        if (!items.empty()) tk_menu_text(items, text);
+    });
+    return text.c_str();
 }
 
 void tk_on_slider(VuroCtx node, double value, std::int32_t final_value) noexcept {

@@ -23,6 +23,10 @@ void XamlBackend::tk_register_menu_provider(VuroXamlHandle element, std::uint64_
     if (auto previous = tk_menu_provider_set(node_key, element, std::move(provider))) previous->provider.reset();
 }
 
+void XamlBackend::tk_enable_context_request(VuroXamlHandle element, NodeId node) {
+    vuro_xaml_enable_context_request(element, node.pack(), &tk_on_context_request);
+}
+
 std::uint32_t XamlBackend::tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) {
     return tk_set_toolbar(element, entries);
 }

@@ -13,6 +13,10 @@ void FakeMenus::tk_set_context_menu(VuroXamlHandle element, NodeId node, std::ve
     record(fmt::format("tk_set_context_menu({}, {}, {} items)", handle_name(element), node_name(node), items.size()));
 }
 
+void FakeMenus::tk_enable_context_request(VuroXamlHandle element, NodeId node) {
+    record(fmt::format("tk_enable_context_request({}, {})", handle_name(element), node_name(node)));
+}
+
 void FakeMenus::tk_register_menu_provider(VuroXamlHandle element, std::uint64_t node_key, SharedMenuProvider) {
     record(fmt::format("tk_register_menu_provider({}, {})", handle_name(element), node_key));
 }

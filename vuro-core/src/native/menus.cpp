@@ -53,8 +53,12 @@ void NativeMenus::context_menu_fn(NodeId node, MenuBuilder builder) {
         log_warn(kTreeTarget, "context_menu_fn on a subtree with no native view — menu dropped");
         return;
     }
+    const NodeId target = views.front();
     state_.context_menus[node] = ContextMenu{builder};
-    state_.context_menus[views.front()] = ContextMenu{std::move(builder)};
+    state_.context_menus[target] = ContextMenu{std::move(builder)};
+    // The builder is asked when the platform asks for a menu, so the native
+    // element must report that request.
+    menus_.tk_enable_context_request(table_.live(target)->native_handle, target);
 }
 
 void NativeMenus::set_menu_provider(NodeId node, SharedMenuProvider provider) {

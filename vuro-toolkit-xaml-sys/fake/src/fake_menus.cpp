@@ -34,6 +34,10 @@ void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu) {
     });
 }
 
+void vuro_xaml_enable_context_request(VuroXamlHandle handle, VuroCtx ctx, VuroXamlMenuTextCallback) {
+    record("vuro_xaml_enable_context_request", "{}, {}", ref(handle), ctx);
+}
+
 void vuro_xaml_edit_command(int32_t command) { record("vuro_xaml_edit_command", "{}", command); }
 
 }  // extern "C"

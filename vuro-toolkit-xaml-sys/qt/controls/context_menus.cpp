@@ -1,7 +1,9 @@
 // Context menus: an attached menu is a child QMenu of the element, opened by
-// Qt's context-menu request; a shown menu deletes itself when it closes.
+// Qt's context-menu request; a menu asked for at the request, or shown at
+// once, deletes itself when it closes.
 // Both are rebuilt from their text on every call, never patched.
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
 
@@ -16,6 +18,7 @@ namespace vuro::xaml::qt {
 namespace {
 
 constexpr const char* context_menu_name = "vuro_context_menu";
+constexpr const char* context_request_name = "vuro_context_request";
 
 // Holds the element's current menu; one per element, so repeated calls connect once.
 class ContextMenuHost final : public QObject {
@@ -37,6 +40,40 @@ public:
 private:
     QPointer<QWidget> element_;
     QPointer<QMenu> menu_;
+};
+
+// Asks for the element's menu when the platform asks for one, and opens it
+// at the pointer.
+class ContextRequestWatcher final : public QObject {
+public:
+    ContextRequestWatcher(QWidget* element, VuroCtx ctx, VuroXamlMenuTextCallback callback)
+        : QObject(element), element_(element), ctx_(ctx), callback_(callback) {
+        setObjectName(context_request_name);
+        element->installEventFilter(this);
+    }
+    void replace(VuroCtx ctx, VuroXamlMenuTextCallback callback) {
+        ctx_ = ctx;
+        callback_ = callback;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != element_ || event->type() != QEvent::ContextMenu || callback_ == nullptr) return false;
+        const char* text = nullptr;
+        run_callback("context request callback", [&] { text = callback_(ctx_); });
+        if (text == nullptr || text[0] == '\0') return false;
+        auto* shown = new QMenu(element_);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        build_menu_items(shown, text, false);
+        shown->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        event->accept();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> element_;
+    VuroCtx ctx_;
+    VuroXamlMenuTextCallback callback_;
 };
 
 ContextMenuHost* menu_host_of(QWidget* element) {
@@ -74,6 +111,18 @@ void vuro_xaml_set_context_menu(VuroXamlHandle handle, const char* menu) {
         build_menu_items(built, text, false);
         if (host == nullptr) host = new ContextMenuHost(element);
         host->replace(built);
+    });
+}
+
+void vuro_xaml_enable_context_request(VuroXamlHandle handle, VuroCtx ctx, VuroXamlMenuTextCallback callback) {
+    entry_void("vuro_xaml_enable_context_request", [&] {
+        if (handle == nullptr) return;
+        QWidget* element = widget_of(handle);
+        for (QObject* child : element->children()) {
+            if (child->objectName() != context_request_name) continue;
+            if (auto* watcher = dynamic_cast<ContextRequestWatcher*>(child)) return watcher->replace(ctx, callback);
+        }
+        new ContextRequestWatcher(element, ctx, callback);
     });
 }
 

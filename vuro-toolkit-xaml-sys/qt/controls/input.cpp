@@ -163,7 +163,10 @@ private:
 
     static QPointF position_of(const QEvent& event) { return static_cast<const QSinglePointEvent&>(event).position(); }
 
+    // A tap is the primary button's: the other buttons ask for menus.
     bool on_tap(const QEvent& event) {
+        if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonRelease) return false;
+        if (static_cast<const QMouseEvent&>(event).button() != Qt::LeftButton) return false;
         if (event.type() == QEvent::MouseButtonPress) press_ = position_of(event);
         if (event.type() != QEvent::MouseButtonRelease) return false;
         const QPointF at = position_of(event);

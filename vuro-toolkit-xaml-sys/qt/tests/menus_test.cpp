@@ -7,11 +7,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
@@ -21,6 +23,7 @@
 #include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/menus.h"
 #include "vuro/xaml/windows.h"
 
@@ -36,6 +39,55 @@ using Menus = xaml_test::QtLayer;
 
 std::vector<std::uint64_t> g_commands;
 void record_command(std::uint64_t id) { g_commands.push_back(id); }
+
+const char* g_menu_text = "";
+int g_menu_asks = 0;
+int g_taps = 0;
+const char* answer_menu(VuroCtx) {
+    ++g_menu_asks;
+    return g_menu_text;
+}
+
+// A menu asked for at the request: the platform's request (a right click, the
+// menu key) asks for the text then and opens it; no text leaves the request
+// to the element's ancestors. A right click is no tap.
+TEST_F(Menus, AMenuAskedForAtTheRequestOpensWhereThePlatformAsks) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    VuroXamlHandle target = vuro_xaml_container_new();
+    QWidget* element = qt::widget_of(target);
+    vuro_xaml_enable_gesture(target, 0, 0, [](VuroCtx, int32_t, double, double, double, double) { ++g_taps; });
+    vuro_xaml_enable_context_request(target, 3, &answer_menu);
+    g_menu_asks = 0;
+    g_taps = 0;
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(2, 2), element->mapToGlobal(QPointF(2, 2)), button,
+                              type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(element, &click);
+        }
+    }
+    EXPECT_EQ(g_taps, 1) << "only the left click taps";
+
+    g_menu_text = "";
+    QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(2, 2), element->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(element, &none);
+    EXPECT_EQ(g_menu_asks, 1);
+    EXPECT_FALSE(none.isAccepted());
+    EXPECT_EQ(element->findChild<QMenu*>(), nullptr);
+
+    g_menu_text = "A\t7\t-1\t0\t0\t1\tDuplicate Tab\t\t\n";
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), element->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(element, &request);
+    EXPECT_EQ(g_menu_asks, 2);
+    EXPECT_TRUE(request.isAccepted());
+    QMenu* menu = element->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    action_named(menu, "Duplicate Tab")->trigger();
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{7}));
+    menu->close();
+    vuro_xaml_destroy(target);
+}
 
 TEST_F(Menus, ContextMenusAreBuiltReplacedAndRemoved) {
     g_commands.clear();

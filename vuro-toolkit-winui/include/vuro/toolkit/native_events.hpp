@@ -67,6 +67,9 @@ void tk_register_process_callbacks();
 // reports no press; any other button reports `Pressed`.
 void tk_on_button_click(VuroCtx node) noexcept;
 void tk_on_toggle(VuroCtx node, std::int32_t on) noexcept;
+// The menu text of the menu the tree host keeps for the node, built now;
+// empty when it has none or the menu is empty. Valid until the next call.
+const char* tk_on_context_request(VuroCtx node) noexcept;
 void tk_on_slider(VuroCtx node, double value, std::int32_t final_value) noexcept;
 void tk_on_field_text(VuroCtx node, const char* text) noexcept;
 void tk_on_textarea_text(VuroCtx node, const char* text) noexcept;

@@ -17,6 +17,12 @@ extern "C" {
 void vuro_xaml_set_context_menu(VuroXamlHandle handle, const char* menu);
 /* Opens a menu at once below the element; an empty text opens nothing. */
 void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu);
+/* On a right-click or the menu key over the element, asks the callback for
+ * the menu text at that moment and opens it at the pointer; a null or empty
+ * text opens nothing and leaves the request to the element's ancestors.
+ * Enabling again replaces the callback. */
+typedef const char* (*VuroXamlMenuTextCallback)(VuroCtx ctx);
+void vuro_xaml_enable_context_request(VuroXamlHandle handle, VuroCtx ctx, VuroXamlMenuTextCallback callback);
 
 /* The standard edit commands, numbered as their menu roles (0 cut, 1 copy,
  * 2 paste, 3 select all, 4 undo, 5 redo), on what has the keyboard focus (a

@@ -19,6 +19,7 @@ public:
     void tk_set_context_menu(VuroXamlHandle element, NodeId node, std::vector<MenuItem> items) override;
     void tk_register_menu_provider(VuroXamlHandle element, std::uint64_t node_key,
                                    SharedMenuProvider provider) override;
+    void tk_enable_context_request(VuroXamlHandle element, NodeId node) override;
     std::uint32_t tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) override;
     void tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate update) override;
     void tk_set_drag_source(VuroXamlHandle element, DragDataProvider provider) override;

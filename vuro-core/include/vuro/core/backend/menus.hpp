@@ -18,6 +18,9 @@ public:
     virtual void tk_set_context_menu(VuroXamlHandle element, NodeId node, std::vector<MenuItem> items) = 0;
     virtual void tk_register_menu_provider(VuroXamlHandle element, std::uint64_t node_key,
                                            SharedMenuProvider provider) = 0;
+    // A context-menu request on the element (a right click, the menu key)
+    // opens the menu that the tree host keeps for the node, built then.
+    virtual void tk_enable_context_request(VuroXamlHandle element, NodeId node) = 0;
     virtual std::uint32_t tk_set_toolbar_items(VuroXamlHandle element, std::vector<ToolbarEntry> entries) = 0;
     virtual void tk_update_toolbar_item(VuroXamlHandle element, ToolbarItemUpdate update) = 0;
     virtual void tk_set_drag_source(VuroXamlHandle element, DragDataProvider provider) = 0;
