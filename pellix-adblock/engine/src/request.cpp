@@ -162,9 +162,10 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
     auto push_key = [&](std::uint64_t k) { keys.push(k); };
     // Keys of a host and its parents, most specific first; `after` bytes of
-    // the text follow the host.
+    // the text follow the host. A host has a key per label, and labels may
+    // be empty: one more than its bytes at most.
     auto push_domains = [&](std::string_view host, std::size_t after, std::uint64_t state) {
-        keys.reserve_more(host.size() / 2 + 1);
+        keys.reserve_more(host.size() + 1);
         const std::size_t first = keys.size();
         detail::for_each_domain_suffix(host, push_key, state, after);
         std::reverse(keys.data() + first, keys.data() + keys.size());

@@ -61,9 +61,10 @@ bool is_simple_label(std::string_view s, std::size_t begin, std::size_t end) {
 }
 
 #if defined(__SSE2__)
-// For the sixteen bytes at `p`: one bit per label byte or dot, and one per dot.
+// For the sixteen bytes at `p`: one bit per label byte or dot, one per dot,
+// and one per "x".
 struct HostBits {
-    unsigned host, dots;
+    unsigned host, dots, exes;
 };
 HostBits host_bits(const char* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -76,7 +77,8 @@ HostBits host_bits(const char* p) {
     const __m128i label =
         _mm_or_si128(_mm_or_si128(in_range('a', 'z'), in_range('0', '9')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
     return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(label, dot))),
-            static_cast<unsigned>(_mm_movemask_epi8(dot))};
+            static_cast<unsigned>(_mm_movemask_epi8(dot)),
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('x'))))};
 }
 #endif
 
@@ -88,17 +90,21 @@ std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
     std::size_t i = begin;
     const std::size_t n = s.size();
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while they lie in the input; only the dots
-    // are looked at one by one.
+    // Sixteen bytes at a time while they lie in the input. The labels that
+    // start in a piece are checked there, all at once: one starting on a dot
+    // is empty, and only one starting with "x" is looked at for punycode.
+    // (A label's "xn--" lies in the host, so it is one wherever it ends.)
     for (; i + 16 <= n; i += 16) {
-        auto [host, dots] = host_bits(s.data() + i);
+        auto [host, dots, exes] = host_bits(s.data() + i);
         const unsigned stop = ~host & 0xffff;
         const unsigned length = stop != 0 ? static_cast<unsigned>(__builtin_ctz(stop)) : 16;
-        for (dots &= (1u << length) - 1; dots != 0; dots &= dots - 1) {
-            const std::size_t dot = i + static_cast<std::size_t>(__builtin_ctz(dots));
-            if (!is_simple_label(s, label, dot)) return std::string_view::npos;
-            label = dot + 1;
-        }
+        const unsigned in_host = (1u << length) - 1;
+        dots &= in_host;
+        const unsigned starts = ((dots << 1) | unsigned{label == i}) & in_host;
+        if ((starts & dots) != 0) return std::string_view::npos;
+        for (unsigned x = starts & exes; x != 0; x &= x - 1)
+            if (s.substr(i + static_cast<std::size_t>(__builtin_ctz(x)), 4) == "xn--") return std::string_view::npos;
+        if (dots != 0) label = i + 32 - static_cast<std::size_t>(__builtin_clz(dots));
         if (stop != 0) {
             i += length;
             break;

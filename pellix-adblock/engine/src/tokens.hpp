@@ -73,16 +73,18 @@ inline unsigned token_char_bits(const char* p, char* lower) {
 // One bit per byte of `p[base, min(base + 64, n))` that is a token
 // character once lower-cased; with `lower`, those bytes are written
 // lower-cased at the same places there. Nothing past `n` is read or
-// written: a short last piece is taken again from `n - 16`.
+// written: a piece reaching past it is taken again from `n - 16`, and one
+// wholly past it gives no bits (and writes the same bytes again), so that
+// every block takes four pieces, with no branch on where its text ends.
 template <bool kLower = false>
 inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_t n, char* lower = nullptr) {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
     if (n >= 16) {
-        for (std::size_t k = 0, at = base; k < 4 && at < n; ++k, at += 16) {
-            const std::size_t from = at + 16 <= n ? at : n - 16;
-            const std::uint64_t bits =
-                token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr) >> (at - from);
+        for (std::size_t k = 0, at = base; k < 4; ++k, at += 16) {
+            const std::size_t from = std::min(at, n - 16);
+            const std::uint64_t bits = std::uint64_t{token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr)}
+                                       >> (at - from);
             mask |= bits << (16 * k);
         }
         return mask;

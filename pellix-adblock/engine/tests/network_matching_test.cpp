@@ -8,6 +8,7 @@
 
 #include "support.hpp"
 #include "tokens.hpp"
+#include "vuro/url/url.hpp"
 
 namespace pellix::adblock {
 namespace network_matching_test {
@@ -458,6 +459,23 @@ TEST(Request, KeptTogetherOrOutlivingTheirThread) {
         EXPECT_EQ(kept[i].url(), std::string_view(urls[(i + 1) % 4])) << i;
         EXPECT_EQ(e.check(kept[i]).blocked(), expected[i]) << i;
     }
+}
+
+// A host of many empty labels has more domain keys than half its length;
+// made first on a fresh thread, where the key buffer is smallest, its keys
+// must still fit.
+TEST(Request, HostsOfManyEmptyLabels) {
+    Engine e = engine_of("/x^");
+    std::thread([&] {
+        for (const char* source : {"", "http://b.........../"}) {
+            for (const char* url : {"http://a......../x", "http://........../x"}) {
+                auto r = Request::make(url, source, RequestType::script);
+                ASSERT_TRUE(r) << url;
+                EXPECT_EQ(r->hostname(), vuro::url::Url::parse(url)->hostname()) << url;
+                EXPECT_TRUE(e.check(*r).blocked()) << url;
+            }
+        }
+    }).join();
 }
 
 // Runs `body` on a thread with the 2 MiB stack of the threads engines are built on.
