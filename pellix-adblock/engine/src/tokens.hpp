@@ -83,8 +83,8 @@ inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_
     if (n >= 16) {
         for (std::size_t k = 0, at = base; k < 4; ++k, at += 16) {
             const std::size_t from = std::min(at, n - 16);
-            const std::uint64_t bits = std::uint64_t{token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr)}
-                                       >> (at - from);
+            const std::uint64_t bits =
+                std::uint64_t{token_char_bits<kLower>(p + from, kLower ? lower + from : nullptr)} >> (at - from);
             mask |= bits << (16 * k);
         }
         return mask;
