@@ -2,9 +2,23 @@
 
 #include <utility>
 
+#include "vuro/base/overloaded.hpp"
+#include "vuro/core/context_menu.hpp"
 #include "vuro/core/element_id.hpp"
 
 namespace vuro {
+
+std::vector<MenuItem> menu_items_of(const MenuSource& source) {
+    return std::visit(
+        Overloaded{[](const SharedMenuProvider& provider) {
+                       return provider ? provider->menu_items() : std::vector<MenuItem>{};
+                   },
+                   [](const MenuBuilder& builder) { return builder ? builder() : std::vector<MenuItem>{}; },
+                   [](const std::shared_ptr<const std::vector<MenuItem>>& list) {
+                       return list ? *list : std::vector<MenuItem>{};
+                   }},
+        source.value);
+}
 
 void tree_collect_menu_element_ids(const std::vector<MenuItem>& items, std::set<std::string>& ids) {
     // Depth first, in order, with an explicit stack of pending item ranges.

@@ -52,21 +52,6 @@ MenuSelector menu_selector(const std::optional<std::string>& id, const std::opti
     return selector;
 }
 
-std::vector<MenuItem> menu_items_of(const MenuSource& source) {
-    return std::visit(
-        [](const auto& held) -> std::vector<MenuItem> {
-            using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, SharedMenuProvider>) {
-                return held ? held->menu_items() : std::vector<MenuItem>{};
-            } else if constexpr (std::is_same_v<T, MenuBuilder>) {
-                return held ? held() : std::vector<MenuItem>{};
-            } else {
-                return held ? *held : std::vector<MenuItem>{};
-            }
-        },
-        source.value);
-}
-
 // The standard commands someone offers, by their localization key.
 std::uint64_t standard_handler(std::string_view key) {
     if (key == "vuro_about") return app_about_handler();

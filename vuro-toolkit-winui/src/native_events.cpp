@@ -10,7 +10,6 @@
 
 #include "posted_closures.hpp"
 #include "vuro/base/log.hpp"
-#include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/ambient.hpp"
@@ -132,15 +131,7 @@ const char* tk_on_context_request(VuroCtx node) noexcept {
             try_with_tree([&](TreeHost& tree) { return tree.context_menu_for(NodeId::unpack(node)); });
         if (!found || !*found) return;
         // Built outside the tree's borrow: a builder is program code.
-        const std::vector<MenuItem> items =
-            std::visit(Overloaded{[](const SharedMenuProvider& provider) {
-                                      return provider ? provider->menu_items() : std::vector<MenuItem>{};
-                                  },
-                                  [](const MenuBuilder& builder) { return builder(); },
-                                  [](const std::shared_ptr<const std::vector<MenuItem>>& list) {
-                                      return list ? *list : std::vector<MenuItem>{};
-                                  }},
-                       (*found)->value);
+        const std::vector<MenuItem> items = menu_items_of(**found);
         if (!items.empty()) tk_menu_text(items, text);
     });
     return text.c_str();

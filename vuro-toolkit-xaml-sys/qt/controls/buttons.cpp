@@ -73,7 +73,7 @@ protected:
     // draws a ring of its own where the keyboard is.
     void paintEvent(QPaintEvent* event) override {
         QPushButton::paintEvent(event);
-        if (!isFlat() || !hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+        if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));

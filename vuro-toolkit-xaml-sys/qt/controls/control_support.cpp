@@ -5,6 +5,10 @@
 
 namespace vuro::xaml::qt {
 
+bool shows_keyboard_focus(const QWidget& widget) {
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 QStringList option_list(const char* text) {
     QStringList options;
     for (std::string_view line : split_lines(list_text(text))) {

@@ -23,6 +23,10 @@ class QMimeData;
 
 namespace vuro::xaml::qt {
 
+// Whether the widget has the focus and its window was last moved by the
+// keyboard: when a control without a frame of its own draws its focus ring.
+bool shows_keyboard_focus(const QWidget& widget);
+
 // The control behind a handle when it is of kind W, else null.
 template <class W>
 W* control_of(VuroXamlHandle handle) {

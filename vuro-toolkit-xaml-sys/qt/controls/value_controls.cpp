@@ -58,7 +58,7 @@ protected:
         painter.setBrush(isChecked() ? QColor(Qt::white) : ink);
         painter.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
         // Where the keyboard is, as the style frames the other controls.
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        if (shows_keyboard_focus(*this)) {
             painter.setPen(QPen(ink, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(track.adjusted(-ring + 1, -ring + 1, ring - 1, ring - 1), 12, 12);

@@ -34,6 +34,9 @@ struct ContextMenu {
 struct MenuSource {
     std::variant<SharedMenuProvider, MenuBuilder, std::shared_ptr<const std::vector<MenuItem>>> value;
 };
+// The items the source yields now; a provider and a builder are program
+// code, so call this outside any borrow of the tree.
+std::vector<MenuItem> menu_items_of(const MenuSource& source);
 
 // Called with the drag's start position; no payload starts no drag.
 using DragDataProvider = SharedFn<std::optional<TransferPayload>(double, double)>;
