@@ -159,9 +159,11 @@ VuroXamlHandle make_cover(const AnyBox& props, PackedNode node) {
     }
     if (cover->sheet) {
         tk_layer_mark_half(handle);  // a sheet is dismissed by its own piece, not by Escape
-    } else if (cover->escape_dismisses || cover->modal) {
-        vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
+        return handle;
     }
+    // In front of the whole window, nothing behind it is for the keyboard.
+    vuro_xaml_cover_hold_keyboard(handle);
+    if (cover->escape_dismisses || cover->modal) vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
     return handle;
 }
 

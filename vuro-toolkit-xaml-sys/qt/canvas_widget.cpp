@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 
+#include "key_filter.hpp"
 #include "theme.hpp"
 
 namespace vuro::xaml::qt {
@@ -73,6 +74,14 @@ void CanvasWidget::set_corner_clip(std::shared_ptr<CornerClip> clip) {
 void CanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fit_to_size(event->size());
+}
+
+// Qt hands Tab up the parents of the focused widget to its window, which
+// walks the whole window's order; a canvas that keeps Tab ends the walk.
+bool CanvasWidget::focusNextPrevChild(bool next) {
+    if (!keeps_tab_ || !isVisible()) return QWidget::focusNextPrevChild(next);
+    focus_next_within(this, next);
+    return true;
 }
 
 void CanvasWidget::fit_to_size(QSize size) {

@@ -64,15 +64,20 @@ public:
     // Fits the backgrounds and the clip to the size. Qt holds resize events
     // back while a widget is hidden, so placement calls this itself.
     void fit_to_size(QSize size);
+    // While shown, Tab and Shift+Tab from within it stay among its own
+    // controls (a cover that holds the keyboard).
+    void keep_tab_inside() { keeps_tab_ = true; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void apply_clip();
 
     std::vector<QPointer<BackgroundRect>> backgrounds_;
     std::shared_ptr<CornerClip> clip_;
+    bool keeps_tab_ = false;
 };
 
 // The widgets of a panel's children, in order (index 0 is drawn first).

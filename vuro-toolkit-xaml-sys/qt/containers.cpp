@@ -1,6 +1,6 @@
 // Containers and covers: plain canvases whose background is drawn by their
-// "vuro_bg" child, with the card look, rounded corners and the Escape key of
-// covers.
+// "vuro_bg" child, with the card look, rounded corners, and the Escape key
+// and keyboard hold of covers.
 
 #include <map>
 #include <memory>
@@ -112,6 +112,10 @@ void vuro_xaml_container_set_corner(VuroXamlHandle handle, double corner_radius)
 
 void vuro_xaml_cover_escape(VuroXamlHandle handle, VuroCtx ctx, VuroXamlCtxCallback callback) {
     entry_void("vuro_xaml_cover_escape", [&] { add_cover_escape(widget_of(handle), ctx, callback); });
+}
+
+void vuro_xaml_cover_hold_keyboard(VuroXamlHandle handle) {
+    entry_void("vuro_xaml_cover_hold_keyboard", [&] { hold_cover_keyboard(widget_of(handle)); });
 }
 
 }  // extern "C"

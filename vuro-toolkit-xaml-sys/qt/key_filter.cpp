@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
 #include "common/contain.hpp"
 #include "dispatcher.hpp"
@@ -23,6 +24,7 @@ namespace vuro::xaml::qt {
 namespace {
 
 constexpr const char* escape_hook_name = "vuro_cover_escape";
+constexpr const char* keyboard_hold_name = "vuro_cover_keyboard";
 
 bool is_text_input(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
@@ -30,19 +32,32 @@ bool is_text_input(const QWidget* widget) {
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
-// The Escape registrations of one element, a child object of it. Such an
-// element is a modal cover, so it also holds the keyboard while it is shown
-// (typed keys and Escape reach it, not the window behind): its first text
-// input takes the focus, else the element itself, also when the content
-// arrives after the element was shown. When it hides, the focus goes back to
-// where it was.
+bool is_within(const QWidget* scope, const QWidget* widget) {
+    return widget != nullptr && (widget == scope || scope->isAncestorOf(widget));
+}
+
+// A widget Tab may land on, as Qt's own chain walk decides it; widgets
+// with a focus proxy are reached through the proxy.
+bool takes_tab_focus(const QWidget* widget) {
+    return !widget->isWindow() && widget->isVisible() && widget->isEnabled() && widget->focusProxy() == nullptr &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The widget after (or before) `from` in the window's Tab order that lies
+// within `scope` and takes the focus, wrapping; null when there is none.
+QWidget* step_within(const QWidget* scope, QWidget* from, bool next) {
+    QWidget* widget = from;
+    do {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (widget != from && is_within(scope, widget) && takes_tab_focus(widget)) return widget;
+    } while (widget != nullptr && widget != from);
+    return nullptr;
+}
+
+// The Escape registrations of one element, a child object of it.
 class EscapeHook final : public QObject {
 public:
-    explicit EscapeHook(QWidget* element) : QObject(element), element_(element) {
-        setObjectName(escape_hook_name);
-        element->setFocusPolicy(Qt::ClickFocus);
-        watch(element);
-    }
+    explicit EscapeHook(QWidget* element) : QObject(element) { setObjectName(escape_hook_name); }
 
     void add(VuroCtx ctx, VuroXamlCtxCallback callback) { registrations_.emplace_back(ctx, callback); }
 
@@ -51,6 +66,27 @@ public:
         auto registrations = registrations_;
         for (const auto& [ctx, callback] : registrations) run_callback("cover escape callback", [&] { callback(ctx); });
     }
+
+private:
+    std::vector<std::pair<VuroCtx, VuroXamlCtxCallback>> registrations_;
+};
+
+// A cover over the whole window holds the keyboard while it is shown, so
+// that typed keys, Escape and Tab reach it and not the window behind: its
+// first text input takes the focus, else its first control, else the
+// element itself, also when the content arrives after the element was
+// shown; Tab keeps to its controls (the canvas's own Tab step and the key
+// filter). When it hides, the focus goes back to where it was.
+class KeyboardHold final : public QObject {
+public:
+    explicit KeyboardHold(QWidget* element) : QObject(element), element_(element) {
+        setObjectName(keyboard_hold_name);
+        element->setFocusPolicy(Qt::ClickFocus);
+        if (auto* canvas = dynamic_cast<CanvasWidget*>(element)) canvas->keep_tab_inside();
+        watch(element);
+    }
+
+    QWidget* element() const { return element_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -62,7 +98,7 @@ protected:
                 if (watched == element_) {
                     take_focus();
                 } else if (QApplication::focusWidget() == element_) {
-                    focus_input_in(static_cast<QWidget*>(watched));
+                    focus_first_in(static_cast<QWidget*>(watched));
                 }
                 break;
             case QEvent::Hide:
@@ -80,29 +116,27 @@ private:
         for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
     }
 
-    bool holds_focus() const {
-        const QWidget* focused = QApplication::focusWidget();
-        return focused != nullptr && (focused == element_ || element_->isAncestorOf(focused));
-    }
+    bool holds_focus() const { return is_within(element_, QApplication::focusWidget()); }
 
     void take_focus() {
         if (holds_focus()) return;
         previous_ = QApplication::focusWidget();
         element_->setFocus(Qt::OtherFocusReason);
-        focus_input_in(element_);
+        focus_first_in(element_);
     }
 
-    // The first shown, enabled text input at or under `widget`, in tree order.
-    static void focus_input_in(QWidget* widget) {
+    // The first shown, enabled text input at or under `widget`, in tree
+    // order, else the first control there in Tab order.
+    static void focus_first_in(QWidget* widget) {
         QList<QWidget*> candidates = widget->findChildren<QWidget*>();
         candidates.prepend(widget);
         for (QWidget* candidate : candidates) {
-            if (is_text_input(candidate) && candidate->isVisible() && candidate->isEnabled() &&
-                (candidate->focusPolicy() & Qt::TabFocus) != 0) {
+            if (is_text_input(candidate) && takes_tab_focus(candidate)) {
                 candidate->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
+        if (QWidget* first = step_within(widget, widget, true)) first->setFocus(Qt::OtherFocusReason);
     }
 
     void give_focus_back() {
@@ -113,15 +147,33 @@ private:
 
     QWidget* element_;
     QPointer<QWidget> previous_;
-    std::vector<std::pair<VuroCtx, VuroXamlCtxCallback>> registrations_;
 };
 
-EscapeHook* escape_hook_of(QWidget* element) {
+template <class Hook>
+Hook* hook_of(QWidget* element, const char* name) {
     for (QObject* child : element->children()) {
-        if (child->objectName() != escape_hook_name) continue;
-        if (auto* hook = dynamic_cast<EscapeHook*>(child)) return hook;
+        if (child->objectName() != name) continue;
+        if (auto* hook = dynamic_cast<Hook*>(child)) return hook;
     }
     return nullptr;
+}
+
+EscapeHook* escape_hook_of(QWidget* element) { return hook_of<EscapeHook>(element, escape_hook_name); }
+
+// The shown cover that holds the keyboard in the widget's window: the last
+// one in tree order, which is drawn on top.
+QWidget* holding_cover(QWidget* widget) {
+    QWidget* found = nullptr;
+    for (QObject* child : widget->window()->findChildren<QObject*>(keyboard_hold_name)) {
+        auto* hold = dynamic_cast<KeyboardHold*>(child);
+        if (hold != nullptr && hold->element()->isVisible()) found = hold->element();
+    }
+    return found;
+}
+
+bool is_tab_key(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+           (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
 }
 
 bool dispatch_cover_escape(QWidget* target, const QKeyEvent& event) {
@@ -183,6 +235,13 @@ protected:
         // style draws focus frames; the probe below is a key event of its
         // own that clears that mark, so the window is marked here.
         if (moves_focus(key)) widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        // The focus was put behind a shown cover: Tab goes back into it.
+        if (is_tab_key(key)) {
+            if (QWidget* cover = holding_cover(widget); cover != nullptr && !is_within(cover, widget)) {
+                focus_next_within(cover, key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier) == 0);
+                return true;
+            }
+        }
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
         // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
         if (claims_key(widget, key)) return false;
@@ -274,6 +333,20 @@ void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callbac
     EscapeHook* hook = escape_hook_of(element);
     if (hook == nullptr) hook = new EscapeHook(element);
     hook->add(ctx, callback);
+}
+
+void hold_cover_keyboard(QWidget* element) {
+    if (element == nullptr || hook_of<KeyboardHold>(element, keyboard_hold_name) != nullptr) return;
+    new KeyboardHold(element);
+}
+
+bool focus_next_within(QWidget* scope, bool next) {
+    QWidget* from = QApplication::focusWidget();
+    if (!is_within(scope, from)) from = scope;
+    QWidget* target = step_within(scope, from, next);
+    if (target == nullptr) return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 }  // namespace vuro::xaml::qt

@@ -4,8 +4,9 @@
 // is consumed) and, inside the element tree, the Escape key of covers (the
 // closest cover around the focused element takes it). A focused widget that
 // claims the key (a text field its editing keys, the page its edit keys) gets
-// it before all of these. One application-wide event filter, installed once
-// at bootstrap.
+// it before all of these, except Tab while a cover holds the keyboard and the
+// focus was put behind it: Tab goes back into the cover. One
+// application-wide event filter, installed once at bootstrap.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,19 @@ int qt_key_of(std::int32_t virtual_key);
 std::int32_t modifier_mask_of(const QKeyEvent& event);
 
 // Escape with no modifiers within `element` calls callback(ctx); every call
-// adds one more. The element then takes the keyboard focus whenever it is
-// shown (its first text input, else itself) and gives it back when hidden.
+// adds one more.
 void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callback);
+
+// The element holds the keyboard while it is shown: it takes the focus (its
+// first text input, else its first control, else itself), Tab and Shift+Tab
+// move only among the controls inside it, wrapping (covers are canvases,
+// whose Tab step asks focus_next_within), and the focus goes back when it
+// hides. A second call changes nothing.
+void hold_cover_keyboard(QWidget* element);
+
+// Moves the focus to the next (or previous) control inside `scope` in the
+// window's Tab order, wrapping; from outside it, to the first (or last).
+// Answers whether a control took it.
+bool focus_next_within(QWidget* scope, bool next);
 
 }  // namespace vuro::xaml::qt

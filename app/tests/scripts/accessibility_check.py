@@ -14,6 +14,8 @@ must show:
 - every tab strip and the tab overview as a page tab list of page tabs named
   by their titles, the selected tab alone selected; pressing a tab or a card
   through the Action interface selects it;
+- the tab overview, once shown, holding the keyboard: its New Tab button
+  focused, and Tab moving to its Done button;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item;
 - in settings, the Appearance segments as radio buttons with exactly one
@@ -203,7 +205,15 @@ def check_tab_strip(reader, browser):
         raise Failure(f"the pressed tab's page is not the one shown: {reply}")
 
 
+def focused_controls(reader):
+    """The names of the showing nodes with the keyboard focus; a page keeps
+    its own focused document, which is not the window's focus."""
+    return [n.name for n in reader.nodes() if n.getRole() != reader.at.ROLE_DOCUMENT_WEB
+            and reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
+
+
 def check_overview(reader, browser):
+    x_step(browser, "x_click", {"id": "address"})  # the window takes the keyboard
     reply = browser.ask({"op": "menu", "id": "menu_show_tabs"})
     if reply.get("ok") is not True:
         raise Failure(f"the overview did not open: {reply}")
@@ -215,6 +225,11 @@ def check_overview(reader, browser):
         found = page_tabs(reader, lists[-1]) if len(lists) >= 2 else []
         return found if len(found) >= 3 else None
     cards = wait_until("the overview's cards as page tabs in a second page tab list", cards)
+    # The overview holds the keyboard: a screen reader hears its first
+    # control focused, and Tab reaches its Done button, not the bars behind.
+    wait_until("the overview's New Tab button alone focused", lambda: focused_controls(reader) == ["New Tab"])
+    x_step(browser, "x_key", {"keys": "Tab"})
+    wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == ["Done"])
     names = [n.name for n in cards]
     selected = [n.name for n in cards if reader.selected(n)]
     if names[:2] != ["Alpha page", "Beta page"] or selected != ["Alpha page"]:

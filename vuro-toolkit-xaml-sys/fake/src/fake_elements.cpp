@@ -261,4 +261,12 @@ void vuro_xaml_cover_escape(VuroXamlHandle handle, VuroCtx ctx, VuroXamlCtxCallb
     });
 }
 
+void vuro_xaml_cover_hold_keyboard(VuroXamlHandle handle) {
+    record("vuro_xaml_cover_hold_keyboard", "{}", ref(handle));
+    entry_void("vuro_xaml_cover_hold_keyboard", [&] {
+        fail_if_injected("vuro_xaml_cover_hold_keyboard");
+        element_of(handle).holds_keyboard = true;
+    });
+}
+
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "canvas_widget.hpp"
@@ -222,8 +223,8 @@ TEST_F(Window, ACallPostedBeforeAKeyFromTheWindowSystemRunsBeforeTheKeyIsRouted)
     vuro_xaml_destroy(root);
 }
 
-// A shown cover that Escape dismisses holds the keyboard: typed text and
-// Escape must not reach the window's field behind it.
+// A shown cover that holds the keyboard: typed text and Escape must not
+// reach the window's field behind it.
 TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
     g_escapes.clear();
     VuroXamlWindow* window = open_window();
@@ -240,6 +241,7 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
         VuroXamlHandle cover = vuro_xaml_container_new();
         vuro_xaml_set_visible(cover, 0);
         vuro_xaml_add_child(root, cover);
+        vuro_xaml_cover_hold_keyboard(cover);
         vuro_xaml_cover_escape(cover, 7, &record_escape);
         auto* field = new QLineEdit();
         VuroXamlHandle field_handle = qt::new_handle(field);
@@ -259,6 +261,65 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
     }
     vuro_xaml_destroy(behind_handle);
     vuro_xaml_destroy(root);
+}
+
+// Tab and Shift+Tab go round the controls of a shown cover that holds the
+// keyboard, also from a control in a panel inside it, and never to the
+// window's controls behind it; a focus put behind it comes back in at the
+// next Tab, and hiding the cover gives the focus back.
+TEST_F(Window, TabGoesRoundTheControlsOfACoverThatHoldsTheKeyboard) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* behind = new QLineEdit();
+    VuroXamlHandle behind_handle = qt::new_handle(behind);
+    VuroXamlHandle behind_button = qt::new_handle(new QPushButton("Behind"));
+    vuro_xaml_add_child(root, behind_handle);
+    vuro_xaml_add_child(root, behind_button);
+    VuroXamlHandle cover = vuro_xaml_container_new();
+    vuro_xaml_set_visible(cover, 0);
+    vuro_xaml_add_child(root, cover);
+    vuro_xaml_cover_hold_keyboard(cover);
+    VuroXamlHandle panel = vuro_xaml_container_new();
+    auto* first = new QPushButton("First");
+    auto* last = new QPushButton("Last");
+    VuroXamlHandle first_handle = qt::new_handle(first);
+    VuroXamlHandle last_handle = qt::new_handle(last);
+    vuro_xaml_add_child(cover, panel);
+    vuro_xaml_add_child(panel, first_handle);
+    vuro_xaml_add_child(cover, last_handle);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+    behind->setFocus();
+    ASSERT_TRUE(pump_until([&] { return behind->hasFocus(); }));
+
+    vuro_xaml_set_visible(cover, 1);
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == first; }));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* from;  // null: where the step before left it
+        QWidget* lands;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, nullptr, last},
+        {Qt::Key_Tab, Qt::NoModifier, nullptr, first},  // round from the last
+        {Qt::Key_Backtab, Qt::ShiftModifier, nullptr, last},
+        {Qt::Key_Tab, Qt::ShiftModifier, nullptr, first},
+        {Qt::Key_Tab, Qt::NoModifier, behind, first},  // the focus was put behind the cover
+        {Qt::Key_Backtab, Qt::ShiftModifier, behind, last},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << step.key << " modifiers " << step.modifiers.toInt()
+                                        << (step.from != nullptr ? " from behind" : ""));
+        if (step.from != nullptr) step.from->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(top->windowHandle(), step.key, step.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), step.lands);
+    }
+    vuro_xaml_set_visible(cover, 0);
+    EXPECT_TRUE(pump_until([&] { return behind->hasFocus(); }));
+    for (auto handle : {first_handle, last_handle, panel, cover, behind_button, behind_handle, root})
+        vuro_xaml_destroy(handle);
 }
 
 TEST_F(Window, AcceleratorsNeedTheExactModifiers) {

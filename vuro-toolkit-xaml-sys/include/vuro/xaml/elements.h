@@ -56,6 +56,11 @@ void vuro_xaml_container_set_card(VuroXamlHandle handle, double corner_radius);
 void vuro_xaml_container_set_corner(VuroXamlHandle handle, double corner_radius);
 /* Escape pressed within the element calls callback(ctx) and goes no further. */
 void vuro_xaml_cover_escape(VuroXamlHandle handle, VuroCtx ctx, VuroXamlCtxCallback callback);
+/* While shown, the element holds the keyboard: it takes the focus (its first
+ * text input, else its first control), Tab and Shift+Tab move only among the
+ * controls inside it, wrapping, and the focus goes back where it was when it
+ * hides. For covers that stand in front of the whole window. */
+void vuro_xaml_cover_hold_keyboard(VuroXamlHandle handle);
 
 #ifdef __cplusplus
 }

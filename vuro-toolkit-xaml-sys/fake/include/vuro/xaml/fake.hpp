@@ -55,6 +55,7 @@ struct Element {
     std::uint32_t fill_argb = 0;
     double radius = 0;                  // a background's corner radius
     std::optional<double> clip_radius;  // a container's rounded clip
+    bool holds_keyboard = false;        // a cover that holds the keyboard while shown
     int handles = 0;                    // live handle records
     bool alive = true;
 };
