@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 #include "canvas_widget.hpp"
@@ -198,6 +201,16 @@ bool claims_key(QWidget* widget, const QKeyEvent& key) {
     return probe.isAccepted();
 }
 
+// Enter on a focused button presses it, in a window as in a dialog, as on
+// the desktop the layer stands for; Qt's buttons take it only in dialogs.
+// It is claimed before the window's shortcuts see it.
+QAbstractButton* button_for_enter(QObject* watched, const QKeyEvent& key) {
+    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || modifier_mask_of(key) != 0) return nullptr;
+    if (qobject_cast<QPushButton*>(watched) == nullptr && qobject_cast<QToolButton*>(watched) == nullptr) return nullptr;
+    auto* button = static_cast<QAbstractButton*>(watched);
+    return button->isEnabled() ? button : nullptr;
+}
+
 bool (*&accelerator_hold())(QWidget*) {
     static bool (*holds)(QWidget*) = nullptr;
     return holds;
@@ -221,6 +234,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (button_for_enter(watched, static_cast<const QKeyEvent&>(*event)) == nullptr) return false;
+            event->accept();
+            return true;
+        }
         if (event->type() != QEvent::KeyPress) return false;
         // A window is handed a key before it picks the widget with focus.
         if (watched->isWindowType()) {
@@ -244,6 +262,10 @@ protected:
         }
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
         // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
+        if (QAbstractButton* button = button_for_enter(widget, key)) {
+            button->click();
+            return true;
+        }
         if (claims_key(widget, key)) return false;
         const std::int32_t virtual_key = virtual_key_of(key);
         const std::int32_t mask = modifier_mask_of(key);

@@ -65,9 +65,9 @@ struct Window {
     }
 };
 
-void open_edit_window(Window& window) {
+void open_edit_window(Window& window, const char* menu = edit_menu) {
     VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
-    vuro_xaml_set_menu_bar(main, edit_menu);
+    vuro_xaml_set_menu_bar(main, menu);
     window.root_handle = vuro_xaml_window_root(main);
     window.field = new QLineEdit();
     window.button = new QPushButton("Go");
@@ -229,6 +229,33 @@ TEST_F(EditKeys, PlusTypedWithShiftIsTheZoomInKey) {
     press(Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier);
     press(Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{20, 20, 20, 22}));
+}
+
+// A window whose menu has an accelerator on Enter, as a bar's item may.
+constexpr const char* enter_menu =
+    "S\t0\t-1\t0\t0\t1\tGo\n"
+    "A\t30\t-1\t13\t0\t1\tOpen\t\t-1\n"
+    "E\n";
+
+// As on the desktop the layer stands for, Enter presses the focused button
+// (not only in dialogs) before any accelerator of the same key; elsewhere
+// the accelerator still has it.
+TEST_F(EditKeys, EnterPressesTheFocusedButton) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    Window window;
+    open_edit_window(window, enter_menu);
+    int clicks = 0;
+    QObject::connect(window.button, &QPushButton::clicked, [&] { ++clicks; });
+    focus(window.button);
+    key(window, Qt::Key_Return, Qt::NoModifier);
+    key(window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(g_commands.empty());
+    focus(window.field);
+    key(window, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{30}));
 }
 
 }  // namespace
