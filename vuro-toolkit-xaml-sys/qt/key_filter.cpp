@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -206,7 +206,8 @@ bool claims_key(QWidget* widget, const QKeyEvent& key) {
 // It is claimed before the window's shortcuts see it.
 QAbstractButton* button_for_enter(QObject* watched, const QKeyEvent& key) {
     if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || modifier_mask_of(key) != 0) return nullptr;
-    if (qobject_cast<QPushButton*>(watched) == nullptr && qobject_cast<QToolButton*>(watched) == nullptr) return nullptr;
+    if (qobject_cast<QPushButton*>(watched) == nullptr && qobject_cast<QToolButton*>(watched) == nullptr)
+        return nullptr;
     auto* button = static_cast<QAbstractButton*>(watched);
     return button->isEnabled() ? button : nullptr;
 }
