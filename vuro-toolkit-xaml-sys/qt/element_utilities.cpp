@@ -101,6 +101,9 @@ protected:
 QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
     auto* viewer = horizontal ? new RowScrollArea() : new QScrollArea();
     viewer->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own, as the platform's scroll viewer: the controls
+    // inside take the keyboard, and the keys that scroll reach it from them.
+    viewer->setFocusPolicy(Qt::ClickFocus);
     viewer->setWidgetResizable(false);
     viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     viewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "canvas_widget.hpp"
 #include "caption_buttons.hpp"
@@ -402,6 +403,41 @@ TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     vuro_xaml_scroll_to_horizontal(row, 100, 60, 0);
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 100);
     for (VuroXamlHandle handle : {row_content, row, content, scroll, root}) vuro_xaml_destroy(handle);
+}
+
+// As the platform's scroll viewer, a scroll viewer is no Tab stop of its
+// own (it showed as a focus stop with nothing on it); the keys that scroll
+// still reach it from a control inside.
+TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    auto* before = new QPushButton("Before");
+    VuroXamlHandle before_handle = qt::new_handle(before);
+    vuro_xaml_add_child(root, before_handle);
+    vuro_xaml_set_frame(before_handle, 0, 0, 200, 30);
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
+    vuro_xaml_add_child(root, scroll);
+    vuro_xaml_set_frame(scroll, 0, 40, 200, 100);
+    vuro_xaml_set_size(content, 200, 1000);
+    auto* inside = new QPushButton("Inside");
+    VuroXamlHandle inside_handle = qt::new_handle(inside);
+    vuro_xaml_add_child(content, inside_handle);
+    vuro_xaml_set_frame(inside_handle, 0, 0, 200, 30);
+    auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    QWidget* top = before->window();
+    top->show();
+    QApplication::setActiveWindow(top);
+    before->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == before; }));
+
+    QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), inside);
+    QTest::keyClick(top->windowHandle(), Qt::Key_PageDown);
+    EXPECT_GT(viewer->verticalScrollBar()->value(), 0);
+    QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), viewer);
+    for (VuroXamlHandle handle : {inside_handle, content, scroll, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
 TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {
