@@ -3,6 +3,7 @@
 // while its filters ask for them. In text-input mode it also keeps the
 // window's accelerators and Tab from taking its keys.
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -59,6 +60,8 @@ bool is_arrow(int key) {
 }
 
 class DrawingCanvas final : public QWidget {
+    static constexpr int kMaxPasses = 64;
+
 public:
     DrawingCanvas(VuroCtx ctx, VuroXamlCanvasFilter key_filter, VuroXamlCanvasFilter text_filter,
                   VuroXamlCanvasEvent event)
@@ -98,6 +101,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         setFocus(Qt::MouseFocusReason);
         QWidget::mousePressEvent(event);
+    }
+
+    // A canvas that takes no keys (a drawn outline, a tap target) is no stop
+    // for Tab: it would hold the keyboard with nothing to show or do with it.
+    // Whether it takes keys can change while it lives, so it is asked here.
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        const bool by_tab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        if (!by_tab || asks(key_filter_)) return;
+        // Canvases that all pass it on hand the focus round only once.
+        static int passing = 0;
+        if (passing > kMaxPasses) return;
+        ++passing;
+        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+        --passing;
     }
 
     void keyPressEvent(QKeyEvent* event) override {

@@ -10,12 +10,15 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
 
 #include "common/image_cache.hpp"
 #include "controls/canvas_script.hpp"
 #include "elements.hpp"
 #include "support.hpp"
 #include "vuro/xaml/canvas.h"
+#include "vuro/xaml/windows.h"
 
 namespace canvas_test {
 namespace {
@@ -215,6 +218,43 @@ TEST_F(Canvas, ReportsKeysByMode) {
                                                   "\xF0\x9F\x98\x80|\xF0\x9F\x98\x80|0"}));
     vuro_xaml_canvas_set_script(handle, nullptr, 0, nullptr);
     vuro_xaml_destroy(handle);
+}
+
+// A canvas that takes no keys (a drawn outline over a card) is passed over
+// by Tab and Shift+Tab, as it showed as a focus stop with nothing on it; one
+// that takes keys keeps its stop.
+TEST_F(Canvas, TabPassesOverACanvasThatTakesNoKeys) {
+    g_wants_keys = 0;
+    g_text_mode = 0;
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    auto* first = new QPushButton("First");
+    VuroXamlHandle first_handle = qt::new_handle(first);
+    VuroXamlHandle canvas_handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
+    auto* last = new QPushButton("Last");
+    VuroXamlHandle last_handle = qt::new_handle(last);
+    double top = 0;
+    for (VuroXamlHandle handle : {first_handle, canvas_handle, last_handle}) {
+        vuro_xaml_add_child(root, handle);
+        vuro_xaml_set_frame(handle, 0, top, 200, 30);
+        top += 40;
+    }
+    QWidget* canvas = qt::widget_of(canvas_handle);
+    QWidget* window = first->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::focusWidget() == first; }));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    g_wants_keys = 1;
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    g_wants_keys = 0;
+    for (VuroXamlHandle handle : {last_handle, canvas_handle, first_handle, root}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace
