@@ -134,7 +134,7 @@ struct Scan {
 // call. They take a few bytes per stop and per run found, so the kept
 // memory covers texts of megabytes unless nearly every byte is markup; a
 // thread keeps them only up to kKeptBytes, so a rare long text does not
-// hold its memory afterwards.
+// hold its memory afterwards, but keeps what fits of them.
 struct Tables {
     Stops stops;
     // Per closer, per stop: where a scan for the closer from there ends
@@ -162,10 +162,17 @@ class TablesLease {
 public:
     TablesLease() : tables_(std::move(kept())) { ends_unmade(); }
     ~TablesLease() {
-        if (tables_.bytes() > Tables::kKeptBytes) return;
         tables_.scans.clear();
         tables_.trail.clear();
         tables_.runs.clear();
+        // Over the bound, the answer tables and the scan stack go first: they
+        // are the largest, and the room kept for the runs and the trail
+        // spares the next long text their growing.
+        if (tables_.bytes() > Tables::kKeptBytes) {
+            for (std::vector<Pos>& table : tables_.ends) table = std::vector<Pos>();
+            tables_.scans = std::vector<Scan>();
+        }
+        if (tables_.bytes() > Tables::kKeptBytes) return;
         kept() = std::move(tables_);
     }
     TablesLease(const TablesLease&) = delete;

@@ -144,6 +144,22 @@ TEST(Markdown, UnclosedMixedOpenersStayBounded) {
     EXPECT_GT(got.runs.size(), 10'000u);
 }
 
+// A text too long for the tables a thread keeps leaves part of them behind;
+// the texts after it read as they did before it.
+TEST(Markdown, ParsesAlikeAfterATextOverTheKeptTables) {
+    const std::string_view shorts[] = {"**_~~[**_~~[**_~~[", "*a **b* c**", "[a *b*](t) `c`"};
+    std::vector<StyledText> before;
+    for (std::string_view source : shorts) before.push_back(spec_markdown_to_runs(source, LabelFont{}));
+    std::string source;
+    while (source.size() < 600'000) source += "**_~~[";
+    EXPECT_GT(spec_markdown_to_runs(source, LabelFont{}).runs.size(), 10'000u);
+    for (std::size_t i = 0; i < std::size(shorts); ++i) {
+        const StyledText after = spec_markdown_to_runs(shorts[i], LabelFont{});
+        EXPECT_EQ(after.text, before[i].text) << shorts[i];
+        EXPECT_EQ(after.runs, before[i].runs) << shorts[i];
+    }
+}
+
 }  // namespace
 }  // namespace markdown_test
 }  // namespace vuro
