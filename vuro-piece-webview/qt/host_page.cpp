@@ -111,7 +111,11 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         return;
     }
     view->asked_since_start = false;  // the asked address's own load ended
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+    // An error status that came with a page of the site's own is shown as
+    // any page; only one the engine had to draw its error page for failed.
+    const bool failed_load = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                             (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain || info.isErrorPage());
+    if (failed_load) {
         const QString failed = framework_url(info.url());
         host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
         send_notice(*view, compact({{"kind", "load-error"},

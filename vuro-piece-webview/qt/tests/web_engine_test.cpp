@@ -603,6 +603,14 @@ public:
                         held[request.mid(4, request.indexOf(' ', 4) - 4).toStdString()] = socket;
                         return;
                     }
+                    if (request.startsWith("GET /gone ")) {
+                        answer(socket, "<html><head><title>Our own 404</title></head></html>", "404 Not Found");
+                        return;
+                    }
+                    if (request.startsWith("GET /blank-gone ")) {
+                        answer(socket, "", "404 Not Found");
+                        return;
+                    }
                     answer(socket, request.startsWith("GET /loading ")
                                        ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
                                        : "<html><head><title>Local</title></head></html>");
@@ -620,8 +628,8 @@ public:
     }
 
 private:
-    static void answer(QTcpSocket* socket, const QByteArray& page) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+    static void answer(QTcpSocket* socket, const QByteArray& page, const QByteArray& status = "200 OK") {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
                       QByteArray::number(page.size()) + "\r\n\r\n" + page);
         socket->disconnectFromHost();
     }
@@ -630,6 +638,45 @@ private:
     std::vector<QPointer<QTcpSocket>> sockets;
     std::map<std::string, QPointer<QTcpSocket>> held;
 };
+
+// The load-error notices of the run, read.
+std::vector<LoadError> load_errors(const Reports& seen) {
+    std::vector<LoadError> errors;
+    for (const std::string& text : seen.notices) {
+        auto notice = read_notice(text);
+        if (const auto* error = notice ? std::get_if<LoadError>(&*notice) : nullptr) errors.push_back(*error);
+    }
+    return errors;
+}
+
+TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnectionIsALoadError) {
+    // A site's own "not found" page is what the person should see, as any
+    // page: no load error may put the browser's error view over it. An error
+    // status without a page is a failed load like a refused connection.
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/gone").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(seen.urls.back(), pages.url("/gone"));
+    EXPECT_EQ(evaluate(view, "document.title"), value("\"Our own 404\""));
+    EXPECT_TRUE(load_errors(seen).empty()) << seen.notices.front();
+
+    // Without a page of its own there is nothing of the site's to show.
+    vuro_webview_xaml_navigate(view, pages.url("/blank-gone").c_str());
+    ASSERT_TRUE(wait_until([&] { return !load_errors(seen).empty(); }));
+    EXPECT_EQ(load_errors(seen).front().url, pages.url("/blank-gone"));
+    EXPECT_EQ(load_errors(seen).front().code, 404);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
+    closed.close();
+    vuro_webview_xaml_navigate(view, refused.c_str());
+    ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 2; }));
+    EXPECT_EQ(load_errors(seen).back().url, refused);
+    EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
     // The page is readable while its image still loads; the next address is
