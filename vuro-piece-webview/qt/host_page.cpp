@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
@@ -332,8 +333,19 @@ void HostView::childEvent(QChildEvent* event) {
 }
 
 // A paint after the load in progress committed its page draws a frame of
-// that page: the engine paints no frame of a page it has left.
+// that page: the engine paints no frame of a page it has left. The desktop's
+// back and forward keys (Alt+Left and Alt+Right) move through the page's
+// history as its mouse buttons do, which the engine has no keys for.
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool alt_only = key->modifiers() == Qt::AltModifier;
+        const bool back = key->key() == Qt::Key_Back || (alt_only && key->key() == Qt::Key_Left);
+        if (back || key->key() == Qt::Key_Forward || (alt_only && key->key() == Qt::Key_Right)) {
+            triggerPageAction(back ? QWebEnginePage::Back : QWebEnginePage::Forward);
+            return true;
+        }
+    }
     if (event->type() == QEvent::Paint) {
         WebViewCtx* view = find_view(own_handle_);
         if (view != nullptr && !view->drawn && !view->capturing && view->page &&

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -676,6 +677,34 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 2; }));
     EXPECT_EQ(load_errors(seen).back().url, refused);
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
+
+TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    vuro_xaml_handle_widget(view)->resize(320, 240);
+    vuro_xaml_handle_widget(view)->show();
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    vuro_webview_xaml_navigate(view, pages.url("/second").c_str());
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
+
+    // The keys reach the widget the engine draws into, where the page has them.
+    QWidget* engine = vuro_xaml_handle_widget(view);
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(engine, &event);
+    };
+    press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/first"); }));
+    press(Qt::Key_Right, Qt::AltModifier);
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
+    const std::size_t reports = seen.urls.size();
+    press(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // selects by word in a field: no step
+    EXPECT_EQ(evaluate(view, "location.pathname"), value("\"/second\""));
+    EXPECT_EQ(seen.urls.size(), reports);
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
