@@ -259,8 +259,13 @@ void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
 
 void browser_tab_page_loaded(const BrowserTab& tab) {
     const bool typed = tab.typed_navigation.get_untracked();
-    tab.typed_navigation.set(false);
-    tab.navigation_generation.bump();
+    vuro::reactive_batch([&] {
+        tab.typed_navigation.set(false);
+        tab.navigation_generation.bump();
+        // The load is over. Its reports can all pass within one delivery, the
+        // last equal to the one before it (a reload), and reach no one then.
+        tab.progress.set(std::nullopt);
+    });
     if (tab.load_error.get_untracked()) return;
     // Closed here, not after the task's waits: a bar the user opens while the
     // visit is recorded belongs to this page and stays.

@@ -325,6 +325,18 @@ TEST_F(NavigationTest, TheViewsReportOfTheAddressIsThePageLoaded) {
         settle();
         EXPECT_FALSE(t.typed_navigation.get_untracked());
         EXPECT_EQ(t.navigation_generation.get_untracked(), generation + 1);
+
+        // A quick reload's state reports all pass within one delivery, and
+        // its last equals the report before it, so none reaches the tab: its
+        // end alone says that the reload is over.
+        t.nav_state.set(NavState{"https://quick.example/", "Quick", 1.0, false, false, false});
+        settle();
+        ASSERT_FALSE(t.progress.get_untracked());
+        browser_stop_or_reload(t);
+        ASSERT_TRUE(t.progress.get_untracked());
+        piece.events.on_url_changed();
+        settle();
+        EXPECT_FALSE(t.progress.get_untracked()) << "the stop button stays, and a reload key does nothing";
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
@@ -111,7 +112,11 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
         return;
     }
     view->asked_since_start = false;  // the asked address's own load ended
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+    // An error status that came with a page of the site's own is shown as
+    // any page; only one the engine had to draw its error page for failed.
+    const bool failed_load = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                             (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain || info.isErrorPage());
+    if (failed_load) {
         const QString failed = framework_url(info.url());
         host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
         send_notice(*view, compact({{"kind", "load-error"},
@@ -328,8 +333,19 @@ void HostView::childEvent(QChildEvent* event) {
 }
 
 // A paint after the load in progress committed its page draws a frame of
-// that page: the engine paints no frame of a page it has left.
+// that page: the engine paints no frame of a page it has left. The desktop's
+// back and forward keys (Alt+Left and Alt+Right) move through the page's
+// history as its mouse buttons do, which the engine has no keys for.
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool alt_only = key->modifiers() == Qt::AltModifier;
+        const bool back = key->key() == Qt::Key_Back || (alt_only && key->key() == Qt::Key_Left);
+        if (back || key->key() == Qt::Key_Forward || (alt_only && key->key() == Qt::Key_Right)) {
+            triggerPageAction(back ? QWebEnginePage::Back : QWebEnginePage::Forward);
+            return true;
+        }
+    }
     if (event->type() == QEvent::Paint) {
         WebViewCtx* view = find_view(own_handle_);
         if (view != nullptr && !view->drawn && !view->capturing && view->page &&

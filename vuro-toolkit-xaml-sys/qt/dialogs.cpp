@@ -123,6 +123,7 @@ void present_prompt(std::uint64_t request, const char* title, const char* messag
     QVBoxLayout* layout = dialog_body(dialog, title, message);
     auto* field = new QLineEdit(shell_utf8_to_qstring(initial), dialog);
     field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
+    field->selectAll();  // as the desktop's own prompts: typing replaces the offered text
     layout->addWidget(field);
     auto* box = new QDialogButtonBox(dialog);
     const bool has_accept = accept != nullptr && accept[0] != '\0';

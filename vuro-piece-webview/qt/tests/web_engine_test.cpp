@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -603,6 +604,14 @@ public:
                         held[request.mid(4, request.indexOf(' ', 4) - 4).toStdString()] = socket;
                         return;
                     }
+                    if (request.startsWith("GET /gone ")) {
+                        answer(socket, "<html><head><title>Our own 404</title></head></html>", "404 Not Found");
+                        return;
+                    }
+                    if (request.startsWith("GET /blank-gone ")) {
+                        answer(socket, "", "404 Not Found");
+                        return;
+                    }
                     answer(socket, request.startsWith("GET /loading ")
                                        ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
                                        : "<html><head><title>Local</title></head></html>");
@@ -620,8 +629,8 @@ public:
     }
 
 private:
-    static void answer(QTcpSocket* socket, const QByteArray& page) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+    static void answer(QTcpSocket* socket, const QByteArray& page, const QByteArray& status = "200 OK") {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
                       QByteArray::number(page.size()) + "\r\n\r\n" + page);
         socket->disconnectFromHost();
     }
@@ -630,6 +639,73 @@ private:
     std::vector<QPointer<QTcpSocket>> sockets;
     std::map<std::string, QPointer<QTcpSocket>> held;
 };
+
+// The load-error notices of the run, read.
+std::vector<LoadError> load_errors(const Reports& seen) {
+    std::vector<LoadError> errors;
+    for (const std::string& text : seen.notices) {
+        auto notice = read_notice(text);
+        if (const auto* error = notice ? std::get_if<LoadError>(&*notice) : nullptr) errors.push_back(*error);
+    }
+    return errors;
+}
+
+TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnectionIsALoadError) {
+    // A site's own "not found" page is what the person should see, as any
+    // page: no load error may put the browser's error view over it. An error
+    // status without a page is a failed load like a refused connection.
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/gone").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(seen.urls.back(), pages.url("/gone"));
+    EXPECT_EQ(evaluate(view, "document.title"), value("\"Our own 404\""));
+    EXPECT_TRUE(load_errors(seen).empty()) << seen.notices.front();
+
+    // Without a page of its own there is nothing of the site's to show.
+    vuro_webview_xaml_navigate(view, pages.url("/blank-gone").c_str());
+    ASSERT_TRUE(wait_until([&] { return !load_errors(seen).empty(); }));
+    EXPECT_EQ(load_errors(seen).front().url, pages.url("/blank-gone"));
+    EXPECT_EQ(load_errors(seen).front().code, 404);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
+    closed.close();
+    vuro_webview_xaml_navigate(view, refused.c_str());
+    ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 2; }));
+    EXPECT_EQ(load_errors(seen).back().url, refused);
+    EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
+
+TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    vuro_xaml_handle_widget(view)->resize(320, 240);
+    vuro_xaml_handle_widget(view)->show();
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    vuro_webview_xaml_navigate(view, pages.url("/second").c_str());
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
+
+    // The keys reach the widget the engine draws into, where the page has them.
+    QWidget* engine = vuro_xaml_handle_widget(view);
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(engine, &event);
+    };
+    press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/first"); }));
+    press(Qt::Key_Right, Qt::AltModifier);
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
+    const std::size_t reports = seen.urls.size();
+    press(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // selects by word in a field: no step
+    EXPECT_EQ(evaluate(view, "location.pathname"), value("\"/second\""));
+    EXPECT_EQ(seen.urls.size(), reports);
+}
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
     // The page is readable while its image still loads; the next address is

@@ -151,6 +151,7 @@ TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
     ASSERT_NE(button_named(prompt, "OK"), nullptr);  // an empty accept label
     auto* field = prompt->findChild<QLineEdit*>();
     EXPECT_EQ(field->text(), "draft");
+    EXPECT_EQ(field->selectedText(), "draft") << "typing replaces the offered text";
     field->clear();
     button_named(prompt, "OK")->click();
     vuro_xaml_present_prompt(8, "", "", "", "x", "Save", "", main);
