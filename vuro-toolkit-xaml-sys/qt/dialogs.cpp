@@ -87,32 +87,58 @@ void finish(std::uint64_t request, const PresentAnswer& answer) {
     finish_presentation(request, answer);
 }
 
+// The index of the button that cancels, by its role (1), or -1 when the roles name none.
+std::int32_t cancelling_button(const char* roles) {
+    const QStringList kinds = QString::fromUtf8(roles == nullptr ? "" : roles).split(',');
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (kinds[i].trimmed() == QStringLiteral("1")) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
 void present_dialog(std::uint64_t request, const char* title, const char* message, const char* buttons,
-                    VuroXamlWindow* window) {
+                    const char* roles, VuroXamlWindow* window) {
     QDialog* dialog = new_dialog_or_answer(request, window, title);
     if (dialog == nullptr) return;
     QVBoxLayout* layout = dialog_body(dialog, title, message);
     const auto labels = split_units(buttons);
     const std::size_t count = labels.size();
+    // The first button is primary, the second secondary, the third closes;
+    // further ones are left out. But when the cancelling button would be
+    // left out (the clear-history prompt's fifth), every button is shown and
+    // answers its own index, and closing answers the cancelling one: cut at
+    // three, Escape chose the third, a period of history to delete.
+    const std::int32_t cancelling = cancelling_button(roles);
+    const bool all_shown = count > 3 && cancelling >= 3;
     auto* box = new QDialogButtonBox(dialog);
-    // The first label is primary, the second secondary, the third closes.
-    const QDialogButtonBox::ButtonRole roles[] = {QDialogButtonBox::AcceptRole, QDialogButtonBox::ActionRole,
-                                                  QDialogButtonBox::RejectRole};
+    if (all_shown) box->setOrientation(Qt::Vertical);
+    const QDialogButtonBox::ButtonRole roles_of_three[] = {QDialogButtonBox::AcceptRole, QDialogButtonBox::ActionRole,
+                                                           QDialogButtonBox::RejectRole};
     // No button is the dialog's own default: Enter presses the button that
     // has the keyboard, the one drawn as the default.
-    for (std::size_t i = 0; i < count && i < 3; ++i) {
-        QPushButton* button = box->addButton(text_of(labels[i]), roles[i]);
+    for (std::size_t i = 0; i < count && (all_shown || i < 3); ++i) {
+        const QDialogButtonBox::ButtonRole role = !all_shown ? roles_of_three[i]
+                                                  : cancelling == static_cast<std::int32_t>(i)
+                                                      ? QDialogButtonBox::RejectRole
+                                                      : QDialogButtonBox::ActionRole;
+        QPushButton* button = box->addButton(text_of(labels[i]), role);
         button->setAutoDefault(true);
-        const auto result = i == 0 ? DialogResult::Primary : i == 1 ? DialogResult::Secondary : DialogResult::None;
-        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, request, result, count] {
-            finish(request, dialog_answer(result, count));
+        const PresentAnswer answer = all_shown ? PresentAnswer{1, static_cast<std::int32_t>(i), {}}
+                                               : dialog_answer(i == 0   ? DialogResult::Primary
+                                                               : i == 1 ? DialogResult::Secondary
+                                                                        : DialogResult::None,
+                                                               count);
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, request, answer] {
+            finish(request, answer);
             dialog->done(QDialog::Accepted);
         });
     }
     layout->addWidget(box);
     // Escape, the close button and a dismissal close without a choice.
-    QObject::connect(dialog, &QDialog::rejected, dialog,
-                     [request, count] { finish(request, dialog_answer(DialogResult::None, count)); });
+    const PresentAnswer closed = !all_shown        ? dialog_answer(DialogResult::None, count)
+                                 : cancelling >= 0 ? PresentAnswer{1, cancelling, {}}
+                                                   : PresentAnswer{};
+    QObject::connect(dialog, &QDialog::rejected, dialog, [request, closed] { finish(request, closed); });
     show_registered(request, dialog);
 }
 
@@ -163,10 +189,10 @@ void present_or_answer(std::string_view name, std::uint64_t request, F&& build) 
 extern "C" {
 
 void vuro_xaml_present_dialog(uint64_t request, const char* title, const char* message, const char* buttons,
-                              const char*, VuroXamlWindow* window) {
+                              const char* roles, VuroXamlWindow* window) {
     using namespace vuro::xaml::qt;
     present_or_answer("vuro_xaml_present_dialog", request,
-                      [&] { present_dialog(request, title, message, buttons, window); });
+                      [&] { present_dialog(request, title, message, buttons, roles, window); });
 }
 
 void vuro_xaml_present_prompt(uint64_t request, const char* title, const char* message, const char* placeholder,

@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -212,6 +213,17 @@ QAbstractButton* button_for_enter(QObject* watched, const QKeyEvent& key) {
     return button->isEnabled() ? button : nullptr;
 }
 
+// Shift+F10 asks for the focused element's menu, as the menu key does, on
+// the desktop the layer stands for; Qt gives the menu key alone that meaning.
+// The request goes where Qt sends the menu key's, at the same point.
+bool request_context_menu(QWidget* widget, const QKeyEvent& key) {
+    if (key.key() != Qt::Key_F10 || modifier_mask_of(key) != modifier_shift) return false;
+    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), key.modifiers());
+    QCoreApplication::sendEvent(widget, &request);
+    return true;
+}
+
 bool (*&accelerator_hold())(QWidget*) {
     static bool (*holds)(QWidget*) = nullptr;
     return holds;
@@ -276,6 +288,7 @@ protected:
         if (key.key() == Qt::Key_Plus && (mask & modifier_shift) != 0 &&
             dispatch_accelerator(widget, virtual_key, mask & ~modifier_shift))
             return true;
+        if (request_context_menu(widget, key)) return true;
         return dispatch_cover_escape(widget, key);
     }
 

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "controls/control_support.hpp"
 #include "controls/icons.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/qt_widgets.hpp"
@@ -232,13 +234,29 @@ private:
     bool critical_;
 };
 
+// A card that opens a page or runs an action is a button of its own: Enter
+// presses it as Space does, and a ring marks it when the keyboard is on it,
+// as on the desktop the layer stands for.
 class CardButton final : public QAbstractButton {
 public:
     explicit CardButton(QWidget* parent = nullptr) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
     CardTextBlock* block = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent*) override { paint_chrome(*this); }
+    void paintEvent(QPaintEvent*) override {
+        paint_chrome(*this);
+        if (!vuro::xaml::qt::shows_keyboard_focus(*this)) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QAbstractButton::keyPressEvent(event);
+        click();
+    }
     void resizeEvent(QResizeEvent*) override {
         if (block != nullptr) block->setGeometry(rect().adjusted(15, 0, -15, 0));
     }

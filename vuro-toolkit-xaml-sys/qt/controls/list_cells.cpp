@@ -22,8 +22,12 @@ void CellContainer::set_selected(bool selected) {
 
 void CellContainer::paintEvent(QPaintEvent*) {
     if (!property(selected_property).toBool()) return;
+    // The accent under the row's own text: lightened where that text is
+    // dark, darkened where it is light (the dark theme), so it stays readable.
+    const QColor accent = palette().color(QPalette::Highlight);
+    const bool light_text = palette().color(QPalette::WindowText).lightness() > 128;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Highlight).lighter(170));
+    painter.fillRect(rect(), light_text ? accent.darker(250) : accent.lighter(170));
 }
 
 ListCell* ListCellPool::showing(std::int32_t row) {

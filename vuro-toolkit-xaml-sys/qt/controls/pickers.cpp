@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include "accessibility.hpp"
 #include "common/accessibility_roles.hpp"
@@ -43,10 +44,17 @@ public:
         connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { state_.report(index); });
     }
 
+    // Reports the clearing and then the kept option, as the platform the
+    // layer stands for does; Qt also selects the first item added to an
+    // empty menu, which is nobody's choice and is not reported.
     void set_options(const QStringList& options) {
         const int kept = currentIndex();
         clear();
-        addItems(options);
+        {
+            const QSignalBlocker refilling(this);
+            addItems(options);
+            setCurrentIndex(-1);
+        }
         if (!options.isEmpty()) setCurrentIndex(std::clamp(kept, 0, static_cast<int>(options.size()) - 1));
     }
 

@@ -23,6 +23,7 @@
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -301,6 +302,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { press_row_ = -1; }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
+        if (event->reason() == QContextMenuEvent::Keyboard && !asking_row_menu_) return ask_focused_row_menu();
         const std::int32_t row = row_at(event->pos().y());
         if (row < 0 || geometry_.is_header(row)) return;
         actions_needed(row);
@@ -350,6 +352,24 @@ private:
         const ListCell& cell = cells_.all()[cell_index];
         if (cell.token != token || cell.row != row) return;
         run_callback("list row action callback", [&] { callbacks_.row_action(handle_, row, key, side, index); });
+    }
+
+    // The menu key names the focused row, not a point: the request goes to
+    // the row's content there, as a right click would, so the content's own
+    // menu opens at the row; content without one hands it back through the
+    // viewport to the row's actions.
+    void ask_focused_row_menu() {
+        const std::int32_t row = past_headers(focus_row_, 1);
+        ListCell* cell = row_count() == 0 || geometry_.is_header(row) ? nullptr : cells_.showing(row);
+        if (cell == nullptr) return;
+        const QPoint at(cell->container->width() / 2, cell->container->height() / 2);
+        QWidget* target = cell->container->childAt(at);
+        if (target == nullptr) target = cell->container;
+        const QPoint local = target->mapFrom(cell->container, at);
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, local, target->mapToGlobal(local));
+        const bool was_asking = std::exchange(asking_row_menu_, true);
+        QCoreApplication::sendEvent(target, &request);
+        asking_row_menu_ = was_asking;
     }
 
     void reveal_swipe(std::int32_t row, bool to_the_right) {
@@ -607,6 +627,7 @@ private:
     double pin_height_ = 0;
     QPoint press_at_;
     std::int32_t press_row_ = -1;
+    bool asking_row_menu_ = false;
 };
 
 std::map<VuroXamlHandle, QPointer<ListView>>& lists() {

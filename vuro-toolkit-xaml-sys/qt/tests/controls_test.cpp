@@ -183,6 +183,16 @@ TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
     EXPECT_EQ(as<QComboBox>(menu)->currentIndex(), 1);
     vuro_picker_xaml_set_selected(menu, 0);
     EXPECT_EQ(g_reports, (std::vector<std::string>{"5 int 0"}));
+
+    // New texts for the options (the language changed) keep the selection:
+    // the menu reports the clearing and the kept option, never the first
+    // option that Qt selects by itself as it refills, which a language
+    // picker took for the user's choice of the first language.
+    vuro_picker_xaml_set_selected(menu, 1);
+    g_reports.clear();
+    vuro_picker_xaml_set_options(menu, "X\nY");
+    EXPECT_EQ(as<QComboBox>(menu)->currentIndex(), 1);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"5 int -1", "5 int 1"}));
 }
 
 TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {

@@ -258,5 +258,29 @@ TEST_F(EditKeys, EnterPressesTheFocusedButton) {
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{30}));
 }
 
+int g_menu_asks = 0;
+const char* answer_menu(VuroCtx) {
+    ++g_menu_asks;
+    return "A\t7\t-1\t0\t0\t1\tDuplicate Tab\t\t\n";
+}
+
+// Shift+F10 asks the focused element for its menu, as the menu key does;
+// F10 alone does not.
+TEST_F(EditKeys, ShiftF10OpensTheFocusedElementsMenu) {
+    g_menu_asks = 0;
+    Window window;
+    open_edit_window(window);
+    vuro_xaml_enable_context_request(window.button_handle, 0, &answer_menu);
+    focus(window.button);
+    key(window, Qt::Key_F10, Qt::NoModifier);
+    EXPECT_EQ(g_menu_asks, 0);
+    key(window, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(g_menu_asks, 1);
+    QMenu* menu = window.button->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+}
+
 }  // namespace
 }  // namespace edit_keys_test

@@ -8,8 +8,10 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,7 +21,9 @@
 #include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "vuro/xaml/elements.h"
 #include "vuro/xaml/list.h"
+#include "vuro/xaml/menus.h"
 
 namespace list_actions_test {
 namespace {
@@ -152,6 +156,62 @@ TEST_F(ListActions, ASwipeUncoversTheSideItCameFrom) {
     EXPECT_EQ(strip->geometry().right(), qt::widget_of(cell)->parentWidget()->width() - 1);
     buttons[0]->click();
     EXPECT_EQ(g_events.back(), "action 1 5 1 0");
+    vuro_winui_list_destroy(list);
+    vuro_xaml_destroy(list);
+}
+
+int g_content_asks = 0;
+const char* content_menu(VuroCtx) {
+    ++g_content_asks;
+    return "A\t7\t-1\t0\t0\t1\tOpen in New Tab\t\t\n";
+}
+
+// The menu key, as the platform hands it to the focused list: at no row in particular.
+void menu_key(VuroXamlHandle list) {
+    QWidget* widget = qt::widget_of(list);
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), widget->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(widget, &request);
+}
+
+void press_down(VuroXamlHandle list, int times) {
+    for (int i = 0; i < times; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(qt::widget_of(list), &down);
+    }
+}
+
+// The menu key opens the menu of the row the keyboard is on, where that row
+// is: the menu its content asks for, else the row's own actions.
+TEST_F(ListActions, TheMenuKeyOpensTheFocusedRowsMenuAtThatRow) {
+    g_content_asks = 0;
+    VuroXamlHandle list = make_list();
+    VuroXamlHandle content = vuro_xaml_container_new();
+    vuro_xaml_add_child(cell_of(list, 3), content);
+    vuro_xaml_set_frame(content, 0, 0, 200, 20);
+    vuro_xaml_enable_context_request(content, 0, &content_menu);
+    VuroXamlHandle plain = cell_of(list, 5);
+    vuro_winui_list_actions_begin(list, plain);
+    vuro_winui_list_action_add(list, plain, 9, 0, -1, "Delete", nullptr, 1, nullptr);
+    vuro_winui_list_actions_end(list, plain);
+
+    press_down(list, 3);
+    menu_key(list);
+    EXPECT_EQ(g_content_asks, 1);
+    QMenu* opened = qt::widget_of(content)->findChild<QMenu*>();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    const int row_top = qt::widget_of(cell_of(list, 3))->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_GE(opened->y(), row_top);
+    opened->close();
+
+    press_down(list, 2);
+    menu_key(list);
+    EXPECT_EQ(g_content_asks, 1);
+    QMenu* actions = qt::list_row_actions(list, 5)->menu;
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->isVisible());
+    actions->close();
+    vuro_xaml_destroy(content);
     vuro_winui_list_destroy(list);
     vuro_xaml_destroy(list);
 }

@@ -2,6 +2,7 @@
 // viewport and reuses their cells, stale binds are ignored, program
 // selection reports nothing, and reveals scroll rows into place, below a
 // pinned header, until measured rows stop moving them.
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -174,6 +175,30 @@ TEST_F(List, KeysMoveTheFocusRowAndAskForSelection) {
     EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {3, 2}, {9, 0}, {9, 16}}));
     EXPECT_TRUE(
         xaml_test::pump_until([&] { return scroll_bar(list)->value() == 10 * 44 - 100; }));  // the last row in view
+    drop_bound_list(list);
+}
+
+// A selected row's text, drawn in its theme's text colour, stays readable:
+// on the dark theme the selection was the accent lightened to near white,
+// under white titles.
+TEST_F(List, TheSelectionStaysUnderReadableTextInBothThemes) {
+    VuroXamlHandle list = bound_list(20, [](std::int32_t) { return 20.0; });
+    vuro_winui_list_frame(list, 100, 100);
+    vuro_winui_list_reload(list, 3);
+    const std::int32_t rows[] = {1};
+    vuro_winui_list_select(list, rows, 1);
+    const std::pair<QColor, QColor> themes[] = {{QColor(0x1B, 0x1B, 0x1B), QColor(0x00, 0x5F, 0xB8)},
+                                                {QColor(0xFF, 0xFF, 0xFF), QColor(0x60, 0xCD, 0xFF)}};
+    for (const auto& [text, accent] : themes) {
+        QPalette colors;
+        colors.setColor(QPalette::WindowText, text);
+        colors.setColor(QPalette::Highlight, accent);
+        qt::widget_of(list)->setPalette(colors);
+        const auto span = row_span(list, 1);
+        ASSERT_TRUE(span);
+        const QColor fill = qt::widget_of(list)->grab().toImage().pixelColor(50, (span->first + span->second) / 2);
+        EXPECT_GT(std::abs(fill.lightness() - text.lightness()), 100) << text.name().toStdString();
+    }
     drop_bound_list(list);
 }
 

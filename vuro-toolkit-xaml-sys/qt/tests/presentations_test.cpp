@@ -86,6 +86,25 @@ TEST_F(Presenting, DialogButtonsEscapeAndDismissAnswerOnce) {
     EXPECT_EQ(qt::presentations().size(), 0u);
 }
 
+// A cancelling button past the third: the clear-history prompt's five
+// choices are all shown, and Escape answers its cancelling button. Cut at
+// three, Escape chose the third, a period of history to delete.
+TEST_F(Presenting, MoreThanThreeButtonsAreAllShownAndEscapeCancels) {
+    VuroXamlWindow* main = open_window();
+    const char* choices =
+        "The Last Hour\x1FToday\x1FToday and Yesterday\x1F"
+        "All History\x1F"
+        "Cancel";
+    vuro_xaml_present_dialog(20, "Clear History", "", choices, "0,0,0,2,1", main);
+    ASSERT_NE(shown(20), nullptr);
+    for (const char* label : {"The Last Hour", "Today", "Today and Yesterday", "All History", "Cancel"})
+        EXPECT_NE(button_named(shown(20), label), nullptr) << label;
+    button_named(shown(20), "All History")->click();
+    vuro_xaml_present_dialog(21, "Clear History", "", choices, "0,0,0,2,1", main);
+    press_escape(shown(21));
+    EXPECT_EQ(g_answers, (std::vector<Answer>{{20, 1, 3, ""}, {21, 1, 4, ""}}));
+}
+
 // Without a window manager no window title is drawn: the question must be
 // in the dialog itself.
 TEST_F(Presenting, ADialogShowsItsTitleAndMessageInItsContent) {

@@ -3,7 +3,9 @@
 // the other or cut off, whatever the width.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 #include "support.hpp"
@@ -53,6 +55,36 @@ TEST_F(Cards, TheTextBlockAsksForTheRoomItsTitleAndCaptionTake) {
         EXPECT_LE(caption_label->geometry().bottom(), caption_label->parentWidget()->height()) << width;
         vuro_xaml_destroy(card);
     }
+    vuro_xaml_destroy(root);
+}
+
+int g_card_clicks = 0;
+void count_click(std::uint64_t) { ++g_card_clicks; }
+
+// A card that opens a page is pressed from the keyboard with Enter as with
+// Space, and shows where the keyboard is.
+TEST_F(Cards, AClickableCardTakesEnterAndShowsTheKeyboardFocus) {
+    VuroXamlWindow* main = open_window(600, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle card = vuro_settings_xaml_card_new("Filter Lists", "", 0, 1, 0, 0, &count_click);
+    vuro_xaml_add_child(root, card);
+    vuro_xaml_set_frame(card, 0, 0, 300, 60);
+    QWidget* widget = vuro_xaml_handle_widget(card);
+    widget->window()->show();
+    const QImage resting = widget->grab().toImage();
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return widget->hasFocus(); }));
+    EXPECT_NE(widget->grab().toImage(), resting);
+
+    g_card_clicks = 0;
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(widget, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(g_card_clicks, 2);
+    QTest::keyClick(widget, Qt::Key_Space);
+    EXPECT_EQ(g_card_clicks, 3);
+    vuro_xaml_destroy(card);
     vuro_xaml_destroy(root);
 }
 

@@ -20,7 +20,10 @@ extern "C" {
 #endif
 
 /* Buttons: the first is primary, the second secondary, the third closes
- * (Escape chooses it when there are three). `roles` is accepted and unused. */
+ * (Escape chooses it when there are three); further ones are left out. When
+ * the button whose role in the comma-separated `roles` is 1 (cancelling)
+ * comes after the third, all are shown, each answering its index, and
+ * Escape answers the cancelling one. */
 void vuro_xaml_present_dialog(uint64_t request, const char* title, const char* message, const char* buttons,
                               const char* roles, VuroXamlWindow* window);
 /* The accept label defaults to "OK", the cancel label to "Cancel". */
