@@ -123,6 +123,8 @@ void present_dialog(std::uint64_t request, const char* title, const char* messag
                                                       : QDialogButtonBox::ActionRole;
         QPushButton* button = box->addButton(text_of(labels[i]), role);
         button->setAutoDefault(true);
+        // Shown in full, the keyboard starts on the cancelling one, so an Enter at once chooses nothing.
+        if (all_shown && cancelling == static_cast<std::int32_t>(i)) button->setFocus(Qt::OtherFocusReason);
         const PresentAnswer answer = all_shown ? PresentAnswer{1, static_cast<std::int32_t>(i), {}}
                                                : dialog_answer(i == 0   ? DialogResult::Primary
                                                                : i == 1 ? DialogResult::Secondary

@@ -102,7 +102,13 @@ TEST_F(Presenting, MoreThanThreeButtonsAreAllShownAndEscapeCancels) {
     button_named(shown(20), "All History")->click();
     vuro_xaml_present_dialog(21, "Clear History", "", choices, "0,0,0,2,1", main);
     press_escape(shown(21));
+    // The keyboard starts on the cancelling button, so an Enter typed
+    // straight away deletes nothing.
+    vuro_xaml_present_dialog(22, "Clear History", "", choices, "0,0,0,2,1", main);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return shown(22)->focusWidget() != nullptr; }));
+    EXPECT_EQ(shown(22)->focusWidget(), button_named(shown(22), "Cancel"));
     EXPECT_EQ(g_answers, (std::vector<Answer>{{20, 1, 3, ""}, {21, 1, 4, ""}}));
+    vuro_xaml_dismiss(22);
 }
 
 // Without a window manager no window title is drawn: the question must be
