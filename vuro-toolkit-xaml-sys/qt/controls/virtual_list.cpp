@@ -26,10 +26,12 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -56,6 +58,25 @@ struct ListCallbacks {
     VuroListMoveRowCallback move_row = nullptr;
 };
 
+// The ring over the row the keyboard is on, above the row's own content, as
+// the platform's row draws its focus visual; it takes no input.
+class RowFocusRing final : public QWidget {
+public:
+    explicit RowFocusRing(QWidget* parent) : QWidget(parent) {
+        setObjectName("vuro_list_focus_ring");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+};
+
 class ListView final : public QAbstractScrollArea {
 public:
     ListView(double row_height, bool selectable, bool activatable, bool reorderable, ListCallbacks callbacks)
@@ -71,6 +92,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
         viewport()->setAcceptDrops(reorderable);
+        ring_ = new RowFocusRing(viewport());
     }
 
     ~ListView() override { release_cells(); }
@@ -237,6 +259,9 @@ protected:
         if (event->modifiers() & Qt::ControlModifier) flags |= 1;
         if (event->modifiers() & Qt::ShiftModifier) flags |= 2;
         focus_row_ = row;
+        // The pointer is in use now: focus frames show again after a key.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        place_ring();
         row_event(row, flags);
     }
 
@@ -278,7 +303,21 @@ protected:
         event->accept();
         focus_row_ = past_headers(std::clamp(target, 0, row_count() - 1), direction);
         reveal(focus_row_, true);
+        place_ring();
         if (selectable_ && (!ctrl || key == Qt::Key_Space)) row_event(focus_row_, bits);
+    }
+
+    // Tab brings the keyboard to a row, never to a header.
+    void focusInEvent(QFocusEvent* event) override {
+        QAbstractScrollArea::focusInEvent(event);
+        const bool by_keys = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        if (by_keys && row_count() > 0) focus_row_ = past_headers(focus_row_, 1);
+        place_ring();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QAbstractScrollArea::focusOutEvent(event);
+        place_ring();
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
@@ -456,7 +495,23 @@ private:
             cell.container->setGeometry(0, static_cast<int>(std::lround(top[index] - offset)), view_width(), height);
         }
         update_pin();
+        place_ring();
         if (changed) sync();
+    }
+
+    // The ring shows while the list has the keyboard and it came by keys.
+    void place_ring() {
+        if (!shows_keyboard_focus(*this) || focus_row_ < 0 || focus_row_ >= row_count() ||
+            geometry_.is_header(focus_row_)) {
+            ring_->hide();
+            return;
+        }
+        const double top = geometry_.tops()[static_cast<std::size_t>(focus_row_)] - verticalScrollBar()->value();
+        ring_->setGeometry(0, static_cast<int>(std::lround(top)), view_width(),
+                           static_cast<int>(std::lround(geometry_.height(focus_row_))));
+        ring_->raise();
+        if (pin_ != nullptr) pin_->raise();
+        ring_->show();
     }
 
     void make_overlay() {
@@ -616,6 +671,7 @@ private:
     RowDrag drag_;
     std::set<std::int32_t> selected_;
     std::int32_t focus_row_ = 0;
+    RowFocusRing* ring_ = nullptr;
     std::int32_t reveal_row_ = -2;  // -2 none, -1 the last row
     bool reveal_focus_ = false;
     bool reveal_check_pending_ = false;

@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 #include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "support.hpp"
 #include "vuro/xaml/list.h"
+#include "vuro/xaml/windows.h"
 
 namespace list_test {
 namespace {
@@ -260,6 +263,49 @@ TEST_F(List, KeysPassOverHeaderRowsAndHeaderRowsTakeNoPresses) {
     EXPECT_TRUE(press(list, Qt::Key_Return));
     EXPECT_EQ(g_row_events.back(), std::pair(2, 4));  // the focus row stayed where the keys left it
     drop_bound_list(list);
+}
+
+// Tab into a list puts the keyboard on its first row that is no header and
+// rings that row, as the platform's row takes the keyboard with its focus
+// visual; nothing showed where the keyboard was until an arrow was pressed.
+// A click on a row takes the ring away, as focus frames show for the keys only.
+TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
+    g_row_events.clear();
+    VuroXamlWindow* main = open_window(200, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    auto* before = new QPushButton("Before");
+    VuroXamlHandle before_handle = qt::new_handle(before);
+    vuro_xaml_add_child(root, before_handle);
+    vuro_xaml_set_frame(before_handle, 0, 0, 200, 30);
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
+    vuro_xaml_add_child(root, list);
+    vuro_xaml_set_frame(list, 0, 40, 200, 300);
+    vuro_winui_list_frame(list, 200, 300);
+    vuro_winui_list_reload(list, 4);
+    const std::int32_t header[] = {0};
+    vuro_winui_list_headers(list, header, 1);
+    QWidget* window = before->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    before->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::focusWidget() == before && row_span(list, 1); }));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), qt::widget_of(list));
+    auto* ring = qt::widget_of(list)->findChild<QWidget*>("vuro_list_focus_ring");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    const auto span = row_span(list, 1);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(std::pair(ring->geometry().top(), ring->geometry().bottom() + 1), *span);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(g_row_events, (std::vector<std::pair<int, int>>{{1, 4}}));
+
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(qt::widget_of(list))->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, span->first + 5));
+    EXPECT_FALSE(ring->isVisible());
+    drop_bound_list(list);
+    for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
 }
 
 TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
