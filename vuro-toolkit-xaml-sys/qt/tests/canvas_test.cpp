@@ -228,23 +228,16 @@ TEST_F(Canvas, TabPassesOverACanvasThatTakesNoKeys) {
     g_text_mode = 0;
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
-    auto* first = new QPushButton("First");
-    VuroXamlHandle first_handle = qt::new_handle(first);
+    QPushButton* first = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(root, "First", 0, first);
     VuroXamlHandle canvas_handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
-    auto* last = new QPushButton("Last");
-    VuroXamlHandle last_handle = qt::new_handle(last);
-    double top = 0;
-    for (VuroXamlHandle handle : {first_handle, canvas_handle, last_handle}) {
-        vuro_xaml_add_child(root, handle);
-        vuro_xaml_set_frame(handle, 0, top, 200, 30);
-        top += 40;
-    }
+    vuro_xaml_add_child(root, canvas_handle);
+    vuro_xaml_set_frame(canvas_handle, 0, 40, 200, 30);
+    QPushButton* last = nullptr;
+    VuroXamlHandle last_handle = xaml_test::add_button(root, "Last", 80, last);
     QWidget* canvas = qt::widget_of(canvas_handle);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
     QWidget* window = first->window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    first->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::focusWidget() == first; }));
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), last);

@@ -273,10 +273,8 @@ TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
     g_row_events.clear();
     VuroXamlWindow* main = open_window(200, 400);
     VuroXamlHandle root = vuro_xaml_window_root(main);
-    auto* before = new QPushButton("Before");
-    VuroXamlHandle before_handle = qt::new_handle(before);
-    vuro_xaml_add_child(root, before_handle);
-    vuro_xaml_set_frame(before_handle, 0, 0, 200, 30);
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
     VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
     vuro_xaml_add_child(root, list);
     vuro_xaml_set_frame(list, 0, 40, 200, 300);
@@ -284,11 +282,9 @@ TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
     vuro_winui_list_reload(list, 4);
     const std::int32_t header[] = {0};
     vuro_winui_list_headers(list, header, 1);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 1).has_value(); }));
     QWidget* window = before->window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    before->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(xaml_test::pump_until([&] { return QApplication::focusWidget() == before && row_span(list, 1); }));
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), qt::widget_of(list));

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QWidget>
 
+#include "elements.hpp"
 #include "testing.hpp"
+#include "vuro/xaml/elements.h"
 #include "vuro/xaml/xaml.h"
 
 namespace xaml_test {
@@ -43,6 +48,26 @@ inline QAction* action_named(QMenu* menu, const QString& text) {
         if (action->text() == text) return action;
     }
     return nullptr;
+}
+
+// A push button of the test's own in `parent`, across its width at `top`;
+// its handle goes back to the test, to destroy at the end.
+inline VuroXamlHandle add_button(VuroXamlHandle parent, const char* text, int top, QPushButton*& button) {
+    button = new QPushButton(QString::fromUtf8(text));
+    VuroXamlHandle handle = vuro::xaml::qt::new_handle(button);
+    vuro_xaml_add_child(parent, handle);
+    vuro_xaml_set_frame(handle, 0, top, 200, 30);
+    return handle;
+}
+
+// Shows the widget's window, makes it the active one and gives the widget
+// the keyboard, as a person's click into it would; answers whether it took it.
+inline bool show_with_keyboard_on(QWidget* widget) {
+    QWidget* window = widget->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    widget->setFocus(Qt::OtherFocusReason);
+    return pump_until([&] { return QApplication::focusWidget() == widget; });
 }
 
 class QtLayer : public testing::Test {

@@ -411,25 +411,18 @@ TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
 TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
-    auto* before = new QPushButton("Before");
-    VuroXamlHandle before_handle = qt::new_handle(before);
-    vuro_xaml_add_child(root, before_handle);
-    vuro_xaml_set_frame(before_handle, 0, 0, 200, 30);
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
     VuroXamlHandle content = nullptr;
     VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
     vuro_xaml_add_child(root, scroll);
     vuro_xaml_set_frame(scroll, 0, 40, 200, 100);
     vuro_xaml_set_size(content, 200, 1000);
-    auto* inside = new QPushButton("Inside");
-    VuroXamlHandle inside_handle = qt::new_handle(inside);
-    vuro_xaml_add_child(content, inside_handle);
-    vuro_xaml_set_frame(inside_handle, 0, 0, 200, 30);
+    QPushButton* inside = nullptr;
+    VuroXamlHandle inside_handle = xaml_test::add_button(content, "Inside", 0, inside);
     auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
     QWidget* top = before->window();
-    top->show();
-    QApplication::setActiveWindow(top);
-    before->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == before; }));
 
     QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), inside);
