@@ -110,6 +110,15 @@ QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
     viewer->setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     content = new CanvasWidget();
     viewer->setWidget(content);
+    if (!horizontal) {
+        // A column never scrolls sideways, as the platform's viewer with that
+        // scrolling disabled: Qt would shift it to give a focused control at
+        // its right edge a margin.
+        QScrollBar* sideways = viewer->horizontalScrollBar();
+        QObject::connect(sideways, &QScrollBar::valueChanged, viewer, [sideways](int value) {
+            if (value != 0) sideways->setValue(0);
+        });
+    }
     return viewer;
 }
 

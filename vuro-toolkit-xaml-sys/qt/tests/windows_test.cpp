@@ -433,6 +433,32 @@ TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
     for (VuroXamlHandle handle : {inside_handle, content, scroll, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// A column never scrolls sideways, as the platform's viewer with its
+// sideways scrolling disabled: a control at its right edge that took the
+// keyboard moved the whole page sideways by the scroll bar's width.
+TEST_F(Windows, AColumnStaysPutSidewaysWhenAControlAtItsEdgeTakesTheKeyboard) {
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
+    vuro_xaml_add_child(root, scroll);
+    vuro_xaml_set_frame(scroll, 0, 0, 200, 100);
+    vuro_xaml_set_size(content, 200, 1000);  // as wide as the column, so the scroll bar covers its right edge
+    QPushButton* first = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(content, "First", 0, first);
+    vuro_xaml_set_frame(first_handle, 0, 0, 100, 30);
+    QPushButton* edge = nullptr;
+    VuroXamlHandle edge_handle = xaml_test::add_button(content, "Edge", 40, edge);
+    vuro_xaml_set_frame(edge_handle, 160, 40, 40, 30);
+    auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
+    ASSERT_TRUE(pump_until([&] { return viewer->verticalScrollBar()->isVisible(); }));
+    QTest::keyClick(first->window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), edge);
+    EXPECT_EQ(viewer->horizontalScrollBar()->value(), 0);
+    for (VuroXamlHandle handle : {edge_handle, first_handle, content, scroll, root}) vuro_xaml_destroy(handle);
+}
+
 TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {
     VuroXamlHandle panel = vuro_xaml_container_new();
     auto* button = new QPushButton("A wide button label");
