@@ -368,15 +368,21 @@ TEST_F(Windows, MenuBarSitsAboveTheContentAndRegistersAccelerators) {
     vuro_xaml_destroy(root);
 }
 
+// A column 200 by 100 at `top` in `parent`, holding content 200 by 1000.
+VuroXamlHandle column_in(VuroXamlHandle parent, int top, VuroXamlHandle& content) {
+    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
+    vuro_xaml_add_child(parent, scroll);
+    vuro_xaml_set_frame(scroll, 0, top, 200, 100);
+    vuro_xaml_set_size(content, 200, 1000);
+    return scroll;
+}
+
 TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
     VuroXamlHandle content = nullptr;
-    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
+    VuroXamlHandle scroll = column_in(root, 0, content);
     ASSERT_NE(content, nullptr);
-    vuro_xaml_add_child(root, scroll);
-    vuro_xaml_set_frame(scroll, 0, 0, 200, 100);
-    vuro_xaml_set_size(content, 200, 1000);
     auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
     pump_pending();
     const int viewport = viewer->viewport()->height();
@@ -414,10 +420,7 @@ TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
     QPushButton* before = nullptr;
     VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
     VuroXamlHandle content = nullptr;
-    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
-    vuro_xaml_add_child(root, scroll);
-    vuro_xaml_set_frame(scroll, 0, 40, 200, 100);
-    vuro_xaml_set_size(content, 200, 1000);
+    VuroXamlHandle scroll = column_in(root, 40, content);
     QPushButton* inside = nullptr;
     VuroXamlHandle inside_handle = xaml_test::add_button(content, "Inside", 0, inside);
     auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
@@ -440,10 +443,8 @@ TEST_F(Windows, AColumnStaysPutSidewaysWhenAControlAtItsEdgeTakesTheKeyboard) {
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
     VuroXamlHandle content = nullptr;
-    VuroXamlHandle scroll = vuro_xaml_scroll_new(&content, 0);
-    vuro_xaml_add_child(root, scroll);
-    vuro_xaml_set_frame(scroll, 0, 0, 200, 100);
-    vuro_xaml_set_size(content, 200, 1000);  // as wide as the column, so the scroll bar covers its right edge
+    // As wide as the column, so the scroll bar covers its right edge.
+    VuroXamlHandle scroll = column_in(root, 0, content);
     QPushButton* first = nullptr;
     VuroXamlHandle first_handle = xaml_test::add_button(content, "First", 0, first);
     vuro_xaml_set_frame(first_handle, 0, 0, 100, 30);
