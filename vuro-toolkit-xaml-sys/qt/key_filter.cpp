@@ -204,13 +204,15 @@ bool claims_key(QWidget* widget, const QKeyEvent& key) {
 
 // Enter on a focused button presses it, in a window as in a dialog, as on
 // the desktop the layer stands for; Qt's buttons take it only in dialogs.
-// It is claimed before the window's shortcuts see it.
+// Boxes and switches that are checked take Space alone. It is claimed
+// before the window's shortcuts see it.
 QAbstractButton* button_for_enter(QObject* watched, const QKeyEvent& key) {
     if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || modifier_mask_of(key) != 0) return nullptr;
-    if (qobject_cast<QPushButton*>(watched) == nullptr && qobject_cast<QToolButton*>(watched) == nullptr)
-        return nullptr;
-    auto* button = static_cast<QAbstractButton*>(watched);
-    return button->isEnabled() ? button : nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || !button->isEnabled()) return nullptr;
+    const bool pressed_by_enter = qobject_cast<QPushButton*>(button) != nullptr ||
+                                  qobject_cast<QToolButton*>(button) != nullptr || !button->isCheckable();
+    return pressed_by_enter ? button : nullptr;
 }
 
 // Shift+F10 asks for the focused element's menu, as the menu key does, on
@@ -274,11 +276,11 @@ protected:
             }
         }
         if (auto holds = accelerator_hold(); holds != nullptr && holds(widget)) return false;
-        // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
         if (QAbstractButton* button = button_for_enter(widget, key)) {
             button->click();
             return true;
         }
+        // As on the desktop the layer stands for, a focused text box takes its keys before any accelerator.
         if (claims_key(widget, key)) return false;
         const std::int32_t virtual_key = virtual_key_of(key);
         const std::int32_t mask = modifier_mask_of(key);

@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -234,9 +233,9 @@ private:
     bool critical_;
 };
 
-// A card that opens a page or runs an action is a button of its own: Enter
-// presses it as Space does, and a ring marks it when the keyboard is on it,
-// as on the desktop the layer stands for.
+// A card that opens a page or runs an action is a button of its own (the key
+// filter presses it with Enter as Space does), and a ring marks it when the
+// keyboard is on it, as on the desktop the layer stands for.
 class CardButton final : public QAbstractButton {
 public:
     explicit CardButton(QWidget* parent = nullptr) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
@@ -247,15 +246,8 @@ protected:
         paint_chrome(*this);
         if (!vuro::xaml::qt::shows_keyboard_focus(*this)) return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return QAbstractButton::keyPressEvent(event);
-        click();
+        vuro::xaml::qt::draw_focus_ring(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5),
+                                        palette().color(QPalette::WindowText));
     }
     void resizeEvent(QResizeEvent*) override {
         if (block != nullptr) block->setGeometry(rect().adjusted(15, 0, -15, 0));

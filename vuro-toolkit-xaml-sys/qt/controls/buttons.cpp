@@ -75,9 +75,7 @@ protected:
         QPushButton::paintEvent(event);
         if (!isFlat() || !shows_keyboard_focus(*this)) return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));
     }
 
     // A window's theme change reaches its buttons as a palette change.

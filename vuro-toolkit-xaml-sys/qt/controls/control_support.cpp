@@ -1,5 +1,7 @@
 #include "control_support.hpp"
 
+#include <QPainter>
+
 #include "common/list_text.hpp"
 #include "text.hpp"
 
@@ -7,6 +9,13 @@ namespace vuro::xaml::qt {
 
 bool shows_keyboard_focus(const QWidget& widget) {
     return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, radius, radius);
 }
 
 QStringList option_list(const char* text) {

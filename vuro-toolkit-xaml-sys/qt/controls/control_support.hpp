@@ -18,6 +18,8 @@
 #include "vuro/xaml/types.h"
 
 class QAction;
+class QPainter;
+class QRectF;
 class QMenu;
 class QMimeData;
 
@@ -26,6 +28,9 @@ namespace vuro::xaml::qt {
 // Whether the widget has the focus and its window was last moved by the
 // keyboard: when a control without a frame of its own draws its focus ring.
 bool shows_keyboard_focus(const QWidget& widget);
+
+// That ring: a rounded line in `colour` along `box`.
+void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius = 4);
 
 // The control behind a handle when it is of kind W, else null.
 template <class W>

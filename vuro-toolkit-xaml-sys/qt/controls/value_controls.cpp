@@ -58,11 +58,8 @@ protected:
         painter.setBrush(isChecked() ? QColor(Qt::white) : ink);
         painter.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
         // Where the keyboard is, as the style frames the other controls.
-        if (shows_keyboard_focus(*this)) {
-            painter.setPen(QPen(ink, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(track.adjusted(-ring + 1, -ring + 1, ring - 1, ring - 1), 12, 12);
-        }
+        if (shows_keyboard_focus(*this))
+            draw_focus_ring(painter, track.adjusted(-ring + 1, -ring + 1, ring - 1, ring - 1), ink, 12);
     }
 
 private:

@@ -71,9 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::WindowText));
     }
 };
 
