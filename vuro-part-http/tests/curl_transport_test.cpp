@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "../src/curl/curl_library.hpp"
 #include "loopback_server.hpp"
 #include "vuro/http/collect.hpp"
 #include "vuro/http/transport_slot.hpp"
@@ -82,6 +83,8 @@ std::string echo(const RouteRequest& r) {
 // Taken while the program starts, before any test asks for anything.
 const bool g_curl_loaded_at_start = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
 
+// ... and by the transport's own thread, so the thread that asks (the
+// user-interface thread, at start) never waits for it.
 TEST(CurlTransport, LibcurlIsLoadedByTheFirstRequestNotWithTheProgram) {
     EXPECT_FALSE(g_curl_loaded_at_start);
     LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) { return ok("here"); });
@@ -89,6 +92,8 @@ TEST(CurlTransport, LibcurlIsLoadedByTheFirstRequestNotWithTheProgram) {
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(text_of(r->body), "here");
     EXPECT_NE(dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    ASSERT_TRUE(detail::curl_library_loader());
+    EXPECT_NE(*detail::curl_library_loader(), std::this_thread::get_id());
 }
 
 TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "vuro/base/panic.hpp"
 
@@ -15,6 +17,7 @@ struct Loaded {
     CurlApi api{};
     bool ok = false;
     std::string error;
+    std::thread::id loader = std::this_thread::get_id();
 };
 
 template <class Fn>
@@ -64,8 +67,11 @@ Loaded load() {
     return loaded;
 }
 
+std::atomic<bool> g_tried{false};
+
 const Loaded& loaded_once() {
     static const Loaded loaded = load();
+    g_tried.store(true, std::memory_order_release);
     return loaded;
 }
 
@@ -75,6 +81,11 @@ const CurlApi* curl_library_load(std::string* error) {
     const Loaded& loaded = loaded_once();
     if (!loaded.ok && error != nullptr) *error = loaded.error;
     return loaded.ok ? &loaded.api : nullptr;
+}
+
+std::optional<std::thread::id> curl_library_loader() {
+    if (!g_tried.load(std::memory_order_acquire)) return std::nullopt;
+    return loaded_once().loader;
 }
 
 const CurlApi& curl_api() {

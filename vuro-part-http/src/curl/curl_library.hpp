@@ -8,7 +8,9 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace vuro::http::detail {
 
@@ -41,6 +43,9 @@ struct CurlApi {
 // Loads and initialises libcurl on the first call, from any thread. Null,
 // with `error` set, when the library or one of its entries is missing.
 const CurlApi* curl_library_load(std::string* error = nullptr);
+
+// The thread that loaded (or failed to load) the library; none before.
+std::optional<std::thread::id> curl_library_loader();
 
 // The loaded library: only after `curl_library_load` has returned it.
 const CurlApi& curl_api();

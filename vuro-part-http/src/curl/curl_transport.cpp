@@ -1,6 +1,8 @@
 // The platform transport over libcurl. One driver thread per transport runs
 // a multi handle on `curl_multi_poll`; every call into libcurl happens on
-// that thread. Other threads reach it through a command queue and a wakeup.
+// that thread, loading the library and setting a request up included, so a
+// caller on the user-interface thread never waits for them. Other threads
+// reach it through a command queue and a wakeup.
 // libcurl follows no redirects, keeps no cookies and decodes no content:
 // the exchange above does all three. Response data waits in libcurl
 // (paused transfer) until the client grants a credit, so a slow reader holds
@@ -118,6 +120,8 @@ public:
     bool timed_out(Clock::time_point now) const;
     std::optional<Clock::time_point> deadline() const;
     void fail(HttpError error);
+    // Failed or cancelled: nothing more reaches the sink.
+    bool ended();
 
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
@@ -163,20 +167,21 @@ private:
 // The driver thread keeps its state alive; the transport asks it to stop.
 class CurlDriver final : public std::enable_shared_from_this<CurlDriver> {
 public:
-    CurlDriver() { multi_ = curl_api().multi_init(); }
-    // The thread cleans the multi handle up itself when it ends.
-    ~CurlDriver() {
-        if (!started_) curl_api().multi_cleanup(multi_);
-    }
+    // libcurl and the multi handle are made by the thread itself.
+    explicit CurlDriver(std::optional<long> max_host_connections) : max_host_connections_(max_host_connections) {}
 
-    void set_max_host_connections(long n) { curl_api().multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, n); }
-
-    // Runs `command` on the driver thread, starting it on first use.
-    void post(OnceFn<void()> command) {
+    // Runs `command` on the driver thread, starting it on first use. False,
+    // with `error` set, when libcurl could not be loaded: the command is
+    // dropped unrun.
+    bool post(OnceFn<void()> command, std::string* error = nullptr) {
         bool start = false;
         {
             std::lock_guard guard(lock_);
-            if (stopping_) return;
+            if (unusable_) {
+                if (error != nullptr) *error = *unusable_;
+                return false;
+            }
+            if (stopping_) return true;
             commands_.push_back(std::move(command));
             start = !started_;
             started_ = true;
@@ -186,7 +191,10 @@ public:
             panic("the network driver thread could not be started");
         }
         std::lock_guard guard(lock_);
-        if (!ended_) curl_api().multi_wakeup(multi_);
+        // Before the thread has made its multi handle it has not waited yet:
+        // it runs the queued commands first.
+        if (!ended_ && multi_ != nullptr) curl_api().multi_wakeup(multi_);
+        return true;
     }
 
     // Ends the thread and, unless called on it, waits until it has let go of
@@ -195,7 +203,7 @@ public:
         std::unique_lock guard(lock_);
         stopping_ = true;
         if (!started_ || ended_) return;
-        curl_api().multi_wakeup(multi_);
+        if (multi_ != nullptr) curl_api().multi_wakeup(multi_);
         if (std::this_thread::get_id() == thread_id_) return;
         ended_changed_.wait(guard, [&] { return ended_; });
     }
@@ -227,9 +235,22 @@ private:
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        std::string load_error;
+        const bool loaded = detail::curl_library_load(&load_error) != nullptr;
         {
             std::lock_guard guard(lock_);
             thread_id_ = std::this_thread::get_id();
+            if (loaded) {
+                multi_ = curl_api().multi_init();
+                if (max_host_connections_)
+                    curl_api().multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, *max_host_connections_);
+            } else {
+                unusable_ = load_error;
+            }
+        }
+        if (!loaded) {
+            end_unusable();
+            return;
         }
         for (;;) {
             std::deque<OnceFn<void()>> commands;
@@ -264,6 +285,21 @@ private:
         std::lock_guard guard(lock_);
         curl_api().multi_cleanup(std::exchange(multi_, nullptr));
         OPENSSL_thread_stop();
+        ended_ = true;
+        ended_changed_.notify_all();
+    }
+
+    // Without libcurl the requests already queued fail with its load error,
+    // and later ones are refused by `post`.
+    void end_unusable() {
+        std::deque<OnceFn<void()>> unrun;
+        {
+            std::lock_guard guard(lock_);
+            unrun.swap(commands_);
+        }
+        for (OnceFn<void()>& command : unrun) command();
+        unrun.clear();
+        std::lock_guard guard(lock_);
         ended_ = true;
         ended_changed_.notify_all();
     }
@@ -324,7 +360,9 @@ private:
         return static_cast<int>(wait.count());
     }
 
+    const std::optional<long> max_host_connections_;
     CURLM* multi_ = nullptr;
+    std::optional<std::string> unusable_;  // libcurl's load error, once the thread tried
     std::mutex lock_;
     std::deque<OnceFn<void()>> commands_;
     bool started_ = false;
@@ -337,8 +375,9 @@ private:
 };
 
 CurlRequest::~CurlRequest() {
+    // Both are only ever made once libcurl is loaded.
     if (easy) curl_api().easy_cleanup(easy);
-    curl_api().slist_free_all(header_list);
+    if (header_list) curl_api().slist_free_all(header_list);
 }
 
 void CurlRequest::deliver(TransportEvent event) {
@@ -365,6 +404,11 @@ void CurlRequest::fail(HttpError error) {
         sink = std::exchange(sink_, std::nullopt);
     }
     if (sink) (*sink)(TransportFailed{std::move(error)});
+}
+
+bool CurlRequest::ended() {
+    std::lock_guard guard(lock_);
+    return !sink_;
 }
 
 void CurlRequest::grant_credit(std::uint32_t n) {
@@ -673,12 +717,99 @@ std::optional<std::string> transfer_url(const std::string& url, std::string& hos
     return out;
 }
 
+// Only http and https are carried, also after redirects.
+bool is_web_scheme(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string scheme = ascii_lower(url.substr(0, colon));
+    return scheme == "http" || scheme == "https";
+}
+
 std::string method_upper(std::string_view method) {
     std::string upper(method);
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return upper;
+}
+
+// What a request needs to be set up on the driver thread.
+struct TransferPlan {
+    TransportRequest request;
+    std::string method;  // upper case
+    bool has_body = false;
+    std::optional<std::uint64_t> length;
+    std::string user_agent;
+    bool ask_trust = false;
+};
+
+void configure(CurlRequest& r, const std::string& url, const TransferPlan& plan) {
+    const TransportRequest& request = plan.request;
+    CURL* easy = r.easy = curl_api().easy_init();
+    curl_api().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Through a proxy tunnel the proxy's own answer to CONNECT is not
+    // the response: only the origin's head reaches the header callback.
+    curl_api().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_USERAGENT, plan.user_agent.c_str());
+    curl_api().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+    curl_api().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReadPiece));
+    curl_api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlRequest::on_header);
+    curl_api().easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+    curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::on_write);
+    curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count();
+    curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
+    if (r.identity || r.ask_trust) {
+        curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
+        curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
+    }
+
+    if (plan.method == "HEAD") {
+        curl_api().easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (plan.has_body || plan.method == "POST" || plan.method == "PUT" || plan.method == "PATCH") {
+        // libcurl frames a body of unknown length as chunked itself (or
+        // as HTTP/2 data frames), so no framing is written here.
+        curl_api().easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_api().easy_setopt(easy, CURLOPT_READFUNCTION, &CurlRequest::on_read);
+        curl_api().easy_setopt(easy, CURLOPT_READDATA, &r);
+        curl_api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                               plan.length ? static_cast<curl_off_t>(*plan.length) : static_cast<curl_off_t>(-1));
+        if (plan.method != "POST") curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, plan.method.c_str());
+    } else if (plan.method != "GET") {
+        curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, plan.method.c_str());
+    }
+
+    curl_slist* list = nullptr;
+    for (const Header& h : request.headers) {
+        if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length")) continue;
+        // "Name;" sends a header with an empty value; "Name:" would remove it.
+        std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
+        list = curl_api().slist_append(list, line.c_str());
+    }
+    // libcurl's own additions that the client never asked for.
+    for (const char* own : {"Content-Type", "Expect", "Accept"}) {
+        if (!http_response_header(request.headers, own))
+            list = curl_api().slist_append(list, fmt::format("{}:", own).c_str());
+    }
+    r.header_list = list;
+    curl_api().easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+}
+
+// On the driver thread: the request's easy handle, made and added to the
+// multi handle, unless it was cancelled first or cannot be sent.
+void begin_transfer(CurlDriver& driver, const std::shared_ptr<CurlRequest>& r, const TransferPlan& plan) {
+    if (r->ended()) return;
+    std::string load_error;
+    if (detail::curl_library_load(&load_error) == nullptr) return r->fail(HttpError::other(load_error));
+    std::optional<std::string> url = transfer_url(plan.request.url, r->host);
+    if (!url || !is_web_scheme(*url)) return r->fail(HttpError::bad_url(plan.request.url));
+    r->ask_trust = plan.ask_trust && ascii_lower(std::string_view(*url).substr(0, 6)) == "https:";
+    configure(*r, *url, plan);
+    driver.add(r);
 }
 
 class CurlTransport final : public HttpTransport {
@@ -710,19 +841,12 @@ public:
 
     std::shared_ptr<RequestHandle> start_request(TransportRequest request, TransportSink sink) override {
         if (setup_error_) return fail_at_once(sink, *setup_error_);
-        std::string load_error;
-        if (detail::curl_library_load(&load_error) == nullptr) return fail_at_once(sink, HttpError::other(load_error));
-        std::string host;
-        std::optional<std::string> url = transfer_url(request.url, host);
-        if (!url) return fail_at_once(sink, HttpError::bad_url(request.url));
-        std::string scheme = ascii_lower(std::string_view(*url).substr(0, url->find(':')));
-        if (scheme != "http" && scheme != "https") return fail_at_once(sink, HttpError::bad_url(request.url));
-
+        // Known without libcurl, so refused at once; an address libcurl
+        // cannot read fails from the driver thread.
+        if (!is_web_scheme(request.url)) return fail_at_once(sink, HttpError::bad_url(request.url));
         const std::shared_ptr<CurlDriver>& driver = made_driver();
         auto r = std::make_shared<CurlRequest>(driver, sink, request.url, request.timeout);
-        r->host = host;
         r->identity = identity_;
-        r->ask_trust = ask_trust_ && scheme == "https";
         std::optional<std::uint64_t> length;
         bool has_body = false;
         if (auto* shared = std::get_if<TransportBody::Shared>(&request.body)) {
@@ -746,9 +870,11 @@ public:
         }
         r->upload_total = length;
         std::string method = method_upper(request.method);
-        r->head_request = method == "HEAD";
-        configure(*r, *url, request, method, has_body, length);
-        driver->post([driver, r] { driver->add(r); });
+        TransferPlan plan{std::move(request), std::move(method), has_body, length, user_agent_, ask_trust_};
+        r->head_request = plan.method == "HEAD";
+        std::string load_error;
+        if (!driver->post([driver, r, plan = std::move(plan)] { begin_transfer(*driver, r, plan); }, &load_error))
+            return fail_at_once(sink, HttpError::other(load_error));
         return r;
     }
 
@@ -764,71 +890,9 @@ private:
     // libcurl's global state, the multi handle and its thread are made by
     // the first request: a transport that is only held costs nothing.
     const std::shared_ptr<CurlDriver>& made_driver() {
-        std::call_once(driver_made_, [this] {
-            driver_ = std::make_shared<CurlDriver>();
-            if (max_host_connections_) driver_->set_max_host_connections(*max_host_connections_);
-        });
+        std::call_once(driver_made_, [this] { driver_ = std::make_shared<CurlDriver>(max_host_connections_); });
         return driver_;
     }
-
-    void configure(CurlRequest& r, const std::string& url, const TransportRequest& request, const std::string& method,
-                   bool has_body, std::optional<std::uint64_t> length) {
-        CURL* easy = r.easy = curl_api().easy_init();
-        curl_api().easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        // Through a proxy tunnel the proxy's own answer to CONNECT is not
-        // the response: only the origin's head reaches the header callback.
-        curl_api().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_api().easy_setopt(easy, CURLOPT_USERAGENT, user_agent_.c_str());
-        curl_api().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
-        curl_api().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReadPiece));
-        curl_api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlRequest::on_header);
-        curl_api().easy_setopt(easy, CURLOPT_HEADERDATA, &r);
-        curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlRequest::on_write);
-        curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &r);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count();
-        curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                               static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
-        if (r.identity || r.ask_trust) {
-            curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
-            curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
-        }
-
-        if (method == "HEAD") {
-            curl_api().easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        } else if (has_body || method == "POST" || method == "PUT" || method == "PATCH") {
-            // libcurl frames a body of unknown length as chunked itself (or
-            // as HTTP/2 data frames), so no framing is written here.
-            curl_api().easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_api().easy_setopt(easy, CURLOPT_READFUNCTION, &CurlRequest::on_read);
-            curl_api().easy_setopt(easy, CURLOPT_READDATA, &r);
-            curl_api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                                   length ? static_cast<curl_off_t>(*length) : static_cast<curl_off_t>(-1));
-            if (method != "POST") curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-        } else if (method != "GET") {
-            curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-        }
-
-        curl_slist* list = nullptr;
-        for (const Header& h : request.headers) {
-            if (header_name_equals(h.first, "transfer-encoding") || header_name_equals(h.first, "content-length"))
-                continue;
-            // "Name;" sends a header with an empty value; "Name:" would remove it.
-            std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
-            list = curl_api().slist_append(list, line.c_str());
-        }
-        // libcurl's own additions that the client never asked for.
-        for (const char* own : {"Content-Type", "Expect", "Accept"}) {
-            if (!http_response_header(request.headers, own))
-                list = curl_api().slist_append(list, fmt::format("{}:", own).c_str());
-        }
-        r.header_list = list;
-        curl_api().easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    }
-
     std::string user_agent_;
     bool ask_trust_ = false;
     std::optional<HttpError> setup_error_;
