@@ -135,7 +135,8 @@ void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t po
         if (width > 0 && height > 0 && node) tk_emit_event(*node, PieceEvent::Resized{width, height});
         return;
     }
-    vuro_xaml_add_child(content_host(parent), child);
+    // At its place among its siblings, so that the Tab order and what a screen reader reads follow the tree.
+    vuro_xaml_insert_child(content_host(parent), child, tk_clamp_i32(double(position)));
 }
 
 void tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child) {

@@ -28,7 +28,8 @@ void XamlBackend::tk_renderer_destroy_hook(std::string_view kind, VuroXamlHandle
 }
 
 void XamlBackend::tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position) {
-    // Children are placed by their frames; the position only tells a navigation view's first page.
+    // Frames place children on screen; the position keeps their native order, which Tab and screen readers follow,
+    // and tells a navigation view's first page.
     vuro::tk_attach_child(parent, child, position);
 }
 

@@ -2,6 +2,7 @@
 // Loaded callback, the text baseline, placement and panel membership.
 
 #include <algorithm>
+#include <vector>
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include "common/contain.hpp"
 #include "common/easing.hpp"
 #include "elements.hpp"
+#include "tab_order.hpp"
 #include "vuro/xaml/elements.h"
 
 namespace vuro::xaml::qt {
@@ -55,6 +57,28 @@ double baseline_of(const QWidget* widget, double available_height) {
     if (element_kind(widget) != ElementKind::Control) return -1;
     const QMargins insets = widget->contentsMargins();
     return control_baseline(insets.top(), insets.bottom(), available_height, font_pixel_size(widget));
+}
+
+// The panel's child elements other than `element`, in order: the widgets
+// that handles hold, which leaves out the panel's own background and chrome.
+std::vector<QWidget*> other_elements(const QWidget* panel, const QWidget* element) {
+    std::vector<QWidget*> elements = child_widgets(panel);
+    std::erase_if(elements, [&](const QWidget* child) { return child == element || !is_held(child); });
+    return elements;
+}
+
+// Qt's child order is what accessibility reads and the drawing order.
+void join_panel(QWidget* panel, QWidget* element, std::size_t index) {
+    const bool moving = element->parentWidget() == panel;
+    if (!moving) element->setParent(panel);
+    const std::vector<QWidget*> others = other_elements(panel, element);
+    if (index < others.size()) {
+        element->stackUnder(others[index]);
+    } else if (moving) {
+        element->raise();
+    }
+    apply_visibility(element);
+    follow_tree_in_tab_order(element);
 }
 
 }  // namespace
@@ -107,6 +131,16 @@ void vuro_xaml_add_child(VuroXamlHandle parent, VuroXamlHandle child) {
         if (!is_panel(panel)) return;
         element->setParent(panel);
         apply_visibility(element);
+        follow_tree_in_tab_order(element);
+    });
+}
+
+void vuro_xaml_insert_child(VuroXamlHandle parent, VuroXamlHandle child, int32_t index) {
+    entry_void("vuro_xaml_insert_child", [&] {
+        QWidget* panel = widget_of(parent);
+        QWidget* element = widget_of(child);
+        if (!is_panel(panel)) return;
+        join_panel(panel, element, static_cast<std::size_t>(std::max(index, 0)));
     });
 }
 

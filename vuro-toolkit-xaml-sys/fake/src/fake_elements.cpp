@@ -172,6 +172,16 @@ void vuro_xaml_add_child(VuroXamlHandle parent, VuroXamlHandle child) {
     });
 }
 
+void vuro_xaml_insert_child(VuroXamlHandle parent, VuroXamlHandle child, int32_t index) {
+    record("vuro_xaml_insert_child", "{}, {}, {}", ref(parent), ref(child), index);
+    entry_void("vuro_xaml_insert_child", [&] {
+        fail_if_injected("vuro_xaml_insert_child");
+        const Element& panel = element_of(parent);
+        const int id = element_of(child).id;
+        if (is_panel(panel)) insert_child(panel.id, id, static_cast<std::size_t>(std::max(index, 0)));
+    });
+}
+
 void vuro_xaml_remove_child(VuroXamlHandle parent, VuroXamlHandle child) {
     record("vuro_xaml_remove_child", "{}, {}", ref(parent), ref(child));
     entry_void("vuro_xaml_remove_child", [&] {

@@ -95,6 +95,18 @@ void append_child(int parent, int child) {
     element_at(child).parent = parent;
 }
 
+void insert_child(int parent, int child, std::size_t index) {
+    detach(child);
+    auto& siblings = element_at(parent).children;
+    auto at = siblings.begin();
+    for (std::size_t passed = 0; at != siblings.end(); ++at) {
+        if (element_at(*at).kind == "background") continue;
+        if (passed++ == index) break;
+    }
+    siblings.insert(at, child);
+    element_at(child).parent = parent;
+}
+
 void detach(int child) {
     Element& element = element_at(child);
     if (element.parent == 0) return;

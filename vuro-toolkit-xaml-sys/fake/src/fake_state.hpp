@@ -87,6 +87,8 @@ int new_element(std::string kind);
 VuroXamlHandle new_handle(int id);
 bool is_panel(const Element& element);
 void append_child(int parent, int child);
+// Before the parent's child element at `index`, counting neither the child nor the background; past them, last.
+void insert_child(int parent, int child, std::size_t index);
 void detach(int child);
 // Takes out held descendants, marks the rest gone.
 void dispose(int id);

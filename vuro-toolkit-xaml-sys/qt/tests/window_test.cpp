@@ -1,4 +1,8 @@
 // The main window, containers drawn in it, covers and keys.
+#include <functional>
+#include <vector>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -320,6 +324,126 @@ TEST_F(Window, TabGoesRoundTheControlsOfACoverThatHoldsTheKeyboard) {
     EXPECT_TRUE(pump_until([&] { return behind->hasFocus(); }));
     for (auto handle : {first_handle, last_handle, panel, cover, behind_button, behind_handle, root})
         vuro_xaml_destroy(handle);
+}
+
+// The elements of one arrangement, destroyed with it.
+struct Arrangement {
+    std::vector<VuroXamlHandle> handles;
+    VuroXamlHandle keep(VuroXamlHandle handle) {
+        handles.push_back(handle);
+        return handle;
+    }
+    VuroXamlHandle button(const char* text) { return keep(qt::new_handle(new QPushButton(text))); }
+    // With a background, which comes before every child element and is no index of theirs.
+    VuroXamlHandle panel() {
+        VuroXamlHandle panel = keep(vuro_xaml_container_new());
+        vuro_xaml_container_set_background(panel, 0xFF808080);
+        return panel;
+    }
+    ~Arrangement() {
+        for (auto it = handles.rbegin(); it != handles.rend(); ++it) vuro_xaml_destroy(*it);
+    }
+};
+
+// The panel's children as its accessible interface reports them, its background left out.
+std::vector<QWidget*> accessible_children(QWidget* panel) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+    std::vector<QWidget*> children;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        auto* child = qobject_cast<QWidget*>(accessible->child(i)->object());
+        if (child != nullptr && child->objectName() != qt::BackgroundRect::name) children.push_back(child);
+    }
+    return children;
+}
+
+// Elements that join a shown window take their place in the tree: in the
+// Tab order (Shift+Tab back), in what accessibility reads and in the
+// drawing order, behind the panel's background.
+TEST_F(Window, AJoiningChildTakesItsPlaceInTheTabOrderAndTheAccessibleOrder) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+
+    struct Expected {
+        std::vector<VuroXamlHandle> tab_order;
+        VuroXamlHandle panel;
+        std::vector<VuroXamlHandle> children;
+    };
+    struct Case {
+        const char* name;
+        std::function<Expected(Arrangement&, VuroXamlHandle outer)> arrange;
+    };
+    const Case cases[] = {
+        {"inserted between two",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle first = a.button("A"), middle = a.button("B"), last = a.button("C");
+             vuro_xaml_add_child(outer, first);
+             vuro_xaml_add_child(outer, last);
+             vuro_xaml_insert_child(outer, middle, 1);
+             return Expected{{first, middle, last}, outer, {first, middle, last}};
+         }},
+        {"a panel of two inserted between two",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle first = a.button("A"), last = a.button("C");
+             VuroXamlHandle inner = a.panel(), b1 = a.button("B1"), b2 = a.button("B2");
+             vuro_xaml_add_child(outer, first);
+             vuro_xaml_add_child(outer, last);
+             vuro_xaml_add_child(inner, b1);
+             vuro_xaml_add_child(inner, b2);
+             vuro_xaml_insert_child(outer, inner, 1);
+             return Expected{{first, b1, b2, last}, outer, {first, inner, last}};
+         }},
+        {"appended to a panel before another",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle upper = a.panel(), lower = a.panel();
+             VuroXamlHandle first = a.button("A"), middle = a.button("B"), last = a.button("C");
+             vuro_xaml_add_child(outer, upper);
+             vuro_xaml_add_child(outer, lower);
+             vuro_xaml_add_child(upper, first);
+             vuro_xaml_add_child(lower, last);
+             vuro_xaml_add_child(upper, middle);
+             return Expected{{first, middle, last}, upper, {first, middle}};
+         }},
+        {"moved to the front",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle first = a.button("A"), middle = a.button("B"), last = a.button("C");
+             for (VuroXamlHandle child : {first, middle, last}) vuro_xaml_add_child(outer, child);
+             vuro_xaml_insert_child(outer, last, 0);
+             return Expected{{last, first, middle}, outer, {last, first, middle}};
+         }},
+    };
+    for (const Case& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        Arrangement arrangement;
+        VuroXamlHandle outer = arrangement.panel();
+        vuro_xaml_add_child(root, outer);
+        const Expected expected = test_case.arrange(arrangement, outer);
+
+        std::vector<QWidget*> tab_order;
+        for (VuroXamlHandle handle : expected.tab_order) tab_order.push_back(widget(handle));
+        tab_order.front()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(pump_until([&] { return tab_order.front()->hasFocus(); }));
+        for (std::size_t i = 1; i < tab_order.size(); ++i) {
+            QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), tab_order[i]) << "Tab " << i;
+        }
+        for (std::size_t i = tab_order.size() - 1; i-- > 0;) {
+            QTest::keyClick(top->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), tab_order[i]) << "Shift+Tab to " << i;
+        }
+
+        std::vector<QWidget*> children;
+        for (VuroXamlHandle handle : expected.children) children.push_back(widget(handle));
+        EXPECT_EQ(accessible_children(widget(expected.panel)), children);
+        std::vector<QWidget*> drawn = qt::child_widgets(widget(expected.panel));
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.front()->objectName(), qt::BackgroundRect::name);
+        EXPECT_EQ(std::vector<QWidget*>(drawn.begin() + 1, drawn.end()), children);
+        vuro_xaml_remove_child(root, outer);
+    }
+    vuro_xaml_destroy(root);
 }
 
 TEST_F(Window, AcceleratorsNeedTheExactModifiers) {

@@ -27,8 +27,8 @@ namespace vuro {
 
 // Inspector panes go into their pane, scroll views take children into their
 // content host, navigation views take them as pages, every other parent
-// takes them itself.
-void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position = 0);
+// takes them itself, at `position` among the children it holds.
+void tk_attach_child(VuroXamlHandle parent, VuroXamlHandle child, std::size_t position);
 void tk_detach_child(VuroXamlHandle parent, VuroXamlHandle child);
 
 Size tk_measure_element(VuroXamlHandle element, std::string_view kind, ProposedSize proposal);

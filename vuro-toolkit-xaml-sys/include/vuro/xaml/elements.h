@@ -41,6 +41,14 @@ double vuro_xaml_baseline(VuroXamlHandle handle, double available_height);
 void vuro_xaml_set_frame(VuroXamlHandle handle, int32_t x, int32_t y, int32_t width, int32_t height);
 /* Appends the child to the panel's children; a parent that is not a panel changes nothing. */
 void vuro_xaml_add_child(VuroXamlHandle parent, VuroXamlHandle child);
+/* Puts the child before the panel's child element at `index`, counting the
+ * panel's other child elements but not its own background; an index at or
+ * past their count appends. A child already on the panel moves. A parent
+ * that is not a panel changes nothing. With either entry, the order
+ * assistive technology reads and the drawing order are the children's, and
+ * the child's Tab stops come after the last one before it in the window,
+ * depth first along the children. */
+void vuro_xaml_insert_child(VuroXamlHandle parent, VuroXamlHandle child, int32_t index);
 /* Removes the child from the panel; a child that is not there changes nothing. */
 void vuro_xaml_remove_child(VuroXamlHandle parent, VuroXamlHandle child);
 /* Moves the child from its current panel to the end of the new parent's children. */
