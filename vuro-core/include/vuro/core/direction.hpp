@@ -1,6 +1,7 @@
 // The thread's layout direction. Unknown until first asked, when it is taken
 // from VURO_LOCALE; the localization layer fixes it when it installs the
-// default locale.
+// default locale, and the settings surface turns it with a language the user
+// picks.
 #pragma once
 
 #include <cstdint>
