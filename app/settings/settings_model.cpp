@@ -9,7 +9,6 @@
 #include "actions/library_actions.hpp"
 #include "browser/history_clearing.hpp"
 #include "catalog/chrome_ids.hpp"
-#include "catalog/chrome_text.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_tasks.hpp"
 #include "pellix/blocking/blocker_slot.hpp"
@@ -58,9 +57,11 @@ PieceText live(std::string_view key) { return vs::localized_text(message(key)); 
 
 vuro::ElementId pref_id(std::string_view key) { return vuro::tree_element_id_keyed_str(vs::kIdPref, key); }
 
+// A label from the catalog is read again when the language changes, as the
+// row's own title is; a preset's own name is a fixed text.
 struct Choice {
     std::string value;
-    std::string label;
+    PieceText label;
 };
 
 vs::SettingsRow text_picker(const vuro::PrefKey<std::string>& key, std::string_view title, std::vector<Choice> choices,
@@ -80,7 +81,7 @@ vs::SettingsRow text_picker(const vuro::PrefKey<std::string>& key, std::string_v
 }
 
 vs::SettingsRow number_picker(const vuro::PrefKey<std::int64_t>& key, std::string_view title,
-                              std::vector<std::pair<std::int64_t, std::string>> choices) {
+                              std::vector<std::pair<std::int64_t, PieceText>> choices) {
     std::vector<std::int64_t> values;
     std::vector<PieceText> labels;
     for (auto& [value, label] : choices) {
@@ -133,22 +134,22 @@ std::vector<Choice> engine_choices() {
     for (const EnginePreset& preset : addr_engine_presets()) {
         choices.push_back({std::string(preset.id), std::string(preset.name)});
     }
-    choices.push_back({"custom", chrome_text("search_custom")});
+    choices.push_back({"custom", live("search_custom")});
     return choices;
 }
 
 std::vector<Choice> user_agent_choices() {
-    std::vector<Choice> choices{{"default", chrome_text("user_agent_default")}};
+    std::vector<Choice> choices{{"default", live("user_agent_default")}};
     for (const UserAgentPreset& preset : addr_user_agent_preset_table()) {
         choices.push_back({std::string(preset.id), std::string(preset.display_name)});
     }
-    choices.push_back({"engine", chrome_text("user_agent_engine")});
-    choices.push_back({"custom", chrome_text("search_custom")});
+    choices.push_back({"engine", live("user_agent_engine")});
+    choices.push_back({"custom", live("search_custom")});
     return choices;
 }
 
-std::vector<std::pair<std::int64_t, std::string>> zoom_choices() {
-    std::vector<std::pair<std::int64_t, std::string>> choices;
+std::vector<std::pair<std::int64_t, PieceText>> zoom_choices() {
+    std::vector<std::pair<std::int64_t, PieceText>> choices;
     for (const std::int64_t step : kZoomSteps) choices.emplace_back(step, std::to_string(step) + "%");
     return choices;
 }
@@ -191,10 +192,10 @@ vs::SettingsSection browsing_section() {
                                 with_caption(toggle(kPrefAddressTop, "address_at_top"), "address_at_top_caption"),
                                 toggle(kPrefLinksBackground, "open_links_background"),
                                 number_picker(kPrefTabsCloseAfter, "close_tabs",
-                                              {{0, chrome_text("close_tabs_manually")},
-                                               {1, chrome_text("close_tabs_day")},
-                                               {7, chrome_text("close_tabs_week")},
-                                               {30, chrome_text("close_tabs_month")}})}));
+                                              {{0, live("close_tabs_manually")},
+                                               {1, live("close_tabs_day")},
+                                               {7, live("close_tabs_week")},
+                                               {30, live("close_tabs_month")}})}));
     made.groups.push_back(group("settings_address_bar",
                                 {toggle(kPrefAddressFull, "full_address"),
                                  with_caption(toggle(kPrefHttpsUpgrade, "upgrade_https"), "upgrade_https_caption"),
@@ -226,11 +227,11 @@ vs::SettingsSection privacy_section() {
     // shows what is applied rather than its first choice.
     constexpr std::size_t kLightChoice = 1;
     vs::SettingsRow level = with_caption(text_picker(kPrefBlockingLevel, "blocking_level",
-                                                     {{"off", chrome_text("blocking_off")},
-                                                      {"light", chrome_text("blocking_light")},
-                                                      {"strong", chrome_text("blocking_strong")},
-                                                      {"aggressive", chrome_text("blocking_aggressive")},
-                                                      {"custom", chrome_text("blocking_custom")}},
+                                                     {{"off", live("blocking_off")},
+                                                      {"light", live("blocking_light")},
+                                                      {"strong", live("blocking_strong")},
+                                                      {"aggressive", live("blocking_aggressive")},
+                                                      {"custom", live("blocking_custom")}},
                                                      kLightChoice),
                                          "blocking_caption");
     vs::SettingsRow lists = vs::row_with_element_id(

@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "browser_fixture.hpp"
+#include "catalog/browser_catalog.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "settings/settings_model.hpp"
 #include "view_fixture.hpp"
+#include "vuro/localization/locale.hpp"
+#include "vuro/pieces/basic/piece_text.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/settings/settings_surface.hpp"
+#include "vuro/testing/support.hpp"
 
 namespace pellix {
 namespace settings_model_test {
@@ -67,6 +71,30 @@ TEST_F(SettingsModelTest, SectionsComeInOrderWithTheirRows) {
         const auto installed = vs::settings_installed_state();
         ASSERT_TRUE(installed);
         EXPECT_EQ(installed->sections.size(), 4u);
+        vs::settings_forget_thread_state();
+    });
+}
+
+// The choices' catalog labels follow a language picked while the browser
+// runs (they stayed in the start-up language); a preset's name stays.
+TEST_F(SettingsModelTest, ChoiceLabelsFollowTheLanguage) {
+    vuro::testing::ScopedEnv env;
+    env.assign("VURO_LOCALE", std::nullopt);
+    on_browser_thread([&] {
+        vuro::l10n_set_app_catalog(kBrowserDefaultLocale, browser_catalog());
+        ViewTree tree;
+        const vs::Preferences model = library_settings_model_build();
+        const auto first_label = [&](std::string_view key) {
+            return vuro::pieces::struct_piece_text_resolve(choice(model, key).labels.front());
+        };
+        const std::string agent = first_label(kPrefUserAgent.key);
+        const std::string zoom = first_label(kPrefZoom.key);
+        vuro::l10n_set_locale("fr");
+        EXPECT_EQ(first_label(kPrefTabsCloseAfter.key), "Manuellement");
+        EXPECT_NE(first_label(kPrefUserAgent.key), agent);
+        EXPECT_EQ(first_label(kPrefZoom.key), zoom);
+        vuro::l10n_set_locale("en");
+        EXPECT_EQ(first_label(kPrefTabsCloseAfter.key), "Manually");
         vs::settings_forget_thread_state();
     });
 }

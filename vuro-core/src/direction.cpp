@@ -37,9 +37,13 @@ bool app_is_rtl() {
 void app_set_rtl_for_locale(std::uint8_t rtl) {
     const std::uint8_t direction = rtl != 0 ? 1 : 0;
     const std::uint8_t before = std::exchange(tree_core_state().right_to_left, direction);
-    // Every placement mirrors by the direction; a later pass must not keep old frames.
-    if (before != kDirectionUnknown && before != direction)
-        try_with_tree([](TreeHost& tree) { tree.invalidate_all_layout(); });
+    if (before == direction) return;
+    // Every placement mirrors by the direction; a later pass must not keep old
+    // frames, and the native controls draw by it as well.
+    try_with_tree([&](TreeHost& tree) {
+        tree.set_layout_direction(direction == 1);
+        if (before != kDirectionUnknown) tree.invalidate_all_layout();
+    });
 }
 
 }  // namespace vuro

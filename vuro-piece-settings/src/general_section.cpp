@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/localization/locale.hpp"
 #include "vuro/prefs/framework_keys.hpp"
@@ -31,9 +32,12 @@ PieceText framework_text(std::string_view key) { return localized_text(piece_l10
 void apply_locale(std::string_view code) {
     if (!code.empty()) {
         l10n_set_locale(code);
-        return;
+    } else if (const std::optional<std::string> startup = settings_startup_locale()) {
+        l10n_set_locale(*startup);
     }
-    if (const std::optional<std::string> startup = settings_startup_locale()) l10n_set_locale(*startup);
+    // The windows read in the chosen language's direction at once, not after
+    // a restart.
+    app_set_rtl_for_locale(app_is_rtl_language(l10n_locale_signal().get_untracked()) ? 1 : 0);
 }
 
 void ensure_preferences_applied() {

@@ -14,6 +14,7 @@
 #include "vuro/pieces/navigation/settings_pages.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/watch.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/build_utilities.hpp"
 #include "vuro/settings/section_list.hpp"
@@ -75,6 +76,14 @@ PieceText default_title() {
     });
 }
 
+// Called while a window's content builds: its title is read again whenever
+// its text changes (a new language), as the texts inside the window are.
+void follow_window_title(SharedFn<std::string()> title) {
+    const NodeId root = app_current_root();
+    effect_apply_on_change_new<std::string>([title] { return title(); },
+                                            [root](const std::string& text) { app_window_set_title(root, text); });
+}
+
 WindowSpec default_window(std::string title) {
     const AppDescription defaults = spec_app_default();
     WindowSpec spec;
@@ -94,6 +103,7 @@ void open_about_window(const SharedPreferencesState& state) {
     spec.owned = 1;  // the main window's own: no second application menu bar
     const bool with_done = unsupported(kCapabilityWindowedAbout);
     app_open_window(std::move(spec), window_content([state, with_done] {
+                        follow_window_title([state] { return about_window_title(*state->about); });
                         PieceText title = PieceText::computed([state] { return about_window_title(*state->about); });
                         return about_window_content(std::move(title), state, with_done);
                     }));
@@ -211,15 +221,22 @@ SharedPreferencesState install(Preferences model) {
         [shared](std::string_view id) { return settings_section_page(shared, id, !shared->in_navigation); }});
 
     const std::string title = pieces::struct_piece_text_resolve(shared->title);
+    const SharedFn<std::string()> live_title(
+        [shared] { return pieces::struct_piece_text_resolve_tracked(shared->title); });
     if (!in_navigation) {
         WindowSpec spec = default_window(title);
         spec.width = model.window_width;
         spec.height = model.window_height;
         spec.fit_to_content = true;
-        register_preferences(std::move(spec), window_content([shared] { return settings_sidebar_view(shared); }));
+        register_preferences(std::move(spec), window_content([shared, live_title] {
+                                 follow_window_title(live_title);
+                                 return settings_sidebar_view(shared);
+                             }));
     } else if (!windows_unsupported) {
-        register_preferences(default_window(title),
-                             window_content([shared] { return settings_stack_view(shared, true); }));
+        register_preferences(default_window(title), window_content([shared, live_title] {
+                                 follow_window_title(live_title);
+                                 return settings_stack_view(shared, true);
+                             }));
     }
     if (shared->about) register_about([shared] { open_about_window(shared); });
     register_routes(shared, windows_unsupported);

@@ -2,6 +2,7 @@
 // per thread, follow later changes, and the section's texts follow the locale.
 #include "settings_fixture.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/core/piece_props.hpp"
 #include "vuro/prefs/framework_keys.hpp"
 #include "vuro/settings/card_row.hpp"
@@ -24,7 +25,10 @@ protected:
         reactive_drain();
         store->values.clear();
     }
-    ~GeneralTest() override { l10n_set_locale("en"); }
+    ~GeneralTest() override {
+        l10n_set_locale("en");
+        app_set_rtl_for_locale(0);
+    }
 
     vuro::testing::ScopedEnv env;
 };
@@ -42,6 +46,20 @@ TEST_F(GeneralTest, StoredAppearanceAndLocaleApplyOnceWhenTheSectionIsBuilt) {
     prefs_string_signal(kPrefLocale).set("");  // System: back to the startup locale
     reactive_drain();
     EXPECT_EQ(l10n_locale_signal().get_untracked(), "en");
+}
+
+// The windows read in the picked language's direction at once; System
+// returns to the startup language's.
+TEST_F(GeneralTest, PickingALanguageTurnsTheLayoutDirectionWithIt) {
+    owned([] { return general_section(kLanguages); });
+    prefs_string_signal(kPrefLocale).set("ar");
+    reactive_drain();
+    EXPECT_TRUE(app_is_rtl());
+    EXPECT_EQ(fake->calls_of("tk_set_layout_direction"), std::vector<std::string>{"tk_set_layout_direction(true)"});
+    prefs_string_signal(kPrefLocale).set("");
+    reactive_drain();
+    EXPECT_FALSE(app_is_rtl());
+    EXPECT_EQ(fake->calls_of("tk_set_layout_direction").back(), "tk_set_layout_direction(false)");
 }
 
 TEST_F(GeneralTest, OverridesKeepTheStoredValuesFromBeingApplied) {

@@ -93,6 +93,18 @@ TEST_F(SurfaceTest, ASubPageOpensInItsOwnWindowAndALaterBuilderReplacesTheFirst)
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(SurfaceTest, TheOpenWindowsTitleFollowsTheLanguage) {
+    owned([] { return install(Preferences{}.section(section("general"))); });
+    ASSERT_TRUE(owned([] { return open(); }));
+    reactive_drain();
+    l10n_set_locale("fr");
+    reactive_drain();
+    const std::vector<std::string> titles = fake->calls_of("tk_set_window_title");
+    l10n_set_locale("en");
+    ASSERT_FALSE(titles.empty());
+    EXPECT_NE(titles.back().find("Paramètres"), std::string::npos) << titles.back();
+}
+
 TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
     SettingsSection first = section("first");
     first = std::move(first).row(SettingsRow{.kind = SettingsNote{}, .title = "visible note"});

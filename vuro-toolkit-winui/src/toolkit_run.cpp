@@ -7,6 +7,7 @@
 #include "posted_closures.hpp"
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/core/documents.hpp"
 #include "vuro/core/launcher.hpp"
 #include "vuro/core/menu_actions.hpp"
@@ -109,6 +110,8 @@ TkRunEnd tk_run(AppDescription description, TkReady ready) {
     vuro_xaml_set_window_state_callback(&tk_on_window_state);
     vuro_xaml_set_inset_callback(&tk_on_inset);
 
+    // Decided before the toolkit started; later changes come through the tree.
+    vuro_xaml_set_layout_direction(app_is_rtl() ? 1 : 0);
     VuroXamlHandle root = vuro_xaml_window_root(window);
     tk_main_window_set(window, root);
     std::move(ready)(root, width, height);

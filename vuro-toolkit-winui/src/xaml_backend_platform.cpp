@@ -25,6 +25,8 @@ bool XamlBackend::tk_reduce_motion() { return vuro_xaml_reduce_motion() != 0; }
 
 void XamlBackend::tk_set_theme(std::uint8_t native_theme) { vuro_xaml_set_theme(native_theme); }
 
+void XamlBackend::tk_set_layout_direction(bool right_to_left) { vuro_xaml_set_layout_direction(right_to_left ? 1 : 0); }
+
 std::vector<std::string> XamlBackend::tk_font_families() { return vuro::tk_font_families(); }
 
 std::optional<TextMetrics> XamlBackend::tk_measure_text(std::string_view text, std::optional<std::string> font_family,

@@ -174,8 +174,8 @@ public:
             QFont font(family);
             font.setPixelSize((glyph & 0xFFFFu) == kPageGlyph ? 12 : 16);
             glyph_->setFont(font);
-            glyph_->setContentsMargins(16, 0, 0, 0);
             row->addWidget(glyph_, 0, Qt::AlignVCenter);
+            keep_glyph_gap();
         }
         recolor();
         set_texts(title, subtitle);
@@ -217,9 +217,16 @@ protected:
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
         if (event->type() == QEvent::PaletteChange) recolor();
+        if (event->type() == QEvent::LayoutDirectionChange && glyph_ != nullptr) keep_glyph_gap();
     }
 
 private:
+    // The gap between the texts and the glyph, on whichever side the texts are.
+    void keep_glyph_gap() {
+        const bool mirrored = isRightToLeft();
+        glyph_->setContentsMargins(mirrored ? 0 : 16, 0, mirrored ? 16 : 0, 0);
+    }
+
     void recolor() {
         if (critical_) set_foreground(*title_, style_color("SystemFillColorCriticalBrush", nullptr, kCritical));
         const QColor secondary = style_color("TextFillColorSecondaryBrush", nullptr, kSecondary);

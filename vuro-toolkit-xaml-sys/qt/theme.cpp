@@ -191,6 +191,14 @@ void vuro_xaml_set_theme(int32_t theme) {
     });
 }
 
+void vuro_xaml_set_layout_direction(int32_t right_to_left) {
+    vuro::xaml::entry_void("vuro_xaml_set_layout_direction", [&] {
+        // Qt hands the change to every window and down to each widget that
+        // does not fix its own direction.
+        QGuiApplication::setLayoutDirection(right_to_left != 0 ? Qt::RightToLeft : Qt::LeftToRight);
+    });
+}
+
 int32_t vuro_xaml_is_dark(void) {
     return vuro::xaml::entry("vuro_xaml_is_dark", 0, [] { return vuro::xaml::qt::shell_effective_dark() ? 1 : 0; });
 }

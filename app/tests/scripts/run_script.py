@@ -53,7 +53,10 @@ keyboard focus:
       - x_click: {id: address}              # move the pointer to the centre of
                             # the element's frame on the screen, then click;
                             # optional: button: 3, double: true,
-                            # timeout_secs: 10 (to wait for the element)
+                            # timeout_secs: 10 (to wait for the element),
+                            # x: 0.9, y: 0.5 (a point of the frame given as
+                            # shares of it, as x_pixel takes, in place of
+                            # the centre)
       - x_type: {text: news.example, delay_ms: 60}   # key by key; delay_ms
                             # optional, default 60
       - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
@@ -458,6 +461,14 @@ def frame_centre(frame):
     return round(frame["x"] + frame["width"] / 2), round(frame["y"] + frame["height"] / 2)
 
 
+def frame_point(frame, fields):
+    """The point at the shares x and y of the frame (default: its centre)."""
+    if "x" not in fields and "y" not in fields:
+        return frame_centre(frame)
+    return (round(frame["x"] + frame["width"] * float(fields.get("x", 0.5))),
+            round(frame["y"] + frame["height"] * float(fields.get("y", 0.5))))
+
+
 def on_screen(x, y):
     width, height = screen_size()
     return 0 <= x < width and 0 <= y < height
@@ -475,7 +486,7 @@ def x_step(browser, op, fields, screens=None):
     if op == "x_click":
         frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
                              settled_on_screen=True)
-        x, y = frame_centre(frame)
+        x, y = frame_point(frame, fields)
         click = ["click", "--repeat", "2", "--delay", "80"] if fields.get("double") else ["click"]
         # A synchronous move to where the pointer already is waits for a motion
         # that never comes (about 15 s), as the wheel's repeated clicks on one

@@ -21,6 +21,10 @@ bool FakePlatform::tk_reduce_motion() {
 
 void FakePlatform::tk_set_theme(std::uint8_t native_theme) { record(fmt::format("tk_set_theme({})", native_theme)); }
 
+void FakePlatform::tk_set_layout_direction(bool right_to_left) {
+    record(fmt::format("tk_set_layout_direction({})", right_to_left));
+}
+
 void FakePlatform::tk_set_badge(std::uint8_t kind, std::uint32_t count) {
     record(fmt::format("tk_set_badge({}, {})", kind, count));
 }

@@ -24,6 +24,8 @@ void NativePlatform::set_theme(ThemeChoice theme) {
     }
 }
 
+void NativePlatform::set_layout_direction(bool right_to_left) { platform_.tk_set_layout_direction(right_to_left); }
+
 std::uint8_t NativePlatform::capability_level(std::uint8_t code) { return platform_.tk_capability_level(code); }
 
 std::uint8_t NativePlatform::capability_level_33() { return capability_level(33); }

@@ -1,6 +1,8 @@
 #include "control_support.hpp"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QWidget>
 
 #include "common/list_text.hpp"
 #include "text.hpp"
@@ -16,6 +18,11 @@ void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour,
     painter.setPen(QPen(colour, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, radius, radius);
+}
+
+void set_made_direction(QWidget& widget, bool right_to_left) {
+    const Qt::LayoutDirection direction = right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
+    if (direction != QGuiApplication::layoutDirection()) widget.setLayoutDirection(direction);
 }
 
 QStringList option_list(const char* text) {

@@ -32,6 +32,11 @@ bool shows_keyboard_focus(const QWidget& widget);
 // That ring: a rounded line in `colour` along `box`.
 void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius = 4);
 
+// A direction the element is made with is fixed only where it differs from
+// the application's; otherwise the element follows the application's later
+// changes, as everything that fixes none does.
+void set_made_direction(QWidget& widget, bool right_to_left);
+
 // The control behind a handle when it is of kind W, else null.
 template <class W>
 W* control_of(VuroXamlHandle handle) {

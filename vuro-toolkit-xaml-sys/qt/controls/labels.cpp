@@ -242,9 +242,12 @@ void vuro_xaml_label_set_alignment(VuroXamlHandle handle, int32_t alignment) {
     entry_void("vuro_xaml_label_set_alignment", [&] {
         auto* label = control_of<LabelWidget>(handle);
         if (label == nullptr) return;
-        const Qt::Alignment horizontal = alignment == 1   ? Qt::AlignHCenter
-                                         : alignment == 2 ? Qt::AlignRight
-                                                          : Qt::AlignLeft;
+        // The side is meant in the label's direction now: Qt mirrors it when
+        // the direction changes later, as the caller's leading edge moves.
+        const bool mirrored = label->layoutDirection() == Qt::RightToLeft;
+        const Qt::Alignment horizontal = alignment == 1                 ? Qt::AlignHCenter
+                                         : (alignment == 2) != mirrored ? Qt::AlignRight
+                                                                        : Qt::AlignLeft;
         label->setAlignment(horizontal | Qt::AlignTop);
     });
 }

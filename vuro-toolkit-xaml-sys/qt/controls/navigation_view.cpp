@@ -107,7 +107,6 @@ class ContentHost final : public QObject {
 public:
     ContentHost(QWidget* owner, NavCallbacks callbacks) : QObject(owner), callbacks_(callbacks) {
         canvas_ = new CanvasWidget(owner);
-        canvas_->setLayoutDirection(Qt::LeftToRight);
         canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         canvas_->installEventFilter(this);
     }
@@ -158,7 +157,7 @@ class NavPaneView final : public QWidget {
 public:
     NavPaneView(NavCallbacks callbacks, bool minimal, bool right_to_left) : callbacks_(callbacks) {
         setProperty(control_property, true);
-        setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+        set_made_direction(*this, right_to_left);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
@@ -535,7 +534,7 @@ public:
     NavTabsView(NavCallbacks callbacks, bool right_to_left, bool add_button, const QString& add_label)
         : drag_active_(std::make_shared<bool>(false)) {
         setProperty(control_property, true);
-        setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+        set_made_direction(*this, right_to_left);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
@@ -621,7 +620,7 @@ class NavList final : public QListWidget {
 public:
     NavList(VuroCtx ctx, VuroNavSelectCallback on_select, bool right_to_left) : ctx_(ctx), on_select_(on_select) {
         setObjectName("vuro_nav_list");
-        setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+        set_made_direction(*this, right_to_left);
         setProperty(control_property, true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setFrameShape(QFrame::NoFrame);

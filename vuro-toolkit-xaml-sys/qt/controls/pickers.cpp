@@ -129,6 +129,9 @@ public:
             button->setEnabled(state_.enabled);
             group_->addButton(button, i);
             layout()->addWidget(button);
+            // Shown now, not at the loop's next turn: a measure in between
+            // found no segment and kept the row narrow.
+            button->show();
         }
         connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
             if (checked) state_.report(id);

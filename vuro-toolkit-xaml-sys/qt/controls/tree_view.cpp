@@ -242,7 +242,6 @@ void vuro_xaml_tree_add_node(VuroXamlHandle handle, uint64_t id, uint64_t parent
         auto& canvas = tree->canvases[id];
         if (!canvas) canvas = element_ref(new CanvasWidget());
         canvas->widget()->setAccessibleName(shell_utf8_to_qstring(name.c_str()));
-        canvas->widget()->setLayoutDirection(Qt::LeftToRight);
     });
 }
 

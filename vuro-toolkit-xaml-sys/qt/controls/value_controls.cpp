@@ -53,7 +53,9 @@ protected:
         painter.setBrush(isChecked() ? accent : QColor(Qt::transparent));
         painter.drawRoundedRect(track, 10, 10);
         const double knob = 12;
-        const double x = isChecked() ? track.right() - 4 - knob : track.left() + 4;
+        // On is at the end the switch reads toward: the left, right to left.
+        const bool at_right = isChecked() != isRightToLeft();
+        const double x = at_right ? track.right() - 4 - knob : track.left() + 4;
         painter.setPen(Qt::NoPen);
         painter.setBrush(isChecked() ? QColor(Qt::white) : ink);
         painter.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));

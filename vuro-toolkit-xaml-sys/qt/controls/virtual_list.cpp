@@ -234,6 +234,13 @@ public:
     void end_row_drag() { drag_.stop(); }
 
 protected:
+    // The rows' swipe sides are shown in the list's direction as it is now.
+    void changeEvent(QEvent* event) override {
+        QAbstractScrollArea::changeEvent(event);
+        if (event->type() != QEvent::LayoutDirectionChange) return;
+        for (ListCell& cell : cells_.all()) cell.actions.install(isRightToLeft());
+    }
+
     void resizeEvent(QResizeEvent* event) override {
         QAbstractScrollArea::resizeEvent(event);
         geometry_.viewport_changed();

@@ -195,6 +195,21 @@ TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
     EXPECT_EQ(g_reports, (std::vector<std::string>{"5 int -1", "5 int 1"}));
 }
 
+// New texts for a shown row of segments (the language changed) are measured
+// at once: the framework measures before the loop turns again.
+TEST_F(ControlsTest, ARefilledSegmentRowMeasuresItsNewSegmentsAtOnce) {
+    VuroXamlWindow* window = open_window(400, 100);
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "Light\nDark\nSystem", 1, 4, &on_int));
+    vuro_xaml_add_child(root, segmented);
+    vuro_xaml_window_show(window);
+    QWidget* picker = qt::widget_of(segmented);
+    ASSERT_TRUE(pump_until([&] { return picker->isVisible(); }));
+    const int before = picker->sizeHint().width();
+    vuro_picker_xaml_set_options(segmented, "Clair\nSombre\nSyst\u00E8me");
+    EXPECT_GE(picker->sizeHint().width(), before);
+}
+
 TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
     VuroXamlHandle field =
         keep(vuro_xaml_text_field_new("a\xF0\x9F\x98\x80"

@@ -82,17 +82,20 @@ std::vector<std::string> titles(const std::vector<QAction*>& actions) {
 
 TEST_F(ListActions, SidesColoursAndMenu) {
     VuroXamlHandle list = make_list();
-    qt::widget_of(list)->setLayoutDirection(Qt::RightToLeft);
     VuroXamlHandle cell = cell_of(list, 2);
     const double clamped[4] = {1.2, -0.5, 0.5, 1};
     vuro_winui_list_actions_begin(list, cell);
     vuro_winui_list_action_add(list, cell, 9, 1, 0, "Delete", "E74D", 1, nullptr);
     vuro_winui_list_action_add(list, cell, 9, 7, 1, "Tint", nullptr, 1, clamped);
     vuro_winui_list_actions_end(list, cell);
-
     auto shown = qt::list_row_actions(list, 2);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(titles(shown->left), (std::vector<std::string>{"Delete", "Tint"}));  // side 1 sits left in RTL
+    EXPECT_EQ(titles(shown->right), (std::vector<std::string>{"Delete", "Tint"}));
+
+    // The row turns right to left (a language picked while the list shows).
+    qt::widget_of(list)->setLayoutDirection(Qt::RightToLeft);
+    shown = qt::list_row_actions(list, 2);
+    ASSERT_EQ(titles(shown->left), (std::vector<std::string>{"Delete", "Tint"}));  // side 1 sits left in RTL
     EXPECT_TRUE(shown->right.empty());
     EXPECT_EQ(shown->left[0]->data().value<QColor>(), QColor(0xC4, 0x2B, 0x1C));
     EXPECT_EQ(shown->left[1]->data().value<QColor>(), QColor(255, 0, 127, 255));

@@ -1,6 +1,7 @@
 // The thread's layout direction. Unknown until first asked, when it is taken
 // from VURO_LOCALE; the localization layer fixes it when it installs the
-// default locale.
+// default locale, and the settings surface turns it with a language the user
+// picks.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 namespace vuro {
 
 bool app_is_rtl();
-// A change of a known direction re-lays out the whole tree at the next pass.
+// A change reaches the toolkit's windows; a change of a known direction also
+// re-lays out the whole tree at the next pass.
 void app_set_rtl_for_locale(std::uint8_t rtl);
 // Whether the locale code's language subtag (before the first "-" or "_") is
 // one written right to left.

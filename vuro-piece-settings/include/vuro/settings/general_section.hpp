@@ -21,7 +21,8 @@ SettingsRow appearance_row();
 SettingsRow language_row(const LanguageList& languages);
 
 void ensure_preferences_applied();
-// A non-empty code becomes current; the empty code returns to the startup locale.
+// A non-empty code becomes current; the empty code returns to the startup
+// locale. The layout direction follows the locale made current.
 void apply_locale(std::string_view code);
 
 }  // namespace vuro::settings

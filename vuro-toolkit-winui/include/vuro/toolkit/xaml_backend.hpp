@@ -87,6 +87,7 @@ public:
     bool tk_is_dark() override;
     bool tk_reduce_motion() override;
     void tk_set_theme(std::uint8_t native_theme) override;
+    void tk_set_layout_direction(bool right_to_left) override;
     std::vector<std::string> tk_font_families() override;
     std::optional<TextMetrics> tk_measure_text(std::string_view text, std::optional<std::string> font_family,
                                                double size, std::uint16_t weight, std::uint8_t style) override;

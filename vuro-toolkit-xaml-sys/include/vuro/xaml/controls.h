@@ -45,7 +45,8 @@ void vuro_xaml_label_runs_clear(VuroXamlHandle handle, VuroCtx ctx);
 void vuro_xaml_label_runs_add(VuroXamlHandle handle, const char* text, int32_t flags, uint32_t color,
                               uint32_t highlight, int32_t size, const char* link);
 void vuro_xaml_label_link_handler(VuroXamlTextCallback callback);
-/* 1 centre, 2 right, anything else left. */
+/* 1 centre, 2 right, anything else left, on the screen as the label reads
+ * now; a later change of its direction mirrors the side. */
 void vuro_xaml_label_set_alignment(VuroXamlHandle handle, int32_t alignment);
 /* A colour with alpha 0 clears the label's own colour. */
 void vuro_xaml_label_set_color(VuroXamlHandle handle, uint32_t color);

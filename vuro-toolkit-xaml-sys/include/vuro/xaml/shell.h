@@ -60,6 +60,11 @@ void vuro_xaml_set_theme(int32_t theme);
 /* Whether the effective app theme is dark. */
 int32_t vuro_xaml_is_dark(void);
 
+/* Layout direction of the application (non-zero: right to left): every
+ * element that does not fix its own follows it, in windows open or made
+ * later, and draws its parts in that order. */
+void vuro_xaml_set_layout_direction(int32_t right_to_left);
+
 /* Message loop: runs until vuro_xaml_quit; answers 0. The argument is not used. */
 int32_t vuro_xaml_run(VuroXamlWindow* window);
 void vuro_xaml_quit(void);

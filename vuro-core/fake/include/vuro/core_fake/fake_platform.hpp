@@ -23,6 +23,7 @@ public:
     bool tk_is_dark() override;
     bool tk_reduce_motion() override;
     void tk_set_theme(std::uint8_t native_theme) override;
+    void tk_set_layout_direction(bool right_to_left) override;
     void tk_set_badge(std::uint8_t kind, std::uint32_t count) override;
     std::uint8_t tk_capability_level(std::uint8_t code) override;
     std::int32_t tk_open_url(std::string_view url) override;

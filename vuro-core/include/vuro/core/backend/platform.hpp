@@ -21,6 +21,7 @@ class TkPlatform {
 public:
     virtual bool tk_is_dark() = 0;
     virtual bool tk_reduce_motion() = 0;
+    virtual void tk_set_layout_direction(bool right_to_left) = 0;
     virtual void tk_set_theme(std::uint8_t native_theme) = 0;               // 0 system, 1 light, 2 dark
     virtual void tk_set_badge(std::uint8_t kind, std::uint32_t count) = 0;  // 0 none, 1 count, 2 dot
     virtual std::uint8_t tk_capability_level(std::uint8_t code) = 0;

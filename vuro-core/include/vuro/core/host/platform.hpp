@@ -27,6 +27,8 @@ public:
     virtual Color system_color(std::uint8_t role) = 0;
     virtual bool reduce_motion() = 0;
     virtual void set_theme(ThemeChoice theme) = 0;
+    // The direction windows lay out and draw their controls by, open or made later.
+    virtual void set_layout_direction(bool right_to_left) = 0;
     virtual std::uint8_t capability_level(std::uint8_t code) = 0;
     virtual std::uint8_t capability_level_33() = 0;
     virtual bool supports_lifecycle_event(std::uint8_t kind) = 0;

@@ -16,6 +16,7 @@ public:
     Color system_color(std::uint8_t role) override;
     bool reduce_motion() override;
     void set_theme(ThemeChoice theme) override;
+    void set_layout_direction(bool right_to_left) override;
     std::uint8_t capability_level(std::uint8_t code) override;
     std::uint8_t capability_level_33() override;
     bool supports_lifecycle_event(std::uint8_t kind) override;

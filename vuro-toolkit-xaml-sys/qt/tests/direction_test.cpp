@@ -1,0 +1,175 @@
+// Layout direction on Qt: controls made while the application read left to
+// right mirror when it turns right to left (a language picked while the
+// program runs), in an open window, and draw and take clicks in that order.
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyleOptionComboBox>
+
+#include "support.hpp"
+#include "vuro/xaml/controls.h"
+#include "vuro/xaml/navigation.h"
+#include "vuro/xaml/shell.h"
+#include "vuro/xaml/windows.h"
+
+namespace direction_test {
+namespace {
+
+using namespace vuro::xaml;
+using xaml_test::pump_pending;
+using xaml_test::pump_until;
+
+std::vector<std::string> g_reports;
+void on_int(VuroCtx ctx, std::int32_t value) {
+    g_reports.push_back(std::to_string(ctx) + " int " + std::to_string(value));
+}
+
+void click_at(QWidget* widget, QPoint at) {
+    QWidget* target = widget->childAt(at) != nullptr ? widget->childAt(at) : widget;
+    const QPoint local = target->mapFrom(widget, at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+// The first and one past the last column where the image differs from its
+// top-left pixel (the background).
+std::pair<int, int> ink_columns(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    int first = image.width();
+    int last = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background) continue;
+            first = std::min(first, x);
+            last = std::max(last, x + 1);
+        }
+    }
+    return {first, last};
+}
+
+// Where the switch's white knob (it is on) is across the image's middle row.
+double knob_centre(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, image.height() / 2) != qRgb(255, 255, 255)) continue;
+        sum += x;
+        ++count;
+    }
+    return count == 0 ? -1 : sum / count;
+}
+
+class Direction : public xaml_test::QtLayer {
+protected:
+    void TearDown() override {
+        vuro_xaml_set_layout_direction(0);
+        pump_pending();
+        xaml_test::QtLayer::TearDown();
+    }
+
+    static void turn(bool right_to_left, QWidget* probe) {
+        vuro_xaml_set_layout_direction(right_to_left ? 1 : 0);
+        ASSERT_TRUE(pump_until([&] { return probe->isRightToLeft() == right_to_left; }));
+    }
+};
+
+TEST_F(Direction, ControlsMadeLeftToRightFollowTheApplicationsDirection) {
+    g_reports.clear();
+    VuroXamlWindow* window = open_window(400, 300);
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle segments = vuro_picker_xaml_new(1, "Light\nDark\nSystem", 1, 4, &on_int);
+    VuroXamlHandle menu = vuro_picker_xaml_new(0, "System\nEnglish", 0, 5, &on_int);
+    VuroXamlHandle toggle = vuro_xaml_toggle_new(1, 6, &on_int);
+    VuroXamlHandle label = vuro_xaml_label_new("Language", 0);
+    vuro_xaml_label_set_alignment(label, 0);  // leading, as the binding gives it left to right
+    const std::vector<std::pair<VuroXamlHandle, int>> rows{{segments, 0}, {menu, 40}, {toggle, 80}, {label, 120}};
+    for (const auto& [handle, top] : rows) {
+        vuro_xaml_add_child(root, handle);
+        vuro_xaml_set_frame(handle, 10, top, handle == toggle ? 46 : 300, handle == toggle ? 26 : 30);
+    }
+    vuro_xaml_window_show(window);
+    QWidget* picker = qt::widget_of(segments);
+    ASSERT_TRUE(pump_until([&] { return picker->isVisible(); }));
+    auto* box = static_cast<QComboBox*>(qt::widget_of(menu));
+    QWidget* toggle_widget = qt::widget_of(toggle);
+    QWidget* label_widget = qt::widget_of(label);
+    const std::pair<int, int> text_ltr = ink_columns(label_widget->grab().toImage());
+    const QPoint right_end(picker->width() - 10, picker->height() / 2);
+
+    const auto arrow_at_right = [&] {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        return arrow.center().x() > box->width() / 2;
+    };
+    EXPECT_TRUE(arrow_at_right());
+
+    turn(true, picker);
+    pump_pending();
+    click_at(picker, right_end);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"4 int 0"})) << "the first segment reads from the right";
+    EXPECT_FALSE(arrow_at_right()) << "the drop-down arrow at the left";
+    const double middle = toggle_widget->width() / 2.0;
+    EXPECT_LT(knob_centre(toggle_widget->grab().toImage()), middle) << "the switch's on end is the left";
+    const std::pair<int, int> text_rtl = ink_columns(label_widget->grab().toImage());
+    EXPECT_EQ(text_rtl.first, label_widget->width() - text_ltr.second) << "the leading side is the right";
+
+    g_reports.clear();
+    turn(false, picker);
+    pump_pending();
+    click_at(picker, right_end);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"4 int 2"}));
+    EXPECT_TRUE(arrow_at_right());
+    EXPECT_GT(knob_centre(toggle_widget->grab().toImage()), middle);
+    for (const auto& row : rows) vuro_xaml_destroy(row.first);
+    vuro_xaml_window_destroy(window);
+}
+
+// A label aligned after the application turned right to left is meant as it
+// reads then: its leading side, the right, moves left when the direction
+// turns back.
+TEST_F(Direction, ALabelsSideIsMeantInTheDirectionItWasGivenIn) {
+    QWidget probe;
+    turn(true, &probe);
+    VuroXamlHandle label = vuro_xaml_label_new("Language", 0);
+    vuro_xaml_label_set_alignment(label, 2);
+    auto* widget = static_cast<QLabel*>(qt::widget_of(label));
+    widget->resize(300, 30);
+    const std::pair<int, int> rtl = ink_columns(widget->grab().toImage());
+    EXPECT_GT(rtl.first, 150) << "drawn at the right";
+    turn(false, &probe);
+    const std::pair<int, int> ltr = ink_columns(widget->grab().toImage());
+    EXPECT_LT(ltr.second, 150) << "drawn at the left";
+    vuro_xaml_destroy(label);
+}
+
+// Navigation views and their lists given the application's direction follow
+// it; one given the other direction keeps it.
+TEST_F(Direction, NavigationFollowsUnlessMadeTheOtherWay) {
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle nav = vuro_xaml_nav_new(1, nullptr, nullptr, nullptr, &content, 0, 0, 0, 0, nullptr, nullptr);
+    VuroXamlHandle list = vuro_xaml_navlist_new(2, nullptr, 0);
+    VuroXamlHandle fixed = vuro_xaml_navlist_new(3, nullptr, 1);
+    ASSERT_NE(nav, nullptr);
+    QWidget* page = qt::widget_of(content);
+    turn(true, qt::widget_of(nav));
+    EXPECT_TRUE(qt::widget_of(list)->isRightToLeft());
+    EXPECT_TRUE(page->isRightToLeft()) << "the content's controls read right to left too";
+    turn(false, qt::widget_of(nav));
+    EXPECT_FALSE(qt::widget_of(list)->isRightToLeft());
+    EXPECT_TRUE(qt::widget_of(fixed)->isRightToLeft());
+    for (VuroXamlHandle handle : {fixed, list, nav}) vuro_xaml_destroy(handle);
+}
+
+}  // namespace
+}  // namespace direction_test
