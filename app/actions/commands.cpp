@@ -151,7 +151,9 @@ Command view_command_home(Browser browser) {
 
 Command view_command_find_on_page(Browser browser) {
     return with_selected_tab(std::move(browser), [](const BrowserTab& tab) {
-        if (vuro::untrack([&] { return browser_tab_shows_page(tab); })) tab.find_shown.set(true);
+        if (!vuro::untrack([&] { return browser_tab_shows_page(tab); })) return;
+        tab.find_shown.set(true);
+        tab.find_focus.set(true);
     });
 }
 

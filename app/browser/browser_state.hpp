@@ -135,6 +135,9 @@ struct BrowserTab {
     vuro::Signal<std::int64_t> zoom;
     vuro::Signal<bool> desktop_site;
     vuro::Signal<bool> find_shown;
+    // The find field holds the keyboard; Find on Page sets it again while
+    // the bar is shown, to bring the keyboard back to the field.
+    vuro::Signal<bool> find_focus;
     vuro::Signal<std::string> find_query;
     vuro::Signal<FindMatches> find_matches;
     vuro::Trigger load_trigger;

@@ -137,6 +137,7 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     tab.zoom = vuro::signal_new(zoom);
     tab.desktop_site = vuro::signal_new(desktop);
     tab.find_shown = vuro::signal_new(false);
+    tab.find_focus = vuro::signal_new(false);
     tab.find_query = vuro::signal_new(std::string());
     tab.find_matches = vuro::signal_new(FindMatches{});
     tab.load_trigger = vuro::reactive_trigger_new();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "actions/commands.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
 #include "browser_fixture.hpp"
@@ -209,6 +210,33 @@ TEST_F(ChromeBarsTest, HeldBarsAreBuiltAroundThePagesOnceReleased) {
         settle();
         EXPECT_TRUE(tree.has("progress"));
         EXPECT_EQ(web_views(), 1U);  // the page stays as it was built
+    });
+}
+
+// Find on Page with its bar already shown, the keyboard gone to a button of
+// the bar or to the page, brings the keyboard back to the find field.
+TEST_F(ChromeBarsTest, FindOnPageGivesTheShownFindFieldTheKeyboardAgain) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = mount_tab_list(tree);
+        view_command_find_on_page(b)();
+        settle();
+        const auto field = vuro::tree_find_element("find_field");
+        ASSERT_TRUE(field);
+        const std::string node = "n" + std::to_string(field->index) +
+                                 (field->generation == 1 ? "" : "g" + std::to_string(field->generation));
+        const auto focus_requests = [&] { return tree.fake->calls_of("tk_set_focused"); };
+        ASSERT_FALSE(focus_requests().empty());
+        EXPECT_TRUE(focus_requests().back().ends_with(", " + node + ", true)")) << focus_requests().back();
+        tree.post("find_field", vuro::PieceEvent::FocusChanged{true});
+        tree.post("find_field", vuro::PieceEvent::FocusChanged{false});
+        settle();
+        const std::size_t before = focus_requests().size();
+
+        view_command_find_on_page(b)();
+        settle();
+        ASSERT_GT(focus_requests().size(), before);
+        EXPECT_TRUE(focus_requests().back().ends_with(", " + node + ", true)")) << focus_requests().back();
     });
 }
 

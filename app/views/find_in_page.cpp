@@ -34,12 +34,13 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
     auto next =
         chrome_icon_button(chrome_piece_text("find_next"), view_command_find_next(tab), 5, "arrow_down", has_matches);
     auto done = chrome_button(chrome_piece_text("done"), view_command_find_done(tab));
+    tab.find_focus.set(true);  // a bar shown takes the keyboard
     vp::TextFieldPiece field;
     field.text = tab.find_query;
     field.placeholder = chrome_piece_text("find_placeholder");
     field.on_submit = vuro::SharedFn<void()>([tab] { browser_find_next(tab); });
     auto search = vp::decorate(std::move(field))
-                      .focused(vuro::signal_new(true))
+                      .focused(tab.find_focus)
                       .on_key([tab](std::string_view key) { bind_find_key(tab, key); })
                       .fill(vp::FillAxis::Horizontal)
                       .id(kFindFieldId);

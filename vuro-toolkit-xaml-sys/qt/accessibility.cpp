@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -157,7 +158,11 @@ private:
     // Qt names some controls (a combo box) by their value; a given name holds over it.
     QString shown_name() const {
         if (widget_ != nullptr && !widget_->accessibleName().isEmpty()) return widget_->accessibleName();
-        return qt_made_->text(QAccessible::Name);
+        QString made = qt_made_->text(QAccessible::Name);
+        // A text box with no name of its own is named by its placeholder, as on the platform.
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget_.data()); made.isEmpty() && edit != nullptr)
+            return edit->placeholderText();
+        return made;
     }
     QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
     bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }

@@ -73,6 +73,12 @@ void ListCellPool::release(ListCell& cell) {
     cell.container->hide();
 }
 
+void ListCellPool::renew(ListCell& cell) {
+    if (cell.row < 0) return;
+    ++cell.token;
+    cell.actions.drop();
+}
+
 void ListCellPool::destroy_handles() {
     for (ListCell& cell : cells_) {
         if (cell.handle != nullptr) vuro_xaml_destroy(cell.handle);

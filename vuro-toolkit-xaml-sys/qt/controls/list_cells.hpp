@@ -53,6 +53,9 @@ public:
     ListCell& take(QWidget* viewport, std::int32_t row, int width, int height);
     // The cell goes free: hidden, its actions dropped.
     void release(ListCell& cell);
+    // The cell keeps its row, shown, for a record bound anew: a new token,
+    // its actions dropped.
+    void renew(ListCell& cell);
     // The hosts' handles go (the list is being destroyed).
     void destroy_handles();
 

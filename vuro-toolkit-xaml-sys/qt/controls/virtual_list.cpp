@@ -99,10 +99,21 @@ public:
 
     void reload(std::int32_t rows) {
         geometry_.reset(rows);
-        for (ListCell& cell : cells_.all()) cells_.release(cell);
+        // A row still there keeps its cell shown, under a new token: hiding
+        // it would throw the keyboard out of a control in the row.
+        bool kept = false;
+        for (ListCell& cell : cells_.all()) {
+            if (cell.row >= 0 && cell.row < rows) {
+                cells_.renew(cell);
+                kept = true;
+            } else {
+                cells_.release(cell);
+            }
+        }
         drag_.stop();
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
         relayout();
+        if (kept) sync();
     }
 
     std::int32_t row_count() const { return geometry_.row_count(); }

@@ -304,6 +304,47 @@ TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
     for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// A reload gives every row its record again (a download's progress does it
+// many times a second); a control in a row that is still there keeps the
+// keyboard, and a late bind meant for the row's old record finds nothing.
+TEST_F(List, AReloadLeavesTheKeyboardOnAControlInARowThatStays) {
+    VuroXamlWindow* main = open_window(200, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
+    vuro_xaml_add_child(root, list);
+    vuro_xaml_set_frame(list, 0, 40, 200, 300);
+    vuro_winui_list_frame(list, 200, 300);
+    vuro_winui_list_reload(list, 3);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 1).has_value(); }));
+    auto cell_of = [&](std::int32_t row) {
+        for (const VuroListCellInfo& cell : cells_of(list))
+            if (cell.row == row) return cell;
+        return VuroListCellInfo{nullptr, -1, 0, 0.0, 0};
+    };
+    const VuroListCellInfo before_reload = cell_of(1);
+    QPushButton* in_row = nullptr;
+    VuroXamlHandle in_row_handle = xaml_test::add_button(before_reload.cell, "Cancel", 0, in_row);
+    in_row->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), in_row);
+
+    vuro_winui_list_reload(list, 3);
+    EXPECT_EQ(QApplication::focusWidget(), in_row);
+    const VuroListCellInfo after_reload = cell_of(1);
+    EXPECT_EQ(after_reload.cell, before_reload.cell);
+    EXPECT_NE(after_reload.token, before_reload.token);
+    vuro_winui_list_bind_cell(list, before_reload.cell, before_reload.token, 200, 80);
+    EXPECT_EQ(qt::widget_of(before_reload.cell)->height(), 44);
+
+    vuro_winui_list_reload(list, 1);  // the row is gone, and its cell with it
+    EXPECT_FALSE(row_span(list, 1).has_value());
+    EXPECT_FALSE(in_row->isVisible());
+    drop_bound_list(list);
+    for (VuroXamlHandle handle : {in_row_handle, before_handle, root}) vuro_xaml_destroy(handle);
+}
+
 TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
     g_syncs = 0;
     VuroXamlHandle list =
