@@ -131,9 +131,9 @@ struct Scan {
 // The parser's tables and its runs as they grow, kept by each thread from
 // one call to the next: made fresh, the tables of a long text and every
 // step of its growing runs come from pages the system maps anew on each
-// call. They take a few bytes per stop and per run found, so the kept
-// memory covers texts of megabytes unless nearly every byte is markup; a
-// thread keeps them only up to kKeptBytes, so a rare long text does not
+// call. They take a few bytes per stop and per run found, up to about
+// thirty per byte of a text that is all markup; a thread keeps them only up
+// to kKeptBytes, a megabyte of such text, so a rarer, longer text does not
 // hold its memory afterwards, but keeps what fits of them.
 struct Tables {
     Stops stops;
@@ -147,7 +147,7 @@ struct Tables {
     std::vector<Pos> close_parens;
     std::vector<PendingRun> runs;  // made label runs once all are known
 
-    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kKeptBytes = std::size_t{40} << 20;
 
     std::size_t bytes() const {
         std::size_t positions = trail.capacity() + close_brackets.capacity() + close_parens.capacity();
@@ -215,10 +215,10 @@ public:
 
     StyledText run() {
         write();
-        std::vector<LabelRun> runs;
-        runs.reserve(tables_.runs.size());
-        for (const PendingRun& found : tables_.runs) runs.push_back(label_run(found));
-        return {std::move(out_), std::move(runs)};
+        StyledText result{std::move(out_), {}};
+        result.runs.reserve(tables_.runs.size());
+        for (const PendingRun& found : tables_.runs) fill_run(found, result.runs.emplace_back());
+        return result;
     }
 
 private:
@@ -305,7 +305,11 @@ private:
         return after_span(*opening, end).value_or(ordinary);
     }
 
-    bool closes_at(Closer closer, std::size_t pos) const { return src_.substr(pos).starts_with(closer_text(closer)); }
+    // Closers are one or two characters; `pos` is inside the source.
+    bool closes_at(Closer closer, std::size_t pos) const {
+        const std::string_view text = closer_text(closer);
+        return src_[pos] == text[0] && (text.size() == 1 || (pos + 1 < src_.size() && src_[pos + 1] == text[1]));
+    }
 
     // Finds where the span of `closer` starting at `start` ends, with every
     // span it needs on the way, on a stack of its own.
@@ -412,8 +416,7 @@ private:
         tables_.runs.push_back({static_cast<Pos>(start), static_cast<Pos>(end), span.style, link_at, link_length});
     }
 
-    LabelRun label_run(const PendingRun& found) const {
-        LabelRun run;
+    void fill_run(const PendingRun& found, LabelRun& run) const {
         const bool link = found.link_at != kNone;
         if (link) run.color = kMarkdownLinkColor;
         run.font = font_;
@@ -425,7 +428,6 @@ private:
         run.end = found.end;
         run.strikethrough = found.style.strike;
         run.underline = link;
-        return run;
     }
 
     std::string_view src_;

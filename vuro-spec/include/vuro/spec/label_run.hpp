@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vuro/base/heap_optional.hpp"
 #include "vuro/spec/color.hpp"
 #include "vuro/spec/font_weight.hpp"
 
@@ -24,16 +25,18 @@ struct LabelFont {
     friend bool operator==(const LabelFont&, const LabelFont&) = default;
 };
 
+// A label's runs can number one per few bytes of its text, so the fields
+// that few runs set are kept out of line.
 struct LabelRun {
-    std::optional<Color> color;
-    std::optional<Color> background;
+    HeapOptional<Color> color;
+    HeapOptional<Color> background;
     LabelFont font;
     double scale = 1.0;
     bool italic = false;
     bool further = false;  // meaning decided by the label piece
     bool monospace = false;
     std::optional<FontWeight> weight;
-    std::optional<std::string> link;
+    HeapOptional<std::string> link;
     std::uint64_t start = 0;  // byte offsets into the text, end exclusive
     std::uint64_t end = 0;
     bool strikethrough = false;
