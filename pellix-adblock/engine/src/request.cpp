@@ -37,13 +37,13 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
     return false;
 }
 
-// Keys (or token edges) gathered for one request. Its storage only grows,
-// so that gathering writes no byte twice (a vector's resize would clear
-// what it adds).
+// Keys (or token edges) gathered for one request in `store`, which only
+// grows, so that gathering writes no byte twice (a vector's resize would
+// clear what it adds).
 template <class T>
 class GrowingBuffer {
 public:
-    void clear() { size_ = 0; }
+    explicit GrowingBuffer(std::vector<T>& store) : store_(store) {}
     // Room for `more` keys past the current ones.
     void reserve_more(std::size_t more) {
         if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
@@ -55,19 +55,17 @@ public:
     void keep_more(std::size_t count) { size_ += count; }
     T* data() { return store_.data(); }
     std::size_t size() const { return size_; }
-    std::span<const T> view() const { return {store_.data(), size_}; }
 
 private:
-    std::vector<T> store_;
+    std::vector<T>& store_;
     std::size_t size_ = 0;
 };
 
-// Per thread, so that making a request allocates nothing: the keys are
-// gathered here, and a request takes the buffers of one gone before it
-// (text and keys) and gives its own back when it goes.
+// Per thread, so that making a request allocates nothing: a request takes
+// the buffers of one gone before it (text and keys) and gives its own back
+// when it goes.
 struct KeyScratch {
-    GrowingBuffer<std::uint64_t> keys;
-    GrowingBuffer<std::uint32_t> edges;  // where the URL's tokens start and end
+    std::vector<std::uint32_t> edges;  // where the URL's tokens start and end
     std::string spare_text;
     std::vector<std::uint64_t> spare_keys;
 };
@@ -121,16 +119,8 @@ std::string_view Request::source_hostname() const {
 Request::~Request() {
     if (KeyScratch* scratch = t_scratch) {
         keep_spare(scratch->spare_text, text_);
-        keep_spare(scratch->spare_keys, more_keys_);
+        keep_spare(scratch->spare_keys, keys_);
     }
-}
-
-void Request::keep_keys(std::span<const std::uint64_t> keys) {
-    key_count_ = static_cast<std::uint32_t>(keys.size());
-    if (keys.size() <= kInlineKeys)
-        std::copy(keys.begin(), keys.end(), inline_keys_.begin());
-    else
-        more_keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<Request> Request::make(std::string_view url, std::string_view source_url, RequestType type) {
@@ -139,9 +129,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     Request& r = *made;
     KeyScratch& scratch = key_scratch();
     std::swap(r.text_, scratch.spare_text);
-    std::swap(r.more_keys_, scratch.spare_keys);
+    std::swap(r.keys_, scratch.spare_keys);
     r.text_.clear();
-    r.more_keys_.clear();
     // Asking for every line of both addresses first lets their cache misses
     // overlap instead of coming one after another as the scans reach them.
     for (std::size_t at = 0; at < url.size(); at += 64) __builtin_prefetch(url.data() + at);
@@ -157,8 +146,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
 
-    GrowingBuffer<std::uint64_t>& keys = scratch.keys;
-    keys.clear();
+    GrowingBuffer<std::uint64_t> keys(r.keys_);
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
     auto push_key = [&](std::uint64_t k) { keys.push(k); };
     // Keys of a host and its parents, most specific first; `after` bytes of
@@ -214,8 +202,9 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     const std::size_t url_size = r.url_end_;
     if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
     r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
-    scratch.edges.reserve_more(url_size + 1);
-    std::uint32_t* const edges = scratch.edges.end();
+    GrowingBuffer<std::uint32_t> edge_buffer(scratch.edges);
+    edge_buffer.reserve_more(url_size + 1);
+    std::uint32_t* const edges = edge_buffer.end();
     const std::size_t edge_count =
         place->has_capitals
             ? detail::lower_token_edges<true>(r.text_.data(), url_size, r.text_.data() + r.lower_begin_, edges)
@@ -275,7 +264,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
                          has_public_suffix_below(keys.data(), host, source_site);
     }
-    r.keep_keys(keys.view());
+    r.key_count_ = key_count();
 
     return made;
 }
