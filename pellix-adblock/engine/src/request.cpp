@@ -37,7 +37,7 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
     return false;
 }
 
-// Keys (or token edges) gathered for one request in `store`, which only
+// Keys gathered for one request in `store`, which only
 // grows, so that gathering writes no byte twice (a vector's resize would
 // clear what it adds).
 template <class T>
@@ -65,7 +65,6 @@ private:
 // the buffers of one gone before it (text and keys) and gives its own back
 // when it goes.
 struct KeyScratch {
-    std::vector<std::uint32_t> edges;  // where the URL's tokens start and end
     std::string spare_text;
     std::vector<std::uint64_t> spare_keys;
 };
@@ -196,40 +195,40 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     }
     r.tokens_begin_ = key_count();
 
-    // The lower-cased copy (when the URL has capitals) and where its tokens
-    // lie come from one pass over the URL; every token's first
-    // kTokenKeyBytes bytes may then be read.
+    // The lower-cased copy (when the URL has capitals) and the keys of the
+    // URL's tokens come from one pass over the URL. Keys are read from the
+    // URL as it is, folded to lower case, so that no token waits for its
+    // lower-cased bytes to be stored; every token's first kTokenKeyBytes
+    // bytes may be read, as the text goes on past the URL.
     const std::size_t url_size = r.url_end_;
     if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
     r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
-    GrowingBuffer<std::uint32_t> edge_buffer(scratch.edges);
-    edge_buffer.reserve_more(url_size + 1);
-    std::uint32_t* const edges = edge_buffer.end();
-    const std::size_t edge_count =
-        place->has_capitals
-            ? detail::lower_token_edges<true>(r.text_.data(), url_size, r.text_.data() + r.lower_begin_, edges)
-            : detail::lower_token_edges<false>(r.text_.data(), url_size, nullptr, edges);
-    std::string_view lower = RequestAccess::lower(r);
     // A pathological address is looked up under its first kMaxTokens tokens
-    // only.
+    // only. Tokens are apart, so there are at most half the bytes of them.
     constexpr std::size_t kMaxTokens = 2048;
-    const std::size_t token_count = std::min(edge_count / 2, kMaxTokens);
-    const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
-    keys.reserve_more(token_count + pair_count);
+    const std::size_t most_tokens = std::min((url_size + 1) / 2, kMaxTokens);
+    keys.reserve_more(2 * most_tokens);
     // Each token's key, and the key of each token with the start of the one
-    // after it. Repeats are kept: looking a key up again costs less than
-    // finding that it was.
+    // after it, gathered apart and put after the tokens at the end. Repeats
+    // are kept: looking a key up again costs less than finding that it was.
     std::uint64_t* const token_out = keys.end();
-    std::uint64_t* const pair_out = token_out + token_count;
-    auto start_of = [&](std::size_t i) {
-        return detail::padded_token_start(lower.data() + edges[2 * i], edges[2 * i + 1] - edges[2 * i]);
+    std::uint64_t* const pair_out = token_out + most_tokens;
+    std::size_t token_count = 0;
+    const char* const url_text = r.text_.data();
+    auto key_token = [&](std::size_t start, std::size_t end) {
+        if (token_count == kMaxTokens) return;
+        const detail::TokenStart token = detail::folded_token_start(url_text + start, end - start);
+        const std::uint64_t key = detail::token_key(token);
+        if (token_count != 0)
+            pair_out[token_count - 1] = detail::token_pair_key(token_out[token_count - 1], detail::follower_word(token));
+        token_out[token_count++] = key;
     };
-    if (token_count != 0) token_out[0] = detail::token_key(start_of(0));
-    for (std::size_t i = 1; i < token_count; ++i) {
-        const detail::TokenStart start = start_of(i);
-        token_out[i] = detail::token_key(start);
-        pair_out[i - 1] = detail::token_pair_key(token_out[i - 1], detail::follower_word(start));
-    }
+    if (place->has_capitals)
+        detail::for_each_lower_token<true>(url_text, url_size, r.text_.data() + r.lower_begin_, key_token);
+    else
+        detail::for_each_lower_token<false>(url_text, url_size, nullptr, key_token);
+    const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
+    std::copy(pair_out, pair_out + pair_count, token_out + token_count);
     keys.keep_more(token_count);
     r.pairs_begin_ = key_count();
     keys.keep_more(pair_count);
