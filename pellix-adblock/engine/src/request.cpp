@@ -220,7 +220,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         const detail::TokenStart token = detail::folded_token_start(url_text + start, end - start);
         const std::uint64_t key = detail::token_key(token);
         if (token_count != 0)
-            pair_out[token_count - 1] = detail::token_pair_key(token_out[token_count - 1], detail::follower_word(token));
+            pair_out[token_count - 1] =
+                detail::token_pair_key(token_out[token_count - 1], detail::follower_word(token));
         token_out[token_count++] = key;
     };
     if (place->has_capitals)
