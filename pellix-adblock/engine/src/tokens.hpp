@@ -127,16 +127,18 @@ inline void for_each_lower_token(const char* p, std::size_t n, char* lower, Fn&&
         }
     };
     std::size_t base = 0;
-#if defined(__SSE2__)
-    // Whole blocks take four pieces with no test of the end.
     for (; base + 64 <= n; base += 64) {
+#if defined(__SSE2__)
+        // Whole blocks take four pieces with no test of the end.
         std::uint64_t m = 0;
         for (std::size_t k = 0; k < 4; ++k)
             m |= std::uint64_t{token_char_bits<kLower>(p + base + 16 * k, kLower ? lower + base + 16 * k : nullptr)}
                  << (16 * k);
+#else
+        const std::uint64_t m = token_char_mask<kLower>(p, base, n, lower);
+#endif
         take(m, base);
     }
-#endif
     if (base < n) take(token_char_mask<kLower>(p, base, n, lower), base);
     // A token reaching the end of a whole last block ends there.
     if (carry != 0) fn(open, n);
