@@ -25,7 +25,7 @@ struct IndexEntries {
 // A token and the start of the next one, by its key.
 struct PairKey {
     std::uint64_t key;
-    bool common;  // both parts are common in URLs
+    bool common;  // the first token is common in URLs, and so are tokens starting as the second does
     friend bool operator==(const PairKey&, const PairKey&) = default;
     friend auto operator<=>(const PairKey&, const PairKey&) = default;
 };
@@ -45,24 +45,38 @@ bool takes_pairs(IndexId index) { return index == kImportantIx || index == kBloc
 // Tokens found in a large share of URLs: a rule filed under one is looked
 // at for many requests, so any other token, or the rule's `domain=` sites,
 // is preferred.
+constexpr std::string_view kCommonUrlTokens[] = {
+    "http",       "https",        "www",     "com",      "net",      "org",     "io",      "co",     "uk",
+    "de",         "fr",           "jp",      "ru",       "br",       "au",      "es",      "it",     "nl",
+    "pl",         "in",           "ca",      "js",       "css",      "html",    "htm",     "php",    "json",
+    "xml",        "png",          "jpg",     "jpeg",     "gif",      "svg",     "webp",    "ico",    "woff",
+    "woff2",      "ttf",          "mp4",     "static",   "assets",   "asset",   "images",  "image",  "img",
+    "media",      "cdn",          "api",     "v1",       "v2",       "v3",      "id",      "en",     "lang",
+    "min",        "wp",           "content", "uploads",  "includes", "themes",  "plugins", "dist",   "build",
+    "lib",        "libs",         "public",  "files",    "file",     "data",    "embed",   "video",  "videos",
+    "player",     "fonts",        "font",    "style",    "styles",   "scripts", "script",  "main",   "app",
+    "index",      "default",      "common",  "core",     "ajax",     "www2",    "mobile",  "amp",    "utm_source",
+    "utm_medium", "utm_campaign", "ref",     "page",     "type",     "format",  "size",    "width",  "height",
+    "cb",         "ts",           "rnd",     "callback", "version",  "ver",     "search",  "query",  "user",
+    "users",      "thumb",        "thumbs",  "photo",    "photos",   "pic",     "pics",    "upload", "resources",
+    "res",        "release",
+};
+
 bool is_common_url_token(std::string_view t) {
-    static const std::unordered_set<std::string_view> common{
-        "http",       "https",        "www",     "com",      "net",      "org",     "io",      "co",     "uk",
-        "de",         "fr",           "jp",      "ru",       "br",       "au",      "es",      "it",     "nl",
-        "pl",         "in",           "ca",      "js",       "css",      "html",    "htm",     "php",    "json",
-        "xml",        "png",          "jpg",     "jpeg",     "gif",      "svg",     "webp",    "ico",    "woff",
-        "woff2",      "ttf",          "mp4",     "static",   "assets",   "asset",   "images",  "image",  "img",
-        "media",      "cdn",          "api",     "v1",       "v2",       "v3",      "id",      "en",     "lang",
-        "min",        "wp",           "content", "uploads",  "includes", "themes",  "plugins", "dist",   "build",
-        "lib",        "libs",         "public",  "files",    "file",     "data",    "embed",   "video",  "videos",
-        "player",     "fonts",        "font",    "style",    "styles",   "scripts", "script",  "main",   "app",
-        "index",      "default",      "common",  "core",     "ajax",     "www2",    "mobile",  "amp",    "utm_source",
-        "utm_medium", "utm_campaign", "ref",     "page",     "type",     "format",  "size",    "width",  "height",
-        "cb",         "ts",           "rnd",     "callback", "version",  "ver",     "search",  "query",  "user",
-        "users",      "thumb",        "thumbs",  "photo",    "photos",   "pic",     "pics",    "upload", "resources",
-        "res",        "release",
-    };
+    static const std::unordered_set<std::string_view> common(std::begin(kCommonUrlTokens), std::end(kCommonUrlTokens));
     return t.size() < 2 || common.contains(t);
+}
+
+// The start of a token after another, as a pair names it: any URL token
+// beginning so meets it, so it is common when a common token begins so.
+bool is_common_follower(std::string_view start) {
+    static const std::unordered_set<std::string_view> starts = [] {
+        std::unordered_set<std::string_view> s;
+        for (std::string_view t : kCommonUrlTokens)
+            if (t.size() >= kFollowerBytes) s.insert(t.substr(0, kFollowerBytes));
+        return s;
+    }();
+    return is_common_url_token(start) || (start.size() == kFollowerBytes && starts.contains(start));
 }
 
 bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -165,7 +179,7 @@ private:
             pattern_tokens(pattern, mask, p.tokens, takes_pairs(index) ? &pairs_ : nullptr);
             for (const auto& [first, second] : pairs_)
                 p.pairs.push_back({token_pair_key(token_key(first), follower_word(token_start(second))),
-                                   is_common_url_token(first) && is_common_url_token(second)});
+                                   is_common_url_token(first) && is_common_follower(second)});
         }
         std::sort(p.tokens.begin(), p.tokens.end());
         p.tokens.erase(std::unique(p.tokens.begin(), p.tokens.end()), p.tokens.end());

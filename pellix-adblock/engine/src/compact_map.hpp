@@ -102,9 +102,11 @@ struct Map {
     }
     bool empty() const { return dir[(std::uint64_t{1} << (64 - shift))] == 0; }
 
+    // Both of the key's filter bits set. Shifting the word by each bit's
+    // place takes fewer steps than building the pair of bits and comparing.
     bool may_contain(std::uint64_t key) const {
-        const std::uint64_t bits = filter_bits(key);
-        return (filter[filter_word(key, filter_words)] & bits) == bits;
+        const std::uint64_t word = filter[filter_word(key, filter_words)];
+        return ((word >> (key & 63)) & (word >> ((key >> 6) & 63)) & 1) != 0;
     }
 
     bool contains(std::uint64_t key) const {

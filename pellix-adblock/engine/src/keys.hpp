@@ -176,6 +176,20 @@ inline TokenStart padded_token_start(const char* p, std::size_t n) {
     return start;
 }
 
+// padded_token_start of the token lower-cased, read from the token as it
+// is: its bytes are letters and digits, which setting the 0x20 bit
+// lower-cases (digits have it already).
+inline TokenStart folded_token_start(const char* p, std::size_t n) {
+    constexpr std::uint64_t kFold = 0x2020202020202020ULL;
+    const auto& mask = kTokenWordMasks[std::min(n, kTokenKeyBytes)];
+    TokenStart start;
+    std::memcpy(&start.first, p, 8);
+    std::memcpy(&start.second, p + 8, 8);
+    start.first = (start.first | kFold) & mask[0];
+    start.second = ((start.second | kFold) & mask[1]) | (std::uint64_t{n > kTokenKeyBytes} << 63);
+    return start;
+}
+
 inline TokenStart token_start(std::string_view token) {
     char padded[kTokenKeyBytes] = {};
     std::memcpy(padded, token.data(), std::min(token.size(), kTokenKeyBytes));

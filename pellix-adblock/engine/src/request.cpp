@@ -37,13 +37,13 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
     return false;
 }
 
-// Keys (or token edges) gathered for one request. Its storage only grows,
-// so that gathering writes no byte twice (a vector's resize would clear
-// what it adds).
+// Keys gathered for one request in `store`, which only
+// grows, so that gathering writes no byte twice (a vector's resize would
+// clear what it adds).
 template <class T>
 class GrowingBuffer {
 public:
-    void clear() { size_ = 0; }
+    explicit GrowingBuffer(std::vector<T>& store) : store_(store) {}
     // Room for `more` keys past the current ones.
     void reserve_more(std::size_t more) {
         if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
@@ -55,19 +55,16 @@ public:
     void keep_more(std::size_t count) { size_ += count; }
     T* data() { return store_.data(); }
     std::size_t size() const { return size_; }
-    std::span<const T> view() const { return {store_.data(), size_}; }
 
 private:
-    std::vector<T> store_;
+    std::vector<T>& store_;
     std::size_t size_ = 0;
 };
 
-// Per thread, so that making a request allocates nothing: the keys are
-// gathered here, and a request takes the buffers of one gone before it
-// (text and keys) and gives its own back when it goes.
+// Per thread, so that making a request allocates nothing: a request takes
+// the buffers of one gone before it (text and keys) and gives its own back
+// when it goes.
 struct KeyScratch {
-    GrowingBuffer<std::uint64_t> keys;
-    GrowingBuffer<std::uint32_t> edges;  // where the URL's tokens start and end
     std::string spare_text;
     std::vector<std::uint64_t> spare_keys;
 };
@@ -121,16 +118,8 @@ std::string_view Request::source_hostname() const {
 Request::~Request() {
     if (KeyScratch* scratch = t_scratch) {
         keep_spare(scratch->spare_text, text_);
-        keep_spare(scratch->spare_keys, more_keys_);
+        keep_spare(scratch->spare_keys, keys_);
     }
-}
-
-void Request::keep_keys(std::span<const std::uint64_t> keys) {
-    key_count_ = static_cast<std::uint32_t>(keys.size());
-    if (keys.size() <= kInlineKeys)
-        std::copy(keys.begin(), keys.end(), inline_keys_.begin());
-    else
-        more_keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<Request> Request::make(std::string_view url, std::string_view source_url, RequestType type) {
@@ -139,9 +128,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     Request& r = *made;
     KeyScratch& scratch = key_scratch();
     std::swap(r.text_, scratch.spare_text);
-    std::swap(r.more_keys_, scratch.spare_keys);
+    std::swap(r.keys_, scratch.spare_keys);
     r.text_.clear();
-    r.more_keys_.clear();
     // Asking for every line of both addresses first lets their cache misses
     // overlap instead of coming one after another as the scans reach them.
     for (std::size_t at = 0; at < url.size(); at += 64) __builtin_prefetch(url.data() + at);
@@ -157,8 +145,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
 
-    GrowingBuffer<std::uint64_t>& keys = scratch.keys;
-    keys.clear();
+    GrowingBuffer<std::uint64_t> keys(r.keys_);
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
     auto push_key = [&](std::uint64_t k) { keys.push(k); };
     // Keys of a host and its parents, most specific first; `after` bytes of
@@ -208,39 +195,41 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     }
     r.tokens_begin_ = key_count();
 
-    // The lower-cased copy (when the URL has capitals) and where its tokens
-    // lie come from one pass over the URL; every token's first
-    // kTokenKeyBytes bytes may then be read.
+    // The lower-cased copy (when the URL has capitals) and the keys of the
+    // URL's tokens come from one pass over the URL. Keys are read from the
+    // URL as it is, folded to lower case, so that no token waits for its
+    // lower-cased bytes to be stored; every token's first kTokenKeyBytes
+    // bytes may be read, as the text goes on past the URL.
     const std::size_t url_size = r.url_end_;
     if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
     r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
-    scratch.edges.reserve_more(url_size + 1);
-    std::uint32_t* const edges = scratch.edges.end();
-    const std::size_t edge_count =
-        place->has_capitals
-            ? detail::lower_token_edges<true>(r.text_.data(), url_size, r.text_.data() + r.lower_begin_, edges)
-            : detail::lower_token_edges<false>(r.text_.data(), url_size, nullptr, edges);
-    std::string_view lower = RequestAccess::lower(r);
     // A pathological address is looked up under its first kMaxTokens tokens
-    // only.
+    // only. Tokens are apart, so there are at most half the bytes of them.
     constexpr std::size_t kMaxTokens = 2048;
-    const std::size_t token_count = std::min(edge_count / 2, kMaxTokens);
-    const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
-    keys.reserve_more(token_count + pair_count);
+    const std::size_t most_tokens = std::min((url_size + 1) / 2, kMaxTokens);
+    keys.reserve_more(2 * most_tokens);
     // Each token's key, and the key of each token with the start of the one
-    // after it. Repeats are kept: looking a key up again costs less than
-    // finding that it was.
+    // after it, gathered apart and put after the tokens at the end. Repeats
+    // are kept: looking a key up again costs less than finding that it was.
     std::uint64_t* const token_out = keys.end();
-    std::uint64_t* const pair_out = token_out + token_count;
-    auto start_of = [&](std::size_t i) {
-        return detail::padded_token_start(lower.data() + edges[2 * i], edges[2 * i + 1] - edges[2 * i]);
+    std::uint64_t* const pair_out = token_out + most_tokens;
+    std::size_t token_count = 0;
+    const char* const url_text = r.text_.data();
+    auto key_token = [&](std::size_t start, std::size_t end) {
+        if (token_count == kMaxTokens) return;
+        const detail::TokenStart token = detail::folded_token_start(url_text + start, end - start);
+        const std::uint64_t key = detail::token_key(token);
+        if (token_count != 0)
+            pair_out[token_count - 1] =
+                detail::token_pair_key(token_out[token_count - 1], detail::follower_word(token));
+        token_out[token_count++] = key;
     };
-    if (token_count != 0) token_out[0] = detail::token_key(start_of(0));
-    for (std::size_t i = 1; i < token_count; ++i) {
-        const detail::TokenStart start = start_of(i);
-        token_out[i] = detail::token_key(start);
-        pair_out[i - 1] = detail::token_pair_key(token_out[i - 1], detail::follower_word(start));
-    }
+    if (place->has_capitals)
+        detail::for_each_lower_token<true>(url_text, url_size, r.text_.data() + r.lower_begin_, key_token);
+    else
+        detail::for_each_lower_token<false>(url_text, url_size, nullptr, key_token);
+    const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
+    std::copy(pair_out, pair_out + pair_count, token_out + token_count);
     keys.keep_more(token_count);
     r.pairs_begin_ = key_count();
     keys.keep_more(pair_count);
@@ -275,7 +264,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
                          has_public_suffix_below(keys.data(), host, source_site);
     }
-    r.keep_keys(keys.view());
+    r.key_count_ = key_count();
 
     return made;
 }

@@ -97,7 +97,7 @@ std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
     for (; i + 16 <= n; i += 16) {
         auto [host, dots, exes] = host_bits(s.data() + i);
         const unsigned stop = ~host & 0xffff;
-        const unsigned length = stop != 0 ? static_cast<unsigned>(__builtin_ctz(stop)) : 16;
+        const auto length = static_cast<unsigned>(__builtin_ctz(stop | 0x10000u));
         const unsigned in_host = (1u << length) - 1;
         dots &= in_host;
         const unsigned starts = ((dots << 1) | unsigned{label == i}) & in_host;
@@ -267,10 +267,13 @@ public:
     template <class Compute>
     std::size_t get(std::uint64_t key, Compute&& compute) {
         std::atomic<std::uint64_t>* set = &entries_[(key % kSets) * kWays];
+        // Every way is read, with no branch on which one holds the key.
+        std::uint64_t found = 0;
         for (std::size_t way = 0; way < kWays; ++way) {
-            std::uint64_t entry = set[way].load(std::memory_order_relaxed);
-            if (entry != 0 && (entry & kTagMask) == (key & kTagMask)) return (entry & ~kTagMask) - 1;
+            const std::uint64_t entry = set[way].load(std::memory_order_relaxed);
+            found = (entry & kTagMask) == (key & kTagMask) ? entry : found;
         }
+        if (found != 0) return (found & ~kTagMask) - 1;
         std::size_t answer = compute();
         if (answer >= 0xfffe) return answer;
         std::size_t victim = kWays;

@@ -98,34 +98,50 @@ inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_
     return mask;
 }
 
-// Where the tokens of the n bytes at p lie, as if lower-cased: each token's
-// start and then its end go into `edges` (room for n + 1), in one pass that
-// also writes the lower-cased bytes to `lower` when kLower. Returns how many
-// edges were written, twice the tokens.
-template <bool kLower>
-inline std::size_t lower_token_edges(const char* p, std::size_t n, char* lower, std::uint32_t* edges) {
-    std::size_t count = 0;
+// Calls fn(start, end) for each token of the n bytes at p, as if
+// lower-cased, in order, in one pass that also writes the lower-cased bytes
+// to `lower` when kLower. A token is reported once the block of 64 bytes
+// holding its end has been scanned (and lowered).
+template <bool kLower, class Fn>
+inline void for_each_lower_token(const char* p, std::size_t n, char* lower, Fn&& fn) {
     std::uint64_t carry = 0;  // the last block's last bit
+    std::size_t open = 0;     // the start of a token running on past the last block
+    // Each block's token starts and ends, from where its mask changes; a
+    // token open from the block before ends at the block's first end.
     auto take = [&](std::uint64_t m, std::size_t base) {
-        for (std::uint64_t e = m ^ ((m << 1) | carry); e != 0; e &= e - 1)
-            edges[count++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(e)));
+        const std::uint64_t before = (m << 1) | carry;
+        std::uint64_t starts = m & ~before, ends = ~m & before;
+        if (carry != 0 && ends != 0) {
+            fn(open, base + static_cast<std::size_t>(std::countr_zero(ends)));
+            ends &= ends - 1;
+        }
         carry = m >> 63;
+        for (; starts != 0; starts &= starts - 1) {
+            const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
+            if (ends == 0) {
+                open = start;
+                return;
+            }
+            fn(start, base + static_cast<std::size_t>(std::countr_zero(ends)));
+            ends &= ends - 1;
+        }
     };
     std::size_t base = 0;
-#if defined(__SSE2__)
-    // Whole blocks take four pieces with no test of the end.
     for (; base + 64 <= n; base += 64) {
+#if defined(__SSE2__)
+        // Whole blocks take four pieces with no test of the end.
         std::uint64_t m = 0;
         for (std::size_t k = 0; k < 4; ++k)
             m |= std::uint64_t{token_char_bits<kLower>(p + base + 16 * k, kLower ? lower + base + 16 * k : nullptr)}
                  << (16 * k);
+#else
+        const std::uint64_t m = token_char_mask<kLower>(p, base, n, lower);
+#endif
         take(m, base);
     }
-#endif
     if (base < n) take(token_char_mask<kLower>(p, base, n, lower), base);
     // A token reaching the end of a whole last block ends there.
-    if (carry != 0) edges[count++] = static_cast<std::uint32_t>(n);
-    return count;
+    if (carry != 0) fn(open, n);
 }
 
 // Tokens are the runs of set bits in masks of 64 bytes at a time, found by

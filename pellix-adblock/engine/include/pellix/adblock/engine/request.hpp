@@ -7,10 +7,8 @@
 // registrable domains of the request's host and the source's host differ.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +68,7 @@ public:
 
 private:
     friend struct RequestAccess;
-    void keep_keys(std::span<const std::uint64_t> keys);
-    const std::uint64_t* keys() const { return more_keys_.empty() ? inline_keys_.data() : more_keys_.data(); }
+    const std::uint64_t* keys() const { return keys_.data(); }
 
     // The URL's serialization, then the source address, then (when the URL
     // has a capital letter) the URL lower-cased.
@@ -88,11 +85,10 @@ private:
     // tokens_begin_) the same for the source host; [tokens_begin_,
     // pairs_begin_) the tokens of the lower-cased URL; [pairs_begin_,
     // entity_begin_) each two tokens in a row; [entity_begin_, key_count_)
-    // the source's entity keys ("name.*" forms). Kept inline while they fit,
-    // so that making a request allocates little.
-    static constexpr std::size_t kInlineKeys = 64;
-    std::array<std::uint64_t, kInlineKeys> inline_keys_;  // only the first key_count_ are set
-    std::vector<std::uint64_t> more_keys_;
+    // the source's entity keys ("name.*" forms). They are gathered in place,
+    // in a buffer handed on from request to request, so that making one
+    // neither allocates nor copies them.
+    std::vector<std::uint64_t> keys_;  // only the first key_count_ are set
     std::uint32_t key_count_ = 0;
     std::uint32_t source_begin_ = 0, entity_begin_ = 0, tokens_begin_ = 0, pairs_begin_ = 0;
 };
