@@ -2,6 +2,7 @@
 
 #include "actions/menu_providers.hpp"
 #include "browser_fixture.hpp"
+#include "pellix/preferences/site_prefs.hpp"
 #include "views/page_hooks.hpp"
 #include "vuro/core/main_tasks.hpp"
 
@@ -21,6 +22,32 @@ TEST_F(PageHooksTest, BlockedRequestReportsAccumulate) {
         t.blocked_count.set(0);
         for (const std::size_t report : {3u, 3u, 0u}) view_blocked_requests(t, report);
         EXPECT_EQ(t.blocked_count.get_untracked(), 6u);
+    });
+}
+
+TEST_F(PageHooksTest, CtrlWheelNotchesStepTheZoomLevelsAndKeepThemForTheSite) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://a.example/");
+        const BrowserTab t = selected(b);
+        struct Case {
+            std::int64_t from, steps, to;
+        };
+        const Case cases[] = {
+            {100, 1, 115}, {100, 2, 125}, {100, -1, 85}, {110, -1, 100}, {250, 5, 300}, {75, -9, 50}, {100, 0, 100},
+        };
+        for (const Case& c : cases) {
+            t.zoom.set(c.from);
+            view_zoom_steps(t, c.steps);
+            EXPECT_EQ(t.zoom.get_untracked(), c.to) << c.from << " by " << c.steps;
+        }
+        view_zoom_steps(t, 1);
+        EXPECT_EQ(t.zoom.get_untracked(), 115);
+        EXPECT_EQ(library_site_zoom("a.example"), 115);
+
+        Browser start = browser_on("");  // no page: nothing to zoom
+        const BrowserTab s = selected(start);
+        view_zoom_steps(s, 1);
+        EXPECT_EQ(s.zoom.get_untracked(), 100);
     });
 }
 

@@ -197,6 +197,8 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     });
     piece.events.prompts.on_renderer_gone =
         vuro::SharedFn<void(bool)>([browser, tab](bool) { browser_tab_process_gone(browser, tab); });
+    piece.events.prompts.on_zoom_steps =
+        vuro::SharedFn<void(std::int64_t)>([tab](std::int64_t steps) { view_zoom_steps(tab, steps); });
     piece.events.on_external_link = vuro::SharedFn<wv::LinkAction(std::string_view)>(
         [tab](std::string_view url) { return view_external_address(tab, url); });
     piece.events.on_content_rules_error = vuro::SharedFn<void(wv::ContentRulesError)>(

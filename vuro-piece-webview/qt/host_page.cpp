@@ -19,6 +19,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineUrlRequestInfo>
+#include <QWheelEvent>
 
 #include "host_state.hpp"
 #include "url_schemes.hpp"
@@ -336,7 +337,18 @@ void HostView::childEvent(QChildEvent* event) {
 // that page: the engine paints no frame of a page it has left. The desktop's
 // back and forward keys (Alt+Left and Alt+Right) move through the page's
 // history as its mouse buttons do, which the engine has no keys for.
+// Ctrl+wheel never reaches the engine, which would zoom by steps of its own
+// behind the view's zoom: whole notches are reported for the owner to step.
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        WebViewCtx* view = find_view(own_handle_);
+        if (view == nullptr) return true;
+        constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+        const int delta = view->zoom_wheel_rest + static_cast<QWheelEvent*>(event)->angleDelta().y();
+        view->zoom_wheel_rest = delta % notch;
+        if (delta / notch != 0) send_notice(*view, compact({{"kind", "zoom"}, {"steps", delta / notch}}));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool alt_only = key->modifiers() == Qt::AltModifier;

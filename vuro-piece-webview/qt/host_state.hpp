@@ -68,6 +68,7 @@ struct WebViewCtx {
     std::string state_text;
     VuroXamlHandle own_handle = nullptr;
     double zoom = 1.0;
+    int zoom_wheel_rest = 0;  // Ctrl+wheel delta short of a whole notch
     bool scripts_enabled = true;
     std::uint64_t filter_token = 0;
     std::vector<QString> page_scripts;

@@ -16,7 +16,7 @@ using detail::read_into;
 using detail::read_record;
 
 constexpr std::array<std::string_view, 4> kPromptTags = {"dialog", "auth", "files", "download"};
-constexpr std::array<std::string_view, 3> kNoticeTags = {"load-error", "renderer-gone", "download"};
+constexpr std::array<std::string_view, 4> kNoticeTags = {"load-error", "renderer-gone", "download", "zoom"};
 constexpr std::array<std::string_view, 3> kDownloadPhases = {"running", "done", "failed"};
 constexpr std::array<std::string_view, 3> kDialogKinds = {"alert", "confirm", "prompt"};
 constexpr std::array<std::string_view, 8> kLoadErrorKinds = {
@@ -32,6 +32,7 @@ constexpr JsonField kDownloadFields[] = {
     {"id", true}, {"url", false}, {"name", false}, {"mime", false}, {"size", false}};
 constexpr JsonField kLoadErrorFields[] = {{"url", false}, {"error", true}, {"code", false}, {"text", false}};
 constexpr JsonField kRendererGoneFields[] = {{"crashed", false}};
+constexpr JsonField kZoomStepsFields[] = {{"steps", true}};
 constexpr JsonField kDownloadNoticeFields[] = {{"id", true},     {"state", true}, {"received", false},
                                                {"total", false}, {"path", false}, {"text", false}};
 
@@ -136,6 +137,13 @@ JsonResult<Notice> read_notice_variant(std::size_t tag, const JsonValue& body, s
             {}, leading);
         if (!read) return propagate_error(read);
         return Notice(std::move(*read));
+    }
+    if (tag == 3) {
+        auto read = read_record<ZoomSteps>(
+            body, {"struct variant Notice::ZoomSteps", kZoomStepsFields},
+            [](ZoomSteps& out, std::size_t, const JsonValue& v) { return read_into(out.steps, v); }, {}, leading);
+        if (!read) return propagate_error(read);
+        return Notice(*read);
     }
     auto read = read_record<RendererGone>(
         body, {"struct variant Notice::RendererGone", kRendererGoneFields},

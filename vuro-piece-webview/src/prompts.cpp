@@ -200,6 +200,8 @@ void webview_notice_dispatch(const PromptHandlers& handlers, std::string_view no
         if (handlers.on_renderer_gone) handlers.on_renderer_gone(gone->crashed);
     } else if (auto* error = std::get_if<LoadError>(&*read); error && handlers.on_load_error) {
         handlers.on_load_error(std::move(*error));
+    } else if (auto* zoom = std::get_if<ZoomSteps>(&*read); zoom && zoom->steps != 0 && handlers.on_zoom_steps) {
+        handlers.on_zoom_steps(zoom->steps);
     }
 }
 

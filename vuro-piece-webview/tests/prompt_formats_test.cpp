@@ -72,6 +72,8 @@ TEST(PromptFormats, Notices) {
               Notice(DownloadNotice{3, DownloadPhase::Done, 7, 7, "/d/a.bin", ""}));
     EXPECT_FALSE(read_notice(R"({"kind":"download","id":3})"));
     EXPECT_FALSE(read_notice(R"({"kind":"download","id":3,"state":"paused"})"));
+    EXPECT_EQ(*read_notice(R"({"kind":"zoom","steps":-2})"), Notice(ZoomSteps{-2}));
+    EXPECT_FALSE(read_notice(R"({"kind":"zoom"})"));
 }
 
 }  // namespace

@@ -103,10 +103,13 @@ TEST(Notices, ReachOnlyTheirHandler) {
         seen.push_back("load " + error.url + " " + std::to_string(error.code));
     };
     handlers.on_renderer_gone = [&](bool crashed) { seen.push_back(crashed ? "crashed" : "gone"); };
+    handlers.on_zoom_steps = [&](std::int64_t steps) { seen.push_back("zoom " + std::to_string(steps)); };
     webview_notice_dispatch(handlers, R"({"kind":"renderer-gone"})");
     webview_notice_dispatch(handlers, R"({"kind":"load-error","error":"offline"})");
     webview_notice_dispatch(handlers, R"({"kind":"load-error","error":"bad"})");
-    EXPECT_EQ(seen, (std::vector<std::string>{"gone", "load  0"}));
+    webview_notice_dispatch(handlers, R"({"kind":"zoom","steps":0})");
+    webview_notice_dispatch(handlers, R"({"kind":"zoom","steps":-1})");
+    EXPECT_EQ(seen, (std::vector<std::string>{"gone", "load  0", "zoom -1"}));
 }
 
 }  // namespace

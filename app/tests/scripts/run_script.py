@@ -53,6 +53,9 @@ keyboard focus:
       - x_click: {id: address}              # move the pointer to the centre of
                             # the element's frame on the screen, then click;
                             # optional: button: 3, double: true,
+                            # modifiers: [ctrl] (xdotool key names held
+                            # down for the click; buttons 4 and 5 are the
+                            # wheel's notches up and down),
                             # timeout_secs: 10 (to wait for the element),
                             # x: 0.9, y: 0.5 (a point of the frame given as
                             # shares of it, as x_pixel takes, in place of
@@ -492,7 +495,10 @@ def x_step(browser, op, fields, screens=None):
         # that never comes (about 15 s), as the wheel's repeated clicks on one
         # element would.
         move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
-        xdotool(browser, *move, *click, str(fields.get("button", 1)))
+        held = [str(key) for key in fields.get("modifiers", [])]
+        down = ["keydown", *held] if held else []
+        up = ["keyup", *held] if held else []
+        xdotool(browser, *move, *down, *click, str(fields.get("button", 1)), *up)
     elif op == "x_type":
         delay = int(fields.get("delay_ms", 60))
         text = str(fields["text"])

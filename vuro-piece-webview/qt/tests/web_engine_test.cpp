@@ -23,6 +23,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "vuro/spec/app_dirs.hpp"
@@ -705,6 +707,37 @@ TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
     press(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // selects by word in a field: no step
     EXPECT_EQ(evaluate(view, "location.pathname"), value("\"/second\""));
     EXPECT_EQ(seen.urls.size(), reports);
+}
+
+TEST_F(WebEngineTest, CtrlWheelIsReportedInWholeNotchesAndLeavesTheEnginesZoomAlone) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    QWidget* engine = vuro_xaml_handle_widget(view);
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const auto wheel = [&](int delta) {
+        const QPointF centre(engine->width() / 2.0, engine->height() / 2.0);
+        QWheelEvent event(centre, engine->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(engine, &event);
+    };
+    const auto zoom_steps = [&] {
+        std::vector<std::int64_t> steps;
+        for (const std::string& text : seen.notices) {
+            auto notice = read_notice(text);
+            if (const auto* zoom = notice ? std::get_if<ZoomSteps>(&*notice) : nullptr) steps.push_back(zoom->steps);
+        }
+        return steps;
+    };
+    wheel(120);
+    wheel(60);  // half notches, as a touchpad gives them, add up
+    wheel(60);
+    wheel(-120);
+    ASSERT_TRUE(wait_until([&] { return zoom_steps().size() >= 3; }));
+    EXPECT_EQ(zoom_steps(), (std::vector<std::int64_t>{1, 1, -1}));
+    // By the end of a round trip through the page, the engine has had the
+    // wheel events sent before it, and a zoom of its own would show.
+    evaluate(view, "1");
+    EXPECT_EQ(vuro_xaml_handle_widget(view)->findChild<QWebEngineView*>()->zoomFactor(), 1.0);
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {

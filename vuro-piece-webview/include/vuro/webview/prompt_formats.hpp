@@ -91,7 +91,14 @@ struct DownloadNotice {
     friend bool operator==(const DownloadNotice&, const DownloadNotice&) = default;
 };
 
-using Notice = std::variant<LoadError, RendererGone, DownloadNotice>;
+// Ctrl+wheel over the page, in whole notches (forward is positive); the
+// engine does not zoom on it, so whoever owns the view's zoom steps it.
+struct ZoomSteps {
+    std::int64_t steps = 0;
+    friend bool operator==(const ZoomSteps&, const ZoomSteps&) = default;
+};
+
+using Notice = std::variant<LoadError, RendererGone, DownloadNotice, ZoomSteps>;
 
 JsonResult<PromptReport> read_prompt_report(std::string_view text);
 JsonResult<Notice> read_notice(std::string_view text);

@@ -1,9 +1,10 @@
 // Page prompts (script dialogs, sign-in, file choice, downloads) and notices
-// (failed loads, a renderer gone) as the application sees them. Every prompt
-// report that reads gets exactly one answer: the handler's, the piece's own
-// default handling, or, when a responder is dropped unanswered, "not
-// accepted". Answers go back to the view the report came from as command 14;
-// an unavailable view gets none. User-interface thread only.
+// (failed loads, a renderer gone, Ctrl+wheel zoom notches) as the
+// application sees them. Every prompt report that reads gets exactly one
+// answer: the handler's, the piece's own default handling, or, when a
+// responder is dropped unanswered, "not accepted". Answers go back to the
+// view the report came from as command 14; an unavailable view gets none.
+// User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,8 @@ struct PromptHandlers {
     SharedFn<void(DownloadRequest, PromptResponder)> on_download;
     SharedFn<void(LoadError)> on_load_error;
     SharedFn<void(bool crashed)> on_renderer_gone;
+    // Whole wheel notches with Ctrl held, forward positive; never zero.
+    SharedFn<void(std::int64_t steps)> on_zoom_steps;
 };
 
 void webview_prompt_dispatch(const PromptHandlers& handlers, std::string_view report, const WebCommandTarget& target);
