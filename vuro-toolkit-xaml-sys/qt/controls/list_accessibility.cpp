@@ -22,12 +22,14 @@ const AccessibleRows* rows_of(const QWidget* list) { return dynamic_cast<const A
 
 // Texts a screen reader reads for a row: a piece given a name reads as that
 // name, a label as its text; controls in the row (a remove button) are
-// items of their own and add nothing.
+// items of their own and add nothing, nor does a piece hidden from it.
 void collect_texts(const QWidget* widget, QStringList& texts) {
     for (const QObject* object : widget->children()) {
         const auto* child = qobject_cast<const QWidget*>(object);
         if (child == nullptr || child->isWindow() || !child->isVisibleTo(widget)) continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(child));
+        // Shown, yet invisible to a screen reader: hidden from it on purpose.
+        if (accessible != nullptr && accessible->state().invisible && child->isVisible()) continue;
         const QAccessible::Role role = accessible == nullptr ? QAccessible::NoRole : accessible->role();
         const bool text = role == QAccessible::StaticText || role == QAccessible::Heading;
         if (!text && (child->focusPolicy() & Qt::TabFocus) != 0) continue;

@@ -407,7 +407,8 @@ TEST_F(List, ReadsAsAListOfItemsNamedByTheirRowsContent) {
     ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 3).has_value(); }));
 
     // The header and the first row show texts, the first row a button too;
-    // the second row's content is named; the third shows nothing.
+    // the second row's content is named; the third shows a text hidden from
+    // screen readers.
     std::vector<VuroXamlHandle> content;
     const auto show = [&](VuroXamlHandle parent, VuroXamlHandle child) {
         vuro_xaml_add_child(parent, child);
@@ -427,6 +428,8 @@ TEST_F(List, ReadsAsAListOfItemsNamedByTheirRowsContent) {
             vuro_xaml_set_accessibility(panel, "Weather Skies", "", "", 0, 0, 0);
             show(panel, vuro_xaml_label_new("12:30", 0));
         }
+        if (cell.row == 3)
+            vuro_xaml_set_accessibility(show(cell.cell, vuro_xaml_label_new("W", 0)), "", "", "", 0, 0, 1);
     }
 
     QWidget* view = qt::widget_of(list);
