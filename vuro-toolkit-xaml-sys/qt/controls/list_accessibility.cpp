@@ -92,6 +92,13 @@ class RowAccessible final : public QAccessibleWidget {
 public:
     explicit RowAccessible(CellContainer* container) : QAccessibleWidget(container, QAccessible::ListItem) {}
 
+    // The tree view's rows are its items.
+    QAccessible::Role role() const override {
+        QWidget* list = list_of_row(widget());
+        QAccessibleInterface* outer = list == nullptr ? nullptr : QAccessible::queryAccessibleInterface(list);
+        return outer != nullptr && outer->role() == QAccessible::Tree ? QAccessible::TreeItem : QAccessible::ListItem;
+    }
+
     QAccessibleInterface* parent() const override {
         QWidget* list = list_of_row(widget());
         return list == nullptr ? QAccessibleWidget::parent() : QAccessible::queryAccessibleInterface(list);
