@@ -1,6 +1,7 @@
 #include "list_accessibility.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -136,14 +137,14 @@ public:
         const QWidget* list_widget = list_of_row(widget());
         const AccessibleRows* list = list_widget == nullptr ? nullptr : rows_of(list_widget);
         if (list == nullptr) return state;
-        const std::int32_t at = row_index(*list);
-        if (at < 0 || header(*list, at)) return state;
+        const std::optional<AccessibleRows::Row> row = shown_row(*list);
+        if (!row || row->header) return state;
         QAccessibleInterface* item = content_item();
         const bool item_selected = item != nullptr && item->state().selected;
         state.selectable = list->rows_selectable() || item_selected;
-        state.selected = (list->rows_selectable() && list->row_selected(at)) || item_selected;
+        state.selected = (list->rows_selectable() && list->row_selected(row->index)) || item_selected;
         state.focusable = true;
-        state.focused = list->keyboard_row() == at;
+        state.focused = list->keyboard_row() == row->index;
         return state;
     }
 
@@ -166,18 +167,12 @@ private:
         return nullptr;
     }
 
-    std::int32_t row_index(const AccessibleRows& list) const {
+    // The row this container shows, while it shows one.
+    std::optional<AccessibleRows::Row> shown_row(const AccessibleRows& list) const {
         for (const AccessibleRows::Row& row : list.realised_rows()) {
-            if (row.container == widget()) return row.index;
+            if (row.container == widget()) return row;
         }
-        return -1;
-    }
-
-    static bool header(const AccessibleRows& list, std::int32_t at) {
-        for (const AccessibleRows::Row& row : list.realised_rows()) {
-            if (row.index == at) return row.header;
-        }
-        return false;
+        return std::nullopt;
     }
 };
 
