@@ -13,6 +13,7 @@
 #include "common/accessibility_roles.hpp"
 #include "common/accessible_text.hpp"
 #include "common/contain.hpp"
+#include "controls/list_accessibility.hpp"
 #include "desktop_settings.hpp"
 #include "elements.hpp"
 #include "host_window.hpp"
@@ -251,7 +252,12 @@ std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget) {
     return accessible->semantics();
 }
 
-void install_element_accessibility() { QAccessible::installFactory(element_accessible_factory); }
+// The element factory is installed last, so Qt asks it first and it puts
+// its interface in front of the list's too.
+void install_element_accessibility() {
+    install_list_accessibility();
+    QAccessible::installFactory(element_accessible_factory);
+}
 
 void set_accessible_role(QWidget* widget, std::int32_t role) {
     if (!qt_role(role)) return;

@@ -18,6 +18,10 @@ must show:
   focused, and Tab moving to its Done button;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item;
+- History in the library as a list whose rows are list items named by
+  their pages' titles and addresses, the date header not selectable; Tab
+  into the list and Down move the focus from row to row, announced as
+  focus changes and read as the focused item;
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page.
@@ -267,6 +271,71 @@ def check_suggestions(reader, browser):
     x_step(browser, "x_key", {"keys": "Escape"})
 
 
+class FocusNews:
+    """The names of the nodes the program announces as taking the focus, in
+    order; pyatspi delivers them while the default main context runs."""
+
+    def __init__(self, pyatspi):
+        from gi.repository import GLib
+        self.at = pyatspi
+        self.context = GLib.MainContext.default()
+        self.heard = []
+        self.at.Registry.registerEventListener(self.hear, "object:state-changed:focused")
+
+    def hear(self, event):
+        if event.detail1 == 1 and event.source is not None:
+            self.heard.append((event.source.getRole(), event.source.name or ""))
+
+    def stop(self):
+        self.at.Registry.deregisterEventListener(self.hear, "object:state-changed:focused")
+
+    def wait_for_item(self, what, text):
+        def heard():
+            while self.context.iteration(False):
+                pass
+            return any(role == self.at.ROLE_LIST_ITEM and text in name for role, name in self.heard)
+        wait_until(f"{what}: focus news for a list item named with {text!r}; heard {self.heard}", heard)
+
+
+def check_history(reader, browser):
+    x_step(browser, "x_click", {"id": "address"})  # the window takes the keyboard
+    news = FocusNews(reader.at)
+    try:
+        x_step(browser, "x_key", {"keys": "ctrl+y"})
+        reply = browser.ask({"op": "wait_for", "id": "history_row:2", "timeout_secs": DEADLINE_SECS})
+        if reply.get("ok") is not True:
+            raise Failure(f"History did not show two rows: {reply}")
+
+        def history_items():
+            lists = [n for n in reader.with_role(reader.at.ROLE_LIST)
+                     if any(item.name == "Today" for item in reader.with_role(reader.at.ROLE_LIST_ITEM, n))]
+            return reader.with_role(reader.at.ROLE_LIST_ITEM, lists[0]) if lists else None
+        items = wait_until("History's rows as list items of a list, below the header 'Today'", history_items)
+        names = [n.name for n in items]
+        if len(names) < 3 or "Beta page" not in names[1] or "Alpha page" not in names[2]:
+            raise Failure(f"History's rows are not named by their pages: {reader.describe(items)}")
+        if reader.states(items[0]).contains(reader.at.STATE_SELECTABLE):
+            raise Failure("the date header reads as a selectable row")
+
+        def focused_item(text):
+            def probe():
+                found = [n.name for n in history_items() or [] if reader.states(n).contains(reader.at.STATE_FOCUSED)]
+                return found if len(found) == 1 and text in found[0] else None
+            return probe
+        # From the search field, Tab brings the keyboard to the first row, Down to the next.
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the newest visit alone focused after Tab", focused_item("Beta page"))
+        news.wait_for_item("after Tab", "Beta page")
+        x_step(browser, "x_key", {"keys": "Down"})
+        wait_until("the older visit alone focused after Down", focused_item("Alpha page"))
+        news.wait_for_item("after Down", "Alpha page")
+        wait_until("the older visit selected after Down", lambda: [
+            n.name for n in history_items() or [] if reader.selected(n)] == [names[2]])
+    finally:
+        news.stop()
+    x_step(browser, "x_key", {"keys": "Escape"})
+
+
 def settings_frame(reader):
     for node in reader.app:
         if node is not None and node.name == "Settings":
@@ -348,6 +417,7 @@ def run(program):
                       lambda: check_tab_strip(reader, browser),
                       lambda: check_overview(reader, browser),
                       lambda: check_suggestions(reader, browser),
+                      lambda: check_history(reader, browser),
                       lambda: check_settings(reader, browser)):
             try:
                 check()

@@ -14,10 +14,11 @@ namespace {
 constexpr const char* selected_property = "vuro_selected";
 }
 
-void CellContainer::set_selected(bool selected) {
-    if (property(selected_property).toBool() == selected) return;
+bool CellContainer::set_selected(bool selected) {
+    if (property(selected_property).toBool() == selected) return false;
     setProperty(selected_property, selected);
     update();
+    return true;
 }
 
 void CellContainer::paintEvent(QPaintEvent*) {

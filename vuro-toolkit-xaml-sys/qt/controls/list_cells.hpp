@@ -22,7 +22,8 @@ namespace vuro::xaml::qt {
 class CellContainer final : public QWidget {
 public:
     using QWidget::QWidget;
-    void set_selected(bool selected);
+    // Answers whether the mark changed.
+    bool set_selected(bool selected);
 
 protected:
     void paintEvent(QPaintEvent*) override;

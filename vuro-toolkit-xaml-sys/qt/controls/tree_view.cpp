@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "accessibility.hpp"
 #include "canvas_widget.hpp"
+#include "common/accessibility_roles.hpp"
 #include "common/contain.hpp"
 #include "common/tree_model.hpp"
 #include "controls/control_support.hpp"
@@ -215,6 +217,7 @@ VuroXamlHandle vuro_xaml_tree_new(VuroCtx ctx, double row_height, double indent,
         tree->on_select = on_select;
         tree->on_layout = on_layout;
         tree->view->setAccessibleName(QStringLiteral("Tree"));
+        set_accessible_role(tree->view, tree_role);
         trees()[handle] = tree;
         // The state and its canvases go with the widget when the tree is never freed.
         QObject::connect(tree->view, &QObject::destroyed, [handle] { trees().erase(handle); });

@@ -38,6 +38,7 @@
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "list_accessibility.hpp"
 #include "list_cells.hpp"
 #include "list_geometry.hpp"
 #include "list_row_actions.hpp"
@@ -75,7 +76,7 @@ protected:
     }
 };
 
-class ListView final : public QAbstractScrollArea {
+class ListView final : public QAbstractScrollArea, public AccessibleRows {
 public:
     ListView(double row_height, bool selectable, bool activatable, bool reorderable, ListCallbacks callbacks)
         : geometry_(row_height),
@@ -160,7 +161,9 @@ public:
         for (std::int32_t i = 0; rows != nullptr && i < count; ++i) {
             if (rows[i] >= 0 && rows[i] < row_count()) selected_.insert(rows[i]);
         }
-        for (ListCell& cell : cells_.all()) mark(cell);
+        for (ListCell& cell : cells_.all()) {
+            if (mark(cell)) notify_row_selection(cell.container);
+        }
     }
 
     void destroy() {
@@ -244,6 +247,23 @@ public:
 
     void end_row_drag() { drag_.stop(); }
 
+    std::vector<Row> realised_rows() const override {
+        std::vector<Row> rows;
+        for (const ListCell& cell : cells_.all()) {
+            if (cell.row >= 0) rows.push_back(Row{cell.row, cell.container, geometry_.is_header(cell.row)});
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+        return rows;
+    }
+
+    bool rows_selectable() const override { return selectable_; }
+    bool row_selected(std::int32_t row) const override { return selected_.contains(row); }
+
+    std::int32_t keyboard_row() const override {
+        if (!hasFocus() || focus_row_ < 0 || focus_row_ >= row_count() || geometry_.is_header(focus_row_)) return -1;
+        return focus_row_;
+    }
+
 protected:
     // The rows' swipe sides are shown in the list's direction as it is now.
     void changeEvent(QEvent* event) override {
@@ -274,10 +294,11 @@ protected:
         std::int32_t flags = 0;
         if (event->modifiers() & Qt::ControlModifier) flags |= 1;
         if (event->modifiers() & Qt::ShiftModifier) flags |= 2;
-        focus_row_ = row;
+        const bool moved = std::exchange(focus_row_, row) != row;
         // The pointer is in use now: focus frames show again after a key.
         window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
         place_ring();
+        if (moved) announce_keyboard_row();
         row_event(row, flags);
     }
 
@@ -317,9 +338,11 @@ protected:
             default: return;
         }
         event->accept();
-        focus_row_ = past_headers(std::clamp(target, 0, row_count() - 1), direction);
+        const std::int32_t from =
+            std::exchange(focus_row_, past_headers(std::clamp(target, 0, row_count() - 1), direction));
         reveal(focus_row_, true);
         place_ring();
+        if (focus_row_ != from) announce_keyboard_row();
         if (selectable_ && (!ctrl || key == Qt::Key_Space)) row_event(focus_row_, bits);
     }
 
@@ -329,6 +352,9 @@ protected:
         const bool by_keys = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         if (by_keys && row_count() > 0) focus_row_ = past_headers(focus_row_, 1);
         place_ring();
+        // After Qt's own news of the list taking the keyboard, which follows this event.
+        QMetaObject::invokeMethod(
+            this, [this] { announce_keyboard_row(); }, Qt::QueuedConnection);
     }
 
     void focusOutEvent(QFocusEvent* event) override {
@@ -575,7 +601,13 @@ private:
         pin_->show();
     }
 
-    void mark(ListCell& cell) { cell.container->set_selected(cell.row >= 0 && selected_.contains(cell.row)); }
+    // Answers whether the row's selection mark changed.
+    bool mark(ListCell& cell) { return cell.container->set_selected(cell.row >= 0 && selected_.contains(cell.row)); }
+
+    void announce_keyboard_row() {
+        const std::int32_t row = keyboard_row();
+        if (ListCell* cell = row < 0 ? nullptr : cells_.showing(row)) notify_row_focus(this, cell->container);
+    }
 
     // The row a reveal brings into view: the last one for the end or past it.
     std::int32_t reveal_target() const {

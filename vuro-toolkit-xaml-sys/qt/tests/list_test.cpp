@@ -1,7 +1,8 @@
 // The virtualised list: a long list realises only the rows around the
 // viewport and reuses their cells, stale binds are ignored, program
-// selection reports nothing, and reveals scroll rows into place, below a
-// pinned header, until measured rows stop moving them.
+// selection reports nothing, reveals scroll rows into place, below a
+// pinned header, until measured rows stop moving them, and a screen reader
+// reads the realised rows as named list items.
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -9,16 +10,20 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 
 #include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "vuro/xaml/accessibility.h"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/list.h"
 #include "vuro/xaml/windows.h"
 
@@ -381,6 +386,105 @@ TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
     EXPECT_FALSE(qt::list_pin_top(list));
     vuro_winui_list_destroy(list);
     vuro_xaml_destroy(list);
+}
+
+// A screen reader reads the list as a list of its realised rows, each named
+// by its content; the list was a nameless pane with no items, so nothing
+// was read as the keyboard moved over its rows.
+TEST_F(List, ReadsAsAListOfItemsNamedByTheirRowsContent) {
+    VuroXamlWindow* main = open_window(200, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
+    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
+    vuro_xaml_add_child(root, list);
+    vuro_xaml_set_frame(list, 0, 40, 200, 300);
+    vuro_winui_list_frame(list, 200, 300);
+    vuro_winui_list_reload(list, 4);
+    const std::int32_t header[] = {0};
+    vuro_winui_list_headers(list, header, 1);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 3).has_value(); }));
+
+    // The header and the first row show texts, the first row a button too;
+    // the second row's content is named; the third shows a text hidden from
+    // screen readers.
+    std::vector<VuroXamlHandle> content;
+    const auto show = [&](VuroXamlHandle parent, VuroXamlHandle child) {
+        vuro_xaml_add_child(parent, child);
+        content.push_back(child);
+        return child;
+    };
+    for (const VuroListCellInfo& cell : cells_of(list)) {
+        if (cell.row == 0) show(cell.cell, vuro_xaml_label_new("Today", 0));
+        if (cell.row == 1) {
+            show(cell.cell, vuro_xaml_label_new("Harbor Daily", 0));
+            show(cell.cell, vuro_xaml_label_new("news.example", 0));
+            QPushButton* remove = nullptr;
+            content.push_back(xaml_test::add_button(cell.cell, "Remove", 0, remove));
+        }
+        if (cell.row == 2) {
+            VuroXamlHandle panel = show(cell.cell, vuro_xaml_container_new());
+            vuro_xaml_set_accessibility(panel, "Weather Skies", "", "", 0, 0, 0);
+            show(panel, vuro_xaml_label_new("12:30", 0));
+        }
+        if (cell.row == 3)
+            vuro_xaml_set_accessibility(show(cell.cell, vuro_xaml_label_new("W", 0)), "", "", "", 0, 0, 1);
+    }
+
+    QWidget* view = qt::widget_of(list);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::List);
+    ASSERT_EQ(accessible->childCount(), 4);
+    struct Read {
+        QString name;
+        bool selectable;
+        bool selected;
+        bool focused;
+        bool operator==(const Read&) const = default;
+    };
+    const auto read = [&] {
+        std::vector<Read> rows;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* row = accessible->child(i);
+            EXPECT_EQ(row->role(), QAccessible::ListItem);
+            EXPECT_EQ(row->parent(), accessible);
+            EXPECT_EQ(accessible->indexOfChild(row), i);
+            const QAccessible::State state = row->state();
+            rows.push_back(
+                {row->text(QAccessible::Name), state.selectable != 0, state.selected != 0, state.focused != 0});
+        }
+        return rows;
+    };
+    const auto printed = [](const std::vector<Read>& rows) {
+        QStringList out;
+        for (const Read& row : rows)
+            out << QString("%1 %2%3%4").arg(row.name).arg(row.selectable).arg(row.selected).arg(row.focused);
+        return out.join(" | ").toStdString();
+    };
+    std::vector<Read> wanted = {{"Today", false, false, false},
+                                {"Harbor Daily, news.example", true, false, false},
+                                {"Weather Skies", true, false, false},
+                                {"", true, false, false}};
+    EXPECT_EQ(read(), wanted) << printed(read());
+
+    QTest::keyClick(before->window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    wanted[1].focused = true;
+    EXPECT_TRUE(xaml_test::pump_until([&] { return read() == wanted; })) << printed(read());
+    EXPECT_EQ(accessible->focusChild(), accessible->child(1));
+    QTest::keyClick(before->window()->windowHandle(), Qt::Key_Down);
+    const std::int32_t chosen[] = {2};
+    vuro_winui_list_select(list, chosen, 1);  // as the binding answers the key
+    wanted[1].focused = false;
+    wanted[2].focused = wanted[2].selected = true;
+    EXPECT_EQ(read(), wanted) << printed(read());
+    EXPECT_EQ(accessible->focusChild(), accessible->child(2));
+
+    drop_bound_list(list);
+    for (auto it = content.rbegin(); it != content.rend(); ++it) vuro_xaml_destroy(*it);
+    for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The tree view on Qt: rows of the expanded part only, placement widths by
 // depth, canvases kept across batches and freed with the tree, user
 // expansion and selection reported (selection once per burst, refused for
-// unselectable nodes), program changes never reported.
+// unselectable nodes), program changes never reported, and the tree reads
+// as a tree of named items.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -106,6 +108,27 @@ TEST_F(TreeTest, PlacementFollowsExpansionAndDepth) {
     EXPECT_EQ(vuro_xaml_tree_create_node(tree, 99), nullptr);
     vuro_xaml_destroy(before);
     vuro_xaml_destroy(after);
+    vuro_xaml_tree_free(tree);
+    vuro_xaml_destroy(tree);
+}
+
+// A screen reader reads the tree as a tree of items named by their nodes'
+// titles, the selected node selected.
+TEST_F(TreeTest, ReadsAsATreeOfItemsNamedByTheirTitles) {
+    VuroXamlHandle tree = make();
+    const std::uint64_t two[] = {2};
+    vuro_xaml_tree_select(tree, two, 1);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(qt::widget_of(tree));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Tree);
+    EXPECT_TRUE(pump_until([&] { return accessible->childCount() == 3; }));
+    std::vector<std::string> read;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* row = accessible->child(i);
+        EXPECT_EQ(row->role(), QAccessible::TreeItem);
+        read.push_back(row->text(QAccessible::Name).toStdString() + (row->state().selected ? " selected" : ""));
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"one", "two selected", "four"}));
     vuro_xaml_tree_free(tree);
     vuro_xaml_destroy(tree);
 }

@@ -10,6 +10,7 @@ namespace vuro::xaml {
 
 inline constexpr std::int32_t heading_role = 5;
 inline constexpr std::int32_t group_role = 8;
+inline constexpr std::int32_t tree_role = 9;
 inline constexpr std::int32_t tab_role = 11;
 inline constexpr std::int32_t radio_role = 13;
 inline constexpr std::int32_t list_item_role = 15;
