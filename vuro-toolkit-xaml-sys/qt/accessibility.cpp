@@ -198,14 +198,17 @@ QAccessibleInterface* element_accessible_factory(const QString&, QObject* object
     return wrap_qt_made(widget, qt_made);
 }
 
-void notify_state(QWidget* widget, bool checkable) {
+void notify_state(QWidget* widget, bool checkable, bool on) {
     if (!QAccessible::isActive()) return;
-    QAccessible::State changed;
-    if (checkable) {
-        changed.checked = true;
-    } else {
-        changed.selected = true;
+    if (!checkable) {
+        // The desktop bridge passes a selected item on as a selection event
+        // only; a state change naming "selected" never reaches a reader.
+        QAccessibleEvent event(widget, on ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&event);
+        return;
     }
+    QAccessible::State changed;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
 }
@@ -217,9 +220,10 @@ void set_accessible_state(VuroXamlHandle handle, std::int32_t on) {
     const QVariant before = widget->property(state_property);
     widget->setProperty(state_property, on == 1);
     ensure_element_accessible(widget);
-    if (before.isValid() && before.toBool() == (on == 1)) return;
+    // An item first marked as not selected has changed nothing a reader knew.
+    if (before.isValid() ? before.toBool() == (on == 1) : on == 0) return;
     const std::int32_t role = widget->property(role_property).toInt();
-    notify_state(widget, role == 2 || role == radio_role);
+    notify_state(widget, role == 2 || role == radio_role, on == 1);
 }
 
 void set_accessibility(VuroXamlHandle handle, const char* name, const char* help, const char* status, std::int32_t role,
