@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -155,9 +157,14 @@ public:
 
 private:
     // Qt names some controls (a combo box) by their value; a given name holds over it.
+    // A field that nothing labels goes by its placeholder, as the desktop's own fields do.
     QString shown_name() const {
         if (widget_ != nullptr && !widget_->accessibleName().isEmpty()) return widget_->accessibleName();
-        return qt_made_->text(QAccessible::Name);
+        const QString made = qt_made_->text(QAccessible::Name);
+        if (!made.isEmpty()) return made;
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget_.data())) return line->placeholderText();
+        if (const auto* area = qobject_cast<const QPlainTextEdit*>(widget_.data())) return area->placeholderText();
+        return made;
     }
     QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
     bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }
