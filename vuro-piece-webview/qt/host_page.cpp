@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -24,6 +25,7 @@
 #include "url_schemes.hpp"
 #include "vuro/webview/net_errors.hpp"
 #include "vuro/webview/resource_host.hpp"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
 namespace vuro::webview::qt {
@@ -330,6 +332,21 @@ HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(
 void HostView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
+// A view laid out to nothing, as a tab's page while another tab is shown,
+// is out of the keyboard's way: it hands the keyboard to the window and is
+// no Tab stop until it is laid out again, so keys never reach a page that
+// cannot be seen. The page itself runs on.
+void HostView::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    const bool collapsed = event->size().isEmpty();
+    if (collapsed != isEnabled()) return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (collapsed && focused != nullptr && (focused == this || isAncestorOf(focused))) {
+        if (WebViewCtx* view = find_view(own_handle_)) vuro_xaml_set_focused(view->own_handle, 0);
+    }
+    setEnabled(!collapsed);
 }
 
 // A paint after the load in progress committed its page draws a frame of
