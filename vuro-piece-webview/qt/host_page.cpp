@@ -13,6 +13,9 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -25,6 +28,7 @@
 #include "url_schemes.hpp"
 #include "vuro/webview/net_errors.hpp"
 #include "vuro/webview/resource_host.hpp"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
 namespace vuro::webview::qt {
@@ -331,6 +335,42 @@ HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(
 void HostView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
+namespace {
+
+// Once the layout has settled: the one page now shown in the window takes
+// the keyboard a page that went out of sight handed back, as when the user
+// switched tabs; anything that took the keyboard meanwhile keeps it.
+void pass_keyboard_to_shown_page(QWidget* window, QPointer<QWidget> handed_to) {
+    QTimer::singleShot(0, window, [window, handed_to] {
+        if (handed_to.isNull() || QApplication::focusWidget() != handed_to) return;
+        HostView* shown = nullptr;
+        for (HostView* candidate : window->findChildren<HostView*>()) {
+            if (!candidate->isVisible() || !candidate->isEnabled() || candidate->size().isEmpty()) continue;
+            if (shown != nullptr) return;  // more than one: none is the obvious one
+            shown = candidate;
+        }
+        if (shown != nullptr) shown->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+}  // namespace
+
+// A view laid out to nothing, as a tab's page while another tab is shown,
+// is out of the keyboard's way: it hands the keyboard on and is no Tab stop
+// until it is laid out again, so keys never reach a page that cannot be
+// seen. The page itself runs on.
+void HostView::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    const bool collapsed = event->size().isEmpty();
+    if (collapsed != isEnabled()) return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (collapsed && focused != nullptr && (focused == this || isAncestorOf(focused))) {
+        if (WebViewCtx* view = find_view(own_handle_)) vuro_xaml_set_focused(view->own_handle, 0);
+        pass_keyboard_to_shown_page(window(), QApplication::focusWidget());
+    }
+    setEnabled(!collapsed);
 }
 
 // A paint after the load in progress committed its page draws a frame of

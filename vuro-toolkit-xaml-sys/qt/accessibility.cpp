@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -157,12 +158,13 @@ public:
 
 private:
     // Qt names some controls (a combo box) by their value; a given name holds over it.
+    // A field that nothing labels goes by its placeholder, as the desktop's own fields do.
     QString shown_name() const {
         if (widget_ != nullptr && !widget_->accessibleName().isEmpty()) return widget_->accessibleName();
-        QString made = qt_made_->text(QAccessible::Name);
-        // A text box with no name of its own is named by its placeholder, as on the platform.
-        if (const auto* edit = qobject_cast<const QLineEdit*>(widget_.data()); made.isEmpty() && edit != nullptr)
-            return edit->placeholderText();
+        const QString made = qt_made_->text(QAccessible::Name);
+        if (!made.isEmpty()) return made;
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget_.data())) return line->placeholderText();
+        if (const auto* area = qobject_cast<const QPlainTextEdit*>(widget_.data())) return area->placeholderText();
         return made;
     }
     QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
@@ -204,14 +206,17 @@ QAccessibleInterface* element_accessible_factory(const QString&, QObject* object
     return wrap_qt_made(widget, qt_made);
 }
 
-void notify_state(QWidget* widget, bool checkable) {
+void notify_state(QWidget* widget, bool checkable, bool on) {
     if (!QAccessible::isActive()) return;
-    QAccessible::State changed;
-    if (checkable) {
-        changed.checked = true;
-    } else {
-        changed.selected = true;
+    if (!checkable) {
+        // The desktop bridge passes a selected item on as a selection event
+        // only; a state change naming "selected" never reaches a reader.
+        QAccessibleEvent event(widget, on ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&event);
+        return;
     }
+    QAccessible::State changed;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
 }
@@ -223,9 +228,10 @@ void set_accessible_state(VuroXamlHandle handle, std::int32_t on) {
     const QVariant before = widget->property(state_property);
     widget->setProperty(state_property, on == 1);
     ensure_element_accessible(widget);
-    if (before.isValid() && before.toBool() == (on == 1)) return;
+    // An item first marked as not selected has changed nothing a reader knew.
+    if (before.isValid() ? before.toBool() == (on == 1) : on == 0) return;
     const std::int32_t role = widget->property(role_property).toInt();
-    notify_state(widget, role == 2 || role == radio_role);
+    notify_state(widget, role == 2 || role == radio_role, on == 1);
 }
 
 void set_accessibility(VuroXamlHandle handle, const char* name, const char* help, const char* status, std::int32_t role,

@@ -152,6 +152,9 @@ void present_prompt(std::uint64_t request, const char* title, const char* messag
     auto* field = new QLineEdit(shell_utf8_to_qstring(initial), dialog);
     field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
     field->selectAll();  // as the desktop's own prompts: typing replaces the offered text
+    // The question names the field for a screen reader, which meets the field first.
+    const char* question = message != nullptr && message[0] != '\0' ? message : title;
+    if (question != nullptr && question[0] != '\0') field->setAccessibleName(shell_utf8_to_qstring(question));
     layout->addWidget(field);
     auto* box = new QDialogButtonBox(dialog);
     const bool has_accept = accept != nullptr && accept[0] != '\0';

@@ -17,7 +17,7 @@ must show:
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, and Tab moving to its Done button;
 - the address suggestions as a list whose highlighted row, moved by the arrow
-  keys, is the selected item;
+  keys, is the selected item, with an event that tells a reader so;
 - History in the library as a list whose rows are list items named by
   their pages' titles and addresses, the date header not selectable; Tab
   into the list and Down move the focus from row to row, announced as
@@ -146,9 +146,30 @@ class Reader:
                 return
         raise Failure(f"{node.getRoleName()} {node.name!r} offers no {names} action, only {offered}")
 
+    def listen(self, kind):
+        """Starts keeping the events of that kind; drain() returns those
+        delivered since the last call."""
+        return Events(self.at, kind)
+
     def describe(self, nodes):
         return [(n.getRoleName(), n.name, [self.at.stateToString(s) for s in self.states(n).getStates()
                                            if s in (self.at.STATE_SELECTED, self.at.STATE_CHECKED)]) for n in nodes]
+
+
+class Events:
+    def __init__(self, pyatspi, kind):
+        from gi.repository import GLib
+        self.at, self.kind, self.context, self.kept = pyatspi, kind, GLib.MainContext.default(), []
+        self.at.Registry.registerEventListener(self.kept.append, kind)
+
+    def drain(self):
+        while self.context.iteration(False):
+            pass
+        events, self.kept[:] = list(self.kept), []
+        return events
+
+    def stop(self):
+        self.at.Registry.deregisterEventListener(self.kept.append, self.kind)
 
 
 def check_marks(reader, root=None):
@@ -264,10 +285,16 @@ def check_suggestions(reader, browser):
     if len(before) > 1:
         raise Failure(f"more than one suggestion row selected: {reader.describe(rows)}")
     wanted = before[0] + 1 if before else 0
+    # A reader stays in the field and learns of the row only from the event.
+    heard = reader.listen("object:state-changed:selected")
     for _ in range(2):
         x_step(browser, "x_key", {"keys": "Down"})
         wait_until(f"suggestion row {wanted} alone selected after the arrow key", lambda: chosen() == [wanted])
+        name = items()[wanted].name
+        wait_until(f"the reader told that {name!r} is selected",
+                   lambda: any(e.detail1 == 1 and e.source.name == name for e in heard.drain()))
         wanted += 1
+    heard.stop()
     x_step(browser, "x_key", {"keys": "Escape"})
 
 

@@ -3,6 +3,7 @@
 #include <tuple>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -177,6 +178,7 @@ TEST_F(Presenting, PromptAnswersItsTextOrNothing) {
     auto* field = prompt->findChild<QLineEdit*>();
     EXPECT_EQ(field->text(), "draft");
     EXPECT_EQ(field->selectedText(), "draft") << "typing replaces the offered text";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), "New name:");
     field->clear();
     button_named(prompt, "OK")->click();
     vuro_xaml_present_prompt(8, "", "", "", "x", "Save", "", main);

@@ -327,12 +327,10 @@ TEST_F(Services, GivenNamesHoldAndIsolationMarksNeverReachScreenReaders) {
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(field);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->text(QAccessible::Description), "Search DuckDuckGo or enter address");
+    EXPECT_EQ(read->text(QAccessible::Name), "Search DuckDuckGo or enter address") << "a field nothing labels";
     EXPECT_NE(read->textInterface(), nullptr);  // still Qt's editable text
-    // A text box without a name of its own is named by its placeholder, and
-    // a name given to it holds over that.
-    EXPECT_EQ(read->text(QAccessible::Name), "Search DuckDuckGo or enter address");
-    vuro_xaml_set_accessibility(field_handle, "Address Bar", "", "", 0, 0, 0);
-    EXPECT_EQ(read->text(QAccessible::Name), "Address Bar");
+    vuro_xaml_set_accessibility(field_handle, "Address", "", "", 4, 0, 0);
+    EXPECT_EQ(read->text(QAccessible::Name), "Address");
     vuro_xaml_destroy(field_handle);
 }
 
