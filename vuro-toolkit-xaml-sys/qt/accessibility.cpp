@@ -208,13 +208,7 @@ QAccessibleInterface* element_accessible_factory(const QString&, QObject* object
 
 void notify_state(QWidget* widget, bool checkable, bool on) {
     if (!QAccessible::isActive()) return;
-    if (!checkable) {
-        // The desktop bridge passes a selected item on as a selection event
-        // only; a state change naming "selected" never reaches a reader.
-        QAccessibleEvent event(widget, on ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
-        QAccessible::updateAccessibility(&event);
-        return;
-    }
+    if (!checkable) return notify_selected(widget, on);
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
@@ -260,6 +254,14 @@ std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget) {
 
 // The element factory is installed last, so Qt asks it first and it puts
 // its interface in front of the list's too.
+void notify_selected(QObject* item, bool selected) {
+    if (!QAccessible::isActive() || item == nullptr) return;
+    // The desktop bridge passes a selected item on as a selection event
+    // only; a state change naming "selected" never reaches a reader.
+    QAccessibleEvent event(item, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&event);
+}
+
 void install_element_accessibility() {
     install_list_accessibility();
     QAccessible::installFactory(element_accessible_factory);

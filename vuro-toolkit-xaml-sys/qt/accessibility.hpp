@@ -19,6 +19,7 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -45,6 +46,10 @@ std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget);
 
 // Puts the layer's interface in front of every widget's as Qt first asks for it.
 void install_element_accessibility();
+
+// Tells a screen reader that an item (a row, a tab) became selected or
+// stopped being so.
+void notify_selected(QObject* item, bool selected);
 
 // Gives a widget inside a composite control one of the framework's roles.
 void set_accessible_role(QWidget* widget, std::int32_t role);

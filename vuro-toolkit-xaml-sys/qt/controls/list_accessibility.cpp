@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QStringList>
 
+#include "accessibility.hpp"
 #include "list_cells.hpp"
 
 namespace vuro::xaml::qt {
@@ -196,10 +197,8 @@ void notify_row_focus(QWidget* list, CellContainer* row) {
 
 void notify_row_selection(CellContainer* row) {
     if (!QAccessible::isActive() || row == nullptr) return;
-    QAccessible::State changed;
-    changed.selected = true;
-    QAccessibleStateChangeEvent event(row, changed);
-    QAccessible::updateAccessibility(&event);
+    const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+    notify_selected(row, read != nullptr && read->state().selected);
 }
 
 }  // namespace vuro::xaml::qt
