@@ -44,7 +44,13 @@ vp::BoxedPiece view_site_tile(vuro::SharedFn<std::string()> address, double side
     letter.style = vuro::LabelFont{kSizedTextStyle, kInitialShare * side, {}};
     letter.weight = static_cast<std::uint8_t>(vuro::FontWeight::Bold);
     letter.text = vp::PieceText::computed([address] { return addr_site_initial(address()); });
+    // The initial only decorates: the row or tile beside it names the site.
     return vp::box_piece(vp::decorate(std::move(letter))
+                             .semantics([] {
+                                 vp::SemanticsSpec spec;
+                                 spec.patch.first_flag = true;
+                                 return spec;
+                             })
                              .align(kCentre)
                              .fixed_size(side, side)
                              .background_fn([address] { return view_site_tile_color(address()); })

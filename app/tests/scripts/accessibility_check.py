@@ -21,7 +21,8 @@ must show:
 - History in the library as a list whose rows are list items named by
   their pages' titles and addresses, the date header not selectable; Tab
   into the list and Down move the focus from row to row, announced as
-  focus changes and read as the focused item;
+  focus changes and read as the focused item, and the row Down selects
+  announced as selected;
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page.
@@ -339,8 +340,8 @@ def check_history(reader, browser):
             return reader.with_role(reader.at.ROLE_LIST_ITEM, lists[0]) if lists else None
         items = wait_until("History's rows as list items of a list, below the header 'Today'", history_items)
         names = [n.name for n in items]
-        if len(names) < 3 or "Beta page" not in names[1] or "Alpha page" not in names[2]:
-            raise Failure(f"History's rows are not named by their pages: {reader.describe(items)}")
+        if len(names) < 3 or not names[1].startswith("Beta page") or not names[2].startswith("Alpha page"):
+            raise Failure(f"History's rows are not named by their pages, titles first: {reader.describe(items)}")
         if reader.states(items[0]).contains(reader.at.STATE_SELECTABLE):
             raise Failure("the date header reads as a selectable row")
 
@@ -353,11 +354,16 @@ def check_history(reader, browser):
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the newest visit alone focused after Tab", focused_item("Beta page"))
         news.wait_for_item("after Tab", "Beta page")
+        selections = reader.listen("object:state-changed:selected")
         x_step(browser, "x_key", {"keys": "Down"})
         wait_until("the older visit alone focused after Down", focused_item("Alpha page"))
         news.wait_for_item("after Down", "Alpha page")
         wait_until("the older visit selected after Down", lambda: [
             n.name for n in history_items() or [] if reader.selected(n)] == [names[2]])
+        wait_until("an event telling a reader the older visit is selected", lambda: any(
+            e.detail1 == 1 and e.source is not None and "Alpha page" in (e.source.name or "")
+            for e in selections.drain()))
+        selections.stop()
     finally:
         news.stop()
     x_step(browser, "x_key", {"keys": "Escape"})
