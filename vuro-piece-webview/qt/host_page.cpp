@@ -335,8 +335,18 @@ void HostView::childEvent(QChildEvent* event) {
 // A paint after the load in progress committed its page draws a frame of
 // that page: the engine paints no frame of a page it has left. The desktop's
 // back and forward keys (Alt+Left and Alt+Right) move through the page's
-// history as its mouse buttons do, which the engine has no keys for.
+// history as its mouse buttons do, which the engine has no keys for. A menu
+// asked for from the keyboard is the engine's to place.
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's own request for the menu key comes with the key, which the
+    // engine gets and answers; another one (the desktop layer sends one for
+    // Shift+F10) names only a point of the widget, which the engine's widget
+    // takes without opening anything.
+    if (watched == focusProxy() && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        if (!event->spontaneous()) ask_keyboard_menu();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool alt_only = key->modifiers() == Qt::AltModifier;
@@ -355,7 +365,20 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
     return QWebEngineView::eventFilter(watched, event);
 }
 
+// The engine answers the menu key itself, placing the menu at the focused
+// element or the caret as the platform does, and its request knows what is
+// there (a focused link gets the link's entries).
+void HostView::ask_keyboard_menu() {
+    QWidget* engine = focusProxy();
+    if (engine == nullptr) return;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+        QCoreApplication::sendEvent(engine, &key);
+    }
+}
+
 void HostView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) return ask_keyboard_menu();
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     WebViewCtx* view = find_view(own_handle_);

@@ -45,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ask_keyboard_menu();
+
     VuroXamlHandle own_handle_;
 };
 

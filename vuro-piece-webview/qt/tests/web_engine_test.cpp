@@ -15,9 +15,11 @@
 #include <vector>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -117,6 +119,10 @@ ResourceResponse serve(ResourceRequest request) {
         const bool first = request.path == "plain-a.html";
         response.body = std::make_shared<const std::string>(std::string("<html><body><p style='font-size:3px'>") +
                                                             (first ? "one" : "two") + "</p></body></html>");
+    } else if (request.path == "field.html") {
+        response.body = std::make_shared<const std::string>(
+            "<html><body style='margin:0'><input id=field style='position:absolute;left:300px;top:200px;"
+            "width:120px;height:30px'></body></html>");
     } else if (request.path == "storage.html") {
         response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
@@ -705,6 +711,59 @@ TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
     press(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);  // selects by word in a field: no step
     EXPECT_EQ(evaluate(view, "location.pathname"), value("\"/second\""));
     EXPECT_EQ(seen.urls.size(), reports);
+}
+
+// A menu asked for from the keyboard opens at the focused element, whether
+// the engine has the menu key itself or Qt asks (as the desktop layer does
+// for Shift+F10) at a point of the engine's widget; with nothing focused it
+// opens inside the view.
+TEST_F(WebEngineTest, AKeyboardMenuOpensAtTheFocusedField) {
+    VuroXamlHandle view = open("field.html");
+    ASSERT_TRUE(loaded("field.html"));
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const auto menu_key = [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &key);
+        }
+    };
+    const auto qt_request = [&] {
+        const QPoint at = engine->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, engine->mapToGlobal(at), Qt::ShiftModifier);
+        QCoreApplication::sendEvent(engine, &request);
+    };
+    const auto shown_menu = [&]() -> QMenu* {
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            if (menu->isVisible()) return menu;
+        return nullptr;
+    };
+    const QRect field(widget->mapToGlobal(QPoint(300, 200)), QSize(120, 30));
+    const QRect whole(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        bool focused;
+    } cases[] = {
+        {"menu key", menu_key, true},
+        {"Qt's request", qt_request, true},
+        {"menu key, nothing focused", menu_key, false},
+        {"Qt's request, nothing focused", qt_request, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(evaluate(view, c.focused ? "document.getElementById('field').focus(); document.activeElement.id"
+                                           : "document.activeElement.blur(); document.activeElement.id"),
+                  value(c.focused ? "\"field\"" : "\"\""));
+        c.ask();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (menu = shown_menu()) != nullptr; }));
+        EXPECT_TRUE((c.focused ? field : whole).contains(menu->pos()))
+            << menu->pos().x() << "," << menu->pos().y() << " view at " << whole.x() << "," << whole.y();
+        menu->close();
+        ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
+    }
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
