@@ -1,6 +1,7 @@
 #include "host_page.hpp"
 
 #include <iterator>
+#include <utility>
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -326,15 +329,34 @@ HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(
 }
 
 // The engine draws into a widget of its own, made anew when the page moves
-// to another renderer: every child widget is watched for its paints.
+// to another renderer: every child widget is watched for its keys, and the
+// engine's scene for its syncs once the widget is whole.
 void HostView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    if (!event->polished()) return;
+    if (auto* engine = qobject_cast<QQuickWidget*>(event->child()); engine != nullptr && engine->quickWindow())
+        connect(engine->quickWindow(), &QQuickWindow::afterSynchronizing, this, &HostView::engine_synced,
+                Qt::UniqueConnection);
 }
 
-// A paint after the load in progress committed its page draws a frame of
-// that page: the engine paints no frame of a page it has left. The desktop's
-// back and forward keys (Alt+Left and Alt+Right) move through the page's
+// The engine's scene takes in a frame when the engine hands one over, and
+// after a commit the engine hands over no frame of the page it has left:
+// a sync after the load in progress committed its page shows that page.
+// A paint says nothing here, since anything drawn over the view repaints
+// the frame it already shows, and neither does a resize, which renders
+// that frame anew at the new size.
+void HostView::engine_synced() {
+    const auto* scene = qobject_cast<QQuickWindow*>(sender());
+    const QSize size = scene == nullptr ? QSize() : scene->size();
+    if (std::exchange(synced_size_, size) != size) return;
+    WebViewCtx* view = find_view(own_handle_);
+    if (view != nullptr && !view->drawn && !view->capturing && view->page &&
+        history_mark(*view->page) != view->history_mark)
+        view->drawn = true;
+}
+
+// The desktop's back and forward keys (Alt+Left and Alt+Right) move through the page's
 // history as its mouse buttons do, which the engine has no keys for. A menu
 // asked for from the keyboard is the engine's to place.
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
@@ -355,12 +377,6 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
             triggerPageAction(back ? QWebEnginePage::Back : QWebEnginePage::Forward);
             return true;
         }
-    }
-    if (event->type() == QEvent::Paint) {
-        WebViewCtx* view = find_view(own_handle_);
-        if (view != nullptr && !view->drawn && !view->capturing && view->page &&
-            history_mark(*view->page) != view->history_mark)
-            view->drawn = true;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

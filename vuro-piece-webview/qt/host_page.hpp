@@ -44,10 +44,14 @@ protected:
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void engine_synced();
+
 private:
     void ask_keyboard_menu();
 
     VuroXamlHandle own_handle_;
+    QSize synced_size_;  // the engine's scene at its last sync
 };
 
 // The object a page's messaging shim talks to.

@@ -618,6 +618,17 @@ public:
                         answer(socket, "", "404 Not Found");
                         return;
                     }
+                    if (request.startsWith("GET /red ")) {
+                        answer(socket, "<html><body style='margin:0;background:#d02020'></body></html>");
+                        return;
+                    }
+                    // A blue page that cannot draw before its style sheet comes.
+                    if (request.startsWith("GET /blue-styled ")) {
+                        answer(socket,
+                               "<html><head><link rel=stylesheet href=/held-style></head>"
+                               "<body style='margin:0;background:#2050d0'></body></html>");
+                        return;
+                    }
                     answer(socket, request.startsWith("GET /loading ")
                                        ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
                                        : "<html><head><title>Local</title></head></html>");
@@ -764,6 +775,37 @@ TEST_F(WebEngineTest, AKeyboardMenuOpensAtTheFocusedField) {
         menu->close();
         ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
     }
+}
+
+// A page that committed but has not drawn yet leaves the page before on
+// show, whatever repaints the view meanwhile: it is not pictured until the
+// engine has handed over a frame of it.
+TEST_F(WebEngineTest, ACommittedPageIsNotPicturedBeforeItDraws) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/red").c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
+                                                "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    widget->resize(320, 240);
+    widget->show();
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    std::string picture;
+    const auto pictured = [&] {
+        picture = page_data(view, R"({"operation":"snapshot"})");
+        return picture.starts_with(value("\""));
+    };
+    ASSERT_TRUE(wait_until(pictured)) << picture;
+
+    vuro_webview_xaml_navigate(view, pages.url("/blue-styled").c_str());
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-style"); }));
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue-styled\""); }));
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    engine->repaint();  // as anything drawn over the view would
+    EXPECT_FALSE(pictured()) << "the page before was pictured for the new one";
+
+    pages.release("/held-style");
+    EXPECT_TRUE(wait_until(pictured)) << picture;
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
