@@ -1,7 +1,6 @@
 #include "host_page.hpp"
 
 #include <iterator>
-#include <utility>
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -16,6 +15,7 @@
 #include <QMenu>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QUuid>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -97,10 +97,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->page) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        view->history_mark = history_mark(*view->page);
-        // Before any page was shown there is no earlier page to mistake for
-        // this one.
-        view->drawn = view->page->history()->count() == 0;
+        note_page_leaving(*view);
         view->asked_since_start = false;
         view->page_report_owed = false;
         return;
@@ -340,18 +337,15 @@ void HostView::childEvent(QChildEvent* event) {
                 Qt::UniqueConnection);
 }
 
-// The engine's scene takes in a frame when the engine hands one over, and
-// after a commit the engine hands over no frame of the page it has left:
-// a sync after the load in progress committed its page shows that page.
-// A paint says nothing here, since anything drawn over the view repaints
-// the frame it already shows, and neither does a resize, which renders
-// that frame anew at the new size.
+// The engine's scene takes in the frames the engine has handed over when it
+// syncs. Once the committed page reports that it was presented, its frame
+// has been handed over, and a sync from then on shows it. Neither a paint
+// nor a sync alone says so: anything drawn over the view repaints the frame
+// it already shows, and a sync asked for before the commit, or by a resize,
+// renders the frame of the page before until the new page's comes.
 void HostView::engine_synced() {
-    const auto* scene = qobject_cast<QQuickWindow*>(sender());
-    const QSize size = scene == nullptr ? QSize() : scene->size();
-    if (std::exchange(synced_size_, size) != size) return;
     WebViewCtx* view = find_view(own_handle_);
-    if (view != nullptr && !view->drawn && !view->capturing && view->page &&
+    if (view != nullptr && view->presented && !view->capturing && view->page &&
         history_mark(*view->page) != view->history_mark)
         view->drawn = true;
 }
@@ -379,6 +373,13 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+void note_page_leaving(WebViewCtx& view) {
+    view.history_mark = history_mark(*view.page);
+    // Before any page was shown there is no earlier page to mistake for this one.
+    view.drawn = view.page->history()->count() == 0;
+    view.presented = false;
 }
 
 // The engine answers the menu key itself, placing the menu at the focused
@@ -416,6 +417,46 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     menu->popup(event->globalPos());
+}
+
+namespace {
+
+// Told to the host's own world only: a page cannot write it to the console.
+const QString& presented_word() {
+    static const QString word = "vuro-presented-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return word;
+}
+
+void on_presented(VuroXamlHandle own) {
+    WebViewCtx* view = find_view(own);
+    // A report before the commit is the page before's, which is on show.
+    if (view == nullptr || !view->page || history_mark(*view->page) == view->history_mark) return;
+    view->presented = true;
+    auto* engine = view->control == nullptr ? nullptr : qobject_cast<QQuickWidget*>(view->control->focusProxy());
+    if (engine != nullptr && engine->quickWindow() != nullptr) engine->quickWindow()->update();
+}
+
+}  // namespace
+
+// The first paint is timed when its frame is presented.
+QString presentation_probe() {
+    return QStringLiteral(R"JS(
+;(function(){
+  try {
+    new PerformanceObserver(function (list, observer) {
+      observer.disconnect();
+      console.debug(%1);
+    }).observe({type: 'paint', buffered: true});
+  } catch (e) {}
+})();
+)JS")
+        .arg("'" + presented_word() + "'");
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                        const QString& source) {
+    if (message == presented_word()) return on_presented(own_handle_);
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 void PageBridge::postMessage(const QString& message) {

@@ -29,6 +29,8 @@ protected:
                           QString* result) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& old_files,
                             const QStringList& accepted_mime_types) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
 
 private:
     VuroXamlHandle own_handle_;
@@ -51,7 +53,6 @@ private:
     void ask_keyboard_menu();
 
     VuroXamlHandle own_handle_;
-    QSize synced_size_;  // the engine's scene at its last sync
 };
 
 // The object a page's messaging shim talks to.
@@ -85,5 +86,8 @@ private:
 
 // The shim that gives pages the messaging object the bridge script expects.
 QString page_messaging_shim();
+// The script, for a world of the host's own, by which each document tells
+// the host once it was first presented on screen.
+QString presentation_probe();
 
 }  // namespace vuro::webview::qt

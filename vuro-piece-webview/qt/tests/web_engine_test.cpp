@@ -411,6 +411,7 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
 // differs from the page before it; so is a reload of the same page.
 TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
     VuroXamlHandle view = open("plain-a.html");
+    vuro_webview_xaml_apply_settings(view, 1.0, 0);  // the page's scripts have no say in it
     ASSERT_TRUE(loaded("plain-a.html"));
     std::string picture;
     const auto pictured = [&] {
@@ -618,8 +619,11 @@ public:
                         answer(socket, "", "404 Not Found");
                         return;
                     }
-                    if (request.startsWith("GET /red ")) {
-                        answer(socket, "<html><body style='margin:0;background:#d02020'></body></html>");
+                    if (request.startsWith("GET /red ") || request.startsWith("GET /red-loading ")) {
+                        answer(socket, request.startsWith("GET /red ")
+                                           ? "<html><body style='margin:0;background:#d02020'></body></html>"
+                                           : "<html><body style='margin:0;background:#d02020'>"
+                                             "<img src=/held-image></body></html>");
                         return;
                     }
                     // A blue page that cannot draw before its style sheet comes.
@@ -779,33 +783,42 @@ TEST_F(WebEngineTest, AKeyboardMenuOpensAtTheFocusedField) {
 
 // A page that committed but has not drawn yet leaves the page before on
 // show, whatever repaints the view meanwhile: it is not pictured until the
-// engine has handed over a frame of it.
+// engine has handed over a frame of it. So too when it was asked for while
+// the page before still loaded, when the engine starts no load of its own.
 TEST_F(WebEngineTest, ACommittedPageIsNotPicturedBeforeItDraws) {
-    LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/red").c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
-                                                "vuro-test", "", 0, 0, "");
-    views.push_back(view);
-    QWidget* widget = vuro_xaml_handle_widget(view);
-    widget->resize(320, 240);
-    widget->show();
-    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
-    std::string picture;
-    const auto pictured = [&] {
-        picture = page_data(view, R"({"operation":"snapshot"})");
-        return picture.starts_with(value("\""));
-    };
-    ASSERT_TRUE(wait_until(pictured)) << picture;
+    for (const char* before : {"/red", "/red-loading"}) {
+        SCOPED_TRACE(before);
+        LocalPages pages;
+        VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/page").c_str(), kContext, &on_url, "", "", "", nullptr,
+                                                    0, 0, "vuro-test", "", 0, 0, "");
+        views.push_back(view);
+        QWidget* widget = vuro_xaml_handle_widget(view);
+        widget->resize(320, 240);
+        widget->show();
+        ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+        std::string picture;
+        const auto pictured = [&] {
+            picture = page_data(view, R"({"operation":"snapshot"})");
+            return picture.starts_with(value("\""));
+        };
+        vuro_webview_xaml_navigate(view, pages.url(before).c_str());
+        ASSERT_TRUE(
+            wait_until([&] { return evaluate(view, "location.pathname") == value('"' + std::string(before) + '"'); }));
+        ASSERT_TRUE(wait_until(pictured)) << picture;
 
-    vuro_webview_xaml_navigate(view, pages.url("/blue-styled").c_str());
-    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-style"); }));
-    ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue-styled\""); }));
-    QWidget* engine = widget;
-    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
-    engine->repaint();  // as anything drawn over the view would
-    EXPECT_FALSE(pictured()) << "the page before was pictured for the new one";
+        vuro_webview_xaml_navigate(view, pages.url("/blue-styled").c_str());
+        ASSERT_TRUE(wait_until([&] { return pages.asked("/held-style"); }));
+        ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue-styled\""); }));
+        QWidget* engine = widget;
+        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+        engine->repaint();  // as anything drawn over the view would
+        EXPECT_FALSE(pictured()) << "the page before was pictured for the new one";
 
-    pages.release("/held-style");
-    EXPECT_TRUE(wait_until(pictured)) << picture;
+        pages.release("/held-style");
+        pages.release("/held-image");
+        EXPECT_TRUE(wait_until(pictured)) << picture;
+        seen.urls.clear();
+    }
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
