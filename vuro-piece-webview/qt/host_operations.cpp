@@ -80,6 +80,7 @@ void vuro_webview_xaml_navigate(VuroXamlHandle handle, const char* url) {
     }
     view->asked_url = engine_url(*view, from_utf8(url));
     view->asked_since_start = true;
+    note_page_leaving(*view);
     view->page->load(view->asked_url);
 }
 

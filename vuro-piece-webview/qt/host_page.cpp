@@ -14,8 +14,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QUuid>
 #include <QWebEngineCertificateError>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
@@ -99,10 +102,7 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     WebViewCtx* view = find_view(own);
     if (view == nullptr || !view->page) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        view->history_mark = history_mark(*view->page);
-        // Before any page was shown there is no earlier page to mistake for
-        // this one.
-        view->drawn = view->page->history()->count() == 0;
+        note_page_leaving(*view);
         view->asked_since_start = false;
         view->page_report_owed = false;
         return;
@@ -331,10 +331,15 @@ HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(
 }
 
 // The engine draws into a widget of its own, made anew when the page moves
-// to another renderer: every child widget is watched for its paints.
+// to another renderer: every child widget is watched for its keys, and the
+// engine's scene for its syncs once the widget is whole.
 void HostView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    if (!event->polished()) return;
+    if (auto* engine = qobject_cast<QQuickWidget*>(event->child()); engine != nullptr && engine->quickWindow())
+        connect(engine->quickWindow(), &QQuickWindow::afterSynchronizing, this, &HostView::engine_synced,
+                Qt::UniqueConnection);
 }
 
 namespace {
@@ -373,12 +378,24 @@ void HostView::resizeEvent(QResizeEvent* event) {
     setEnabled(!collapsed);
 }
 
-// A paint after the load in progress committed its page draws a frame of
-// that page: the engine paints no frame of a page it has left. The desktop's
-// back and forward keys (Alt+Left and Alt+Right) move through the page's
-// history as its mouse buttons do, which the engine has no keys for.
-// Ctrl+wheel never reaches the engine, which would zoom by steps of its own
-// behind the view's zoom: whole notches are reported for the owner to step.
+// The engine's scene takes in the frames the engine has handed over when it
+// syncs. Once the committed page reports that it was presented, its frame
+// has been handed over, and a sync from then on shows it. Neither a paint
+// nor a sync alone says so: anything drawn over the view repaints the frame
+// it already shows, and a sync asked for before the commit, or by a resize,
+// renders the frame of the page before until the new page's comes.
+void HostView::engine_synced() {
+    WebViewCtx* view = find_view(own_handle_);
+    if (view != nullptr && view->presented && !view->capturing && view->page &&
+        history_mark(*view->page) != view->history_mark)
+        view->drawn = true;
+}
+
+// The desktop's back and forward keys (Alt+Left and Alt+Right) move through
+// the page's history as its mouse buttons do, which the engine has no keys
+// for. Ctrl+wheel never reaches the engine, which would zoom by steps of its
+// own behind the view's zoom: whole notches are reported for the owner to
+// step. A menu asked for from the keyboard is the engine's to place.
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
         WebViewCtx* view = find_view(own_handle_);
@@ -387,6 +404,15 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
         const int delta = view->zoom_wheel_rest + static_cast<QWheelEvent*>(event)->angleDelta().y();
         view->zoom_wheel_rest = delta % notch;
         if (delta / notch != 0) send_notice(*view, compact({{"kind", "zoom"}, {"steps", delta / notch}}));
+        return true;
+    }
+    // Qt's own request for the menu key comes with the key, which the
+    // engine gets and answers; another one (the desktop layer sends one for
+    // Shift+F10) names only a point of the widget, which the engine's widget
+    // takes without opening anything.
+    if (watched == focusProxy() && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        if (!event->spontaneous()) ask_keyboard_menu();
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
@@ -398,16 +424,30 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::Paint) {
-        WebViewCtx* view = find_view(own_handle_);
-        if (view != nullptr && !view->drawn && !view->capturing && view->page &&
-            history_mark(*view->page) != view->history_mark)
-            view->drawn = true;
-    }
     return QWebEngineView::eventFilter(watched, event);
 }
 
+void note_page_leaving(WebViewCtx& view) {
+    view.history_mark = history_mark(*view.page);
+    // Before any page was shown there is no earlier page to mistake for this one.
+    view.drawn = view.page->history()->count() == 0;
+    view.presented = false;
+}
+
+// The engine answers the menu key itself, placing the menu at the focused
+// element or the caret as the platform does, and its request knows what is
+// there (a focused link gets the link's entries).
+void HostView::ask_keyboard_menu() {
+    QWidget* engine = focusProxy();
+    if (engine == nullptr) return;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+        QCoreApplication::sendEvent(engine, &key);
+    }
+}
+
 void HostView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) return ask_keyboard_menu();
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     WebViewCtx* view = find_view(own_handle_);
@@ -429,6 +469,46 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     menu->popup(event->globalPos());
+}
+
+namespace {
+
+// Told to the host's own world only: a page cannot write it to the console.
+const QString& presented_word() {
+    static const QString word = "vuro-presented-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return word;
+}
+
+void on_presented(VuroXamlHandle own) {
+    WebViewCtx* view = find_view(own);
+    // A report before the commit is the page before's, which is on show.
+    if (view == nullptr || !view->page || history_mark(*view->page) == view->history_mark) return;
+    view->presented = true;
+    auto* engine = view->control == nullptr ? nullptr : qobject_cast<QQuickWidget*>(view->control->focusProxy());
+    if (engine != nullptr && engine->quickWindow() != nullptr) engine->quickWindow()->update();
+}
+
+}  // namespace
+
+// The first paint is timed when its frame is presented.
+QString presentation_probe() {
+    return QStringLiteral(R"JS(
+;(function(){
+  try {
+    new PerformanceObserver(function (list, observer) {
+      observer.disconnect();
+      console.debug(%1);
+    }).observe({type: 'paint', buffered: true});
+  } catch (e) {}
+})();
+)JS")
+        .arg("'" + presented_word() + "'");
+}
+
+void HostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                        const QString& source) {
+    if (message == presented_word()) return on_presented(own_handle_);
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 void PageBridge::postMessage(const QString& message) {

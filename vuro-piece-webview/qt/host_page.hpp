@@ -29,6 +29,8 @@ protected:
                           QString* result) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& old_files,
                             const QStringList& accepted_mime_types) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
 
 private:
     VuroXamlHandle own_handle_;
@@ -45,7 +47,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void engine_synced();
+
 private:
+    void ask_keyboard_menu();
+
     VuroXamlHandle own_handle_;
 };
 
@@ -80,5 +87,8 @@ private:
 
 // The shim that gives pages the messaging object the bridge script expects.
 QString page_messaging_shim();
+// The script, for a world of the host's own, by which each document tells
+// the host once it was first presented on screen.
+QString presentation_probe();
 
 }  // namespace vuro::webview::qt

@@ -86,7 +86,10 @@ struct WebViewCtx {
     // be of that page. What the frame looks like says nothing here, since a
     // plain page or a reload looks the same as the page before it.
     bool drawn = true;
-    bool capturing = false;                         // our own capture paints the view: no sign of a new frame
+    // The page committed by the load in progress was presented on screen,
+    // as the page itself reports: the engine has handed its frame over.
+    bool presented = false;
+    bool capturing = false;                         // our own capture renders the view: no sign of a new frame
     std::map<std::uint64_t, PromptWait*> prompts;   // open prompts by id
     int open_prompts = 0;                           // prompt calls still on the stack
     std::map<std::string, std::uint32_t> sign_ins;  // challenges asked so far, by host and realm
@@ -106,6 +109,10 @@ WebViewCtx* find_view_of_page(const void* page);
 // The live pages on a profile.
 std::vector<HostPage*> pages_of(const QWebEngineProfile* profile);
 
+// A load of another page starts: until that page has drawn, the view shows
+// the page before. The engine starts no load of its own for a page asked
+// for while the page before still loads, so asking for one starts it too.
+void note_page_leaving(WebViewCtx& view);
 // Runs `task` on a later turn when the view still exists then.
 void on_ui(VuroXamlHandle own_handle, void (*task)(VuroXamlHandle own_handle));
 

@@ -318,16 +318,18 @@ void install_content(WebViewCtx& view) {
     channel->registerObject("vuroHost", bridge);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
 
-    auto add_script = [&](const QString& name, const QString& source, bool sub_frames) {
+    auto add_script = [&](const QString& name, const QString& source, bool sub_frames,
+                          quint32 world = QWebEngineScript::MainWorld) {
         QWebEngineScript script;
         script.setName(name);
         script.setSourceCode(source);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setWorldId(world);
         script.setRunsOnSubFrames(sub_frames);
         page->scripts().insert(script);
     };
     add_script("vuro-messaging", page_messaging_shim(), false);
+    add_script("vuro-presented", presentation_probe(), false, QWebEngineScript::ApplicationWorld);
     int n = 0;
     for (const QString& source : view.page_scripts) add_script(QString("vuro-page-%1").arg(++n), source, true);
     if (!view.initial_url.isEmpty()) page->load(engine_url(view, view.initial_url));

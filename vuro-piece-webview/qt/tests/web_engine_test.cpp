@@ -15,9 +15,11 @@
 #include <vector>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -119,6 +121,10 @@ ResourceResponse serve(ResourceRequest request) {
         const bool first = request.path == "plain-a.html";
         response.body = std::make_shared<const std::string>(std::string("<html><body><p style='font-size:3px'>") +
                                                             (first ? "one" : "two") + "</p></body></html>");
+    } else if (request.path == "field.html") {
+        response.body = std::make_shared<const std::string>(
+            "<html><body style='margin:0'><input id=field style='position:absolute;left:300px;top:200px;"
+            "width:120px;height:30px'></body></html>");
     } else if (request.path == "storage.html") {
         response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
@@ -407,6 +413,7 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
 // differs from the page before it; so is a reload of the same page.
 TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
     VuroXamlHandle view = open("plain-a.html");
+    vuro_webview_xaml_apply_settings(view, 1.0, 0);  // the page's scripts have no say in it
     ASSERT_TRUE(loaded("plain-a.html"));
     std::string picture;
     const auto pictured = [&] {
@@ -614,6 +621,20 @@ public:
                         answer(socket, "", "404 Not Found");
                         return;
                     }
+                    if (request.startsWith("GET /red ") || request.startsWith("GET /red-loading ")) {
+                        answer(socket, request.startsWith("GET /red ")
+                                           ? "<html><body style='margin:0;background:#d02020'></body></html>"
+                                           : "<html><body style='margin:0;background:#d02020'>"
+                                             "<img src=/held-image></body></html>");
+                        return;
+                    }
+                    // A blue page that cannot draw before its style sheet comes.
+                    if (request.startsWith("GET /blue-styled ")) {
+                        answer(socket,
+                               "<html><head><link rel=stylesheet href=/held-style></head>"
+                               "<body style='margin:0;background:#2050d0'></body></html>");
+                        return;
+                    }
                     answer(socket, request.startsWith("GET /loading ")
                                        ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
                                        : "<html><head><title>Local</title></head></html>");
@@ -738,6 +759,99 @@ TEST_F(WebEngineTest, CtrlWheelIsReportedInWholeNotchesAndLeavesTheEnginesZoomAl
     // wheel events sent before it, and a zoom of its own would show.
     evaluate(view, "1");
     EXPECT_EQ(vuro_xaml_handle_widget(view)->findChild<QWebEngineView*>()->zoomFactor(), 1.0);
+}
+
+// A menu asked for from the keyboard opens at the focused element, whether
+// the engine has the menu key itself or Qt asks (as the desktop layer does
+// for Shift+F10) at a point of the engine's widget; with nothing focused it
+// opens inside the view.
+TEST_F(WebEngineTest, AKeyboardMenuOpensAtTheFocusedField) {
+    VuroXamlHandle view = open("field.html");
+    ASSERT_TRUE(loaded("field.html"));
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const auto menu_key = [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &key);
+        }
+    };
+    const auto qt_request = [&] {
+        const QPoint at = engine->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, engine->mapToGlobal(at), Qt::ShiftModifier);
+        QCoreApplication::sendEvent(engine, &request);
+    };
+    const auto shown_menu = [&]() -> QMenu* {
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            if (menu->isVisible()) return menu;
+        return nullptr;
+    };
+    const QRect field(widget->mapToGlobal(QPoint(300, 200)), QSize(120, 30));
+    const QRect whole(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        bool focused;
+    } cases[] = {
+        {"menu key", menu_key, true},
+        {"Qt's request", qt_request, true},
+        {"menu key, nothing focused", menu_key, false},
+        {"Qt's request, nothing focused", qt_request, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(evaluate(view, c.focused ? "document.getElementById('field').focus(); document.activeElement.id"
+                                           : "document.activeElement.blur(); document.activeElement.id"),
+                  value(c.focused ? "\"field\"" : "\"\""));
+        c.ask();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (menu = shown_menu()) != nullptr; }));
+        EXPECT_TRUE((c.focused ? field : whole).contains(menu->pos()))
+            << menu->pos().x() << "," << menu->pos().y() << " view at " << whole.x() << "," << whole.y();
+        menu->close();
+        ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
+    }
+}
+
+// A page that committed but has not drawn yet leaves the page before on
+// show, whatever repaints the view meanwhile: it is not pictured until the
+// engine has handed over a frame of it. So too when it was asked for while
+// the page before still loaded, when the engine starts no load of its own.
+TEST_F(WebEngineTest, ACommittedPageIsNotPicturedBeforeItDraws) {
+    for (const char* before : {"/red", "/red-loading"}) {
+        SCOPED_TRACE(before);
+        LocalPages pages;
+        VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/page").c_str(), kContext, &on_url, "", "", "", nullptr,
+                                                    0, 0, "vuro-test", "", 0, 0, "");
+        views.push_back(view);
+        QWidget* widget = vuro_xaml_handle_widget(view);
+        widget->resize(320, 240);
+        widget->show();
+        ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+        std::string picture;
+        const auto pictured = [&] {
+            picture = page_data(view, R"({"operation":"snapshot"})");
+            return picture.starts_with(value("\""));
+        };
+        vuro_webview_xaml_navigate(view, pages.url(before).c_str());
+        ASSERT_TRUE(
+            wait_until([&] { return evaluate(view, "location.pathname") == value('"' + std::string(before) + '"'); }));
+        ASSERT_TRUE(wait_until(pictured)) << picture;
+
+        vuro_webview_xaml_navigate(view, pages.url("/blue-styled").c_str());
+        ASSERT_TRUE(wait_until([&] { return pages.asked("/held-style"); }));
+        ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue-styled\""); }));
+        QWidget* engine = widget;
+        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+        engine->repaint();  // as anything drawn over the view would
+        EXPECT_FALSE(pictured()) << "the page before was pictured for the new one";
+
+        pages.release("/held-style");
+        pages.release("/held-image");
+        EXPECT_TRUE(wait_until(pictured)) << picture;
+        seen.urls.clear();
+    }
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
