@@ -98,6 +98,33 @@ std::optional<std::pair<int, int>> row_span(VuroXamlHandle list, std::int32_t ro
     return std::nullopt;
 }
 
+// A button with the keyboard above a list of `rows` rows 44 high, the first
+// of them a header when asked for; the list has shown its first rows.
+struct ListBelowAButton {
+    VuroXamlHandle root = nullptr;
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = nullptr;
+    VuroXamlHandle list = nullptr;
+};
+
+ListBelowAButton list_below_a_button(VuroXamlWindow* window, std::int32_t rows, bool header) {
+    ListBelowAButton made;
+    made.root = vuro_xaml_window_root(window);
+    made.before_handle = xaml_test::add_button(made.root, "Before", 0, made.before);
+    made.list = bound_list(44, [](std::int32_t) { return 44.0; });
+    vuro_xaml_add_child(made.root, made.list);
+    vuro_xaml_set_frame(made.list, 0, 40, 200, 300);
+    vuro_winui_list_frame(made.list, 200, 300);
+    vuro_winui_list_reload(made.list, rows);
+    if (header) {
+        const std::int32_t first[] = {0};
+        vuro_winui_list_headers(made.list, first, 1);
+    }
+    EXPECT_TRUE(xaml_test::show_with_keyboard_on(made.before));
+    EXPECT_TRUE(xaml_test::pump_until([&] { return row_span(made.list, 1).has_value(); }));
+    return made;
+}
+
 TEST_F(List, RealisesOnlyTheRowsAroundTheViewport) {
     g_syncs = 0;
     VuroXamlHandle list =
@@ -276,19 +303,7 @@ TEST_F(List, KeysPassOverHeaderRowsAndHeaderRowsTakeNoPresses) {
 // A click on a row takes the ring away, as focus frames show for the keys only.
 TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
     g_row_events.clear();
-    VuroXamlWindow* main = open_window(200, 400);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    QPushButton* before = nullptr;
-    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
-    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
-    vuro_xaml_add_child(root, list);
-    vuro_xaml_set_frame(list, 0, 40, 200, 300);
-    vuro_winui_list_frame(list, 200, 300);
-    vuro_winui_list_reload(list, 4);
-    const std::int32_t header[] = {0};
-    vuro_winui_list_headers(list, header, 1);
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
-    ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 1).has_value(); }));
+    const auto [root, before, before_handle, list] = list_below_a_button(open_window(200, 400), 4, true);
     QWidget* window = before->window();
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
@@ -313,17 +328,7 @@ TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
 // many times a second); a control in a row that is still there keeps the
 // keyboard, and a late bind meant for the row's old record finds nothing.
 TEST_F(List, AReloadLeavesTheKeyboardOnAControlInARowThatStays) {
-    VuroXamlWindow* main = open_window(200, 400);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    QPushButton* before = nullptr;
-    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
-    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
-    vuro_xaml_add_child(root, list);
-    vuro_xaml_set_frame(list, 0, 40, 200, 300);
-    vuro_winui_list_frame(list, 200, 300);
-    vuro_winui_list_reload(list, 3);
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
-    ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 1).has_value(); }));
+    const auto [root, before, before_handle, list] = list_below_a_button(open_window(200, 400), 3, false);
     auto cell_of = [&](std::int32_t row) {
         for (const VuroListCellInfo& cell : cells_of(list))
             if (cell.row == row) return cell;
@@ -392,18 +397,7 @@ TEST_F(List, TheCurrentSectionHeaderPinsAndIsPushedUpByTheNext) {
 // by its content; the list was a nameless pane with no items, so nothing
 // was read as the keyboard moved over its rows.
 TEST_F(List, ReadsAsAListOfItemsNamedByTheirRowsContent) {
-    VuroXamlWindow* main = open_window(200, 400);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    QPushButton* before = nullptr;
-    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
-    VuroXamlHandle list = bound_list(44, [](std::int32_t) { return 44.0; });
-    vuro_xaml_add_child(root, list);
-    vuro_xaml_set_frame(list, 0, 40, 200, 300);
-    vuro_winui_list_frame(list, 200, 300);
-    vuro_winui_list_reload(list, 4);
-    const std::int32_t header[] = {0};
-    vuro_winui_list_headers(list, header, 1);
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    const auto [root, before, before_handle, list] = list_below_a_button(open_window(200, 400), 4, true);
     ASSERT_TRUE(xaml_test::pump_until([&] { return row_span(list, 3).has_value(); }));
 
     // The header and the first row show texts, the first row a button too;
