@@ -21,6 +21,7 @@
 #include "vuro/core/open_url.hpp"
 #include "vuro/reactive/batch.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/trigger.hpp"
 #include "vuro/settings/settings_surface.hpp"
 #include "vuro/toolkit/window_services.hpp"
 #include "vuro/url/url.hpp"
@@ -154,6 +155,7 @@ Command view_command_find_on_page(Browser browser) {
         if (!vuro::untrack([&] { return browser_tab_shows_page(tab); })) return;
         tab.find_shown.set(true);
         tab.find_focus.set(true);
+        vuro::reactive_trigger_notify(tab.find_select);
     });
 }
 

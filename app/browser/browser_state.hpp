@@ -138,6 +138,9 @@ struct BrowserTab {
     // The find field holds the keyboard; Find on Page sets it again while
     // the bar is shown, to bring the keyboard back to the field.
     vuro::Signal<bool> find_focus;
+    // Selects the whole find text, so that typing replaces it; fired when
+    // the bar is built and by Find on Page.
+    vuro::Trigger find_select;
     vuro::Signal<std::string> find_query;
     vuro::Signal<FindMatches> find_matches;
     vuro::Trigger load_trigger;

@@ -138,6 +138,7 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     tab.desktop_site = vuro::signal_new(desktop);
     tab.find_shown = vuro::signal_new(false);
     tab.find_focus = vuro::signal_new(false);
+    tab.find_select = vuro::reactive_trigger_new();
     tab.find_query = vuro::signal_new(std::string());
     tab.find_matches = vuro::signal_new(FindMatches{});
     tab.load_trigger = vuro::reactive_trigger_new();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "actions/commands.hpp"
 #include "browser/tab_set.hpp"
@@ -19,6 +20,7 @@
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/navigation.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/reactive/watch.hpp"
@@ -237,6 +239,42 @@ TEST_F(ChromeBarsTest, FindOnPageGivesTheShownFindFieldTheKeyboardAgain) {
         settle();
         ASSERT_GT(focus_requests().size(), before);
         EXPECT_TRUE(focus_requests().back().ends_with(", " + node + ", true)")) << focus_requests().back();
+    });
+}
+
+// The find text a tab keeps after a load hid its bar comes back selected,
+// whether Find on Page builds the bar or finds it shown, so that typing
+// replaces it instead of adding to it.
+TEST_F(ChromeBarsTest, FindOnPageOffersTheKeptFindTextSelected) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        Browser b = mount_tab_list(tree);
+        const BrowserTab tab = selected(b);
+        tab.find_query.set(std::string("h\xc3\xa4rbor"));  // six characters
+        const auto selections = [&] {
+            std::vector<vuro::TextFieldSelection> found;
+            for (const vuro::AnyBox& update : tree.fake->updates)
+                if (const auto* selection = update.get<vuro::TextFieldSelection>()) found.push_back(*selection);
+            tree.fake->updates.clear();
+            return found;
+        };
+        const vuro::TextFieldSelection all{0, 6, "h\xc3\xa4rbor"};
+
+        view_command_find_on_page(b)();
+        settle();
+        ASSERT_TRUE(tree.has("find_field"));
+        const auto built = selections();
+        ASSERT_FALSE(built.empty());
+        EXPECT_EQ(built.back(), all);
+
+        tree.post("find_field", vuro::PieceEvent::FocusChanged{false});
+        settle();
+        (void)selections();
+        view_command_find_on_page(b)();
+        settle();
+        const auto again = selections();
+        ASSERT_FALSE(again.empty());
+        EXPECT_EQ(again.back(), all);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "views/find_in_page.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -12,10 +13,13 @@
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
 #include "views/chrome_pieces.hpp"
+#include "vuro/base/text.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 #include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
+#include "vuro/reactive/trigger.hpp"
 
 namespace pellix {
 
@@ -37,6 +41,11 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
     tab.find_focus.set(true);  // a bar shown takes the keyboard
     vp::TextFieldPiece field;
     field.text = tab.find_query;
+    // The kept text comes selected, so that a new word replaces it.
+    field.selection = vp::TextSelectionRequest{
+        tab.find_select, vuro::SharedFn<std::pair<std::uint64_t, std::uint64_t>()>([query = tab.find_query] {
+            return std::pair<std::uint64_t, std::uint64_t>(0, vuro::count_scalars(query.get_untracked()));
+        })};
     field.placeholder = chrome_piece_text("find_placeholder");
     field.on_submit = vuro::SharedFn<void()>([tab] { browser_find_next(tab); });
     auto search = vp::decorate(std::move(field))
@@ -48,6 +57,10 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
         vp::hstack(6, vuro::StackAlignment::Center, std::move(search), vp::decorate(std::move(count)).id(kFindCountId),
                    vp::decorate(std::move(previous)).id(kFindPreviousId), vp::decorate(std::move(next)).id(kFindNextId),
                    vp::decorate(std::move(done)).id(kFindDoneId));
+    // The field is built after this returns: its selection is asked for at
+    // the end of the round, or on the next turn outside one.
+    const auto select = [trigger = tab.find_select] { vuro::reactive_trigger_notify(trigger); };
+    if (auto now = vuro::run_or_defer(select)) vuro::post_main(std::move(*now));
     return vp::box_piece(
         vp::decorate(std::move(row)).padding(6, 10, 6, 10).background(chrome_theme_color(4)).id(kFindBarId));
 }
