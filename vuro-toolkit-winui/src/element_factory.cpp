@@ -164,6 +164,9 @@ VuroXamlHandle make_cover(const AnyBox& props, PackedNode node) {
     // In front of the whole window, nothing behind it is for the keyboard.
     vuro_xaml_cover_hold_keyboard(handle);
     if (cover->escape_dismisses || cover->modal) vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
+    // The first byte is the piece's sheet flag: a screen reader meets the
+    // sheet as a dialog, as it would a dialog window.
+    if (cover->escape_dismisses) vuro_xaml_cover_read_as_dialog(handle);
     return handle;
 }
 

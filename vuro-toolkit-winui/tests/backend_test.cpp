@@ -354,24 +354,26 @@ TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
 
 // A cover in front of the whole window holds the keyboard, whether or not
 // Escape dismisses it; a bottom-half sheet leaves the window behind it the
-// keyboard and Escape.
+// keyboard and Escape. A sheet reads as a dialog.
 TEST_F(Backend, CoversOverTheWholeWindowHoldTheKeyboard) {
     struct Case {
         const char* name;
         CoverProps props;
         bool holds;
         bool escape;
+        bool dialog;
     };
     const Case cases[] = {
-        {"plain", CoverProps{0, 0, 0}, true, false},
-        {"escape dismisses", CoverProps{1, 0, 0}, true, true},
-        {"modal", CoverProps{0, 0, 1}, true, true},
-        {"bottom-half sheet", CoverProps{0, 1, 0}, false, false},
+        {"plain", CoverProps{0, 0, 0}, true, false, false},
+        {"sheet", CoverProps{1, 0, 0}, true, true, true},
+        {"modal", CoverProps{0, 0, 1}, true, true, false},
+        {"bottom-half sheet", CoverProps{0, 1, 0}, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VuroXamlHandle cover = tk_create_element("vuro.cover", AnyBox(c.props), kNode);
         EXPECT_EQ(xaml::fake::element(cover).holds_keyboard, c.holds);
+        EXPECT_EQ(xaml::fake::element(cover).reads_as_dialog, c.dialog);
         EXPECT_EQ(xaml::fake::press_escape(cover), c.escape);
         tk_release_element(cover);
     }

@@ -32,6 +32,7 @@ constexpr const char* heading_property = "vuro_a11y_heading_level";
 constexpr const char* status_property = "vuro_a11y_status";
 constexpr const char* hidden_property = "vuro_a11y_hidden";
 constexpr const char* state_property = "vuro_a11y_state";
+constexpr const char* dialog_property = "vuro_a11y_dialog";
 
 std::deque<Announcement>& announcement_log() {
     static std::deque<Announcement> log;
@@ -63,6 +64,30 @@ std::optional<QAccessible::Role> qt_role(std::int32_t code) {
 }
 
 QString accessible_qstring(const QString& text) { return QString::fromStdString(accessible_text(text.toStdString())); }
+
+// The name of the first showing heading below the interface, depth first,
+// else of the first showing label; empty when there is neither.
+QString first_heading_or_label(const QAccessibleInterface* root) {
+    QString label;
+    std::vector<const QAccessibleInterface*> stack{root};
+    while (!stack.empty()) {
+        const QAccessibleInterface* node = stack.back();
+        stack.pop_back();
+        if (node != root) {
+            if (!node->isValid() || node->state().invisible) continue;
+            const QAccessible::Role role = node->role();
+            if (role == QAccessible::Heading || (role == QAccessible::StaticText && label.isEmpty())) {
+                const QString name = node->text(QAccessible::Name);
+                if (role == QAccessible::Heading && !name.isEmpty()) return name;
+                if (role == QAccessible::StaticText) label = name;
+            }
+        }
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            if (QAccessibleInterface* child = node->child(i)) stack.push_back(child);
+        }
+    }
+    return label;
+}
 
 // The widget's accessible interface with the layer's semantics in front of
 // the one Qt made; everything else is Qt's. Qt's cache owns both. Every text
@@ -106,14 +131,20 @@ public:
         if (type == QAccessible::Value) {
             if (QString status = semantics().item_status; !status.isEmpty()) return accessible_qstring(status);
         }
-        if (type == QAccessible::Name) return QString::fromStdString(accessible_label(shown_name().toStdString()).name);
+        if (type == QAccessible::Name) {
+            const QString name = shown_name();
+            if (name.isEmpty() && reads_as_dialog()) return first_heading_or_label(this);
+            return QString::fromStdString(accessible_label(name.toStdString()).name);
+        }
         const QString shown = qt_made_->text(type);
         if (type == QAccessible::Accelerator && shown.isEmpty())
             return QString::fromStdString(accessible_label(shown_name().toStdString()).shortcut);
         return accessible_qstring(shown);
     }
 
-    QAccessible::Role role() const override { return qt_role(semantics().role).value_or(qt_made_->role()); }
+    QAccessible::Role role() const override {
+        return qt_role(semantics().role).value_or(reads_as_dialog() ? QAccessible::Dialog : qt_made_->role());
+    }
 
     QAccessible::State state() const override {
         QAccessible::State state = qt_made_->state();
@@ -168,6 +199,7 @@ private:
         return made;
     }
     QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
+    bool reads_as_dialog() const { return widget_ != nullptr && widget_->property(dialog_property).toBool(); }
     bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }
 
     QPointer<QWidget> widget_;
@@ -270,6 +302,11 @@ void install_element_accessibility() {
 void set_accessible_role(QWidget* widget, std::int32_t role) {
     if (!qt_role(role)) return;
     widget->setProperty(role_property, role);
+    ensure_element_accessible(widget);
+}
+
+void set_accessible_dialog(QWidget* widget) {
+    widget->setProperty(dialog_property, true);
     ensure_element_accessible(widget);
 }
 

@@ -54,6 +54,10 @@ void notify_selected(QObject* item, bool selected);
 // Gives a widget inside a composite control one of the framework's roles.
 void set_accessible_role(QWidget* widget, std::int32_t role);
 
+// Makes the widget read as a dialog: with no name of its own it goes by
+// its first heading's text, else its first label's, read anew each time.
+void set_accessible_dialog(QWidget* widget);
+
 // Whether the element answers a tap, and a tap at its centre, as a click
 // there would give (the gesture watchers define these).
 bool element_has_tap(const QWidget* widget);

@@ -1,12 +1,13 @@
 // Containers and covers: plain canvases whose background is drawn by their
 // "vuro_bg" child, with the card look, rounded corners, and the Escape key
-// and keyboard hold of covers.
+// and keyboard hold of covers, and sheets read as dialogs.
 
 #include <map>
 #include <memory>
 
 #include <QColor>
 
+#include "accessibility.hpp"
 #include "animations.hpp"
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
@@ -116,6 +117,12 @@ void vuro_xaml_cover_escape(VuroXamlHandle handle, VuroCtx ctx, VuroXamlCtxCallb
 
 void vuro_xaml_cover_hold_keyboard(VuroXamlHandle handle) {
     entry_void("vuro_xaml_cover_hold_keyboard", [&] { hold_cover_keyboard(widget_of(handle)); });
+}
+
+void vuro_xaml_cover_read_as_dialog(VuroXamlHandle handle) {
+    entry_void("vuro_xaml_cover_read_as_dialog", [&] {
+        if (QWidget* widget = widget_of(handle)) set_accessible_dialog(widget);
+    });
 }
 
 }  // extern "C"

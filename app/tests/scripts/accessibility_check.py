@@ -25,7 +25,9 @@ must show:
   announced as selected;
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
-  section list through the Action interface opening that page.
+  section list through the Action interface opening that page;
+- a page's sign-in sheet as a dialog named "Sign In" that holds the host's
+  message and the User Name field.
 
 Every wait has a deadline; the run fails with what it saw.
 
@@ -45,7 +47,8 @@ from run_script import Browser, Failure, Pages, XServer, end_process, print_log_
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
-PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b"}
+PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b",
+         "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"}}
 
 
 def wait_until(what, probe, seconds=DEADLINE_SECS):
@@ -407,6 +410,35 @@ def check_settings(reader, browser):
     browser.ask({"op": "close_window", "window": "vuro.preferences"})
 
 
+def check_sign_in(reader, browser, address):
+    for step in ({"op": "input", "id": "address", "text": address + "/members.html"},
+                 {"op": "submit", "id": "address"},
+                 {"op": "wait_for", "id": "sign_in_user", "timeout_secs": DEADLINE_SECS}):
+        reply = browser.ask(step)
+        if reply.get("ok") is not True:
+            raise Failure(f"the sign-in sheet did not open: {step}: {reply}")
+
+    def sheet():
+        for dialog in reader.with_role(reader.at.ROLE_DIALOG):
+            inside = [(n.getRole(), n.name or "") for n in reader.nodes(dialog) if reader.showing(n)]
+            if (dialog.name == "Sign In" and (reader.at.ROLE_TEXT, "User Name") in inside
+                    and any("127.0.0.1" in name for role, name in inside if role == reader.at.ROLE_LABEL)):
+                return dialog
+        return None
+    try:
+        wait_until("a dialog named 'Sign In' holding the host's message and the User Name field", sheet)
+    except Failure:
+        fields = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "User Name"]
+        chain, node = [], fields[0].parent if fields else None
+        while node is not None and len(chain) < 8:
+            chain.append((node.getRoleName(), node.name))
+            node = node.parent
+        raise Failure(f"the sign-in sheet does not read as a dialog named 'Sign In'; "
+                      f"around its User Name field: {chain}")
+    finally:
+        browser.ask({"op": "tap", "id": "sign_in_cancel"})
+
+
 def run(program):
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
     pages = Pages(PAGES)
@@ -451,7 +483,8 @@ def run(program):
                       lambda: check_overview(reader, browser),
                       lambda: check_suggestions(reader, browser),
                       lambda: check_history(reader, browser),
-                      lambda: check_settings(reader, browser)):
+                      lambda: check_settings(reader, browser),
+                      lambda: check_sign_in(reader, browser, pages.address)):
             try:
                 check()
             except Failure as fault:

@@ -279,4 +279,12 @@ void vuro_xaml_cover_hold_keyboard(VuroXamlHandle handle) {
     });
 }
 
+void vuro_xaml_cover_read_as_dialog(VuroXamlHandle handle) {
+    record("vuro_xaml_cover_read_as_dialog", "{}", ref(handle));
+    entry_void("vuro_xaml_cover_read_as_dialog", [&] {
+        fail_if_injected("vuro_xaml_cover_read_as_dialog");
+        element_of(handle).reads_as_dialog = true;
+    });
+}
+
 }  // extern "C"

@@ -16,6 +16,8 @@
 #include "common/accelerators.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "vuro/xaml/accessibility.h"
+#include "vuro/xaml/controls.h"
 
 namespace window_test {
 namespace {
@@ -324,6 +326,53 @@ TEST_F(Window, TabGoesRoundTheControlsOfACoverThatHoldsTheKeyboard) {
     EXPECT_TRUE(pump_until([&] { return behind->hasFocus(); }));
     for (auto handle : {first_handle, last_handle, panel, cover, behind_button, behind_handle, root})
         vuro_xaml_destroy(handle);
+}
+
+// A shown sheet reads as a dialog that a screen reader names: by its first
+// heading, else its first label (the framework gives a sheet no title), a
+// hidden one passed over, and by a name given to it before both; its
+// fields are read inside it.
+TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    VuroXamlHandle sheet = vuro_xaml_container_new();
+    vuro_xaml_set_visible(sheet, 0);
+    vuro_xaml_add_child(root, sheet);
+    vuro_xaml_cover_read_as_dialog(sheet);
+    VuroXamlHandle column = vuro_xaml_container_new();
+    VuroXamlHandle title = vuro_xaml_label_new("Sign In", 0);
+    VuroXamlHandle message = vuro_xaml_label_new("example.org asks you to sign in.", 1);
+    auto* field = new QLineEdit();
+    field->setPlaceholderText("User Name");
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(sheet, column);
+    for (VuroXamlHandle row : {title, message, field_handle}) vuro_xaml_add_child(column, row);
+    vuro_xaml_set_visible(sheet, 1);
+    ASSERT_TRUE(pump_until([&] { return widget(sheet)->isVisible(); }));
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget(sheet));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Sign In");
+    QAccessibleInterface* inside = QAccessible::queryAccessibleInterface(field);
+    while (inside != nullptr && inside->object() != widget(sheet)) inside = inside->parent();
+    EXPECT_NE(inside, nullptr) << "the field is not read inside the sheet";
+
+    VuroXamlHandle heading = vuro_xaml_label_new("Members", 0);
+    vuro_xaml_add_child(column, heading);
+    vuro_xaml_set_accessibility(heading, "", "", "", 5, 1, 0);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Members") << "a heading goes before a label";
+    vuro_xaml_set_visible(heading, 0);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Sign In") << "a hidden heading is passed over";
+    vuro_xaml_set_accessibility(sheet, "Account", "", "", 0, 0, 0);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Account");
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+
+    // A plain container stays what Qt makes of it.
+    EXPECT_NE(QAccessible::queryAccessibleInterface(widget(column))->role(), QAccessible::Dialog);
+    for (auto handle : {heading, field_handle, message, title, column, sheet, root}) vuro_xaml_destroy(handle);
 }
 
 // The elements of one arrangement, destroyed with it.

@@ -69,6 +69,10 @@ void vuro_xaml_cover_escape(VuroXamlHandle handle, VuroCtx ctx, VuroXamlCtxCallb
  * controls inside it, wrapping, and the focus goes back where it was when it
  * hides. For covers that stand in front of the whole window. */
 void vuro_xaml_cover_hold_keyboard(VuroXamlHandle handle);
+/* The element reads to a screen reader as a dialog, named by the name it was
+ * given, else by the text of its first heading, else of its first label, as
+ * they are when asked. For sheets, which carry no title of their own. */
+void vuro_xaml_cover_read_as_dialog(VuroXamlHandle handle);
 
 #ifdef __cplusplus
 }

@@ -56,6 +56,7 @@ struct Element {
     double radius = 0;                  // a background's corner radius
     std::optional<double> clip_radius;  // a container's rounded clip
     bool holds_keyboard = false;        // a cover that holds the keyboard while shown
+    bool reads_as_dialog = false;       // a cover a screen reader reads as a dialog
     int handles = 0;                    // live handle records
     bool alive = true;
 };
