@@ -66,9 +66,12 @@ std::optional<QAccessible::Role> qt_role(std::int32_t code) {
 QString accessible_qstring(const QString& text) { return QString::fromStdString(accessible_text(text.toStdString())); }
 
 // The name of the first showing heading below the interface, depth first,
-// else of the first showing label; empty when there is neither.
+// else of the first showing label that comes before any control (a text
+// after one is content: a list's rows, its empty message); empty when there
+// is neither.
 QString first_heading_or_label(const QAccessibleInterface* root) {
     QString label;
+    bool past_a_control = false;
     std::vector<const QAccessibleInterface*> stack{root};
     while (!stack.empty()) {
         const QAccessibleInterface* node = stack.back();
@@ -79,8 +82,9 @@ QString first_heading_or_label(const QAccessibleInterface* root) {
             if (role == QAccessible::Heading || (role == QAccessible::StaticText && label.isEmpty())) {
                 const QString name = node->text(QAccessible::Name);
                 if (role == QAccessible::Heading && !name.isEmpty()) return name;
-                if (role == QAccessible::StaticText) label = name;
+                if (role == QAccessible::StaticText && !past_a_control) label = name;
             }
+            past_a_control = past_a_control || node->state().focusable;
         }
         for (int i = node->childCount() - 1; i >= 0; --i) {
             if (QAccessibleInterface* child = node->child(i)) stack.push_back(child);

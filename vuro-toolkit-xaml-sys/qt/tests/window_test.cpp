@@ -372,7 +372,21 @@ TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
 
     // A plain container stays what Qt makes of it.
     EXPECT_NE(QAccessible::queryAccessibleInterface(widget(column))->role(), QAccessible::Dialog);
-    for (auto handle : {heading, field_handle, message, title, column, sheet, root}) vuro_xaml_destroy(handle);
+
+    // A text after the sheet's first control is its content, not its title
+    // (a pane of lists under a picker, its empty list's message below).
+    VuroXamlHandle pane = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, pane);
+    vuro_xaml_cover_read_as_dialog(pane);
+    VuroXamlHandle picker = qt::new_handle(new QPushButton("History"));
+    VuroXamlHandle empty = vuro_xaml_label_new("Pages you visit appear here.", 0);
+    for (VuroXamlHandle part : {picker, empty}) vuro_xaml_add_child(pane, part);
+    ASSERT_TRUE(pump_until([&] { return widget(empty)->isVisible(); }));
+    QAccessibleInterface* pane_read = QAccessible::queryAccessibleInterface(widget(pane));
+    EXPECT_EQ(pane_read->role(), QAccessible::Dialog);
+    EXPECT_EQ(pane_read->text(QAccessible::Name), "");
+    for (auto handle : {empty, picker, pane, heading, field_handle, message, title, column, sheet, root})
+        vuro_xaml_destroy(handle);
 }
 
 // The elements of one arrangement, destroyed with it.
