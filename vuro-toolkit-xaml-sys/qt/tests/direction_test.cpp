@@ -132,6 +132,7 @@ TEST_F(Direction, ControlsMadeLeftToRightFollowTheApplicationsDirection) {
     EXPECT_TRUE(arrow_at_right());
     EXPECT_GT(knob_centre(toggle_widget->grab().toImage()), middle);
     for (const auto& row : rows) vuro_xaml_destroy(row.first);
+    vuro_xaml_destroy(root);
     vuro_xaml_window_destroy(window);
 }
 
@@ -168,7 +169,7 @@ TEST_F(Direction, NavigationFollowsUnlessMadeTheOtherWay) {
     turn(false, qt::widget_of(nav));
     EXPECT_FALSE(qt::widget_of(list)->isRightToLeft());
     EXPECT_TRUE(qt::widget_of(fixed)->isRightToLeft());
-    for (VuroXamlHandle handle : {fixed, list, nav}) vuro_xaml_destroy(handle);
+    for (VuroXamlHandle handle : {fixed, list, content, nav}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace
