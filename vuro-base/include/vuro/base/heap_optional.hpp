@@ -17,7 +17,7 @@ public:
     HeapOptional(const T& value) : value_(std::make_unique<T>(value)) {}
     HeapOptional(T&& value) : value_(std::make_unique<T>(std::move(value))) {}
     HeapOptional(const std::optional<T>& value) : value_(value ? std::make_unique<T>(*value) : nullptr) {}
-    HeapOptional(const HeapOptional& other) : HeapOptional(other.get()) {}
+    HeapOptional(const HeapOptional& other) : value_(other ? std::make_unique<T>(*other) : nullptr) {}
     HeapOptional(HeapOptional&&) noexcept = default;
     HeapOptional& operator=(const HeapOptional& other) {
         if (this != &other) value_ = other ? std::make_unique<T>(*other) : nullptr;
