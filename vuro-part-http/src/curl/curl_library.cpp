@@ -30,7 +30,11 @@ bool resolve(void* library, const char* name, Fn& slot, std::string& error) {
 Loaded load() {
     Loaded loaded;
     // Never closed: transfers and their callbacks may run until the process ends.
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily: binding every call site of libcurl and its twenty-odd
+    // libraries up front would look each symbol up through the whole
+    // process's libraries, most of them for calls never made. A missing entry
+    // point still fails here, through the lookups below.
+    void* library = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
         loaded.error = reason != nullptr ? reason : std::string(kLibraryName) + " could not be loaded";
