@@ -116,8 +116,8 @@ vp::BoxedPiece option_row(std::string_view title_key, std::string_view caption_k
     auto titles = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, chrome_label(chrome_piece_text(title_key)),
                                           caption(chrome_piece_text(caption_key))))
                       .fill(vp::FillAxis::Horizontal);
-    return vp::box_piece(
-        vp::hstack(8, vuro::StackAlignment::Center, std::move(titles), vp::decorate(vp::TogglePiece{on}).id(id)));
+    auto toggle = vp::decorate(vp::TogglePiece{on}).id(id).accessibility_label(chrome_piece_text(title_key));
+    return vp::box_piece(vp::hstack(8, vuro::StackAlignment::Center, std::move(titles), std::move(toggle)));
 }
 
 }  // namespace
@@ -140,8 +140,10 @@ vp::BoxedPiece library_filter_list_row(Source source, bool removable, std::optio
     vp::BoxedPieces parts;
     parts.push_back(vp::box_piece(std::move(titles)));
     if (removable) parts.push_back(view_remove_list_button(id));
-    parts.push_back(
-        vp::box_piece(vp::decorate(vp::TogglePiece{on}).id(vuro::tree_element_id_keyed_str(kFilterListId, id))));
+    // Named by the list's title, which a screen reader does not take from the row.
+    parts.push_back(vp::box_piece(vp::decorate(vp::TogglePiece{on})
+                                      .id(vuro::tree_element_id_keyed_str(kFilterListId, id))
+                                      .accessibility_label(vp::PieceText(source.title))));
     return vp::box_piece(vp::HorizontalStack<>{std::move(parts), {}, 8, vuro::StackAlignment::Center});
 }
 

@@ -116,6 +116,27 @@ TEST_F(FilterListsTest, AListIdFromTheStoredPreferenceNeverNamesAFileOutsideTheB
     });
 }
 
+// A screen reader hears each switch by what it switches: a list's switch by
+// the list's title, an option's by the option's title (every switch on the
+// page was read as an unnamed check box).
+TEST_F(FilterListsTest, EverySwitchIsNamedByTheTitleBesideIt) {
+    on_browser_thread([&] {
+        ViewTree tree;
+        tree.mount(library_blocking_settings(std::nullopt));
+        const auto name_of = [](const std::string& element_id) -> std::optional<std::string> {
+            const auto node = vuro::tree_find_element(element_id);
+            if (!node) return std::nullopt;
+            return vuro::tree_semantics_of(node->pack()).value_or(vuro::Semantics{}).label;
+        };
+        for (const Source& source : adblock_catalog()) {
+            EXPECT_EQ(name_of(vuro::tree_element_id_keyed_str(kFilterListId, source.id).text), source.title)
+                << source.id;
+        }
+        EXPECT_EQ(name_of("document_blocking"), chrome_text("blocking_document_blocking"));
+        EXPECT_EQ(name_of("same_site_blocking"), chrome_text("blocking_same_site"));
+    });
+}
+
 TEST_F(FilterListsTest, TheReloadOfferReloadsTheSelectedTabAndGoes) {
     on_browser_thread([&] {
         ViewTree tree;

@@ -14,6 +14,7 @@
 #include "vuro/pieces/input/slider.hpp"
 #include "vuro/pieces/input/text_field.hpp"
 #include "vuro/pieces/input/toggle.hpp"
+#include "vuro/pieces/menus/dialogs.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/reactive/watch.hpp"
@@ -71,16 +72,16 @@ pieces::LabelPiece secondary_label(PieceText text, std::uint8_t style) {
 
 std::string resolve(const std::optional<PieceText>& text) { return text ? struct_piece_text_resolve(*text) : ""; }
 
+// The framework's confirmation puts the cancelling button first, where the
+// keyboard starts, so an Enter at once does not run a destructive action.
 Task<void> confirm_then_run(std::string title, std::string message, std::optional<std::string> confirm_label,
                             SharedFn<void()> action) {
-    PresentSpec::Dialog dialog;
-    dialog.title = std::move(title);
-    dialog.message = std::move(message);
-    dialog.buttons.push_back(PresentButton{confirm_label.value_or(l10n_framework_text("vuro_ok")), 2});
-    dialog.buttons.push_back(PresentButton{l10n_framework_text("vuro_cancel"), 1});
-    auto request = app_present_request_new(PresentSpec{std::move(dialog)});
-    const PresentAnswer answer = co_await request;
-    if (const auto* chosen = std::get_if<PresentAnswer::Button>(&answer.value); chosen && chosen->index == 0) action();
+    pieces::ConfirmDialog dialog{.message = std::move(title),
+                                 .confirm_label = confirm_label.value_or(l10n_framework_text("vuro_ok")),
+                                 .cancel_label = l10n_framework_text("vuro_cancel"),
+                                 .detail = std::move(message),
+                                 .destructive = true};
+    if (co_await pieces::piece_confirm_future_box(std::move(dialog))) action();
 }
 
 SharedFn<void()> action_press(const SettingsRow& row, const SettingsAction& kind) {

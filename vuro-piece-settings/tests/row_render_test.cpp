@@ -86,6 +86,8 @@ TEST_F(RowRenderTest, AnActionWithASubtitleMovesItsTitleToTheButton) {
     EXPECT_TRUE(find_all(root, "vuro.progress").empty());
 }
 
+// The cancelling button comes first, so it is the one the keyboard starts
+// on: with the confirming one first, Enter at once deleted every bookmark.
 TEST_F(RowRenderTest, AConfirmedActionRunsOnlyWhenTheConfirmingButtonIsChosen) {
     ASSERT_FALSE(app_set_dialog_mode(DialogMode::Scripted).has_value());
     int runs = 0;
@@ -94,7 +96,7 @@ TEST_F(RowRenderTest, AConfirmedActionRunsOnlyWhenTheConfirmingButtonIsChosen) {
                           .title = "Reset"};
     mount(row_render(nullptr, row));
     const NodeId button = find_one("vuro.button");
-    const std::pair<std::uint64_t, int> answers[] = {{1, 0}, {0, 1}};  // cancel, then confirm
+    const std::pair<std::uint64_t, int> answers[] = {{0, 0}, {1, 1}};  // cancel, then confirm
     for (const auto& [index, expected_runs] : answers) {
         send(button, PieceEvent{PieceEvent::Pressed{}});
         const auto pending = app_present_oldest_pending();
@@ -103,7 +105,8 @@ TEST_F(RowRenderTest, AConfirmedActionRunsOnlyWhenTheConfirmingButtonIsChosen) {
         EXPECT_EQ(dialog.title, "Reset");
         EXPECT_EQ(dialog.message, "Everything goes.");
         ASSERT_EQ(dialog.buttons.size(), 2u);
-        EXPECT_EQ(dialog.buttons[0].role, 2);
+        EXPECT_EQ(dialog.buttons[0].role, 1);
+        EXPECT_EQ(dialog.buttons[1].role, 2);
         app_present_respond(pending->first, PresentAnswer{PresentAnswer::Button{index}});
         run_posted();
         EXPECT_EQ(runs, expected_runs);

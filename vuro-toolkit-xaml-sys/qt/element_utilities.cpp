@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QApplication>
 #include <QLayout>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -96,10 +97,38 @@ protected:
     }
 };
 
+// Marks the layer's scroll viewers among Qt's scroll areas.
+constexpr char viewer_property[] = "vuro_scroll_viewer";
+
+// As the platform's scroll viewer, every viewer around a control that takes
+// the keyboard brings it into view. Qt's scroll area does so only when Tab
+// moves within it, so a control reached from outside it (Tab from a section
+// list, Shift+Tab from below) stayed scrolled away. A click leaves the view
+// as it is: it would move the control from under the pointer.
+void reveal_focused(QWidget* now) {
+    if (now == nullptr || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    for (QWidget* inner = now; !inner->isWindow();) {
+        QWidget* around = inner->parentWidget();
+        if (around == nullptr) return;
+        auto* viewer = qobject_cast<QScrollArea*>(around);
+        if (viewer != nullptr && viewer->property(viewer_property).toBool()) viewer->ensureWidgetVisible(now);
+        inner = around;
+    }
+}
+
+void install_focus_reveal() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) { reveal_focused(now); });
+}
+
 }  // namespace
 
 QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
+    install_focus_reveal();
     auto* viewer = horizontal ? new RowScrollArea() : new QScrollArea();
+    viewer->setProperty(viewer_property, true);
     viewer->setFrameShape(QFrame::NoFrame);
     // No Tab stop of its own, as the platform's scroll viewer: the controls
     // inside take the keyboard, and the keys that scroll reach it from them.

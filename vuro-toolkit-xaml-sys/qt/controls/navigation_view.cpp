@@ -600,6 +600,14 @@ public:
             painter->drawRoundedRect(QRectF(row), 4, 4);
             painter->restore();
         }
+        // The quiet fill looks the same with the keyboard elsewhere, so the
+        // row the keyboard moved to also gets the ring other controls show.
+        if (option.state.testFlag(QStyle::State_HasFocus) && option.widget != nullptr &&
+            shows_keyboard_focus(*option.widget)) {
+            painter->save();
+            draw_focus_ring(*painter, QRectF(row).adjusted(1, 1, -1, -1), option.palette.color(QPalette::WindowText));
+            painter->restore();
+        }
         QStyleOptionViewItem plain(option);
         plain.rect = row.adjusted(kNavListRowInset, 0, -kNavListRowInset, 0);
         plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
@@ -659,6 +667,13 @@ public:
         int height = 2 * frameWidth() + 2 * kNavListPadding;
         for (int row = 0; row < count(); ++row) height += sizeHintForRow(row);
         return {QListWidget::sizeHint().width(), std::max(height, 1)};
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        // The pointer is in use now: the ring shows again after a key.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QListWidget::mousePressEvent(event);
     }
 
 private:

@@ -354,6 +354,41 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
     }
 }
 
+// The row the keyboard is on shows a ring once the keyboard moved there, in
+// either theme, and none once it is clicked: the section list drew the same
+// quiet fill whether it had the keyboard or not, so Tab seemed to go nowhere.
+TEST_F(Navigation, TheSectionRowTheKeyboardIsOnShowsARing) {
+    for (const bool dark : {true, false}) {
+        QWidget window;
+        const QPalette palette = qt::theme_palette(dark);
+        window.setPalette(palette);
+        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
+        auto* view = static_cast<QListWidget*>(qt::widget_of(list));
+        view->setParent(&window);
+        view->resize(240, 200);
+        vuro_xaml_navlist_set_items(list, "General\nSearch", "");
+        vuro_xaml_navlist_set_selected(list, 0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const QRect row = view->visualItemRect(view->item(0));
+        const QPoint edge(row.left() + 1, row.center().y());
+        const auto edge_contrast = [&] {
+            xaml_test::pump_pending();
+            const QImage picture = view->viewport()->grab().toImage();
+            const QColor fill = picture.pixelColor(row.left() + 8, row.center().y());
+            return std::abs(picture.pixelColor(edge).lightness() - fill.lightness());
+        };
+        // Marked as the key filter marks a window whose focus a key moved.
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        view->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(xaml_test::pump_until([&] { return view->hasFocus(); })) << dark;
+        EXPECT_GT(edge_contrast(), 60) << dark;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        EXPECT_LT(edge_contrast(), 24) << dark;
+        vuro_xaml_destroy(list);
+    }
+}
+
 struct Ink {
     int lighter = 0;  // pixels lighter than the region's background
     int darker = 0;

@@ -436,6 +436,54 @@ TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
     for (VuroXamlHandle handle : {inside_handle, content, scroll, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// A control that takes the keyboard from outside its scroll viewer is
+// brought into view, as one reached by Tab within it is: Tab from a
+// control above to the column's first control, scrolled away above, and
+// Shift+Tab from a control below to its last, scrolled away below (a
+// settings page reached by Tab from its section list showed nothing of
+// the field that had the keyboard). A click leaves the view where it is.
+TEST_F(Windows, AControlReachedFromOutsideItsScrollViewerIsBroughtIntoView) {
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    QPushButton* above = nullptr;
+    VuroXamlHandle above_handle = xaml_test::add_button(root, "Above", 0, above);
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle scroll = column_in(root, 40, content);
+    QPushButton* first = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(content, "First", 0, first);
+    QPushButton* middle = nullptr;
+    VuroXamlHandle middle_handle = xaml_test::add_button(content, "Middle", 520, middle);
+    QPushButton* last = nullptr;
+    VuroXamlHandle last_handle = xaml_test::add_button(content, "Last", 960, last);
+    QPushButton* below = nullptr;
+    VuroXamlHandle below_handle = xaml_test::add_button(root, "Below", 150, below);
+    auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    QScrollBar* bar = viewer->verticalScrollBar();
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(above));
+    QWindow* window = above->window()->windowHandle();
+
+    vuro_xaml_scroll_to(scroll, 500, 40, 0);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(bar->value(), 0);
+
+    below->setFocus(Qt::MouseFocusReason);
+    vuro_xaml_scroll_to(scroll, 500, 40, 0);
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), last);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The middle control shows only its top edge at the foot of the view.
+    vuro_xaml_scroll_to(scroll, 500, 40, 0);
+    const int before_click = bar->value();
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle->mapTo(middle->window(), QPoint(100, 5)));
+    ASSERT_EQ(QApplication::focusWidget(), middle);
+    EXPECT_EQ(bar->value(), before_click);
+    for (VuroXamlHandle handle :
+         {below_handle, last_handle, middle_handle, first_handle, content, scroll, above_handle, root})
+        vuro_xaml_destroy(handle);
+}
+
 // A column never scrolls sideways, as the platform's viewer with its
 // sideways scrolling disabled: a control at its right edge that took the
 // keyboard moved the whole page sideways by the scroll bar's width.
