@@ -306,6 +306,11 @@ void browser_address_reset(const AddressBar& bar, const Browser& browser) {
     });
 }
 
+void browser_address_escape(const AddressBar& bar, const Browser& browser) {
+    browser_address_reset(bar, browser);
+    focus_selected_page(browser);
+}
+
 void browser_address_close_suggestions(const AddressBar& bar) {
     vuro::reactive_batch([&] {
         bar.generation.bump();
