@@ -177,7 +177,6 @@ TEST_F(ChromeTabsTest, EnterAndEscapeInTheAddressFieldGiveThePageTheKeyboard) {
 
         b.address.editing.set(true);
         settle();
-        browser_address_query_changed(b.address, b, "typed");
         bind_address_key(b, "Escape");
         settle();
         EXPECT_FALSE(b.address.editing.get_untracked());

@@ -284,13 +284,14 @@ TEST_F(ControlsTest, KeysAndFocusRouteThroughTheCallbacks) {
     g_key_answer = 0;
     press(edit, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
     press(edit, Qt::Key_Return);
+    press(edit, Qt::Key_Return, Qt::ShiftModifier);
     press(edit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    EXPECT_EQ(spy->keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_A}));
+    EXPECT_EQ(spy->keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_Return, Qt::Key_A}));
 
     vuro_xaml_set_focused(field, 0);
     ASSERT_TRUE(pump_until([&] { return !edit->hasFocus(); }));
     EXPECT_EQ(g_reports, (std::vector<std::string>{"6 focus 1", "6 key Escape 0", "6 key ArrowDown 3", "6 focus 2",
-                                                   "6 text a", "6 focus 0"}));
+                                                   "6 focus 3", "6 text a", "6 focus 0"}));
     vuro_xaml_set_key_callback(nullptr);
 }
 
