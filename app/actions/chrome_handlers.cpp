@@ -18,7 +18,7 @@ void bind_address_key(const Browser& browser, std::string_view key) {
     const AddressBar& bar = browser.address;
     if (key == "Escape") {
         if (bar.suggestions.get_untracked().empty()) {
-            browser_address_reset(bar, browser);
+            browser_address_escape(bar, browser);
         } else {
             browser_address_close_suggestions(bar);
         }

@@ -119,6 +119,9 @@ void browser_address_begin_editing(const AddressBar& bar, const Browser& browser
 }
 
 void browser_address_query_changed(const AddressBar& bar, const Browser& browser, std::string text) {
+    // Pasted lines are joined: the field holds one line, and the text it
+    // is handed back replaces the one with breaks.
+    text = addr_join_lines(text);
     const std::string previous = bar.query.get_untracked();
     if (text == bar.text.get_untracked() && text == previous) return;
     const bool typed_forward = addr_query_not_shortened(previous, text);
@@ -301,6 +304,11 @@ void browser_address_reset(const AddressBar& bar, const Browser& browser) {
         bar.text.set(text);
         bar.query.set(text);
     });
+}
+
+void browser_address_escape(const AddressBar& bar, const Browser& browser) {
+    browser_address_reset(bar, browser);
+    focus_selected_page(browser);
 }
 
 void browser_address_close_suggestions(const AddressBar& bar) {

@@ -35,6 +35,9 @@ void browser_address_move_highlight(const AddressBar& bar, bool down);
 void browser_address_activate(const AddressBar& bar, const Browser& browser, const AddressSuggestion& row);
 void browser_address_submit(const AddressBar& bar, const Browser& browser);
 void browser_address_reset(const AddressBar& bar, const Browser& browser);
+// Escape with no list open: leaves the field and gives the keys back to the
+// selected tab's page, where there is one.
+void browser_address_escape(const AddressBar& bar, const Browser& browser);
 void browser_address_close_suggestions(const AddressBar& bar);
 void browser_address_rebuild_suggestions(const AddressBar& bar, const Browser& browser);
 // The text a suggestion row's fill button puts into the field.

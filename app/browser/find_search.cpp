@@ -56,9 +56,12 @@ void browser_find_search_effect(const BrowserTab& tab) {
         [tab, seen] {
             std::string query = tab.find_query.get();
             const std::optional<std::string> before = seen->replace(query);
+            // A bar opened over a page that holds no highlights for the text
+            // it kept (a page loaded since) counts that text there.
+            const bool unsearched = !before && !query.empty() && tab.find_matches.get_untracked().total == 0;
             // The field writes its text again when Enter commits it: that
             // is no new query, and searching again would undo Next.
-            if (!before || *before == query) return;
+            if (!unsearched && (!before || *before == query)) return;
             vuro::untrack([&] { find_run(tab, library_find_search_call(query)); });
         },
         1);

@@ -26,7 +26,8 @@ void browser_find_previous(const BrowserTab& tab);
 // Hides the bar, empties the field and takes the highlights away.
 void browser_find_done(const BrowserTab& tab);
 
-// Searches again after every change of the tab's query (not on its first run).
+// Searches again after every change of the tab's query; on its first run
+// only when the query is kept but the page shows no match for it.
 void browser_find_search_effect(const BrowserTab& tab);
 
 }  // namespace pellix

@@ -262,6 +262,8 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
     vuro::reactive_batch([&] {
         tab.typed_navigation.set(false);
         tab.navigation_generation.bump();
+        // The new document holds none of the old one's highlights.
+        tab.find_matches.set(FindMatches{});
         // The load is over. Its reports can all pass within one delivery, the
         // last equal to the one before it (a reload), and reach no one then.
         tab.progress.set(std::nullopt);

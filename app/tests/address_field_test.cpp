@@ -244,6 +244,15 @@ TEST_F(AddressFieldTest, EnterNavigatesAddressesSearchesTextAndIgnoresNothing) {
         browser_address_submit(b.address, b);
         EXPECT_NE(selected(b).url.get_untracked().find("where+do+puffins+nest"), std::string::npos);
         settle();
+
+        // An address pasted as it was wrapped over lines opens whole.
+        b.address.editing.set(true);
+        settle();
+        browser_address_query_changed(b.address, b, "lighthouse.example/keepers/\n  log\n");
+        EXPECT_EQ(b.address.text.get_untracked(), "lighthouse.example/keepers/log");
+        browser_address_submit(b.address, b);
+        EXPECT_EQ(selected(b).url.get_untracked(), "https://lighthouse.example/keepers/log");
+        settle();
     });
 }
 

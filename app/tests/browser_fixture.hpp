@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "browser/browser_state.hpp"
@@ -66,7 +67,11 @@ protected:
             vuro::reactive_set_flush_requester(
                 vuro::SharedFn<void()>([] { vuro::post_main([] { vuro::reactive_drain(); }); }));
             root_ = vuro::reactive_owner_new_detached();
-            vuro::with_owner(root_, [&] { body(); });
+            try {
+                vuro::with_owner(root_, [&] { body(); });
+            } catch (const MissingRecord&) {
+                // Already reported: the body ends as at a failed ASSERT.
+            }
             // Work the body posted (focus and selection requests to its
             // tree) runs here, on its own thread, not in the next test.
             settle();
@@ -138,15 +143,12 @@ protected:
         return b;
     }
 
+    // A tab the test relies on; without one the test fails and its body stops.
     BrowserTab tab(const Browser& browser, const std::string& key) {
-        auto found = vuro::untrack([&] { return browser_tab_for_key(browser, key); });
-        EXPECT_TRUE(found) << "no record for tab " << key;
-        return *found;
+        return present(vuro::untrack([&] { return browser_tab_for_key(browser, key); }), "no record for tab " + key);
     }
     BrowserTab selected(const Browser& browser) {
-        auto found = signal_untrack_selected_tab(browser);
-        EXPECT_TRUE(found) << "no selected tab";
-        return *found;
+        return present(signal_untrack_selected_tab(browser), "no selected tab");
     }
 
     // History rows of the process's library for `url`.
@@ -166,6 +168,14 @@ protected:
                                         })
             .wait()
             .value();
+    }
+
+    // Thrown by a lookup that found nothing, after reporting the failure.
+    struct MissingRecord {};
+    static BrowserTab present(std::optional<BrowserTab> found, const std::string& what) {
+        if (found) return std::move(*found);
+        ADD_FAILURE() << what;
+        throw MissingRecord{};
     }
 
     // A stand-in for one tab's page view.

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "browser/navigation.hpp"
@@ -183,6 +184,31 @@ TEST_F(TabSetTest, TheOverviewOpensOnceWhateverComesFirst) {
         EXPECT_TRUE(shown.get_untracked());
         EXPECT_EQ(opened, 1u);
     });
+}
+
+// A test that looks up a tab the browser does not have gets a failure that
+// names it, and stops there; it never goes on with an empty record.
+TEST_F(TabSetTest, LookingUpAMissingTabFailsTheTestInsteadOfCrashing) {
+    ::testing::TestPartResultArray failures;
+    bool went_on = false;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        on_browser_thread([&] {
+            Browser b = browser_state_new();
+            (void)tab(b, "9");
+            went_on = true;
+        });
+        on_browser_thread([&] {
+            Browser b = browser_state_new();
+            (void)selected(b);
+            went_on = true;
+        });
+    }
+    EXPECT_FALSE(went_on);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("no record for tab 9"), std::string::npos);
+    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("no selected tab"), std::string::npos);
 }
 
 class TabClosingTest : public TabSetTest {};

@@ -147,7 +147,9 @@ TEST_F(ChromeTabsTest, ElementHidingIsAskedForTheFramesRealAddress) {
 // After a load from the address field the keys go to the page: its web view
 // takes the focus, also when the tab leaves its start page and builds the
 // view in that turn. Enter with nothing to load leaves the focus alone.
-TEST_F(ChromeTabsTest, EnterInTheAddressFieldGivesThePageTheKeyboard) {
+// Escape that leaves the field gives the keys back to the page too, not to
+// a nameless place in the window.
+TEST_F(ChromeTabsTest, EnterAndEscapeInTheAddressFieldGiveThePageTheKeyboard) {
     on_browser_thread([&] {
         testing::ViewTree tree;
         Browser b = browser_on("");
@@ -172,6 +174,15 @@ TEST_F(ChromeTabsTest, EnterInTheAddressFieldGivesThePageTheKeyboard) {
         const std::vector<std::string> requests = focus_requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();
+
+        b.address.editing.set(true);
+        settle();
+        bind_address_key(b, "Escape");
+        settle();
+        EXPECT_FALSE(b.address.editing.get_untracked());
+        const std::vector<std::string> after_escape = focus_requests();
+        ASSERT_GT(after_escape.size(), requests.size());
+        EXPECT_TRUE(after_escape.back().ends_with(", " + node + ", true)")) << after_escape.back();
     });
 }
 

@@ -164,6 +164,20 @@ TEST_F(ViewCommandsTest, FindOnPageOpensTheBarOnlyOverAPageAndDoneClosesIt) {
     });
 }
 
+// Page commands sent, by the call they end with (the script quotes it).
+std::ptrdiff_t page_calls(const testing::ViewTree& tree, std::string_view call) {
+    return std::ranges::count_if(tree.fake->updates, [&](const vuro::AnyBox& box) {
+        const auto* command = box.get<vuro::webview::WebCommand>();
+        const auto* evaluate = command ? std::get_if<vuro::webview::WebCommand::Evaluate>(&command->value) : nullptr;
+        return evaluate && evaluate->script.find(call) != std::string::npos;
+    });
+}
+
+void give_page(const BrowserTab& tab) {
+    tab.web_view.node.set(
+        vuro::app_mount_leaf_node(vuro::tree_root_node(), "vuro.piece.webview", vuro::AnyBox(0), {}, 0));
+}
+
 TEST_F(ViewCommandsTest, TheFindBarSearchesAgainOnlyWhenItsQueryChanges) {
     // Enter in the field publishes its text once more before it runs Next; a
     // search for the same text started over at the first match.
@@ -171,19 +185,10 @@ TEST_F(ViewCommandsTest, TheFindBarSearchesAgainOnlyWhenItsQueryChanges) {
         testing::ViewTree tree;
         Browser b = browser_with_pages(1);
         const BrowserTab t = selected(b);
-        t.web_view.node.set(
-            vuro::app_mount_leaf_node(vuro::tree_root_node(), "vuro.piece.webview", vuro::AnyBox(0), {}, 0));
+        give_page(t);
         browser_find_search_effect(t);
         settle();  // the bar is built
-        // Page commands sent, by the call they end with (the script quotes it).
-        const auto calls = [&](std::string_view call) {
-            return std::ranges::count_if(tree.fake->updates, [&](const vuro::AnyBox& box) {
-                const auto* command = box.get<vuro::webview::WebCommand>();
-                const auto* evaluate =
-                    command ? std::get_if<vuro::webview::WebCommand::Evaluate>(&command->value) : nullptr;
-                return evaluate && evaluate->script.find(call) != std::string::npos;
-            });
-        };
+        const auto calls = [&](std::string_view call) { return page_calls(tree, call); };
         t.find_query.set("harbo");
         settle();
         ASSERT_EQ(calls(".search(\\\"harbo\\\")"), 1);
@@ -195,6 +200,34 @@ TEST_F(ViewCommandsTest, TheFindBarSearchesAgainOnlyWhenItsQueryChanges) {
         t.find_query.set("harb");
         settle();
         EXPECT_EQ(calls(".search(\\\"harb\\\")"), 1);
+    });
+}
+
+TEST_F(ViewCommandsTest, AKeptQueryIsCountedOnThePageThatLoadedSinceItsLastSearch) {
+    // A new page has none of the old page's highlights: the bar opened on it
+    // searches the kept text there instead of showing the old count. A bar
+    // built again over the same page (the tab was selected again) keeps its
+    // count and current match.
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_with_pages(1);
+        const BrowserTab t = selected(b);
+        give_page(t);
+        t.find_query.set("harbo");
+        t.find_matches.set(FindMatches{2, 4});
+        {
+            const vuro::OwnerKey bar = vuro::reactive_owner_new_child(root_);
+            vuro::with_owner(bar, [&] { browser_find_search_effect(t); });
+            settle();
+            EXPECT_EQ(page_calls(tree, ".search("), 0) << "the same page";
+            vuro::reactive_owner_dispose(bar);
+        }
+        browser_tab_page_loaded(t);
+        settle();
+        EXPECT_EQ(t.find_matches.get_untracked(), FindMatches{});
+        browser_find_search_effect(t);
+        settle();
+        EXPECT_EQ(page_calls(tree, ".search(\\\"harbo\\\")"), 1) << "the page loaded since";
     });
 }
 

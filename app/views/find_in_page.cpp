@@ -48,6 +48,7 @@ vp::BoxedPiece browser_find_bar(const Browser& browser) {
         })};
     field.placeholder = chrome_piece_text("find_placeholder");
     field.on_submit = vuro::SharedFn<void()>([tab] { browser_find_next(tab); });
+    field.on_submit_shift = vuro::SharedFn<void()>([tab] { browser_find_previous(tab); });
     auto search = vp::decorate(std::move(field))
                       .focused(tab.find_focus)
                       .on_key([tab](std::string_view key) { bind_find_key(tab, key); })

@@ -88,6 +88,32 @@ bool addr_records_history(std::string_view url, bool is_private) {
 
 bool addr_query_not_shortened(std::string_view earlier, std::string_view now) { return !earlier.starts_with(now); }
 
+namespace {
+bool is_line_break(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+}  // namespace
+
+std::string addr_join_lines(std::string_view text) {
+    std::string joined;
+    joined.reserve(text.size());
+    std::size_t run = 0;  // where the run of white space being read began
+    bool breaks = false;  // whether that run holds a line break
+    for (std::size_t i = 0; i < text.size();) {
+        const detail::Scalar s = detail::scalar_at(text, i);
+        if (vuro::is_white_space(s.value)) {
+            if (i == run) breaks = false;
+            breaks = breaks || is_line_break(s.value);
+            i += s.length;
+            continue;
+        }
+        if (!breaks) joined.append(text.substr(run, i - run));
+        joined.append(text.substr(i, s.length));
+        i += s.length;
+        run = i;
+    }
+    if (!breaks) joined.append(text.substr(run));
+    return joined;
+}
+
 std::vector<std::string> addr_query_words(std::string_view text) {
     std::vector<std::string> words;
     std::size_t start = 0;

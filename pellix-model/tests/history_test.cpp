@@ -84,6 +84,17 @@ TEST(History, QueryTextHelpers) {
         EXPECT_EQ(pellix::addr_query_not_shortened(e.earlier, e.now), e.not_shortened) << e.earlier << " -> " << e.now;
     }
 
+    const std::pair<const char*, const char*> wrapped[] = {
+        {"https://example.com/a/\nb", "https://example.com/a/b"},
+        {"  news.\r\n   example \n", "  news.example"},
+        {"\n\nsearch  two words\u2028", "search  two words"},
+        {"a\u00a0\u2029\tb c", "ab c"},
+        {"one line  ", "one line  "},
+        {"\xc3\xa4\n\xc3\xb6", "\xc3\xa4\xc3\xb6"},
+        {"", ""},
+    };
+    for (const auto& [text, joined] : wrapped) EXPECT_EQ(pellix::addr_join_lines(text), joined) << text;
+
     EXPECT_EQ(pellix::addr_query_words("  https://www.Example.COM  news "), (Words{"Example.COM", "news"}));
     EXPECT_EQ(pellix::addr_query_words("http://"), Words{});
     EXPECT_EQ(pellix::addr_query_words("https://http://x"), (Words{"x"}));

@@ -365,6 +365,27 @@ TEST_F(TextFieldTest, TypingIsEchoedFlaggedAndCommittedAgainOnSubmitAndFocusLoss
     EXPECT_EQ(writes, (std::vector<std::string>{"ab", "ab"})) << "at the edit and at the first submit";
 }
 
+// Shift+Enter runs the field's own action for it when it has one, else
+// submits as Enter does.
+TEST_F(TextFieldTest, ShiftEnterRunsItsOwnActionOrSubmits) {
+    const NodeId plain = field();
+    post(plain, PieceEvent::Submitted{true});
+    EXPECT_EQ(submits, 1);
+
+    int backwards = 0;
+    TextFieldPiece piece{text};
+    piece.on_submit = SharedFn<void()>([this] { ++submits; });
+    piece.on_submit_shift = SharedFn<void()>([&backwards] { ++backwards; });
+    const NodeId both = mount(std::move(piece));
+    post(both, PieceEvent::TextChanged{"tide"});
+    post(both, PieceEvent::Submitted{true});
+    EXPECT_EQ(backwards, 1);
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(text.get_untracked(), "tide") << "the typed text is committed first";
+    post(both, PieceEvent::Submitted{});
+    EXPECT_EQ(submits, 2);
+}
+
 TEST_F(TextFieldTest, AProgrammaticTextDropsThePendingEdit) {
     const NodeId node = field();
     post(node, PieceEvent::TextChanged{"typed"});

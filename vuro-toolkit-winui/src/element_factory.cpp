@@ -157,16 +157,15 @@ VuroXamlHandle make_cover(const AnyBox& props, PackedNode node) {
         spec_warn_missing_renderer("vuro.cover", "xaml");
         return handle;
     }
-    if (cover->sheet) {
+    if (cover->half_height) {
         tk_layer_mark_half(handle);  // a sheet is dismissed by its own piece, not by Escape
         return handle;
     }
     // In front of the whole window, nothing behind it is for the keyboard.
     vuro_xaml_cover_hold_keyboard(handle);
-    if (cover->escape_dismisses || cover->modal) vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
-    // The first byte is the piece's sheet flag: a screen reader meets the
-    // sheet as a dialog, as it would a dialog window.
-    if (cover->escape_dismisses) vuro_xaml_cover_read_as_dialog(handle);
+    if (cover->sheet || cover->large) vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
+    // A screen reader meets a sheet as a dialog, as it would a dialog window.
+    if (cover->sheet) vuro_xaml_cover_read_as_dialog(handle);
     return handle;
 }
 

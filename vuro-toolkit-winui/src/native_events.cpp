@@ -159,8 +159,9 @@ void tk_on_textarea_text(VuroCtx node, const char* text) noexcept {
 
 void tk_on_focus(VuroCtx node, std::int32_t state) noexcept {
     native_event_guard_void([&] {
-        if (state == 2) {
-            tk_emit_event(node, PieceEvent::Submitted{});
+        // 2 is Enter; 3, Enter with Shift, which a field may take to go back.
+        if (state == 2 || state == 3) {
+            tk_emit_event(node, PieceEvent::Submitted{state == 3});
         } else {
             tk_emit_event(node, PieceEvent::FocusChanged{state != 0});
         }

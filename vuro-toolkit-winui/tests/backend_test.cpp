@@ -366,7 +366,7 @@ TEST_F(Backend, CoversOverTheWholeWindowHoldTheKeyboard) {
     const Case cases[] = {
         {"plain", CoverProps{0, 0, 0}, true, false, false},
         {"sheet", CoverProps{1, 0, 0}, true, true, true},
-        {"modal", CoverProps{0, 0, 1}, true, true, false},
+        {"large", CoverProps{0, 0, 1}, true, true, false},
         {"bottom-half sheet", CoverProps{0, 1, 0}, false, false, false},
     };
     for (const Case& c : cases) {

@@ -36,11 +36,13 @@ TEST_F(Events, ControlReportsBecomeNodeEvents) {
     tk_on_focus(7, 0);
     tk_on_index_selected(7, -1);
     tk_on_label_link(7, "https://example.org/\xff");
-    ASSERT_EQ(events.size(), 7u);
+    tk_on_focus(7, 3);  // Enter with Shift
+    ASSERT_EQ(events.size(), 8u);
     EXPECT_TRUE(events[0].event.get<PieceEvent::ToggleChanged>()->on);
     EXPECT_EQ(events[1].event.get<PieceEvent::SliderChanged>()->value, 0.5);
     EXPECT_EQ(events[2].event.get<PieceEvent::SliderFinal>()->value, 0.5);
-    EXPECT_TRUE(events[3].event.is<PieceEvent::Submitted>());
+    EXPECT_FALSE(events[3].event.get<PieceEvent::Submitted>()->shift);
+    EXPECT_TRUE(events[7].event.get<PieceEvent::Submitted>()->shift);
     EXPECT_FALSE(events[4].event.get<PieceEvent::FocusChanged>()->focused);
     EXPECT_EQ(events[5].event.get<PieceEvent::ItemSelected>()->index, ~std::uint64_t{0});
     EXPECT_EQ(events[6].event.get<PieceEvent::LinkActivated>()->link, "https://example.org/\uFFFD");

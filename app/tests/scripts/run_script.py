@@ -81,6 +81,9 @@ keyboard focus:
       - x_clipboard: {text: abc}            # waits until the X clipboard
                             # holds exactly the text, up to timeout_secs
                             # (default 10); fails with what it held
+                            # (both forms take selection: primary, the
+                            # selection the middle button pastes, in place
+                            # of the clipboard)
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -738,11 +741,11 @@ def x_pixel(browser, fields):
         pause.wait(0.2)  # a poll interval, bounded by the deadline above
 
 
-def xclip(browser, *args, text=None):
-    """Runs xclip on the clipboard selection; setting leaves a process behind
-    that serves the text until another client owns the selection."""
+def xclip(browser, *args, text=None, selection="clipboard"):
+    """Runs xclip on the clipboard selection (or another); setting leaves a
+    process behind that serves the text until another client owns it."""
     try:
-        return subprocess.run(["xclip", "-selection", "clipboard", *args], input=text, text=True,
+        return subprocess.run(["xclip", "-selection", selection, *args], input=text, text=True,
                               env=dict(os.environ, DISPLAY=browser.display), timeout=X_DEADLINE_SECS,
                               stdout=subprocess.PIPE if text is None else subprocess.DEVNULL,
                               stderr=subprocess.PIPE if text is None else subprocess.DEVNULL)
@@ -753,8 +756,9 @@ def xclip(browser, *args, text=None):
 
 
 def x_clipboard(browser, fields):
+    selection = str(fields.get("selection", "clipboard"))
     if "set" in fields:
-        done = xclip(browser, "-in", text=str(fields["set"]))
+        done = xclip(browser, "-in", text=str(fields["set"]), selection=selection)
         if done.returncode != 0:
             raise Failure(f"xclip could not set the clipboard (exit {done.returncode})")
         return
@@ -762,13 +766,13 @@ def x_clipboard(browser, fields):
     deadline = time.monotonic() + float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS))
     pause = threading.Event()
     while True:
-        done = xclip(browser, "-out")
+        done = xclip(browser, "-out", selection=selection)
         held = done.stdout if done.returncode == 0 else None
         if held == wanted:
             return
         if time.monotonic() > deadline:
             shown = json.dumps(held) if held is not None else f"nothing ({done.stderr.strip()})"
-            raise Failure(f"the clipboard holds {shown}, not {json.dumps(wanted)}")
+            raise Failure(f"the {selection} selection holds {shown}, not {json.dumps(wanted)}")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 

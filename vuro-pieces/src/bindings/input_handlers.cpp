@@ -63,9 +63,13 @@ std::size_t text_cut_length(std::string_view text, std::uint32_t max_chars) {
 void bind_text_field_input(const TextFieldInput& input, const PieceEvent& event) {
     if (const auto* changed = event.get<PieceEvent::TextChanged>()) {
         accept_edit(input, changed->text);
-    } else if (event.is<PieceEvent::Submitted>()) {
+    } else if (const auto* submitted = event.get<PieceEvent::Submitted>()) {
         commit_pending(input);
-        if (input.on_submit) (*input.on_submit)();
+        if (submitted->shift && input.on_submit_shift) {
+            (*input.on_submit_shift)();
+        } else if (input.on_submit) {
+            (*input.on_submit)();
+        }
     } else if (const auto* focus = event.get<PieceEvent::FocusChanged>()) {
         if (!focus->focused) commit_pending(input);
     }

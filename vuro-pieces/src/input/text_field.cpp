@@ -55,9 +55,9 @@ NodeId piece_text_field_render(TextFieldPiece piece, NodeId parent) {
         if (pending && action) (*action)(*pending);
     });
     bind_text_field_text(node, piece.text, cells, text);
-    struct_handler_install(node,
-                           [input = TextFieldInput{piece.max_length, node, cells, publish, std::move(piece.on_submit)}](
-                               const PieceEvent& event) { bind_text_field_input(input, event); });
+    struct_handler_install(node, [input = TextFieldInput{piece.max_length, node, cells, publish,
+                                                         std::move(piece.on_submit), std::move(piece.on_submit_shift)}](
+                                     const PieceEvent& event) { bind_text_field_input(input, event); });
     if (piece.placeholder) {
         struct_piece_text_bind(*piece.placeholder, node, false, [](const std::string& placeholder) {
             return AnyBox(vuro::TextUpdate{vuro::TextUpdate::Text{placeholder}});

@@ -36,9 +36,9 @@ SharedCoverCore cover_core_make(NodeId parent, bool sheet, bool half_height, boo
     core->window_root = app_current_root();
     core->size = std::make_shared<RefCell<std::optional<Size>>>();
     CoverProps props;
-    props.escape_dismisses = sheet;
-    props.sheet = half_height;
-    props.modal = large;
+    props.sheet = sheet;
+    props.half_height = half_height;
+    props.large = large;
     props.animation = animation;
     core->node = app_mount_piece_node(parent, "vuro.cover", AnyBox(props), std::make_shared<CoverLayout>(core->size),
                                       LayoutParams{}, 1);

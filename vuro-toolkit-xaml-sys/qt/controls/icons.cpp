@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -95,6 +96,12 @@ constexpr GlyphMapping glyph_table[] = {
     {0xE11A, 0xE8B6},  // find -> search
 };
 
+// The glyphs that point along the line of text: read right to left, they
+// point the other way (back points right, as the strip runs).
+bool points_along_the_line(std::uint16_t code_point) {
+    return code_point == 0xE72A || code_point == 0xE72B || code_point == 0xE76B || code_point == 0xE974;
+}
+
 void log_unmapped_once(std::uint16_t code_point) {
     static std::mutex lock;
     static std::set<std::uint16_t> logged;
@@ -123,6 +130,10 @@ public:
             font.setPixelSize(std::max(1, static_cast<int>(std::min(box.width(), box.height()))));
             painter.setFont(font);
             painter.setPen(color);
+            if (points_along_the_line(code_point_) && QGuiApplication::isRightToLeft()) {
+                painter.translate(box.center().x() * 2, 0);
+                painter.scale(-1, 1);
+            }
             const char32_t glyph = *mapped_;
             painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
         }

@@ -97,7 +97,8 @@ protected:
 private:
     bool on_key(const QKeyEvent& key) {
         if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-            report(2);
+            const bool shift = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+            report(shift ? 3 : 2);
             return false;
         }
         const char* name = preview_key_name(key.key());

@@ -146,10 +146,22 @@ public:
         state.selected = (list->rows_selectable() && list->row_selected(row->index)) || item_selected;
         state.focusable = true;
         state.focused = list->keyboard_row() == row->index;
+        const int expansion = content_expansion();
+        state.expandable = expansion != 0;
+        state.expanded = expansion == 2;
+        state.collapsed = expansion == 1;
         return state;
     }
 
 private:
+    int content_expansion() const {
+        for (const QWidget* child : widget()->findChildren<QWidget*>()) {
+            const QVariant expansion = child->property(row_expansion_property);
+            if (expansion.isValid()) return expansion.toInt();
+        }
+        return 0;
+    }
+
     QAccessibleInterface* content_item() const {
         std::vector<QWidget*> stack{widget()};
         while (!stack.empty()) {

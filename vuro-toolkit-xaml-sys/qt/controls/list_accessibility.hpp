@@ -35,6 +35,10 @@ protected:
     ~AccessibleRows() = default;
 };
 
+// A row whose content widget carries this property reads as expandable,
+// expanded or collapsed: 0 nothing to expand, 1 collapsed, 2 expanded.
+inline constexpr const char* row_expansion_property = "vuro_row_expansion";
+
 // Gives the list widgets (those that are AccessibleRows) and their row
 // containers their interfaces as Qt first asks for them.
 void install_list_accessibility();

@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QTextCursor>
 
 #include "common/contain.hpp"
@@ -67,6 +70,11 @@ Qt::InputMethodHints hints_for(int scope) {
     }
 }
 
+void offer_primary_selection(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+}
+
 FieldBinding new_binding(VuroCtx ctx, VuroXamlTextCallback callback) {
     return FieldBinding{ctx, callback, std::make_shared<bool>(true)};
 }
@@ -84,6 +92,22 @@ FieldWidget::FieldWidget(bool secure, const QString& text, const QString& placeh
         const std::string utf8 = shell_qstring_to_utf8(now);
         run_callback("text field callback", [&] { binding.callback(binding.ctx, utf8.c_str()); });
     });
+}
+
+bool FieldWidget::clicked_in() const {
+    // The framework hears of the focus before the field does.
+    return clicked_in_ || QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+void FieldWidget::focusInEvent(QFocusEvent* event) {
+    clicked_in_ = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void FieldWidget::focusOutEvent(QFocusEvent* event) {
+    // A menu or popup taking the keyboard for a moment is not leaving.
+    if (event->reason() != Qt::PopupFocusReason) clicked_in_ = false;
+    QLineEdit::focusOutEvent(event);
 }
 
 AreaWidget::AreaWidget(const QString& placeholder, const QString& text, VuroCtx ctx, VuroXamlTextCallback callback,
@@ -172,6 +196,14 @@ void vuro_xaml_text_field_select(VuroXamlHandle handle, int32_t start, int32_t e
         }
         if (start < 0 || to < from) return;
         field->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+        // A field selected whole offers its text to the middle button, as
+        // selecting it all by keys does. A partial selection (the rest an
+        // inline completion adds) leaves the primary selection alone, and so
+        // does one that follows a click into the field: that click may be
+        // the middle button's, pasting what another program offered.
+        if (from == 0 && to == text.size() && !text.isEmpty() && !field->clicked_in()) {
+            offer_primary_selection(text);
+        }
     });
 }
 

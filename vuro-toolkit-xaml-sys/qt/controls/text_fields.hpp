@@ -29,10 +29,18 @@ public:
     // The input scope value last chosen (0 default).
     int input_scope() const { return input_scope_; }
     void set_input_scope(int scope) { input_scope_ = scope; }
+    // Whether the field has the keyboard because the pointer clicked it, or
+    // is taking it for a press of a button that is still down.
+    bool clicked_in() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     FieldBinding binding_;
     int input_scope_ = 0;
+    bool clicked_in_ = false;
 };
 
 class AreaWidget final : public QPlainTextEdit {

@@ -19,6 +19,7 @@
 #include "common/contain.hpp"
 #include "common/tree_model.hpp"
 #include "controls/control_support.hpp"
+#include "controls/list_accessibility.hpp"
 #include "elements.hpp"
 #include "text.hpp"
 #include "vuro/xaml/list.h"
@@ -81,7 +82,19 @@ void mark_selection(TreeState& tree) {
     vuro_winui_list_select(tree.handle, marked.data(), static_cast<std::int32_t>(marked.size()));
 }
 
+// Each node's canvas tells a screen reader whether its row can expand and
+// whether it is expanded.
+void mark_expansion(const TreeState& tree) {
+    for (const auto& [id, canvas] : tree.canvases) {
+        const TreeModel::Node* node = tree.model.node(id);
+        if (node == nullptr || canvas->widget() == nullptr) continue;
+        const bool parent = !node->children.empty() || node->unrealized_children;
+        canvas->widget()->setProperty(row_expansion_property, parent ? (node->expanded ? 2 : 1) : 0);
+    }
+}
+
 void reload_rows(TreeState& tree) {
+    mark_expansion(tree);
     tree.rows = tree.model.rows();
     vuro_winui_list_reload(tree.handle, static_cast<std::int32_t>(tree.rows.size()));
     mark_selection(tree);

@@ -284,13 +284,14 @@ TEST_F(ControlsTest, KeysAndFocusRouteThroughTheCallbacks) {
     g_key_answer = 0;
     press(edit, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
     press(edit, Qt::Key_Return);
+    press(edit, Qt::Key_Return, Qt::ShiftModifier);
     press(edit, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    EXPECT_EQ(spy->keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_A}));
+    EXPECT_EQ(spy->keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Return, Qt::Key_Return, Qt::Key_A}));
 
     vuro_xaml_set_focused(field, 0);
     ASSERT_TRUE(pump_until([&] { return !edit->hasFocus(); }));
     EXPECT_EQ(g_reports, (std::vector<std::string>{"6 focus 1", "6 key Escape 0", "6 key ArrowDown 3", "6 focus 2",
-                                                   "6 text a", "6 focus 0"}));
+                                                   "6 focus 3", "6 text a", "6 focus 0"}));
     vuro_xaml_set_key_callback(nullptr);
 }
 
@@ -561,20 +562,54 @@ int ink_pixels(const QImage& image) {
     return count;
 }
 
+// The largest difference of coverage between two images of one size (the
+// same glyph drawn mirrored is antialiased a little differently).
+int alpha_distance(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
+    }
+    return largest;
+}
+
+QImage render_glyph(const char* glyph) {
+    auto icon = qt::make_icon_element(glyph, nullptr, nullptr);
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon->paint(painter, QRectF(0, 0, 32, 32), Qt::black);
+    return image;
+}
+
 TEST(IconGlyphs, AGlyphPaintsInkAndAnUnmappedOneAnOutlinedBox) {
-    auto render = [](const char* glyph) {
-        auto icon = qt::make_icon_element(glyph, nullptr, nullptr);
-        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        icon->paint(painter, QRectF(0, 0, 32, 32), Qt::black);
-        return image;
-    };
-    const QImage trash = render("E74D");
+    const QImage trash = render_glyph("E74D");
     EXPECT_GT(ink_pixels(trash), 60);
-    const QImage box = render("F00D");
+    const QImage box = render_glyph("F00D");
     EXPECT_GT(ink_pixels(box), 40);
     EXPECT_EQ(qAlpha(box.pixel(16, 16)), 0);  // only the outline
+}
+
+// Read right to left, the glyphs that point along the line (back, forward,
+// the side chevrons) point the other way; the others stay as drawn.
+TEST(IconGlyphs, GlyphsThatPointAlongTheLineTurnRightToLeft) {
+    struct Case {
+        const char* glyph;
+        bool mirrored;
+    };
+    const Case cases[] = {{"E72B", true}, {"E72A", true}, {"E76B", true}, {"E974", true}, {"E74D", false}};
+    for (const Case& c : cases) {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        const QImage left_to_right = render_glyph(c.glyph);
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const QImage right_to_left = render_glyph(c.glyph);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        const QImage expected = c.mirrored ? left_to_right.mirrored(true, false) : left_to_right;
+        EXPECT_LE(alpha_distance(right_to_left, expected), 80) << c.glyph;
+        if (c.mirrored) {
+            EXPECT_GT(alpha_distance(right_to_left, left_to_right), 128) << c.glyph << " is not symmetric";
+        }
+    }
 }
 
 TEST_F(ControlsTest, EditorsDoNotEchoTheFrameworksValues) {

@@ -113,7 +113,8 @@ TEST_F(TreeTest, PlacementFollowsExpansionAndDepth) {
 }
 
 // A screen reader reads the tree as a tree of items named by their nodes'
-// titles, the selected node selected.
+// titles, the selected node selected, and a node with children expandable,
+// expanded or collapsed as it is now.
 TEST_F(TreeTest, ReadsAsATreeOfItemsNamedByTheirTitles) {
     VuroXamlHandle tree = make();
     const std::uint64_t two[] = {2};
@@ -126,9 +127,16 @@ TEST_F(TreeTest, ReadsAsATreeOfItemsNamedByTheirTitles) {
     for (int i = 0; i < accessible->childCount(); ++i) {
         QAccessibleInterface* row = accessible->child(i);
         EXPECT_EQ(row->role(), QAccessible::TreeItem);
-        read.push_back(row->text(QAccessible::Name).toStdString() + (row->state().selected ? " selected" : ""));
+        const QAccessible::State state = row->state();
+        read.push_back(row->text(QAccessible::Name).toStdString() + (state.selected ? " selected" : "") +
+                       (state.expandable ? " expandable" : "") + (state.expanded ? " expanded" : "") +
+                       (state.collapsed ? " collapsed" : ""));
     }
-    EXPECT_EQ(read, (std::vector<std::string>{"one", "two selected", "four"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"one expandable expanded", "two selected expandable collapsed", "four"}));
+    vuro_xaml_tree_expand(tree, 2, 1);
+    ASSERT_TRUE(pump_until([&] { return accessible->childCount() == 4; }));
+    EXPECT_TRUE(accessible->child(1)->state().expanded);
+    EXPECT_FALSE(accessible->child(2)->state().expandable);
     vuro_xaml_tree_free(tree);
     vuro_xaml_destroy(tree);
 }

@@ -58,6 +58,10 @@ bool addr_records_history(std::string_view url, bool is_private);
 
 // False when the earlier query begins with the new text (unchanged or cut short).
 bool addr_query_not_shortened(std::string_view earlier, std::string_view now);
+// The text with every run of white space that holds a line break taken
+// out: an address that was wrapped over lines where it was copied from
+// comes back whole. Other white space stays.
+std::string addr_join_lines(std::string_view text);
 // Words split at white space, each without leading "https://", "http://"
 // and "www." repetitions; empty words left out; case kept.
 std::vector<std::string> addr_query_words(std::string_view text);

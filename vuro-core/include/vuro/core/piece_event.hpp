@@ -28,8 +28,10 @@ struct PieceEvent {
     struct Pressed {};  // 0
     struct TextChanged {
         std::string text;
-    };                    // 1
-    struct Submitted {};  // 2
+    };  // 1
+    struct Submitted {
+        bool shift = false;  // Enter was pressed with Shift
+    };                       // 2
     struct ToggleChanged {
         std::uint8_t on = 0;
     };  // 3

@@ -26,13 +26,13 @@ struct WindowSpec {
     std::uint8_t owned = 0;                // fixed size, owned by the main window, no menu bar; auxiliary
 };
 
-// Creation props of a "vuro.cover" node. The window registry sets the first
-// byte when the main window was wide enough for a sheet.
+// Creation props of a "vuro.cover" node. The window registry sets `sheet`
+// when the main window was wide enough for a sheet.
 struct CoverProps {
-    std::uint8_t escape_dismisses = 0;
-    std::uint8_t sheet = 0;  // a half-height sheet, dismissed by its own piece
-    std::uint8_t modal = 0;
-    std::uint8_t animation = 0;  // of the full-window presentation; the native view's to read
+    std::uint8_t sheet = 0;        // presented as a sheet: Escape dismisses it, it reads as a dialog
+    std::uint8_t half_height = 0;  // the window's lower half, dismissed by its own piece
+    std::uint8_t large = 0;        // a large sheet; Escape dismisses it too
+    std::uint8_t animation = 0;    // of the full-window presentation; the native view's to read
 };
 // Props update of a "vuro.cover" node: show, show over a colour, nothing, hide.
 // A show may name the rectangle, in window coordinates, that the content is

@@ -45,6 +45,7 @@ struct TextFieldInput {
     std::shared_ptr<TextFieldCells> cells;
     TextPublish publish;
     std::optional<SharedFn<void()>> on_submit;
+    std::optional<SharedFn<void()>> on_submit_shift;
 };
 
 // Bytes taken by the first `max_chars` characters of `text`, each as long as

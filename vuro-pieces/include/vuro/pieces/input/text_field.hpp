@@ -38,6 +38,8 @@ struct TextFieldPiece {
     std::optional<PieceText> placeholder;
     std::optional<std::uint32_t> max_length;  // in characters
     std::optional<SharedFn<void()>> on_submit;
+    // Shift+Enter; without one it submits as Enter does.
+    std::optional<SharedFn<void()>> on_submit_shift;
     PieceFlag secure = false;
     PieceFlag input_flag = false;  // the native field's read-only input flag
     PieceFlag enabled = true;
