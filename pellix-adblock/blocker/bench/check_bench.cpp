@@ -3,7 +3,8 @@
 // benchmark's generated lists are dealt line by line into 1, 2 or 7 lists
 // (one engine, the ads and privacy pair, the Aggressive level's count), and
 // its corpus of 100,000 requests is checked in turn; the long-address
-// variants take only the corpus's addresses of 300 characters and more.
+// variants take only the corpus's addresses of 300 characters and more, the
+// page variants the corpus with a page's requests in a row.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -37,19 +38,29 @@ const std::string& list_text() {
     return text;
 }
 
-// The corpus as the web view hands it over, all of it or its long addresses.
-const std::vector<BlockRequest>& requests(bool long_only) {
-    static const auto make = [](bool only_long) {
+enum class Order { corpus, long_only, pages };
+
+// The corpus as the web view hands it over: all of it, its long addresses,
+// or all of it as pages make their requests, one after another from the
+// page's address (runs of 25 taking the source of the run's first request;
+// the corpus gives each request its own page).
+const std::vector<BlockRequest>& requests(Order order) {
+    static const auto make = [](Order o) {
+        constexpr std::size_t kRun = 25;
+        const auto corpus = adblock::bench::make_corpus(list_text(), 100000, 0x5eed);
         std::vector<BlockRequest> out;
-        for (const auto& r : adblock::bench::make_corpus(list_text(), 100000, 0x5eed)) {
-            if (only_long && r.origin != adblock::bench::Origin::long_address) continue;
+        for (std::size_t i = 0; i < corpus.size(); ++i) {
+            const auto& r = corpus[i];
+            if (o == Order::long_only && r.origin != adblock::bench::Origin::long_address) continue;
             const RequestKind kind = kind_of(r.type);
-            out.push_back({r.url, r.source, kind, kind == RequestKind::document});
+            const std::string& source = o == Order::pages ? corpus[i - i % kRun].source : r.source;
+            out.push_back({r.url, source, kind, kind == RequestKind::document});
         }
         return out;
     };
-    static const std::vector<BlockRequest> all = make(false), longs = make(true);
-    return long_only ? longs : all;
+    static const std::vector<BlockRequest> all = make(Order::corpus), longs = make(Order::long_only),
+                                           pages = make(Order::pages);
+    return order == Order::corpus ? all : order == Order::long_only ? longs : pages;
 }
 
 EngineSet engine_set(std::size_t list_count) {
@@ -71,9 +82,9 @@ EngineSet engine_set(std::size_t list_count) {
     return set;
 }
 
-void check_each(benchmark::State& state, bool long_only) {
+void check_each(benchmark::State& state, Order order) {
     const EngineSet set = engine_set(static_cast<std::size_t>(state.range(0)));
-    const std::vector<BlockRequest>& corpus = requests(long_only);
+    const std::vector<BlockRequest>& corpus = requests(order);
     std::size_t i = 0, blocked = 0;
     for (auto _ : state) {
         const bool block = adblock_engine_check(set, corpus[i++ % corpus.size()]);
@@ -83,11 +94,14 @@ void check_each(benchmark::State& state, bool long_only) {
     state.counters["blocked"] = static_cast<double>(blocked) / static_cast<double>(state.iterations());
 }
 
-void BM_EngineSetCheck(benchmark::State& state) { check_each(state, false); }
+void BM_EngineSetCheck(benchmark::State& state) { check_each(state, Order::corpus); }
 BENCHMARK(BM_EngineSetCheck)->Arg(1)->Arg(2)->Arg(7);
 
-void BM_EngineSetCheckLong(benchmark::State& state) { check_each(state, true); }
+void BM_EngineSetCheckLong(benchmark::State& state) { check_each(state, Order::long_only); }
 BENCHMARK(BM_EngineSetCheckLong)->Arg(1)->Arg(2)->Arg(7);
+
+void BM_EngineSetCheckPages(benchmark::State& state) { check_each(state, Order::pages); }
+BENCHMARK(BM_EngineSetCheckPages)->Arg(1)->Arg(2)->Arg(7);
 
 }  // namespace
 

@@ -121,6 +121,22 @@ void BM_Check(benchmark::State& state) {
 }
 BENCHMARK(BM_Check);
 
+// Request and check as a browser makes them: a page's requests come one
+// after another from its address, here in runs of 25 taking the source of
+// the run's first request. (The corpus gives each request its own page.)
+void BM_CheckPageRequest(benchmark::State& state) {
+    static Engine engine = build_engine();
+    constexpr std::size_t kRun = 25;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t at = i++ % g_corpus.size();
+        const auto& r = g_corpus[at];
+        auto request = Request::make(r.url, g_corpus[at - at % kRun].source, r.type);
+        benchmark::DoNotOptimize(request && engine.check(*request).blocked());
+    }
+}
+BENCHMARK(BM_CheckPageRequest);
+
 // The request alone: URL parse, keys and tokens, third-party.
 void BM_MakeRequest(benchmark::State& state) {
     std::size_t i = 0;

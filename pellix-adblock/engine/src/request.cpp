@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,10 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
     return false;
 }
 
-// Keys gathered for one request in `store`, which only
-// grows, so that gathering writes no byte twice (a vector's resize would
-// clear what it adds).
+// Keys gathered for one request in `store`, which only grows and keeps
+// what it held until it is written over, so that gathering writes no byte
+// twice (a vector's resize would clear what it adds) and a source's keys
+// can stay for the next request.
 template <class T>
 class GrowingBuffer {
 public:
@@ -48,7 +50,6 @@ public:
     void reserve_more(std::size_t more) {
         if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
     }
-    void push(T value) { store_[size_++] = value; }
     // Where values are written past the kept ones (room as reserved), and
     // how many of them are then kept.
     T* end() { return store_.data() + size_; }
@@ -61,12 +62,26 @@ private:
     std::size_t size_ = 0;
 };
 
+// What a request given back left at the start of the spare buffers: its
+// source's text and keys, which a next request from the same source keeps
+// where they are (a page's requests come one after another from one
+// source). Empty when the spare buffers hold nothing of one request.
+struct SourceMemo {
+    std::uint32_t text_end = 0;  // the source address is the text's [0, text_end); 0: none kept
+    std::uint32_t host_begin = 0, host_end = 0;
+    std::uint32_t keys_end = 0;  // its domain keys are [0, keys_end)
+    std::uint32_t entity_begin = 0, entity_end = 0;
+    std::uint32_t site_length = 0;
+    bool host_is_domain = false;
+};
+
 // Per thread, so that making a request allocates nothing: a request takes
 // the buffers of one gone before it (text and keys) and gives its own back
 // when it goes.
 struct KeyScratch {
     std::string spare_text;
     std::vector<std::uint64_t> spare_keys;
+    SourceMemo memo;
 };
 
 // Trivially destructible, so that a request going after the thread's
@@ -87,11 +102,14 @@ KeyScratch& key_scratch() {
 // address does not keep its memory for the thread's life.
 constexpr std::size_t kMostSpareBytes = 64 * 1024;
 
-// Keeps the larger of `spare` and `buffer`, within kMostSpareBytes.
+// Keeps the larger of `spare` and `buffer`, within kMostSpareBytes; returns
+// whether it kept `buffer`.
 template <class Buffer>
-void keep_spare(Buffer& spare, Buffer& buffer) {
+bool keep_spare(Buffer& spare, Buffer& buffer) {
     const std::size_t bytes = buffer.capacity() * sizeof(typename Buffer::value_type);
-    if (bytes <= kMostSpareBytes && buffer.capacity() > spare.capacity()) std::swap(spare, buffer);
+    if (bytes > kMostSpareBytes || buffer.capacity() <= spare.capacity()) return false;
+    std::swap(spare, buffer);
+    return true;
 }
 
 }  // namespace
@@ -116,10 +134,15 @@ std::string_view Request::source_hostname() const {
 }
 
 Request::~Request() {
-    if (KeyScratch* scratch = t_scratch) {
-        keep_spare(scratch->spare_text, text_);
-        keep_spare(scratch->spare_keys, keys_);
-    }
+    KeyScratch* scratch = t_scratch;
+    if (scratch == nullptr) return;
+    const bool text_kept = keep_spare(scratch->spare_text, text_);
+    const bool keys_kept = keep_spare(scratch->spare_keys, keys_);
+    if (!text_kept && !keys_kept) return;  // the spare buffers and their memo stay
+    scratch->memo.text_end = 0;
+    if (!text_kept || !keys_kept || !has_source_) return;
+    scratch->memo = {source_end_,   source_host_begin_, source_host_end_,    source_keys_end_,
+                     entity_begin_, entity_end_,        source_site_length_, source_is_domain_};
 }
 
 std::optional<Request> Request::make(std::string_view url, std::string_view source_url, RequestType type) {
@@ -129,70 +152,102 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     KeyScratch& scratch = key_scratch();
     std::swap(r.text_, scratch.spare_text);
     std::swap(r.keys_, scratch.spare_keys);
-    r.text_.clear();
+    const SourceMemo& memo = scratch.memo;
     // Asking for every line of both addresses first lets their cache misses
     // overlap instead of coming one after another as the scans reach them.
     for (std::size_t at = 0; at < url.size(); at += 64) __builtin_prefetch(url.data() + at);
     __builtin_prefetch(source_url.data());
-    r.text_.reserve(2 * url.size() + source_url.size() + detail::kTokenKeyBytes + 4);
-    auto place = detail::append_request_url(url, r.text_);
-    if (!place) {
-        made.reset();
-        return made;
-    }
     r.type_ = type;
-    r.url_end_ = place->end;
-    r.host_begin_ = place->host_begin;
-    r.host_end_ = place->host_end;
 
     GrowingBuffer<std::uint64_t> keys(r.keys_);
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
-    auto push_key = [&](std::uint64_t k) { keys.push(k); };
-    // Keys of a host and its parents, most specific first; `after` bytes of
-    // the text follow the host. A host has a key per label, and labels may
-    // be empty: one more than its bytes at most.
-    auto push_domains = [&](std::string_view host, std::size_t after, std::uint64_t state) {
-        keys.reserve_more(host.size() + 1);
-        const std::size_t first = keys.size();
-        detail::for_each_domain_suffix(host, push_key, state, after);
-        std::reverse(keys.data() + first, keys.data() + keys.size());
+    // Keys of a host and its parents, most specific first, written from
+    // `out`; `after` bytes of the text follow the host. A host has a key per
+    // label, and labels may be empty: one more than its bytes at most.
+    auto domain_keys = [&](std::string_view host, std::size_t after, std::uint64_t state, std::uint64_t* out) {
+        std::size_t count = 0;
+        detail::for_each_domain_suffix(
+            host, [&](std::uint64_t k) { out[count++] = k; }, state, after);
+        std::reverse(out, out + count);
+        return count;
     };
-    std::string_view host = r.hostname();
-    push_domains(host, r.text_.size() - r.host_end_, detail::kDomainSeed);
-    r.source_begin_ = key_count();
+    auto push_domains = [&](std::string_view host, std::size_t after) {
+        keys.reserve_more(host.size() + 1);
+        keys.keep_more(domain_keys(host, after, detail::kDomainSeed, keys.end()));
+    };
 
+    // The source comes first in the text and the keys: the source of the
+    // request before, when this one has the same, is kept as it stands. Its
+    // domain keys are followed by room for its entity keys, as many at most.
+    const bool same_source = memo.text_end != 0 && source_url.size() == memo.text_end &&
+                             std::memcmp(r.text_.data(), source_url.data(), memo.text_end) == 0;
+    const bool own_source = !same_source && !source_url.empty() && source_url == url;
     bool source_is_domain = false;
-    if (!source_url.empty()) {
-        std::optional<detail::UrlPlace> source;
-        if (source_url == url) {  // a page's own load: the source is the URL
-            r.text_.reserve(2 * r.text_.size() + detail::kTokenKeyBytes);
-            r.text_.append(r.text_.data(), r.url_end_);
-            detail::UrlPlace own = *place;
-            own.host_begin += r.url_end_;
-            own.host_end += r.url_end_;
-            source = own;
-        } else {
-            source = detail::append_source_url(source_url, r.text_);
-        }
-        if (source) {
+    std::size_t site_length = 0;
+    if (same_source) {
+        r.text_.resize(memo.text_end);
+        r.has_source_ = true;
+        r.source_end_ = memo.text_end;
+        r.source_host_begin_ = memo.host_begin;
+        r.source_host_end_ = memo.host_end;
+        source_is_domain = memo.host_is_domain;
+        site_length = memo.site_length;
+        r.source_keys_end_ = memo.keys_end;
+        r.entity_begin_ = memo.entity_begin;
+        r.entity_end_ = memo.entity_end;
+        keys.reserve_more(memo.entity_end);
+        keys.keep_more(memo.entity_end);
+    } else {
+        r.text_.clear();
+    }
+    scratch.memo.text_end = 0;  // the buffers are this request's now
+    r.text_.reserve(r.text_.size() + source_url.size() + 2 * url.size() + detail::kTokenKeyBytes + 4);
+    if (!same_source && !own_source && !source_url.empty()) {
+        if (auto source = detail::append_source_url(source_url, r.text_)) {
             r.has_source_ = true;
+            r.source_end_ = source->end;
             r.source_host_begin_ = source->host_begin;
             r.source_host_end_ = source->host_end;
             source_is_domain = source->host_is_domain;
-            push_domains(r.source_hostname(), r.text_.size() - r.source_host_end_, detail::kDomainSeed);
+            push_domains(r.source_hostname(), r.text_.size() - r.source_host_end_);
+            r.source_keys_end_ = r.entity_begin_ = r.entity_end_ = key_count();
+            keys.reserve_more(r.source_keys_end_);
+            keys.keep_more(r.source_keys_end_);
         }
     }
-    r.source_end_ = static_cast<std::uint32_t>(r.text_.size());
+
+    auto place = detail::append_request_url(url, r.text_);
+    if (!place) {
+        r.has_source_ = false;  // leaves no memo: the source's entity keys were never made
+        made.reset();
+        return made;
+    }
+    r.url_begin_ = place->begin;
+    r.url_end_ = place->end;
+    r.host_begin_ = place->host_begin;
+    r.host_end_ = place->host_end;
+    r.host_keys_begin_ = key_count();
+    push_domains(r.hostname(), r.text_.size() - r.host_end_);
+    r.host_keys_end_ = key_count();
+    if (own_source) {  // a page's own load: the source is the URL, first in the text; its keys the host's
+        r.has_source_ = true;
+        r.source_end_ = r.url_end_;
+        r.source_host_begin_ = r.host_begin_;
+        r.source_host_end_ = r.host_end_;
+        source_is_domain = place->host_is_domain;
+        r.source_keys_end_ = r.entity_begin_ = r.entity_end_ = key_count();
+        keys.reserve_more(r.source_keys_end_);
+        keys.keep_more(r.source_keys_end_);
+    }
 
     std::string_view source_host = r.source_hostname();
-    host = r.hostname();
-    const bool find_site = r.has_source_ && source_is_domain && !source_host.empty();
+    std::string_view host = r.hostname();
+    const bool source_has_site = r.has_source_ && source_is_domain && !source_host.empty();
+    const bool find_site = source_has_site && !same_source;
     // The public-suffix answers below are likely cache misses: they are asked
     // for now, and read after the tokens are made.
-    if (find_site) {
-        detail::prefetch_registrable_domain_length(keys.data()[r.source_begin_]);
-        if (host != source_host) detail::prefetch_is_public_suffix(keys.data()[0]);
-    }
+    if (find_site) detail::prefetch_registrable_domain_length(keys.data()[0]);
+    if (source_has_site && host != source_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
     r.tokens_begin_ = key_count();
 
     // The lower-cased copy (when the URL has capitals) and the keys of the
@@ -200,7 +255,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // URL as it is, folded to lower case, so that no token waits for its
     // lower-cased bytes to be stored; every token's first kTokenKeyBytes
     // bytes may be read, as the text goes on past the URL.
-    const std::size_t url_size = r.url_end_;
+    const std::size_t url_size = r.url_end_ - r.url_begin_;
     if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
     r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
     // A pathological address is looked up under its first kMaxTokens tokens
@@ -214,7 +269,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     std::uint64_t* const token_out = keys.end();
     std::uint64_t* const pair_out = token_out + most_tokens;
     std::size_t token_count = 0;
-    const char* const url_text = r.text_.data();
+    const char* const url_text = r.text_.data() + r.url_begin_;
     auto key_token = [&](std::size_t start, std::size_t end) {
         if (token_count == kMaxTokens) return;
         const detail::TokenStart token = detail::folded_token_start(url_text + start, end - start);
@@ -233,39 +288,39 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     keys.keep_more(token_count);
     r.pairs_begin_ = key_count();
     keys.keep_more(pair_count);
-    r.entity_begin_ = key_count();
+    r.key_count_ = key_count();
 
     // The lower-cased copy may have moved the text.
     source_host = r.source_hostname();
     host = r.hostname();
     // The source's registrable domain, used for its entity keys and for
     // third-party; 0 when it has none.
-    const std::size_t site_length =
-        find_site ? detail::registrable_domain_length(source_host, keys.data()[r.source_begin_]) : 0;
-    if (site_length != 0) {
-        const std::size_t n = site_length;
-        std::string_view rd = source_host.substr(source_host.size() - n);
+    if (find_site) {
+        site_length = detail::registrable_domain_length(source_host, keys.data()[0]);
+        std::string_view rd = source_host.substr(source_host.size() - site_length);
         std::size_t dot = rd.find('.');
-        if (dot != std::string_view::npos) {
+        if (site_length != 0 && dot != std::string_view::npos) {
             // "name.*" for each label run left of the public suffix:
             // www.example.co.uk gives www.example.* and example.*.
-            std::string_view names = source_host.substr(0, source_host.size() - n + dot);
+            std::string_view names = source_host.substr(0, source_host.size() - site_length + dot);
             // The rest of the text follows the names: their dots and last
             // label are then read a word at a time.
             static const std::uint64_t entity_seed = detail::domain_step(detail::kDomainSeed, "*");
             const auto names_end = static_cast<std::size_t>(names.data() + names.size() - r.text_.data());
-            push_domains(names, r.text_.size() - names_end, entity_seed);
+            r.entity_end_ =
+                r.entity_begin_ + static_cast<std::uint32_t>(domain_keys(names, r.text_.size() - names_end, entity_seed,
+                                                                         keys.data() + r.entity_begin_));
         }
     }
+    r.source_site_length_ = static_cast<std::uint32_t>(site_length);
+    r.source_is_domain_ = source_is_domain;
 
     // Third-party: the registrable domains differ (a host without one stands for itself).
     if (r.has_source_ && host != source_host) {
         std::string_view source_site = source_host.substr(source_host.size() - site_length);
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
-                         has_public_suffix_below(keys.data(), host, source_site);
+                         has_public_suffix_below(keys.data() + r.host_keys_begin_, host, source_site);
     }
-    r.key_count_ = key_count();
-
     return made;
 }
 

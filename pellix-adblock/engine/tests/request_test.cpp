@@ -85,6 +85,67 @@ TEST(ThirdParty, AgreesWithRegistrableDomains) {
     }
 }
 
+// A request from the same source as the one before it on its thread keeps
+// that source's text and keys: whatever came before, every request reads
+// and decides as one made with nothing before it.
+TEST(Request, SameSourceAsTheRequestBefore) {
+    Engine e = testing::engine_of(
+        "||ads.example.com^$third-party\n/banner.gif$domain=example.*\n$image,domain=example.co.uk\n"
+        "/x.js$~third-party\n@@/banner.gif?ok$domain=www.example.com\n");
+    const char* sources[] = {"https://www.example.co.uk/page",
+                             "HTTPS://WWW.Example.COM/x",
+                             "https://www.example.com/x",
+                             "https://192.168.0.1/",
+                             "",
+                             "https://a.b.github.io/",
+                             "not an address",
+                             "https://a.b.c.d.example.com/",
+                             "https://localhost/"};
+    const char* urls[] = {"https://cdn.example.co.uk/x.js", "https://ads.example.com/banner.gif?ok",
+                          "https://www.example.com/x", "https://b.github.io/banner.gif", "https://192.168.0.1/x.js"};
+    struct Seen {
+        std::string url, source, host, source_host;
+        bool third_party, has_source;
+        CheckResult check;
+    };
+    auto make = [&](std::string_view url, std::string_view source) {
+        auto r = Request::make(url, source, RequestType::image);
+        EXPECT_TRUE(r) << url;
+        if (!r) return Seen{};
+        const CheckResult c = e.check(*r);
+        return Seen{std::string(r->url()),
+                    std::string(r->source_url()),
+                    std::string(r->hostname()),
+                    std::string(r->source_hostname()),
+                    r->is_third_party(),
+                    r->has_source(),
+                    c};
+    };
+    auto same = [](const Seen& a, const Seen& b) {
+        return a.url == b.url && a.source == b.source && a.host == b.host && a.source_host == b.source_host &&
+               a.third_party == b.third_party && a.has_source == b.has_source && a.check.matched == b.check.matched &&
+               a.check.important == b.check.important && a.check.exception == b.check.exception;
+    };
+    for (const char* source : sources) {
+        for (const char* url : urls) {
+            Request::make("https://other.example.net/", "https://other.example.net/", RequestType::document);
+            const Seen alone = make(url, source);
+            const std::string what = std::string(url) + " from " + source;
+            Request::make("https://cdn.example.net/a.js", source, RequestType::image);
+            EXPECT_TRUE(same(make(url, source), alone)) << what << ", after a request from the same source";
+            Request::make(source, source, RequestType::document);
+            EXPECT_TRUE(same(make(url, source), alone)) << what << ", after the source's own load";
+            EXPECT_FALSE(Request::make("no address", source, RequestType::image));
+            EXPECT_TRUE(same(make(url, source), alone)) << what << ", after an address that did not parse";
+            {
+                auto alive = Request::make("https://cdn.example.net/a.js", source, RequestType::image);
+                EXPECT_TRUE(same(make(url, source), alone)) << what << ", beside a request still alive";
+            }
+            EXPECT_TRUE(same(make(url, source), alone)) << what << ", after two requests gone";
+        }
+    }
+}
+
 // The fast path's serialization and hostname, or nothing when it declines.
 struct Simple {
     std::string href, host;

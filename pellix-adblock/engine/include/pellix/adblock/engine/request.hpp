@@ -44,10 +44,10 @@ public:
         return make(url, source_url, request_type_from_name(type_name));
     }
 
-    std::string_view url() const { return std::string_view(text_).substr(0, url_end_); }
+    std::string_view url() const { return std::string_view(text_).substr(url_begin_, url_end_ - url_begin_); }
     std::string_view hostname() const;
     // The source address as given (or serialized, when it was not plain).
-    std::string_view source_url() const { return std::string_view(text_).substr(url_end_, source_end_ - url_end_); }
+    std::string_view source_url() const { return std::string_view(text_).substr(0, source_end_); }
     std::string_view source_hostname() const;
     RequestType type() const { return type_; }
     bool is_third_party() const { return third_party_; }
@@ -59,7 +59,8 @@ public:
         Tag() = default;
     };
     explicit Request(Tag) {}
-    // A request gone leaves its buffers to the next one made on its thread.
+    // A request gone leaves its buffers, with its source's text and keys at
+    // their start, to the next one made on its thread.
     ~Request();
     Request(Request&&) noexcept = default;
     Request& operator=(Request&&) noexcept = default;
@@ -70,27 +71,33 @@ private:
     friend struct RequestAccess;
     const std::uint64_t* keys() const { return keys_.data(); }
 
-    // The URL's serialization, then the source address, then (when the URL
-    // has a capital letter) the URL lower-cased.
+    // The source address (as given, or serialized when it was not plain),
+    // then the URL's serialization, then (when the URL has capitals) the URL
+    // lower-cased. A page's own load has one address for both.
     std::string text_;
-    std::uint32_t url_end_ = 0, source_end_ = 0;
+    std::uint32_t source_end_ = 0;  // the source is [0, source_end_)
+    std::uint32_t url_begin_ = 0, url_end_ = 0;
     std::uint32_t lower_begin_ = 0;  // 0: the URL is its own lower-case form
     std::uint32_t host_begin_ = 0, host_end_ = 0;
     std::uint32_t source_host_begin_ = 0, source_host_end_ = 0;  // in `text_`
+    std::uint32_t source_site_length_ = 0;                       // of its registrable domain
     RequestType type_ = RequestType::other;
     bool third_party_ = false;
     bool has_source_ = false;
-    // Every key of the request, in five runs: [0, source_begin_) the request
-    // host and each parent domain, most specific first; [source_begin_,
-    // tokens_begin_) the same for the source host; [tokens_begin_,
-    // pairs_begin_) the tokens of the lower-cased URL; [pairs_begin_,
-    // entity_begin_) each two tokens in a row; [entity_begin_, key_count_)
-    // the source's entity keys ("name.*" forms). They are gathered in place,
-    // in a buffer handed on from request to request, so that making one
-    // neither allocates nor copies them.
+    bool source_is_domain_ = false;
+    // Every key of the request, in runs: [0, source_keys_end_) the source
+    // host and each parent domain, most specific first; [entity_begin_,
+    // entity_end_) the source's entity keys ("name.*" forms);
+    // [host_keys_begin_, host_keys_end_) the request host and its parents;
+    // [tokens_begin_, pairs_begin_) the tokens of the lower-cased URL;
+    // [pairs_begin_, key_count_) each two tokens in a row. The source's runs
+    // come first, so that a request from the same source as the one before
+    // it on its thread keeps them. They are gathered in place, in a buffer
+    // handed on from request to request, so that making one neither
+    // allocates nor copies them.
     std::vector<std::uint64_t> keys_;  // only the first key_count_ are set
-    std::uint32_t key_count_ = 0;
-    std::uint32_t source_begin_ = 0, entity_begin_ = 0, tokens_begin_ = 0, pairs_begin_ = 0;
+    std::uint32_t source_keys_end_ = 0, entity_begin_ = 0, entity_end_ = 0;
+    std::uint32_t host_keys_begin_ = 0, host_keys_end_ = 0, tokens_begin_ = 0, pairs_begin_ = 0, key_count_ = 0;
 };
 
 }  // namespace pellix::adblock
