@@ -122,10 +122,18 @@ vp::BoxedPiece option_row(std::string_view title_key, std::string_view caption_k
 
 }  // namespace
 
-vp::BoxedPiece view_remove_list_button(std::string list_id) {
+vp::BoxedPiece view_remove_list_button(std::string list_id, std::string list_title) {
     auto remove =
         chrome_button(chrome_piece_text("blocking_remove_list"), view_remove_filter_list(list_id), kRemoveButtonStyle);
-    return vp::box_piece(vp::decorate(std::move(remove)).id(vuro::tree_element_id_keyed_str(kRemoveListId, list_id)));
+    // Every added list has a Remove button: a screen reader, which reads the
+    // button alone, tells them apart by the list's title.
+    return vp::box_piece(vp::decorate(std::move(remove))
+                             .id(vuro::tree_element_id_keyed_str(kRemoveListId, list_id))
+                             .semantics([title = std::move(list_title)] {
+                                 vp::SemanticsSpec spec;
+                                 spec.hint = vp::PieceText(title);
+                                 return spec;
+                             }));
 }
 
 vp::BoxedPiece library_filter_list_row(Source source, bool removable, std::optional<Blocker> blocker) {
@@ -139,7 +147,7 @@ vp::BoxedPiece library_filter_list_row(Source source, bool removable, std::optio
     blocking_list_effects(id, on);
     vp::BoxedPieces parts;
     parts.push_back(vp::box_piece(std::move(titles)));
-    if (removable) parts.push_back(view_remove_list_button(id));
+    if (removable) parts.push_back(view_remove_list_button(id, source.title));
     // Named by the list's title, which a screen reader does not take from the row.
     parts.push_back(vp::box_piece(vp::decorate(vp::TogglePiece{on})
                                       .id(vuro::tree_element_id_keyed_str(kFilterListId, id))

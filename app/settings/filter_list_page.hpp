@@ -29,6 +29,7 @@ vuro::pieces::BoxedPiece view_blocking_reload_offer();
 // The added lists in stored order (tracked), and their rows.
 std::vector<Source> view_custom_list_items();
 vuro::pieces::BoxedPiece view_custom_list_rows(std::optional<Blocker> blocker);
-vuro::pieces::BoxedPiece view_remove_list_button(std::string list_id);
+// Described by the list's title for a screen reader.
+vuro::pieces::BoxedPiece view_remove_list_button(std::string list_id, std::string list_title);
 
 }  // namespace pellix

@@ -77,6 +77,10 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         const std::string remove = vuro::tree_element_id_keyed_str(kRemoveListId, added.id).text;
         EXPECT_TRUE(tree.has(row));
         EXPECT_TRUE(tree.has(remove));
+        // A reader tells one list's Remove button from another's by its title.
+        const auto remove_node = vuro::tree_find_element(remove);
+        ASSERT_TRUE(remove_node.has_value());
+        EXPECT_EQ(vuro::tree_semantics_of(remove_node->pack()).value_or(vuro::Semantics{}).hint, "Mine");
         EXPECT_TRUE(vuro::untrack([&] { return prefs_blocking_list_enabled(added.id); }));
         EXPECT_EQ(std::get<AddListAdded>(blocking_signals().add_list_status.get_untracked()).title, "Mine");
         EXPECT_TRUE(files_outside_the_blocking_folder().empty());
