@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include "accessibility.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "text.hpp"
@@ -185,6 +186,9 @@ private:
         if (selectable_) flags |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
         if (has_link()) flags |= Qt::LinksAccessibleByKeyboard;
         if (flags != textInteractionFlags()) setTextInteractionFlags(flags);
+        set_accessible_link(this, has_link() && std::all_of(runs_.begin(), runs_.end(), [](const LabelRun& run) {
+                                      return !run.link.empty() || run.text.trimmed().isEmpty();
+                                  }));
     }
 
     static QString run_html(const LabelRun& run, std::size_t index, const QString& link_color) {

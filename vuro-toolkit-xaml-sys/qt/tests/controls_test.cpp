@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -355,7 +356,8 @@ TEST_F(ControlsTest, WheelGesturesByKind) {
 void on_link(VuroCtx ctx, const char* target) { g_reports.push_back(std::to_string(ctx) + " link " + target); }
 
 // A label's link is a Tab stop that Enter follows, as the desktop's
-// hyperlinks are; a label without a link stays out of the Tab order.
+// hyperlinks are, and a label that is all link reads as a link; a label
+// without a link stays out of the Tab order.
 TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     VuroXamlHandle plain = keep(vuro_xaml_label_new("plain", 0));
     VuroXamlHandle linked = keep(vuro_xaml_label_new("", 0));
@@ -380,6 +382,9 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     QTest::keyClick(label, Qt::Key_Enter);
     EXPECT_EQ(g_reports.size(), 2u);
     EXPECT_EQ(qt::widget_of(plain)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::Link);
+    vuro_xaml_label_runs_add(linked, " and more", 0, 0, 0, 0, nullptr);  // text beside the link
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::StaticText);
     vuro_xaml_label_set_text(linked, "no link now");
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
     vuro_xaml_label_link_handler(nullptr);
