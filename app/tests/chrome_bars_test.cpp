@@ -2,6 +2,7 @@
 // compact bar shows while a page loads, on a start page and in a private tab.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "vuro/core/animation.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/navigation.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/core/text_field_selection.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
@@ -157,9 +159,15 @@ TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
     });
 }
 
+// The title and message wrap in the page's column: cut to one line, the
+// certificate warning lost its second sentence behind an ellipsis.
 TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) {
     on_browser_thread([&] {
         ViewTree tree;
+        std::map<vuro::NodeId, vuro::LabelProps> labels;
+        tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
+            if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
+        };
         Browser b = browser_on("https://a.example/");
         const BrowserTab t = selected(b);
         t.load_error.set(LoadError{"https://a.example/", LoadErrorKind::Secure});
@@ -172,6 +180,11 @@ TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) 
         settle();
         EXPECT_TRUE(tree.has("error_visit_anyway:" + key));
         EXPECT_EQ(tree.text_of("error_title:" + key), chrome_text("error_certificate_title"));
+        for (const char* id : {"error_title:", "error_message:"}) {
+            const auto text = vuro::tree_find_element(id + key);
+            ASSERT_TRUE(text && labels.contains(*text)) << id;
+            EXPECT_EQ(labels[*text].wrap, 1) << id;
+        }
     });
 }
 

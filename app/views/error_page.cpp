@@ -22,6 +22,9 @@ vp::BoxedPiece browser_load_error_view(const BrowserTab& tab) {
     const auto error = tab.load_error;
     auto title = chrome_label(vp::PieceText::computed([error] { return browser_error_page(error).title; }));
     auto message = chrome_label(vp::PieceText::computed([error] { return browser_error_page(error).message; }));
+    // The texts are the page's whole explanation: they wrap in the column rather than end in an ellipsis.
+    title.wrap = true;
+    message.wrap = true;
     auto retry = chrome_button(chrome_piece_text("try_again"), view_command_retry_load(tab), 2);
     auto visit_anyway = vp::dynamic_container([error] { return view_visit_anyway_visible(error); },
                                               [tab] { return view_visit_anyway_button(tab); });

@@ -33,6 +33,7 @@ constexpr const char* status_property = "vuro_a11y_status";
 constexpr const char* hidden_property = "vuro_a11y_hidden";
 constexpr const char* state_property = "vuro_a11y_state";
 constexpr const char* dialog_property = "vuro_a11y_dialog";
+constexpr const char* link_property = "vuro_a11y_link";
 
 std::deque<Announcement>& announcement_log() {
     static std::deque<Announcement> log;
@@ -147,7 +148,10 @@ public:
     }
 
     QAccessible::Role role() const override {
-        return qt_role(semantics().role).value_or(reads_as_dialog() ? QAccessible::Dialog : qt_made_->role());
+        if (const std::optional<QAccessible::Role> given = qt_role(semantics().role)) return *given;
+        if (reads_as_dialog()) return QAccessible::Dialog;
+        if (widget_ != nullptr && widget_->property(link_property).toBool()) return QAccessible::Link;
+        return qt_made_->role();
     }
 
     QAccessible::State state() const override {
@@ -307,6 +311,12 @@ void set_accessible_role(QWidget* widget, std::int32_t role) {
     if (!qt_role(role)) return;
     widget->setProperty(role_property, role);
     ensure_element_accessible(widget);
+}
+
+void set_accessible_link(QWidget* label, bool link) {
+    if (label->property(link_property).toBool() == link) return;
+    label->setProperty(link_property, link);
+    ensure_element_accessible(label);
 }
 
 void set_accessible_dialog(QWidget* widget) {

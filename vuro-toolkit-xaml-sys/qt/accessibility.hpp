@@ -44,6 +44,10 @@ struct AccessibleSemantics {
 // interface; none when it was given none.
 std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget);
 
+// Marks a label whose whole text is links, which then reads as a link
+// rather than as static text, unless it was given a role of its own.
+void set_accessible_link(QWidget* label, bool link);
+
 // Puts the layer's interface in front of every widget's as Qt first asks for it.
 void install_element_accessibility();
 

@@ -291,6 +291,8 @@ protected:
             dispatch_accelerator(widget, virtual_key, mask & ~modifier_shift))
             return true;
         if (request_context_menu(widget, key)) return true;
+        // F10 alone goes to the menu bar, as Alt does; Qt's bar answers Alt only.
+        if (key.key() == Qt::Key_F10 && mask == 0 && open_menu_bar(widget)) return true;
         return dispatch_cover_escape(widget, key);
     }
 

@@ -309,6 +309,18 @@ bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t mod
     return true;
 }
 
+bool open_menu_bar(QWidget* focused) {
+    if (focused == nullptr) return false;
+    auto* bar = focused->window()->findChild<QMenuBar*>(menu_bar_name);
+    if (bar == nullptr || !bar->isVisible()) return false;
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible() || !action->isEnabled() || action->menu() == nullptr) continue;
+        bar->setActiveAction(action);
+        return true;
+    }
+    return false;
+}
+
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators) {
     for (QObject* child : root->children()) {
         if (child->objectName() != menu_bar_name) continue;

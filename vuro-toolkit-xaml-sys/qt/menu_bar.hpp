@@ -39,4 +39,8 @@ void install_menu_bar_style();
 // of its window when that is a secondary window; answers whether one ran.
 bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t modifiers);
 
+// Opens the first usable menu of the menu bar of `focused`'s window, as F10
+// does on the desktops the layer stands for; answers whether one opened.
+bool open_menu_bar(QWidget* focused);
+
 }  // namespace vuro::xaml::qt

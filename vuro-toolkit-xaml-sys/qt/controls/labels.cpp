@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include "accessibility.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "text.hpp"
@@ -68,6 +69,12 @@ public:
         runs_.clear();
         setTextFormat(Qt::PlainText);
         setText(text);
+        apply_interaction();
+    }
+
+    void set_selectable(bool on) {
+        selectable_ = on;
+        apply_interaction();
     }
 
     void clear_runs() { set_plain({}); }
@@ -103,6 +110,26 @@ public:
     }
 
 protected:
+    // The keyboard coming into the label lands on a link, its first (its
+    // last by Shift+Tab), so Enter follows it at once: Qt's label waits for
+    // a second Tab. A link it already had, as when its window comes back, stays.
+    void focusInEvent(QFocusEvent* event) override {
+        QLabel::focusInEvent(event);
+        if (event->reason() == Qt::MouseFocusReason || !selectedText().isEmpty()) return;
+        const bool shows_link = std::any_of(
+            runs_.begin(), runs_.end(), [](const LabelRun& run) { return !run.link.empty() && !run.text.isEmpty(); });
+        if (shows_link) QLabel::focusNextPrevChild(event->reason() != Qt::BacktabFocusReason);
+    }
+
+    // Qt's label can select the link it is on again (Shift+Tab on its only
+    // link), which would hold the keyboard for a press: then it moves on.
+    bool focusNextPrevChild(bool next) override {
+        const int before = selectionStart();
+        if (!QLabel::focusNextPrevChild(next)) return false;
+        if (!hasFocus() || before < 0 || selectionStart() != before) return true;
+        return QFrame::focusNextPrevChild(next);
+    }
+
     // Links are coloured from the palette when the text is built, so a theme
     // change builds it again.
     void changeEvent(QEvent* event) override {
@@ -149,6 +176,19 @@ private:
         html += QStringLiteral("</span>");
         setTextFormat(Qt::RichText);
         setText(html);
+        apply_interaction();
+    }
+
+    // A link is a Tab stop that Enter follows, as the desktop's hyperlinks
+    // are; Qt's labels leave links to the mouse.
+    void apply_interaction() {
+        Qt::TextInteractionFlags flags = Qt::LinksAccessibleByMouse;
+        if (selectable_) flags |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+        if (has_link()) flags |= Qt::LinksAccessibleByKeyboard;
+        if (flags != textInteractionFlags()) setTextInteractionFlags(flags);
+        set_accessible_link(this, has_link() && std::all_of(runs_.begin(), runs_.end(), [](const LabelRun& run) {
+                                      return !run.link.empty() || run.text.trimmed().isEmpty();
+                                  }));
     }
 
     static QString run_html(const LabelRun& run, std::size_t index, const QString& link_color) {
@@ -196,6 +236,7 @@ private:
     std::vector<LabelRun> runs_;
     std::optional<QColor> own_color_;
     bool secondary_ = false;
+    bool selectable_ = false;
 };
 
 }  // namespace
@@ -295,11 +336,7 @@ void vuro_xaml_label_set_theme_style(VuroXamlHandle handle) {
 
 void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on) {
     entry_void("vuro_xaml_label_set_selectable", [&] {
-        auto* label = control_of<LabelWidget>(handle);
-        if (label == nullptr) return;
-        Qt::TextInteractionFlags flags = Qt::LinksAccessibleByMouse;
-        if (on != 0) flags |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
-        label->setTextInteractionFlags(flags);
+        if (auto* label = control_of<LabelWidget>(handle)) label->set_selectable(on != 0);
     });
 }
 

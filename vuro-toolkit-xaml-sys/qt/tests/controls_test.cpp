@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimeEdit>
 #include <QWheelEvent>
 
@@ -353,6 +355,42 @@ TEST_F(ControlsTest, WheelGesturesByKind) {
 }
 
 void on_link(VuroCtx ctx, const char* target) { g_reports.push_back(std::to_string(ctx) + " link " + target); }
+
+// A label's link is a Tab stop that Enter follows, as the desktop's
+// hyperlinks are, and a label that is all link reads as a link; a label
+// without a link stays out of the Tab order.
+TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
+    VuroXamlHandle plain = keep(vuro_xaml_label_new("plain", 0));
+    VuroXamlHandle linked = keep(vuro_xaml_label_new("", 0));
+    vuro_xaml_label_runs_clear(linked, 33);
+    vuro_xaml_label_runs_add(linked, "Website", 0, 0, 0, 0, "https://example.test/");
+    vuro_xaml_label_link_handler(&on_link);
+    QWidget window;
+    auto* before = new QPushButton("before", &window);
+    QWidget* label = qt::widget_of(linked);
+    qt::widget_of(plain)->setParent(&window);
+    label->setParent(&window);
+    label->move(0, 40);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+    QTest::keyClick(label, Qt::Key_Return);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"33 link https://example.test/"}));
+    QTest::keyClick(label, Qt::Key_Backtab, Qt::ShiftModifier);  // off its only link at once
+    ASSERT_TRUE(xaml_test::pump_until([&] { return before->hasFocus(); }));
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return label->hasFocus(); }));
+    QTest::keyClick(label, Qt::Key_Enter);
+    EXPECT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(qt::widget_of(plain)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::Link);
+    vuro_xaml_label_runs_add(linked, " and more", 0, 0, 0, 0, nullptr);  // text beside the link
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::StaticText);
+    vuro_xaml_label_set_text(linked, "no link now");
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    vuro_xaml_label_link_handler(nullptr);
+    for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
+}
 
 TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {
     VuroXamlHandle first = keep(vuro_xaml_label_new("", 1));

@@ -265,8 +265,8 @@ const char* answer_menu(VuroCtx) {
 }
 
 // Shift+F10 asks the focused element for its menu, as the menu key does;
-// F10 alone does not.
-TEST_F(EditKeys, ShiftF10OpensTheFocusedElementsMenu) {
+// F10 alone opens the menu bar's first menu instead, and Escape closes it.
+TEST_F(EditKeys, ShiftF10OpensTheFocusedElementsMenuAndF10TheMenuBar) {
     g_menu_asks = 0;
     Window window;
     open_edit_window(window);
@@ -274,6 +274,11 @@ TEST_F(EditKeys, ShiftF10OpensTheFocusedElementsMenu) {
     focus(window.button);
     key(window, Qt::Key_F10, Qt::NoModifier);
     EXPECT_EQ(g_menu_asks, 0);
+    ASSERT_NE(window.edit, nullptr);
+    ASSERT_TRUE(pump_until([&] { return window.edit->isVisible(); }));
+    QTest::keyClick(window.edit, Qt::Key_Escape);
+    ASSERT_TRUE(pump_until([&] { return !window.edit->isVisible(); }));
+    focus(window.button);
     key(window, Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_EQ(g_menu_asks, 1);
     QMenu* menu = window.button->findChild<QMenu*>();
