@@ -330,18 +330,29 @@ TEST_F(Navigation, NavListReportsEverySelectionByRow) {
 
 // The section list of a settings window: roomy rows, and the selected one
 // in a quiet fill of its window's theme rather than the accent highlight.
-TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
-    for (const bool dark : {true, false}) {
-        QWidget window;
-        const QPalette palette = qt::theme_palette(dark);
+// A section list of two rows, the first selected, shown in a window of the theme.
+struct ThemedSections {
+    explicit ThemedSections(bool dark) : palette(qt::theme_palette(dark)) {
         window.setPalette(palette);
-        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
-        auto* view = static_cast<QListWidget*>(qt::widget_of(list));
         view->setParent(&window);
         view->resize(240, 200);
         vuro_xaml_navlist_set_items(list, "General\nSearch", "");
         vuro_xaml_navlist_set_selected(list, 0);
         window.show();
+    }
+    ~ThemedSections() { vuro_xaml_destroy(list); }
+
+    QWidget window;
+    QPalette palette;
+    VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
+    QListWidget* view = static_cast<QListWidget*>(qt::widget_of(list));
+};
+
+TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
+    for (const bool dark : {true, false}) {
+        ThemedSections sections(dark);
+        const QPalette& palette = sections.palette;
+        QListWidget* view = sections.view;
         xaml_test::pump_pending();
         const QRect row = view->visualItemRect(view->item(0));
         EXPECT_GE(row.height(), 32) << dark;
@@ -350,7 +361,6 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
         const QColor fill = picture.pixelColor(row.left() + 4, row.center().y());
         EXPECT_NE(fill.rgb(), palette.color(QPalette::Highlight).rgb()) << dark;
         EXPECT_LT(std::abs(fill.lightness() - palette.color(QPalette::Window).lightness()), 48) << dark;
-        vuro_xaml_destroy(list);
     }
 }
 
@@ -359,16 +369,9 @@ TEST_F(Navigation, NavListRowsAreRoomyAndTheSelectionQuietInEitherTheme) {
 // quiet fill whether it had the keyboard or not, so Tab seemed to go nowhere.
 TEST_F(Navigation, TheSectionRowTheKeyboardIsOnShowsARing) {
     for (const bool dark : {true, false}) {
-        QWidget window;
-        const QPalette palette = qt::theme_palette(dark);
-        window.setPalette(palette);
-        VuroXamlHandle list = vuro_xaml_navlist_new(3, nullptr, 0);
-        auto* view = static_cast<QListWidget*>(qt::widget_of(list));
-        view->setParent(&window);
-        view->resize(240, 200);
-        vuro_xaml_navlist_set_items(list, "General\nSearch", "");
-        vuro_xaml_navlist_set_selected(list, 0);
-        window.show();
+        ThemedSections sections(dark);
+        QWidget& window = sections.window;
+        QListWidget* view = sections.view;
         QApplication::setActiveWindow(&window);
         const QRect row = view->visualItemRect(view->item(0));
         const QPoint edge(row.left() + 1, row.center().y());
@@ -385,7 +388,6 @@ TEST_F(Navigation, TheSectionRowTheKeyboardIsOnShowsARing) {
         EXPECT_GT(edge_contrast(), 60) << dark;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_LT(edge_contrast(), 24) << dark;
-        vuro_xaml_destroy(list);
     }
 }
 
