@@ -204,8 +204,12 @@ Command view_command_bookmark_page(Browser browser) {
     return Command([browser = std::move(browser)] { browser_toggle_bookmark(browser); });
 }
 
+// The page that replaces the error page takes the keyboard its button had.
 Command view_command_retry_load(BrowserTab tab) {
-    return Command([tab = std::move(tab)] { browser_tab_retry_load(tab); });
+    return Command([tab = std::move(tab)] {
+        browser_tab_retry_load(tab);
+        browser_tab_focus_page(tab);
+    });
 }
 
 Command view_command_visit_anyway(BrowserTab tab) {

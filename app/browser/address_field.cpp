@@ -20,12 +20,10 @@
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/main_tasks.hpp"
-#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/http/collect.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
-#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
@@ -76,12 +74,7 @@ vuro::BoxFuture<vuro::http::ResponseResult> response_of(vuro::http::HttpPending&
 // built it (a tab leaving its start page builds it now), after the field's
 // own focus has gone.
 void focus_selected_page(const Browser& browser) {
-    const auto tab = signal_untrack_selected_tab(browser);
-    if (!tab) return;
-    vuro::post_main([view = tab->web_view.node] {
-        const std::optional<vuro::NodeId> node = vuro::untrack([&] { return view.try_get(); });
-        if (node && *node != vuro::NodeId{}) vuro::tree_set_focused(*node, true);
-    });
+    if (const auto tab = signal_untrack_selected_tab(browser)) browser_tab_focus_page(*tab);
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/core/link_open.hpp"
+#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/batch.hpp"
+#include "vuro/reactive/post.hpp"
 #include "vuro/reactive/scope.hpp"
 
 namespace pellix {
@@ -234,6 +236,13 @@ void browser_tab_retry_load(const BrowserTab& tab) {
         !tab.on_start_page.get_untracked()) {
         browser_tab_start_load(tab);
     }
+}
+
+void browser_tab_focus_page(const BrowserTab& tab) {
+    vuro::post_main([view = tab.web_view.node] {
+        const std::optional<vuro::NodeId> node = vuro::untrack([&] { return view.try_get(); });
+        if (node && *node != vuro::NodeId{}) vuro::tree_set_focused(*node, true);
+    });
 }
 
 void browser_tab_report_address(const BrowserTab& tab, std::string url) {

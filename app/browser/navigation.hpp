@@ -43,6 +43,9 @@ void browser_go_home(const Browser& browser);
 bool browser_tab_can_go_back(const BrowserTab& tab);
 bool browser_tab_can_go_forward(const BrowserTab& tab);
 void browser_tab_retry_load(const BrowserTab& tab);
+// The tab's web view takes the keyboard once this turn has built and laid
+// it out, as after a load the user asked for.
+void browser_tab_focus_page(const BrowserTab& tab);
 
 // The web view's reports.
 // The address the view shows now; another page than the tab's drops its picture.

@@ -91,6 +91,7 @@ vuro::Task<void> browser_visit_anyway_task(BrowserTab tab, std::string failed_ur
     // The tab may have been closed while the dialog was open: then only the exception stays.
     if (!vuro::untrack([&] { return tab.load_error.try_get(); })) co_return;
     browser_tab_retry_load(tab);
+    browser_tab_focus_page(tab);
 }
 
 vuro::Task<void> browser_open_app_task(BrowserTab, std::string url) {

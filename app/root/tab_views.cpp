@@ -31,7 +31,9 @@
 #include "views/toolbar.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/navigation.hpp"
+#include "vuro/core/node_accessors.hpp"
 #include "vuro/core/routes.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/pieces/basic/scroll_view.hpp"
@@ -41,6 +43,7 @@
 #include "vuro/pieces/structure/keyed_for_each.hpp"
 #include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/pieces/tabs/document_tabs_view.hpp"
+#include "vuro/pieces/tabs/visibility.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
@@ -142,6 +145,58 @@ struct TabListPresentations {
     }
 };
 
+// Lays its content out only while `shown` holds, and to nothing otherwise.
+// A web view laid out to nothing hands its keyboard on and is no Tab stop,
+// so a page under the error view takes no keys nobody sees.
+struct ShownWhile {
+    vp::FlagFn shown;
+    vp::BoxedPiece content;
+
+    vuro::NodeId build(vuro::NodeId parent) && {
+        vp::VisibilityInput input;
+        input.content = [content = std::move(content)](vuro::NodeId holder) mutable {
+            return vp::build_boxed(std::move(content), holder);
+        };
+        input.condition = std::move(shown);
+        return vp::piece_mount_with_visibility(std::move(input), parent);
+    }
+};
+
+bool is_error_page_control(vuro::NodeId node, TabId id) {
+    const std::optional<std::string> element = vuro::tree_element_id_of(node.pack());
+    return element && (*element == vuro::tree_element_id_keyed_u64(kErrorRetryId, id).text ||
+                       *element == vuro::tree_element_id_keyed_u64(kErrorVisitAnywayId, id).text);
+}
+
+// When the selected tab shows its error view and no control has the
+// keyboard (the page beneath had it, or it went nowhere when the page was
+// hidden), Try Again takes it, the error page's safe action: the keys reach
+// what is shown. A control that has the keyboard, the address field where
+// the user types on, keeps it. When the error view goes while one of its
+// buttons has the keyboard, the page now shown takes it, rather than the
+// first control of the window. Phase 0: this runs before the error view's
+// buttons are removed.
+void error_page_takes_keyboard(const Browser& browser, const BrowserTab& tab, std::string key,
+                               vp::FlagFn error_shown) {
+    vuro::effect_apply_on_change_new<bool>(
+        [selected = browser.selected_key, key = std::move(key), error_shown = std::move(error_shown)] {
+            return selected.get() == key && error_shown();
+        },
+        [tab, id = tab.id](bool shown) {
+            if (!shown) {
+                const std::optional<vuro::NodeId> focused = vuro::tree_focused_node();
+                if (focused && is_error_page_control(*focused, id)) browser_tab_focus_page(tab);
+                return;
+            }
+            vuro::post_main([id] {
+                if (vuro::tree_focused_node()) return;
+                vuro::tree_layout_if_dirty();
+                const auto retry = vuro::tree_find_element(vuro::tree_element_id_keyed_u64(kErrorRetryId, id).text);
+                if (retry) vuro::tree_set_focused(*retry, true);
+            });
+        });
+}
+
 }  // namespace
 
 std::size_t browser_tab_grid_columns() { return view_compact_width() ? 2 : 4; }
@@ -152,10 +207,14 @@ bool browser_tab_strip_shown(const Browser& browser) {
 
 vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
     const BrowserTab tab = browser_tab_new(browser, key);
+    const auto error_shown = [tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); };
     auto page = vp::dynamic_container([loaded = tab.loaded] { return loaded.get(); },
-                                      [browser, tab] { return browser_page_context_menu(browser, tab); });
-    auto error = vp::dynamic_container([tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); },
-                                       [tab] { return browser_load_error_view(tab); });
+                                      [browser, tab, error_shown] {
+                                          return ShownWhile{[error_shown] { return !error_shown(); },
+                                                            browser_page_context_menu(browser, tab)};
+                                      });
+    auto error = vp::dynamic_container(error_shown, [tab] { return browser_load_error_view(tab); });
+    error_page_takes_keyboard(browser, tab, std::string(key), error_shown);
     auto start = vp::dynamic_container([on_start = tab.on_start_page] { return on_start.get(); },
                                        [browser, tab] { return library_start_page(tab, browser); });
     return vp::box_piece(vp::decorate(std::move(page))

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "actions/chrome_handlers.hpp"
+#include "actions/commands.hpp"
 #include "browser/address_field.hpp"
+#include "browser/navigation.hpp"
+#include "browser/page_tasks.hpp"
 #include "browser/tab_closing.hpp"
 #include "browser/tab_set.hpp"
 #include "browser/window_effects.hpp"
@@ -15,6 +18,7 @@
 #include "views/tab_card_views.hpp"
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/tree_access.hpp"
+#include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
 
 namespace pellix {
@@ -183,6 +187,76 @@ TEST_F(ChromeTabsTest, EnterAndEscapeInTheAddressFieldGiveThePageTheKeyboard) {
         const std::vector<std::string> after_escape = focus_requests();
         ASSERT_GT(after_escape.size(), requests.size());
         EXPECT_TRUE(after_escape.back().ends_with(", " + node + ", true)")) << after_escape.back();
+    });
+}
+
+// A page that fails to load is hidden under its error view, not just
+// covered: it is laid out to nothing, so its web view gives up the keyboard
+// and is no Tab stop. Try Again then takes the keyboard, unless a control
+// such as the address field has it; pressing it gives the keyboard to the
+// page that replaces the error view, as going back from it does.
+TEST_F(ChromeTabsTest, TheErrorViewHidesThePageAndTakesItsKeyboard) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("");
+        tree.mount(browser_tab_list(b));
+        settle();
+        browser_address_query_changed(b.address, b, "harbour.example");
+        browser_address_submit(b.address, b);
+        settle();
+        vuro::tree_relayout_now();
+        const BrowserTab t = selected(b);
+        const vuro::NodeId view = t.web_view.node.get_untracked();
+        ASSERT_NE(view, vuro::NodeId{});
+        const auto node_text = [](vuro::NodeId n) {
+            return "n" + std::to_string(n.index) + (n.generation == 1 ? "" : "g" + std::to_string(n.generation));
+        };
+        const auto last_focus_request = [&] {
+            const std::vector<std::string> calls = tree.fake->calls_of("tk_set_focused");
+            return calls.empty() ? std::string() : calls.back();
+        };
+        const auto frame_is_empty = [](vuro::NodeId n) {
+            const std::optional<vuro::Rect> frame = vuro::tree_node_frame(n);
+            return frame && (frame->width <= 0 || frame->height <= 0);
+        };
+        EXPECT_FALSE(frame_is_empty(view));
+
+        browser_tab_set_load_error(t, "https://harbour.example/", LoadErrorKind::Connection);
+        settle();
+        vuro::tree_relayout_now();
+        EXPECT_TRUE(frame_is_empty(view)) << "the page under the error view is laid out to nothing";
+        const auto retry = vuro::tree_find_element("error_retry:" + std::to_string(t.id));
+        ASSERT_TRUE(retry);
+        EXPECT_TRUE(last_focus_request().ends_with(", " + node_text(*retry) + ", true)")) << last_focus_request();
+
+        const std::size_t before_retry = tree.fake->calls_of("tk_set_focused").size();
+        view_command_retry_load(t)();
+        settle();
+        vuro::tree_relayout_now();
+        EXPECT_FALSE(frame_is_empty(view));
+        EXPECT_GT(tree.fake->calls_of("tk_set_focused").size(), before_retry);
+        EXPECT_TRUE(last_focus_request().ends_with(", " + node_text(view) + ", true)")) << last_focus_request();
+
+        // A control with the keyboard keeps it when a load fails.
+        const auto address = vuro::tree_find_element("address");
+        ASSERT_TRUE(address);
+        vuro::tree_post_node_event(address->pack(), vuro::PieceEvent::FocusChanged{true});
+        settle();
+        const std::size_t before = tree.fake->calls_of("tk_set_focused").size();
+        browser_tab_set_load_error(t, "https://harbour.example/", LoadErrorKind::Connection);
+        settle();
+        EXPECT_EQ(tree.fake->calls_of("tk_set_focused").size(), before) << last_focus_request();
+
+        // Going back while Try Again has the keyboard gives it to the page.
+        const auto retry_again = vuro::tree_find_element("error_retry:" + std::to_string(t.id));
+        ASSERT_TRUE(retry_again);
+        vuro::tree_post_node_event(retry_again->pack(), vuro::PieceEvent::FocusChanged{true});
+        settle();
+        const std::size_t before_back = tree.fake->calls_of("tk_set_focused").size();
+        browser_tab_go_back(t);
+        settle();
+        EXPECT_GT(tree.fake->calls_of("tk_set_focused").size(), before_back);
+        EXPECT_TRUE(last_focus_request().ends_with(", " + node_text(view) + ", true)")) << last_focus_request();
     });
 }
 

@@ -17,6 +17,9 @@ A document is YAML:
     env: {NAME: value}      # optional: more environment for the program
     preferences: {key: text}  # optional: stored preferences it starts with
     skip: "reason"          # optional: the run is reported as skipped
+    secure: true            # optional: the pages are also served over HTTPS
+                            # with a self-signed certificate no browser trusts,
+                            # at "{secure_site}" (needs openssl)
     pages:                  # optional: loopback pages, as {path: html}
       /a.html: "<title>A</title>"
       /b.html: {html: "<title>B</title>", user: ann, password: secret}
@@ -109,6 +112,7 @@ import secrets
 import select
 import shutil
 import signal
+import ssl
 import sqlite3
 import struct
 import subprocess
@@ -138,9 +142,11 @@ class Failure(Exception):
 
 
 class Pages:
-    """A loopback site serving the document's pages, with text/html."""
+    """A loopback site serving the document's pages, with text/html; with a
+    folder for its key, over HTTPS with a self-signed certificate that no
+    browser trusts."""
 
-    def __init__(self, pages):
+    def __init__(self, pages, secure_folder=None):
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 page = pages.get(self.path.split("?")[0])
@@ -164,9 +170,31 @@ class Pages:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        class QuietServer(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                pass  # a browser that refuses the certificate ends the connection
+
+        self.server = QuietServer(("127.0.0.1", 0), Handler)
+        scheme = "http"
+        if secure_folder is not None:
+            self.server.socket = self_signed_context(secure_folder).wrap_socket(self.server.socket, server_side=True)
+            scheme = "https"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.address = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.address = f"{scheme}://127.0.0.1:{self.server.server_address[1]}"
+
+
+def self_signed_context(folder):
+    """A TLS server context with a new self-signed certificate for 127.0.0.1."""
+    key, certificate = os.path.join(folder, "tls-key.pem"), os.path.join(folder, "tls-cert.pem")
+    try:
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
+                        "-out", certificate], check=True, capture_output=True, timeout=X_DEADLINE_SECS)
+    except (OSError, subprocess.SubprocessError) as error:
+        raise Failure(f"secure: true needs openssl ({error}); scripts/setup installs it")
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    return context
 
 
 def end_process(process):
@@ -331,13 +359,15 @@ def write_preferences(home, preferences):
             store.write(f"{escaped(key)}={escaped(value)}\n")
 
 
-def substitute(value, site):
+def substitute(value, site, secure_site=None):
     if isinstance(value, str):
+        if secure_site is not None:
+            value = value.replace("{secure_site}", secure_site)
         return value.replace("{site}", site).replace("{host}", site.split("://", 1)[1])
     if isinstance(value, list):
-        return [substitute(item, site) for item in value]
+        return [substitute(item, site, secure_site) for item in value]
     if isinstance(value, dict):
-        return {key: substitute(item, site) for key, item in value.items()}
+        return {key: substitute(item, site, secure_site) for key, item in value.items()}
     return value
 
 
@@ -829,6 +859,7 @@ def run_document(program, name, document, failures, screens=None):
 
     pages = Pages(document.get("pages") or {})
     home = tempfile.mkdtemp(prefix=f"pellix-script-{name}-")
+    secure_pages = None
     extra_env = {str(key): str(value) for key, value in (document.get("env") or {}).items()}
     browser = Browser(program, home, document.get("fixtures", True), extra_env)
     x_server = window_manager = None
@@ -839,12 +870,14 @@ def run_document(program, name, document, failures, screens=None):
             browser.display = x_server.display
             if document.get("window_manager", "openbox") == "openbox":
                 window_manager = WindowManager(x_server.display, home)
+        if document.get("secure"):
+            secure_pages = Pages(document.get("pages") or {}, home)
         if document.get("preferences"):
             write_preferences(home, document["preferences"])
         browser.start()
         for number, entry in enumerate(document["flow"], 1):
             op, fields = step_of(entry)
-            fields = substitute(fields, pages.address)
+            fields = substitute(fields, pages.address, secure_pages.address if secure_pages else None)
             if op == "restart":
                 browser.stop()
                 browser.start()
@@ -880,6 +913,8 @@ def run_document(program, name, document, failures, screens=None):
         if x_server:
             x_server.stop()
         pages.server.shutdown()
+        if secure_pages:
+            secure_pages.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 
 
