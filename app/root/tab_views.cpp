@@ -176,8 +176,7 @@ bool is_error_page_control(vuro::NodeId node, TabId id) {
 // buttons has the keyboard, the page now shown takes it, rather than the
 // first control of the window. Phase 0: this runs before the error view's
 // buttons are removed.
-void error_page_takes_keyboard(const Browser& browser, const BrowserTab& tab, std::string key,
-                               vp::FlagFn error_shown) {
+void error_page_takes_keyboard(const Browser& browser, const BrowserTab& tab, std::string key, vp::FlagFn error_shown) {
     vuro::effect_apply_on_change_new<bool>(
         [selected = browser.selected_key, key = std::move(key), error_shown = std::move(error_shown)] {
             return selected.get() == key && error_shown();
@@ -208,11 +207,11 @@ bool browser_tab_strip_shown(const Browser& browser) {
 vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
     const BrowserTab tab = browser_tab_new(browser, key);
     const auto error_shown = [tab] { return tab.load_error.get().has_value() && !tab.on_start_page.get(); };
-    auto page = vp::dynamic_container([loaded = tab.loaded] { return loaded.get(); },
-                                      [browser, tab, error_shown] {
-                                          return ShownWhile{[error_shown] { return !error_shown(); },
-                                                            browser_page_context_menu(browser, tab)};
-                                      });
+    auto page = vp::dynamic_container(
+        [loaded = tab.loaded] { return loaded.get(); },
+        [browser, tab, error_shown] {
+            return ShownWhile{[error_shown] { return !error_shown(); }, browser_page_context_menu(browser, tab)};
+        });
     auto error = vp::dynamic_container(error_shown, [tab] { return browser_load_error_view(tab); });
     error_page_takes_keyboard(browser, tab, std::string(key), error_shown);
     auto start = vp::dynamic_container([on_start = tab.on_start_page] { return on_start.get(); },
