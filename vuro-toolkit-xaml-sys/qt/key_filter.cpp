@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
@@ -255,15 +256,18 @@ protected:
             return true;
         }
         if (event->type() != QEvent::KeyPress) return false;
+        // Windows and widgets are told apart by Qt's casts alone: keys also
+        // reach the web engine's own items, whose types it builds without
+        // run-time type information.
         // A window is handed a key before it picks the widget with focus.
-        if (watched->isWindowType()) {
+        if (qobject_cast<QWindow*>(watched) != nullptr) {
             if (event->spontaneous())
                 if (auto* dispatcher = Dispatcher::instance()) dispatcher->run_calls_before_input();
             return false;
         }
-        if (!watched->isWidgetType()) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        auto* widget = static_cast<QWidget*>(watched);
         // Qt marks a window whose focus moves by Tab or an arrow so that the
         // style draws focus frames; the probe below is a key event of its
         // own that clears that mark, so the window is marked here.
