@@ -20,7 +20,10 @@ within 1.1x, the engine's private dirty memory and the main heap within
 engine process of the last one has ended. The processor time all of a
 program's processes used until the page's load end is printed beside, not
 judged: on one core it is most of the time to load, and it moves less with
-the rest of the machine.
+the rest of the machine. So is where it went: the main thread, the
+framework's own worker threads (the library's database, the network, the
+blocking pool), the engine's threads inside the main process and the
+engine's processes, so a difference to the bare view can be placed.
 
 Memory is judged by the main process's own heap (dirty heap and anonymous
 pages) and by the private dirty memory (from smaps_rollup) of the program
@@ -154,6 +157,8 @@ MIN_ROUNDS = 5
 DEFAULT_ROUNDS = 9  # one busy round moves the median of nine far less than of five
 TIME_TARGET, MEMORY_TARGET, PSS_TARGET = 1.10, 1.10, 1.05
 FIGURES = ("load", "asked", "cpu", "heap", "uss", "dirty", "pss")  # seconds (three), then MiB
+CPU_PARTS = ("main thread", "own workers", "engine in main process", "engine processes")
+OWN_THREAD_PREFIXES = ("vuro-", "v-")  # the framework's named background threads
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -169,6 +174,47 @@ def cpu_seconds(pids):
             continue
         total += sum(int(value) for value in fields[11:15])
     return total / CLOCK_TICKS
+
+
+def task_cpu_seconds(pid, tid):
+    """A thread's processor time so far, to the nanosecond (the scheduler's
+    own count; /proc's stat counts in ticks of 10 ms)."""
+    try:
+        with open(f"/proc/{pid}/task/{tid}/schedstat") as schedstat:
+            return int(schedstat.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        return 0.0
+
+
+def task_name(pid, tid):
+    try:
+        with open(f"/proc/{pid}/task/{tid}/comm") as comm:
+            return comm.read().strip()
+    except OSError:
+        return ""
+
+
+def cpu_parts(root, members):
+    """Where the processor time so far went: the main thread, the framework's
+    own worker threads, the engine's threads inside the main process, and the
+    engine's processes. Threads that have already ended are not counted."""
+    parts = dict.fromkeys(CPU_PARTS, 0.0)
+    for pid in members:
+        try:
+            tids = [int(tid) for tid in os.listdir(f"/proc/{pid}/task")]
+        except OSError:
+            continue
+        for tid in tids:
+            if pid != root:
+                part = "engine processes"
+            elif tid == root:
+                part = "main thread"
+            elif task_name(pid, tid).startswith(OWN_THREAD_PREFIXES):
+                part = "own workers"
+            else:
+                part = "engine in main process"
+            parts[part] += task_cpu_seconds(pid, tid)
+    return parts
 
 
 def alive(pid):
@@ -198,13 +244,14 @@ def measure(site, command, env):
         seconds = time.monotonic() - start
         members = descendants(process.pid)
         cpu = cpu_seconds(members)
+        parts = cpu_parts(process.pid, members)
         asked = site.page_requested - start
         time.sleep(SETTLE_SECS)
         members = descendants(process.pid)
         return {"load": seconds, "asked": asked, "cpu": cpu, "heap": private_heap_kib(process.pid) / 1024,
                 "uss": rollup_kib(process.pid, ("Private_Clean", "Private_Dirty")) / 1024,
                 "dirty": rollup_kib(process.pid, ("Private_Dirty",)) / 1024,
-                "pss": rollup_kib(process.pid, ("Pss",)) / 1024}
+                "pss": rollup_kib(process.pid, ("Pss",)) / 1024, "cpu parts": parts}
     finally:
         process.send_signal(signal.SIGTERM)
         try:
@@ -284,6 +331,8 @@ def main():
               f"own heap {med['heap']:5.1f} MiB   USS {med['uss']:6.1f} MiB (dirty {med['dirty']:5.1f})   "
               f"PSS {med['pss']:6.1f} MiB   "
               f"(medians of {rounds} runs)")
+        parts = {part: statistics.median(run["cpu parts"][part] for run in runs) for part in CPU_PARTS}
+        print(f"{'':14}  CPU by part: " + "   ".join(f"{part} {seconds:6.3f} s" for part, seconds in parts.items()))
     for name in programs:
         if name != "bare view":
             report_ratios(name, results, rounds)
