@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <map>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -339,6 +341,10 @@ void install_content(WebViewCtx& view) {
 
 using namespace vuro::webview::qt;
 
+// QtCore's, run by the application object's destructor; the engine's
+// shutdown is one of them.
+void qt_call_post_routines();
+
 extern "C" {
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
@@ -419,6 +425,23 @@ void vuro_webview_xaml_destroy(VuroXamlHandle handle) {
         return;
     }
     release_view(view);
+}
+
+// The engine writes a profile's cookies out now and then (every 30 s), and
+// the rest when it shuts down, which Qt runs as the application object
+// ends. The process ends without that, so the engine shuts down here, once
+// no page or profile is left to hold it.
+void vuro_webview_end_profiles(void) {
+    std::vector<QPointer<HostPage>> pages;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* control = qobject_cast<HostView*>(widget)) {
+            for (HostPage* page : control->findChildren<HostPage*>()) pages.emplace_back(page);
+        }
+    }
+    for (const QPointer<HostPage>& page : pages) delete page.data();
+    for (auto& [id, profile] : profiles()) delete profile;
+    profiles().clear();
+    qt_call_post_routines();
 }
 
 }  // extern "C"
