@@ -1,6 +1,8 @@
 #include "actions/library_actions.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -20,6 +22,7 @@
 #include "vuro/base/text.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/scope.hpp"
 #include "vuro/toolkit/window_services.hpp"
 
 namespace pellix {
@@ -48,6 +51,23 @@ vp::PieceMenuItems row_menu(const Browser& browser, const std::string& url, std:
     return {menu_entry("open_in_new_tab", view_open_from_library(browser, url)),
             menu_entry("copy_link", view_copy_text(url)), vp::piece_menu_separator(),
             menu_entry(remove_key, std::move(remove))};
+}
+
+// Website data lives in the profile the ordinary tabs share, reached through
+// any of their live pages: the selected tab's first, else the first in the
+// strip. A tab on its start page or asleep has no page, and a private
+// tab's page reaches only its own profile.
+std::optional<BrowserTab> tab_reaching_website_data(const Browser& browser) {
+    const auto reaches = [](const BrowserTab& tab) {
+        return !tab.is_private && vuro::untrack([&] { return tab.loaded.get() && browser_tab_shows_page(tab); });
+    };
+    const auto selected = signal_untrack_selected_tab(browser);
+    if (selected && reaches(*selected)) return selected;
+    for (const std::string& key : browser.tab_keys.get_untracked()) {
+        auto tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); });
+        if (tab && reaches(*tab)) return tab;
+    }
+    return selected;  // which fails, and says so in the log
 }
 
 }  // namespace
@@ -144,7 +164,7 @@ Command view_reload_for_blocking(Browser browser) {
 Command view_clear_website_data(Browser browser) {
     return Command([browser = std::move(browser)] {
         library_favicon_clear_all();
-        if (const auto tab = signal_untrack_selected_tab(browser))
+        if (const auto tab = tab_reaching_website_data(browser))
             vuro::app_spawn_local(browser_clear_site_data_task(tab->web_view));
     });
 }

@@ -154,6 +154,7 @@ int app_run(AppDescription description, AppRoot root) {
     TkRunEnd end = TkRunEnd::Quit;
     app_platform_run(std::move(description), toolkit(end), std::move(root));
     tk_main_root_free();
+    vuro_webview_end_profiles();
     return end == TkRunEnd::NoWindow ? 1 : 0;
 }
 

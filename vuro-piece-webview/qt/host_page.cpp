@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
+#include <QHideEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -376,6 +377,18 @@ void HostView::resizeEvent(QResizeEvent* event) {
         pass_keyboard_to_shown_page(window(), QApplication::focusWidget());
     }
     setEnabled(!collapsed);
+}
+
+// A page hidden while it has the keyboard (its tab closed, or a start page
+// shown in its place) hands it on the same way; Qt would give it to the
+// next control in the window, the toolbar's, where the page's own keys
+// (Space, Enter) would press it.
+void HostView::hideEvent(QHideEvent* event) {
+    QWebEngineView::hideEvent(event);
+    const QWidget* focused = QApplication::focusWidget();
+    if (event->spontaneous() || focused == nullptr || (focused != this && !isAncestorOf(focused))) return;
+    if (WebViewCtx* view = find_view(own_handle_)) vuro_xaml_set_focused(view->own_handle, 0);
+    pass_keyboard_to_shown_page(window(), QApplication::focusWidget());
 }
 
 // The engine's scene takes in the frames the engine has handed over when it

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +164,12 @@ void release_if_unused(QWebEngineProfile* profile);
 // The marker that has a persistent profile's site storage removed when the
 // profile is next made, before any page can use it.
 inline constexpr char kClearStorageMarker[] = "clear-site-storage";
+// What the marker holds once the engine has shut down cleanly after the
+// clearing: its cookie store wrote the deletion out then, so the cookie
+// database, with the cookies set since, stays when the rest goes.
+inline constexpr char kClearStorageCookiesWritten[] = "cookies written";
+// The profile folders whose storage was marked for clearing in this run.
+std::set<std::filesystem::path>& storage_cleared_this_run();
 
 // Prompts: reports one and waits for its answer (nullopt: no answer, the
 // page gets the not-accepted default). Notices need no answer.

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <map>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -21,6 +23,7 @@
 #include "host_page.hpp"
 #include "host_state.hpp"
 #include "url_schemes.hpp"
+#include "vuro/base/file.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/spec/app_dirs.hpp"
 #include "vuro/webview/resource_host.hpp"
@@ -87,11 +90,28 @@ std::optional<std::filesystem::path> profile_folder(const WebViewCtx& view) {
 void on_engine_ready(WebViewCtx& view);
 
 // Site storage that a clearing could not reach while pages were open goes
-// now, before the profile exists; the marker stays until it is gone.
+// now, before the profile exists; the marker stays until it is gone. The
+// cookies were deleted through the engine at once: once the engine has
+// written that out, the cookie database holds only cookies set since, and
+// stays.
 void remove_storage_marked_for_clearing(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::exists(folder / kClearStorageMarker, error)) return;
-    std::filesystem::remove_all(folder / "storage", error);
+    const auto marker = read_file(folder / kClearStorageMarker);
+    if (marker && *marker == kClearStorageCookiesWritten) {
+        std::vector<std::filesystem::path> doomed;
+        for (auto entry = std::filesystem::directory_iterator(folder / "storage", error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const std::filesystem::path name = entry->path().filename();
+            if (name != "Cookies" && name != "Cookies-journal") doomed.push_back(entry->path());
+        }
+        if (error == std::errc::no_such_file_or_directory) error.clear();
+        for (const std::filesystem::path& path : doomed) {
+            if (!error) std::filesystem::remove_all(path, error);
+        }
+    } else {
+        std::filesystem::remove_all(folder / "storage", error);
+    }
     if (error) {
         host_log("site storage could not be cleared (" + error.message() + ")");
         return;
@@ -151,6 +171,11 @@ void release_view(const std::shared_ptr<WebViewCtx>& view) {
 }
 
 }  // namespace
+
+std::set<std::filesystem::path>& storage_cleared_this_run() {
+    static std::set<std::filesystem::path> folders;
+    return folders;
+}
 
 WebViewCtx* find_view(VuroXamlHandle handle) {
     auto found = views().find(handle);
@@ -339,6 +364,10 @@ void install_content(WebViewCtx& view) {
 
 using namespace vuro::webview::qt;
 
+// QtCore's, run by the application object's destructor; the engine's
+// shutdown is one of them.
+void qt_call_post_routines();
+
 extern "C" {
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
@@ -419,6 +448,27 @@ void vuro_webview_xaml_destroy(VuroXamlHandle handle) {
         return;
     }
     release_view(view);
+}
+
+// The engine writes a profile's cookies out now and then (every 30 s), and
+// the rest when it shuts down, which Qt runs as the application object
+// ends. The process ends without that, so the engine shuts down here, once
+// no page or profile is left to hold it.
+void vuro_webview_end_profiles(void) {
+    std::vector<QPointer<HostPage>> pages;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* control = qobject_cast<HostView*>(widget)) {
+            for (HostPage* page : control->findChildren<HostPage*>()) pages.emplace_back(page);
+        }
+    }
+    for (const QPointer<HostPage>& page : pages) delete page.data();
+    for (auto& [id, profile] : profiles()) delete profile;
+    profiles().clear();
+    qt_call_post_routines();
+    for (const std::filesystem::path& folder : storage_cleared_this_run()) {
+        if (std::filesystem::exists(folder / kClearStorageMarker))
+            (void)vuro::write_file_atomic(folder / kClearStorageMarker, kClearStorageCookiesWritten);
+    }
 }
 
 }  // extern "C"

@@ -200,6 +200,7 @@ std::string clear(QWebEngineProfile* profile) {
         if (!write_file_atomic(storage.parent_path() / kClearStorageMarker, "")) {
             host_log("site storage could not be marked for clearing");
         } else {
+            storage_cleared_this_run().insert(storage.parent_path());
             host_log("site storage of origins not open now is cleared at the next start");
         }
     }

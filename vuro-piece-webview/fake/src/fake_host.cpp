@@ -200,4 +200,5 @@ void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook) {
     fake().certificate = hook;
 }
 void vuro_webview_register_url_schemes(void) {}
+void vuro_webview_end_profiles(void) {}
 }

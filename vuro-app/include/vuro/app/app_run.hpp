@@ -25,7 +25,8 @@ void app_apply_title(AppDescription& description);
 void app_register_framework_element_ids();
 
 // The process's exit code: 0 after a normal end or when another instance
-// took over, 1 when the main window could not be made.
+// took over, 1 when the main window could not be made. By then the web
+// engine has shut down and written what its profiles keep (cookies).
 int app_run(AppDescription description, AppRoot root);
 
 // Ends the process with `code` once the run has returned and the program has

@@ -37,6 +37,10 @@ typedef int32_t (*VuroWebCertificateHook)(const char* url);
 /* Registers the URL schemes the host serves; a host that needs them must be
  * given this before the application object exists. Safe to call twice. */
 void vuro_webview_register_url_schemes(void);
+/* Ends every page and profile once the event loop has ended, so what the
+ * engine keeps in memory (cookies, site storage) is written out before the
+ * process ends without the engine's own shutdown. */
+void vuro_webview_end_profiles(void);
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
                                      const char* staged_site_folder, const char* staged_site_entry,
