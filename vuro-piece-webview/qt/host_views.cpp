@@ -466,7 +466,8 @@ void vuro_webview_end_profiles(void) {
     profiles().clear();
     qt_call_post_routines();
     for (const std::filesystem::path& folder : storage_cleared_this_run()) {
-        if (std::filesystem::exists(folder / kClearStorageMarker))
+        std::error_code error;  // a folder gone or unreadable keeps its marker as it is
+        if (std::filesystem::exists(folder / kClearStorageMarker, error))
             (void)vuro::write_file_atomic(folder / kClearStorageMarker, kClearStorageCookiesWritten);
     }
 }
