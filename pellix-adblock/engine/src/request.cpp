@@ -264,8 +264,9 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     const std::size_t most_tokens = std::min((url_size + 1) / 2, kMaxTokens);
     keys.reserve_more(2 * most_tokens);
     // Each token's key, and the key of each token with the start of the one
-    // after it, gathered apart and put after the tokens at the end. Repeats
-    // are kept: looking a key up again costs less than finding that it was.
+    // after it, gathered in two runs apart, room for most_tokens each.
+    // Repeats are kept: looking a key up again costs less than finding that
+    // it was.
     std::uint64_t* const token_out = keys.end();
     std::uint64_t* const pair_out = token_out + most_tokens;
     std::size_t token_count = 0;
@@ -284,8 +285,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     else
         detail::for_each_lower_token<false>(url_text, url_size, nullptr, key_token);
     const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
-    std::copy(pair_out, pair_out + pair_count, token_out + token_count);
-    keys.keep_more(token_count);
+    r.tokens_end_ = r.tokens_begin_ + static_cast<std::uint32_t>(token_count);
+    keys.keep_more(most_tokens);
     r.pairs_begin_ = key_count();
     keys.keep_more(pair_count);
     r.key_count_ = key_count();

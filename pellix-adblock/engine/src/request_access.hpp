@@ -20,7 +20,7 @@ struct RequestAccess {
     }
     static std::span<const std::uint64_t> source_keys(const Request& r) { return {r.keys(), r.source_keys_end_}; }
     static std::span<const std::uint64_t> tokens(const Request& r) {
-        return {r.keys() + r.tokens_begin_, r.pairs_begin_ - r.tokens_begin_};
+        return {r.keys() + r.tokens_begin_, r.tokens_end_ - r.tokens_begin_};
     }
     static std::span<const std::uint64_t> token_pairs(const Request& r) {
         return {r.keys() + r.pairs_begin_, r.key_count_ - r.pairs_begin_};

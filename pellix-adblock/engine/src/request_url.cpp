@@ -144,26 +144,36 @@ bool scan_rest(std::string_view rest, bool& capitals) {
         // bytes and its marks moved into place: printable ASCII less the ten
         // that the parser would escape. Those verdicts gather over the whole
         // text and are read once at its end; the path's marks are read per
-        // piece while it lasts.
+        // piece while it lasts, and past it a loop with less to hold takes
+        // the rest.
         __m128i escaped = _mm_setzero_si128(), capital = _mm_setzero_si128();
-        bool slash_before = false;  // the path's byte before the piece is "/"
-        for (std::size_t at = 0; at < n; at += 16) {
-            const std::size_t from = at + 16 <= n ? at : n - 16;
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + from));
+        auto load = [&](std::size_t from) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + from));
+        };
+        auto judge = [&](__m128i v) {
             auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
             // Signed compares: bytes from 0x80 up are negative, so below the
             // printable ones. Above "z" only "~" is kept. Less-than and
             // greater-than differ in one bit, and so do backslash and caret.
             const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
-            escaped = _mm_or_si128(escaped, _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)));
-            escaped = _mm_or_si128(escaped, _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
-            escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')),
-                                                         _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^'))));
-            escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`')));
+            const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)),
+                                                 _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
+            const __m128i pairs = _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')),
+                                               _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^')));
+            const __m128i quotes = _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`'));
+            escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_or_si128(outside, pairs), quotes));
             capital = _mm_or_si128(capital, bytes_in_range(v, 'A', 'Z'));
-            if (!in_path) continue;
+        };
+        std::size_t at = 0;
+        bool slash_before = false;  // the path's byte before the piece is "/"
+        for (; at < n && in_path; at += 16) {
+            const std::size_t from = at + 16 <= n ? at : n - 16;
+            const __m128i v = load(from);
+            judge(v);
             const auto shift = static_cast<unsigned>(at - from);
-            auto marks = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(is(c))) >> shift; };
+            auto marks = [&](char c) {
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) >> shift;
+            };
             const unsigned query = marks('?') | marks('#');
             const unsigned path = query == 0 ? 0xffffu : (1u << __builtin_ctz(query)) - 1;
             const unsigned slash = marks('/');
@@ -173,6 +183,8 @@ bool scan_rest(std::string_view rest, bool& capitals) {
             slash_before = ((slash & path) >> 15) != 0;
             in_path = query == 0;
         }
+        for (; at + 16 <= n; at += 16) judge(load(at));
+        if (at < n) judge(load(n - 16));
         if (_mm_movemask_epi8(escaped) != 0) return false;
         capitals |= _mm_movemask_epi8(capital) != 0;
         return true;
