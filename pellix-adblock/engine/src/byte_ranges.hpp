@@ -1,11 +1,14 @@
-// Sixteen bytes at a time: which of them lie in a range of byte values.
+// Sixteen or thirty-two bytes at a time: which of them lie in a range of
+// byte values; and whether the scans built on that take thirty-two.
 //
 // Invariant: a byte is in [lo, hi] exactly when its unsigned value is, so
 // bytes from 0x80 up are never taken for ASCII.
 #pragma once
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <atomic>
 
 namespace pellix::adblock::detail {
 
@@ -16,5 +19,26 @@ inline __m128i bytes_in_range(__m128i v, unsigned char lo, unsigned char hi) {
     return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)));
 }
 
+[[gnu::target("avx2")]] inline __m256i bytes_in_range(__m256i v, unsigned char lo, unsigned char hi) {
+    const __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - lo)));
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + (hi - lo) + 1)), shifted);
+}
+
+inline bool processor_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+// Whether the address and token scans take thirty-two bytes at a time. Set
+// once from the processor; false until then, which is never wrong, only
+// slower. Tests turn it off to check the sixteen-byte scans against it.
+inline std::atomic<bool> g_wide_scans{processor_has_avx2()};
+
+inline bool wide_scans() { return g_wide_scans.load(std::memory_order_relaxed); }
+
+}  // namespace pellix::adblock::detail
+#else
+namespace pellix::adblock::detail {
+inline bool wide_scans() { return false; }
 }  // namespace pellix::adblock::detail
 #endif

@@ -2,10 +2,7 @@
 
 #include <array>
 #include <atomic>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <bit>
 
 #include "byte_ranges.hpp"
 
@@ -61,50 +58,119 @@ bool is_simple_label(std::string_view s, std::size_t begin, std::size_t end) {
 }
 
 #if defined(__SSE2__)
-// For the sixteen bytes at `p`: one bit per label byte or dot, one per dot,
-// and one per "x".
+// Bits of the bytes of one piece of an address, one per byte: for the host,
+// its label bytes and dots, its dots, and its "x"s; for the rest, the bytes
+// the parser would escape (all but printable ASCII less ten), capitals and
+// the marks the path is checked for.
 struct HostBits {
-    unsigned host, dots, exes;
+    std::uint32_t host, dots, exes;
 };
-HostBits host_bits(const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: bytes from 0x80 up are negative, so in no range.
-    auto in_range = [&](char lo, char hi) {
-        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
-    };
-    const __m128i dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
-    const __m128i label =
-        _mm_or_si128(_mm_or_si128(in_range('a', 'z'), in_range('0', '9')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-    return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(label, dot))),
-            static_cast<unsigned>(_mm_movemask_epi8(dot)),
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('x'))))};
-}
+struct RestBits {
+    std::uint32_t escaped, capital, query, slash, dot, percent;
+};
+
+// Pieces of sixteen bytes. Signed compares: bytes from 0x80 up are
+// negative, so in no range and below the printable ones. Above "z" only "~"
+// is kept. Less-than and greater-than differ in one bit, and so do
+// backslash and caret.
+struct NarrowLanes {
+    static constexpr std::size_t kWidth = 16;
+
+    static HostBits host_bits(const char* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i dot = is('.');
+        const __m128i label =
+            _mm_or_si128(_mm_or_si128(bytes_in_range(v, 'a', 'z'), bytes_in_range(v, '0', '9')), is('-'));
+        return {static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(label, dot))),
+                static_cast<std::uint32_t>(_mm_movemask_epi8(dot)),
+                static_cast<std::uint32_t>(_mm_movemask_epi8(is('x')))};
+    }
+
+    static RestBits rest_bits(const char* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        auto bits = [](__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); };
+        const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)),
+                                             _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
+        const __m128i pairs =
+            _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')), _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^')));
+        const __m128i quotes = _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`'));
+        return {bits(_mm_or_si128(_mm_or_si128(outside, pairs), quotes)),
+                bits(bytes_in_range(v, 'A', 'Z')),
+                bits(_mm_or_si128(is('?'), is('#'))),
+                bits(is('/')),
+                bits(is('.')),
+                bits(is('%'))};
+    }
+};
+
+// The same in pieces of thirty-two, for processors with AVX2, in functions
+// built for it.
+struct WideLanes {
+    static constexpr std::size_t kWidth = 32;
+
+    [[gnu::target("avx2")]] static __m256i is(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
+    [[gnu::target("avx2")]] static std::uint32_t bits(__m256i m) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+    }
+
+    [[gnu::target("avx2")]] static HostBits host_bits(const char* p) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i dot = is(v, '.');
+        const __m256i label =
+            _mm256_or_si256(_mm256_or_si256(bytes_in_range(v, 'a', 'z'), bytes_in_range(v, '0', '9')), is(v, '-'));
+        return {bits(_mm256_or_si256(label, dot)), bits(dot), bits(is(v, 'x'))};
+    }
+
+    [[gnu::target("avx2")]] static RestBits rest_bits(const char* p) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i pair_bit = _mm256_or_si256(v, _mm256_set1_epi8(2));
+        const __m256i outside =
+            _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), v),
+                            _mm256_andnot_si256(is(v, '~'), _mm256_cmpgt_epi8(v, _mm256_set1_epi8('z'))));
+        const __m256i pairs = _mm256_or_si256(_mm256_cmpeq_epi8(pair_bit, _mm256_set1_epi8('>')),
+                                              _mm256_cmpeq_epi8(pair_bit, _mm256_set1_epi8('^')));
+        const __m256i quotes = _mm256_or_si256(_mm256_or_si256(is(v, '"'), is(v, '\'')), is(v, '`'));
+        return {bits(_mm256_or_si256(_mm256_or_si256(outside, pairs), quotes)),
+                bits(bytes_in_range(v, 'A', 'Z')),
+                bits(_mm256_or_si256(is(v, '?'), is(v, '#'))),
+                bits(is(v, '/')),
+                bits(is(v, '.')),
+                bits(is(v, '%'))};
+    }
+};
+#else
+struct NarrowLanes {};
 #endif
 
 // Scans a host the URL parser leaves as it is: lower-case ASCII labels,
 // none empty, none in punycode, the last not starting with a digit (that
 // would make it an IPv4 address or a failure). Returns its end, or npos.
-std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
+template <class Lanes>
+[[gnu::always_inline]] inline std::size_t scan_simple_host(std::string_view s, std::size_t begin) {
     std::size_t label = begin;
     std::size_t i = begin;
     const std::size_t n = s.size();
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while they lie in the input. The labels that
-    // start in a piece are checked there, all at once: one starting on a dot
-    // is empty, and only one starting with "x" is looked at for punycode.
-    // (A label's "xn--" lies in the host, so it is one wherever it ends.)
-    for (; i + 16 <= n; i += 16) {
-        auto [host, dots, exes] = host_bits(s.data() + i);
-        const unsigned stop = ~host & 0xffff;
-        const auto length = static_cast<unsigned>(__builtin_ctz(stop | 0x10000u));
-        const unsigned in_host = (1u << length) - 1;
-        dots &= in_host;
-        const unsigned starts = ((dots << 1) | unsigned{label == i}) & in_host;
+    // A piece at a time while they lie in the input. The labels that start
+    // in a piece are checked there, all at once: one starting on a dot is
+    // empty, and only one starting with "x" is looked at for punycode. (A
+    // label's "xn--" lies in the host, so it is one wherever it ends.)
+    constexpr std::size_t kWidth = Lanes::kWidth;
+    constexpr std::uint64_t kPiece = (std::uint64_t{1} << kWidth) - 1;
+    for (; i + kWidth <= n; i += kWidth) {
+        const HostBits bits = Lanes::host_bits(s.data() + i);
+        const std::uint64_t stop = ~std::uint64_t{bits.host} & kPiece;
+        const auto length = static_cast<std::size_t>(std::countr_zero(stop | (kPiece + 1)));
+        const std::uint64_t in_host = (std::uint64_t{1} << length) - 1;
+        const std::uint64_t dots = bits.dots & in_host;
+        const std::uint64_t starts = ((dots << 1) | std::uint64_t{label == i}) & in_host;
         if ((starts & dots) != 0) return std::string_view::npos;
-        for (unsigned x = starts & exes; x != 0; x &= x - 1)
-            if (s.substr(i + static_cast<std::size_t>(__builtin_ctz(x)), 4) == "xn--") return std::string_view::npos;
-        if (dots != 0) label = i + 32 - static_cast<std::size_t>(__builtin_clz(dots));
+        for (std::uint64_t x = starts & bits.exes; x != 0; x &= x - 1)
+            if (s.substr(i + static_cast<std::size_t>(std::countr_zero(x)), 4) == "xn--") return std::string_view::npos;
+        if (dots != 0) label = i + 64 - static_cast<std::size_t>(std::countl_zero(dots));
         if (stop != 0) {
             i += length;
             break;
@@ -135,58 +201,39 @@ bool is_encoded_dot(std::string_view rest, std::size_t at) {
 // After the host: whether every byte is one the parser keeps as typed and
 // the path (up to the first "?" or "#") holds no "/." and no encoded dot,
 // which the parser would resolve; notes a capital letter.
-bool scan_rest(std::string_view rest, bool& capitals) {
+template <class Lanes>
+[[gnu::always_inline]] inline bool scan_rest(std::string_view rest, bool& capitals) {
     const std::size_t n = rest.size();
     bool in_path = true;
 #if defined(__SSE2__)
-    if (n >= 16) {
-        // Sixteen bytes at a time, the last piece taken from the last sixteen
-        // bytes and its marks moved into place: printable ASCII less the ten
-        // that the parser would escape. Those verdicts gather over the whole
-        // text and are read once at its end; the path's marks are read per
-        // piece while it lasts, and past it a loop with less to hold takes
-        // the rest.
-        __m128i escaped = _mm_setzero_si128(), capital = _mm_setzero_si128();
-        auto load = [&](std::size_t from) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + from));
-        };
-        auto judge = [&](__m128i v) {
-            auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-            // Signed compares: bytes from 0x80 up are negative, so below the
-            // printable ones. Above "z" only "~" is kept. Less-than and
-            // greater-than differ in one bit, and so do backslash and caret.
-            const __m128i pair_bit = _mm_or_si128(v, _mm_set1_epi8(2));
-            const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)),
-                                                 _mm_andnot_si128(is('~'), _mm_cmpgt_epi8(v, _mm_set1_epi8('z'))));
-            const __m128i pairs = _mm_or_si128(_mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('>')),
-                                               _mm_cmpeq_epi8(pair_bit, _mm_set1_epi8('^')));
-            const __m128i quotes = _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`'));
-            escaped = _mm_or_si128(escaped, _mm_or_si128(_mm_or_si128(outside, pairs), quotes));
-            capital = _mm_or_si128(capital, bytes_in_range(v, 'A', 'Z'));
-        };
+    constexpr std::size_t kWidth = Lanes::kWidth;
+    if (n >= kWidth) {
+        // A piece at a time, the last piece taken from the last kWidth bytes
+        // and its marks moved into place. The escaped bytes and capitals
+        // gather over the whole text and are read once at its end; the
+        // path's marks are read per piece while it lasts.
+        std::uint32_t escaped = 0, capital = 0;
         std::size_t at = 0;
         bool slash_before = false;  // the path's byte before the piece is "/"
-        for (; at < n && in_path; at += 16) {
-            const std::size_t from = at + 16 <= n ? at : n - 16;
-            const __m128i v = load(from);
-            judge(v);
+        for (; at < n; at += kWidth) {
+            const std::size_t from = at + kWidth <= n ? at : n - kWidth;
+            const RestBits bits = Lanes::rest_bits(rest.data() + from);
+            escaped |= bits.escaped;
+            capital |= bits.capital;
+            if (!in_path) continue;
             const auto shift = static_cast<unsigned>(at - from);
-            auto marks = [&](char c) {
-                return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) >> shift;
-            };
-            const unsigned query = marks('?') | marks('#');
-            const unsigned path = query == 0 ? 0xffffu : (1u << __builtin_ctz(query)) - 1;
-            const unsigned slash = marks('/');
-            if ((((slash << 1) | unsigned{slash_before}) & marks('.') & path) != 0) return false;
-            for (unsigned pct = marks('%') & path; pct != 0; pct &= pct - 1)
-                if (is_encoded_dot(rest, at + static_cast<std::size_t>(__builtin_ctz(pct)))) return false;
-            slash_before = ((slash & path) >> 15) != 0;
+            const std::uint32_t query = bits.query >> shift;
+            const std::uint32_t path =
+                query == 0 ? ~std::uint32_t{0} : (std::uint32_t{1} << std::countr_zero(query)) - 1;
+            const std::uint32_t slash = bits.slash >> shift;
+            if ((((slash << 1) | std::uint32_t{slash_before}) & (bits.dot >> shift) & path) != 0) return false;
+            for (std::uint32_t pct = (bits.percent >> shift) & path; pct != 0; pct &= pct - 1)
+                if (is_encoded_dot(rest, at + static_cast<std::size_t>(std::countr_zero(pct)))) return false;
+            slash_before = ((slash & path) >> (kWidth - 1)) != 0;
             in_path = query == 0;
         }
-        for (; at + 16 <= n; at += 16) judge(load(at));
-        if (at < n) judge(load(n - 16));
-        if (_mm_movemask_epi8(escaped) != 0) return false;
-        capitals |= _mm_movemask_epi8(capital) != 0;
+        if (escaped != 0) return false;
+        capitals |= capital != 0;
         return true;
     }
 #endif
@@ -203,15 +250,44 @@ bool scan_rest(std::string_view rest, bool& capitals) {
     return true;
 }
 
+// The two scans of the fast path, in pieces of sixteen bytes or, where the
+// processor allows, of thirty-two.
+std::size_t scan_host_narrow(std::string_view s, std::size_t begin) { return scan_simple_host<NarrowLanes>(s, begin); }
+bool scan_rest_narrow(std::string_view rest, bool& capitals) { return scan_rest<NarrowLanes>(rest, capitals); }
+#if defined(__SSE2__)
+[[gnu::target("avx2")]] std::size_t scan_host_wide(std::string_view s, std::size_t begin) {
+    return scan_simple_host<WideLanes>(s, begin);
+}
+[[gnu::target("avx2")]] bool scan_rest_wide(std::string_view rest, bool& capitals) {
+    return scan_rest<WideLanes>(rest, capitals);
+}
+#endif
+
+// Wide pieces only where one fits: a text shorter than one would go byte
+// by byte where narrow pieces take most of it.
+std::size_t scan_host(std::string_view s, std::size_t begin) {
+#if defined(__SSE2__)
+    if (wide_scans() && s.size() - begin >= WideLanes::kWidth) return scan_host_wide(s, begin);
+#endif
+    return scan_host_narrow(s, begin);
+}
+
+bool scan_after_host(std::string_view rest, bool& capitals) {
+#if defined(__SSE2__)
+    if (wide_scans() && rest.size() >= WideLanes::kWidth) return scan_rest_wide(rest, capitals);
+#endif
+    return scan_rest_narrow(rest, capitals);
+}
+
 }  // namespace
 
 std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& out) {
     std::size_t host_begin = scheme_length(input);
     if (host_begin == 0) return std::nullopt;
-    std::size_t host_end = scan_simple_host(input, host_begin);
+    std::size_t host_end = scan_host(input, host_begin);
     if (host_end == std::string_view::npos) return std::nullopt;
     bool capitals = false;
-    if (!scan_rest(input.substr(host_end), capitals)) return std::nullopt;
+    if (!scan_after_host(input.substr(host_end), capitals)) return std::nullopt;
     const std::size_t n = input.size();
 
     UrlPlace place;
@@ -231,7 +307,7 @@ std::optional<UrlPlace> append_simple_url(std::string_view input, std::string& o
 
 std::optional<UrlPlace> append_source_url(std::string_view input, std::string& out) {
     std::size_t host_begin = scheme_length(input);
-    std::size_t host_end = host_begin == 0 ? std::string_view::npos : scan_simple_host(input, host_begin);
+    std::size_t host_end = host_begin == 0 ? std::string_view::npos : scan_host(input, host_begin);
     if (host_end == std::string_view::npos) return append_request_url(input, out);
     // After a host the parser of special URLs cannot fail.
     UrlPlace place;

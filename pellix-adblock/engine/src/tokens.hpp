@@ -98,12 +98,49 @@ inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_
     return mask;
 }
 
+// Pieces of a block of 64 bytes, for the token scan below: bits of a
+// piece's token characters, lowering the piece as they are taken.
+struct NarrowLanes {
+#if defined(__SSE2__)
+    static constexpr std::size_t kWidth = 16;
+    template <bool kLower>
+    static std::uint64_t token_bits(const char* p, char* lower) {
+        return token_char_bits<kLower>(p, lower);
+    }
+#else
+    static constexpr std::size_t kWidth = 64;
+    template <bool kLower>
+    static std::uint64_t token_bits(const char* p, char* lower) {
+        return token_char_mask<kLower>(p, 0, 64, lower);
+    }
+#endif
+};
+
+#if defined(__SSE2__)
+// For processors with AVX2, in functions built for it.
+struct WideLanes {
+    static constexpr std::size_t kWidth = 32;
+    template <bool kLower>
+    [[gnu::target("avx2")]] static std::uint64_t token_bits(const char* p, char* lower) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        if constexpr (kLower) {
+            const __m256i capital = _mm256_and_si256(bytes_in_range(v, 'A', 'Z'), _mm256_set1_epi8('a' - 'A'));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lower), _mm256_add_epi8(v, capital));
+        }
+        const __m256i letter = bytes_in_range(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 'z');
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(letter, bytes_in_range(v, '0', '9'))));
+    }
+};
+#endif
+
 // Calls fn(start, end) for each token of the n bytes at p, as if
 // lower-cased, in order, in one pass that also writes the lower-cased bytes
 // to `lower` when kLower. A token is reported once the block of 64 bytes
-// holding its end has been scanned (and lowered).
-template <bool kLower, class Fn>
-inline void for_each_lower_token(const char* p, std::size_t n, char* lower, Fn&& fn) {
+// holding its end has been scanned (and lowered). Inlined whole, so that
+// with WideLanes the caller alone need be built for AVX2.
+template <class Lanes, bool kLower, class Fn>
+[[gnu::always_inline]] inline void for_each_lower_token(const char* p, std::size_t n, char* lower, Fn&& fn) {
+    constexpr std::size_t kWidth = Lanes::kWidth, kPieces = 64 / kWidth;
     std::uint64_t carry = 0;  // the last block's last bit
     std::size_t open = 0;     // the start of a token running on past the last block
     // Each block's token starts and ends, from where its mask changes; a
@@ -128,18 +165,26 @@ inline void for_each_lower_token(const char* p, std::size_t n, char* lower, Fn&&
     };
     std::size_t base = 0;
     for (; base + 64 <= n; base += 64) {
-#if defined(__SSE2__)
-        // Whole blocks take four pieces with no test of the end.
+        // Whole blocks take their pieces with no test of the end.
         std::uint64_t m = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            m |= std::uint64_t{token_char_bits<kLower>(p + base + 16 * k, kLower ? lower + base + 16 * k : nullptr)}
-                 << (16 * k);
-#else
-        const std::uint64_t m = token_char_mask<kLower>(p, base, n, lower);
-#endif
+        for (std::size_t k = 0; k < kPieces; ++k) {
+            const std::size_t at = base + kWidth * k;
+            m |= Lanes::template token_bits<kLower>(p + at, kLower ? lower + at : nullptr) << (kWidth * k);
+        }
         take(m, base);
     }
-    if (base < n) take(token_char_mask<kLower>(p, base, n, lower), base);
+    if (base < n && n >= kWidth) {
+        // The last block as token_char_mask takes it, in pieces of kWidth.
+        std::uint64_t m = 0;
+        for (std::size_t k = 0, at = base; k < kPieces; ++k, at += kWidth) {
+            const std::size_t from = std::min(at, n - kWidth);
+            m |= (Lanes::template token_bits<kLower>(p + from, kLower ? lower + from : nullptr) >> (at - from))
+                 << (kWidth * k);
+        }
+        take(m, base);
+    } else if (base < n) {
+        take(token_char_mask<kLower>(p, base, n, lower), base);
+    }
     // A token reaching the end of a whole last block ends there.
     if (carry != 0) fn(open, n);
 }

@@ -3,7 +3,9 @@
 #include <optional>
 #include <random>
 
+#include "byte_ranges.hpp"
 #include "keys.hpp"
+#include "request_access.hpp"
 #include "request_url.hpp"
 #include "support.hpp"
 #include "vuro/url/public_suffix.hpp"
@@ -304,6 +306,69 @@ TEST(FastPath, AgreesOnRandomAddresses) {
         EXPECT_GT(taken, a.min_taken) << a.bytes;
     }
 }
+
+#if defined(__SSE2__)
+// What a request makes of an address, field by field, for comparing the
+// scans' two widths.
+struct Made {
+    bool simple = false;
+    std::string simple_text;
+    std::optional<std::string> url, host, lower;
+    std::vector<std::uint64_t> host_keys, tokens, pairs;
+    bool operator==(const Made&) const = default;
+};
+
+Made make_with(const std::string& input, bool wide) {
+    detail::g_wide_scans.store(wide);
+    Made made;
+    std::string out;
+    if (auto place = detail::append_simple_url(input, out)) {
+        made.simple = true;
+        made.simple_text = out + ' ' + std::to_string(place->host_begin) + ' ' + std::to_string(place->host_end) + ' ' +
+                           std::to_string(place->has_capitals);
+    }
+    if (auto r = Request::make(input, "https://source.example/", RequestType::image)) {
+        made.url = std::string(r->url());
+        made.host = std::string(r->hostname());
+        made.lower = std::string(RequestAccess::lower(*r));
+        auto copy = [](auto span) { return std::vector<std::uint64_t>(span.begin(), span.end()); };
+        made.host_keys = copy(RequestAccess::host_keys(*r));
+        made.tokens = copy(RequestAccess::tokens(*r));
+        made.pairs = copy(RequestAccess::token_pairs(*r));
+    }
+    return made;
+}
+
+// The address and token scans take 32 bytes at a time where the processor
+// allows, else 16: both must read every address alike, whichever byte that
+// decides it falls on either side of a piece's edge, in the host or after
+// it, and with the address's last piece whole or short.
+TEST(FastPath, WideAndNarrowScansAgree) {
+    if (!detail::processor_has_avx2()) GTEST_SKIP() << "no AVX2 here: only the narrow scans run";
+    const std::string_view host_marks[] = {"", ".", "..", "xn--", ".xn--q", ".x", "-", "_", "A", ".9", "\x80"};
+    const std::string_view rest_marks[] = {"",  "/.", "/..", "%2e", "%2E", "%2", "?",    "#",   "?/.",
+                                           "<", "^",  " ",   "~",   "Q",   "/",  "\x80", "\x7f"};
+    std::vector<std::string> inputs;
+    for (std::size_t at = 0; at <= 70; ++at) {
+        const std::string run(at, 'h'), path(at, 'p');
+        for (std::string_view mark : host_marks)
+            for (std::string_view tail : {"", ".com/", ".com/Path/Of/Some/Length/To/Cross/A/Piece"})
+                inputs.push_back("https://" + run + std::string(mark) + "x" + std::string(tail));
+        for (std::string_view mark : rest_marks)
+            for (std::string_view tail : {"", "z", "/Zz.Js?a=B&c=%2e/./d#E"})
+                inputs.push_back("http://a.example/" + path + std::string(mark) + std::string(tail));
+    }
+    const bool wide = detail::wide_scans();
+    int simple = 0;
+    for (const std::string& input : inputs) {
+        const Made narrow_made = make_with(input, false), wide_made = make_with(input, true);
+        simple += narrow_made.simple;
+        EXPECT_TRUE(narrow_made == wide_made) << input;
+    }
+    detail::g_wide_scans.store(wide);
+    EXPECT_GT(simple, 1000);
+}
+#endif
 
 }  // namespace
 }  // namespace request_test
