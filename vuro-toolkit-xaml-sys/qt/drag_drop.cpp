@@ -12,6 +12,7 @@
 
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
+#include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "text.hpp"
 #include "vuro/xaml/transfer.h"
@@ -63,6 +64,7 @@ class DragSourceFilter final : public QObject {
 public:
     DragSourceFilter(QWidget* element, std::shared_ptr<TransferState> state)
         : QObject(element), state_(std::move(state)) {
+        want_pointer(*element);
         element->installEventFilter(this);
     }
 
@@ -117,6 +119,7 @@ class DropTargetFilter final : public QObject {
 public:
     DropTargetFilter(QWidget* element, std::shared_ptr<TransferState> state)
         : QObject(element), state_(std::move(state)) {
+        want_pointer(*element);
         element->installEventFilter(this);
     }
 

@@ -67,12 +67,15 @@ public:
                   VuroXamlCanvasEvent event)
         : ctx_(ctx), key_filter_(key_filter), text_filter_(text_filter), event_(event) {
         setProperty(control_property, true);
+        setProperty(drawing_canvas_property, true);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
+        follow_input();
     }
 
     void set_script(DrawingScript script) {
         script_ = std::move(script);
+        follow_input();
         update();
     }
 
@@ -89,6 +92,11 @@ protected:
             }
         }
         return QWidget::event(event);
+    }
+
+    void showEvent(QShowEvent* event) override {
+        follow_input();
+        QWidget::showEvent(event);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -144,6 +152,10 @@ protected:
     }
 
 private:
+    // A drawing that takes neither keys nor pointer input (an outline laid
+    // over a list) lets the pointer through to what lies under it, and a
+    // press on it leaves the keyboard where it was.
+    void follow_input() { setAttribute(Qt::WA_TransparentForMouseEvents, !wants_pointer(*this) && !asks(key_filter_)); }
     bool asks(VuroXamlCanvasFilter filter) const {
         std::int32_t answer = 0;
         if (filter != nullptr) run_callback("canvas filter", [&] { answer = filter(ctx_); });

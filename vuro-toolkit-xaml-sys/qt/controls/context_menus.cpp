@@ -26,6 +26,7 @@ public:
     explicit ContextMenuHost(QWidget* element) : QObject(element), element_(element) {
         setObjectName(context_menu_name);
         element->setContextMenuPolicy(Qt::CustomContextMenu);
+        want_pointer(*element);
         connect(element, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
             if (menu_ != nullptr && element_ != nullptr) menu_->popup(element_->mapToGlobal(at));
         });
@@ -49,6 +50,7 @@ public:
     ContextRequestWatcher(QWidget* element, VuroCtx ctx, VuroXamlMenuTextCallback callback)
         : QObject(element), element_(element), ctx_(ctx), callback_(callback) {
         setObjectName(context_request_name);
+        want_pointer(*element);
         element->installEventFilter(this);
     }
     void replace(VuroCtx ctx, VuroXamlMenuTextCallback callback) {

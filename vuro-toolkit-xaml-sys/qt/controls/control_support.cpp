@@ -9,6 +9,18 @@
 
 namespace vuro::xaml::qt {
 
+namespace {
+constexpr const char* pointer_wanted_property = "vuro_pointer_wanted";
+}  // namespace
+
+void want_pointer(QWidget& element) {
+    element.setProperty(pointer_wanted_property, true);
+    if (element.property(drawing_canvas_property).toBool())
+        element.setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+bool wants_pointer(const QWidget& element) { return element.property(pointer_wanted_property).toBool(); }
+
 bool shows_keyboard_focus(const QWidget& widget) {
     return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }

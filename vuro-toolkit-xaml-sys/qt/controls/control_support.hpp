@@ -37,6 +37,14 @@ void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour,
 // changes, as everything that fixes none does.
 void set_made_direction(QWidget& widget, bool right_to_left);
 
+// Marks an element that something asks for pointer input (a gesture, a
+// context menu, a drag); a drawing canvas (made with the property below)
+// without the mark, taking no keys, lets the pointer through to what lies
+// under it.
+inline constexpr char drawing_canvas_property[] = "vuro_drawing_canvas";
+void want_pointer(QWidget& element);
+bool wants_pointer(const QWidget& element);
+
 // The control behind a handle when it is of kind W, else null.
 template <class W>
 W* control_of(VuroXamlHandle handle) {

@@ -130,6 +130,7 @@ public:
     GestureWatcher(QWidget* element, VuroCtx ctx, std::int32_t kind, VuroXamlGestureCallback callback)
         : QObject(element), element_(element), ctx_(ctx), kind_(kind), callback_(callback) {
         if (is_tap()) setObjectName(QLatin1String(tap_watcher_name));
+        want_pointer(*element);
         if (kind_ == 3) element->setMouseTracking(true);
         if (kind_ == 1) {
             hold_.setSingleShot(true);

@@ -85,7 +85,10 @@ public:
           reorderable_(reorderable),
           callbacks_(callbacks) {
         setProperty(control_property, true);
-        setFocusPolicy(Qt::StrongFocus);
+        // Rows that can be neither selected nor activated are no Tab stops, as
+        // the platform's: a press on one leaves the keyboard where it was
+        // (in the address field, whose suggestion the press taps).
+        setFocusPolicy(selectable || activatable ? Qt::StrongFocus : Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -280,7 +283,7 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* event) override {
-        setFocus(Qt::MouseFocusReason);
+        if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
         const std::int32_t row = row_at(event->position().y());
         for (ListCell& cell : cells_.all()) {
             if (cell.row != row) cell.actions.close_swipe();

@@ -18,6 +18,7 @@
 #include "elements.hpp"
 #include "support.hpp"
 #include "vuro/xaml/canvas.h"
+#include "vuro/xaml/controls.h"
 #include "vuro/xaml/windows.h"
 
 namespace canvas_test {
@@ -248,6 +249,56 @@ TEST_F(Canvas, TabPassesOverACanvasThatTakesNoKeys) {
     EXPECT_EQ(QApplication::focusWidget(), canvas);
     g_wants_keys = 0;
     for (VuroXamlHandle handle : {last_handle, canvas_handle, first_handle, root}) vuro_xaml_destroy(handle);
+}
+
+int g_taps = 0;
+void count_tap(VuroCtx, std::int32_t phase, double, double, double, double) { g_taps += phase == 0 ? 1 : 0; }
+
+// A drawing laid over other content (the outline over the address
+// suggestions) that takes neither keys nor the pointer lets a click through
+// to what lies under it, and the keyboard stays where it was; it took the
+// press and the keyboard. Once it asks for taps, or for keys, it takes them.
+TEST_F(Canvas, AClickGoesThroughADrawingThatTakesNoInput) {
+    g_wants_keys = 0;
+    g_text_mode = 0;
+    g_taps = 0;
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    QPushButton* first = nullptr;
+    VuroXamlHandle first_handle = xaml_test::add_button(root, "First", 0, first);
+    QPushButton* under = nullptr;
+    VuroXamlHandle under_handle = xaml_test::add_button(root, "Under", 40, under);
+    under->setFocusPolicy(Qt::NoFocus);
+    int under_clicks = 0;
+    QObject::connect(under, &QPushButton::clicked, [&] { ++under_clicks; });
+    VuroXamlHandle canvas_handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
+    vuro_xaml_add_child(root, canvas_handle);
+    vuro_xaml_set_frame(canvas_handle, 0, 40, 200, 30);
+    QWidget* canvas = qt::widget_of(canvas_handle);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
+    QWindow* window = first->window()->windowHandle();
+    const QPoint over_both(100, 55);
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, over_both);
+    EXPECT_EQ(under_clicks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+
+    vuro_xaml_enable_gesture(canvas_handle, 7, 0, &count_tap);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, over_both);
+    EXPECT_EQ(g_taps, 1);
+    EXPECT_EQ(under_clicks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+
+    VuroXamlHandle keyed_handle = vuro_xaml_canvas_new(2, &wants_keys, &text_mode, &on_canvas);
+    vuro_xaml_add_child(root, keyed_handle);
+    vuro_xaml_set_frame(keyed_handle, 0, 80, 200, 30);
+    g_wants_keys = 1;
+    vuro_xaml_canvas_set_script(keyed_handle, nullptr, 0, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 95));
+    EXPECT_EQ(QApplication::focusWidget(), qt::widget_of(keyed_handle));
+    g_wants_keys = 0;
+    for (VuroXamlHandle handle : {keyed_handle, canvas_handle, under_handle, first_handle, root})
+        vuro_xaml_destroy(handle);
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ void binder_sync(VuroXamlHandle) {
     QMetaObject::invokeMethod(qApp, &binder_pass, Qt::QueuedConnection);
 }
 
-VuroXamlHandle bound_list(double row_height, std::function<double(std::int32_t)> height, std::int32_t activatable = 1) {
-    VuroXamlHandle list = vuro_winui_list_new(row_height, 1, activatable, 0, &binder_sync, &record_row, nullptr,
-                                              nullptr, nullptr, nullptr);
+VuroXamlHandle bound_list(double row_height, std::function<double(std::int32_t)> height, std::int32_t activatable = 1,
+                          std::int32_t selectable = 1) {
+    VuroXamlHandle list = vuro_winui_list_new(row_height, selectable, activatable, 0, &binder_sync, &record_row,
+                                              nullptr, nullptr, nullptr, nullptr);
     g_binder = Binder{list, std::move(height), false};
     return list;
 }
@@ -99,7 +100,8 @@ std::optional<std::pair<int, int>> row_span(VuroXamlHandle list, std::int32_t ro
 }
 
 // A button with the keyboard above a list of `rows` rows 44 high, the first
-// of them a header when asked for; the list has shown its first rows.
+// of them a header when asked for, rows that can be selected and activated
+// unless only tapped; the list has shown its first rows.
 struct ListBelowAButton {
     VuroXamlHandle root = nullptr;
     QPushButton* before = nullptr;
@@ -107,11 +109,13 @@ struct ListBelowAButton {
     VuroXamlHandle list = nullptr;
 };
 
-ListBelowAButton list_below_a_button(VuroXamlWindow* window, std::int32_t rows, bool header) {
+ListBelowAButton list_below_a_button(VuroXamlWindow* window, std::int32_t rows, bool header, bool tapped_only = false) {
     ListBelowAButton made;
     made.root = vuro_xaml_window_root(window);
     made.before_handle = xaml_test::add_button(made.root, "Before", 0, made.before);
-    made.list = bound_list(44, [](std::int32_t) { return 44.0; });
+    const std::int32_t takes_rows = tapped_only ? 0 : 1;
+    made.list = bound_list(
+        44, [](std::int32_t) { return 44.0; }, takes_rows, takes_rows);
     vuro_xaml_add_child(made.root, made.list);
     vuro_xaml_set_frame(made.list, 0, 40, 200, 300);
     vuro_winui_list_frame(made.list, 200, 300);
@@ -320,6 +324,24 @@ TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
     QWidget* viewport = static_cast<QAbstractScrollArea*>(qt::widget_of(list))->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(5, span->first + 5));
     EXPECT_FALSE(ring->isVisible());
+    drop_bound_list(list);
+    for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
+}
+
+// Rows that are only tapped (the address suggestions) take no keyboard: a
+// click on one moved it from the address field, which ended the editing
+// and took the row away before the release could tap it.
+TEST_F(List, RowsThatAreOnlyTappedLeaveTheKeyboardWhereItWas) {
+    g_row_events.clear();
+    const auto [root, before, before_handle, list] = list_below_a_button(open_window(200, 400), 3, false, true);
+    for (const VuroListCellInfo& cell : cells_of(list)) {
+        if (cell.row != 1) continue;
+        QTest::mouseClick(qt::widget_of(cell.cell), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    QTest::keyClick(before->window()->windowHandle(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), qt::widget_of(list));
+    EXPECT_TRUE(g_row_events.empty());
     drop_bound_list(list);
     for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
 }
