@@ -221,6 +221,14 @@ TEST_F(Canvas, ReportsKeysByMode) {
     vuro_xaml_destroy(handle);
 }
 
+// A canvas of the test's callbacks, laid across the window's root at y.
+VuroXamlHandle add_canvas(VuroXamlHandle root, VuroCtx ctx, int y) {
+    VuroXamlHandle handle = vuro_xaml_canvas_new(ctx, &wants_keys, &text_mode, &on_canvas);
+    vuro_xaml_add_child(root, handle);
+    vuro_xaml_set_frame(handle, 0, y, 200, 30);
+    return handle;
+}
+
 // A canvas that takes no keys (a drawn outline over a card) is passed over
 // by Tab and Shift+Tab, as it showed as a focus stop with nothing on it; one
 // that takes keys keeps its stop.
@@ -231,9 +239,7 @@ TEST_F(Canvas, TabPassesOverACanvasThatTakesNoKeys) {
     VuroXamlHandle root = vuro_xaml_window_root(main);
     QPushButton* first = nullptr;
     VuroXamlHandle first_handle = xaml_test::add_button(root, "First", 0, first);
-    VuroXamlHandle canvas_handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
-    vuro_xaml_add_child(root, canvas_handle);
-    vuro_xaml_set_frame(canvas_handle, 0, 40, 200, 30);
+    VuroXamlHandle canvas_handle = add_canvas(root, 1, 40);
     QPushButton* last = nullptr;
     VuroXamlHandle last_handle = xaml_test::add_button(root, "Last", 80, last);
     QWidget* canvas = qt::widget_of(canvas_handle);
@@ -271,9 +277,7 @@ TEST_F(Canvas, AClickGoesThroughADrawingThatTakesNoInput) {
     under->setFocusPolicy(Qt::NoFocus);
     int under_clicks = 0;
     QObject::connect(under, &QPushButton::clicked, [&] { ++under_clicks; });
-    VuroXamlHandle canvas_handle = vuro_xaml_canvas_new(1, &wants_keys, &text_mode, &on_canvas);
-    vuro_xaml_add_child(root, canvas_handle);
-    vuro_xaml_set_frame(canvas_handle, 0, 40, 200, 30);
+    VuroXamlHandle canvas_handle = add_canvas(root, 1, 40);
     QWidget* canvas = qt::widget_of(canvas_handle);
     ASSERT_TRUE(xaml_test::show_with_keyboard_on(first));
     QWindow* window = first->window()->windowHandle();
@@ -289,9 +293,7 @@ TEST_F(Canvas, AClickGoesThroughADrawingThatTakesNoInput) {
     EXPECT_EQ(under_clicks, 1);
     EXPECT_EQ(QApplication::focusWidget(), canvas);
 
-    VuroXamlHandle keyed_handle = vuro_xaml_canvas_new(2, &wants_keys, &text_mode, &on_canvas);
-    vuro_xaml_add_child(root, keyed_handle);
-    vuro_xaml_set_frame(keyed_handle, 0, 80, 200, 30);
+    VuroXamlHandle keyed_handle = add_canvas(root, 2, 80);
     g_wants_keys = 1;
     vuro_xaml_canvas_set_script(keyed_handle, nullptr, 0, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(100, 95));
