@@ -371,11 +371,7 @@ void HostView::resizeEvent(QResizeEvent* event) {
     QWebEngineView::resizeEvent(event);
     const bool collapsed = event->size().isEmpty();
     if (collapsed != isEnabled()) return;
-    const QWidget* focused = QApplication::focusWidget();
-    if (collapsed && focused != nullptr && (focused == this || isAncestorOf(focused))) {
-        if (WebViewCtx* view = find_view(own_handle_)) vuro_xaml_set_focused(view->own_handle, 0);
-        pass_keyboard_to_shown_page(window(), QApplication::focusWidget());
-    }
+    if (collapsed) hand_keyboard_on();
     setEnabled(!collapsed);
 }
 
@@ -385,8 +381,14 @@ void HostView::resizeEvent(QResizeEvent* event) {
 // (Space, Enter) would press it.
 void HostView::hideEvent(QHideEvent* event) {
     QWebEngineView::hideEvent(event);
+    if (!event->spontaneous()) hand_keyboard_on();
+}
+
+// When the page has the keyboard, it lets it go and the page now shown
+// takes it.
+void HostView::hand_keyboard_on() {
     const QWidget* focused = QApplication::focusWidget();
-    if (event->spontaneous() || focused == nullptr || (focused != this && !isAncestorOf(focused))) return;
+    if (focused == nullptr || (focused != this && !isAncestorOf(focused))) return;
     if (WebViewCtx* view = find_view(own_handle_)) vuro_xaml_set_focused(view->own_handle, 0);
     pass_keyboard_to_shown_page(window(), QApplication::focusWidget());
 }

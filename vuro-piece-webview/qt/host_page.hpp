@@ -53,6 +53,7 @@ private slots:
 
 private:
     void ask_keyboard_menu();
+    void hand_keyboard_on();
 
     VuroXamlHandle own_handle_;
 };
