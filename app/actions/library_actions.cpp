@@ -56,7 +56,8 @@ vp::PieceMenuItems row_menu(const Browser& browser, const std::string& url, std:
 // Website data lives in the profile the ordinary tabs share, reached through
 // any of their live pages: the selected tab's first, else the first in the
 // strip. A tab on its start page or asleep has no page, and a private
-// tab's page reaches only its own profile.
+// tab's page reaches only its own profile; with none, the profile is
+// cleared without a page.
 std::optional<BrowserTab> tab_reaching_website_data(const Browser& browser) {
     const auto reaches = [](const BrowserTab& tab) {
         return !tab.is_private && vuro::untrack([&] { return tab.loaded.get() && browser_tab_shows_page(tab); });
@@ -67,7 +68,7 @@ std::optional<BrowserTab> tab_reaching_website_data(const Browser& browser) {
         auto tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); });
         if (tab && reaches(*tab)) return tab;
     }
-    return selected;  // which fails, and says so in the log
+    return std::nullopt;
 }
 
 }  // namespace
@@ -164,8 +165,11 @@ Command view_reload_for_blocking(Browser browser) {
 Command view_clear_website_data(Browser browser) {
     return Command([browser = std::move(browser)] {
         library_favicon_clear_all();
-        if (const auto tab = tab_reaching_website_data(browser))
+        if (const auto tab = tab_reaching_website_data(browser)) {
             vuro::app_spawn_local(browser_clear_site_data_task(tab->web_view));
+        } else {
+            browser_clear_ordinary_site_data();
+        }
     });
 }
 

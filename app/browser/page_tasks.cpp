@@ -196,6 +196,11 @@ vuro::Task<void> browser_clear_site_data_task(wv::WebViewHandle web_view) {
     }
 }
 
+void browser_clear_ordinary_site_data() {
+    if (!wv::webview_clear_profile_data("", std::nullopt))
+        vuro::log_warn(kBrowserLogTarget, "clearing website data failed: the profile could not be cleared");
+}
+
 vuro::Task<void> browser_deferred_wake_task(BrowserTab tab) {
     co_await vuro::app_sleep_new(0);
     if (!vuro::untrack([&] { return tab.loaded.try_get(); })) co_return;  // the tab was closed meanwhile

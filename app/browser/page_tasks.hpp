@@ -35,6 +35,9 @@ vuro::Task<void> browser_back_check_task(BrowserTab tab);
 vuro::Task<void> browser_toggle_bookmark_task(std::string title, std::string url,
                                               vuro::webview::WebViewHandle web_view);
 vuro::Task<void> browser_clear_site_data_task(vuro::webview::WebViewHandle web_view);
+// The same with no live page of the ordinary tabs to carry it: their profile
+// is cleared by name.
+void browser_clear_ordinary_site_data();
 vuro::Task<void> browser_deferred_wake_task(BrowserTab tab);
 vuro::Task<void> browser_deferred_navigate_task(Browser browser, std::string url, bool typed);
 vuro::Task<void> browser_history_write_task(EditReply reply);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
 #include "vuro/url/url.hpp"
 
@@ -13,7 +14,11 @@ bool browser_open_requested_url(const Browser& browser, std::string_view address
     if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return false;
     TabSpec spec;
     spec.url = std::string(address);
-    browser_open_tab(browser, std::move(spec), true, std::nullopt);
+    const std::string key = browser_open_tab(browser, std::move(spec), true, std::nullopt);
+    // The page takes the keyboard, as one opened from the address field
+    // does; left where it was, at start on the window's first control (the
+    // toolbar's Home button), the page's own keys would press that.
+    if (const auto tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); })) browser_tab_focus_page(*tab);
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser_fixture.hpp"
 #include "root/app_description.hpp"
 #include "root/open_requests.hpp"
+#include "root/tab_views.hpp"
+#include "view_fixture.hpp"
 
 namespace pellix {
 namespace root_test {
@@ -32,6 +35,28 @@ TEST_F(RootTest, OtherProgramsOpenOnlyWebAddressesEachInANewSelectedTab) {
                 EXPECT_EQ(selected(b).url.get_untracked(), c.address);
             }
         }
+    });
+}
+
+// A page that another program opens (a link clicked elsewhere, or the
+// address the browser was started with) takes the keyboard, as one opened
+// from the address field does: the keys stayed where they were, at start on
+// the window's first control, Home, so Space sent the new tab home.
+TEST_F(RootTest, APageAnotherProgramOpensTakesTheKeyboard) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("https://start.example/");
+        tree.mount(browser_tab_list(b));
+        settle();
+        ASSERT_TRUE(browser_open_requested_url(b, "https://harbour.example/"));
+        settle();
+        const vuro::NodeId view = selected(b).web_view.node.get_untracked();
+        ASSERT_NE(view, vuro::NodeId{});
+        const std::string node =
+            "n" + std::to_string(view.index) + (view.generation == 1 ? "" : "g" + std::to_string(view.generation));
+        const std::vector<std::string> requests = tree.fake->calls_of("tk_set_focused");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();
     });
 }
 

@@ -170,6 +170,9 @@ inline constexpr char kClearStorageMarker[] = "clear-site-storage";
 inline constexpr char kClearStorageCookiesWritten[] = "cookies written";
 // The profile folders whose storage was marked for clearing in this run.
 std::set<std::filesystem::path>& storage_cleared_this_run();
+// Clears the profile's cookies, cache and visited links now, and its site
+// storage as far as the engine lets it (the rest when it is next made).
+void clear_profile_data(QWebEngineProfile* profile);
 
 // Prompts: reports one and waits for its answer (nullopt: no answer, the
 // page gets the not-accepted default). Notices need no answer.

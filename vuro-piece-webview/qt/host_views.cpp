@@ -71,17 +71,17 @@ void hide_text(QWidget* container) {
 
 // The folder a persistent profile keeps its data in: the view's own folder,
 // else the application's data folder; never the shared temporary folder.
-std::optional<std::filesystem::path> profile_folder(const WebViewCtx& view) {
+std::optional<std::filesystem::path> profile_folder(const QString& profile_id, const QString& user_data_folder) {
     std::filesystem::path base;
-    if (!view.user_data_folder.isEmpty()) {
-        base = view.user_data_folder.toStdString();
+    if (!user_data_folder.isEmpty()) {
+        base = user_data_folder.toStdString();
         if (!base.is_absolute()) return std::nullopt;
     } else {
         const std::optional<std::filesystem::path> data = spec_local_data_dir();
         if (!data) return std::nullopt;
         base = *data / "webview";
     }
-    const std::filesystem::path folder = base / view.profile_id.toStdString();
+    const std::filesystem::path folder = base / profile_id.toStdString();
     if (!spec_ensure_private_dir(folder)) return std::nullopt;
     ::chmod(folder.c_str(), 0700);
     return folder;
@@ -268,7 +268,7 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
     if (view.private_mode) {
         profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record: nothing on disk
     } else {
-        const std::optional<std::filesystem::path> folder = profile_folder(view);
+        const std::optional<std::filesystem::path> folder = profile_folder(view.profile_id, view.user_data_folder);
         if (!folder) {
             error = "no private data folder for the profile";
             return nullptr;
@@ -448,6 +448,25 @@ void vuro_webview_xaml_destroy(VuroXamlHandle handle) {
         return;
     }
     release_view(view);
+}
+
+// A profile not made in this run is held open by no engine: its cache goes
+// now, and its site storage, cookies with it, before the profile is made.
+int32_t vuro_webview_clear_profile(const char* profile_id, const char* user_data_folder) {
+    const QString id = from_utf8(profile_id);
+    if (const auto made = profiles().find(id); made != profiles().end()) {
+        clear_profile_data(made->second);
+        return 1;
+    }
+    const std::optional<std::filesystem::path> folder = profile_folder(id, from_utf8(user_data_folder));
+    if (!folder || !vuro::write_file_atomic(*folder / kClearStorageMarker, "")) {
+        host_log("site storage could not be marked for clearing");
+        return 0;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(*folder / "cache", error);
+    if (error) host_log("the cache could not be cleared (" + error.message() + ")");
+    return error ? 0 : 1;
 }
 
 // The engine writes a profile's cookies out now and then (every 30 s), and

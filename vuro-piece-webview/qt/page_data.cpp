@@ -182,13 +182,21 @@ constexpr char kClearOriginStorage[] = R"JS((()=>{
   try { navigator.serviceWorker.getRegistrations().then(list => list.forEach(r => r.unregister())).catch(() => {}); } catch (e) {}
 })())JS";
 
+// Until the profile is next made some site storage may remain, and the
+// answer says so.
+std::string clear(QWebEngineProfile* profile) {
+    clear_profile_data(profile);
+    return page_data_error("StorageError", "clear failed");
+}
+
+}  // namespace
+
 // The engine offers calls for cookies, the HTTP cache and visited links
 // only. Site storage (local and session storage, IndexedDB, cache storage,
 // service workers) is cleared at once for the origins open in the profile's
 // pages; the rest of it is only reachable through the storage folder, which
-// the engine holds open, so it goes when the profile is next made. Until
-// then some may remain, and the answer says so.
-std::string clear(QWebEngineProfile* profile) {
+// the engine holds open, so it goes when the profile is next made.
+void clear_profile_data(QWebEngineProfile* profile) {
     profile->cookieStore()->deleteAllCookies();
     profile->clearHttpCache();
     profile->clearAllVisitedLinks();
@@ -204,10 +212,7 @@ std::string clear(QWebEngineProfile* profile) {
             host_log("site storage of origins not open now is cleared at the next start");
         }
     }
-    return page_data_error("StorageError", "clear failed");
 }
-
-}  // namespace
 
 void watch_cookies(QWebEngineProfile* profile) {
     QWebEngineCookieStore* store = profile->cookieStore();

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "boundary_text.hpp"
 #include "vuro/base/json_write.hpp"
+#include "vuro/webview/host.h"
+#include "vuro/webview/web_view_piece.hpp"
 
 namespace vuro::webview {
 
@@ -23,6 +26,11 @@ EvalFuture webview_web_data_request(const WebViewHandle& handle, std::string_vie
 
 EvalFuture webview_clear_browsing_data(const WebViewHandle& handle) {
     return webview_web_data_request(handle, "clear", "", "");
+}
+
+bool webview_clear_profile_data(std::string_view profile_name, const std::optional<std::string>& user_data_folder) {
+    const std::string id = webview_profile_id(profile_name, user_data_folder, false);
+    return vuro_webview_clear_profile(id.c_str(), detail::boundary_text(user_data_folder.value_or("")).c_str()) != 0;
 }
 
 }  // namespace vuro::webview

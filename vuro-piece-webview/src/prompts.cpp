@@ -212,7 +212,12 @@ void webview_default_dialog(DialogRequest request, PromptResponder responder) {
     if (!host.empty()) detail = request.message;
     PresentSpec spec;
     switch (request.kind) {
-        case DialogKind::Alert: spec.value = PresentSpec::Dialog{std::move(title), {}, std::move(detail)}; break;
+        case DialogKind::Alert:
+            // A button of its own to close it: without one, only Escape or a
+            // window manager's close box could.
+            spec.value = PresentSpec::Dialog{
+                std::move(title), {PresentButton{l10n_framework_text("vuro_ok"), 0}}, std::move(detail)};
+            break;
         case DialogKind::Confirm:
             // Cancelling button first, so position 1 is the confirming one.
             spec.value = PresentSpec::Dialog{std::move(title),

@@ -96,6 +96,29 @@ TEST_F(PromptFixture, TheDefaultConfirmIsTitledByThePageHost) {
     EXPECT_EQ(answers(), std::vector<std::string>{R"(9 {"ok":true})"});
 }
 
+// The alert closes with its own OK button (it had none, so a person with
+// the mouse could close it only through a window manager's close box), and
+// however it closes the page goes on.
+TEST_F(PromptFixture, TheDefaultAlertHasAnOkButtonAndAlwaysAccepts) {
+    auto& posted = vuro::webview::testing::PostedWork::installed();
+    posted.clear();
+    const PresentAnswer closings[] = {PresentAnswer{PresentAnswer::Button{0}},
+                                      PresentAnswer{PresentAnswer::Dismissed{}}};
+    for (std::size_t i = 0; i < std::size(closings); ++i) {
+        webview_prompt_dispatch(
+            {}, R"({"kind":"dialog","id":)" + std::to_string(i) + R"(,"dialog":"alert","message":"Saved"})", target);
+        const auto pending = app_present_newest_pending();
+        ASSERT_TRUE(pending.has_value());
+        const auto& dialog = std::get<PresentSpec::Dialog>(pending->second.value);
+        EXPECT_EQ(dialog.title, "Saved");
+        ASSERT_EQ(dialog.buttons.size(), 1U);
+        EXPECT_FALSE(dialog.buttons[0].label.empty());
+        app_present_deliver(pending->first, closings[i]);
+        posted.run_now();
+    }
+    EXPECT_EQ(answers(), (std::vector<std::string>{R"(0 {"ok":true})", R"(1 {"ok":true})"}));
+}
+
 TEST(Notices, ReachOnlyTheirHandler) {
     PromptHandlers handlers;
     std::vector<std::string> seen;

@@ -201,4 +201,8 @@ void vuro_webview_xaml_set_certificate_hook(VuroWebCertificateHook hook) {
 }
 void vuro_webview_register_url_schemes(void) {}
 void vuro_webview_end_profiles(void) {}
+int32_t vuro_webview_clear_profile(const char* profile_id, const char* user_data_folder) {
+    record("clear_profile({},{})", quoted(profile_id), quoted(user_data_folder));
+    return 1;
+}
 }

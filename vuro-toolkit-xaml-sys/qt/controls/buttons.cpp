@@ -3,11 +3,14 @@
 // top. The look lives in per-handle registries, so the last kind wins and the
 // highlight survives kind changes.
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 #include "common/contain.hpp"
@@ -24,9 +27,22 @@ namespace {
 constexpr int icon_pixels = 16;
 constexpr int tight_padding = 3;
 
+// A text field in the row: one of its children, or alone in a child that
+// only wraps it (a field with decorations).
+bool holds_text_field(const QWidget& row) {
+    return std::ranges::any_of(row.children(), [](QObject* child) {
+        while (child != nullptr && qobject_cast<QLineEdit*>(child) == nullptr) {
+            const auto inner = child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            child = inner.size() == 1 ? inner.front() : nullptr;
+        }
+        return child != nullptr;
+    });
+}
+
 class ButtonWidget final : public QPushButton {
 public:
-    ButtonWidget(const QString& label, VuroCtx ctx, VuroXamlCtxCallback click) : QPushButton(label) {
+    ButtonWidget(const QString& label, VuroCtx ctx, VuroXamlCtxCallback click)
+        : QPushButton(label), own_focus_policy_(focusPolicy()) {
         connect(this, &QPushButton::clicked, this, [ctx, click] {
             if (click != nullptr) run_callback("button click callback", [&] { click(ctx); });
         });
@@ -69,6 +85,29 @@ public:
     }
 
 protected:
+    // A button in a text field's own row, such as its clear button, works on
+    // the field: a click leaves the keyboard, and so the editing tied to it,
+    // in the field, as with the buttons a field has built in. Tab still
+    // reaches it. Anywhere else a click takes the keyboard.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ParentChange) {
+            if (row_) row_->removeEventFilter(this);
+            row_ = parentWidget();
+            if (row_) row_->installEventFilter(this);
+            follow_row();
+        }
+        return QPushButton::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == row_ && (event->type() == QEvent::ChildPolished || event->type() == QEvent::ChildRemoved))
+            follow_row();
+        return QPushButton::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent* event) override {
+        follow_row();
+        QPushButton::showEvent(event);
+    }
+
     // A flat button has no frame for the style to mark the focus on, so it
     // draws a ring of its own where the keyboard is.
     void paintEvent(QPaintEvent* event) override {
@@ -87,7 +126,11 @@ protected:
     }
 
 private:
+    void follow_row() { setFocusPolicy(row_ && holds_text_field(*row_) ? Qt::TabFocus : own_focus_policy_); }
+
     std::shared_ptr<const IconElement> icon_;
+    Qt::FocusPolicy own_focus_policy_;
+    QPointer<QWidget> row_;
 };
 
 struct ButtonColors {

@@ -158,6 +158,64 @@ TEST_F(ControlsTest, FramelessControlsShowWhereTheKeyboardIs) {
     }
 }
 
+// A button in a text field's row (its clear button) leaves the field the
+// keyboard on a click, and with it the editing: the field's editing ended
+// on the press and took the button away before the click was done. A
+// button outside the row, or beside a field that shares its wrapper with
+// other content, takes the keyboard as before.
+TEST_F(ControlsTest, AClickOnAButtonInATextFieldsRowLeavesTheFieldTheKeyboard) {
+    struct Case {
+        const char* name;
+        bool wrapped;
+        bool wrapper_shared;
+        bool field_keeps;
+    };
+    for (const Case& c :
+         {Case{"field beside the button", false, false, true}, Case{"field in a wrapper of its own", true, false, true},
+          Case{"field in a wrapper with other content", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        g_reports.clear();
+        VuroXamlWindow* window = open_window(300, 200);
+        VuroXamlHandle root = vuro_xaml_window_root(window);
+        VuroXamlHandle row = vuro_xaml_container_new();
+        vuro_xaml_add_child(root, row);
+        vuro_xaml_set_frame(row, 0, 0, 300, 40);
+        VuroXamlHandle field = vuro_xaml_text_field_new("ferry", "", 1, &on_text);
+        VuroXamlHandle wrapper = c.wrapped ? vuro_xaml_container_new() : nullptr;
+        VuroXamlHandle other = c.wrapper_shared ? vuro_xaml_label_new("x", 0) : nullptr;
+        if (wrapper != nullptr) {
+            vuro_xaml_add_child(row, wrapper);
+            vuro_xaml_set_frame(wrapper, 0, 0, 200, 40);
+            vuro_xaml_add_child(wrapper, field);
+            if (other != nullptr) vuro_xaml_add_child(wrapper, other);
+        } else {
+            vuro_xaml_add_child(row, field);
+        }
+        vuro_xaml_set_frame(field, 0, 5, 200, 30);
+        VuroXamlHandle clear = vuro_xaml_button_new("Clear", 2, &on_click);
+        vuro_xaml_add_child(row, clear);
+        vuro_xaml_set_frame(clear, 210, 5, 80, 30);
+        VuroXamlHandle outside = vuro_xaml_button_new("More", 3, &on_click);
+        vuro_xaml_add_child(root, outside);
+        vuro_xaml_set_frame(outside, 0, 100, 80, 30);
+        vuro_xaml_enable_focus(field, 1, &on_focus);
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(as<QLineEdit>(field)));
+        QWindow* shown = as<QLineEdit>(field)->window()->windowHandle();
+
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, QPoint(250, 20));
+        EXPECT_EQ(QApplication::focusWidget() == as<QWidget>(field), c.field_keeps);
+        QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, QPoint(40, 115));
+        EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(outside));
+        const std::vector<std::string> kept{"1 focus 1", "2 click", "1 focus 0", "3 click"};
+        const std::vector<std::string> taken{"1 focus 1", "1 focus 0", "2 click", "3 click"};
+        EXPECT_EQ(g_reports, c.field_keeps ? kept : taken);
+        for (VuroXamlHandle handle : {outside, clear, other, field, wrapper, row, root}) {
+            if (handle != nullptr) vuro_xaml_destroy(handle);
+        }
+        pump_pending();
+    }
+}
+
 TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
     VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "low\nmedium\nhigh\n", 1, 4, &on_int));
     auto buttons = qt::widget_of(segmented)->findChildren<QPushButton*>();

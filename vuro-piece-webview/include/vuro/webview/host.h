@@ -41,6 +41,11 @@ void vuro_webview_register_url_schemes(void);
  * engine keeps in memory (cookies, site storage) is written out before the
  * process ends without the engine's own shutdown. */
 void vuro_webview_end_profiles(void);
+/* Clears a persistent profile's browsing data (cookies, cache, visited
+ * links, site storage) by the id and folder its views are made with, with no
+ * view of it needed; site storage the engine holds open goes when the
+ * profile is next made. 1 when cleared or marked for clearing, else 0. */
+int32_t vuro_webview_clear_profile(const char* profile_id, const char* user_data_folder);
 
 VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroWebUrlCallback on_url,
                                      const char* staged_site_folder, const char* staged_site_entry,

@@ -5,6 +5,8 @@
 // recognises the prefix and answers from the engine.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "vuro/base/json_value.hpp"
@@ -19,5 +21,9 @@ EvalFuture webview_web_data(const WebViewHandle& handle, const JsonValue& reques
 EvalFuture webview_web_data_request(const WebViewHandle& handle, std::string_view operation, std::string_view url,
                                     std::string_view cookie);
 EvalFuture webview_clear_browsing_data(const WebViewHandle& handle);
+// The same for a persistent profile, named as its views are (name and
+// folder), when none of its pages is open to carry the request; false when
+// the host could not clear it.
+bool webview_clear_profile_data(std::string_view profile_name, const std::optional<std::string>& user_data_folder);
 
 }  // namespace vuro::webview
