@@ -306,6 +306,15 @@ def report_ratios(name, results, rounds):
     print("  time ratios by round: " + " ".join(f"{r:.2f}" for r in ratios["load"]))
 
 
+def write_out(path):
+    """Has the system write a just-built executable to disk: until it does,
+    the file's waiting pages count as private dirty memory of every process
+    that maps them (for as long as the system lets written pages wait, ten
+    minutes on some machines), so the build would be measured, not the run."""
+    with open(path, "rb") as program:
+        os.fsync(program.fileno())
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = max(MIN_ROUNDS, int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_ROUNDS)
@@ -318,6 +327,8 @@ def main():
     }
     if len(sys.argv) > 3:
         programs["earlier pellix"] = [sys.argv[3]]
+    for command in programs.values():
+        write_out(command[0])
     results = {name: [] for name in programs}
     try:
         for index in range(rounds):

@@ -1,6 +1,7 @@
 #include "library/history_text_index.hpp"
 
 #include <array>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -50,7 +51,8 @@ constexpr std::string_view kRankKey =
 // to match: they change how fast the search is, never what it finds);
 // `history_rank_positions` numbers the characters a trigram can start at,
 // as triggers cannot count with a recursive query (trigrams past the last
-// position go uncounted). `bookmarks_folded` holds the bookmarks' folded
+// position go uncounted); its 4,096 numbers are made as pairs of base-64
+// digits, about half the work of counting them up one by one. `bookmarks_folded` holds the bookmarks' folded
 // texts in their order, so no keystroke folds a bookmark again.
 constexpr std::string_view kCreate = R"sql(
 DROP TRIGGER IF EXISTS history_text_insert;
@@ -84,8 +86,7 @@ INSERT INTO history_rank_text(rowid, url, title)
 CREATE TABLE history_rank_counts(trigram TEXT PRIMARY KEY, entries INTEGER NOT NULL) WITHOUT ROWID;
 INSERT INTO history_rank_counts SELECT term, doc FROM history_rank_terms;
 CREATE TABLE history_rank_positions(at INTEGER PRIMARY KEY);
-WITH RECURSIVE p(at) AS (SELECT 1 UNION ALL SELECT at + 1 FROM p WHERE at < 4096)
-    INSERT INTO history_rank_positions SELECT at FROM p;
+INSERT INTO history_rank_positions SELECT high.n * 64 + low.n + 1 FROM ({digits}) AS high, ({digits}) AS low;
 CREATE TRIGGER history_rank_insert AFTER INSERT ON history BEGIN
     INSERT INTO history_rank_rows VALUES ({new}, new.id, coalesce(vuro_fold(new.url), ''),
                                           coalesce(vuro_fold(new.title), ''));
@@ -150,6 +151,13 @@ std::string uncount_old(std::string_view condition) {
                        fmt::format(fmt::runtime(kEntryTrigrams), "{old}"));
 }
 
+// The numbers 0 to 63 as a table of one column, n.
+std::string base64_digits() {
+    std::string values = "VALUES (0)";
+    for (int digit = 1; digit < 64; ++digit) fmt::format_to(std::back_inserter(values), ", ({})", digit);
+    return "SELECT column1 AS n FROM (" + values + ")";
+}
+
 // The schema with each entry's rank key written out for the row it reads.
 std::string create_sql() {
     std::string sql(kCreate);
@@ -163,7 +171,8 @@ std::string create_sql() {
         {"{uncount_old_changed}", uncount_old(kTextsChanged)},
         {"{history}", fmt::format(fmt::runtime(kRankKey), "history")},
         {"{new}", fmt::format(fmt::runtime(kRankKey), "new")},
-        {"{old}", fmt::format(fmt::runtime(kRankKey), "old")}};
+        {"{old}", fmt::format(fmt::runtime(kRankKey), "old")},
+        {"{digits}", base64_digits()}};
     for (const auto& [name, key] : keys) {
         for (std::size_t at = 0; (at = sql.find(name, at)) != std::string::npos; at += key.size())
             sql.replace(at, name.size(), key);

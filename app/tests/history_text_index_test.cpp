@@ -170,6 +170,10 @@ TEST(HistoryTextIndex, FollowsEditsAndDeletions) {
     ASSERT_TRUE(library_record_visit(*db, "https://new.test/harbor", "Harbor again", true, 99));
     ASSERT_TRUE(library_update_title(*db, "https://new.test/harbor", "Straße"));
     ASSERT_TRUE(library_record_visit(*db, "https://new.test/harbor", std::nullopt, false, 100));
+    // Counted at every position, well past the first hundred characters.
+    std::string long_title;
+    for (int word = 0; word < 120; ++word) long_title += fmt::format("w{} ", word);
+    ASSERT_TRUE(library_record_visit(*db, "https://new.test/long", long_title, false, 101));
     expect_same_results(*db);
     expect_counts_in_step(*db);
 }

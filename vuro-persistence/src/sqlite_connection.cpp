@@ -350,12 +350,13 @@ DbResult<std::unique_ptr<ConnectionBackend>> connection_open(ConnectionOptions o
         }
     }
     if (options.wal && !in_memory) {
-        if (auto failed = connection->exec_text("PRAGMA journal_mode = WAL;")) {
+        // With the log, NORMAL keeps every commit through a crash of the
+        // process and syncs only at checkpoints. Set first, it also spares
+        // a new file a sync of the journal used to switch it to the log.
+        if (auto failed = connection->exec_text("PRAGMA synchronous = NORMAL;")) {
             return db_fail(DbErrorKind::Driver, std::move(*failed));
         }
-        // With the log, NORMAL keeps every commit through a crash of the
-        // process and syncs only at checkpoints.
-        if (auto failed = connection->exec_text("PRAGMA synchronous = NORMAL;")) {
+        if (auto failed = connection->exec_text("PRAGMA journal_mode = WAL;")) {
             return db_fail(DbErrorKind::Driver, std::move(*failed));
         }
     }

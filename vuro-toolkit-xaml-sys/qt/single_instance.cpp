@@ -1,19 +1,24 @@
 // One running instance per application id. The first start holds a lock
-// file and listens on a local socket, both in the user's private runtime
+// on a file and listens on a local socket, both in the user's private runtime
 // folder; a later start sends its arguments over the socket, waits for the
 // answer and exits when they were taken. The running instance brings its
 // main window forward and hands the arguments to the instance callback. A
 // connection whose frame is not complete within a few seconds is closed, so
 // stalled senders cannot pile up open sockets.
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QTimer>
 
 #include "app_runtime.hpp"
@@ -61,10 +66,41 @@ bool carries_script_url(const std::string& payload) {
     return false;
 }
 
+// The instance lock: held while its descriptor is open, and let go by the
+// system when the process ends however it ends, so no lock outlives its
+// holder. Nothing is written into the file: it only names the lock.
+class InstanceLock {
+public:
+    enum class Outcome { Held, Taken, Failed };
+
+    static std::pair<Outcome, std::unique_ptr<InstanceLock>> acquire(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return {Outcome::Failed, nullptr};
+        int locked = 0;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const Outcome outcome = errno == EWOULDBLOCK ? Outcome::Taken : Outcome::Failed;
+            ::close(fd);
+            return {outcome, nullptr};
+        }
+        return {Outcome::Held, std::unique_ptr<InstanceLock>(new InstanceLock(fd))};
+    }
+
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock() { ::close(fd_); }
+
+private:
+    explicit InstanceLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
 // The listening side of the first start: each connection sends one frame.
 class InstanceServer final : public QObject {
 public:
-    InstanceServer(std::unique_ptr<QLockFile> lock, QString socket_path)
+    InstanceServer(std::unique_ptr<InstanceLock> lock, QString socket_path)
         : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         connect(&server_, &QLocalServer::newConnection, this, [this] { take_connections(); });
@@ -105,7 +141,7 @@ private:
         socket->disconnectFromServer();
     }
 
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<InstanceLock> lock_;
     QString socket_path_;
     QLocalServer server_;
 };
@@ -151,11 +187,14 @@ std::int32_t claim(const char* app_id) {
         return 1;
     }
     const std::string stem = instance_stem(id);
-    const QString lock_path = QString::fromStdString((*folder / (stem + ".lock")).string());
+    const std::string lock_path = (*folder / (stem + ".lock")).string();
     const QString socket_path = QString::fromStdString((*folder / (stem + ".socket")).string());
-    auto lock = std::make_unique<QLockFile>(lock_path);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    auto [outcome, lock] = InstanceLock::acquire(lock_path);
+    if (outcome == InstanceLock::Outcome::Failed) {
+        report("the instance lock could not be opened; running without a single instance");
+        return 1;
+    }
+    if (outcome == InstanceLock::Outcome::Taken) {
         if (hand_over(socket_path)) return 0;
         report("another instance holds the app id but did not answer");
         return 1;

@@ -2,6 +2,7 @@
 // accessibility read back through Qt's accessibility layer, and the
 // inspector, on the real layer, offscreen.
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,11 +65,17 @@ TEST_F(Services, ALaterStartHandsItsArgumentsOverAndEnds) {
     const std::string app_id = "dev.pellix.test/" + std::to_string(::getpid());
     vuro_xaml_set_instance_callback(&record_handoff);
     EXPECT_EQ(vuro_xaml_claim_instance(""), 1);
+    const auto folder = instance_folder(std::getenv("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(folder);
+    // A lock file left behind by a start that has ended holds nothing.
+    ASSERT_TRUE(ensure_private_folder(*folder));
+    {
+        std::ofstream left(*folder / (instance_stem(app_id) + ".lock"));
+        left << "4194304\nelsewhere\n";
+    }
     ASSERT_EQ(vuro_xaml_claim_instance(app_id.c_str()), 1);
     ASSERT_NE(open_window(), nullptr);
 
-    const auto folder = instance_folder(std::getenv("XDG_RUNTIME_DIR"));
-    ASSERT_TRUE(folder);
     struct stat info {};
     ASSERT_EQ(::stat(folder->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
