@@ -212,6 +212,7 @@ TEST_F(ControlsTest, AClickOnAButtonInATextFieldsRowLeavesTheFieldTheKeyboard) {
         for (VuroXamlHandle handle : {outside, clear, other, field, wrapper, row, root}) {
             if (handle != nullptr) vuro_xaml_destroy(handle);
         }
+        vuro::xaml::qt::reset_layer_for_tests();  // each case's window goes with it
         pump_pending();
     }
 }
