@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
+#include <QFocusEvent>
 #include <QHideEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -327,8 +328,49 @@ void page_edit_run(QWidget* widget, int command) {
 
 }  // namespace
 
+namespace {
+
+// Whether a plain Tab or Shift+Tab press is being handled. Qt gives the
+// keyboard "by Tab" both for such a press and when a control that had it
+// goes away (a bar closed, a button laid out of sight); only the press
+// moves it to the page's first or last control.
+class TabPressWatch final : public QObject {
+public:
+    static bool pressing() { return instance().pressing_; }
+    static void ensure_installed() { instance(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !pressing_) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && others == Qt::NoModifier) {
+                pressing_ = true;
+                QTimer::singleShot(0, this, [this] { pressing_ = false; });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static TabPressWatch& instance() {
+        static TabPressWatch* watch = [] {
+            auto* created = new TabPressWatch();
+            created->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(created);
+            return created;
+        }();
+        return *watch;
+    }
+
+    bool pressing_ = false;
+};
+
+}  // namespace
+
 HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {
     vuro_xaml_set_edit_handler(this, &page_edit_allowed, &page_edit_run);
+    TabPressWatch::ensure_installed();
 }
 
 // The engine draws into a widget of its own, made anew when the page moves
@@ -429,6 +471,17 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         if (!event->spontaneous()) ask_keyboard_menu();
         return true;
+    }
+    // The keyboard handed on from a control that went away comes into the
+    // page as a click would bring it, where the page had it, not to its
+    // first control as by Tab.
+    if (watched == focusProxy() && event->type() == QEvent::FocusIn && !TabPressWatch::pressing()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            QFocusEvent handed(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(watched, &handed);
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
