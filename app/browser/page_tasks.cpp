@@ -197,6 +197,8 @@ vuro::Task<void> browser_clear_site_data_task(wv::WebViewHandle web_view) {
 }
 
 void browser_clear_ordinary_site_data() {
+    // Ordinary tabs' views keep the web view's default profile: no name, in
+    // the application's own data folder.
     if (!wv::webview_clear_profile_data("", std::nullopt))
         vuro::log_warn(kBrowserLogTarget, "clearing website data failed: the profile could not be cleared");
 }
