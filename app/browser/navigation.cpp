@@ -297,6 +297,13 @@ void browser_tab_page_kept(const BrowserTab& tab) {
     vuro::reactive_batch([&] {
         browser_tab_navigation_without_page(tab);
         tab.progress.set(std::nullopt);
+        // The navigation cleared the title; the kept page's own is in that
+        // last report.
+        const NavState shown = tab.nav_state.get_untracked();
+        const std::string title(vuro::trim_white_space(shown.title));
+        if (tab.title.get_untracked().empty() && !title.empty() && !names_own_address(title, shown.url) &&
+            reports_current_address(tab, shown.url))
+            tab.title.set(title);
     });
 }
 

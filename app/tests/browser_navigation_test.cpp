@@ -384,6 +384,39 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
     }
 }
 
+TEST_F(NavigationTest, APageTheViewKeepsKeepsItsTitle) {
+    // A typed address turns into a download, is stopped or has no content:
+    // the page before stays, and so does its title in the tab.
+    enum class End { Download, Stop, NoContent };
+    for (const End end : {End::Download, End::Stop, End::NoContent}) {
+        on_browser_thread([&] {
+            vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+            Browser b = browser_on("https://files.example/");
+            const BrowserTab t = selected(b);
+            vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+            t.nav_state.set(NavState{"https://files.example/", "Files", 1, false, false, false});
+            settle();
+            ASSERT_EQ(browser_tab_title(t), "Files");
+            browser_navigate_current(b, "https://files.example/report.pdf", true);
+            if (end == End::Download) {
+                piece.events.prompts.on_download(
+                    vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "",
+                                                   7},
+                    vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
+                settle();
+                answer_dialog(0);
+            } else if (end == End::Stop) {
+                browser_stop_or_reload(t);
+            }
+            piece.events.url_binding = piece.url;
+            vuro::webview::webview_page_event(
+                piece.events, vuro::PieceEvent::Named{"https://files.example/", "webview:kept-page", -13});
+            settle();
+            EXPECT_EQ(browser_tab_title(t), "Files") << static_cast<int>(end);
+        });
+    }
+}
+
 }  // namespace
 }  // namespace browser_navigation_test
 }  // namespace pellix
