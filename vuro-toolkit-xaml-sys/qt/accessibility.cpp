@@ -33,6 +33,7 @@ constexpr const char* status_property = "vuro_a11y_status";
 constexpr const char* hidden_property = "vuro_a11y_hidden";
 constexpr const char* state_property = "vuro_a11y_state";
 constexpr const char* dialog_property = "vuro_a11y_dialog";
+constexpr const char* window_property = "vuro_a11y_window";
 constexpr const char* link_property = "vuro_a11y_link";
 
 std::deque<Announcement>& announcement_log() {
@@ -151,7 +152,12 @@ public:
         if (const std::optional<QAccessible::Role> given = qt_role(semantics().role)) return *given;
         if (reads_as_dialog()) return QAccessible::Dialog;
         if (widget_ != nullptr && widget_->property(link_property).toBool()) return QAccessible::Link;
-        return qt_made_->role();
+        // Qt reads a plain widget made a window as a client area, and a
+        // reader entering it then announces no window.
+        const QAccessible::Role made = qt_made_->role();
+        if (made == QAccessible::Client && widget_ != nullptr && widget_->property(window_property).toBool())
+            return QAccessible::Window;
+        return made;
     }
 
     QAccessible::State state() const override {
@@ -311,6 +317,11 @@ void set_accessible_role(QWidget* widget, std::int32_t role) {
     if (!qt_role(role)) return;
     widget->setProperty(role_property, role);
     ensure_element_accessible(widget);
+}
+
+void set_accessible_window(QWidget* window) {
+    window->setProperty(window_property, true);
+    ensure_element_accessible(window);
 }
 
 void set_accessible_link(QWidget* label, bool link) {

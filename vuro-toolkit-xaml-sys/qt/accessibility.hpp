@@ -48,6 +48,9 @@ std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget);
 // rather than as static text, unless it was given a role of its own.
 void set_accessible_link(QWidget* label, bool link);
 
+// Marks a top-level widget of the layer's own, which then reads as a window.
+void set_accessible_window(QWidget* window);
+
 // Puts the layer's interface in front of every widget's as Qt first asks for it.
 void install_element_accessibility();
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "accessibility.hpp"
 #include "app_runtime.hpp"
 #include "canvas_widget.hpp"
 #include "common/callback_registry.hpp"
@@ -66,6 +67,7 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     auto* window = new HostWidget();
     record->window = window;
     window->setWindowTitle(shell_utf8_to_qstring(title));
+    set_accessible_window(window);
     // A title bar drawn by the content leaves the desktop no frame to draw either.
     if (record->chrome.mode != 0) {
         window->setWindowFlag(Qt::FramelessWindowHint);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "accessibility.hpp"
 #include "canvas_widget.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
@@ -67,6 +68,7 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     record->window = window;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(shell_utf8_to_qstring(title));
+    set_accessible_window(window);
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (owned == 0) flags |= Qt::WindowMinimizeButtonHint;
     if (owned == 0 && chrome.resizable) flags |= Qt::WindowMaximizeButtonHint;

@@ -422,6 +422,31 @@ std::vector<QWidget*> accessible_children(QWidget* panel) {
 // Elements that join a shown window take their place in the tree: in the
 // Tab order (Shift+Tab back), in what accessibility reads and in the
 // drawing order, behind the panel's background.
+TEST_F(Window, WindowsReadAsWindowsNamedByTheirTitles) {
+    // A reader announces a window it enters by its frame; a plain widget
+    // read as a filler left the browser's windows without one.
+    VuroXamlWindow* window = vuro_xaml_window_new("Pellix", 320, 240, 0, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 300, 200, 7, 0, nullptr);
+    ASSERT_NE(settings, nullptr);
+    VuroXamlHandle content = vuro_xaml_window_lookup(settings);
+    const std::vector<std::pair<QWidget*, QString>> windows = {{static_cast<QWidget*>(vuro_xaml_host_hwnd()), "Pellix"},
+                                                               {widget(content)->window(), "Settings"}};
+    for (const auto& [top, title] : windows) {
+        ASSERT_NE(top, nullptr) << title.toStdString();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(top);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::Window) << title.toStdString();
+        EXPECT_EQ(read->text(QAccessible::Name), title);
+    }
+    // A window's own content stays what it was.
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(widget(root))->role(), QAccessible::Window);
+    vuro_xaml_destroy(root);
+    vuro_xaml_destroy(content);
+    vuro_xaml_window_destroy(settings);
+}
+
 TEST_F(Window, AJoiningChildTakesItsPlaceInTheTabOrderAndTheAccessibleOrder) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = vuro_xaml_window_root(window);
