@@ -96,15 +96,19 @@ std::unique_ptr<EngineData> EngineData::open(detail::LoadedEngine loaded) {
 void EngineData::find_pair_firsts(IndexMaps& ix) const {
     if (ix.no_pairs) return;
     const detail::Map& pairs = ix.pairs;
-    std::vector<std::uint64_t> firsts;
-    const char* const strings_end = a().strings.data() + a().strings.size();
     const std::size_t buckets = std::size_t{1} << (64 - pairs.shift);
+    // An entry's pair has one first token: the filters are sized for as
+    // many as there are entries.
+    const std::size_t entries = pairs.dir[buckets];
+    ix.tokens_or_pair_firsts.start_from({ix.tokens.filter, ix.tokens.filter_words}, entries);
+    ix.pair_firsts.start_from({}, entries);
+    const char* const strings_end = a().strings.data() + a().strings.size();
     for (std::size_t b = 0; b < buckets; ++b) {
         for (std::uint32_t e = pairs.dir[b]; e < pairs.dir[b + 1]; ++e) {
             // Every rule of an entry was filed under its pair; the entry
             // keeps only some bits of its key, so each pair of the rules
             // with those bits is taken.
-            const std::size_t before = firsts.size();
+            bool found = false;
             detail::any_id(pairs.values[e], a().ids.data(), [&](std::uint32_t id) {
                 const detail::NetRule& r = a().rules[id];
                 if (r.mask & bits::kRegex) return false;
@@ -115,22 +119,16 @@ void EngineData::find_pair_firsts(IndexMaps& ix) const {
                     };
                     const std::uint64_t first = detail::token_key(start(before));
                     const std::uint64_t key = detail::token_pair_key(first, detail::follower_word(start(token)));
-                    if ((key >> pairs.shift) == b && static_cast<std::uint32_t>(key) == pairs.lows[e])
-                        firsts.push_back(first);
+                    if ((key >> pairs.shift) != b || static_cast<std::uint32_t>(key) != pairs.lows[e]) return;
+                    ix.tokens_or_pair_firsts.add(first);
+                    ix.pair_firsts.add(first);
+                    found = true;
                 };
                 detail::for_each_pattern_token(string_at(r.pattern_off, r.pattern_len), r.mask, pair);
                 return false;
             });
-            if (firsts.size() == before) return;
+            if (!found) return;
         }
-    }
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    ix.tokens_or_pair_firsts.start_from({ix.tokens.filter, ix.tokens.filter_words}, firsts.size());
-    ix.pair_firsts.start_from({}, firsts.size());
-    for (std::uint64_t key : firsts) {
-        ix.tokens_or_pair_firsts.add(key);
-        ix.pair_firsts.add(key);
     }
     ix.pair_firsts_known = true;
 }
@@ -164,6 +162,50 @@ bool EngineData::pattern_matches(const detail::NetRule& r, const Subject& s) con
     return detail::match_pattern(pattern, text, 0, (r.mask & bits::kLeftAnchor) != 0, right, plain);
 }
 
+namespace {
+
+// Rules for named sites, filed in the token map under the source's domains.
+template <class Fn>
+[[gnu::always_inline]] inline bool by_source(const IndexMaps& ix, const Subject& s, Fn& test_list) {
+    for (auto keys : {s.domain_keys, s.entity_keys})
+        for (std::uint64_t k : keys)
+            if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return true;
+    return false;
+}
+
+// A long address's tokens are first read against one filter of the tokens
+// and of the pairs' first tokens: only the few that pass are looked up, and
+// paired. A short one's are each taken in both maps, which costs less than
+// sorting them out.
+constexpr std::size_t kSiftFrom = 16;
+
+// The tokens and pairs looked up, and by_source, for a long address.
+template <class Fn>
+[[gnu::noinline]] bool sift_tokens(const IndexMaps& ix, const Subject& s, Fn& test_list) {
+    // Where the tokens that passed lie, and the tokens themselves; past the
+    // first kMostPassed that pass, every token is taken.
+    constexpr std::size_t kMostPassed = 128;
+    std::uint32_t places[kMostPassed + detail::KeyFilter::kBatch];
+    std::uint64_t passed[kMostPassed + detail::KeyFilter::kBatch];
+    std::size_t count = 0;
+    const std::size_t read = ix.tokens_or_pair_firsts.places_of(s.tokens, places, kMostPassed, count);
+    for (std::size_t i = 0; i < count; ++i) passed[i] = s.tokens[places[i]];
+    if (!ix.no_tokens) {
+        if (ix.tokens.any_value_of({passed, count}, test_list)) return true;
+        if (read < s.tokens.size() && ix.tokens.any_value_of(s.tokens.subspan(read), test_list)) return true;
+        if (by_source(ix, s, test_list)) return true;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t pair = places[i];  // the pair this token begins
+        if (pair < s.token_pairs.size() && ix.pair_firsts.may_contain(passed[i]) &&
+            ix.pairs.any_value(s.token_pairs[pair], test_list))
+            return true;
+    }
+    return read < s.token_pairs.size() && ix.pairs.any_value_of(s.token_pairs.subspan(read), test_list);
+}
+
+}  // namespace
+
 std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) const {
     const std::uint32_t* ids = a().ids.data();
     std::uint32_t found = kNone;
@@ -183,36 +225,11 @@ std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) cons
         return detail::any_id(list, ids, test);
     };
     if (!ix.no_hosts && ix.hosts.any_value_of(s.host_keys, test_list)) return found;
-    // A long address's tokens are first read against one filter of the
-    // tokens and of the pairs' first tokens: only the few that pass are
-    // looked up, and paired. A short one's are each taken in both maps,
-    // which costs less than sorting them out.
-    constexpr std::size_t kSiftFrom = 16, kMostPassed = 128;
-    const bool sift = ix.pair_firsts_known && s.tokens.size() >= kSiftFrom;
-    // Where the tokens that passed lie, and the tokens themselves; past the
-    // first kMostPassed that pass, every token is taken.
-    std::uint32_t places[kMostPassed + detail::KeyFilter::kBatch];
-    std::uint64_t passed[kMostPassed + detail::KeyFilter::kBatch];
-    std::size_t passed_count = 0, read = 0;
-    if (sift) {
-        read = ix.tokens_or_pair_firsts.places_of(s.tokens, places, kMostPassed, passed_count);
-        for (std::size_t i = 0; i < passed_count; ++i) passed[i] = s.tokens[places[i]];
-    }
-    if (!ix.no_tokens) {
-        if (sift && ix.tokens.any_value_of({passed, passed_count}, test_list)) return found;
-        if (ix.tokens.any_value_of(s.tokens.subspan(read), test_list)) return found;
-        for (auto keys : {s.domain_keys, s.entity_keys})
-            for (std::uint64_t k : keys)
-                if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return found;
-    }
-    if (!ix.no_pairs) {
-        for (std::size_t i = 0; i < passed_count; ++i) {
-            const std::size_t pair = places[i];  // the pair this token begins
-            if (pair < s.token_pairs.size() && ix.pair_firsts.may_contain(passed[i]) &&
-                ix.pairs.any_value(s.token_pairs[pair], test_list))
-                return found;
-        }
-        if (read < s.token_pairs.size() && ix.pairs.any_value_of(s.token_pairs.subspan(read), test_list)) return found;
+    if (ix.pair_firsts_known && s.tokens.size() >= kSiftFrom) {
+        if (sift_tokens(ix, s, test_list)) return found;
+    } else {
+        if (!ix.no_tokens && (ix.tokens.any_value_of(s.tokens, test_list) || by_source(ix, s, test_list))) return found;
+        if (!ix.no_pairs && ix.pairs.any_value_of(s.token_pairs, test_list)) return found;
     }
     detail::any_id(ix.fallback, ids, test);
     return found;
