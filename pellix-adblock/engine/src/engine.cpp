@@ -105,9 +105,10 @@ void EngineData::find_pair_firsts(IndexMaps& ix) const {
     const char* const strings_end = a().strings.data() + a().strings.size();
     for (std::size_t b = 0; b < buckets; ++b) {
         for (std::uint32_t e = pairs.dir[b]; e < pairs.dir[b + 1]; ++e) {
-            // Every rule of an entry was filed under its pair; the entry
-            // keeps only some bits of its key, so each pair of the rules
-            // with those bits is taken.
+            // Every rule of an entry was filed under its pair, so the first
+            // rule with a pair of the entry's key tells its first token.
+            // The entry keeps only some bits of its key: each pair of the
+            // rule with those bits is taken.
             bool found = false;
             detail::any_id(pairs.values[e], a().ids.data(), [&](std::uint32_t id) {
                 const detail::NetRule& r = a().rules[id];
@@ -125,7 +126,7 @@ void EngineData::find_pair_firsts(IndexMaps& ix) const {
                     found = true;
                 };
                 detail::for_each_pattern_token(string_at(r.pattern_off, r.pattern_len), r.mask, pair);
-                return false;
+                return found;
             });
             if (!found) return;
         }
