@@ -128,7 +128,11 @@ void EngineData::find_pair_firsts(IndexMaps& ix) const {
                 detail::for_each_pattern_token(string_at(r.pattern_off, r.pattern_len), r.mask, pair);
                 return found;
             });
-            if (!found) return;
+            if (!found) {
+                ix.tokens_or_pair_firsts = {};
+                ix.pair_firsts = {};
+                return;
+            }
         }
     }
     ix.pair_firsts_known = true;
