@@ -47,6 +47,54 @@ inline std::uint64_t filter_bits(std::uint64_t key) {
            std::rotl(std::uint64_t{1}, static_cast<int>((key >> 6) & 63));
 }
 
+// Both of the key's filter bits set in `words` (a power of two of them).
+// Shifting the word by each bit's place takes fewer steps than building the
+// pair of bits and comparing.
+inline bool filter_has(const std::uint64_t* words, std::size_t count, std::uint64_t key) {
+    const std::uint64_t word = words[filter_word(key, count)];
+    return ((word >> (key & 63)) & (word >> ((key >> 6) & 63)) & 1) != 0;
+}
+
+// A filter of keys kept beside the stored maps.
+class KeyFilter {
+public:
+    static constexpr std::size_t kBatch = 32;
+
+    // The words of a stored filter repeated to a size that holds `more`
+    // keys too: a key's word is the low bits of its word number, so the
+    // stored keys stay in place.
+    void start_from(std::span<const std::uint64_t> stored, std::size_t more) {
+        std::size_t count = std::max<std::size_t>(stored.size(), 1);
+        while (count * 64 < more * 16) count *= 2;
+        words_.assign(count, 0);
+        for (std::size_t w = 0; !stored.empty() && w < count; ++w) words_[w] = stored[w & (stored.size() - 1)];
+    }
+    void add(std::uint64_t key) { words_[filter_word(key, words_.size())] |= filter_bits(key); }
+    bool may_contain(std::uint64_t key) const { return filter_has(words_.data(), words_.size(), key); }
+    std::size_t bytes() const { return words_.size() * sizeof(std::uint64_t); }
+
+    // Notes in `places` where among `keys` those that pass lie, in order,
+    // a batch of keys at a time (read before any is noted, so that the
+    // reads overlap), until `most` are noted; `places` has room for kBatch
+    // more. Returns how many keys were read; `count` is how many passed.
+    std::size_t places_of(std::span<const std::uint64_t> keys, std::uint32_t* places, std::size_t most,
+                          std::size_t& count) const {
+        count = 0;
+        std::size_t at = 0;
+        for (; at < keys.size() && count < most; at += kBatch) {
+            const std::size_t end = std::min(keys.size(), at + kBatch);
+            for (std::size_t i = at; i < end; ++i) {
+                places[count] = static_cast<std::uint32_t>(i);
+                count += may_contain(keys[i]);
+            }
+        }
+        return std::min(at, keys.size());
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+};
+
 // Builds a map (with id lists in `pool`) or a set (`pool` null) from
 // (key, id) pairs; equal keys share one list, in ascending id order.
 inline void build_map(std::vector<std::pair<std::uint64_t, std::uint32_t>> entries, MapArrays<Vec>& out,
@@ -102,12 +150,7 @@ struct Map {
     }
     bool empty() const { return dir[(std::uint64_t{1} << (64 - shift))] == 0; }
 
-    // Both of the key's filter bits set. Shifting the word by each bit's
-    // place takes fewer steps than building the pair of bits and comparing.
-    bool may_contain(std::uint64_t key) const {
-        const std::uint64_t word = filter[filter_word(key, filter_words)];
-        return ((word >> (key & 63)) & (word >> ((key >> 6) & 63)) & 1) != 0;
-    }
+    bool may_contain(std::uint64_t key) const { return filter_has(filter, filter_words, key); }
 
     bool contains(std::uint64_t key) const {
         if (!may_contain(key)) return false;

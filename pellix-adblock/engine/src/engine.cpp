@@ -19,7 +19,11 @@ using detail::kNone;
 namespace bits = detail::bits;
 
 IndexMaps index_maps(const detail::IndexArrays<detail::View>& ix, std::uint32_t fallback) {
-    IndexMaps m{detail::Map::from(ix.hosts), detail::Map::from(ix.tokens), detail::Map::from(ix.pairs), fallback};
+    IndexMaps m;
+    m.hosts = detail::Map::from(ix.hosts);
+    m.tokens = detail::Map::from(ix.tokens);
+    m.pairs = detail::Map::from(ix.pairs);
+    m.fallback = fallback;
     m.no_hosts = m.hosts.empty();
     m.no_tokens = m.tokens.empty();
     m.no_pairs = m.pairs.empty();
@@ -75,6 +79,7 @@ std::unique_ptr<EngineData> EngineData::open(detail::LoadedEngine loaded) {
     d->exception = index_maps(a.exception, a.meta[detail::kMetaExceptionFallback]);
     d->page_exception = index_maps(a.page_exception, a.meta[detail::kMetaPageFallback]);
     d->cosmetic_exception = index_maps(a.cosmetic_exception, a.meta[detail::kMetaCosmeticExceptionFallback]);
+    for (IndexMaps* ix : {&d->important, &d->block, &d->exception}) d->find_pair_firsts(*ix);
     d->plain_hosts = detail::Map::from(a.plain_hosts);
     d->simple_classes = detail::Map::from(a.simple_classes);
     d->simple_ids = detail::Map::from(a.simple_ids);
@@ -86,6 +91,51 @@ std::unique_ptr<EngineData> EngineData::open(detail::LoadedEngine loaded) {
     d->specific_procedural_exception = detail::Map::from(a.specific_procedural_exception);
     d->regexes = std::make_unique<RegexCache>(a.meta[detail::kMetaRegexCount]);
     return d;
+}
+
+void EngineData::find_pair_firsts(IndexMaps& ix) const {
+    if (ix.no_pairs) return;
+    const detail::Map& pairs = ix.pairs;
+    const std::size_t buckets = std::size_t{1} << (64 - pairs.shift);
+    // An entry's pair has one first token: the filters are sized for as
+    // many as there are entries.
+    const std::size_t entries = pairs.dir[buckets];
+    ix.tokens_or_pair_firsts.start_from({ix.tokens.filter, ix.tokens.filter_words}, entries);
+    ix.pair_firsts.start_from({}, entries);
+    const char* const strings_end = a().strings.data() + a().strings.size();
+    for (std::size_t b = 0; b < buckets; ++b) {
+        for (std::uint32_t e = pairs.dir[b]; e < pairs.dir[b + 1]; ++e) {
+            // Every rule of an entry was filed under its pair, so the first
+            // rule with a pair of the entry's key tells its first token.
+            // The entry keeps only some bits of its key: each pair of the
+            // rule with those bits is taken.
+            bool found = false;
+            detail::any_id(pairs.values[e], a().ids.data(), [&](std::uint32_t id) {
+                const detail::NetRule& r = a().rules[id];
+                if (r.mask & bits::kRegex) return false;
+                auto pair = [&](std::string_view token, bool, bool right, std::string_view before) {
+                    if (before.empty() || !(right || token.size() >= detail::kFollowerBytes)) return;
+                    auto start = [&](std::string_view t) {
+                        return detail::folded_token_start(t, static_cast<std::size_t>(strings_end - t.data()));
+                    };
+                    const std::uint64_t first = detail::token_key(start(before));
+                    const std::uint64_t key = detail::token_pair_key(first, detail::follower_word(start(token)));
+                    if ((key >> pairs.shift) != b || static_cast<std::uint32_t>(key) != pairs.lows[e]) return;
+                    ix.tokens_or_pair_firsts.add(first);
+                    ix.pair_firsts.add(first);
+                    found = true;
+                };
+                detail::for_each_pattern_token(string_at(r.pattern_off, r.pattern_len), r.mask, pair);
+                return found;
+            });
+            if (!found) {
+                ix.tokens_or_pair_firsts = {};
+                ix.pair_firsts = {};
+                return;
+            }
+        }
+    }
+    ix.pair_firsts_known = true;
 }
 
 bool EngineData::rule_matches(std::uint32_t id, const Subject& s) const {
@@ -117,6 +167,50 @@ bool EngineData::pattern_matches(const detail::NetRule& r, const Subject& s) con
     return detail::match_pattern(pattern, text, 0, (r.mask & bits::kLeftAnchor) != 0, right, plain);
 }
 
+namespace {
+
+// Rules for named sites, filed in the token map under the source's domains.
+template <class Fn>
+[[gnu::always_inline]] inline bool by_source(const IndexMaps& ix, const Subject& s, Fn& test_list) {
+    for (auto keys : {s.domain_keys, s.entity_keys})
+        for (std::uint64_t k : keys)
+            if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return true;
+    return false;
+}
+
+// A long address's tokens are first read against one filter of the tokens
+// and of the pairs' first tokens: only the few that pass are looked up, and
+// paired. A short one's are each taken in both maps, which costs less than
+// sorting them out.
+constexpr std::size_t kSiftFrom = 16;
+
+// The tokens and pairs looked up, and by_source, for a long address.
+template <class Fn>
+[[gnu::noinline]] bool sift_tokens(const IndexMaps& ix, const Subject& s, Fn& test_list) {
+    // Where the tokens that passed lie, and the tokens themselves; past the
+    // first kMostPassed that pass, every token is taken.
+    constexpr std::size_t kMostPassed = 128;
+    std::uint32_t places[kMostPassed + detail::KeyFilter::kBatch];
+    std::uint64_t passed[kMostPassed + detail::KeyFilter::kBatch];
+    std::size_t count = 0;
+    const std::size_t read = ix.tokens_or_pair_firsts.places_of(s.tokens, places, kMostPassed, count);
+    for (std::size_t i = 0; i < count; ++i) passed[i] = s.tokens[places[i]];
+    if (!ix.no_tokens) {
+        if (ix.tokens.any_value_of({passed, count}, test_list)) return true;
+        if (read < s.tokens.size() && ix.tokens.any_value_of(s.tokens.subspan(read), test_list)) return true;
+        if (by_source(ix, s, test_list)) return true;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t pair = places[i];  // the pair this token begins
+        if (pair < s.token_pairs.size() && ix.pair_firsts.may_contain(passed[i]) &&
+            ix.pairs.any_value(s.token_pairs[pair], test_list))
+            return true;
+    }
+    return read < s.token_pairs.size() && ix.pairs.any_value_of(s.token_pairs.subspan(read), test_list);
+}
+
+}  // namespace
+
 std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) const {
     const std::uint32_t* ids = a().ids.data();
     std::uint32_t found = kNone;
@@ -136,13 +230,12 @@ std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) cons
         return detail::any_id(list, ids, test);
     };
     if (!ix.no_hosts && ix.hosts.any_value_of(s.host_keys, test_list)) return found;
-    if (!ix.no_tokens) {
-        if (ix.tokens.any_value_of(s.tokens, test_list)) return found;
-        for (auto keys : {s.domain_keys, s.entity_keys})
-            for (std::uint64_t k : keys)
-                if (ix.tokens.any_value(k ^ detail::kDomainIndexSalt, test_list)) return found;
+    if (ix.pair_firsts_known && s.tokens.size() >= kSiftFrom) {
+        if (sift_tokens(ix, s, test_list)) return found;
+    } else {
+        if (!ix.no_tokens && (ix.tokens.any_value_of(s.tokens, test_list) || by_source(ix, s, test_list))) return found;
+        if (!ix.no_pairs && ix.pairs.any_value_of(s.token_pairs, test_list)) return found;
     }
-    if (!ix.no_pairs && ix.pairs.any_value_of(s.token_pairs, test_list)) return found;
     detail::any_id(ix.fallback, ids, test);
     return found;
 }
@@ -250,7 +343,11 @@ CheckResult Engine::check(const Request& request, CheckOptions options) const {
 }
 
 std::size_t Engine::memory_usage() const {
-    return sizeof(EngineData) + data_->loaded.size + data_->regexes->memory_usage();
+    const EngineData& d = *data_;
+    std::size_t filters = 0;
+    for (const IndexMaps* ix : {&d.important, &d.block, &d.exception})
+        filters += ix->tokens_or_pair_firsts.bytes() + ix->pair_firsts.bytes();
+    return sizeof(EngineData) + d.loaded.size + filters + d.regexes->memory_usage();
 }
 
 std::string Engine::explain(const Request& request) const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "builder.hpp"
 #include "compact_map.hpp"
@@ -22,6 +23,12 @@ struct IndexMaps {
     detail::Map hosts, tokens, pairs;
     std::uint32_t fallback = detail::kNone;
     bool no_hosts = true, no_tokens = true, no_pairs = true;
+    // When the first token of every pair is known: a filter of the tokens
+    // and of those first tokens, read once for each of a request's tokens,
+    // and one of the first tokens alone, read for the few tokens that pass.
+    // Only those may begin a pair; without them, every token is paired.
+    bool pair_firsts_known = false;
+    detail::KeyFilter tokens_or_pair_firsts, pair_firsts;
     bool empty() const { return no_hosts && no_tokens && no_pairs && fallback == detail::kNone; }
 };
 
@@ -70,6 +77,9 @@ struct EngineData {
 
     // Reads the maps of a validated layout.
     static std::unique_ptr<EngineData> open(detail::LoadedEngine loaded);
+    // Sets up ix's filters of the pairs' first tokens, when every pair of ix
+    // is found again in its rules' patterns (always, for an engine built here).
+    void find_pair_firsts(IndexMaps& ix) const;
 
     bool rule_matches(std::uint32_t id, const Subject& s) const;
     bool pattern_matches(const detail::NetRule& r, const Subject& s) const;

@@ -196,6 +196,15 @@ inline TokenStart token_start(std::string_view token) {
     return padded_token_start(padded, token.size());
 }
 
+// token_start of a run of token characters as written, lower-cased, where
+// `avail` bytes may be read from its start.
+inline TokenStart folded_token_start(std::string_view token, std::size_t avail) {
+    if (avail >= kTokenKeyBytes) return folded_token_start(token.data(), token.size());
+    char padded[kTokenKeyBytes] = {};
+    std::memcpy(padded, token.data(), std::min(token.size(), kTokenKeyBytes));
+    return folded_token_start(padded, token.size());
+}
+
 // The two halves of the full product of a and b, folded together: one
 // multiply mixes every bit of both factors into the result. A zero factor
 // would lose the other: the seeds hold bytes that no token word has, so a

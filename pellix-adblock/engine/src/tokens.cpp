@@ -7,33 +7,18 @@ namespace pellix::adblock::detail {
 void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<std::string>& out, TokenPairs* pairs) {
     out.clear();
     if (pairs) pairs->clear();
-    bool left_anchored = (mask & (bits::kLeftAnchor | bits::kHostAnchor | bits::kHostRest)) != 0;
-    bool right_anchored = (mask & bits::kRightAnchor) != 0;
-    std::size_t i = 0, n = pattern.size();
-    auto token_at = [&](std::size_t k) { return is_token_char(static_cast<unsigned char>(ascii_lower(pattern[k]))); };
-    // Where the last whole token ended, while nothing but literal non-token
-    // characters (or "^", which takes exactly one there) has followed it.
-    std::size_t last_end = std::string_view::npos;
-    while (i < n) {
-        std::size_t gap = i;
-        while (i < n && !token_at(i)) ++i;
-        std::size_t start = i;
-        while (i < n && token_at(i)) ++i;
-        if (i == start) break;
-        bool left = start == 0 ? left_anchored : pattern[start - 1] != '*';
-        bool right = i == n ? right_anchored : pattern[i] != '*';
-        bool follows = last_end == gap && pattern.substr(gap, start - gap).find('*') == std::string_view::npos;
-        last_end = std::string_view::npos;
-        std::string token(pattern.substr(start, i - start));
-        for (char& c : token) c = ascii_lower(c);
+    auto lowered = [](std::string_view t) {
+        std::string s(t);
+        for (char& c : s) c = ascii_lower(c);
+        return s;
+    };
+    for_each_pattern_token(pattern, mask, [&](std::string_view token, bool left, bool right, std::string_view before) {
         // After a whole token, a run that may go on in the URL still fixes
         // the start of the next URL token when it is long enough.
-        if (pairs && follows && (right || token.size() >= kFollowerBytes))
-            pairs->emplace_back(out.back(), token.substr(0, std::min(token.size(), kFollowerBytes)));
-        if (!left || !right) continue;
-        out.push_back(std::move(token));
-        last_end = i;
-    }
+        if (pairs && !before.empty() && (right || token.size() >= kFollowerBytes))
+            pairs->emplace_back(lowered(before), lowered(token.substr(0, std::min(token.size(), kFollowerBytes))));
+        if (left && right) out.push_back(lowered(token));
+    });
 }
 
 namespace {

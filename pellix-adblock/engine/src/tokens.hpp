@@ -17,6 +17,14 @@ namespace pellix::adblock::detail {
 
 using TokenPairs = std::vector<std::pair<std::string, std::string>>;
 
+// Calls fn(token, left, right, before) for each run of token characters of
+// a stored pattern for a rule with `mask`, as written: whether every URL it
+// matches has the run bounded on the left and on the right, and the last
+// whole token (bounded on both sides) when nothing but literal non-token
+// characters and "^" stand between the two, else an empty view.
+template <class Fn>
+void for_each_pattern_token(std::string_view pattern, std::uint32_t mask, Fn&& fn);
+
 // Tokens of a stored pattern (lower-cased here), for a rule with `mask`.
 // `pairs`, when given, gets each whole token together with the start of the
 // token that every match has right after it among the URL's tokens (up to
@@ -34,7 +42,8 @@ void pattern_tokens(std::string_view pattern, std::uint32_t mask, std::vector<st
 // in its length and little stack.
 void regex_tokens(std::string_view regex, std::vector<std::string>& out);
 
-// Calls fn(token) for each token of an already lower-cased URL.
+// Calls fn(token) for each token of a URL, its capitals taken as the
+// letters they lower-case to.
 template <class Fn>
 void for_each_url_token(std::string_view url, Fn&& fn);
 
@@ -44,6 +53,7 @@ void for_each_url_token(std::string_view url, Fn&& fn);
 
 #include "byte_ranges.hpp"
 #include "keys.hpp"
+#include "layout.hpp"
 
 namespace pellix::adblock::detail {
 
@@ -187,6 +197,30 @@ template <class Lanes, bool kLower, class Fn>
     }
     // A token reaching the end of a whole last block ends there.
     if (carry != 0) fn(open, n);
+}
+
+template <class Fn>
+void for_each_pattern_token(std::string_view pattern, std::uint32_t mask, Fn&& fn) {
+    const bool left_anchored = (mask & (bits::kLeftAnchor | bits::kHostAnchor | bits::kHostRest)) != 0;
+    const bool right_anchored = (mask & bits::kRightAnchor) != 0;
+    std::string_view last_whole;
+    std::size_t last_end = std::string_view::npos;  // where last_whole ended, while it may pair
+    std::size_t gap = 0;                            // where the text before the token starts
+    // The runs are found as in a URL: the pattern's capitals count as the
+    // letters they lower-case to.
+    for_each_url_token(pattern, [&](std::string_view token) {
+        const auto start = static_cast<std::size_t>(token.data() - pattern.data()), end = start + token.size();
+        const bool left = start == 0 ? left_anchored : pattern[start - 1] != '*';
+        const bool right = end == pattern.size() ? right_anchored : pattern[end] != '*';
+        const bool follows = last_end == gap && pattern.substr(gap, start - gap).find('*') == std::string_view::npos;
+        fn(token, left, right, follows ? last_whole : std::string_view{});
+        last_end = std::string_view::npos;
+        if (left && right) {
+            last_whole = token;
+            last_end = end;
+        }
+        gap = end;
+    });
 }
 
 // Tokens are the runs of set bits in masks of 64 bytes at a time, found by

@@ -278,7 +278,9 @@ TEST(Index, FindsWhatEachRuleFindsAlone) {
 
 // Rules that share their every token are filed under a token and the start
 // of the token after it; the request must meet that pair in its address, in
-// order, whatever repeats or capitals come before.
+// order, whatever repeats or capitals come before, and however many tokens:
+// a long address's tokens are sifted before they are paired, and past many
+// that pass, every token is paired.
 TEST(Index, RulesSharingTheirTokensAreFoundByTheTokenAfter) {
     const std::vector<std::string> rules = {
         "/ads/vast*", "/ads/banner*",   "/ads/popup*",        "/ads/v1^",     "/ads/v2^",
@@ -305,8 +307,16 @@ TEST(Index, RulesSharingTheirTokensAreFoundByTheTokenAfter) {
     std::string all;
     for (const auto& r : rules) all += r + "\n";
     Engine combined = engine_of(all);
+    std::string plain_tokens, pair_firsts;
+    for (int i = 0; i < 20; ++i) plain_tokens += "p" + std::to_string(i) + "/";
+    for (int i = 0; i < 150; ++i) pair_firsts += "ads/";
     for (const Url& u : urls) {
         EXPECT_EQ(blocks(combined, u.url), u.blocked) << u.url;
+        for (const std::string& before : {plain_tokens, pair_firsts}) {
+            std::string url = u.url;
+            url.insert(url.find("x.com/") + 6, before);
+            EXPECT_EQ(blocks(combined, url), u.blocked) << url;
+        }
         bool any_alone = false;
         for (const auto& r : rules) {
             if (r[0] != '@') any_alone = any_alone || blocks(engine_of(r), u.url);
