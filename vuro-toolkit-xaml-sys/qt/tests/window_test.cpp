@@ -419,9 +419,6 @@ std::vector<QWidget*> accessible_children(QWidget* panel) {
     return children;
 }
 
-// Elements that join a shown window take their place in the tree: in the
-// Tab order (Shift+Tab back), in what accessibility reads and in the
-// drawing order, behind the panel's background.
 TEST_F(Window, WindowsReadAsWindowsNamedByTheirTitles) {
     // A reader announces a window it enters by its frame; a plain widget
     // read as a filler left the browser's windows without one.
@@ -447,6 +444,9 @@ TEST_F(Window, WindowsReadAsWindowsNamedByTheirTitles) {
     vuro_xaml_window_destroy(settings);
 }
 
+// Elements that join a shown window take their place in the tree: in the
+// Tab order (Shift+Tab back), in what accessibility reads and in the
+// drawing order, behind the panel's background.
 TEST_F(Window, AJoiningChildTakesItsPlaceInTheTabOrderAndTheAccessibleOrder) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = vuro_xaml_window_root(window);
