@@ -170,6 +170,27 @@ void release_view(const std::shared_ptr<WebViewCtx>& view) {
     finish_teardown(*view);
 }
 
+// The engine holds the page before on show when a page of the same site
+// replaces it, until the new one paints content or a while passes, yet the
+// new page's first paint is reported as presented all the same: a picture
+// taken then is of the page before. Without the hold the report is true of
+// what the view shows. The engine reads its flags once, when it starts;
+// features someone else disabled stay disabled.
+void keep_engine_from_holding_pages() {
+    static const bool set = [] {
+        const QByteArray key = "--disable-features=";
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        const qsizetype at = flags.indexOf(key);
+        if (at >= 0) {
+            flags.insert(at + key.size(), "PaintHolding,");
+        } else {
+            flags += (flags.isEmpty() ? "" : " ") + key + "PaintHolding";
+        }
+        return qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }();
+    (void)set;
+}
+
 }  // namespace
 
 std::set<std::filesystem::path>& storage_cleared_this_run() {
@@ -264,6 +285,7 @@ void report_failure(VuroXamlHandle own_handle, const std::string& stage, const s
 QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
     auto found = profiles().find(view.profile_id);
     if (found != profiles().end()) return found->second;
+    keep_engine_from_holding_pages();
     QWebEngineProfile* profile = nullptr;
     if (view.private_mode) {
         profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record: nothing on disk

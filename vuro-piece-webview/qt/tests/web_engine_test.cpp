@@ -15,9 +15,11 @@
 #include <vector>
 
 #include <QApplication>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -628,6 +630,10 @@ public:
                                              "<img src=/held-image></body></html>");
                         return;
                     }
+                    if (request.startsWith("GET /blue ")) {
+                        answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
+                        return;
+                    }
                     // A blue page that cannot draw before its style sheet comes.
                     if (request.startsWith("GET /blue-styled ")) {
                         answer(socket,
@@ -852,6 +858,37 @@ TEST_F(WebEngineTest, ACommittedPageIsNotPicturedBeforeItDraws) {
         EXPECT_TRUE(wait_until(pictured)) << picture;
         seen.urls.clear();
     }
+}
+
+// A page of the same site with nothing but its background: the engine may
+// keep the page before on show after the new one reported its first paint,
+// and the first picture of the new page must not be of the page before.
+TEST_F(WebEngineTest, APlainColouredPageOfTheSameSiteIsPicturedAsItself) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/page").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    widget->resize(320, 240);
+    widget->show();
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    vuro_webview_xaml_navigate(view, pages.url("/red").c_str());
+    QColor centre;
+    const auto pictured = [&] {
+        const std::string reply = page_data(view, R"({"operation":"snapshot"})");
+        if (!reply.starts_with(value("\""))) return false;
+        const std::string base64 = reply.substr(value("\"").size(), reply.size() - value("\"").size() - 1);
+        const QImage image = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(base64)), "PNG");
+        centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        return !image.isNull();
+    };
+    ASSERT_TRUE(wait_until([&] { return pictured() && centre == QColor(0xd0, 0x20, 0x20); }))
+        << centre.name().toStdString();
+
+    vuro_webview_xaml_navigate(view, pages.url("/blue").c_str());
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue\""); }));
+    ASSERT_TRUE(wait_until(pictured));
+    EXPECT_EQ(centre.name().toStdString(), "#2050d0");
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
