@@ -355,7 +355,8 @@ def report_change(results, rounds):
     """The change itself: pellix against the earlier build, round by round,
     which cancels what the bare view's own runs add to the noise."""
     print(f"pellix / earlier pellix, per-round ratios over {rounds} rounds:")
-    for figure, label in (("load", "time to page loaded"), ("cpu", "CPU to page loaded")):
+    figures = (("load", "time to page loaded"), ("cpu", "CPU to page loaded"), ("uss", "USS"), ("pss", "PSS"))
+    for figure, label in figures:
         ratios = [ours[figure] / earlier[figure] for ours, earlier in zip(results["pellix"], results["earlier pellix"])]
         median, low, high = ratio_summary(ratios)
         print(f"  {label:22} median {median:5.2f}  spread {low:4.2f}-{high:4.2f}")
