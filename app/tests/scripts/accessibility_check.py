@@ -18,11 +18,11 @@ must show:
   focused, and Tab moving to its Done button;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item, with an event that tells a reader so;
-- History in the library as a list whose rows are list items named by
-  their pages' titles and addresses, the date header not selectable; Tab
-  into the list and Down move the focus from row to row, announced as
-  focus changes and read as the focused item, and the row Down selects
-  announced as selected;
+- the library as a dialog named by the section it shows, and History in it
+  as a list whose rows are list items named by their pages' titles and
+  addresses, the date header not selectable; Tab into the list and Down
+  move the focus from row to row, announced as focus changes and read as
+  the focused item, and the row Down selects announced as selected;
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page;
@@ -342,6 +342,13 @@ def check_history(reader, browser):
                      if any(item.name == "Today" for item in reader.with_role(reader.at.ROLE_LIST_ITEM, n))]
             return reader.with_role(reader.at.ROLE_LIST_ITEM, lists[0]) if lists else None
         items = wait_until("History's rows as list items of a list, below the header 'Today'", history_items)
+        dialogs, node = [], items[0].parent
+        while node is not None:
+            if node.getRole() == reader.at.ROLE_DIALOG:
+                dialogs.append(node)
+            node = node.parent
+        if [n.name for n in dialogs] != ["History"]:
+            raise Failure(f"the library does not read as a dialog named 'History': {reader.describe(dialogs)}")
         names = [n.name for n in items]
         if len(names) < 3 or not names[1].startswith("Beta page") or not names[2].startswith("Alpha page"):
             raise Failure(f"History's rows are not named by their pages, titles first: {reader.describe(items)}")
