@@ -12,8 +12,9 @@ must show:
 - menu items named by their title alone, the shortcut given apart;
 - the start page's section titles as headings;
 - every tab strip and the tab overview as a page tab list of page tabs named
-  by their titles, the selected tab alone selected; pressing a tab or a card
-  through the Action interface selects it;
+  by their titles and holding no other text (a site's letter tile), the
+  selected tab alone selected; pressing a tab or a card through the Action
+  interface selects it;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, and Tab moving to its Done button;
 - the address suggestions as a list whose highlighted row, moved by the arrow
@@ -219,11 +220,21 @@ def selected_tab_names(reader):
     return [n.name for n in page_tabs(reader) if reader.selected(n)]
 
 
+def check_no_stray_labels(reader, tabs, what):
+    """A tab is read by its title alone: the letter drawn for a site
+    without a favicon is no text inside it."""
+    stray = [(tab.name, n.name) for tab in tabs for n in reader.with_role(reader.at.ROLE_LABEL, tab)
+             if n.name and n.name != tab.name]
+    if stray:
+        raise Failure(f"{what} hold labels besides their titles: {stray}")
+
+
 def check_tab_strip(reader, browser):
     tabs = wait_until("three page tabs in a page tab list", lambda: len(page_tabs(reader)) >= 3 and page_tabs(reader))
     names = [n.name for n in tabs]
     if names[:2] != ["Alpha page", "Beta page"]:
         raise Failure(f"the page tabs are not named by their titles: {names}")
+    check_no_stray_labels(reader, tabs, "the strip's tabs")
     selected = [n.name for n in tabs if reader.selected(n)]
     if len(selected) != 1 or selected[0] == "Alpha page":
         raise Failure(f"not exactly the last opened tab is selected: {reader.describe(tabs)}")
@@ -264,6 +275,7 @@ def check_overview(reader, browser):
     if names[:2] != ["Alpha page", "Beta page"] or selected != ["Alpha page"]:
         raise Failure(f"the cards are not named by their titles with the selected tab's alone selected: "
                       f"{reader.describe(cards)}")
+    check_no_stray_labels(reader, cards, "the overview's cards")
     card = cards[1]
     reader.act(card, ("press", "activate", "click"))
     wait_until("the overview closed on the pressed card", lambda: browser.ask(
