@@ -341,6 +341,11 @@ void set_accessible_dialog(QWidget* widget) {
     ensure_element_accessible(widget);
 }
 
+void set_accessible_hidden(QWidget* widget) {
+    widget->setProperty(hidden_property, true);
+    ensure_element_accessible(widget);
+}
+
 const std::deque<Announcement>& announcements() { return announcement_log(); }
 void clear_announcements() { announcement_log().clear(); }
 

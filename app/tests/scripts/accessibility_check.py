@@ -24,6 +24,8 @@ must show:
   addresses, the date header not selectable; Tab into the list and Down
   move the focus from row to row, announced as focus changes and read as
   the focused item, and the row Down selects announced as selected;
+- no showing name holding a character of an icon font (a settings card's
+  chevron);
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page;
@@ -177,15 +179,22 @@ class Events:
         self.at.Registry.deregisterEventListener(self.kept.append, self.kind)
 
 
+def icon_glyph(text):
+    """A character of an icon font's own, which a reader spells out as unknown."""
+    return any("\ue000" <= c <= "\uf8ff" for c in text)
+
+
 def check_marks(reader, root=None):
-    """No name or description holds an isolation mark, nor a menu item's a shortcut after a tab."""
+    """No name or description holds an isolation mark or an icon font's
+    glyph, nor a menu item's a shortcut after a tab."""
     wrong = []
     for node in reader.nodes(root):
         for text in (node.name or "", node.description or ""):
-            if any(mark in text for mark in ISOLATION_MARKS) or (node.getRole() == reader.at.ROLE_MENU_ITEM and "\t" in text):
+            if (any(mark in text for mark in ISOLATION_MARKS) or (reader.showing(node) and icon_glyph(text))
+                    or (node.getRole() == reader.at.ROLE_MENU_ITEM and "\t" in text)):
                 wrong.append((node.getRoleName(), text))
     if wrong:
-        raise Failure(f"names or descriptions hold isolation marks or shortcuts: {wrong[:12]}")
+        raise Failure(f"names or descriptions hold isolation marks, icon glyphs or shortcuts: {wrong[:12]}")
 
 
 def check_texts(reader):
@@ -424,6 +433,7 @@ def check_settings(reader, browser):
     check_marks(reader, frame)
     reader.act(sections[0], ("toggle", "press", "activate", "select"))
     wait_until("the Privacy page shown after choosing it through the Action interface", privacy_page_shown)
+    check_marks(reader, frame)  # its cards' icons
     if not reader.selected(sections[0]):
         raise Failure("the chosen section is not selected")
     browser.ask({"op": "close_window", "window": "vuro.preferences"})
