@@ -118,8 +118,11 @@ vp::BoxedPiece library_pane_view(Browser browser, LibraryPane pane) {
                 [pane] { return std::optional<std::size_t>(view_library_pane_section(pane)); },
                 [browser, pane](std::size_t section) { return view_library_pane_content(browser, pane, section); }))
             .fill(vp::FillAxis::Both)));
+    // Named by the section it shows, the sheet holding it reads by that name.
     return vp::box_piece(
         vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(parts), 8, vuro::StackAlignment::Start})
+            .accessibility_label(
+                vp::PieceText::computed([section = pane.section] { return view_library_pane_title(section.get()); }))
             .fill(vp::FillAxis::Both)
             .id(kLibraryPageId));
 }

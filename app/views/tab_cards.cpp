@@ -117,7 +117,13 @@ vp::BoxedPiece view_letter_tile_for(vuro::SharedFn<std::string()> address, doubl
     letter.color = vuro::Color{1, 1, 1, 1};
     letter.style = vuro::LabelFont{kSizedTextStyle, letter_share * side, {}};
     letter.text = vp::PieceText::computed([address] { return addr_site_initial(address()); });
+    // The initial only decorates: the tab or card holding it is named by its title.
     return vp::box_piece(vp::decorate(std::move(letter))
+                             .semantics([] {
+                                 vp::SemanticsSpec spec;
+                                 spec.patch.first_flag = true;
+                                 return spec;
+                             })
                              .align(kCentre)
                              .fixed_size(side, side)
                              .background_fn([address] { return view_site_tile_color(address()); })

@@ -67,10 +67,16 @@ std::optional<QAccessible::Role> qt_role(std::int32_t code) {
 
 QString accessible_qstring(const QString& text) { return QString::fromStdString(accessible_text(text.toStdString())); }
 
+// A pane that was given a name, as a sheet's content is by its title.
+bool labels_its_content(QAccessible::Role role) {
+    return role == QAccessible::StaticText || role == QAccessible::Client || role == QAccessible::Grouping ||
+           role == QAccessible::Pane;
+}
+
 // The name of the first showing heading below the interface, depth first,
-// else of the first showing label that comes before any control (a text
-// after one is content: a list's rows, its empty message); empty when there
-// is neither.
+// else of the first showing label or named pane that comes before any
+// control (a text after one is content: a list's rows, its empty message);
+// empty when there is neither.
 QString first_heading_or_label(const QAccessibleInterface* root) {
     QString label;
     bool past_a_control = false;
@@ -81,10 +87,10 @@ QString first_heading_or_label(const QAccessibleInterface* root) {
         if (node != root) {
             if (!node->isValid() || node->state().invisible) continue;
             const QAccessible::Role role = node->role();
-            if (role == QAccessible::Heading || (role == QAccessible::StaticText && label.isEmpty())) {
+            if (role == QAccessible::Heading || (labels_its_content(role) && label.isEmpty())) {
                 const QString name = node->text(QAccessible::Name);
                 if (role == QAccessible::Heading && !name.isEmpty()) return name;
-                if (role == QAccessible::StaticText && !past_a_control) label = name;
+                if (role != QAccessible::Heading && !past_a_control) label = name;
             }
             past_a_control = past_a_control || node->state().focusable;
         }
@@ -332,6 +338,11 @@ void set_accessible_link(QWidget* label, bool link) {
 
 void set_accessible_dialog(QWidget* widget) {
     widget->setProperty(dialog_property, true);
+    ensure_element_accessible(widget);
+}
+
+void set_accessible_hidden(QWidget* widget) {
+    widget->setProperty(hidden_property, true);
     ensure_element_accessible(widget);
 }
 

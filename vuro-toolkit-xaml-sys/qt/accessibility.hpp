@@ -65,6 +65,10 @@ void set_accessible_role(QWidget* widget, std::int32_t role);
 // its first heading's text, else its first label's, read anew each time.
 void set_accessible_dialog(QWidget* widget);
 
+// The widget only decorates (an icon font's glyph in a label): a screen
+// reader passes it over.
+void set_accessible_hidden(QWidget* widget);
+
 // Whether the element answers a tap, and a tap at its centre, as a click
 // there would give (the gesture watchers define these).
 bool element_has_tap(const QWidget* widget);

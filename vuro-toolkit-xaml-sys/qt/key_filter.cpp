@@ -393,4 +393,9 @@ bool focus_next_within(QWidget* scope, bool next) {
     return true;
 }
 
+bool focus_previous_control(QWidget* widget) {
+    QWidget* cover = holding_cover(widget);
+    return focus_next_within(cover != nullptr && is_within(cover, widget) ? cover : widget->window(), false);
+}
+
 }  // namespace vuro::xaml::qt

@@ -49,4 +49,8 @@ void hold_cover_keyboard(QWidget* element);
 // Answers whether a control took it.
 bool focus_next_within(QWidget* scope, bool next);
 
+// Moves the focus from the focused widget to the control before it, within
+// the cover holding the keyboard when it lies in one, else its window.
+bool focus_previous_control(QWidget* widget);
+
 }  // namespace vuro::xaml::qt

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "accessibility.hpp"
 #include "controls/control_support.hpp"
 #include "controls/icons.hpp"
 #include "vuro/base/panic.hpp"
@@ -171,6 +172,8 @@ public:
         QString symbol;
         if (glyph != 0 && vuro_xaml_icon_glyph(glyph & 0xFFFFu, &family, &symbol)) {
             glyph_ = new QLabel(symbol, this);
+            // A character of the icon font's own, which a reader would spell out.
+            set_accessible_hidden(glyph_);
             QFont font(family);
             font.setPixelSize((glyph & 0xFFFFu) == kPageGlyph ? 12 : 16);
             glyph_->setFont(font);

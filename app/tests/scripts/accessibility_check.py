@@ -12,17 +12,20 @@ must show:
 - menu items named by their title alone, the shortcut given apart;
 - the start page's section titles as headings;
 - every tab strip and the tab overview as a page tab list of page tabs named
-  by their titles, the selected tab alone selected; pressing a tab or a card
-  through the Action interface selects it;
+  by their titles and holding no other text (a site's letter tile), the
+  selected tab alone selected; pressing a tab or a card through the Action
+  interface selects it;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, and Tab moving to its Done button;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item, with an event that tells a reader so;
-- History in the library as a list whose rows are list items named by
-  their pages' titles and addresses, the date header not selectable; Tab
-  into the list and Down move the focus from row to row, announced as
-  focus changes and read as the focused item, and the row Down selects
-  announced as selected;
+- the library as a dialog named by the section it shows, and History in it
+  as a list whose rows are list items named by their pages' titles and
+  addresses, the date header not selectable; Tab into the list and Down
+  move the focus from row to row, announced as focus changes and read as
+  the focused item, and the row Down selects announced as selected;
+- no showing name holding a character of an icon font (a settings card's
+  chevron);
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page;
@@ -176,15 +179,22 @@ class Events:
         self.at.Registry.deregisterEventListener(self.kept.append, self.kind)
 
 
+def icon_glyph(text):
+    """A character of an icon font's own, which a reader spells out as unknown."""
+    return any("\ue000" <= c <= "\uf8ff" for c in text)
+
+
 def check_marks(reader, root=None):
-    """No name or description holds an isolation mark, nor a menu item's a shortcut after a tab."""
+    """No name or description holds an isolation mark or an icon font's
+    glyph, nor a menu item's a shortcut after a tab."""
     wrong = []
     for node in reader.nodes(root):
         for text in (node.name or "", node.description or ""):
-            if any(mark in text for mark in ISOLATION_MARKS) or (node.getRole() == reader.at.ROLE_MENU_ITEM and "\t" in text):
+            if (any(mark in text for mark in ISOLATION_MARKS) or (reader.showing(node) and icon_glyph(text))
+                    or (node.getRole() == reader.at.ROLE_MENU_ITEM and "\t" in text)):
                 wrong.append((node.getRoleName(), text))
     if wrong:
-        raise Failure(f"names or descriptions hold isolation marks or shortcuts: {wrong[:12]}")
+        raise Failure(f"names or descriptions hold isolation marks, icon glyphs or shortcuts: {wrong[:12]}")
 
 
 def check_texts(reader):
@@ -219,11 +229,21 @@ def selected_tab_names(reader):
     return [n.name for n in page_tabs(reader) if reader.selected(n)]
 
 
+def check_no_stray_labels(reader, tabs, what):
+    """A tab is read by its title alone: the letter drawn for a site
+    without a favicon is no text inside it."""
+    stray = [(tab.name, n.name) for tab in tabs for n in reader.with_role(reader.at.ROLE_LABEL, tab)
+             if n.name and n.name != tab.name]
+    if stray:
+        raise Failure(f"{what} hold labels besides their titles: {stray}")
+
+
 def check_tab_strip(reader, browser):
     tabs = wait_until("three page tabs in a page tab list", lambda: len(page_tabs(reader)) >= 3 and page_tabs(reader))
     names = [n.name for n in tabs]
     if names[:2] != ["Alpha page", "Beta page"]:
         raise Failure(f"the page tabs are not named by their titles: {names}")
+    check_no_stray_labels(reader, tabs, "the strip's tabs")
     selected = [n.name for n in tabs if reader.selected(n)]
     if len(selected) != 1 or selected[0] == "Alpha page":
         raise Failure(f"not exactly the last opened tab is selected: {reader.describe(tabs)}")
@@ -264,6 +284,7 @@ def check_overview(reader, browser):
     if names[:2] != ["Alpha page", "Beta page"] or selected != ["Alpha page"]:
         raise Failure(f"the cards are not named by their titles with the selected tab's alone selected: "
                       f"{reader.describe(cards)}")
+    check_no_stray_labels(reader, cards, "the overview's cards")
     card = cards[1]
     reader.act(card, ("press", "activate", "click"))
     wait_until("the overview closed on the pressed card", lambda: browser.ask(
@@ -342,6 +363,13 @@ def check_history(reader, browser):
                      if any(item.name == "Today" for item in reader.with_role(reader.at.ROLE_LIST_ITEM, n))]
             return reader.with_role(reader.at.ROLE_LIST_ITEM, lists[0]) if lists else None
         items = wait_until("History's rows as list items of a list, below the header 'Today'", history_items)
+        dialogs, node = [], items[0].parent
+        while node is not None:
+            if node.getRole() == reader.at.ROLE_DIALOG:
+                dialogs.append(node)
+            node = node.parent
+        if [n.name for n in dialogs] != ["History"]:
+            raise Failure(f"the library does not read as a dialog named 'History': {reader.describe(dialogs)}")
         names = [n.name for n in items]
         if len(names) < 3 or not names[1].startswith("Beta page") or not names[2].startswith("Alpha page"):
             raise Failure(f"History's rows are not named by their pages, titles first: {reader.describe(items)}")
@@ -405,6 +433,7 @@ def check_settings(reader, browser):
     check_marks(reader, frame)
     reader.act(sections[0], ("toggle", "press", "activate", "select"))
     wait_until("the Privacy page shown after choosing it through the Action interface", privacy_page_shown)
+    check_marks(reader, frame)  # its cards' icons
     if not reader.selected(sections[0]):
         raise Failure("the chosen section is not selected")
     browser.ask({"op": "close_window", "window": "vuro.preferences"})

@@ -38,6 +38,7 @@
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "key_filter.hpp"
 #include "list_accessibility.hpp"
 #include "list_cells.hpp"
 #include "list_geometry.hpp"
@@ -118,6 +119,10 @@ public:
         focus_row_ = std::clamp(focus_row_, 0, std::max(rows - 1, 0));
         relayout();
         if (kept) sync();
+        // Nothing is left to act on in a list emptied under the keyboard: it
+        // goes back to the control before the list (the search that the last
+        // row matched), within a cover that holds it.
+        if (rows == 0 && hasFocus()) focus_previous_control(this);
     }
 
     std::int32_t row_count() const { return geometry_.row_count(); }

@@ -328,6 +328,23 @@ TEST_F(List, TabIntoAListRingsItsFirstRowPastTheHeaders) {
     for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// A list emptied while it holds the keyboard (its last row deleted) hands
+// it to the control before it; an emptied list without it leaves it be.
+TEST_F(List, AListEmptiedUnderTheKeyboardHandsItBack) {
+    const auto [root, before, before_handle, list] = list_below_a_button(open_window(200, 400), 2, false);
+    QTest::keyClick(before->window()->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), qt::widget_of(list));
+    vuro_winui_list_reload(list, 1);
+    EXPECT_EQ(QApplication::focusWidget(), qt::widget_of(list)) << "a row is left";
+    vuro_winui_list_reload(list, 0);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    vuro_winui_list_reload(list, 2);
+    vuro_winui_list_reload(list, 0);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    drop_bound_list(list);
+    for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
+}
+
 // Rows that are only tapped (the address suggestions) take no keyboard: a
 // click on one moved it from the address field, which ended the editing
 // and took the row away before the release could tap it.

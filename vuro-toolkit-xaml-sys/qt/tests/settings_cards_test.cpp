@@ -3,6 +3,7 @@
 // the other or cut off, whatever the width.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -84,6 +85,30 @@ TEST_F(Cards, AClickableCardTakesEnterAndShowsTheKeyboardFocus) {
     EXPECT_EQ(g_card_clicks, 2);
     QTest::keyClick(widget, Qt::Key_Space);
     EXPECT_EQ(g_card_clicks, 3);
+    vuro_xaml_destroy(card);
+    vuro_xaml_destroy(root);
+}
+
+// A card's icon is a character of the icon font, which a screen reader
+// would read out as an unknown character: it reads the card's title alone.
+TEST_F(Cards, TheIconOfACardIsNoTextToAScreenReader) {
+    VuroXamlWindow* main = open_window(600, 400);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle card = vuro_settings_xaml_card_new("Filter Lists", "", 0xE974, 1, 0, 0, &count_click);
+    vuro_xaml_add_child(root, card);
+    vuro_xaml_set_frame(card, 0, 0, 300, 60);
+    QWidget* widget = vuro_xaml_handle_widget(card);
+    widget->window()->show();
+    ASSERT_TRUE(xaml_test::pump_until([&] { return widget->isVisible(); }));
+    int glyphs = 0;
+    for (QLabel* label : widget->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const bool glyph = label->text() != "Filter Lists";
+        glyphs += glyph ? 1 : 0;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->state().invisible, glyph)
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(glyphs, 1);
     vuro_xaml_destroy(card);
     vuro_xaml_destroy(root);
 }

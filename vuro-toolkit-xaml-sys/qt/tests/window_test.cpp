@@ -385,7 +385,21 @@ TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
     QAccessibleInterface* pane_read = QAccessible::queryAccessibleInterface(widget(pane));
     EXPECT_EQ(pane_read->role(), QAccessible::Dialog);
     EXPECT_EQ(pane_read->text(QAccessible::Name), "");
-    for (auto handle : {empty, picker, pane, heading, field_handle, message, title, column, sheet, root})
+
+    // Such a pane is named by the name given to its content.
+    VuroXamlHandle named = vuro_xaml_container_new();
+    vuro_xaml_add_child(root, named);
+    vuro_xaml_cover_read_as_dialog(named);
+    VuroXamlHandle content = vuro_xaml_container_new();
+    vuro_xaml_add_child(named, content);
+    vuro_xaml_set_accessibility(content, "Library", "", "", 0, 0, 0);
+    VuroXamlHandle named_picker = qt::new_handle(new QPushButton("History"));
+    VuroXamlHandle named_empty = vuro_xaml_label_new("Pages you visit appear here.", 0);
+    for (VuroXamlHandle part : {named_picker, named_empty}) vuro_xaml_add_child(content, part);
+    ASSERT_TRUE(pump_until([&] { return widget(named_empty)->isVisible(); }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(widget(named))->text(QAccessible::Name), "Library");
+    for (auto handle : {named_empty, named_picker, content, named, empty, picker, pane, heading, field_handle, message,
+                        title, column, sheet, root})
         vuro_xaml_destroy(handle);
 }
 
