@@ -19,9 +19,27 @@ namespace {
 using testing::BrowserTest;
 using Keys = std::vector<std::string>;
 
+// How a typed address can end without a page of its own: handed over as a
+// download (declined here), stopped by the user, or answered with no content.
+enum class End { Download, Stop, NoContent };
+
 class NavigationTest : public BrowserTest {
 protected:
     static LoadFailure failure(LoadErrorKind kind) { return LoadFailure{"", kind, -1, "it failed"}; }
+
+    void type_address_that_shows_no_page(Browser& b, const BrowserTab& t, vuro::webview::WebViewPiece& piece, End end) {
+        browser_navigate_current(b, "https://files.example/report.pdf", true);
+        if (end == End::Download) {
+            ASSERT_TRUE(piece.events.prompts.on_download);
+            piece.events.prompts.on_download(
+                vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "", 7},
+                vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
+            settle();
+            answer_dialog(0);
+        } else if (end == End::Stop) {
+            browser_stop_or_reload(t);
+        }
+    }
 };
 
 TEST_F(NavigationTest, NavigatingWithoutATabOpensOneAndLoadsOnTheNextTurn) {
@@ -344,25 +362,13 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
     // The typed address becomes a download (declined here), the user stops
     // it, or its reply has no content, so the view keeps the page before; a
     // link then opens a page in that tab, which is not a typed visit.
-    enum class End { Download, Stop, NoContent };
     for (const End end : {End::Download, End::Stop, End::NoContent}) {
         on_browser_thread([&] {
             vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
             Browser b = browser_on("https://files.example/");
             const BrowserTab t = selected(b);
             vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
-            browser_navigate_current(b, "https://files.example/report.pdf", true);
-            if (end == End::Download) {
-                ASSERT_TRUE(piece.events.prompts.on_download);
-                piece.events.prompts.on_download(
-                    vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "",
-                                                   7},
-                    vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
-                settle();
-                answer_dialog(0);
-            } else if (end == End::Stop) {
-                browser_stop_or_reload(t);
-            }
+            type_address_that_shows_no_page(b, t, piece, end);
             if (end != End::Stop) {
                 // The view keeps the page it showed, and says so.
                 piece.events.url_binding = piece.url;
@@ -387,7 +393,6 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
 TEST_F(NavigationTest, APageTheViewKeepsKeepsItsTitle) {
     // A typed address turns into a download, is stopped or has no content:
     // the page before stays, and so does its title in the tab.
-    enum class End { Download, Stop, NoContent };
     for (const End end : {End::Download, End::Stop, End::NoContent}) {
         on_browser_thread([&] {
             vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
@@ -397,17 +402,7 @@ TEST_F(NavigationTest, APageTheViewKeepsKeepsItsTitle) {
             t.nav_state.set(NavState{"https://files.example/", "Files", 1, false, false, false});
             settle();
             ASSERT_EQ(browser_tab_title(t), "Files");
-            browser_navigate_current(b, "https://files.example/report.pdf", true);
-            if (end == End::Download) {
-                piece.events.prompts.on_download(
-                    vuro::webview::DownloadRequest{std::nullopt, "https://files.example/report.pdf", "report.pdf", "",
-                                                   7},
-                    vuro::webview::PromptResponder(7, [](std::uint64_t, vuro::webview::PromptAnswer) {}));
-                settle();
-                answer_dialog(0);
-            } else if (end == End::Stop) {
-                browser_stop_or_reload(t);
-            }
+            type_address_that_shows_no_page(b, t, piece, end);
             piece.events.url_binding = piece.url;
             vuro::webview::webview_page_event(
                 piece.events, vuro::PieceEvent::Named{"https://files.example/", "webview:kept-page", -13});

@@ -3,6 +3,9 @@
 // the other or cut off, whatever the width.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include <QAccessible>
 #include <QImage>
 #include <QLabel>
@@ -62,16 +65,21 @@ TEST_F(Cards, TheTextBlockAsksForTheRoomItsTitleAndCaptionTake) {
 int g_card_clicks = 0;
 void count_click(std::uint64_t) { ++g_card_clicks; }
 
+// A card titled "Filter Lists" that opens a page, shown in the window's root.
+std::pair<VuroXamlHandle, VuroXamlHandle> shown_clickable_card(VuroXamlWindow* window, std::uint32_t glyph) {
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle card = vuro_settings_xaml_card_new("Filter Lists", "", glyph, 1, 0, 0, &count_click);
+    vuro_xaml_add_child(root, card);
+    vuro_xaml_set_frame(card, 0, 0, 300, 60);
+    vuro_xaml_handle_widget(card)->window()->show();
+    return {root, card};
+}
+
 // A card that opens a page is pressed from the keyboard with Enter as with
 // Space, and shows where the keyboard is.
 TEST_F(Cards, AClickableCardTakesEnterAndShowsTheKeyboardFocus) {
-    VuroXamlWindow* main = open_window(600, 400);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    VuroXamlHandle card = vuro_settings_xaml_card_new("Filter Lists", "", 0, 1, 0, 0, &count_click);
-    vuro_xaml_add_child(root, card);
-    vuro_xaml_set_frame(card, 0, 0, 300, 60);
+    const auto [root, card] = shown_clickable_card(open_window(600, 400), 0);
     QWidget* widget = vuro_xaml_handle_widget(card);
-    widget->window()->show();
     const QImage resting = widget->grab().toImage();
     widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     widget->setFocus(Qt::TabFocusReason);
@@ -92,13 +100,8 @@ TEST_F(Cards, AClickableCardTakesEnterAndShowsTheKeyboardFocus) {
 // A card's icon is a character of the icon font, which a screen reader
 // would read out as an unknown character: it reads the card's title alone.
 TEST_F(Cards, TheIconOfACardIsNoTextToAScreenReader) {
-    VuroXamlWindow* main = open_window(600, 400);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    VuroXamlHandle card = vuro_settings_xaml_card_new("Filter Lists", "", 0xE974, 1, 0, 0, &count_click);
-    vuro_xaml_add_child(root, card);
-    vuro_xaml_set_frame(card, 0, 0, 300, 60);
+    const auto [root, card] = shown_clickable_card(open_window(600, 400), 0xE974);
     QWidget* widget = vuro_xaml_handle_widget(card);
-    widget->window()->show();
     ASSERT_TRUE(xaml_test::pump_until([&] { return widget->isVisible(); }));
     int glyphs = 0;
     for (QLabel* label : widget->findChildren<QLabel*>()) {
