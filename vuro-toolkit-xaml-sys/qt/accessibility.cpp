@@ -18,6 +18,7 @@
 #include "desktop_settings.hpp"
 #include "elements.hpp"
 #include "host_window.hpp"
+#include "key_filter.hpp"
 #include "text.hpp"
 #include "vuro/xaml/accessibility.h"
 
@@ -125,8 +126,10 @@ public:
     QAccessibleInterface* focusChild() const override { return qt_made_->focusChild(); }
     QAccessibleInterface* childAt(int x, int y) const override { return qt_made_->childAt(x, y); }
     QAccessibleInterface* parent() const override { return qt_made_->parent(); }
-    QAccessibleInterface* child(int index) const override { return qt_made_->child(index); }
-    int childCount() const override { return qt_made_->childCount(); }
+    // What lies behind a cover keeps its content from a reader too, also
+    // content that is not widgets (a page, a menu bar's items).
+    QAccessibleInterface* child(int index) const override { return covered() ? nullptr : qt_made_->child(index); }
+    int childCount() const override { return covered() ? 0 : qt_made_->childCount(); }
     int indexOfChild(const QAccessibleInterface* child) const override { return qt_made_->indexOfChild(child); }
     void setText(QAccessible::Text type, const QString& text) override { qt_made_->setText(type, text); }
     QRect rect() const override { return qt_made_->rect(); }
@@ -169,7 +172,7 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = qt_made_->state();
         if (widget_ == nullptr) return state;
-        if (widget_->property(hidden_property).toBool()) state.invisible = true;
+        if (widget_->property(hidden_property).toBool() || covered()) state.invisible = true;
         const QVariant on = widget_->property(state_property);
         if (!on.isValid()) return state;
         switch (semantics().role) {
@@ -220,6 +223,9 @@ private:
     }
     QAccessibleActionInterface* qt_actions() const { return qt_made_->actionInterface(); }
     bool reads_as_dialog() const { return widget_ != nullptr && widget_->property(dialog_property).toBool(); }
+    // Behind a cover that holds the keyboard nothing is for a reader either:
+    // it would wander into bars no one can see or reach.
+    bool covered() const { return cover_in_front_of(widget_) != nullptr; }
     bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }
 
     QPointer<QWidget> widget_;
@@ -312,6 +318,20 @@ void notify_selected(QObject* item, bool selected) {
     // only; a state change naming "selected" never reaches a reader.
     QAccessibleEvent event(item, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     QAccessible::updateAccessibility(&event);
+}
+
+void notify_covered_behind(QWidget* cover, bool shown) {
+    if (!QAccessible::isActive() || !cover->window()->isVisible()) return;
+    // What lies behind is the cover's siblings and those of every widget around it.
+    for (QWidget* around = cover; !around->isWindow() && around->parentWidget() != nullptr;
+         around = around->parentWidget()) {
+        for (QObject* object : around->parentWidget()->children()) {
+            auto* behind = qobject_cast<QWidget*>(object);
+            if (behind == nullptr || behind == around || behind->isWindow() || !behind->isVisible()) continue;
+            QAccessibleEvent event(behind, shown ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void install_element_accessibility() {

@@ -58,6 +58,11 @@ void install_element_accessibility();
 // stopped being so.
 void notify_selected(QObject* item, bool selected);
 
+// While a cover that holds the keyboard is shown, what lies behind it in
+// its window reads as not showing; tells a screen reader so as the cover
+// shows or hides.
+void notify_covered_behind(QWidget* cover, bool shown);
+
 // Gives a widget inside a composite control one of the framework's roles.
 void set_accessible_role(QWidget* widget, std::int32_t role);
 

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "accessibility.hpp"
 #include "canvas_widget.hpp"
 #include "common/accelerators.hpp"
 #include "common/contain.hpp"
@@ -82,6 +83,15 @@ private:
 // element itself, also when the content arrives after the element was
 // shown; Tab keeps to its controls (the canvas's own Tab step and the key
 // filter). When it hides, the focus goes back to where it was.
+class KeyboardHold;
+
+// Every hold, so that a screen reader's walk finds the shown one without
+// searching the window.
+std::vector<KeyboardHold*>& keyboard_holds() {
+    static std::vector<KeyboardHold*> holds;
+    return holds;
+}
+
 class KeyboardHold final : public QObject {
 public:
     explicit KeyboardHold(QWidget* element) : QObject(element), element_(element) {
@@ -89,7 +99,11 @@ public:
         element->setFocusPolicy(Qt::ClickFocus);
         if (auto* canvas = dynamic_cast<CanvasWidget*>(element)) canvas->keep_tab_inside();
         watch(element);
+        keyboard_holds().push_back(this);
     }
+    ~KeyboardHold() override { std::erase(keyboard_holds(), this); }
+    KeyboardHold(const KeyboardHold&) = delete;
+    KeyboardHold& operator=(const KeyboardHold&) = delete;
 
     QWidget* element() const { return element_; }
 
@@ -101,13 +115,17 @@ protected:
                 break;
             case QEvent::Show:
                 if (watched == element_) {
+                    notify_covered_behind(element_, true);
                     take_focus();
                 } else if (QApplication::focusWidget() == element_) {
                     focus_first_in(static_cast<QWidget*>(watched));
                 }
                 break;
             case QEvent::Hide:
-                if (watched == element_) give_focus_back();
+                if (watched == element_) {
+                    give_focus_back();
+                    notify_covered_behind(element_, false);
+                }
                 break;
             default: break;
         }
@@ -167,14 +185,34 @@ EscapeHook* escape_hook_of(QWidget* element) { return hook_of<EscapeHook>(elemen
 
 // The shown cover that holds the keyboard in the widget's window: the last
 // one in tree order, which is drawn on top.
-QWidget* holding_cover(QWidget* widget) {
+QWidget* holding_cover(const QWidget* widget) {
+    const QWidget* window = widget->window();
     QWidget* found = nullptr;
-    for (QObject* child : widget->window()->findChildren<QObject*>(keyboard_hold_name)) {
+    int shown = 0;
+    for (const KeyboardHold* hold : keyboard_holds()) {
+        if (hold->element()->isVisible() && hold->element()->window() == window) {
+            found = hold->element();
+            ++shown;
+        }
+    }
+    if (shown <= 1) return found;
+    for (QObject* child : window->findChildren<QObject*>(keyboard_hold_name)) {
         auto* hold = dynamic_cast<KeyboardHold*>(child);
         if (hold != nullptr && hold->element()->isVisible()) found = hold->element();
     }
     return found;
 }
+
+}  // namespace
+
+QWidget* cover_in_front_of(const QWidget* widget) {
+    if (widget == nullptr) return nullptr;
+    QWidget* cover = holding_cover(widget);
+    if (cover == nullptr || is_within(cover, widget) || widget->isAncestorOf(cover)) return nullptr;
+    return cover;
+}
+
+namespace {
 
 bool is_tab_key(const QKeyEvent& key) {
     return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&

@@ -44,6 +44,10 @@ void add_cover_escape(QWidget* element, VuroCtx ctx, VuroXamlCtxCallback callbac
 // hides. A second call changes nothing.
 void hold_cover_keyboard(QWidget* element);
 
+// The shown cover holding the keyboard in the widget's window when the
+// widget lies behind it (neither in it nor around it); else null.
+QWidget* cover_in_front_of(const QWidget* widget);
+
 // Moves the focus to the next (or previous) control inside `scope` in the
 // window's Tab order, wrapping; from outside it, to the first (or last).
 // Answers whether a control took it.

@@ -16,7 +16,10 @@ must show:
   selected tab alone selected; pressing a tab or a card through the Action
   interface selects it;
 - the tab overview, once shown, holding the keyboard: its New Tab button
-  focused, and Tab moving to its Done button;
+  focused, and Tab moving to its Done button; while it is shown, nothing
+  behind it reading as showing (the toolbar, the address field, the tab
+  strip), with events that tell a reader so, and all of it showing again
+  once it closes;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item, with an event that tells a reader so;
 - the library as a dialog named by the section it shows, and History in it
@@ -261,8 +264,74 @@ def focused_controls(reader):
             and reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
 
 
+def index_path(node):
+    """Where the node sits below the application: its index in its parent,
+    and its parent's, and so on up."""
+    path = []
+    while node is not None and node.parent is not None:
+        path.append(node.getIndexInParent())
+        node = node.parent
+    return tuple(reversed(path))
+
+
+def address_field(reader):
+    """The showing address field, or None."""
+    fields = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Address Bar"]
+    return fields[0] if fields else None
+
+
+def showing_behind(reader, overview_list, address):
+    """The showing nodes that lie behind the overview: neither in it nor
+    around it. The overview is the widest node around its tab list that
+    does not hold the address field (at `address`)."""
+    inside = index_path(overview_list)
+    shared = 0
+    while shared < min(len(address), len(inside)) and address[shared] == inside[shared]:
+        shared += 1
+    cover = inside[:shared + 1]
+    found, stack = [], [(reader.app, ())]
+    reader.app.clear_cache()
+    while stack:
+        node, path = stack.pop()
+        try:
+            if path[:len(cover)] == cover:
+                continue
+            if cover[:len(path)] != path and reader.showing(node):
+                found.append((node.getRoleName(), node.name))
+            stack.extend((child, path + (i,)) for i, child in enumerate(node) if child is not None)
+        except Exception:  # a node that went away while walked
+            continue
+    return found
+
+
+def heard_around(reader, events, path, shown):
+    """Whether a reader was told that a node around `path` started (or
+    stopped) showing."""
+    for event in events:
+        if event.source is not None and event.detail1 == (1 if shown else 0):
+            try:
+                around = index_path(event.source)
+            except Exception:  # a node that went away since
+                continue
+            if path[:len(around)] == around:
+                return True
+    return False
+
+
+def missed(what, probe):
+    """The failure of waiting for probe(), as a list of none or one."""
+    try:
+        wait_until(what, probe)
+        return []
+    except Failure as failure:
+        return [str(failure)]
+
+
 def check_overview(reader, browser):
     x_step(browser, "x_click", {"id": "address"})  # the window takes the keyboard
+    address = index_path(wait_until("the address field", lambda: address_field(reader)))
+    showing_news = reader.listen("object:state-changed:showing")
+    heard = []
     reply = browser.ask({"op": "menu", "id": "menu_show_tabs"})
     if reply.get("ok") is not True:
         raise Failure(f"the overview did not open: {reply}")
@@ -271,9 +340,20 @@ def check_overview(reader, browser):
     def cards():
         # The overview's list comes after the strip's in the window.
         lists = reader.with_role(reader.at.ROLE_PAGE_TAB_LIST)
-        found = page_tabs(reader, lists[-1]) if len(lists) >= 2 else []
-        return found if len(found) >= 3 else None
-    cards = wait_until("the overview's cards as page tabs in a second page tab list", cards)
+        found = page_tabs(reader, lists[-1]) if lists else []
+        return (lists[-1], found) if len(found) >= 3 else None
+    overview_list, cards = wait_until("the overview's cards as page tabs in a page tab list", cards)
+    # Behind the overview a screen reader finds nothing a sighted person
+    # could see or reach, and is told so; these faults are raised once it is
+    # closed, so that the checks after it still run.
+    faults = []
+    behind = showing_behind(reader, overview_list, address)
+    if behind:
+        faults.append(f"{len(behind)} nodes behind the overview read as showing, among them "
+                      f"{([n for n in behind if n[1]] or behind)[:12]}")
+    else:
+        faults.extend(missed("an event telling a reader the bars behind the overview stopped showing",
+                             lambda: heard.extend(showing_news.drain()) or heard_around(reader, heard, address, False)))
     # The overview holds the keyboard: a screen reader hears its first
     # control focused, and Tab reaches its Done button, not the bars behind.
     wait_until("the overview's New Tab button alone focused", lambda: focused_controls(reader) == ["New Tab"])
@@ -290,6 +370,13 @@ def check_overview(reader, browser):
     wait_until("the overview closed on the pressed card", lambda: browser.ask(
         {"op": "assert_missing", "id": "overview"}).get("ok") is True)
     wait_until("the pressed card's tab selected", lambda: selected_tab_names(reader) == ["Beta page"])
+    wait_until("the address field showing again once the overview closed", lambda: address_field(reader))
+    if not behind:
+        faults.extend(missed("an event telling a reader the bars showed again", lambda: heard.extend(
+            showing_news.drain()) or heard_around(reader, heard, address, True)))
+    showing_news.stop()
+    if faults:
+        raise Failure("; ".join(faults))
 
 
 def check_suggestions(reader, browser):

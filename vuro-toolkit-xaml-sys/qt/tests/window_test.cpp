@@ -328,6 +328,59 @@ TEST_F(Window, TabGoesRoundTheControlsOfACoverThatHoldsTheKeyboard) {
         vuro_xaml_destroy(handle);
 }
 
+// While a cover that holds the keyboard is shown, a screen reader finds
+// nothing behind it that no one can see or reach: the window's bars and
+// their controls read as not showing and hold nothing, the cover, what is in
+// it and the canvases around it as showing, and all of it comes back when it
+// hides.
+TEST_F(Window, WhatACoverHidesReadsAsNotShowingWhileItIsShown) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle bar = vuro_xaml_container_new();
+    auto* field = new QLineEdit();
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(root, bar);
+    vuro_xaml_add_child(bar, field_handle);
+    VuroXamlHandle cover = vuro_xaml_container_new();
+    vuro_xaml_set_visible(cover, 0);
+    vuro_xaml_add_child(root, cover);
+    vuro_xaml_cover_hold_keyboard(cover);
+    auto* done = new QPushButton("Done");
+    VuroXamlHandle done_handle = qt::new_handle(done);
+    vuro_xaml_add_child(cover, done_handle);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    ASSERT_TRUE(pump_until([&] { return field->isVisible(); }));
+
+    struct Read {
+        QWidget* widget;
+        const char* what;
+        bool behind;    // not showing while the cover is
+        bool in_cover;  // not showing while the cover is hidden
+    };
+    const Read reads[] = {
+        {widget(bar), "the bar", true, false},
+        {field, "the bar's field", true, false},
+        {widget(cover), "the cover", false, true},
+        {done, "the cover's button", false, true},
+        {widget(root), "the root around it", false, false},
+        {top, "the window", false, false},
+    };
+    for (const bool shown : {false, true, false}) {
+        vuro_xaml_set_visible(cover, shown ? 1 : 0);
+        ASSERT_TRUE(pump_until([&] { return widget(cover)->isVisible() == shown; }));
+        for (const Read& read : reads) {
+            SCOPED_TRACE(testing::Message() << read.what << (shown ? " with the cover shown" : " with it hidden"));
+            const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(read.widget);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->state().invisible != 0, shown ? read.behind : read.in_cover);
+        }
+        // Nor is the bar's content there to walk into, widgets or not.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget(bar))->childCount(), shown ? 0 : 1);
+    }
+    for (auto handle : {done_handle, cover, field_handle, bar, root}) vuro_xaml_destroy(handle);
+}
+
 // A shown sheet reads as a dialog that a screen reader names: by its first
 // heading, else its first label (the framework gives a sheet no title), a
 // hidden one passed over, and by a name given to it before both; its
