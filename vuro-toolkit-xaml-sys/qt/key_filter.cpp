@@ -77,12 +77,6 @@ private:
     std::vector<std::pair<VuroCtx, VuroXamlCtxCallback>> registrations_;
 };
 
-// A cover over the whole window holds the keyboard while it is shown, so
-// that typed keys, Escape and Tab reach it and not the window behind: its
-// first text input takes the focus, else its first control, else the
-// element itself, also when the content arrives after the element was
-// shown; Tab keeps to its controls (the canvas's own Tab step and the key
-// filter). When it hides, the focus goes back to where it was.
 class KeyboardHold;
 
 // Every hold, so that a screen reader's walk finds the shown one without
@@ -92,6 +86,12 @@ std::vector<KeyboardHold*>& keyboard_holds() {
     return holds;
 }
 
+// A cover over the whole window holds the keyboard while it is shown, so
+// that typed keys, Escape and Tab reach it and not the window behind: its
+// first text input takes the focus, else its first control, else the
+// element itself, also when the content arrives after the element was
+// shown; Tab keeps to its controls (the canvas's own Tab step and the key
+// filter). When it hides, the focus goes back to where it was.
 class KeyboardHold final : public QObject {
 public:
     explicit KeyboardHold(QWidget* element) : QObject(element), element_(element) {
