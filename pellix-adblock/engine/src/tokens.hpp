@@ -153,25 +153,23 @@ template <class Lanes, bool kLower, class Fn>
     constexpr std::size_t kWidth = Lanes::kWidth, kPieces = 64 / kWidth;
     std::uint64_t carry = 0;  // the last block's last bit
     std::size_t open = 0;     // the start of a token running on past the last block
-    // Each block's token starts and ends, from where its mask changes; a
-    // token open from the block before ends at the block's first end.
+    // Each block's token starts and ends, from where its mask changes. A
+    // token open from the block before ends at the block's first end; every
+    // other end pairs with the start before it, so the loop runs once a
+    // token, and a start left over opens a token that runs on.
     auto take = [&](std::uint64_t m, std::size_t base) {
         const std::uint64_t before = (m << 1) | carry;
         std::uint64_t starts = m & ~before, ends = ~m & before;
-        if (carry != 0 && ends != 0) {
+        carry = m >> 63;
+        if (before & 1) {
+            if (ends == 0) return;  // the open token fills the block
             fn(open, base + static_cast<std::size_t>(std::countr_zero(ends)));
             ends &= ends - 1;
         }
-        carry = m >> 63;
-        for (; starts != 0; starts &= starts - 1) {
-            const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
-            if (ends == 0) {
-                open = start;
-                return;
-            }
-            fn(start, base + static_cast<std::size_t>(std::countr_zero(ends)));
-            ends &= ends - 1;
-        }
+        for (; ends != 0; ends &= ends - 1, starts &= starts - 1)
+            fn(base + static_cast<std::size_t>(std::countr_zero(starts)),
+               base + static_cast<std::size_t>(std::countr_zero(ends)));
+        if (starts != 0) open = base + static_cast<std::size_t>(std::countr_zero(starts));
     };
     std::size_t base = 0;
     for (; base + 64 <= n; base += 64) {
