@@ -81,11 +81,13 @@ inline unsigned token_char_bits(const char* p, char* lower) {
 #endif
 
 // One bit per byte of `p[base, min(base + 64, n))` that is a token
-// character once lower-cased; with `lower`, those bytes are written
-// lower-cased at the same places there. Nothing past `n` is read or
-// written: a piece reaching past it is taken again from `n - 16`, and one
-// wholly past it gives no bits (and writes the same bytes again), so that
-// every block takes four pieces, with no branch on where its text ends.
+// character once lower-cased, for `base` below `n`; with `lower`, those
+// bytes are written lower-cased at the same places there. Nothing past `n`
+// is read or written: a piece reaching past it is taken again from
+// `n - 16`, and one wholly past it gives no bits (and writes the same bytes
+// again), so that every block takes four pieces, with no branch on where
+// its text ends. (A block starting at `n` would take its last piece moved
+// by the whole width of the mask.)
 template <bool kLower = false>
 inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_t n, char* lower = nullptr) {
     std::uint64_t mask = 0;
@@ -222,8 +224,8 @@ void for_each_pattern_token(std::string_view pattern, std::uint32_t mask, Fn&& f
 }
 
 // Tokens are the runs of set bits in masks of 64 bytes at a time, found by
-// the bits where the mask changes: no branch per byte. A block past the end
-// (all clear) closes a token that reaches it.
+// the bits where the mask changes: no branch per byte. A token still open
+// after the last block reaches the end.
 template <class Fn>
 void for_each_url_token(std::string_view url, Fn&& fn) {
     const char* p = url.data();
@@ -231,7 +233,7 @@ void for_each_url_token(std::string_view url, Fn&& fn) {
     std::size_t start = 0;
     bool in_token = false;
     std::uint64_t carry = 0;  // the last block's last bit
-    for (std::size_t base = 0; base <= n; base += 64) {
+    for (std::size_t base = 0; base < n; base += 64) {
         const std::uint64_t m = token_char_mask(p, base, n);
         for (std::uint64_t edges = m ^ ((m << 1) | carry); edges != 0; edges &= edges - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(edges));
@@ -243,6 +245,7 @@ void for_each_url_token(std::string_view url, Fn&& fn) {
         }
         carry = m >> 63;
     }
+    if (in_token) fn(url.substr(start));
 }
 
 }  // namespace pellix::adblock::detail

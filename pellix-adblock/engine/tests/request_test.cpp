@@ -8,6 +8,7 @@
 #include "request_access.hpp"
 #include "request_url.hpp"
 #include "support.hpp"
+#include "tokens.hpp"
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
 
@@ -304,6 +305,17 @@ TEST(FastPath, AgreesOnRandomAddresses) {
             if (HasFailure()) return;
         }
         EXPECT_GT(taken, a.min_taken) << a.bytes;
+    }
+}
+
+// A text's tokens whatever its length, one of a whole number of 64-byte
+// blocks included, with a token among its last bytes.
+TEST(TokenKeys, PatternTokensOfAnyLength) {
+    for (std::size_t length : {63, 64, 65, 127, 128, 129}) {
+        const std::string run(length - 6, 'x'), pattern = "/ads/" + run + "/";
+        std::vector<std::string> tokens;
+        detail::pattern_tokens(pattern, 0, tokens);
+        EXPECT_EQ(tokens, (std::vector<std::string>{"ads", run})) << length;
     }
 }
 
