@@ -155,6 +155,12 @@ template <class Lanes, bool kLower, class Fn>
     constexpr std::size_t kWidth = Lanes::kWidth, kPieces = 64 / kWidth;
     std::uint64_t carry = 0;  // the last block's last bit
     std::size_t open = 0;     // the start of a token running on past the last block
+    // The place of the lowest of `bits`, which are never none where it is
+    // asked (every end but a carried one has a start before it), so that no
+    // test for none is made.
+    auto place_of = [](std::size_t base, std::uint64_t bits) {
+        return base + static_cast<unsigned>(__builtin_ctzll(bits));
+    };
     // Each block's token starts and ends, from where its mask changes. A
     // token open from the block before ends at the block's first end; every
     // other end pairs with the start before it, so the loop runs once a
@@ -165,13 +171,11 @@ template <class Lanes, bool kLower, class Fn>
         carry = m >> 63;
         if (before & 1) {
             if (ends == 0) return;  // the open token fills the block
-            fn(open, base + static_cast<std::size_t>(std::countr_zero(ends)));
+            fn(open, place_of(base, ends));
             ends &= ends - 1;
         }
-        for (; ends != 0; ends &= ends - 1, starts &= starts - 1)
-            fn(base + static_cast<std::size_t>(std::countr_zero(starts)),
-               base + static_cast<std::size_t>(std::countr_zero(ends)));
-        if (starts != 0) open = base + static_cast<std::size_t>(std::countr_zero(starts));
+        for (; ends != 0; ends &= ends - 1, starts &= starts - 1) fn(place_of(base, starts), place_of(base, ends));
+        if (starts != 0) open = place_of(base, starts);
     };
     std::size_t base = 0;
     for (; base + 64 <= n; base += 64) {
