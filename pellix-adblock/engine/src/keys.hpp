@@ -149,11 +149,18 @@ inline std::uint64_t domain_key(std::string_view domain) {
 inline constexpr std::size_t kTokenKeyBytes = 16;
 
 // Which bytes of the two words at a token's start belong to a token of n
-// bytes, for n up to kTokenKeyBytes.
+// bytes, and the mark of a longer token, for n up to kTokenKeyBytes + 1
+// (standing for every longer one).
+struct alignas(32) TokenWordMask {
+    std::uint64_t first = 0, second = 0, longer = 0;
+};
 inline constexpr auto kTokenWordMasks = [] {
-    std::array<std::array<std::uint64_t, 2>, kTokenKeyBytes + 1> masks{};
-    for (std::size_t n = 0; n <= kTokenKeyBytes; ++n)
-        for (std::size_t byte = 0; byte < n; ++byte) masks[n][byte / 8] |= std::uint64_t{0xff} << (8 * (byte % 8));
+    std::array<TokenWordMask, kTokenKeyBytes + 2> masks{};
+    for (std::size_t n = 0; n < masks.size(); ++n) {
+        for (std::size_t byte = 0; byte < std::min(n, kTokenKeyBytes); ++byte)
+            (byte < 8 ? masks[n].first : masks[n].second) |= std::uint64_t{0xff} << (8 * (byte % 8));
+        masks[n].longer = std::uint64_t{n > kTokenKeyBytes} << 63;
+    }
     return masks;
 }();
 
@@ -167,12 +174,12 @@ struct TokenStart {
 
 // The start of the n-byte token at p, where kTokenKeyBytes bytes may be read.
 inline TokenStart padded_token_start(const char* p, std::size_t n) {
-    const auto& mask = kTokenWordMasks[std::min(n, kTokenKeyBytes)];
+    const TokenWordMask& mask = kTokenWordMasks[std::min(n, kTokenKeyBytes + 1)];
     TokenStart start;
     std::memcpy(&start.first, p, 8);
     std::memcpy(&start.second, p + 8, 8);
-    start.first &= mask[0];
-    start.second = (start.second & mask[1]) | (std::uint64_t{n > kTokenKeyBytes} << 63);
+    start.first &= mask.first;
+    start.second = (start.second & mask.second) | mask.longer;
     return start;
 }
 
@@ -181,12 +188,12 @@ inline TokenStart padded_token_start(const char* p, std::size_t n) {
 // lower-cases (digits have it already).
 inline TokenStart folded_token_start(const char* p, std::size_t n) {
     constexpr std::uint64_t kFold = 0x2020202020202020ULL;
-    const auto& mask = kTokenWordMasks[std::min(n, kTokenKeyBytes)];
+    const TokenWordMask& mask = kTokenWordMasks[std::min(n, kTokenKeyBytes + 1)];
     TokenStart start;
     std::memcpy(&start.first, p, 8);
     std::memcpy(&start.second, p + 8, 8);
-    start.first = (start.first | kFold) & mask[0];
-    start.second = ((start.second | kFold) & mask[1]) | (std::uint64_t{n > kTokenKeyBytes} << 63);
+    start.first = (start.first | kFold) & mask.first;
+    start.second = ((start.second | kFold) & mask.second) | mask.longer;
     return start;
 }
 
@@ -235,7 +242,9 @@ inline std::uint64_t token_key(std::string_view token) { return token_key(token_
 // a rule may name just the start of it ("/ads/vast*"). Those bytes go into
 // the pair's key as they are.
 inline constexpr std::size_t kFollowerBytes = 3;
-inline std::uint64_t follower_word(const TokenStart& start) { return start.first & kTokenWordMasks[kFollowerBytes][0]; }
+inline std::uint64_t follower_word(const TokenStart& start) {
+    return start.first & kTokenWordMasks[kFollowerBytes].first;
+}
 
 // The key of a token and the start of the token after it in a URL: the
 // first's token key, the second's follower word.

@@ -9,7 +9,7 @@
 #include "keys.hpp"
 #include "request_access.hpp"
 #include "request_url.hpp"
-#include "tokens.hpp"
+#include "token_keys.hpp"
 
 namespace pellix::adblock {
 namespace {
@@ -111,51 +111,6 @@ bool keep_spare(Buffer& spare, Buffer& buffer) {
     std::swap(spare, buffer);
     return true;
 }
-
-// Keys the tokens of the n bytes of a URL at `url` (every token's first
-// kTokenKeyBytes bytes may be read): each token's key to `token_out`, and
-// the key of each token with the start of the one after it to `pair_out`,
-// at most `most` of each; returns how many tokens were keyed. The URL is
-// read as it is, folded to lower case, so that no token waits for its
-// lower-cased bytes to be stored; with `lower`, they are written there.
-// Repeats are kept: looking a key up again costs less than finding that it
-// was.
-template <class Lanes>
-[[gnu::always_inline]] inline std::size_t key_tokens(const char* url, std::size_t n, char* lower,
-                                                     std::uint64_t* token_out, std::uint64_t* pair_out,
-                                                     std::size_t most) {
-    std::size_t count = 0;
-    auto key_token = [&](std::size_t start, std::size_t end) {
-        if (count == most) return;
-        const detail::TokenStart token = detail::folded_token_start(url + start, end - start);
-        const std::uint64_t key = detail::token_key(token);
-        if (count != 0)
-            pair_out[count - 1] = detail::token_pair_key(token_out[count - 1], detail::follower_word(token));
-        token_out[count++] = key;
-    };
-    if (lower != nullptr)
-        detail::for_each_lower_token<Lanes, true>(url, n, lower, key_token);
-    else
-        detail::for_each_lower_token<Lanes, false>(url, n, nullptr, key_token);
-    return count;
-}
-
-// Out of line, as the wide one must be, so that what Request::make inlines
-// does not hang on which is taken.
-[[gnu::noinline]] std::size_t key_tokens_narrow(const char* url, std::size_t n, char* lower, std::uint64_t* token_out,
-                                                std::uint64_t* pair_out, std::size_t most) {
-    return key_tokens<detail::NarrowLanes>(url, n, lower, token_out, pair_out, most);
-}
-
-#if defined(__SSE2__)
-[[gnu::target("avx2")]] std::size_t key_tokens_wide(const char* url, std::size_t n, char* lower,
-                                                    std::uint64_t* token_out, std::uint64_t* pair_out,
-                                                    std::size_t most) {
-    return key_tokens<detail::WideLanes>(url, n, lower, token_out, pair_out, most);
-}
-#else
-constexpr auto key_tokens_wide = key_tokens_narrow;
-#endif
 
 }  // namespace
 
@@ -312,9 +267,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     std::uint64_t* const pair_out = token_out + most_tokens;
     const char* const url_text = r.text_.data() + r.url_begin_;
     char* const lower = place->has_capitals ? r.text_.data() + r.lower_begin_ : nullptr;
-    const std::size_t token_count =
-        detail::wide_scans() ? key_tokens_wide(url_text, url_size, lower, token_out, pair_out, most_tokens)
-                             : key_tokens_narrow(url_text, url_size, lower, token_out, pair_out, most_tokens);
+    const std::size_t token_count = detail::key_url_tokens(url_text, url_size, lower, token_out, pair_out, most_tokens);
     const std::size_t pair_count = token_count == 0 ? 0 : token_count - 1;
     r.tokens_end_ = r.tokens_begin_ + static_cast<std::uint32_t>(token_count);
     keys.keep_more(most_tokens);

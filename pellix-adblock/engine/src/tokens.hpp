@@ -81,11 +81,13 @@ inline unsigned token_char_bits(const char* p, char* lower) {
 #endif
 
 // One bit per byte of `p[base, min(base + 64, n))` that is a token
-// character once lower-cased; with `lower`, those bytes are written
-// lower-cased at the same places there. Nothing past `n` is read or
-// written: a piece reaching past it is taken again from `n - 16`, and one
-// wholly past it gives no bits (and writes the same bytes again), so that
-// every block takes four pieces, with no branch on where its text ends.
+// character once lower-cased, for `base` below `n`; with `lower`, those
+// bytes are written lower-cased at the same places there. Nothing past `n`
+// is read or written: a piece reaching past it is taken again from
+// `n - 16`, and one wholly past it gives no bits (and writes the same bytes
+// again), so that every block takes four pieces, with no branch on where
+// its text ends. (A block starting at `n` would take its last piece moved
+// by the whole width of the mask.)
 template <bool kLower = false>
 inline std::uint64_t token_char_mask(const char* p, std::size_t base, std::size_t n, char* lower = nullptr) {
     std::uint64_t mask = 0;
@@ -153,25 +155,27 @@ template <class Lanes, bool kLower, class Fn>
     constexpr std::size_t kWidth = Lanes::kWidth, kPieces = 64 / kWidth;
     std::uint64_t carry = 0;  // the last block's last bit
     std::size_t open = 0;     // the start of a token running on past the last block
-    // Each block's token starts and ends, from where its mask changes; a
-    // token open from the block before ends at the block's first end.
+    // The place of the lowest of `bits`, which are never none where it is
+    // asked (every end but a carried one has a start before it), so that no
+    // test for none is made.
+    auto place_of = [](std::size_t base, std::uint64_t bits) {
+        return base + static_cast<unsigned>(__builtin_ctzll(bits));
+    };
+    // Each block's token starts and ends, from where its mask changes. A
+    // token open from the block before ends at the block's first end; every
+    // other end pairs with the start before it, so the loop runs once a
+    // token, and a start left over opens a token that runs on.
     auto take = [&](std::uint64_t m, std::size_t base) {
         const std::uint64_t before = (m << 1) | carry;
         std::uint64_t starts = m & ~before, ends = ~m & before;
-        if (carry != 0 && ends != 0) {
-            fn(open, base + static_cast<std::size_t>(std::countr_zero(ends)));
-            ends &= ends - 1;
-        }
         carry = m >> 63;
-        for (; starts != 0; starts &= starts - 1) {
-            const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
-            if (ends == 0) {
-                open = start;
-                return;
-            }
-            fn(start, base + static_cast<std::size_t>(std::countr_zero(ends)));
+        if (before & 1) {
+            if (ends == 0) return;  // the open token fills the block
+            fn(open, place_of(base, ends));
             ends &= ends - 1;
         }
+        for (; ends != 0; ends &= ends - 1, starts &= starts - 1) fn(place_of(base, starts), place_of(base, ends));
+        if (starts != 0) open = place_of(base, starts);
     };
     std::size_t base = 0;
     for (; base + 64 <= n; base += 64) {
@@ -224,8 +228,8 @@ void for_each_pattern_token(std::string_view pattern, std::uint32_t mask, Fn&& f
 }
 
 // Tokens are the runs of set bits in masks of 64 bytes at a time, found by
-// the bits where the mask changes: no branch per byte. A block past the end
-// (all clear) closes a token that reaches it.
+// the bits where the mask changes: no branch per byte. A token still open
+// after the last block reaches the end.
 template <class Fn>
 void for_each_url_token(std::string_view url, Fn&& fn) {
     const char* p = url.data();
@@ -233,7 +237,7 @@ void for_each_url_token(std::string_view url, Fn&& fn) {
     std::size_t start = 0;
     bool in_token = false;
     std::uint64_t carry = 0;  // the last block's last bit
-    for (std::size_t base = 0; base <= n; base += 64) {
+    for (std::size_t base = 0; base < n; base += 64) {
         const std::uint64_t m = token_char_mask(p, base, n);
         for (std::uint64_t edges = m ^ ((m << 1) | carry); edges != 0; edges &= edges - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(edges));
@@ -245,6 +249,7 @@ void for_each_url_token(std::string_view url, Fn&& fn) {
         }
         carry = m >> 63;
     }
+    if (in_token) fn(url.substr(start));
 }
 
 }  // namespace pellix::adblock::detail

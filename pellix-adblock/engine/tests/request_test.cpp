@@ -8,6 +8,7 @@
 #include "request_access.hpp"
 #include "request_url.hpp"
 #include "support.hpp"
+#include "tokens.hpp"
 #include "vuro/url/public_suffix.hpp"
 #include "vuro/url/url.hpp"
 
@@ -305,6 +306,57 @@ TEST(FastPath, AgreesOnRandomAddresses) {
         }
         EXPECT_GT(taken, a.min_taken) << a.bytes;
     }
+}
+
+// A text's tokens whatever its length, one of a whole number of 64-byte
+// blocks included, with a token among its last bytes.
+TEST(TokenKeys, PatternTokensOfAnyLength) {
+    for (std::size_t length : {63, 64, 65, 127, 128, 129}) {
+        const std::string run(length - 6, 'x'), pattern = "/ads/" + run + "/";
+        std::vector<std::string> tokens;
+        detail::pattern_tokens(pattern, 0, tokens);
+        EXPECT_EQ(tokens, (std::vector<std::string>{"ads", run})) << length;
+    }
+}
+
+// A request's token and pair keys are those of its address's tokens taken
+// one by one, wherever the tokens start and end against the scan's blocks
+// of 64 bytes: across an edge, filling a block or more, one byte long on
+// either side of an edge, with capitals; by both scans where there are two.
+TEST(TokenKeys, AreThoseOfTheAddressTokensOneByOne) {
+    std::vector<std::string> inputs;
+    for (std::size_t at = 40; at <= 140; ++at) {
+        inputs.push_back("https://a.example/" + std::string(at, 'x') + "/Yz/q");
+        inputs.push_back("https://a.example/" + std::string(at, '-') + "k/l-" + std::string(at, 'M') + "-n");
+    }
+    std::string dense = "https://a.example/";
+    for (int i = 0; i < 200; ++i) dense += i % 3 == 0 ? "B/" : "c-";
+    inputs.push_back(dense);
+    std::vector<bool> scans = {false};
+    if (detail::wide_scans()) scans.push_back(true);
+    const bool wide = detail::wide_scans();
+    for (bool scan : scans) {
+        detail::g_wide_scans.store(scan);
+        for (const std::string& input : inputs) {
+            auto r = Request::make(input, "https://a.example/", RequestType::image);
+            ASSERT_TRUE(r) << input;
+            std::string lower(r->url());
+            for (char& c : lower) c = detail::ascii_lower(c);
+            std::vector<std::string_view> tokens;
+            detail::for_each_url_token(lower, [&](std::string_view t) { tokens.push_back(t); });
+            std::vector<std::uint64_t> keys, pairs;
+            for (std::size_t i = 0; i < tokens.size(); ++i) {
+                keys.push_back(detail::token_key(tokens[i]));
+                if (i > 0)
+                    pairs.push_back(
+                        detail::token_pair_key(keys[i - 1], detail::follower_word(detail::token_start(tokens[i]))));
+            }
+            auto as_vector = [](auto span) { return std::vector<std::uint64_t>(span.begin(), span.end()); };
+            EXPECT_EQ(as_vector(RequestAccess::tokens(*r)), keys) << input << (scan ? " (wide)" : "");
+            EXPECT_EQ(as_vector(RequestAccess::token_pairs(*r)), pairs) << input << (scan ? " (wide)" : "");
+        }
+    }
+    detail::g_wide_scans.store(wide);
 }
 
 #if defined(__SSE2__)
