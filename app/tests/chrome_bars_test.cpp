@@ -238,8 +238,7 @@ TEST_F(ChromeBarsTest, FindOnPageGivesTheShownFindFieldTheKeyboardAgain) {
         settle();
         const auto field = vuro::tree_find_element("find_field");
         ASSERT_TRUE(field);
-        const std::string node = "n" + std::to_string(field->index) +
-                                 (field->generation == 1 ? "" : "g" + std::to_string(field->generation));
+        const std::string node = vuro::FakeRecorder::node_name(*field);
         const auto focus_requests = [&] { return tree.fake->calls_of("tk_set_focused"); };
         ASSERT_FALSE(focus_requests().empty());
         EXPECT_TRUE(focus_requests().back().ends_with(", " + node + ", true)")) << focus_requests().back();

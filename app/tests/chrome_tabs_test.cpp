@@ -173,8 +173,7 @@ TEST_F(ChromeTabsTest, EnterAndEscapeInTheAddressFieldGiveThePageTheKeyboard) {
         settle();
         const vuro::NodeId view = selected(b).web_view.node.get_untracked();
         ASSERT_NE(view, vuro::NodeId{});
-        const std::string node =
-            "n" + std::to_string(view.index) + (view.generation == 1 ? "" : "g" + std::to_string(view.generation));
+        const std::string node = vuro::FakeRecorder::node_name(view);
         const std::vector<std::string> requests = focus_requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();
@@ -208,9 +207,6 @@ TEST_F(ChromeTabsTest, TheErrorViewHidesThePageAndTakesItsKeyboard) {
         const BrowserTab t = selected(b);
         const vuro::NodeId view = t.web_view.node.get_untracked();
         ASSERT_NE(view, vuro::NodeId{});
-        const auto node_text = [](vuro::NodeId n) {
-            return "n" + std::to_string(n.index) + (n.generation == 1 ? "" : "g" + std::to_string(n.generation));
-        };
         const auto last_focus_request = [&] {
             const std::vector<std::string> calls = tree.fake->calls_of("tk_set_focused");
             return calls.empty() ? std::string() : calls.back();
@@ -227,7 +223,8 @@ TEST_F(ChromeTabsTest, TheErrorViewHidesThePageAndTakesItsKeyboard) {
         EXPECT_TRUE(frame_is_empty(view)) << "the page under the error view is laid out to nothing";
         const auto retry = vuro::tree_find_element("error_retry:" + std::to_string(t.id));
         ASSERT_TRUE(retry);
-        EXPECT_TRUE(last_focus_request().ends_with(", " + node_text(*retry) + ", true)")) << last_focus_request();
+        EXPECT_TRUE(last_focus_request().ends_with(", " + vuro::FakeRecorder::node_name(*retry) + ", true)"))
+            << last_focus_request();
 
         const std::size_t before_retry = tree.fake->calls_of("tk_set_focused").size();
         view_command_retry_load(t)();
@@ -235,7 +232,8 @@ TEST_F(ChromeTabsTest, TheErrorViewHidesThePageAndTakesItsKeyboard) {
         vuro::tree_relayout_now();
         EXPECT_FALSE(frame_is_empty(view));
         EXPECT_GT(tree.fake->calls_of("tk_set_focused").size(), before_retry);
-        EXPECT_TRUE(last_focus_request().ends_with(", " + node_text(view) + ", true)")) << last_focus_request();
+        EXPECT_TRUE(last_focus_request().ends_with(", " + vuro::FakeRecorder::node_name(view) + ", true)"))
+            << last_focus_request();
 
         // A control with the keyboard keeps it when a load fails.
         const auto address = vuro::tree_find_element("address");
@@ -256,7 +254,8 @@ TEST_F(ChromeTabsTest, TheErrorViewHidesThePageAndTakesItsKeyboard) {
         browser_tab_go_back(t);
         settle();
         EXPECT_GT(tree.fake->calls_of("tk_set_focused").size(), before_back);
-        EXPECT_TRUE(last_focus_request().ends_with(", " + node_text(view) + ", true)")) << last_focus_request();
+        EXPECT_TRUE(last_focus_request().ends_with(", " + vuro::FakeRecorder::node_name(view) + ", true)"))
+            << last_focus_request();
     });
 }
 

@@ -52,8 +52,7 @@ TEST_F(RootTest, APageAnotherProgramOpensTakesTheKeyboard) {
         settle();
         const vuro::NodeId view = selected(b).web_view.node.get_untracked();
         ASSERT_NE(view, vuro::NodeId{});
-        const std::string node =
-            "n" + std::to_string(view.index) + (view.generation == 1 ? "" : "g" + std::to_string(view.generation));
+        const std::string node = vuro::FakeRecorder::node_name(view);
         const std::vector<std::string> requests = tree.fake->calls_of("tk_set_focused");
         ASSERT_FALSE(requests.empty());
         EXPECT_TRUE(requests.back().ends_with(", " + node + ", true)")) << requests.back();

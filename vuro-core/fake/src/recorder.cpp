@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "fake_format.hpp"
+
 namespace vuro {
 
 VuroXamlHandle FakeRecorder::handle(std::uintptr_t number) { return reinterpret_cast<VuroXamlHandle>(number); }
@@ -12,6 +14,8 @@ VuroXamlHandle FakeRecorder::handle(std::uintptr_t number) { return reinterpret_
 std::string FakeRecorder::handle_name(VuroXamlHandle handle) {
     return fmt::format("h{}", reinterpret_cast<std::uintptr_t>(handle));
 }
+
+std::string FakeRecorder::node_name(NodeId id) { return detail::node_name(id); }
 
 std::vector<std::string> FakeRecorder::calls_of(std::string_view op) const {
     std::vector<std::string> found;

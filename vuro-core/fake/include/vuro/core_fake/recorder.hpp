@@ -11,6 +11,7 @@
 
 #include "vuro/base/callables.hpp"
 #include "vuro/core/native_handle.hpp"
+#include "vuro/core/node_id.hpp"
 
 namespace vuro {
 
@@ -25,6 +26,8 @@ public:
     // A handle this backend made (or will make next), by its number.
     static VuroXamlHandle handle(std::uintptr_t number);
     static std::string handle_name(VuroXamlHandle handle);
+    // A node id as the recorded lines print it.
+    static std::string node_name(NodeId id);
     VuroXamlHandle make_handle() { return handle(++last_handle_); }
 
     // Runs once inside the next recorded call, as a native callback that fires
