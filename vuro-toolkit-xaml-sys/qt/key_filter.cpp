@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -265,6 +266,11 @@ bool request_context_menu(QWidget* widget, const QKeyEvent& key) {
     return true;
 }
 
+// The key with which Qt's menu bar enters its keyboard mode.
+bool is_alt_alone(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Alt || key.key() == Qt::Key_Meta) && key.modifiers() == Qt::AltModifier;
+}
+
 bool (*&accelerator_hold())(QWidget*) {
     static bool (*holds)(QWidget*) = nullptr;
     return holds;
@@ -288,7 +294,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A menu bar behind a cover that holds the keyboard opens by no key:
+        // its access keys come as shortcuts, and Alt alone reaches the bar
+        // as a ShortcutOverride on its way up to the window.
+        if (event->type() == QEvent::Shortcut) {
+            QMenuBar* bar = menu_bar_of(watched);
+            return bar != nullptr && cover_in_front_of(bar) != nullptr;
+        }
         if (event->type() == QEvent::ShortcutOverride) {
+            if (is_alt_alone(static_cast<const QKeyEvent&>(*event)) &&
+                menu_bar_covered(qobject_cast<QWidget*>(watched)))
+                return true;
             if (button_for_enter(watched, static_cast<const QKeyEvent&>(*event)) == nullptr) return false;
             event->accept();
             return true;

@@ -312,13 +312,25 @@ bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t mod
 bool open_menu_bar(QWidget* focused) {
     if (focused == nullptr) return false;
     auto* bar = focused->window()->findChild<QMenuBar*>(menu_bar_name);
-    if (bar == nullptr || !bar->isVisible()) return false;
+    if (bar == nullptr || !bar->isVisible() || cover_in_front_of(bar) != nullptr) return false;
     for (QAction* action : bar->actions()) {
         if (!action->isVisible() || !action->isEnabled() || action->menu() == nullptr) continue;
         bar->setActiveAction(action);
         return true;
     }
     return false;
+}
+
+bool menu_bar_covered(const QWidget* widget) {
+    if (widget == nullptr) return false;
+    const auto* bar = widget->window()->findChild<QMenuBar*>(menu_bar_name);
+    return bar != nullptr && cover_in_front_of(bar) != nullptr;
+}
+
+QMenuBar* menu_bar_of(QObject* object) {
+    if (object != nullptr && qobject_cast<QShortcut*>(object) != nullptr) object = object->parent();
+    auto* bar = qobject_cast<QMenuBar*>(object);
+    return bar != nullptr && bar->objectName() == menu_bar_name ? bar : nullptr;
 }
 
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators) {

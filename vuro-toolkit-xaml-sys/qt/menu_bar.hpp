@@ -10,6 +10,7 @@
 
 class QMenu;
 class QMenuBar;
+class QObject;
 class QWidget;
 
 namespace vuro::xaml::qt {
@@ -41,6 +42,15 @@ bool dispatch_menu_shortcut(QWidget* focused, std::int32_t key, std::int32_t mod
 
 // Opens the first usable menu of the menu bar of `focused`'s window, as F10
 // does on the desktops the layer stands for; answers whether one opened.
+// A bar behind a cover that holds the keyboard stays shut.
 bool open_menu_bar(QWidget* focused);
+
+// Whether the menu bar of the widget's window lies behind a cover that holds
+// the keyboard, where no key may open it.
+bool menu_bar_covered(const QWidget* widget);
+
+// The menu bar that `object` is or opens a menu of by an access key; null
+// when it is none of the windows' bars.
+QMenuBar* menu_bar_of(QObject* object);
 
 }  // namespace vuro::xaml::qt
