@@ -80,6 +80,7 @@ TkRunEnd tk_run(AppDescription description, TkReady ready) {
     if (vuro_xaml_claim_instance(tk_c_text(tk_app_id()).c_str()) == 0) return TkRunEnd::AnotherInstance;
 
     tk_caption_buttons_follow_locale();
+    tk_native_language_follows_locale();
     const VuroXamlChrome chrome = tk_window_chrome(description);
     const WindowSize minimum = description.min_size.value_or(WindowSize{});
     const double width = description.window_size.width;

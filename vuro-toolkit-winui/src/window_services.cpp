@@ -9,6 +9,7 @@
 #include "vuro/base/overloaded.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/core/direction.hpp"
+#include "vuro/localization/locale.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/toolkit/column_conversions.hpp"
@@ -95,6 +96,10 @@ void tk_caption_buttons_follow_locale() {
             vuro_xaml_set_caption_buttons(app_is_rtl() ? 1 : 0, minimize.c_str(), "", close.c_str());
         },
         1);
+}
+
+void tk_native_language_follows_locale() {
+    reactive_effect_new([] { vuro_xaml_set_language(tk_c_text(l10n_locale_signal().get()).c_str()); }, 1);
 }
 
 VuroXamlChrome tk_window_chrome(const AppDescription& d) {

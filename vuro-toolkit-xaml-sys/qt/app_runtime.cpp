@@ -4,16 +4,23 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "accessibility.hpp"
+#include "common/contain.hpp"
 #include "desktop_settings.hpp"
 #include "edit_commands.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
+#include "vuro/xaml/shell.h"
 
 namespace vuro::xaml::qt {
 
@@ -80,6 +87,38 @@ bool make_application() {
     return true;
 }
 
+// Qt's own texts (its controls' and the web engine's menus) in the
+// application's language, as the platform's controls follow it. The
+// translations are mapped from files, and a language without them keeps the
+// source English.
+struct QtLanguage {
+    std::string code;
+    std::unique_ptr<QTranslator> translators[2];
+};
+
+QtLanguage& qt_language() {
+    static QtLanguage language;
+    return language;
+}
+
+void install_qt_translations() {
+    QtLanguage& language = qt_language();
+    for (auto& translator : language.translators) {
+        if (translator) QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+    }
+    const QLocale locale(QString::fromStdString(language.code));
+    if (language.code.empty() || locale.language() == QLocale::English || locale.language() == QLocale::C) return;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const char* catalogs[2] = {"qtbase", "qtwebengine"};
+    for (int i = 0; i < 2; ++i) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(locale, QString::fromLatin1(catalogs[i]), QStringLiteral("_"), folder)) continue;
+        QCoreApplication::installTranslator(translator.get());
+        language.translators[i] = std::move(translator);
+    }
+}
+
 }  // namespace
 
 bool bootstrap_app_runtime() {
@@ -96,6 +135,7 @@ bool bootstrap_app_runtime() {
     install_element_accessibility();
     install_edit_focus_tracking();
     watch_desktop_settings();
+    install_qt_translations();
     g_bootstrap_result = 1;
     return true;
 }
@@ -103,3 +143,14 @@ bool bootstrap_app_runtime() {
 void reset_bootstrap_for_tests() { g_bootstrap_result = 0; }
 
 }  // namespace vuro::xaml::qt
+
+extern "C" void vuro_xaml_set_language(const char* code) {
+    vuro::xaml::entry_void("vuro_xaml_set_language", [&] {
+        using vuro::xaml::qt::qt_language;
+        const std::string wanted = code == nullptr ? std::string() : std::string(code);
+        if (wanted == qt_language().code) return;
+        qt_language().code = wanted;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+            vuro::xaml::qt::install_qt_translations();
+    });
+}

@@ -43,6 +43,7 @@
 #include "vuro/webview/script_text.hpp"
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/qt_widgets.hpp"
+#include "vuro/xaml/shell.h"
 
 namespace web_engine_test {
 namespace {
@@ -818,6 +819,43 @@ TEST_F(WebEngineTest, AKeyboardMenuOpensAtTheFocusedField) {
         menu->close();
         ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
     }
+}
+
+// The engine's own menu entries read in the application's language, where
+// Qt has the engine's texts in it; a language it has none for, or English,
+// reads in English. Each language is set before its page first asks for a
+// menu, as the engine names a page's entries once.
+TEST_F(WebEngineTest, TheEnginesMenuEntriesReadInTheApplicationsLanguage) {
+    const struct {
+        const char* language;
+        QString back;
+    } cases[] = {
+        {"de", QString::fromUtf8("Zurück")}, {"hi", "Back"}, {"zh-CN", QString::fromUtf8("后退")}, {"", "Back"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        vuro_xaml_set_language(c.language);
+        seen.urls.clear();
+        VuroXamlHandle view = open("index.html");
+        ASSERT_TRUE(loaded("index.html"));
+        QWidget* widget = vuro_xaml_handle_widget(view);
+        QWidget* engine = widget;
+        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &key);
+        }
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(wait_until([&] {
+            for (QMenu* shown : widget->findChildren<QMenu*>())
+                if (shown->isVisible()) menu = shown;
+            return menu != nullptr;
+        }));
+        QStringList entries;
+        for (const QAction* action : menu->actions()) entries << action->text();
+        EXPECT_TRUE(entries.contains(c.back)) << entries.join(", ").toStdString();
+        menu->close();
+    }
+    vuro_xaml_set_language("");
 }
 
 // A page that committed but has not drawn yet leaves the page before on

@@ -224,6 +224,10 @@ void vuro_xaml_set_layout_direction(int32_t right_to_left) {
     record("vuro_xaml_set_layout_direction", "{}", right_to_left);
 }
 
+void vuro_xaml_set_language(const char* code) {
+    record("vuro_xaml_set_language", "\"{}\"", code == nullptr ? "" : code);
+}
+
 int32_t vuro_xaml_is_dark(void) { return effective_dark(theme_state(), state().system_dark, false) ? 1 : 0; }
 
 int32_t vuro_xaml_run(VuroXamlWindow*) {

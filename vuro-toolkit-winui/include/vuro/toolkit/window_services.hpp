@@ -35,6 +35,10 @@ VuroXamlChrome tk_window_chrome(const AppDescription& description);
 // unnamed.
 void tk_caption_buttons_follow_locale();
 
+// The native layer's own texts follow the chosen language, under the
+// current owner.
+void tk_native_language_follows_locale();
+
 // A secondary window reporting to `node`; its root element, none when the
 // window could not be made. A window with a menu gets the current menu bar.
 std::optional<VuroXamlHandle> tk_window_open(PackedNode node, const WindowSpec& spec, bool menu_less);

@@ -65,6 +65,11 @@ int32_t vuro_xaml_is_dark(void);
  * later, and draws its parts in that order. */
 void vuro_xaml_set_layout_direction(int32_t right_to_left);
 
+/* Language of the platform's own texts (its controls' and the web engine's
+ * menus), by locale code ("de", "pt-BR"): the toolkit's translations for it
+ * when it has them, else their source English. Null or empty means English. */
+void vuro_xaml_set_language(const char* code);
+
 /* Message loop: runs until vuro_xaml_quit; answers 0. The argument is not used. */
 int32_t vuro_xaml_run(VuroXamlWindow* window);
 void vuro_xaml_quit(void);
