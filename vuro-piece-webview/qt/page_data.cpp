@@ -146,7 +146,11 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
     if (control == nullptr || !control->isVisible() || control->width() <= 0 || control->height() <= 0) {
         return page_data_error("SnapshotError", "view not on screen");
     }
-    if (!view.drawn) return page_data_error("SnapshotError", "page not drawn yet");
+    // A page that reported its first paint has handed its frame over, and
+    // the capture syncs the view, taking that frame in: the page is pictured
+    // as itself before the view's own next sync. A tab left at once is laid
+    // out to nothing by then and gives no picture until it is shown again.
+    if (!view.drawn && !view.presented) return page_data_error("SnapshotError", "page not drawn yet");
     QImage image = view_capture(view);
     if (image.isNull() || image.width() == 0) return page_data_error("SnapshotError", "capture failed");
     const double requested = request.value("width").toDouble(0);

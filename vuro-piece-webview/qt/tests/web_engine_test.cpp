@@ -45,6 +45,8 @@
 #include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/shell.h"
 
+#include "../host_state.hpp"
+
 namespace web_engine_test {
 namespace {
 
@@ -927,6 +929,35 @@ TEST_F(WebEngineTest, APlainColouredPageOfTheSameSiteIsPicturedAsItself) {
     ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue\""); }));
     ASSERT_TRUE(wait_until(pictured));
     EXPECT_EQ(centre.name().toStdString(), "#2050d0");
+}
+
+// A tab left right after its page reported its first paint, as when a new
+// tab opens at once, is asked for its picture before the view's next sync
+// took the page's frame in, and is laid out to nothing right after, with no
+// later picture: it is pictured then, as itself, since the capture syncs.
+TEST_F(WebEngineTest, APagePresentedButNotYetSyncedIsPicturedAsItself) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/red").c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
+                                                "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    widget->resize(320, 240);
+    widget->show();
+    const auto centre_of = [&](const std::string& reply) {
+        if (!reply.starts_with(value("\""))) return QColor();
+        const std::string base64 = reply.substr(value("\"").size(), reply.size() - value("\"").size() - 1);
+        const QImage image = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(base64)), "PNG");
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    ASSERT_TRUE(wait_until([&] { return centre_of(page_data(view, R"({"operation":"snapshot"})")).isValid(); }));
+
+    vuro_webview_xaml_navigate(view, pages.url("/blue").c_str());
+    qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(wait_until([&] { return state->presented; }));
+    state->drawn = false;  // the view has not synced since
+    const std::string picture = page_data(view, R"({"operation":"snapshot"})");
+    EXPECT_EQ(centre_of(picture).name().toStdString(), "#2050d0") << picture;
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
