@@ -26,6 +26,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 #include <QWheelEvent>
 
@@ -132,6 +133,15 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
                                     {"code", info.errorCode()},
                                     {"text", info.errorString()}}));
         if ((view = find_view(own)) == nullptr || !view->page) return;
+        // The application shows its own error view over the page. The
+        // engine's error page beneath it (in English, naming engine codes,
+        // with buttons of its own) would show through once that view goes,
+        // for as long as the next address takes to answer: it is emptied.
+        // Turning the engine's error pages off would also hide which error
+        // statuses came without a page of the site's own.
+        if (info.isErrorPage())
+            view->page->runJavaScript(QStringLiteral("document.documentElement.replaceChildren()"),
+                                      QWebEngineScript::ApplicationWorld);
     }
     // The page the view shows now: a navigation that committed nothing (an
     // address handed over as a download, a stop, a refusal) leaves it as it

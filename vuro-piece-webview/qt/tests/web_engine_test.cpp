@@ -706,6 +706,11 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 2; }));
     EXPECT_EQ(load_errors(seen).back().url, refused);
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+    // The application shows its own error view; the engine's page beneath it
+    // holds nothing that could show through once that view goes.
+    EXPECT_TRUE(wait_until([&] {
+        return evaluate(view, "document.body ? document.body.innerText : ''") == value("\"\"");
+    })) << evaluate(view, "document.body ? document.body.innerText : ''");
 }
 
 TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
