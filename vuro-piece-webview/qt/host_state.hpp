@@ -83,6 +83,9 @@ struct WebViewCtx {
     QUrl asked_url;
     bool asked_since_start = false;
     bool page_report_owed = false;  // the asked page is reported when it commits
+    // The load-error notice of the error page the view shows, if it shows
+    // one: a navigation from it that commits nothing leaves that page.
+    std::string shown_error;
     // Whether the view has drawn since the load in progress committed its
     // page: until then it still shows the page before, and a capture would
     // be of that page. What the frame looks like says nothing here, since a

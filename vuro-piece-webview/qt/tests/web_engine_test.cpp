@@ -711,6 +711,15 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     EXPECT_TRUE(wait_until([&] {
         return evaluate(view, "document.body ? document.body.innerText : ''") == value("\"\"");
     })) << evaluate(view, "document.body ? document.body.innerText : ''");
+
+    // A navigation from the error page that commits nothing (stopped here)
+    // leaves that page, and its error is told again for the view over it.
+    vuro_webview_xaml_navigate(view, pages.url("/held-stop").c_str());
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-stop"); }));
+    vuro_webview_xaml_stop(view);
+    ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 3; }));
+    EXPECT_EQ(load_errors(seen).back().url, refused);
+    EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
 }
 
 TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
