@@ -722,6 +722,23 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
 }
 
+TEST_F(WebEngineTest, APageReadsTheUserAgentTheViewWasGivenAndAnEmptyOneGivesBackTheEngines) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    vuro_webview_xaml_set_user_agent(view, "HarborBrowser/2.0");
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(evaluate(view, "navigator.userAgent"), value("\"HarborBrowser/2.0\""));
+
+    VuroXamlHandle next = vuro_webview_xaml_new(pages.url("/second").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(next);
+    vuro_webview_xaml_set_user_agent(next, "");
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
+    EXPECT_NE(evaluate(next, "navigator.userAgent").find("QtWebEngine"), std::string::npos);
+}
+
 TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
     LocalPages pages;
     VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
