@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/commands.hpp"
+#include "browser/prompts.hpp"
 #include "browser/tab_set.hpp"
 #include "browser_fixture.hpp"
 #include "view_fixture.hpp"
@@ -147,6 +148,23 @@ TEST_F(AddressBarViewsTest, StatesAndTrailingButtonByTable) {
             }
         });
     }
+}
+
+TEST_F(AddressBarViewsTest, NoLockOverAFailedLoadOrACertificateThePersonLetThrough) {
+    on_browser_thread([&] {
+        Browser b = browser_on("https://lock.example/");
+        EXPECT_TRUE(view_address_secure_page(b));
+        BrowserTab tab = selected(b);
+        tab.load_error.set(LoadError{"https://lock.example/", LoadErrorKind::Certificate});
+        settle();
+        EXPECT_FALSE(view_address_secure_page(b)) << "the error page of a refused certificate";
+
+        browser_certificate_exception_add("https://lock.example/");
+        tab.load_error.set(std::nullopt);
+        settle();
+        EXPECT_FALSE(view_address_secure_page(b)) << "the page shown in spite of its certificate";
+        EXPECT_TRUE(view_address_secure_page(browser_on("https://other.example/")));
+    });
 }
 
 TEST_F(AddressBarViewsTest, RestingRowShowsTheShortAddressOrThePlaceholderAndATapStartsEditing) {

@@ -4,6 +4,7 @@
 #include "actions/chrome_menus.hpp"
 #include "actions/commands.hpp"
 #include "browser/navigation.hpp"
+#include "browser/prompts.hpp"
 #include "browser/tab_set.hpp"
 #include "catalog/chrome_ids.hpp"
 #include "catalog/chrome_text.hpp"
@@ -85,7 +86,11 @@ std::string view_address_resting_text(const Browser& browser) {
 
 bool view_address_secure_page(const Browser& browser) {
     const auto tab = browser_selected_tab(browser);
-    return tab && browser_tab_shows_page(*tab) && addr_is_secure_scheme(browser_tab_public_url(*tab));
+    if (!tab || !browser_tab_shows_page(*tab)) return false;
+    const std::string url = browser_tab_public_url(*tab);
+    // No lock over an error page, nor over a site the person let through
+    // with a certificate that failed: neither connection is private.
+    return addr_is_secure_scheme(url) && !tab->load_error.get() && !browser_certificate_exception_allowed(url);
 }
 
 AddressIconState view_address_icon_state(const AddressBar& bar, const Browser& browser) {

@@ -16,6 +16,7 @@
 #include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "pellix/preferences/site_prefs.hpp"
 #include "views/page_hooks.hpp"
 #include "vuro/base/json_parse.hpp"
 #include "vuro/base/json_write.hpp"
@@ -155,6 +156,9 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
         vuro::SharedFn<bool()>([] { return vuro::prefs_bool_signal(kPrefSitesJavascript).get(); }));
     piece.platform_flag =
         wv::FixedOrReactive<bool>(vuro::SharedFn<bool()>([desktop = tab.desktop_site] { return desktop.get(); }));
+    // A change of the choice unloads the tabs, which take it when made again.
+    const UserAgentOutcome agent = vuro::untrack([] { return prefs_current_user_agent(); });
+    piece.user_agent = agent.kind == UserAgentOutcome::Kind::Text ? agent.text : std::string();
 
     piece.state = tab_binding<wv::NavigationReport>(
         [state = tab.nav_state] { return navigation_report_of(state.get()); },

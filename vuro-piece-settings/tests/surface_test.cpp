@@ -120,6 +120,35 @@ TEST_F(SurfaceTest, WindowContentSelectsTheFirstSectionAndShowsItsGroups) {
         << "only the visible note is shown; its group of hidden rows is left out";
 }
 
+TEST_F(SurfaceTest, AConditionalRowComesAndGoesWithItsConditionOnAnOpenPage) {
+    const Signal<bool> custom = owned([] { return signal_new(false); });
+    const auto note = [](const char* id) {
+        return row_with_element_id(SettingsRow{.kind = SettingsNote{}, .title = id}, ElementId{.text = id});
+    };
+    SettingsSection first = section("first");
+    first = std::move(first).group(
+        SettingsGroup{}
+            .row(note("picker"))
+            .row(note("custom").with_visible(SharedFn<bool()>([custom] { return custom.get(); })))
+            .row(note("after")));
+    const SharedPreferencesState state =
+        owned([&] { return install(Preferences{}.section(std::move(first)).section(section("second"))); });
+    mount(settings_sidebar_view(state));
+    const NodeId page = *tree_find_element("prefs_group:first");
+    EXPECT_FALSE(tree_find_element("custom").has_value());
+    EXPECT_EQ(find_all(page, "vuro.label").size(), 2u);
+
+    custom.set(true);
+    reactive_drain();
+    EXPECT_TRUE(tree_find_element("custom").has_value()) << "shown without leaving the page";
+    EXPECT_EQ(find_all(page, "vuro.label").size(), 3u);
+
+    custom.set(false);
+    reactive_drain();
+    EXPECT_FALSE(tree_find_element("custom").has_value());
+    EXPECT_EQ(find_all(page, "vuro.label").size(), 2u);
+}
+
 TEST_F(SurfaceTest, TheSidebarAndOpeningASectionFromOutsideShowOneSectionsPage) {
     const SharedPreferencesState state = owned([&] {
         return install(Preferences{}.section(section("first")).section(section("second")).section(section("third")));

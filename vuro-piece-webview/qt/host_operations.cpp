@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
@@ -54,6 +55,12 @@ void send_state(WebViewCtx& view) {
     if (text == view.state_text) return;
     view.state_text = text;
     callback(view.context, text.c_str());
+}
+
+// The engine keeps one user agent per profile: a null text gives back its own.
+void apply_user_agent(WebViewCtx& view) {
+    if (!view.user_agent) return;
+    view.page->profile()->setHttpUserAgent(view.user_agent->isEmpty() ? QString() : *view.user_agent);
 }
 
 // The engine's own zoom stands in for a zoom style on every document: it
@@ -142,6 +149,13 @@ void vuro_webview_xaml_apply_settings(VuroXamlHandle handle, double zoom, uint8_
     if (!view->page) return;
     view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view->scripts_enabled);
     if (zoom_changed) apply_zoom(*view);
+}
+
+void vuro_webview_xaml_set_user_agent(VuroXamlHandle handle, const char* user_agent) {
+    WebViewCtx* view = find_view(handle);
+    if (view == nullptr) return;
+    view->user_agent = from_utf8(user_agent);
+    if (view->page) apply_user_agent(*view);
 }
 
 void vuro_webview_xaml_set_content_filter(VuroXamlHandle handle, uint64_t filter_token, const char* page_scripts_json) {

@@ -26,6 +26,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 #include <QWheelEvent>
 
@@ -123,27 +124,45 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     // any page; only one the engine had to draw its error page for failed.
     const bool failed_load = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                              (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain || info.isErrorPage());
-    if (failed_load) {
-        const QString failed = framework_url(info.url());
-        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
-        send_notice(*view, compact({{"kind", "load-error"},
-                                    {"url", failed},
-                                    {"error", load_error_kind(info)},
-                                    {"code", info.errorCode()},
-                                    {"text", info.errorString()}}));
-        if ((view = find_view(own)) == nullptr || !view->page) return;
-    }
     // The page the view shows now: a navigation that committed nothing (an
     // address handed over as a download, a stop, a refusal) leaves it as it
     // was, and is reported as kept, not as a page of its own.
-    const QString url = framework_url(view->page->url());
     const bool kept =
         info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && history_mark(*view->page) == view->history_mark;
+    if (!kept) view->shown_error.clear();
+    if (failed_load) {
+        const QString failed = framework_url(info.url());
+        host_log("navigation failed (" + std::to_string(info.errorCode()) + "): " + to_utf8(failed));
+        const std::string notice = compact({{"kind", "load-error"},
+                                            {"url", failed},
+                                            {"error", load_error_kind(info)},
+                                            {"code", info.errorCode()},
+                                            {"text", info.errorString()}});
+        send_notice(*view, notice);
+        if ((view = find_view(own)) == nullptr || !view->page) return;
+        if (info.isErrorPage()) view->shown_error = notice;
+        // The application shows its own error view over the page. The
+        // engine's error page beneath it (in English, naming engine codes,
+        // with buttons of its own) would show through once that view goes,
+        // for as long as the next address takes to answer: it is emptied.
+        // Turning the engine's error pages off would also hide which error
+        // statuses came without a page of the site's own.
+        if (info.isErrorPage())
+            view->page->runJavaScript(QStringLiteral("document.documentElement.replaceChildren()"),
+                                      QWebEngineScript::ApplicationWorld);
+    }
+    const QString url = framework_url(view->page->url());
     // A load that committed nothing leaves the page before on show, drawn.
     if (history_mark(*view->page) == view->history_mark) view->drawn = true;
     const VuroWebUrlCallback report = kept ? host_callbacks().kept_page : view->url_callback;
     if (!url.isEmpty() && report != nullptr && view->context != 0) {
         report(view->context, to_utf8(url).c_str());
+        if ((view = find_view(own)) == nullptr) return;
+    }
+    // The kept page is the error page of an earlier load: its error is told
+    // again, so the application's error view is back over it.
+    if (kept && !view->shown_error.empty()) {
+        send_notice(*view, view->shown_error);
         if ((view = find_view(own)) == nullptr) return;
     }
     view->progress = 1.0;

@@ -83,6 +83,11 @@ struct WebViewCtx {
     QUrl asked_url;
     bool asked_since_start = false;
     bool page_report_owed = false;  // the asked page is reported when it commits
+    // The user agent for the view's profile, if given; empty: the engine's own.
+    std::optional<QString> user_agent;
+    // The load-error notice of the error page the view shows, if it shows
+    // one: a navigation from it that commits nothing leaves that page.
+    std::string shown_error;
     // Whether the view has drawn since the load in progress committed its
     // page: until then it still shows the page before, and a capture would
     // be of that page. What the frame looks like says nothing here, since a
@@ -150,6 +155,8 @@ void report_failure(VuroXamlHandle own_handle, const std::string& stage, const s
 // The navigation-state report: sent when it differs from the last one.
 void send_state(WebViewCtx& view);
 void apply_zoom(WebViewCtx& view);
+// Gives the view's profile the user agent the view was given, if any.
+void apply_user_agent(WebViewCtx& view);
 // Loads the initial URL once page scripts and filter are installed.
 void install_content(WebViewCtx& view);
 // The profile for the view's options; null with the failure in `error`.

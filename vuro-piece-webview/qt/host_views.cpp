@@ -154,6 +154,7 @@ void on_engine_ready(WebViewCtx& view) {
     if (!view.site_base.isEmpty() && view.resource_host_id == 0) view.asset_host = asset_engine_host(view.asset_folder);
     page->setUrlRequestInterceptor(new RequestInterceptor(view.own_handle, page));
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view.scripts_enabled);
+    apply_user_agent(view);
     if (view.zoom != 1.0) apply_zoom(view);
     install_content(view);
 }

@@ -144,6 +144,7 @@ VuroXamlHandle webview_renderer_create(const AnyBox& box, VuroCtx ctx) {
         boundary_text(props->user_data_folder.value_or("")).c_str(), props->private_mode ? 1 : 0, resource_id,
         boundary_text(resource_base).c_str());
     vuro_webview_xaml_apply_settings(view, props->zoom, props->scripts_enabled ? 1 : 0);
+    if (props->user_agent) vuro_webview_xaml_set_user_agent(view, boundary_text(*props->user_agent).c_str());
 
     const std::uint64_t token = props->filter ? content_filter_register(props->filter) : 0;
     const WebContent& content = props->content;
@@ -205,6 +206,7 @@ NodeId webview_build(WebViewPiece piece, NodeId parent) {
     props.zoom = zoom;
     props.platform_flag = platform_flag;
     props.scripts_enabled = scripts_enabled;
+    props.user_agent = piece.user_agent;
     props.keep_key = keep_key;
     props.hosted = piece.hosted;
     props.transparent = piece.transparent;

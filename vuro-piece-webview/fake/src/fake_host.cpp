@@ -158,6 +158,9 @@ void vuro_webview_xaml_set_script_enabled(VuroXamlHandle view, uint8_t enabled) 
 void vuro_webview_xaml_apply_settings(VuroXamlHandle view, double zoom, uint8_t scripts_enabled) {
     record("apply_settings({},{},{})", number_of(view), zoom, scripts_enabled);
 }
+void vuro_webview_xaml_set_user_agent(VuroXamlHandle view, const char* user_agent) {
+    record("set_user_agent({},{})", number_of(view), quoted(user_agent));
+}
 void vuro_webview_xaml_set_content_filter(VuroXamlHandle view, uint64_t filter_token, const char* page_scripts_json) {
     record("set_content_filter({},{},{})", number_of(view), filter_token, quoted(page_scripts_json));
 }

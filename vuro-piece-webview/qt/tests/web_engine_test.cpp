@@ -709,6 +709,37 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 2; }));
     EXPECT_EQ(load_errors(seen).back().url, refused);
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+    // The application shows its own error view; the engine's page beneath it
+    // holds nothing that could show through once that view goes.
+    EXPECT_TRUE(wait_until([&] {
+        return evaluate(view, "document.body ? document.body.innerText : ''") == value("\"\"");
+    })) << evaluate(view, "document.body ? document.body.innerText : ''");
+
+    // A navigation from the error page that commits nothing (stopped here)
+    // leaves that page, and its error is told again for the view over it.
+    vuro_webview_xaml_navigate(view, pages.url("/held-stop").c_str());
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-stop"); }));
+    vuro_webview_xaml_stop(view);
+    ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 3; }));
+    EXPECT_EQ(load_errors(seen).back().url, refused);
+    EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
+
+TEST_F(WebEngineTest, APageReadsTheUserAgentTheViewWasGivenAndAnEmptyOneGivesBackTheEngines) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    vuro_webview_xaml_set_user_agent(view, "HarborBrowser/2.0");
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(evaluate(view, "navigator.userAgent"), value("\"HarborBrowser/2.0\""));
+
+    VuroXamlHandle next = vuro_webview_xaml_new(pages.url("/second").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(next);
+    vuro_webview_xaml_set_user_agent(next, "");
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
+    EXPECT_NE(evaluate(next, "navigator.userAgent").find("QtWebEngine"), std::string::npos);
 }
 
 TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {

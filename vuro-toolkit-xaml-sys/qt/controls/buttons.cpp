@@ -87,8 +87,10 @@ public:
 protected:
     // A button in a text field's own row, such as its clear button, works on
     // the field: a click leaves the keyboard, and so the editing tied to it,
-    // in the field, as with the buttons a field has built in. Tab still
-    // reaches it. Anywhere else a click takes the keyboard.
+    // in the field, as with the buttons a field has built in. So does one in
+    // a row of a list whose rows take no keyboard (a suggestion's fill-in
+    // button, which works on the address field). Tab still reaches both.
+    // Anywhere else a click takes the keyboard.
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ParentChange) {
             if (row_) row_->removeEventFilter(this);
@@ -126,7 +128,10 @@ protected:
     }
 
 private:
-    void follow_row() { setFocusPolicy(row_ && holds_text_field(*row_) ? Qt::TabFocus : own_focus_policy_); }
+    void follow_row() {
+        const bool leaves_keyboard = (row_ && holds_text_field(*row_)) || inside_keyless_rows(*this);
+        setFocusPolicy(leaves_keyboard ? Qt::TabFocus : own_focus_policy_);
+    }
 
     std::shared_ptr<const IconElement> icon_;
     Qt::FocusPolicy own_focus_policy_;

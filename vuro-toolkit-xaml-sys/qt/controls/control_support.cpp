@@ -21,6 +21,13 @@ void want_pointer(QWidget& element) {
 
 bool wants_pointer(const QWidget& element) { return element.property(pointer_wanted_property).toBool(); }
 
+bool inside_keyless_rows(const QWidget& element) {
+    for (const QWidget* above = element.parentWidget(); above != nullptr && !above->isWindow();
+         above = above->parentWidget())
+        if (above->property(keyless_rows_property).toBool()) return true;
+    return false;
+}
+
 bool shows_keyboard_focus(const QWidget& widget) {
     return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }

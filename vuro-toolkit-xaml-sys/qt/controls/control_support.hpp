@@ -45,6 +45,11 @@ inline constexpr char drawing_canvas_property[] = "vuro_drawing_canvas";
 void want_pointer(QWidget& element);
 bool wants_pointer(const QWidget& element);
 
+// Marks a list whose rows take no keyboard (they are only tapped, as the
+// address suggestions are): a press in one leaves the keyboard where it was.
+inline constexpr char keyless_rows_property[] = "vuro_keyless_rows";
+bool inside_keyless_rows(const QWidget& element);
+
 // The control behind a handle when it is of kind W, else null.
 template <class W>
 W* control_of(VuroXamlHandle handle) {

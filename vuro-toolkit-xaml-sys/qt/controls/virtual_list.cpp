@@ -90,6 +90,7 @@ public:
         // the platform's: a press on one leaves the keyboard where it was
         // (in the address field, whose suggestion the press taps).
         setFocusPolicy(selectable || activatable ? Qt::StrongFocus : Qt::NoFocus);
+        setProperty(keyless_rows_property, !selectable && !activatable);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -345,22 +345,36 @@ TEST_F(List, AListEmptiedUnderTheKeyboardHandsItBack) {
     for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+int g_button_clicks = 0;
+void count_click(VuroCtx) { ++g_button_clicks; }
+
 // Rows that are only tapped (the address suggestions) take no keyboard: a
 // click on one moved it from the address field, which ended the editing
-// and took the row away before the release could tap it.
+// and took the row away before the release could tap it. A click on a
+// button in such a row (a suggestion's fill-in button) leaves it too.
 TEST_F(List, RowsThatAreOnlyTappedLeaveTheKeyboardWhereItWas) {
     g_row_events.clear();
+    g_button_clicks = 0;
     const auto [root, before, before_handle, list] = list_below_a_button(open_window(200, 400), 3, false, true);
+    VuroXamlHandle fill_in = nullptr;
     for (const VuroListCellInfo& cell : cells_of(list)) {
-        if (cell.row != 1) continue;
-        QTest::mouseClick(qt::widget_of(cell.cell), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        if (cell.row == 1) QTest::mouseClick(qt::widget_of(cell.cell), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        if (cell.row != 2) continue;
+        fill_in = vuro_xaml_button_new("Fill In", 0, &count_click);
+        vuro_xaml_add_child(cell.cell, fill_in);
+        vuro_xaml_set_frame(fill_in, 100, 5, 80, 30);
+        qt::widget_of(fill_in)->show();
     }
     EXPECT_EQ(QApplication::focusWidget(), before);
+    ASSERT_NE(fill_in, nullptr);
+    QTest::mouseClick(qt::widget_of(fill_in), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(g_button_clicks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), before) << "the button in the row took the keyboard";
     QTest::keyClick(before->window()->windowHandle(), Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), qt::widget_of(list));
     EXPECT_TRUE(g_row_events.empty());
     drop_bound_list(list);
-    for (VuroXamlHandle handle : {before_handle, root}) vuro_xaml_destroy(handle);
+    for (VuroXamlHandle handle : {fill_in, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
 // A reload gives every row its record again (a download's progress does it

@@ -68,6 +68,9 @@ void vuro_webview_xaml_report_state(VuroXamlHandle view);
 void vuro_webview_xaml_set_zoom(VuroXamlHandle view, double zoom);
 void vuro_webview_xaml_set_script_enabled(VuroXamlHandle view, uint8_t enabled);
 void vuro_webview_xaml_apply_settings(VuroXamlHandle view, double zoom, uint8_t scripts_enabled);
+/* The user agent the pages of the view's profile send and read, set before
+ * its first page loads; empty gives back the engine's own. */
+void vuro_webview_xaml_set_user_agent(VuroXamlHandle view, const char* user_agent);
 void vuro_webview_xaml_set_content_filter(VuroXamlHandle view, uint64_t filter_token, const char* page_scripts_json);
 void vuro_webview_xaml_set_new_window_handler(VuroXamlHandle view, const char* first_label, const char* second_label,
                                               VuroWebNewWindowCallback on_new_window);

@@ -55,6 +55,7 @@ struct WebProps {
     double zoom = 1.0;
     bool platform_flag = false;
     bool scripts_enabled = true;
+    std::optional<std::string> user_agent;
     std::optional<ResourceRegistration> resource_host;
     std::uint64_t keep_key = 0;
     bool hosted = false;
@@ -90,6 +91,10 @@ struct WebViewPiece {
     std::optional<FixedOrReactive<double>> zoom;
     std::optional<FixedOrReactive<bool>> scripts_enabled;
     std::optional<FixedOrReactive<bool>> platform_flag;
+    // What the view's pages are told the browser is, for the view's whole
+    // profile, when the view is made; empty: the engine's own. Absent leaves
+    // the profile's as it is.
+    std::optional<std::string> user_agent;
     std::string profile_name;
     std::optional<std::string> user_data_folder;
     bool private_mode = false;
