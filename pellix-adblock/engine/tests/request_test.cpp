@@ -1,5 +1,6 @@
 // Requests: third-party by registrable domain, and the fast URL path
 // agreeing with the URL library.
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -246,7 +247,8 @@ TEST(FastPath, FindsDotSegmentsAcrossPieces) {
 // A host's domain keys come from a mask of its dots: each must be the chain
 // of its labels' hashes, whatever the dots' places around the mask's 16-byte
 // blocks, with none, some or sixteen bytes past the host (dots here) that may
-// be read, and for hosts too long for one mask.
+// be read, and for hosts too long for one mask; a request's own keying,
+// which reads whole words past each label, gives them most specific first.
 TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
     auto reference = [](std::string_view host) {
         std::vector<std::string_view> labels;
@@ -277,6 +279,11 @@ TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
                 after);
             ASSERT_EQ(keys, reference(host)) << host << " " << after;
         }
+        std::vector<std::uint64_t> keys(n + 1);
+        keys.resize(
+            detail::padded_domain_keys(std::string_view(padded).substr(0, n), detail::kDomainSeed, keys.data()));
+        std::reverse(keys.begin(), keys.end());
+        ASSERT_EQ(keys, reference(host)) << host;
     }
 }
 
