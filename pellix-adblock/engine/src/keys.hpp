@@ -138,6 +138,13 @@ void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state 
     }
 }
 
+// The low n bytes of a word, for n up to 8.
+inline constexpr auto kLowBytes = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (std::size_t n = 1; n < masks.size(); ++n) masks[n] = ~std::uint64_t{0} >> (64 - 8 * n);
+    return masks;
+}();
+
 // hash_bytes of the n bytes at p, where eight bytes past them may be read:
 // every word is loaded whole, with no test of what may be read.
 inline std::uint64_t hash_padded_bytes(const char* p, std::size_t n, std::uint64_t seed) {
@@ -149,7 +156,7 @@ inline std::uint64_t hash_padded_bytes(const char* p, std::size_t n, std::uint64
     std::uint64_t h = seed ^ (n * kMul);
     std::size_t i = 0;
     for (; i + 8 < n; i += 8) h = std::rotl((h ^ word_at(p + i)) * kMul, 29);
-    if (n != 0) h = std::rotl((h ^ (word_at(p + i) & (~std::uint64_t{0} >> (64 - 8 * (n - i))))) * kMul, 29);
+    if (n != 0) h = std::rotl((h ^ (word_at(p + i) & kLowBytes[n - i])) * kMul, 29);
     return h;
 }
 

@@ -45,10 +45,13 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
 template <class T>
 class GrowingBuffer {
 public:
-    explicit GrowingBuffer(std::vector<T>& store) : store_(store) {}
+    explicit GrowingBuffer(std::vector<T>& store) : store_(store), room_(store.size()) {}
     // Room for `more` keys past the current ones.
     void reserve_more(std::size_t more) {
-        if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
+        if (room_ < size_ + more) {
+            store_.resize(std::max(size_ + more, 2 * room_));
+            room_ = store_.size();
+        }
     }
     // Where values are written past the kept ones (room as reserved), and
     // how many of them are then kept.
@@ -59,6 +62,7 @@ public:
 
 private:
     std::vector<T>& store_;
+    std::size_t room_;  // the store's size, not read through store_ at each reserve
     std::size_t size_ = 0;
 };
 
@@ -251,7 +255,8 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     // The public-suffix answers below are likely cache misses: they are asked
     // for now, and read after the tokens are made.
     if (find_site) detail::prefetch_registrable_domain_length(keys.data()[0]);
-    if (source_has_site && host != source_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
+    const bool other_host = host != source_host;
+    if (source_has_site && other_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
     r.tokens_begin_ = key_count();
 
     // A pathological address is looked up under its first kMaxTokens tokens
@@ -292,7 +297,7 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.source_is_domain_ = source_is_domain;
 
     // Third-party: the registrable domains differ (a host without one stands for itself).
-    if (r.has_source_ && host != source_host) {
+    if (r.has_source_ && other_host) {
         std::string_view source_site = source_host.substr(source_host.size() - site_length);
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
                          has_public_suffix_below(keys.data() + r.host_keys_begin_, host, source_site);
