@@ -234,10 +234,21 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         keys.reserve_more(r.source_keys_end_);
         keys.keep_more(r.source_keys_end_);
     }
+    std::string_view source_host = r.source_hostname();
+    std::string_view host = r.hostname();
+    bool other_host = host != source_host;
     r.host_keys_begin_ = key_count();
-    push_domains(r.hostname());
+    if (r.has_source_ && !other_host) {  // a request to its page's own host: the source's keys are the host's
+        keys.reserve_more(r.source_keys_end_);
+        std::copy_n(keys.data(), r.source_keys_end_, keys.end());
+        keys.keep_more(r.source_keys_end_);
+    } else {
+        push_domains(host);
+    }
     r.host_keys_end_ = key_count();
     if (own_source) {  // a page's own load: the source is the URL, first in the text; its keys the host's
+        other_host = false;
+        source_host = host;
         r.has_source_ = true;
         r.source_end_ = r.url_end_;
         r.source_host_begin_ = r.host_begin_;
@@ -248,14 +259,11 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         keys.keep_more(r.source_keys_end_);
     }
 
-    std::string_view source_host = r.source_hostname();
-    std::string_view host = r.hostname();
     const bool source_has_site = r.has_source_ && source_is_domain && !source_host.empty();
     const bool find_site = source_has_site && !same_source;
     // The public-suffix answers below are likely cache misses: they are asked
     // for now, and read after the tokens are made.
     if (find_site) detail::prefetch_registrable_domain_length(keys.data()[0]);
-    const bool other_host = host != source_host;
     if (source_has_site && other_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
     r.tokens_begin_ = key_count();
 

@@ -150,6 +150,32 @@ TEST(Request, SameSourceAsTheRequestBefore) {
     }
 }
 
+// A request to its page's own host takes the host's keys from its source's:
+// they must be those the host has from any other source, whether the
+// source is new, kept from the request before or serialized by the URL
+// library, and for an address as host.
+TEST(Request, KeysOfThePagesOwnHostAreTheHostsKeys) {
+    auto host_keys = [](std::string_view url, std::string_view source) {
+        auto r = Request::make(url, source, RequestType::image);
+        EXPECT_TRUE(r) << url;
+        if (!r) return std::vector<std::uint64_t>{};
+        auto keys = RequestAccess::host_keys(*r);
+        return std::vector<std::uint64_t>(keys.begin(), keys.end());
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://www.example.co.uk/a.js", "https://www.example.co.uk/page"},
+        {"https://www.example.co.uk/a.js", "HTTPS://WWW.Example.co.uk/page"},
+        {"https://a.b.c.d.example.com/x", "https://a.b.c.d.example.com/"},
+        {"https://192.168.0.1/x.js", "https://192.168.0.1/"},
+    };
+    for (const auto& [url, source] : cases) {
+        const auto expected = host_keys(url, "https://elsewhere.example.net/");
+        EXPECT_FALSE(expected.empty()) << url;
+        EXPECT_EQ(host_keys(url, source), expected) << url << " from " << source;
+        EXPECT_EQ(host_keys(url, source), expected) << url << " from " << source << ", the source kept";
+    }
+}
+
 // The fast path's serialization and hostname, or nothing when it declines.
 struct Simple {
     std::string href, host;
