@@ -70,10 +70,13 @@ inline std::uint64_t hash_bytes(std::string_view s, std::uint64_t seed) {
     return hash_bytes(s.data(), s.size(), s.size(), seed);
 }
 
+// Set in a domain suffix's state before each label is hashed into it.
+inline constexpr std::uint64_t kLabelSalt = 0x5bd1e9955bd1e995ULL;
+
 // The state of a domain suffix extended by one more label on its left;
 // `avail` bytes may be read from the label's start.
 inline std::uint64_t domain_step(std::uint64_t state, std::string_view label, std::size_t avail) {
-    return hash_bytes(label.data(), label.size(), avail, state ^ 0x5bd1e9955bd1e995ULL);
+    return hash_bytes(label.data(), label.size(), avail, state ^ kLabelSalt);
 }
 
 inline std::uint64_t domain_step(std::uint64_t state, std::string_view label) {
@@ -132,6 +135,66 @@ void for_each_domain_suffix(std::string_view host, Fn&& fn, std::uint64_t state 
         step(begin);
         if (begin == 0) return;
         end = begin - 1;
+    }
+}
+
+// The low n bytes of a word, for n up to 8.
+inline constexpr auto kLowBytes = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (std::size_t n = 1; n < masks.size(); ++n) masks[n] = ~std::uint64_t{0} >> (64 - 8 * n);
+    return masks;
+}();
+
+// hash_bytes of the n bytes at p, where eight bytes past them may be read:
+// every word is loaded whole, with no test of what may be read.
+inline std::uint64_t hash_padded_bytes(const char* p, std::size_t n, std::uint64_t seed) {
+    auto word_at = [](const char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    std::uint64_t h = seed ^ (n * kMul);
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8) h = std::rotl((h ^ word_at(p + i)) * kMul, 29);
+    if (n != 0) h = std::rotl((h ^ (word_at(p + i) & kLowBytes[n - i])) * kMul, 29);
+    return h;
+}
+
+// std::popcount, inline: without the processor's own instruction (not in
+// the baseline instruction set) GCC calls a library routine for it.
+inline std::size_t count_bits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The keys of `host` and each parent domain, most specific first ("a.b.c"
+// gives a.b.c, b.c, c), written to `out`, which has room for one more than
+// the host's bytes; returns how many. Sixteen bytes past the host's end
+// must be readable. The same keys as for_each_domain_suffix, written in their
+// final places with no reversal and no per-label test of what may be read.
+inline std::size_t padded_domain_keys(std::string_view host, std::uint64_t state, std::uint64_t* out) {
+    const std::size_t n = host.size();
+    if (n > 64) {
+        std::size_t count = 0;
+        for_each_domain_suffix(
+            host, [&](std::uint64_t k) { out[count++] = k; }, state, 16);
+        std::reverse(out, out + count);
+        return count;
+    }
+    std::uint64_t dots = dot_mask(host, 16);
+    if (n < 64) dots &= (std::uint64_t{1} << n) - 1;
+    const std::size_t count = count_bits(dots) + 1;
+    std::uint64_t* key = out + count;
+    std::size_t end = n;
+    while (true) {
+        const std::size_t begin = dots == 0 ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(dots));
+        state = hash_padded_bytes(host.data() + begin, end - begin, state ^ kLabelSalt);
+        *--key = key_finish(state);
+        if (begin == 0) return count;
+        end = begin - 1;
+        dots ^= std::uint64_t{1} << end;
     }
 }
 

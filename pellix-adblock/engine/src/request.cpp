@@ -45,10 +45,13 @@ bool has_public_suffix_below(const std::uint64_t* keys, std::string_view host, s
 template <class T>
 class GrowingBuffer {
 public:
-    explicit GrowingBuffer(std::vector<T>& store) : store_(store) {}
+    explicit GrowingBuffer(std::vector<T>& store) : store_(store), room_(store.size()) {}
     // Room for `more` keys past the current ones.
     void reserve_more(std::size_t more) {
-        if (store_.size() < size_ + more) store_.resize(std::max(size_ + more, 2 * store_.size()));
+        if (room_ < size_ + more) {
+            store_.resize(std::max(size_ + more, 2 * room_));
+            room_ = store_.size();
+        }
     }
     // Where values are written past the kept ones (room as reserved), and
     // how many of them are then kept.
@@ -59,6 +62,7 @@ public:
 
 private:
     std::vector<T>& store_;
+    std::size_t room_;  // the store's size, not read through store_ at each reserve
     std::size_t size_ = 0;
 };
 
@@ -161,19 +165,11 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
 
     GrowingBuffer<std::uint64_t> keys(r.keys_);
     auto key_count = [&] { return static_cast<std::uint32_t>(keys.size()); };
-    // Keys of a host and its parents, most specific first, written from
-    // `out`; `after` bytes of the text follow the host. A host has a key per
-    // label, and labels may be empty: one more than its bytes at most.
-    auto domain_keys = [&](std::string_view host, std::size_t after, std::uint64_t state, std::uint64_t* out) {
-        std::size_t count = 0;
-        detail::for_each_domain_suffix(
-            host, [&](std::uint64_t k) { out[count++] = k; }, state, after);
-        std::reverse(out, out + count);
-        return count;
-    };
-    auto push_domains = [&](std::string_view host, std::size_t after) {
+    // Keys of a host and its parents, most specific first. The text is
+    // whole by then: sixteen bytes at least follow any host in it.
+    auto push_domains = [&](std::string_view host) {
         keys.reserve_more(host.size() + 1);
-        keys.keep_more(domain_keys(host, after, detail::kDomainSeed, keys.end()));
+        keys.keep_more(detail::padded_domain_keys(host, detail::kDomainSeed, keys.end()));
     };
 
     // The source comes first in the text and the keys: the source of the
@@ -202,23 +198,21 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     }
     scratch.memo.text_end = 0;  // the buffers are this request's now
     r.text_.reserve(r.text_.size() + source_url.size() + 2 * url.size() + detail::kTokenKeyBytes + 4);
+    bool new_source = false;
     if (!same_source && !own_source && !source_url.empty()) {
         if (auto source = detail::append_source_url(source_url, r.text_)) {
+            new_source = true;
             r.has_source_ = true;
             r.source_end_ = source->end;
             r.source_host_begin_ = source->host_begin;
             r.source_host_end_ = source->host_end;
             source_is_domain = source->host_is_domain;
-            push_domains(r.source_hostname(), r.text_.size() - r.source_host_end_);
-            r.source_keys_end_ = r.entity_begin_ = r.entity_end_ = key_count();
-            keys.reserve_more(r.source_keys_end_);
-            keys.keep_more(r.source_keys_end_);
         }
     }
 
     auto place = detail::append_request_url(url, r.text_);
     if (!place) {
-        r.has_source_ = false;  // leaves no memo: the source's entity keys were never made
+        r.has_source_ = false;  // leaves no memo: the source's keys were never made
         made.reset();
         return made;
     }
@@ -226,10 +220,35 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     r.url_end_ = place->end;
     r.host_begin_ = place->host_begin;
     r.host_end_ = place->host_end;
+
+    // The lower-cased copy (when the URL has capitals) is made with the
+    // URL's tokens below; every token's first kTokenKeyBytes bytes may be
+    // read, as the text goes on past the URL.
+    const std::size_t url_size = r.url_end_ - r.url_begin_;
+    if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
+    r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
+
+    if (new_source) {
+        push_domains(r.source_hostname());
+        r.source_keys_end_ = r.entity_begin_ = r.entity_end_ = key_count();
+        keys.reserve_more(r.source_keys_end_);
+        keys.keep_more(r.source_keys_end_);
+    }
+    std::string_view source_host = r.source_hostname();
+    std::string_view host = r.hostname();
+    bool other_host = host != source_host;
     r.host_keys_begin_ = key_count();
-    push_domains(r.hostname(), r.text_.size() - r.host_end_);
+    if (r.has_source_ && !other_host) {  // a request to its page's own host: the source's keys are the host's
+        keys.reserve_more(r.source_keys_end_);
+        std::copy_n(keys.data(), r.source_keys_end_, keys.end());
+        keys.keep_more(r.source_keys_end_);
+    } else {
+        push_domains(host);
+    }
     r.host_keys_end_ = key_count();
     if (own_source) {  // a page's own load: the source is the URL, first in the text; its keys the host's
+        other_host = false;
+        source_host = host;
         r.has_source_ = true;
         r.source_end_ = r.url_end_;
         r.source_host_begin_ = r.host_begin_;
@@ -240,22 +259,14 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
         keys.keep_more(r.source_keys_end_);
     }
 
-    std::string_view source_host = r.source_hostname();
-    std::string_view host = r.hostname();
     const bool source_has_site = r.has_source_ && source_is_domain && !source_host.empty();
     const bool find_site = source_has_site && !same_source;
     // The public-suffix answers below are likely cache misses: they are asked
     // for now, and read after the tokens are made.
     if (find_site) detail::prefetch_registrable_domain_length(keys.data()[0]);
-    if (source_has_site && host != source_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
+    if (source_has_site && other_host) detail::prefetch_is_public_suffix(keys.data()[r.host_keys_begin_]);
     r.tokens_begin_ = key_count();
 
-    // The lower-cased copy (when the URL has capitals) and the keys of the
-    // URL's tokens come from one pass over the URL; every token's first
-    // kTokenKeyBytes bytes may be read, as the text goes on past the URL.
-    const std::size_t url_size = r.url_end_ - r.url_begin_;
-    if (place->has_capitals) r.lower_begin_ = static_cast<std::uint32_t>(r.text_.size());
-    r.text_.resize(r.text_.size() + (place->has_capitals ? url_size : 0) + detail::kTokenKeyBytes);
     // A pathological address is looked up under its first kMaxTokens tokens
     // only. Tokens are apart, so there are at most half the bytes of them.
     constexpr std::size_t kMaxTokens = 2048;
@@ -275,9 +286,6 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
     keys.keep_more(pair_count);
     r.key_count_ = key_count();
 
-    // The lower-cased copy may have moved the text.
-    source_host = r.source_hostname();
-    host = r.hostname();
     // The source's registrable domain, used for its entity keys and for
     // third-party; 0 when it has none.
     if (find_site) {
@@ -288,20 +296,16 @@ std::optional<Request> Request::make(std::string_view url, std::string_view sour
             // "name.*" for each label run left of the public suffix:
             // www.example.co.uk gives www.example.* and example.*.
             std::string_view names = source_host.substr(0, source_host.size() - site_length + dot);
-            // The rest of the text follows the names: their dots and last
-            // label are then read a word at a time.
             static const std::uint64_t entity_seed = detail::domain_step(detail::kDomainSeed, "*");
-            const auto names_end = static_cast<std::size_t>(names.data() + names.size() - r.text_.data());
-            r.entity_end_ =
-                r.entity_begin_ + static_cast<std::uint32_t>(domain_keys(names, r.text_.size() - names_end, entity_seed,
-                                                                         keys.data() + r.entity_begin_));
+            r.entity_end_ = r.entity_begin_ + static_cast<std::uint32_t>(detail::padded_domain_keys(
+                                                  names, entity_seed, keys.data() + r.entity_begin_));
         }
     }
     r.source_site_length_ = static_cast<std::uint32_t>(site_length);
     r.source_is_domain_ = source_is_domain;
 
     // Third-party: the registrable domains differ (a host without one stands for itself).
-    if (r.has_source_ && host != source_host) {
+    if (r.has_source_ && other_host) {
         std::string_view source_site = source_host.substr(source_host.size() - site_length);
         r.third_party_ = site_length == 0 || !place->host_is_domain || !is_same_or_parent(host, source_site) ||
                          has_public_suffix_below(keys.data() + r.host_keys_begin_, host, source_site);

@@ -1,5 +1,6 @@
 // Requests: third-party by registrable domain, and the fast URL path
 // agreeing with the URL library.
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -149,6 +150,32 @@ TEST(Request, SameSourceAsTheRequestBefore) {
     }
 }
 
+// A request to its page's own host takes the host's keys from its source's:
+// they must be those the host has from any other source, whether the
+// source is new, kept from the request before or serialized by the URL
+// library, and for an address as host.
+TEST(Request, KeysOfThePagesOwnHostAreTheHostsKeys) {
+    auto host_keys = [](std::string_view url, std::string_view source) {
+        auto r = Request::make(url, source, RequestType::image);
+        EXPECT_TRUE(r) << url;
+        if (!r) return std::vector<std::uint64_t>{};
+        auto keys = RequestAccess::host_keys(*r);
+        return std::vector<std::uint64_t>(keys.begin(), keys.end());
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://www.example.co.uk/a.js", "https://www.example.co.uk/page"},
+        {"https://www.example.co.uk/a.js", "HTTPS://WWW.Example.co.uk/page"},
+        {"https://a.b.c.d.example.com/x", "https://a.b.c.d.example.com/"},
+        {"https://192.168.0.1/x.js", "https://192.168.0.1/"},
+    };
+    for (const auto& [url, source] : cases) {
+        const auto expected = host_keys(url, "https://elsewhere.example.net/");
+        EXPECT_FALSE(expected.empty()) << url;
+        EXPECT_EQ(host_keys(url, source), expected) << url << " from " << source;
+        EXPECT_EQ(host_keys(url, source), expected) << url << " from " << source << ", the source kept";
+    }
+}
+
 // The fast path's serialization and hostname, or nothing when it declines.
 struct Simple {
     std::string href, host;
@@ -246,7 +273,8 @@ TEST(FastPath, FindsDotSegmentsAcrossPieces) {
 // A host's domain keys come from a mask of its dots: each must be the chain
 // of its labels' hashes, whatever the dots' places around the mask's 16-byte
 // blocks, with none, some or sixteen bytes past the host (dots here) that may
-// be read, and for hosts too long for one mask.
+// be read, and for hosts too long for one mask; a request's own keying,
+// which reads whole words past each label, gives them most specific first.
 TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
     auto reference = [](std::string_view host) {
         std::vector<std::string_view> labels;
@@ -277,6 +305,11 @@ TEST(DomainKeys, ChainTheLabelsOfEveryParent) {
                 after);
             ASSERT_EQ(keys, reference(host)) << host << " " << after;
         }
+        std::vector<std::uint64_t> keys(n + 1);
+        keys.resize(
+            detail::padded_domain_keys(std::string_view(padded).substr(0, n), detail::kDomainSeed, keys.data()));
+        std::reverse(keys.begin(), keys.end());
+        ASSERT_EQ(keys, reference(host)) << host;
     }
 }
 
