@@ -140,6 +140,8 @@ void browser_address_query_changed(const AddressBar& bar, const Browser& browser
     const std::uint64_t generation = bar.generation.get_untracked();
 
     const bool search_library = pref(kPrefSearchLibrary);
+    // A search typed before any page has loaded finds the index made first.
+    if (search_library) library_store_warm_search();
     auto reply = library_store().submit_read<LibraryMatches>(
         true, [text, search_library](ModelContainer& c) -> DbResult<LibraryMatches> {
             DbResult<std::vector<LibraryRow>> rows = std::vector<LibraryRow>{};

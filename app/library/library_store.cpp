@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <system_error>
 #include <variant>
 
@@ -60,10 +61,10 @@ db::DbResult<LibraryWorker> start_worker(LibraryLocation location) {
     });
 }
 
-// A library from before the text index is indexed on the worker once it is
-// open, so that neither the opening nor the first page waits for it; searches
-// read every entry until then. A failure rolls the whole step back.
-void index_when_open(const LibraryWorker& worker) {
+// A new library, or one from before the text index, is indexed on the
+// worker, so that the opening does not wait for it; searches read every
+// entry until then. A failure rolls the whole step back.
+void index_on_worker(const LibraryWorker& worker) {
     (void)worker.submit_edit<bool>(false, [](db::ModelContainer& container) -> db::DbResult<bool> {
         auto indexed = history_text_index_ensure_within(container);
         if (indexed) return true;
@@ -123,12 +124,21 @@ std::optional<LibraryNotice> LibraryStore::take_notice() {
 LibraryWorker LibraryStore::open() {
     LibraryLocation location;
     if (!options_.memory && options_.data_folder) location = *options_.data_folder / "library.db";
+    std::error_code unknown;  // a file that cannot be looked at counts as one from before
+    const bool made_now = !location || (!std::filesystem::exists(*location, unknown) && !unknown);
     auto opened = start_worker(location);
     if (!opened && location && is_damaged_database(opened.error())) {
         if (set_aside_damaged(*location, opened.error())) opened = start_worker(location);
     }
     if (opened) {
-        index_when_open(*opened);
+        // A new library has nothing to index yet: its index waits for the
+        // search's warm-up, so that making it takes no time from the first
+        // page. One from before the index is indexed at once.
+        if (made_now) {
+            index_waits_ = true;
+        } else {
+            index_on_worker(*opened);
+        }
         return std::move(*opened);
     }
     const std::string error = opened.error().display();
@@ -140,6 +150,13 @@ LibraryWorker LibraryStore::open() {
     auto memory = start_worker(std::nullopt);
     if (!memory) vuro::panic(fmt::format("in-memory library: {}", memory.error().debug()));
     return std::move(*memory);
+}
+
+void LibraryStore::index_search() {
+    const LibraryWorker& worker = get();
+    std::call_once(indexed_, [&] {
+        if (index_waits_) index_on_worker(worker);
+    });
 }
 
 void LibraryStore::flush() {
@@ -184,6 +201,7 @@ void library_store_flush() { process_library().flush(); }
 void library_store_warm_search() {
     static std::once_flag warmed;
     std::call_once(warmed, [] {
+        process_library().index_search();
         (void)library_store().submit_read<std::monostate>(
             false, [](db::ModelContainer& container) -> db::DbResult<std::monostate> {
                 if (auto done = library_search_warm(container); !done) return vuro::propagate_error(done);

@@ -71,6 +71,9 @@ public:
     // the write-ahead log into the file, so that "library.db" alone holds
     // the library (a copy or backup of it, or a lost log, loses nothing).
     void flush();
+    // Queues making a new library's search index on the worker, the first
+    // time only; see `library_store_warm_search`.
+    void index_search();
 
 private:
     LibraryWorker open();
@@ -79,6 +82,8 @@ private:
 
     Options options_;
     std::once_flag once_;
+    std::once_flag indexed_;
+    bool index_waits_ = false;  // set once, while opening
     std::optional<LibraryWorker> worker_;
     mutable std::mutex lock_;
     LibraryNotice notice_;
@@ -93,8 +98,9 @@ void library_store_warm_up();
 // ends without running static destructors, so nothing else would wait for
 // the writes or close the database.
 void library_store_flush();
-// Queues the address search's warm-up on the library worker, the first
-// time only: called once the first page has loaded, so that it takes no
+// Queues a new library's search index and the address search's warm-up on
+// the library worker, the first time only: called once the first page has
+// loaded, or at the first search typed before that, so that neither takes
 // time from the first frame or page and the first keystroke finds the
 // library's pages already read.
 void library_store_warm_search();

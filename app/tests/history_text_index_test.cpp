@@ -234,6 +234,44 @@ TEST(HistoryTextIndex, IsMadeOnTheWorkerAfterTheStoreOpens) {
     std::filesystem::remove_all(folder);
 }
 
+// A new library opens without the index, so that making it takes no time
+// from the first page; the visits recorded until the index is asked for are
+// found before it and through it after.
+TEST(HistoryTextIndex, IsMadeForANewLibraryWhenAsked) {
+    const auto folder = std::filesystem::temp_directory_path() / fmt::format("pellix-index-new-{}", ::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        LibraryStore store({.memory = false, .data_folder = folder});
+        auto visited = store.get().submit_edit<bool>(false, [](ModelContainer& db) -> vp::DbResult<bool> {
+            for (std::string_view url : {"https://harbor.test/", "https://istanbul.test/p/12", "https://café.test/"})
+                EXPECT_TRUE(library_record_visit(db, url, std::nullopt, false, 1000).has_value()) << url;
+            return true;
+        });
+        ASSERT_TRUE(visited.wait());
+        const auto expect_found = [](ModelContainer& db) {
+            for (std::string_view typed : {"harbor", "ist", "p/12", "café", ".test/"})
+                EXPECT_EQ(searched_ids(db, typed), scanned_ids(db, typed)) << typed;
+            EXPECT_EQ(searched_ids(db, ".test/").size(), 3u);
+        };
+        auto before = store.get().submit_read<bool>(false, [&](ModelContainer& db) -> vp::DbResult<bool> {
+            EXPECT_EQ(tables_named(db, "history_rank_text"), 0);
+            expect_found(db);
+            return true;
+        });
+        ASSERT_TRUE(before.wait());
+        store.index_search();
+        auto after = store.get().submit_read<bool>(false, [&](ModelContainer& db) -> vp::DbResult<bool> {
+            EXPECT_EQ(tables_named(db, "history_rank_text"), 1);
+            expect_found(db);
+            expect_counts_in_step(db);
+            return true;
+        });
+        ASSERT_TRUE(after.wait());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // The bookmark search as it was before the folded texts were kept.
 std::vector<std::uint64_t> scanned_bookmark_ids(ModelContainer& db, std::string_view normalised) {
     std::vector<std::uint64_t> ids;
