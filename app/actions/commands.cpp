@@ -49,6 +49,10 @@ Command open_new_tab(Browser browser, bool always_private) {
             is_private = tab && tab->is_private && browser.overview_shown.get_untracked();
         }
         browser_open_tab(browser, TabSpec{std::nullopt, {}, {}, is_private, false}, true, std::nullopt);
+        // The new selection resets the address field; taken in first, it
+        // cannot end the editing begun below, nor leave a field that was
+        // already editing without a fresh start.
+        vuro::reactive_flush_now();
         browser.address.editing.set(true);
     });
 }

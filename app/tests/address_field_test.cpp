@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "actions/commands.hpp"
 #include "browser/address_field.hpp"
 #include "browser/navigation.hpp"
 #include "browser/tab_set.hpp"
@@ -11,6 +12,7 @@
 #include "vuro/http/simulation.hpp"
 #include "vuro/http/transport_slot.hpp"
 #include "vuro/prefs/typed.hpp"
+#include "vuro/reactive/batch.hpp"
 
 namespace pellix {
 namespace address_field_test {
@@ -266,6 +268,27 @@ TEST_F(AddressFieldTest, AnOpenTabRowSwitchesToThatTab) {
         browser_address_activate(b.address, b, row);
         EXPECT_EQ(b.selected_key.get_untracked(), "2");
         EXPECT_EQ(browser_address_fill_text(row), "https://second-open.example/ ");
+    });
+}
+
+TEST_F(AddressFieldTest, ANewTabOpenedWhileEditingStartsEditingItsOwnField) {
+    on_browser_thread([&] {
+        Browser b = editable_browser_on("https://harbour.example/");
+        browser_selection_effect(b);
+        settle();
+        for (const bool typed : {false, true}) {
+            b.address.editing.set(true);
+            settle();
+            if (typed) type(b, "half typed");
+            // A menu's command runs inside the turn's batch, ahead of the
+            // effects of the selection it makes.
+            vuro::reactive_batch([&] { view_command_new_tab(b)(); });
+            sync_views(b);
+            settle();
+            EXPECT_TRUE(selected(b).on_start_page.get_untracked());
+            EXPECT_TRUE(b.address.editing.get_untracked()) << "typed: " << typed;
+            EXPECT_EQ(b.address.text.get_untracked(), "") << "typed: " << typed;
+        }
     });
 }
 

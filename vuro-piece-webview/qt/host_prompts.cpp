@@ -59,6 +59,7 @@ namespace {
 struct RunningDownload {
     QPointer<QWebEngineDownloadRequest> download;
     QPointer<QWebEngineProfile> profile;  // kept while the download runs
+    VuroXamlHandle own = nullptr;
 };
 
 std::map<std::uint64_t, RunningDownload>& running_downloads() {
@@ -71,7 +72,7 @@ std::map<std::uint64_t, RunningDownload>& running_downloads() {
 // (context 0): the piece finds the download by its id, not by its view.
 void report_download_progress(QWebEngineDownloadRequest* download, QWebEngineProfile* profile, VuroXamlHandle own,
                               std::uint64_t id) {
-    running_downloads()[id] = RunningDownload{download, profile};
+    running_downloads()[id] = RunningDownload{download, profile, own};
     auto send = [download, own, id] {
         const VuroWebReportCallback callback = host_callbacks().notice;
         if (callback == nullptr) return;
@@ -108,6 +109,26 @@ void report_download_progress(QWebEngineDownloadRequest* download, QWebEnginePro
     QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
 }
 
+// A download broken off that the server cannot resume is started again from
+// its beginning by the engine, which then asks for its target anew: it is
+// still the download the person answered, and goes on under that answer
+// instead of asking again and leaving the first one running for good.
+bool take_up_restarted_download(QWebEngineDownloadRequest* download, QWebEngineProfile* profile) {
+    for (const auto& [id, running] : running_downloads()) {
+        if (!running.download || running.profile.data() != profile || running.download->id() != download->id()) {
+            continue;
+        }
+        const QPointer<QWebEngineDownloadRequest> before = running.download;
+        const VuroXamlHandle own = running.own;
+        download->setDownloadDirectory(before->downloadDirectory());
+        download->setDownloadFileName(before->downloadFileName());
+        if (before.data() != download) report_download_progress(download, profile, own, id);
+        download->accept();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool has_running_downloads(const QWebEngineProfile* profile) {
@@ -119,6 +140,7 @@ bool has_running_downloads(const QWebEngineProfile* profile) {
 void watch_downloads(QWebEngineProfile* profile) {
     QObject::connect(
         profile, &QWebEngineProfile::downloadRequested, profile, [profile](QWebEngineDownloadRequest* download) {
+            if (take_up_restarted_download(download, profile)) return;
             WebViewCtx* view = find_view_of_page(download->page());
             if (view == nullptr) {
                 download->cancel();

@@ -132,9 +132,18 @@ TEST_F(BehaviourTest, FocusRequestsArePostedOnlyForChangesTheNativeSideHasNotRep
 
     // The native side reports focus; asking for it again posts nothing.
     post(field, PieceEvent::FocusChanged{true});
+    set(focused, true);
+    EXPECT_EQ(posted_count(), 0u);
+
+    // Asked to take the focus back while its loss is still on its way, the
+    // field ends with the focus.
     set(focused, false);
     set(focused, true);
-    EXPECT_EQ(posted_count(), 1u);  // only the loss of focus
+    EXPECT_EQ(posted_count(), 2u);
+    run_posted();
+    const auto calls = fake->calls_of("tk_set_focused");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back(), calls.front());
 }
 
 TEST_F(BehaviourTest, TweakAndWrappedIdMarkTheNode) {

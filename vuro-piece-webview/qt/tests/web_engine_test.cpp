@@ -453,9 +453,10 @@ public:
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 sockets.push_back(socket);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (socket->property("answered").toBool()) return;
                     socket->setProperty("answered", true);
+                    answers += 1;
                     socket->write(
                         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                         "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
@@ -470,6 +471,13 @@ public:
             if (socket && socket->property("answered").toBool()) socket->write(QByteArray(4096 - 11, 'x'));
         }
     }
+    // Ends every connection before its body is whole, as a network that drops.
+    void break_off() {
+        for (const QPointer<QTcpSocket>& socket : sockets) {
+            if (socket) socket->abort();
+        }
+    }
+    int answers = 0;  // requests answered, a download started again among them
 
 private:
     QTcpServer server;
@@ -548,6 +556,21 @@ TEST_F(StalledDownloadTest, ADownloadWhoseViewIsGoneStillLandsAndReportsItsEnd) 
     ASSERT_TRUE(wait_until([&] { return notice(id, DownloadPhase::Done).has_value(); }));
     EXPECT_EQ(notice(id, DownloadPhase::Done)->first.received, 4096U);
     EXPECT_EQ(notice(id, DownloadPhase::Done)->second, VuroCtx{0}) << "sent without the view it no longer has";
+    EXPECT_EQ(fs::file_size(folder / "stalled.bin"), 4096U);
+}
+
+// The server cannot resume a download broken off, so the engine starts it
+// again from its beginning and asks for its target anew: it is still the
+// download answered once, and lands under that answer.
+TEST_F(StalledDownloadTest, ADownloadBrokenOffAndStartedAgainIsNotAskedForTwice) {
+    VuroXamlHandle view = nullptr;
+    const std::uint64_t id = start(view);
+    const int answered = server.answers;
+    server.break_off();
+    ASSERT_TRUE(wait_until([&] { return server.answers > answered; }));
+    server.finish();
+    ASSERT_TRUE(wait_until([&] { return notice(id, DownloadPhase::Done).has_value(); }));
+    EXPECT_EQ(download_prompt, id) << "asked again";
     EXPECT_EQ(fs::file_size(folder / "stalled.bin"), 4096U);
 }
 

@@ -99,7 +99,9 @@ NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent
 
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = build_boxed(std::move(inner), parent);
-    // What the native side last reported.
+    // What the native side last reported, or was last asked for since: a
+    // request to lose the focus still on its way must not swallow a request
+    // to take it back, or the loss runs last and the focus is gone.
     auto reported = std::make_shared<bool>(false);
     struct_handler_install(node, [reported, focused = payload.focused](const PieceEvent& event) {
         const auto* change = event.get<PieceEvent::FocusChanged>();
@@ -113,6 +115,7 @@ NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
                                                     [node, reported, first_run](const std::optional<bool>& value) {
                                                         const bool first = std::exchange(*first_run, false);
                                                         if (!value || (!*value && first) || *value == *reported) return;
+                                                        *reported = *value;
                                                         post_main([node, on = *value] { tree_set_focused(node, on); });
                                                     });
     return node;
