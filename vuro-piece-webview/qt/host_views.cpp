@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -190,6 +193,40 @@ void keep_engine_from_holding_pages() {
         return qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }();
     (void)set;
+}
+
+// Whether this process still holds one of the cookie databases open.
+bool cookie_databases_open(const std::vector<std::filesystem::path>& databases) {
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code unreadable;  // a descriptor closed meanwhile names nothing
+        std::filesystem::path target = std::filesystem::read_symlink(entry->path(), unreadable);
+        if (unreadable) continue;
+        if (target.filename() == "Cookies-journal") target.replace_filename("Cookies");
+        if (std::ranges::find(databases, target) != databases.end()) return true;
+    }
+    return false;
+}
+
+// A profile let go of hands its cookie database to the engine's network
+// thread, which writes what is still unsaved and closes it. The engine's
+// shutdown does not wait for that: under load it stopped that thread first
+// and the last cookies set were lost. The deadline only bounds an engine
+// that never lets go.
+bool wait_for_cookie_databases(const std::vector<std::filesystem::path>& databases) {
+    if (databases.empty()) return true;
+    QDeadlineTimer deadline(10000);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (deadline.hasExpired() || !cookie_databases_open(databases)) loop.quit();
+    });
+    poll.start(5);
+    if (cookie_databases_open(databases)) loop.exec();
+    if (!cookie_databases_open(databases)) return true;
+    host_log("the engine did not close its cookie database in time");
+    return false;
 }
 
 }  // namespace
@@ -504,9 +541,21 @@ void vuro_webview_end_profiles(void) {
         }
     }
     for (const QPointer<HostPage>& page : pages) delete page.data();
-    for (auto& [id, profile] : profiles()) delete profile;
+    std::vector<std::filesystem::path> cookie_databases;
+    for (auto& [id, profile] : profiles()) {
+        if (!profile->isOffTheRecord()) {
+            std::error_code error;
+            const std::filesystem::path storage(profile->persistentStoragePath().toStdString());
+            cookie_databases.push_back(std::filesystem::weakly_canonical(storage / "Cookies", error));
+        }
+        delete profile;
+    }
     profiles().clear();
+    const bool cookies_written = wait_for_cookie_databases(cookie_databases);
     qt_call_post_routines();
+    // Cookies a clearing deleted may still be on disk if the engine kept its
+    // database: the marker then leaves the whole storage to go next start.
+    if (!cookies_written) return;
     for (const std::filesystem::path& folder : storage_cleared_this_run()) {
         std::error_code error;  // a folder gone or unreadable keeps its marker as it is
         if (std::filesystem::exists(folder / kClearStorageMarker, error))
