@@ -113,9 +113,12 @@ BoxedPiece action_accessory(const SettingsRow& row, const SettingsAction& kind) 
 
 BoxedPiece slider_accessory(const SettingsRow& row, const SettingsSlider& kind) {
     pieces::SliderPiece slider{kind.step, kind.value, kind.minimum, kind.maximum, enabled_flag(row)};
-    auto sized = decorate(std::move(slider)).fill(pieces::FillAxis::Horizontal).min_width(140);
+    auto sized = decorate(std::move(slider))
+                     .accessibility_label(struct_piece_text_clone(row.title))
+                     .fill(pieces::FillAxis::Horizontal)
+                     .min_width(140);
     if (row.element_id) sized = std::move(sized).id(*row.element_id);  // on the slider's own node
-    BoxedPiece control = row_accessibility_label(row, box_piece(std::move(sized)));
+    BoxedPiece control = box_piece(std::move(sized));
     if (!kind.format) return control;
     pieces::BoxedPieces children;
     children.push_back(std::move(control));
@@ -226,9 +229,13 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
                     field.secure = true;
                     field.keyboard = 8;
                 }
-                auto sized = decorate(std::move(field)).fill(pieces::FillAxis::Horizontal).min_width(160);
+                // Named on its own node, or a reader would go by the placeholder's example.
+                auto sized = decorate(std::move(field))
+                                 .accessibility_label(struct_piece_text_clone(row.title))
+                                 .fill(pieces::FillAxis::Horizontal)
+                                 .min_width(160);
                 if (row.element_id) sized = std::move(sized).id(*row.element_id);  // on the field's own node
-                card.accessory = row_accessibility_label(row, box_piece(std::move(sized)));
+                card.accessory = box_piece(std::move(sized));
                 return true;
             },
             [&](const SettingsAction& kind) {

@@ -60,6 +60,23 @@ TEST_F(RowRenderTest, TheIdGoesOnTheCardOfLinksAndPagesAndOnTheControlOtherwise)
     EXPECT_EQ(kind(*tree_find_element("pref:flag")), "vuro.toggle");
 }
 
+// A reader names a field or a slider by the row's title, which it must hold on
+// its own node: a field named on a node round it went by its placeholder.
+TEST_F(RowRenderTest, AFieldOrSliderHoldsTheRowsTitleOnItsOwnNode) {
+    const Signal<std::string> text = owned([] { return signal_new(std::string()); });
+    const Signal<double> level = owned([] { return signal_new(0.5); });
+    const SettingsRow rows[] = {
+        SettingsRow{.kind = SettingsTextField{.placeholder = PieceText("https://example.com/?q=%s"), .value = text},
+                    .title = "Search Address"},
+        SettingsRow{.kind = SettingsSlider{.value = level}, .title = "Search Address"}};
+    for (const SettingsRow& row : rows) {
+        if (!node(root).children.empty()) tree_remove_node(node(root).children.front());
+        mount(row_render(nullptr, row_with_element_id(row, row_id("custom"))));
+        const NodeId control = *tree_find_element("pref:custom");
+        EXPECT_EQ(node(control).semantics.label, "Search Address") << kind(control);
+    }
+}
+
 TEST_F(RowRenderTest, AnActionWithASubtitleMovesItsTitleToTheButton) {
     const Signal<bool> busy = owned([] { return signal_new(true); });
     const SettingsRow row{.kind = SettingsAction{.busy = SharedFn<bool()>([busy] { return busy.get(); }),

@@ -3,7 +3,9 @@
 // once, deletes itself when it closes.
 // Both are rebuilt from their text on every call, never patched.
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QPointer>
 
@@ -20,6 +22,20 @@ namespace {
 constexpr const char* context_menu_name = "vuro_context_menu";
 constexpr const char* context_request_name = "vuro_context_request";
 
+// A menu holds the pointer while it shows, and Qt tells the element below
+// neither that the pointer left it meanwhile nor, as the menu closes, that the
+// pointer is elsewhere: its hover would last until the pointer came back.
+void leave_when_closed(QMenu* menu, QWidget* element) {
+    QObject::connect(menu, &QMenu::aboutToHide, element, [element] {
+        for (QWidget* left = element; left != nullptr && !left->isWindow(); left = left->parentWidget()) {
+            if (left->rect().contains(left->mapFromGlobal(QCursor::pos()))) return;
+            left->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(left, &leave);
+        }
+    });
+}
+
 // Holds the element's current menu; one per element, so repeated calls connect once.
 class ContextMenuHost final : public QObject {
 public:
@@ -35,6 +51,7 @@ public:
     void replace(QMenu* menu) {
         if (menu_ != nullptr) menu_->deleteLater();
         menu_ = menu;
+        if (menu != nullptr && element_ != nullptr) leave_when_closed(menu, element_);
     }
     QMenu* menu() const { return menu_; }
 
@@ -67,6 +84,7 @@ protected:
         auto* shown = new QMenu(element_);
         shown->setAttribute(Qt::WA_DeleteOnClose);
         build_menu_items(shown, text, false);
+        leave_when_closed(shown, element_);
         shown->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         event->accept();
         return true;
@@ -136,6 +154,7 @@ void vuro_xaml_show_context_menu(VuroXamlHandle handle, const char* menu) {
         auto* shown = new QMenu(element);
         shown->setAttribute(Qt::WA_DeleteOnClose);
         build_menu_items(shown, text, false);
+        leave_when_closed(shown, element);
         shown->popup(element->mapToGlobal(QPoint(0, element->height())));
     });
 }

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -87,6 +89,43 @@ TEST_F(Menus, AMenuAskedForAtTheRequestOpensWhereThePlatformAsks) {
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{7}));
     menu->close();
     vuro_xaml_destroy(target);
+}
+
+std::vector<std::int32_t> g_hover_phases;
+
+// The pointer a menu held may be elsewhere when it closes: the element it
+// was opened on (and its container) hears that the pointer left, so a hover
+// look ends; with the pointer still on the element, the hover goes on.
+TEST_F(Menus, AClosingMenuEndsTheHoverOfAnElementThePointerLeft) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle row = vuro_xaml_container_new();
+    VuroXamlHandle target = vuro_xaml_container_new();
+    vuro_xaml_set_frame(row, 0, 0, 200, 40);
+    vuro_xaml_set_frame(target, 0, 0, 100, 40);
+    vuro_xaml_add_child(vuro_xaml_window_root(window), row);
+    vuro_xaml_add_child(row, target);
+    QWidget* element = qt::widget_of(target);
+    for (VuroXamlHandle hovered : {row, target}) {
+        vuro_xaml_enable_gesture(hovered, 0, 3, [](VuroCtx, int32_t phase, double, double, double, double) {
+            g_hover_phases.push_back(phase);
+        });
+    }
+    vuro_xaml_enable_context_request(target, 3, &answer_menu);
+    g_menu_text = "A\t7\t-1\t0\t0\t1\tDuplicate Tab\t\t\n";
+    for (const auto& [pointer, heard] : {std::pair{QPoint(10, 10), std::vector<std::int32_t>{}},
+                                         {QPoint(150, 10), std::vector<std::int32_t>{12}},
+                                         {QPoint(500, 500), std::vector<std::int32_t>{12, 12}}}) {
+        QCursor::setPos(element->mapToGlobal(QPoint(10, 10)));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10), element->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(element, &request);
+        auto* menu = element->findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        QCursor::setPos(element->mapToGlobal(pointer));
+        g_hover_phases.clear();
+        menu->close();
+        EXPECT_EQ(g_hover_phases, heard) << pointer.x();
+        pump_pending();
+    }
 }
 
 TEST_F(Menus, ContextMenusAreBuiltReplacedAndRemoved) {
