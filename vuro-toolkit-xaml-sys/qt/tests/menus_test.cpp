@@ -102,7 +102,8 @@ TEST_F(Menus, AClosingMenuEndsTheHoverOfAnElementThePointerLeft) {
     VuroXamlHandle target = vuro_xaml_container_new();
     vuro_xaml_set_frame(row, 0, 0, 200, 40);
     vuro_xaml_set_frame(target, 0, 0, 100, 40);
-    vuro_xaml_add_child(vuro_xaml_window_root(window), row);
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    vuro_xaml_add_child(root, row);
     vuro_xaml_add_child(row, target);
     QWidget* element = qt::widget_of(target);
     for (VuroXamlHandle hovered : {row, target}) {
@@ -126,6 +127,7 @@ TEST_F(Menus, AClosingMenuEndsTheHoverOfAnElementThePointerLeft) {
         EXPECT_EQ(g_hover_phases, heard) << pointer.x();
         pump_pending();
     }
+    for (VuroXamlHandle handle : {target, row, root}) vuro_xaml_destroy(handle);
 }
 
 TEST_F(Menus, ContextMenusAreBuiltReplacedAndRemoved) {
