@@ -327,10 +327,10 @@ def missed(what, probe):
         return [str(failure)]
 
 
-def check_overview(reader, browser):
+def check_overview(reader, browser, showing_news):
     x_step(browser, "x_click", {"id": "address"})  # the window takes the keyboard
     address = index_path(wait_until("the address field", lambda: address_field(reader)))
-    showing_news = reader.listen("object:state-changed:showing")
+    showing_news.drain()
     heard = []
     reply = browser.ask({"op": "menu", "id": "menu_show_tabs"})
     if reply.get("ok") is not True:
@@ -575,6 +575,10 @@ def run(program):
                                                 "DBUS_SESSION_BUS_ADDRESS": bus.address}, x_server.display)
         browser.start()
         reader = Reader(pyatspi, browser.process.pid)
+        # Qt sends state changes only once it has heard that a reader
+        # listens for them, which it may hear late on a busy machine: so the
+        # reader listens from the start, well before any step that makes one.
+        showing_news = reader.listen("object:state-changed:showing")
         for step in ({"op": "wait_for", "id": "address", "timeout_secs": 30},
                      {"op": "input", "id": "address", "text": pages.address + "/a.html"},
                      {"op": "submit", "id": "address"},
@@ -596,7 +600,7 @@ def run(program):
                       lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
                       lambda: check_texts(reader),
                       lambda: check_tab_strip(reader, browser),
-                      lambda: check_overview(reader, browser),
+                      lambda: check_overview(reader, browser, showing_news),
                       lambda: check_suggestions(reader, browser),
                       lambda: check_history(reader, browser),
                       lambda: check_settings(reader, browser),
