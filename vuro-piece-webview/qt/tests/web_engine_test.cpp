@@ -46,6 +46,7 @@
 #include "vuro/xaml/shell.h"
 
 #include "../host_state.hpp"
+#include "engine_wait.hpp"
 
 namespace web_engine_test {
 namespace {
@@ -138,21 +139,7 @@ ResourceResponse serve(ResourceRequest request) {
     return response;
 }
 
-// Runs the event loop until `done` holds. The deadline only bounds a failing
-// wait: a loaded machine can take many seconds to start the engine's
-// processes, and a passing wait ends as soon as `done` holds.
-bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(90000);
-    QTimer tick;  // wakes the loop so the deadline is seen even without engine events
-    tick.start(50);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // As the application's own loop would: objects let go of are deleted.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using webview_test::wait_until;
 
 class WebEngineTest : public ::testing::Test {
 protected:

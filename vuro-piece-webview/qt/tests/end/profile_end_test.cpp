@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "../engine_wait.hpp"
 #include "vuro/spec/app_dirs.hpp"
 #include "vuro/webview/host.h"
 #include "vuro/webview/resource_host.hpp"
@@ -46,17 +47,7 @@ ResourceResponse serve(ResourceRequest request) {
     return response;
 }
 
-bool wait_until(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(90000);
-    QTimer tick;  // wakes the loop so the deadline is seen even without engine events
-    tick.start(50);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using webview_test::wait_until;
 
 std::string reply_to(VuroXamlHandle view, const std::string& script) {
     static std::uint64_t last = 0;
