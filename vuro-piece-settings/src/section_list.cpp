@@ -6,6 +6,7 @@
 #include "vuro/pieces/basic/image.hpp"
 #include "vuro/pieces/basic/label.hpp"
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
+#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/settings/settings_ids.hpp"
 #include "vuro/settings/surface_handlers.hpp"
 #include "vuro/spec/image_source.hpp"
@@ -55,12 +56,19 @@ std::vector<const SettingsRow*> render_settings_visible_entries(const std::vecto
 }
 
 pieces::BoxedPieces render_settings_entry_pieces(const std::vector<SettingsRow>& rows,
-                                                 const SharedFn<std::optional<BoxedPiece>(const SettingsRow&)>& build) {
+                                                 const SharedFn<BoxedPiece(const SettingsRow&)>& build) {
     pieces::BoxedPieces built;
-    for (const SettingsRow* row : render_settings_visible_entries(rows)) {
-        std::optional<BoxedPiece> piece = build(*row);
-        if (!piece) break;
-        built.push_back(std::move(*piece));
+    for (const SettingsRow& row : rows) {
+        if (!row.visible) {
+            built.push_back(build(row));
+            continue;
+        }
+        // A conditional row comes and goes with its condition while the page
+        // is open: choosing "Custom" in a picker shows the field it needs at
+        // once. The rows live as long as the builder's state, which the
+        // closure keeps.
+        built.push_back(
+            box_piece(pieces::dynamic_container(*row.visible, [build, row = &row] { return build(*row); })));
     }
     return built;
 }

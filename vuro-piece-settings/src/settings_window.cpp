@@ -6,7 +6,6 @@
 #include "vuro/pieces/modifiers/decorated_builder.hpp"
 #include "vuro/pieces/navigation/nav_stack.hpp"
 #include "vuro/pieces/navigation/sidebar.hpp"
-#include "vuro/pieces/structure/piece_sources.hpp"
 #include "vuro/reactive/watch.hpp"
 #include "vuro/settings/about_page.hpp"
 #include "vuro/settings/build_utilities.hpp"
@@ -163,22 +162,10 @@ struct SettingsSidebar {
 }  // namespace
 
 std::optional<BoxedPiece> group_card(const SharedPreferencesState& state, const SettingsGroup& group) {
-    BoxedPieces rows;
-    bool any_shown = false;
-    for (const SettingsRow& row : group.rows) {
-        if (!row.visible) {
-            rows.push_back(row_render(state, row));
-            any_shown = true;
-            continue;
-        }
-        // A conditional row comes and goes with its condition while the page
-        // is open: choosing "Custom" in a picker shows the field it needs at
-        // once. The state owns the row, and the closure keeps the state.
-        any_shown = untrack([&] { return (*row.visible)(); }) || any_shown;
-        rows.push_back(box_piece(
-            pieces::dynamic_container(*row.visible, [state, row = &row] { return row_render(state, *row); })));
-    }
-    if (!any_shown) return std::nullopt;
+    // A group whose rows are all hidden as the page is built is left out.
+    if (untrack([&] { return render_settings_visible_entries(group.rows).empty(); })) return std::nullopt;
+    BoxedPieces rows =
+        render_settings_entry_pieces(group.rows, [state](const SettingsRow& row) { return row_render(state, row); });
     GroupPiece card{std::move(rows)};
     if (group.header) card.header = pieces::struct_piece_text_clone(*group.header);
     if (group.footer) card.footer = pieces::struct_piece_text_clone(*group.footer);

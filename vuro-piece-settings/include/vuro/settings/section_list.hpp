@@ -23,9 +23,10 @@ void render_settings_providers_retain(std::vector<const SettingsProvider*>& prov
                                       const std::vector<std::string>& hidden_ids);
 // The rows whose visibility check is absent or answers true, in order.
 std::vector<const SettingsRow*> render_settings_visible_entries(const std::vector<SettingsRow>& rows);
-// The pieces of the visible rows, ending at the first row that gives none.
+// The pieces of the rows, in order; a row with a visibility check is built
+// inside a container that shows it while the check holds.
 pieces::BoxedPieces render_settings_entry_pieces(const std::vector<SettingsRow>& rows,
-                                                 const SharedFn<std::optional<BoxedPiece>(const SettingsRow&)>& build);
+                                                 const SharedFn<BoxedPiece(const SettingsRow&)>& build);
 
 // One tappable entry per section, in order: icon, title (and subtitle) and
 // "›"; a tap pushes the section's id onto `path`.
