@@ -1145,12 +1145,7 @@ TEST_F(WebEngineTest, APrivateProfileGoesWithItsLastView) {
 }  // namespace web_engine_test
 
 int main(int argc, char** argv) {
-    // The engine refuses to run its sandbox as root.
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    namespace fs = std::filesystem;
-    const fs::path data = fs::path(::testing::TempDir()) / ("vuro-webengine-" + std::to_string(::getpid()));
-    fs::create_directories(data);
-    ::setenv("VURO_DATA_DIR", data.c_str(), 1);
+    const std::filesystem::path data = webview_test::prepare_engine_process("vuro-webengine");
     vuro_webview_register_url_schemes();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
@@ -1159,6 +1154,6 @@ int main(int argc, char** argv) {
     // The engine may still be writing its storage files: what it adds while
     // they go is left behind rather than ending the run with an exception.
     std::error_code ignored;
-    fs::remove_all(data, ignored);
+    std::filesystem::remove_all(data, ignored);
     return result;
 }

@@ -124,11 +124,7 @@ TEST(ProfileEndTest, ALastingCookieSetJustBeforeTheEndIsOnDiskOnceProfilesEnd) {
 }  // namespace profile_end_test
 
 int main(int argc, char** argv) {
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    namespace fs = std::filesystem;
-    const fs::path data = fs::path(::testing::TempDir()) / ("vuro-profile-end-" + std::to_string(::getpid()));
-    fs::create_directories(data);
-    ::setenv("VURO_DATA_DIR", data.c_str(), 1);
+    const std::filesystem::path data = webview_test::prepare_engine_process("vuro-profile-end");
     vuro_webview_register_url_schemes();
     int result = 0;
     {
@@ -137,6 +133,6 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     }
     std::error_code ignored;
-    fs::remove_all(data, ignored);
+    std::filesystem::remove_all(data, ignored);
     return result;
 }
