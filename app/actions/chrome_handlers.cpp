@@ -6,6 +6,7 @@
 #include "browser/tab_set.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/reactive/batch.hpp"
+#include "vuro/spec/key_capture.hpp"
 
 namespace pellix {
 
@@ -14,7 +15,7 @@ void chrome_animated(vuro::OnceFn<void()> change) {
                              [&] { vuro::reactive_batch([&] { change(); }); });
 }
 
-void bind_address_key(const Browser& browser, std::string_view key) {
+void bind_address_key(const Browser& browser, std::string_view key, std::uint8_t modifiers) {
     const AddressBar& bar = browser.address;
     if (key == "Escape") {
         if (bar.suggestions.get_untracked().empty()) {
@@ -26,6 +27,11 @@ void bind_address_key(const Browser& browser, std::string_view key) {
         browser_address_move_highlight(bar, true);
     } else if (key == "ArrowUp") {
         browser_address_move_highlight(bar, false);
+    } else if (key == "Tab") {
+        // Tab would take the keyboard from the field, ending the editing and
+        // losing what was typed; with suggestions showing it steps through
+        // them as the arrows do.
+        browser_address_move_highlight(bar, (modifiers & vuro::kModifierShift) == 0);
     }
 }
 

@@ -31,8 +31,10 @@ inline auto bind_dismiss_tap(vuro::Signal<bool> flag) {
 }
 
 // "Escape" resets the field, or only closes its suggestions while they show;
-// the arrows move the highlighted suggestion. Other keys are ignored.
-void bind_address_key(const Browser& browser, std::string_view key);
+// the arrows move the highlighted suggestion, and so do "Tab" (down) and
+// Shift+"Tab" (up), which the field keeps only while its suggestions show.
+// Other keys are ignored.
+void bind_address_key(const Browser& browser, std::string_view key, std::uint8_t modifiers = 0);
 // "ArrowUp" and "ArrowDown" step through the matches, "Escape" acts as Done.
 void bind_find_key(const BrowserTab& tab, std::string_view key);
 // Selects the tab when it is still open; hides the overview either way.

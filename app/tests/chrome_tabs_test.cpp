@@ -20,6 +20,7 @@
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/pieces/basic/stacks.hpp"
+#include "vuro/spec/key_capture.hpp"
 
 namespace pellix {
 namespace chrome_tabs_test {
@@ -288,7 +289,22 @@ TEST_F(ChromeTabsTest, HandlersActOnTheirOwnEventsOnly) {
             EXPECT_EQ(hovered.get_untracked(), expected) << phase;
         }
 
+        // Tab and Shift+Tab step through the suggestions as the arrows do,
+        // the typed text kept in the field.
         b.address.editing.set(true);
+        b.address.query.set(std::string("ca"));
+        b.address.suggestions.set({AddressSuggestion{AddressSuggestion::Search{"ca", false}},
+                                   AddressSuggestion{AddressSuggestion::Search{"cats", true}}});
+        bind_address_key(b, "Tab");
+        bind_address_key(b, "Tab");
+        EXPECT_EQ(b.address.text.get_untracked(), "cats");
+        bind_address_key(b, "Tab", vuro::kModifierShift);
+        EXPECT_EQ(b.address.highlighted.get_untracked(), std::optional<std::size_t>(0));
+        bind_address_key(b, "Tab", vuro::kModifierShift);
+        EXPECT_EQ(b.address.text.get_untracked(), "ca");
+        EXPECT_TRUE(b.address.editing.get_untracked());
+        b.address.suggestions.set({});
+
         b.address.text.set(std::string("typed"));
         bind_address_key(b, "Enter");
         bind_address_key(b, "escape");  // names compare whole and exactly

@@ -103,9 +103,16 @@ vp::BoxedPiece browser_address_field(const Browser& browser) {
                                                    const auto [start, end] = view_address_position_pair(bar);
                                                    return std::pair<std::uint64_t, std::uint64_t>(start, end);
                                                })};
+    // The field keeps Tab while its suggestions show, to step through them.
+    const vuro::SharedFn<bool()> suggestions_shown([bar] {
+        return bar.editing.get_untracked() &&
+               !bar.suggestions.with_untracked([](const auto& rows) { return rows.empty(); });
+    });
     return vp::box_piece(vp::decorate(std::move(field))
                              .focused(bar.editing)
-                             .on_key([browser](std::string_view key) { bind_address_key(browser, key); })
+                             .on_key([browser](std::string_view key,
+                                               std::uint8_t modifiers) { bind_address_key(browser, key, modifiers); },
+                                     suggestions_shown)
                              .accessibility_label(chrome_piece_text("settings_address_bar"))
                              .fill(vp::FillAxis::Horizontal)
                              .id(kAddressId));

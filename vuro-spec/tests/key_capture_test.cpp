@@ -38,6 +38,32 @@ TEST(KeyCapture, OnlyUnmodifiedEscapeAndArrowsOnRegisteredNodes) {
     spec_key_capture_forget(field);
 }
 
+// Tab leaves a field unless the field keeps it, and then only while its
+// condition holds (its suggestions show): asked again at every press.
+TEST(KeyCapture, TabAloneOrWithShiftOnlyWhileTheNodeKeepsIt) {
+    const std::uint64_t field = node_key(2, 7);
+    const std::uint64_t plain = node_key(2, 8);
+    bool showing = true;
+    spec_key_capture_register(field);
+    spec_key_capture_keep_tab(field, SharedFn<bool()>([&showing] { return showing; }));
+    spec_key_capture_register(plain);
+    EXPECT_TRUE(spec_key_capture_wants_key(field, "Tab", 0));
+    EXPECT_TRUE(spec_key_capture_wants_key(field, "Tab", kModifierShift));
+    EXPECT_FALSE(spec_key_capture_wants_key(field, "Tab", kModifierControl));
+    EXPECT_FALSE(spec_key_capture_wants_key(field, "Tab", kModifierShift | kModifierAlt));
+    EXPECT_FALSE(spec_key_capture_wants_key(plain, "Tab", 0));
+    EXPECT_FALSE(spec_key_capture_wants_key(field, "Escape", kModifierShift)) << "Shift counts for Tab alone";
+    showing = false;
+    EXPECT_FALSE(spec_key_capture_wants_key(field, "Tab", 0));
+    EXPECT_TRUE(spec_key_capture_wants_key(field, "Escape", 0));
+    showing = true;
+    spec_key_capture_forget(field);
+    spec_key_capture_register(field);
+    EXPECT_FALSE(spec_key_capture_wants_key(field, "Tab", 0)) << "forgetting drops the condition";
+    spec_key_capture_forget(field);
+    spec_key_capture_forget(plain);
+}
+
 TEST(KeyCapture, ForgettingClearsTheSlotForItsNextGeneration) {
     const std::uint64_t old_node = node_key(3, 12);
     const std::uint64_t reused = node_key(5, 12);

@@ -172,9 +172,10 @@ std::int32_t tk_on_key(VuroCtx node, const char* key, std::int32_t modifiers) no
     return native_event_guard(std::int32_t{0}, [&]() -> std::int32_t {
         if (!key) return 0;
         std::string name = tk_native_text(key);
-        if (modifiers != 0) return 0;
-        if (!spec_key_capture_wants_key(node, name, 0)) return 0;
-        tk_emit_event(node, PieceEvent::Key{std::move(name), std::nullopt, 0});
+        if (modifiers < 0 || modifiers > 0xFF) return 0;
+        const auto bits = static_cast<std::uint8_t>(modifiers);
+        if (!spec_key_capture_wants_key(node, name, bits)) return 0;
+        tk_emit_event(node, PieceEvent::Key{std::move(name), std::nullopt, bits});
         return 1;
     });
 }

@@ -95,6 +95,12 @@ TEST_F(Events, KeyFilterAnswersOnlyForCapturingNodesWithoutModifiers) {
     EXPECT_EQ(tk_on_key(9, nullptr, 0), 0);
     EXPECT_EQ(tk_on_key(9, "ArrowDown", 0), 1);
     EXPECT_EQ(only_event<PieceEvent::Key>(9).name, "ArrowDown");
+    // Shift+Tab reaches a field that keeps Tab with its Shift, to step back.
+    events.clear();
+    EXPECT_EQ(tk_on_key(9, "Tab", 1), 0);
+    spec_key_capture_keep_tab(9, SharedFn<bool()>([] { return true; }));
+    EXPECT_EQ(tk_on_key(9, "Tab", 1), 1);
+    EXPECT_EQ(only_event<PieceEvent::Key>(9).modifiers, 1);
     spec_key_capture_forget(9);
 }
 

@@ -157,10 +157,14 @@ DropTargetSpec guard_drop_handlers(DropTargetSpec spec) {
 
 namespace detail {
 
-void register_key_input(NodeId node) {
-    spec_key_capture_register(node.pack());
+void register_key_input(NodeId node, std::optional<SharedFn<bool()>> keeps_tab) {
+    std::vector<NodeId> nodes{node};
     const std::optional<NodeId> native = tree_native_target(node);
-    if (native && *native != node) spec_key_capture_register(native->pack());
+    if (native && *native != node) nodes.push_back(*native);
+    for (const NodeId at : nodes) {
+        spec_key_capture_register(at.pack());
+        if (keeps_tab) spec_key_capture_keep_tab(at.pack(), *keeps_tab);
+    }
 }
 
 }  // namespace detail

@@ -45,6 +45,10 @@ const char* preview_key_name(int key) {
         case Qt::Key_Escape: return "Escape";
         case Qt::Key_Up: return "ArrowUp";
         case Qt::Key_Down: return "ArrowDown";
+        // Asked before Qt moves the focus on: a field whose suggestions
+        // show may keep it. Backtab is Shift+Tab.
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return "Tab";
         default: return nullptr;
     }
 }
@@ -104,8 +108,9 @@ private:
         const char* name = preview_key_name(key.key());
         VuroXamlKeyCallback callback = window_callbacks().key;
         if (name == nullptr || callback == nullptr) return false;
+        const std::int32_t modifiers = key_modifiers(key.modifiers()) | (key.key() == Qt::Key_Backtab ? 1 : 0);
         std::int32_t handled = 0;
-        run_callback("key callback", [&] { handled = callback(ctx_, name, key_modifiers(key.modifiers())); });
+        run_callback("key callback", [&] { handled = callback(ctx_, name, modifiers); });
         return handled != 0;
     }
 

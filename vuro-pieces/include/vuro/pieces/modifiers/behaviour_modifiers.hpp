@@ -106,7 +106,8 @@ struct HoverModifier {
 };
 template <class F>
 struct KeyHandlerModifier {
-    F on_key;  // (std::string_view name) for "Escape", "ArrowDown", "ArrowUp"
+    F on_key;  // (std::string_view name) or (name, modifier bits) for "Escape", "ArrowDown", "ArrowUp", "Tab"
+    std::optional<SharedFn<bool()>> keeps_tab;  // "Tab" comes only while it answers true
 };
 // Tap forms of the framework's own pieces: following a link, closing the
 // popup a drawn menu belongs to, and choosing a row of that menu.
@@ -160,7 +161,7 @@ NodeId wrapper_build(RouteModifier payload, BoxedPiece inner, NodeId parent);
 namespace detail {
 // Adds the node, and the nearest node with a native view when it differs, to
 // the nodes that receive Escape and the arrow keys.
-void register_key_input(NodeId node);
+void register_key_input(NodeId node, std::optional<SharedFn<bool()>> keeps_tab = std::nullopt);
 }  // namespace detail
 
 template <class F>
@@ -184,9 +185,15 @@ NodeId wrapper_build(HoverModifier<F> payload, BoxedPiece inner, NodeId parent) 
 template <class F>
 NodeId wrapper_build(KeyHandlerModifier<F> payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = build_boxed(std::move(inner), parent);
-    detail::register_key_input(node);
+    detail::register_key_input(node, std::move(payload.keeps_tab));
     struct_handler_install(node, [on_key = std::move(payload.on_key)](const PieceEvent& event) mutable {
-        if (const auto* key = event.get<PieceEvent::Key>()) on_key(std::string_view(key->name));
+        const auto* key = event.get<PieceEvent::Key>();
+        if (key == nullptr) return;
+        if constexpr (std::is_invocable_v<F&, std::string_view, std::uint8_t>) {
+            on_key(std::string_view(key->name), key->modifiers);
+        } else {
+            on_key(std::string_view(key->name));
+        }
     });
     return node;
 }

@@ -182,7 +182,13 @@ public:
     }
     template <class F>
     DecoratedBuilder on_key(F handler) && {
-        return std::move(*this).wrap_with(KeyHandlerModifier<F>{std::move(handler)});
+        return std::move(*this).wrap_with(KeyHandlerModifier<F>{std::move(handler), std::nullopt});
+    }
+    // Also Tab and Shift+Tab, while `keeps_tab` answers true: a field keeps
+    // the keyboard while the list it steps through shows.
+    template <class F>
+    DecoratedBuilder on_key(F handler, SharedFn<bool()> keeps_tab) && {
+        return std::move(*this).wrap_with(KeyHandlerModifier<F>{std::move(handler), std::move(keeps_tab)});
     }
     DecoratedBuilder focused(Signal<bool> bound) && { return std::move(*this).wrap_with(FocusedModifier{bound}); }
     template <class F>
