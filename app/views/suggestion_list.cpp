@@ -98,8 +98,14 @@ vp::BoxedPiece view_fill_in_button(vuro::Signal<SuggestionItem> item, AddressBar
     button.style = vp::ButtonStyle{kPlainButtonStyle};
     button.label = chrome_piece_text("fill_in_search");
     button.icon = vp::ButtonIcon(std::string("insert_text"));
-    button.action = view_command_fill_in_search(std::move(item), std::move(bar), std::move(browser));
-    return vp::box_piece(std::move(button));
+    button.action = view_command_fill_in_search(item, std::move(bar), std::move(browser));
+    // Every engine suggestion has a Fill In button: a screen reader, which
+    // reads the button alone, tells them apart by the text each fills in.
+    return vp::box_piece(vp::decorate(std::move(button)).semantics([item] {
+        vp::SemanticsSpec spec;
+        spec.hint = vp::PieceText::computed([item] { return view_suggestion_row_text(item.get()).second; });
+        return spec;
+    }));
 }
 
 vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Signal<std::uint64_t> key,

@@ -21,7 +21,8 @@ must show:
   strip), with events that tell a reader so, and all of it showing again
   once it closes;
 - the address suggestions as a list whose highlighted row, moved by the arrow
-  keys, is the selected item, with an event that tells a reader so;
+  keys, is the selected item, with an event that tells a reader so; each
+  row's Fill In button telling the suggestion's text in its description;
 - the library as a dialog named by the section it shows, and History in it
   as a list whose rows are list items named by their pages' titles and
   addresses, the date header not selectable; Tab into the list and Down
@@ -391,6 +392,16 @@ def check_suggestions(reader, browser):
     if not all(row.name for row in rows):
         raise Failure(f"unnamed suggestion rows: {reader.describe(rows)}")
     check_marks(reader)  # the rows' texts name the search engine
+
+    # Every engine suggestion has a Fill In button: a reader, which reads the
+    # button alone, tells them apart by the text each one fills in.
+    def fill_ins():
+        found = [(button, row) for row in items() or []
+                 for button in reader.with_role(reader.at.ROLE_PUSH_BUTTON, row) if button.name == "Fill In"]
+        return found if len(found) >= 2 else None
+    untold = [(row.name, button.description) for button, row in wait_until(
+        "Fill In buttons in two suggestion rows", fill_ins) if not row.name or button.description != row.name]
+
     def chosen():
         return [i for i, row in enumerate(items() or []) if reader.selected(row)]
     before = chosen()
@@ -408,6 +419,8 @@ def check_suggestions(reader, browser):
         wanted += 1
     heard.stop()
     x_step(browser, "x_key", {"keys": "Escape"})
+    if untold:
+        raise Failure(f"Fill In buttons that do not tell the suggestion they fill in (row, description): {untold}")
 
 
 class FocusNews:
