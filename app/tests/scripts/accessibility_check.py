@@ -32,7 +32,8 @@ must show:
   chevron);
 - in settings, the Appearance segments as radio buttons with exactly one
   checked, the Language box named by its label, and choosing "Privacy" in the
-  section list through the Action interface opening that page;
+  section list through the Action interface opening that page; Tab from
+  there leaving a control of the page alone focused, not the section too;
 - a page's sign-in sheet as a dialog named "Sign In" that holds the host's
   message and the User Name field.
 
@@ -536,7 +537,22 @@ def check_settings(reader, browser):
     check_marks(reader, frame)  # its cards' icons
     if not reader.selected(sections[0]):
         raise Failure("the chosen section is not selected")
-    browser.ask({"op": "close_window", "window": "vuro.preferences"})
+    # With the keyboard moved on to the page, its control alone reads as
+    # focused: the chosen section read as focused too, and a reader may
+    # announce both.
+    x_step(browser, "x_key", {"keys": "Tab"})
+    seen = []
+
+    def page_control_alone_focused():
+        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(frame)
+                   if reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
+        return len(seen) == 1 and seen[0][0] != "list item"
+    try:
+        wait_until("a control of the Privacy page alone focused after Tab", page_control_alone_focused)
+    except Failure as failure:
+        raise Failure(f"{failure}; focused: {seen}")
+    finally:
+        browser.ask({"op": "close_window", "window": "vuro.preferences"})
 
 
 def check_sign_in(reader, browser, address):

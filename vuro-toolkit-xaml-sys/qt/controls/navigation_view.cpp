@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "accessibility.hpp"
@@ -641,6 +642,7 @@ public:
     }
 
     void set_items(std::vector<NavListEntry> entries) {
+        quietly([this] { set_current(chosen_position()); });  // clearing reports the chosen row gone
         clear();
         entries_ = std::move(entries);
         std::int32_t row = 0;
@@ -657,7 +659,8 @@ public:
 
     void set_selected(std::int32_t row) {
         const std::int32_t position = nav_position_of_row(entries_, row);
-        if (currentRow() == position) return;
+        if (chosen_position() == position) return;
+        quietly([this] { set_current(chosen_position()); });
         setCurrentRow(position);
     }
 
@@ -676,8 +679,46 @@ protected:
         QListWidget::mousePressEvent(event);
     }
 
+    // Qt's accessible rows read the list's current row as focused whether
+    // the list holds the keyboard or not, so with the keyboard on the page
+    // beside it a reader heard the chosen section focused too. The list has
+    // a current row only while it holds the keyboard; the chosen row stays
+    // selected, and the keyboard comes back to it.
+    void focusInEvent(QFocusEvent* event) override {
+        quietly([this] { set_current(chosen_position()); });
+        QListWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListWidget::focusOutEvent(event);
+        drop_current_without_keyboard();
+    }
+
 private:
+    // The current row while there is one, else the selected row, else -1.
+    int chosen_position() const {
+        if (currentIndex().isValid()) return currentRow();
+        const QModelIndexList chosen = selectionModel()->selectedIndexes();
+        return chosen.size() == 1 ? chosen.front().row() : -1;
+    }
+    void set_current(int position) {
+        selectionModel()->setCurrentIndex(position < 0 ? QModelIndex() : model()->index(position, 0),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    void drop_current_without_keyboard() {
+        if (!hasFocus() && currentIndex().isValid()) quietly([this] { set_current(-1); });
+    }
+    template <class F>
+    void quietly(F change) {
+        const bool was = std::exchange(quiet_, true);
+        change();
+        quiet_ = was;
+    }
+
     void report(int position) {
+        if (quiet_) return;
+        // A row chosen with the keyboard elsewhere (by the program, or by a
+        // reader selecting it) stays selected without being current.
+        if (!hasFocus()) QTimer::singleShot(0, this, [this] { drop_current_without_keyboard(); });
         if (on_select_ == nullptr) return;
         const std::int32_t row = nav_row_of_position(entries_, position);
         auto callback = on_select_;
@@ -688,6 +729,7 @@ private:
     VuroCtx ctx_;
     VuroNavSelectCallback on_select_;
     std::vector<NavListEntry> entries_;
+    bool quiet_ = false;
 };
 
 template <class F>

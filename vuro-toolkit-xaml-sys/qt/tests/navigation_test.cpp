@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
@@ -389,6 +391,54 @@ TEST_F(Navigation, TheSectionRowTheKeyboardIsOnShowsARing) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_LT(edge_contrast(), 24) << dark;
     }
+}
+
+// The names of the section rows a reader is told are focused.
+std::vector<std::string> focused_rows(QListWidget* view) {
+    std::vector<std::string> rows;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
+        const QAccessibleInterface* row = list->child(i);
+        if (row != nullptr && row->state().focused) rows.push_back(row->text(QAccessible::Name).toStdString());
+    }
+    return rows;
+}
+
+// A reader hears the chosen section as focused only while the section list
+// holds the keyboard: with the keyboard on a control of the page beside it,
+// the list's current row read as focused too, so a reader announced both.
+// The chosen row stays selected, and the keyboard comes back to it.
+TEST_F(Navigation, TheChosenSectionReadsAsFocusedOnlyWhileTheListHoldsTheKeyboard) {
+    ThemedSections sections(false);
+    QListWidget* view = sections.view;
+    auto* field = new QLineEdit(&sections.window);
+    field->move(0, 210);
+    field->show();
+    QApplication::setActiveWindow(&sections.window);
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return view->hasFocus(); }));
+    EXPECT_EQ(focused_rows(view), std::vector<std::string>{"General"});
+
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return field->hasFocus(); }));
+    EXPECT_EQ(focused_rows(view), std::vector<std::string>());
+    // Chosen by the program, or by a reader through the row's selection,
+    // with the keyboard elsewhere.
+    vuro_xaml_navlist_set_selected(sections.list, 1);
+    pump_pending();
+    EXPECT_EQ(focused_rows(view), std::vector<std::string>());
+    view->clearSelection();  // as a single-selection row selects itself for a reader
+    view->item(0)->setSelected(true);
+    pump_pending();
+    EXPECT_EQ(focused_rows(view), std::vector<std::string>());
+    EXPECT_TRUE(view->item(0)->isSelected());
+
+    view->setFocus(Qt::BacktabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return view->hasFocus(); }));
+    EXPECT_EQ(focused_rows(view), std::vector<std::string>{"General"});
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(focused_rows(view), std::vector<std::string>{"Search"});
+    EXPECT_TRUE(view->item(1)->isSelected());
 }
 
 struct Ink {
