@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QString>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 #include "common/accelerators.hpp"
 #include "common/accessible_text.hpp"
@@ -254,6 +255,22 @@ public:
         if (which == SP_ToolBarHorizontalExtensionButton && option == nullptr)
             return QIcon(new DeferredStandardIcon(baseStyle(), which, widget));
         return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+    // A shortcut is read left to right in every language: in a right-to-left
+    // menu its trailing punctuation would otherwise move to the front
+    // ("Ctrl+," drawn ",+Ctrl") and brackets would turn round.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = element == CE_MenuItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(option) : nullptr;
+        const qsizetype tab = item != nullptr && item->direction == Qt::RightToLeft ? item->text.indexOf('\t') : -1;
+        if (tab < 0) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem isolated(*item);
+        isolated.text = item->text.left(tab + 1) + QChar(0x2066) + item->text.mid(tab + 1) + QChar(0x2069);
+        QProxyStyle::drawControl(element, &isolated, painter, widget);
     }
 };
 

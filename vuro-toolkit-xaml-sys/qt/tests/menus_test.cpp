@@ -16,9 +16,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+#include <QTextItem>
 #include <QToolButton>
 
 #include "common/accelerators.hpp"
@@ -307,6 +312,89 @@ TEST_F(Menus, SecondaryMenuBarsAndContextMenusAnswerTheirShortcutsWhileClosed) {
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{7, 5}));
     for (VuroXamlHandle handle : {owner, content}) vuro_xaml_destroy(handle);
     vuro_xaml_window_destroy(second);
+}
+
+// A paint device that keeps where each piece of text was drawn.
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Piece {
+        double x;
+        QString text;
+    };
+    std::vector<Piece> pieces;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth: return 400;
+            case PdmHeight: return 200;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY: return 96;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+            default: return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder& owner) : owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            owner_.pieces.push_back({at.x(), item.text()});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder& owner_;
+    };
+    mutable Engine engine_{*this};
+};
+
+// A menu whose items can be drawn one by one, as the menu draws them.
+class ItemMenu final : public QMenu {
+public:
+    using QMenu::initStyleOption;
+};
+
+// In a right-to-left menu a shortcut still reads "Ctrl+,": its punctuation
+// stays after the key's name and does not move in front of it.
+TEST_F(Menus, ShortcutsReadLeftToRightInARightToLeftMenu) {
+    ItemMenu menu;
+    menu.setLayoutDirection(Qt::RightToLeft);
+    QAction* settings = menu.addAction(QString::fromUtf8("\u0627\u0644\u062a\u0641\u0636\u064a\u0644\u0627\u062a"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    menu.adjustSize();
+    QStyleOptionMenuItem item;
+    menu.initStyleOption(&item, settings);
+    item.rect = menu.actionGeometry(settings);
+    TextRecorder drawn;
+    {
+        QPainter painter(&drawn);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        menu.style()->drawControl(QStyle::CE_MenuItem, &item, &painter, &menu);
+    }
+    const TextRecorder::Piece* key = nullptr;
+    const TextRecorder::Piece* comma = nullptr;
+    for (const TextRecorder::Piece& piece : drawn.pieces) {
+        if (piece.text.contains("Ctrl")) key = &piece;
+        if (piece.text.contains(',')) comma = &piece;
+    }
+    ASSERT_TRUE(key != nullptr && comma != nullptr) << drawn.pieces.size() << " pieces drawn";
+    // One piece is one run of a single direction; apart, the comma must follow.
+    if (key != comma) {
+        EXPECT_LT(key->x, comma->x) << "the comma is drawn before the key's name";
+    }
 }
 
 int g_close_requests = 0;
