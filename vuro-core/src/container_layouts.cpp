@@ -58,7 +58,10 @@ void ScrollLayout::place(LayoutContext& context, const std::vector<NodeId>& chil
     }
     const Size content =
         vertical ? Size{cross, max_of(child.height, bounds.height)} : Size{max_of(child.width, bounds.width), cross};
-    context.place(*first, {0, 0, content.width, content.height});
+    // The content fills the scrolled extent, so mirroring it by the viewport
+    // would push a wider one off its origin; the viewer itself starts from
+    // the right in a right-to-left layout.
+    context.place_unmirrored(*first, {0, 0, content.width, content.height});
     context.set_content_size(content.width, content.height);
 }
 

@@ -235,6 +235,23 @@ TEST_F(LayoutTest, RightToLeftMirrorsPlacementsButNotPanes) {
     EXPECT_EQ(frame_in(b, stack), (Rect{160, 0, 30, 10}));
     host->remove_node(first_top);  // the root lays out only its first child
 
+    // A row wider than its sideways scroll fills the scroll's content from
+    // its origin; its items are mirrored within the row, the first at the
+    // right end, where the viewer starts reading.
+    const NodeId first = leaf(150, 10), last = leaf(150, 10);
+    const NodeId tabs = box(row(0), {first, last});
+    const NodeId sideways =
+        host->create_node("vuro.scroll", AnyBox(), std::make_shared<ScrollLayout>(ScrollLayout::Axis::Horizontal), {},
+                          true, false, reactive_root_owner());
+    host->append_child(sideways, tabs);
+    const NodeId scroll_top = box(fixed_frame(100, 10), {sideways});
+    lay_out(scroll_top);
+    EXPECT_EQ(host->node(sideways)->content_size, (Size{300, 10}));
+    EXPECT_EQ(frame(tabs), (Rect{0, 0, 300, 10}));  // inside the scroll's own view
+    EXPECT_EQ(frame(first), (Rect{150, 0, 150, 10}));
+    EXPECT_EQ(frame(last), (Rect{0, 0, 150, 10}));
+    host->remove_node(scroll_top);
+
     auto split = std::make_shared<RefCell<SplitState>>();
     const NodeId sidebar = leaf(10, 10), second = leaf(10, 10), content = leaf(10, 10);
     {

@@ -159,9 +159,14 @@ std::optional<int> reveal_offset(int offset, int viewport, int top, int height) 
 
 namespace {
 
-void reveal_along(QScrollBar* bar, int viewport, int start, int length, bool animated) {
-    const auto offset = reveal_offset(bar->value(), viewport, start, length);
+// `start` is where the span begins in the content as placed. A viewer laid
+// out right to left shows the content's right end at the bar's value 0, so
+// there the bar counts back from its maximum.
+void reveal_along(QScrollBar* bar, int viewport, int start, int length, bool animated, bool from_right = false) {
+    const int shown = from_right ? bar->maximum() - bar->value() : bar->value();
+    auto offset = reveal_offset(shown, viewport, start, length);
     if (!offset) return;
+    if (from_right) offset = bar->maximum() - *offset;
     if (!animated) {
         bar->setValue(*offset);
         return;
@@ -240,7 +245,8 @@ void vuro_xaml_scroll_to_horizontal(VuroXamlHandle scroll, int32_t left, int32_t
     entry_void("vuro_xaml_scroll_to_horizontal", [&] {
         auto* viewer = dynamic_cast<RowScrollArea*>(widget_of(scroll));
         if (viewer == nullptr) return;
-        reveal_along(viewer->horizontalScrollBar(), viewer->viewport()->width(), left, width, animated != 0);
+        reveal_along(viewer->horizontalScrollBar(), viewer->viewport()->width(), left, width, animated != 0,
+                     viewer->isRightToLeft());
     });
 }
 

@@ -408,6 +408,16 @@ TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 960 - width);
     vuro_xaml_scroll_to_horizontal(row, 100, 60, 0);
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 100);
+    // Right to left the row starts at its right end, and a span is revealed
+    // where it was placed: the content moves, not the bar's mirror image.
+    strip->setLayoutDirection(Qt::RightToLeft);
+    strip->horizontalScrollBar()->setValue(0);
+    pump_pending();
+    EXPECT_EQ(strip->widget()->x(), width - 1000);
+    vuro_xaml_scroll_to_horizontal(row, 100, 60, 0);
+    EXPECT_EQ(strip->widget()->x(), -100);
+    vuro_xaml_scroll_to_horizontal(row, 900, 60, 0);
+    EXPECT_EQ(strip->widget()->x(), width - 960);
     for (VuroXamlHandle handle : {row_content, row, content, scroll, root}) vuro_xaml_destroy(handle);
 }
 
