@@ -136,6 +136,21 @@ TEST_F(BehaviourTest, ScrollShowsTheTargetRectangle) {
         EXPECT_THAT(fake->calls(), ElementsAre("tk_scroll_to_rect(" + view + ", " + rect + ", true)"));
     }
 
+    // Right to left the content is placed unmirrored: its leading edge is its right end.
+    const std::uint8_t direction_before = tree_core_state().right_to_left;
+    const std::pair<std::uint8_t, std::string> directions[] = {{0, "{0, 0, 1, 1}"}, {1, "{299, 0, 1, 1}"}};
+    for (const auto& [rtl, leading] : directions) {
+        tree_core_state().right_to_left = rtl;
+        fake->clear_calls();
+        EXPECT_TRUE(host->scroll(scroller, ScrollTarget{ScrollTarget::Leading{}}, false));
+        EXPECT_TRUE(host->scroll(scroller, ScrollTarget{ScrollTarget::Trailing{}}, false));
+        EXPECT_THAT(fake->calls(), ElementsAre("tk_scroll_to_rect(" + view + ", " + leading + ", false)",
+                                               "tk_scroll_to_rect(" + view + ", " +
+                                                   (rtl ? "{0, 0, 1, 1}" : "{299, 0, 1, 1}") + ", false)"))
+            << int(rtl);
+    }
+    tree_core_state().right_to_left = direction_before;
+
     // Revealing an element adds the frames of native ancestors below the scroll view.
     const NodeId card = under(scroller, make("vuro.container", true));
     const_cast<TreeNode*>(host->node(card))->frame = Rect{10, 100, 50, 50};

@@ -9,6 +9,7 @@
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/appearance.hpp"
 #include "vuro/core/core_thread_state.hpp"
+#include "vuro/core/direction.hpp"
 #include "vuro/core/element_id.hpp"
 #include "vuro/core/window_registry.hpp"
 
@@ -252,18 +253,18 @@ bool NativeSemantics::scroll(NodeId node, ScrollTarget target, bool animated) {
     const double fh = record->frame ? record->frame->height : 0;
     const double cw = record->content_size ? record->content_size->width : fw;
     const double ch = record->content_size ? record->content_size->height : fh;
+    // Content is placed unmirrored, so right to left the leading edge is its right end.
+    const Rect left_end{0, 0, 1, 1};
+    const Rect right_end{std::max(cw - 1, 0.0), 0, 1, 1};
+    const bool rtl = app_is_rtl();
     const Rect rect = std::visit(Overloaded{[&](const ScrollTarget::Top&) {
                                                 return Rect{0, 0, 1, 1};
                                             },
-                                            [&](const ScrollTarget::Leading&) {
-                                                return Rect{0, 0, 1, 1};
-                                            },
+                                            [&](const ScrollTarget::Leading&) { return rtl ? right_end : left_end; },
                                             [&](const ScrollTarget::Bottom&) {
                                                 return Rect{0, std::max(ch - 1, 0.0), 1, 1};
                                             },
-                                            [&](const ScrollTarget::Trailing&) {
-                                                return Rect{std::max(cw - 1, 0.0), 0, 1, 1};
-                                            },
+                                            [&](const ScrollTarget::Trailing&) { return rtl ? left_end : right_end; },
                                             [&](const ScrollTarget::Offset& o) {
                                                 return Rect{o.x, o.y, fw, fh};
                                             },
