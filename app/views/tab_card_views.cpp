@@ -147,6 +147,7 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
     return vp::box_piece(
         vp::decorate(vp::vstack(6, vuro::StackAlignment::Start, std::move(preview), std::move(caption)))
             .on_tap([browser, id] { bind_tab_row_tap(browser, id); })
+            .tab_stop()
             .context_menu_fn([browser, key] { return browser_tab_context_menu(browser, key); })
             .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
             .semantics([browser, id] { return tab_semantics(browser, id); })

@@ -86,6 +86,10 @@ void tree_set_focused(NodeId node, bool focused) {
     with_tree([&](TreeHost& tree) { tree.set_focused(node, focused); });
 }
 
+void tree_set_focusable(NodeId node, bool focusable) {
+    with_tree([&](TreeHost& tree) { tree.set_focusable(node, focusable); });
+}
+
 bool tree_scroll(NodeId node, ScrollTarget target) {
     return with_tree([&](TreeHost& tree) { return tree.scroll(node, std::move(target), true); });
 }

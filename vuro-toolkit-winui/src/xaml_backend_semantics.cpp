@@ -8,6 +8,7 @@
 
 #include "vuro/toolkit/element_operations.hpp"
 #include "vuro/toolkit/native_conversions.hpp"
+#include "vuro/toolkit/native_events.hpp"
 #include "vuro/xaml/xaml.h"
 
 namespace vuro {
@@ -18,6 +19,10 @@ void XamlBackend::tk_enable_gesture(VuroXamlHandle element, NodeId node, Gesture
 
 void XamlBackend::tk_set_focused(VuroXamlHandle element, NodeId, bool focused) {
     vuro_xaml_set_focused(element, focused ? 1 : 0);
+}
+
+void XamlBackend::tk_set_focusable(VuroXamlHandle element, NodeId node, bool focusable) {
+    vuro_xaml_set_tab_stop(element, focusable ? 1 : 0, node.pack(), &tk_on_focus);
 }
 
 void XamlBackend::tk_apply_semantics(VuroXamlHandle element, const Semantics& semantics) {

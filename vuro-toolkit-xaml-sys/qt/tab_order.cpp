@@ -14,6 +14,9 @@ namespace {
 
 bool is_tab_stop(const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
 
+// A Tab stop whose own Tab stops inside follow the tree after it.
+bool opens_inside(const QWidget* widget) { return widget->property(tab_stop_panel_property).toBool(); }
+
 // The widget's children that share its window.
 std::vector<QWidget*> inner_widgets(const QWidget* widget) {
     std::vector<QWidget*> children = child_widgets(widget);
@@ -24,18 +27,18 @@ std::vector<QWidget*> inner_widgets(const QWidget* widget) {
 void collect_tab_stops(QWidget* widget, std::vector<QWidget*>& stops) {
     if (is_tab_stop(widget)) {
         stops.push_back(widget);
-        return;
+        if (!opens_inside(widget)) return;
     }
     for (QWidget* child : inner_widgets(widget)) collect_tab_stops(child, stops);
 }
 
 QWidget* last_tab_stop_in(QWidget* widget) {
-    if (is_tab_stop(widget)) return widget;
+    if (is_tab_stop(widget) && !opens_inside(widget)) return widget;
     const std::vector<QWidget*> children = inner_widgets(widget);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (QWidget* found = last_tab_stop_in(*it)) return found;
     }
-    return nullptr;
+    return is_tab_stop(widget) ? widget : nullptr;
 }
 
 QWidget* tab_stop_before(QWidget* element) {
@@ -45,6 +48,8 @@ QWidget* tab_stop_before(QWidget* element) {
         for (auto it = std::make_reverse_iterator(at); it != siblings.rend(); ++it) {
             if (QWidget* found = last_tab_stop_in(*it)) return found;
         }
+        QWidget* around = node->parentWidget();
+        if (opens_inside(around) && is_tab_stop(around)) return around;
     }
     return nullptr;
 }
@@ -52,7 +57,7 @@ QWidget* tab_stop_before(QWidget* element) {
 bool inside_tab_stop(const QWidget* element) {
     for (const QWidget* around = element; !around->isWindow();) {
         around = around->parentWidget();
-        if (is_tab_stop(around)) return true;
+        if (is_tab_stop(around) && !opens_inside(around)) return true;
     }
     return false;
 }

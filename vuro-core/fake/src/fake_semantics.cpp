@@ -24,6 +24,10 @@ void FakeSemantics::tk_set_focused(VuroXamlHandle element, NodeId node, bool foc
     record(fmt::format("tk_set_focused({}, {}, {})", handle_name(element), node_name(node), flag(focused)));
 }
 
+void FakeSemantics::tk_set_focusable(VuroXamlHandle element, NodeId node, bool focusable) {
+    record(fmt::format("tk_set_focusable({}, {}, {})", handle_name(element), node_name(node), flag(focusable)));
+}
+
 void FakeSemantics::tk_announce(std::string_view text, std::uint8_t priority) {
     record(fmt::format("tk_announce({}, {})", text, priority));
 }

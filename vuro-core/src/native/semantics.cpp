@@ -73,10 +73,12 @@ void NativeSemantics::set_focused(NodeId node, bool focused) {
         semantics_.tk_set_focused(table_.live(*target)->native_handle, node, focused);
 }
 
-void NativeSemantics::set_focusable(NodeId node, bool) {
+void NativeSemantics::set_focusable(NodeId node, bool focusable) {
     if (table_.live(node) == nullptr) return;
     const ChainSearch search = table_.native_chain(node);
-    if (!search.target && !search.met_stale)
+    if (search.target)
+        return semantics_.tk_set_focusable(table_.live(*search.target)->native_handle, *search.target, focusable);
+    if (!search.met_stale)
         log_warn(kTreeTarget,
                  "set_focusable found no native view under the target node — the piece will not join the focus order");
 }

@@ -97,6 +97,12 @@ NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent
     return node;
 }
 
+NodeId wrapper_build(TabStopModifier, BoxedPiece inner, NodeId parent) {
+    const NodeId node = build_boxed(std::move(inner), parent);
+    tree_set_focusable(node, true);
+    return node;
+}
+
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = build_boxed(std::move(inner), parent);
     // What the native side last reported, or was last asked for since: a

@@ -599,6 +599,10 @@ void vuro_xaml_enable_gesture(VuroXamlHandle handle, VuroCtx ctx, int32_t kind, 
     });
 }
 
+void vuro_xaml_set_tab_stop(VuroXamlHandle handle, int32_t tab_stop, VuroCtx ctx, VuroXamlFocusCallback) {
+    record("vuro_xaml_set_tab_stop", "{}, {}, {}", ref(handle), tab_stop, ctx);
+}
+
 VuroXamlHandle vuro_colorpicker_xaml_new(double red, double green, double blue, double alpha, int32_t alpha_enabled,
                                          const char* title, VuroCtx ctx, VuroXamlColorCallback callback) {
     record("vuro_colorpicker_xaml_new", "{}, {}, {}, {}, {}, {}, {}", red, green, blue, alpha, alpha_enabled,

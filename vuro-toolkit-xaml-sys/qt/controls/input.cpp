@@ -2,6 +2,7 @@
 // one more watcher object (a child of the widget), so enabling twice reports
 // twice, and the watcher goes with its widget.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -12,14 +13,18 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include "accessibility.hpp"
+#include "canvas_widget.hpp"
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
 #include "host_window.hpp"
+#include "key_filter.hpp"
+#include "tab_order.hpp"
 #include "vuro/xaml/controls.h"
 
 namespace vuro::xaml::qt {
@@ -332,6 +337,79 @@ void press_tap_element(QWidget* widget) {
     if (GestureWatcher* watcher = tap_watcher(widget)) watcher->tap_at_centre();
 }
 
+namespace {
+
+// The ring over a panel the keyboard is on, above the panel's content (a
+// card's picture fills it); it takes no input and reads as nothing.
+class PanelFocusRing final : public QWidget {
+public:
+    explicit PanelFocusRing(QWidget* panel) : QWidget(panel) {
+        setObjectName("vuro_focus_ring");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        set_accessible_hidden(this);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!shows_keyboard_focus(*parentWidget())) return;
+        const auto* canvas = dynamic_cast<const CanvasWidget*>(parentWidget());
+        const double radius = canvas != nullptr && canvas->corner_clip() ? canvas->corner_clip()->radius : 4;
+        QPainter painter(this);
+        draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::WindowText), radius);
+    }
+};
+
+bool is_press_key(const QKeyEvent& key) {
+    const bool pressing = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Space;
+    return pressing && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// A panel made a Tab stop: a ring shows while the keyboard is on it, and
+// Enter and Space tap it, as they press a button, before any shortcut of
+// the window may take them.
+class PanelTabStop final : public QObject {
+public:
+    explicit PanelTabStop(QWidget* panel) : QObject(panel), panel_(panel), ring_(new PanelFocusRing(panel)) {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::FocusIn:
+            case QEvent::FocusOut: follow_focus(); return false;
+            case QEvent::Resize: ring_->setGeometry(panel_->rect()); return false;
+            case QEvent::ShortcutOverride:
+                if (!taps(static_cast<const QKeyEvent&>(*event))) return false;
+                event->accept();
+                return true;
+            case QEvent::KeyPress: {
+                const auto& key = static_cast<const QKeyEvent&>(*event);
+                if (!taps(key)) return false;
+                // The tap may take the panel, and this with it, away.
+                if (!key.isAutoRepeat()) press_tap_element(panel_);
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+private:
+    bool taps(const QKeyEvent& key) const { return is_press_key(key) && element_has_tap(panel_); }
+
+    void follow_focus() {
+        ring_->setGeometry(panel_->rect());
+        ring_->setVisible(panel_->hasFocus());
+        ring_->raise();
+    }
+
+    QWidget* panel_;
+    PanelFocusRing* ring_;
+};
+
+}  // namespace
+
 }  // namespace vuro::xaml::qt
 
 using namespace vuro::xaml;
@@ -366,6 +444,27 @@ void vuro_xaml_enable_focus(VuroXamlHandle handle, VuroCtx ctx, VuroXamlFocusCal
 
 void vuro_xaml_enable_gesture(VuroXamlHandle handle, VuroCtx ctx, int32_t kind, VuroXamlGestureCallback callback) {
     entry_void("vuro_xaml_enable_gesture", [&] { new GestureWatcher(widget_of(handle), ctx, kind, callback); });
+}
+
+void vuro_xaml_set_tab_stop(VuroXamlHandle handle, int32_t tab_stop, VuroCtx ctx, VuroXamlFocusCallback callback) {
+    entry_void("vuro_xaml_set_tab_stop", [&] {
+        QWidget* panel = widget_of(handle);
+        if (!is_panel(panel) || panel->property(tab_stop_panel_property).toBool() == (tab_stop != 0)) return;
+        panel->setProperty(tab_stop_panel_property, tab_stop != 0);
+        if (tab_stop == 0) {
+            panel->setFocusPolicy(Qt::NoFocus);
+            if (panel->hasFocus()) focus_previous_control(panel);
+            return;
+        }
+        const QObjectList& children = panel->children();
+        if (std::none_of(children.begin(), children.end(),
+                         [](QObject* child) { return dynamic_cast<PanelTabStop*>(child) != nullptr; })) {
+            new PanelTabStop(panel);
+            new FocusWatcher(panel, ctx, callback, nullptr);
+        }
+        panel->setFocusPolicy(Qt::StrongFocus);
+        follow_tree_in_tab_order(panel);
+    });
 }
 
 }  // extern "C"

@@ -19,6 +19,7 @@
 #include <QTimeEdit>
 #include <QWheelEvent>
 
+#include "canvas_widget.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
 #include "support.hpp"
@@ -449,6 +450,40 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
     vuro_xaml_label_link_handler(nullptr);
     for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
+}
+
+// A tapped panel made a Tab stop (a tab's card) is tapped at its centre by
+// Enter and Space, as a focused button is pressed, and shows a ring over
+// its content while the keyboard is on it; with a modifier the keys pass.
+// It reports its focus as a control does.
+TEST_F(ControlsTest, APanelThatIsATabStopIsTappedByEnterAndSpace) {
+    VuroXamlHandle card = keep(vuro_xaml_container_new());
+    vuro_xaml_enable_gesture(card, 5, 0, &on_gesture);
+    vuro_xaml_set_tab_stop(card, 1, 9, &on_focus);
+    QWidget window;
+    auto* before = new QPushButton("before", &window);
+    QWidget* panel = qt::widget_of(card);
+    panel->setParent(&window);
+    panel->setGeometry(0, 40, 100, 80);
+    auto* inside = new QPushButton("inside", panel);  // covers the panel, as a card's picture does
+    inside->setGeometry(panel->rect());
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(pump_until([&] { return panel->hasFocus(); }));
+    const auto ring = [&] { return panel->findChild<QWidget*>("vuro_focus_ring", Qt::FindDirectChildrenOnly); };
+    ASSERT_NE(ring(), nullptr);
+    EXPECT_TRUE(ring()->isVisible());
+    EXPECT_EQ(qt::child_widgets(panel).back(), ring()) << "drawn over the content";
+    QTest::keyClick(panel, Qt::Key_Return);
+    QTest::keyClick(panel, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(panel, Qt::Key_Space);
+    QTest::keyClick(panel, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(panel, Qt::Key_Tab);
+    ASSERT_TRUE(pump_until([&] { return inside->hasFocus(); }));
+    EXPECT_FALSE(ring()->isVisible());
+    const std::string tap = "gesture 0 0.000 0.000";
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"9 focus 1", tap, tap, tap, "9 focus 0"}));
+    panel->setParent(nullptr);
 }
 
 TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {

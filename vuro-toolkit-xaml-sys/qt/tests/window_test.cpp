@@ -561,6 +561,30 @@ TEST_F(Window, AJoiningChildTakesItsPlaceInTheTabOrderAndTheAccessibleOrder) {
              vuro_xaml_add_child(upper, middle);
              return Expected{{first, middle, last}, upper, {first, middle}};
          }},
+        // A panel made a Tab stop (a card) comes before the stops inside it,
+        // whether it was made one before or after they joined it.
+        {"a Tab stop panel holding a button, made one once filled",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle first = a.button("A"), last = a.button("C");
+             VuroXamlHandle card = a.panel(), inside = a.button("B");
+             vuro_xaml_add_child(outer, first);
+             vuro_xaml_add_child(outer, last);
+             vuro_xaml_add_child(card, inside);
+             vuro_xaml_insert_child(outer, card, 1);
+             vuro_xaml_set_tab_stop(card, 1, 0, nullptr);
+             return Expected{{first, card, inside, last}, outer, {first, card, last}};
+         }},
+        {"a Tab stop panel filled once made one",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle first = a.button("A"), last = a.button("C");
+             VuroXamlHandle card = a.panel(), inside = a.button("B");
+             vuro_xaml_set_tab_stop(card, 1, 0, nullptr);
+             vuro_xaml_add_child(outer, first);
+             vuro_xaml_add_child(outer, last);
+             vuro_xaml_insert_child(outer, card, 1);
+             vuro_xaml_add_child(card, inside);
+             return Expected{{first, card, inside, last}, outer, {first, card, last}};
+         }},
         {"moved to the front",
          [](Arrangement& a, VuroXamlHandle outer) {
              VuroXamlHandle first = a.button("A"), middle = a.button("B"), last = a.button("C");

@@ -125,6 +125,8 @@ struct TapMenuRowModifier {
 struct FocusedModifier {
     Signal<bool> focused;
 };
+// The piece's own native view joins the Tab order; tapped, Enter and Space tap it.
+struct TabStopModifier {};
 template <class F>
 struct TweakModifier {
     F tweak;  // (NodeId)
@@ -153,6 +155,7 @@ NodeId wrapper_build(TapLinkModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(TapCloseModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(FocusedModifier payload, BoxedPiece inner, NodeId parent);
+NodeId wrapper_build(TabStopModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DragSourceModifier payload, BoxedPiece inner, NodeId parent);
 NodeId wrapper_build(DropTargetModifier payload, BoxedPiece inner, NodeId parent);
 // Creates no node: registers the claim for the parent, then builds the piece there.

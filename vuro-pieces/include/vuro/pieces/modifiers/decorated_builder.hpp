@@ -191,6 +191,7 @@ public:
         return std::move(*this).wrap_with(KeyHandlerModifier<F>{std::move(handler), std::move(keeps_tab)});
     }
     DecoratedBuilder focused(Signal<bool> bound) && { return std::move(*this).wrap_with(FocusedModifier{bound}); }
+    DecoratedBuilder tab_stop() && { return std::move(*this).wrap_with(TabStopModifier{}); }
     template <class F>
     DecoratedBuilder tweak(F tweak_fn) && {
         return std::move(*this).wrap_with(TweakModifier<F>{std::move(tweak_fn)});
