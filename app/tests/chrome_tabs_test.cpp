@@ -88,6 +88,28 @@ TEST_F(ChromeTabsTest, ACardsCloseGlyphSitsInTheMiddleOfItsRoundBackground) {
     });
 }
 
+// Every card's close button reads "Close Tab"; it is described by its
+// tab's title as the title changes, so a reader tells which tab it closes.
+TEST_F(ChromeTabsTest, ACardsCloseButtonIsDescribedByItsTabsTitle) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_on("https://a.example/");
+        tab(b, "1").title.set("Alpha");
+        tree.mount(browser_tab_card(b, "1"));
+        const auto close = vuro::tree_find_element("card_close:1");
+        ASSERT_TRUE(close);
+        const auto described = [&] {
+            vuro::NodeId node = *close;
+            while (tree.host->node(node)->kind != "vuro.button") node = tree.host->node(node)->children.at(0);
+            return tree.host->node(node)->semantics.hint;
+        };
+        EXPECT_EQ(described(), "Alpha");
+        tab(b, "1").title.set("Beta");
+        settle();
+        EXPECT_EQ(described(), "Beta");
+    });
+}
+
 TEST_F(ChromeTabsTest, TheOverviewGridKeepsEveryCardOneColumnWideInsideItsMargin) {
     on_browser_thread([&] {
         testing::ViewTree tree;

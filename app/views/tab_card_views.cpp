@@ -125,6 +125,12 @@ vp::BoxedPiece card(const Browser& browser, const BrowserTab& tab, std::string k
         chrome_symbol(44));
     close_button.icon_only = true;
     auto close = vp::decorate(std::move(close_button))
+                     // Every card has one: a reader tells them apart by the tab's title.
+                     .semantics([tab] {
+                         vp::SemanticsSpec spec;
+                         spec.hint = vp::PieceText::computed([tab] { return browser_tab_title(tab); });
+                         return spec;
+                     })
                      // A native button asks for more than the 14 inside the padding;
                      // held to it, its glyph stays in the middle of the circle.
                      .fixed_size(14, 14)

@@ -17,7 +17,8 @@ must show:
   interface selects it;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, and Tab moving to its Done button, then to the first card and
-  then to that card's Close Tab button; while it is shown, nothing
+  then to that card's Close Tab button, each close button described by its
+  card's title; while it is shown, nothing
   behind it reading as showing (the toolbar, the address field, the tab
   strip), with events that tell a reader so, and all of it showing again
   once it closes;
@@ -362,12 +363,16 @@ def check_overview(reader, browser, showing_news):
     wait_until("the overview's New Tab button alone focused", lambda: focused_controls(reader) == ["New Tab"])
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == ["Done"])
-    # The cards are reached too, each before its close button.
+    # The cards are reached too, each before its close button; every close
+    # button reads "Close Tab", and its description tells whose.
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("the first card alone focused after Tab", lambda: focused_controls(reader) == ["Alpha page"])
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("the first card's close button alone focused after Tab",
                lambda: focused_controls(reader) == ["Close Tab"])
+    closes = [[(n.name, n.description) for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, card)] for card in cards]
+    if closes != [[("Close Tab", card.name)] for card in cards]:
+        raise Failure(f"the cards' close buttons are not described by their cards' titles: {closes}")
     names = [n.name for n in cards]
     selected = [n.name for n in cards if reader.selected(n)]
     if names[:2] != ["Alpha page", "Beta page"] or selected != ["Alpha page"]:
