@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 
 #include "actions/library_actions.hpp"
 #include "pellix/blocking/blocking_signals.hpp"
@@ -27,6 +28,12 @@ void library_custom_list_remove(std::string_view id) {
     std::erase_if(lists.added, [&](const Source& source) { return source.id == id; });
     std::erase_if(lists.sources, [&](const SourceId& source) { return source == id; });
     prefs_custom_lists_set(lists);
+    // The message that the list was added goes with the list.
+    const auto& status = blocking_signals().add_list_status;
+    const AddListStatus now = status.get_untracked();
+    if (const auto* added = std::get_if<AddListAdded>(&now); added != nullptr && added->id == id) {
+        status.set(AddListIdle{});
+    }
 }
 
 vuro::SharedFn<void()> view_add_filter_list(vuro::Signal<std::string> address, std::optional<Blocker> blocker) {

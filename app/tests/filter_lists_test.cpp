@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -13,6 +14,7 @@
 #include "pellix/blocking/blocking_tasks.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
+#include "settings/custom_lists.hpp"
 #include "settings/filter_list_page.hpp"
 #include "settings/filter_list_texts.hpp"
 #include "settings/settings_browser.hpp"
@@ -86,8 +88,15 @@ TEST_F(FilterListsTest, AnAddedListGetsARowAndRemovingItTakesTheRowAway) {
         EXPECT_TRUE(files_outside_the_blocking_folder().empty());
         EXPECT_EQ(tree.text_of("add_list_url"), "");  // emptied once added
 
+        const std::optional<std::string> added_text = tree.text_of("add_list_status");
+        EXPECT_NE(added_text, chrome_text("blocking_add_list_caption"));
+        library_custom_list_remove("other-" + added.id);
+        settle();
+        EXPECT_EQ(tree.text_of("add_list_status"), added_text) << "another list's removal leaves the message";
+
         tree.post(remove, vuro::PieceEvent::Pressed{});
         settle();
+        EXPECT_EQ(tree.text_of("add_list_status"), chrome_text("blocking_add_list_caption"));
         EXPECT_FALSE(tree.has(row));
         EXPECT_TRUE(prefs_custom_lists_peek().added.empty());
         EXPECT_FALSE(vuro::untrack([&] { return prefs_blocking_list_enabled(added.id); }));
@@ -216,12 +225,12 @@ TEST_F(FilterListsTest, ThePreparingStatusWinsOverTheKeptListsAndTheBlocker) {
         signals.add_list_status.set(AddListAdding{});
         EXPECT_FALSE(library_add_list_enabled(address));
 
-        signals.add_list_status.set(AddListAdded{"Mine", 3, 1});
+        signals.add_list_status.set(AddListAdded{"Mine", 3, 1, "mine"});
         auto done = vuro::l10n_message_arg_string(vuro::piece_l10n_message_new("blocking_add_done"), "title", "Mine");
         done = vuro::l10n_message_arg_number(std::move(done), "rules", 3);
         EXPECT_EQ(library_add_list_status_text(),
                   vuro::l10n_resolve_text(done) + " " + chrome_text_numbers("blocking_add_unsupported", {{"n", 1}}));
-        signals.add_list_status.set(AddListAdded{"Mine", 3, 0});
+        signals.add_list_status.set(AddListAdded{"Mine", 3, 0, "mine"});
         EXPECT_EQ(library_add_list_status_text(), vuro::l10n_resolve_text(done));
     });
 }

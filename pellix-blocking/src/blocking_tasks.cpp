@@ -71,7 +71,8 @@ void custom_list_added(std::expected<AddedList, std::string> result) {
     }
     prefs_custom_lists_set(lists);
     prefs_blocking_list_toggle(source.id, true);
-    signals.add_list_status.set(AddListAdded{source.title, counts.network + counts.cosmetic, counts.unsupported});
+    signals.add_list_status.set(
+        AddListAdded{source.title, counts.network + counts.cosmetic, counts.unsupported, source.id});
 }
 
 }  // namespace

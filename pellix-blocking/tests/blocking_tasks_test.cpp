@@ -187,7 +187,7 @@ TEST_F(BlockingTasks, CustomListsAreRecordedOnceAndSwitchedOn) {
         };
         const SourceId id = adblock_custom_source("https://lists.example/mine.txt").id;
         for (int twice = 0; twice < 2; ++twice) {
-            EXPECT_EQ(add("https://lists.example/mine.txt"), AddListStatus(AddListAdded{"My List", 2, 0}));
+            EXPECT_EQ(add("https://lists.example/mine.txt"), AddListStatus(AddListAdded{"My List", 2, 0, id}));
             const CustomLists lists = prefs_custom_lists_peek();
             ASSERT_EQ(lists.added.size(), 1u);
             EXPECT_EQ(lists.added[0].title, "My List");

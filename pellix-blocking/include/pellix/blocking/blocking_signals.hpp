@@ -28,6 +28,7 @@ struct AddListAdded {
     std::string title;
     std::uint32_t rules = 0;  // network and cosmetic rules
     std::uint32_t unsupported = 0;
+    std::string id;  // the list's source id, so its message can go with it
     friend bool operator==(const AddListAdded&, const AddListAdded&) = default;
 };
 // What the add-list field shows under it.
