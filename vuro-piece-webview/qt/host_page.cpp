@@ -30,6 +30,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWheelEvent>
 
+#include "engine_menu_texts.hpp"
 #include "host_state.hpp"
 #include "url_schemes.hpp"
 #include "vuro/webview/net_errors.hpp"
@@ -537,6 +538,7 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard) return ask_keyboard_menu();
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    retitle_engine_menu(*page(), vuro_xaml_language());
     WebViewCtx* view = find_view(own_handle_);
     QWebEngineContextMenuRequest* request = lastContextMenuRequest();
     if (view != nullptr && view->new_window_callback != nullptr && request != nullptr && request->linkUrl().isValid()) {

@@ -20,6 +20,7 @@
 #include "edit_commands.hpp"
 #include "key_filter.hpp"
 #include "menu_bar.hpp"
+#include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/shell.h"
 
 namespace vuro::xaml::qt {
@@ -154,3 +155,5 @@ extern "C" void vuro_xaml_set_language(const char* code) {
             vuro::xaml::qt::install_qt_translations();
     });
 }
+
+const char* vuro_xaml_language() { return vuro::xaml::qt::qt_language().code.c_str(); }

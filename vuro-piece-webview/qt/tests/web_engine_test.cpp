@@ -864,25 +864,35 @@ TEST_F(WebEngineTest, AKeyboardMenuOpensAtTheFocusedField) {
     }
 }
 
-// The engine's own menu entries read in the application's language, where
-// Qt has the engine's texts in it; a language it has none for, or English,
-// reads in English. Each language is set before its page first asks for a
-// menu, as the engine names a page's entries once.
+// The engine's own menu entries read in the application's language, each
+// time the menu is built: one page follows the language through changes, and
+// back to English. In a language other than English no entry reads as it
+// does in English.
 TEST_F(WebEngineTest, TheEnginesMenuEntriesReadInTheApplicationsLanguage) {
     const struct {
         const char* language;
         QString back;
+        QString save_page;
     } cases[] = {
-        {"de", QString::fromUtf8("Zurück")}, {"hi", "Back"}, {"zh-CN", QString::fromUtf8("后退")}, {"", "Back"}};
+        {"", "Back", "Save page"},
+        {"de", QString::fromUtf8("Zurück"), "Seite speichern"},
+        {"fr", QString::fromUtf8("Précédent"), "Enregistrer la page"},
+        {"ja", QString::fromUtf8("戻る"), QString::fromUtf8("ページを保存")},
+        {"ar", QString::fromUtf8("رجوع"), QString::fromUtf8("حفظ الصفحة")},
+        {"zh-CN", QString::fromUtf8("后退"), QString::fromUtf8("保存页面")},
+        {"pt-BR", "Voltar", QString::fromUtf8("Salvar página")},
+        {"hi", QString::fromUtf8("पीछे"), QString::fromUtf8("पेज सहेजें")},
+        {"", "Back", "Save page"},
+    };
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    QStringList english;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         vuro_xaml_set_language(c.language);
-        seen.urls.clear();
-        VuroXamlHandle view = open("index.html");
-        ASSERT_TRUE(loaded("index.html"));
-        QWidget* widget = vuro_xaml_handle_widget(view);
-        QWidget* engine = widget;
-        while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
             QCoreApplication::sendEvent(engine, &key);
@@ -894,8 +904,14 @@ TEST_F(WebEngineTest, TheEnginesMenuEntriesReadInTheApplicationsLanguage) {
             return menu != nullptr;
         }));
         QStringList entries;
-        for (const QAction* action : menu->actions()) entries << action->text();
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) entries << action->text();
         EXPECT_TRUE(entries.contains(c.back)) << entries.join(", ").toStdString();
+        EXPECT_TRUE(entries.contains(c.save_page)) << entries.join(", ").toStdString();
+        if (english.isEmpty()) english = entries;
+        if (*c.language != '\0') {
+            for (const QString& entry : entries) EXPECT_FALSE(english.contains(entry)) << entry.toStdString();
+        }
         menu->close();
     }
     vuro_xaml_set_language("");

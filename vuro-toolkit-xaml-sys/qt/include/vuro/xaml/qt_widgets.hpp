@@ -25,6 +25,10 @@ using VuroXamlEditAllowed = bool (*)(QWidget* widget, int command);
 using VuroXamlEditRun = void (*)(QWidget* widget, int command);
 void vuro_xaml_set_edit_handler(QWidget* widget, VuroXamlEditAllowed allowed, VuroXamlEditRun run);
 
+// The language of the platform's own texts, as last set with
+// vuro_xaml_set_language ("" for English).
+const char* vuro_xaml_language();
+
 class QColor;
 class QString;
 
