@@ -116,21 +116,37 @@ vuro::SharedFn<void()> item_action(QMenu* menu, const MenuLine& line) {
     return {};
 }
 
-void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
-    QAction* action = menu->addAction(literal_label(line.label));
+constexpr const char* trigger_name = "vuro_trigger";
+
+// Gives the item what its line describes, over whatever an earlier line of
+// the same kind and role gave it.
+void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool register_accelerators) {
+    action->setText(literal_label(line.label));
     action->setEnabled(line.enabled);
-    if (line.checked) {
-        action->setCheckable(true);
-        action->setChecked(*line.checked);
+    action->setCheckable(line.checked.has_value());
+    if (line.checked) action->setChecked(*line.checked);
+    if (!line.glyph.empty() || !action->icon().isNull()) {
+        const auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr);
+        action->setIcon(icon ? icon_for(*icon, 16, menu->palette().color(QPalette::Text)) : QIcon());
     }
-    if (auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr))
-        action->setIcon(icon_for(*icon, 16, menu->palette().color(QPalette::Text)));
+    action->setProperty(shortcut_key_property, QVariant());
+    action->setProperty(shortcut_modifiers_property, QVariant());
+    action->setShortcut(QKeySequence());
     if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
-    if (is_edit_role(line.role)) bind_edit_item(menu, action, line.role, line.enabled);
+    if (is_edit_role(line.role)) {
+        bind_edit_item(menu, action, line.role, line.enabled);
+        // An open menu asked the focused field when it showed, and asks no more.
+        if (menu->isVisible()) action->setEnabled(line.enabled && edit_command_allowed(line.role));
+    }
+    // The item's one handler hangs on a child of its own, so a new
+    // description replaces it and leaves the menu's own connections be.
+    delete action->findChild<QObject*>(trigger_name, Qt::FindDirectChildrenOnly);
     const vuro::SharedFn<void()> run = item_action(menu, line);
     if (!run) return;
+    auto* trigger = new QObject(action);
+    trigger->setObjectName(trigger_name);
     const std::optional<bool> described = line.checked;
-    QObject::connect(action, &QAction::triggered, [action, run, described] {
+    QObject::connect(action, &QAction::triggered, trigger, [action, run, described] {
         // The check mark follows the next description, not the click.
         if (described) action->setChecked(*described);
         run();
@@ -139,6 +155,63 @@ void add_item(QMenu* menu, const MenuLine& line, bool register_accelerators) {
     if (register_accelerators && line.key != 0 && line.enabled && !bare_punctuation)
         accelerators().append({line.key, line.modifiers, run});
 }
+
+// Makes the menu's items from the text or, with `reuse`, describes anew the
+// items it has, which a text of the same shape made.
+void fill_menu_items(QMenu* menu, std::string_view text, bool register_accelerators, bool reuse) {
+    struct Level {
+        QMenu* menu;
+        qsizetype next;
+    };
+    std::vector<Level> open{{menu, 0}};
+    for (std::string_view raw : split_lines(text)) {
+        if (raw.empty()) continue;
+        const MenuLine line = parse_menu_line(raw);
+        if (line.kind == MenuKind::Close) {
+            if (open.size() > 1) open.pop_back();
+            continue;
+        }
+        QMenu* into = open.back().menu;
+        QAction* item = reuse ? into->actions().at(open.back().next++) : nullptr;
+        switch (line.kind) {
+            case MenuKind::Separator:
+                if (!reuse) into->addSeparator();
+                break;
+            case MenuKind::Open:
+                if (reuse) {
+                    item->setText(literal_label(line.label));
+                    open.push_back({item->menu(), 0});
+                } else {
+                    open.push_back({into->addMenu(literal_label(line.label)), 0});
+                }
+                break;
+            case MenuKind::Close: break;
+            case MenuKind::Action:
+            case MenuKind::Role:
+                describe_item(into, reuse ? item : into->addAction(QString()), line, register_accelerators);
+                break;
+        }
+    }
+}
+
+// What a new text must share with the bar's for its menus to be kept: the
+// menus' titles, which give the access keys, and each line's kind and role.
+QByteArray menu_bar_shape(const std::vector<TopLevelMenu>& menus) {
+    QByteArray shape;
+    for (const TopLevelMenu& top : menus) {
+        shape.append(top.title).append('\n');
+        for (std::string_view raw : split_lines(top.body)) {
+            if (raw.empty()) continue;
+            const MenuLine line = parse_menu_line(raw);
+            shape.append(QByteArray::number(static_cast<int>(line.kind))).append(':');
+            shape.append(QByteArray::number(line.role)).append(' ');
+        }
+        shape.append('\n');
+    }
+    return shape;
+}
+
+constexpr const char* shape_property = "vuro_menu_shape";
 
 // The enabled item, submenus included, whose shortcut is exactly this key.
 QAction* shortcut_item(const QMenu* menu, std::int32_t key, std::int32_t modifiers) {
@@ -283,21 +356,7 @@ void install_menu_bar_style() {
 }
 
 void build_menu_items(QMenu* menu, std::string_view text, bool register_accelerators) {
-    std::vector<QMenu*> open{menu};
-    for (std::string_view raw : split_lines(text)) {
-        if (raw.empty()) continue;
-        const MenuLine line = parse_menu_line(raw);
-        QMenu* into = open.back();
-        switch (line.kind) {
-            case MenuKind::Separator: into->addSeparator(); break;
-            case MenuKind::Open: open.push_back(into->addMenu(literal_label(line.label))); break;
-            case MenuKind::Close:
-                if (open.size() > 1) open.pop_back();
-                break;
-            case MenuKind::Action:
-            case MenuKind::Role: add_item(into, line, register_accelerators); break;
-        }
-    }
+    fill_menu_items(menu, text, register_accelerators, false);
 }
 
 QChar menu_access_key(const QString& title, QString& used_keys) {
@@ -351,9 +410,20 @@ QMenuBar* menu_bar_of(QObject* object) {
 }
 
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators) {
+    const std::vector<TopLevelMenu> menus = split_menu_bar(text);
+    const QByteArray shape = menu_bar_shape(menus);
     for (QObject* child : root->children()) {
         if (child->objectName() != menu_bar_name) continue;
-        auto* old_bar = static_cast<QWidget*>(child);
+        auto* old_bar = static_cast<QMenuBar*>(child);
+        // The text changes whenever an item's state does (a page starting to
+        // load enables Stop): the bar keeps its menus then, so one the user
+        // has open stays open on the item they are at.
+        if (!text.empty() && old_bar->property(shape_property).toByteArray() == shape) {
+            const QList<QAction*> tops = old_bar->actions();
+            for (std::size_t i = 0; i < menus.size(); ++i)
+                fill_menu_items(tops.at(static_cast<qsizetype>(i))->menu(), menus[i].body, register_accelerators, true);
+            return old_bar;
+        }
         old_bar->hide();
         old_bar->setParent(nullptr);
         old_bar->deleteLater();
@@ -362,8 +432,9 @@ QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_acc
     if (text.empty()) return nullptr;
     auto* bar = new QMenuBar(root);
     bar->setObjectName(menu_bar_name);
+    bar->setProperty(shape_property, shape);
     QString used_keys;
-    for (const TopLevelMenu& top : split_menu_bar(text)) {
+    for (const TopLevelMenu& top : menus) {
         const AccessKeyTitle title = access_key_title(top.title, used_keys);
         QMenu* menu = bar->addMenu(title.text);
         if (!title.unmarked_key.isNull()) {

@@ -25,6 +25,8 @@ void build_menu_items(QMenu* menu, std::string_view text, bool register_accelera
 QChar menu_access_key(const QString& title, QString& used_keys);
 
 // Replaces the root's menu bar ("vuro_menubar"); an empty text leaves none.
+// A text of the bar's shape (the same menus and items, in other states)
+// describes the bar's items anew instead, so an open menu stays open.
 QMenuBar* build_menu_bar(QWidget* root, std::string_view text, bool register_accelerators);
 
 // Makes the application's style hand out the menu bar's overflow icon

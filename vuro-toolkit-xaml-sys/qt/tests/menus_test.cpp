@@ -19,6 +19,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
@@ -213,6 +214,62 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
     EXPECT_FALSE(accelerators().dispatch(188, modifier_ctrl));
     EXPECT_TRUE(accelerators().dispatch(188, modifier_ctrl | modifier_shift));
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{1}));
+    vuro_xaml_set_menu_bar(main, "");
+}
+
+// The bar's text changes with its items' states, as when a page starts or
+// ends loading: the menu the user has open stays open on its highlighted
+// item, and its items take the new states, actions and shortcuts; edit items
+// keep what the focused field allows. A change of the menus' shape makes
+// the bar anew.
+TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    VuroXamlWindow* main = open_window();
+    const auto bar_text = [](const std::string& view) {
+        return "S\t0\t-1\t0\t0\t1\tFile\nA\t1\t-1\t0\t0\t1\tNew Tab\t\t\nE\n"
+               "S\t0\t-1\t0\t0\t1\tView\nA\t2\t-1\t0\t0\t1\tReload\t\t\n" +
+               view + "R\t0\t3\t0\t0\t1\tCopy\t\t\nE\n";
+    };
+    vuro_xaml_set_menu_bar(main, bar_text("A\t3\t-1\t75\t1\t0\tStop\t\t\nA\t5\t-1\t0\t0\t1\tWrap\t\t0\n").c_str());
+    QPointer<QMenuBar> bar;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    QAction* view = bar->actions().at(1);
+    QPointer<QMenu> menu = view->menu();
+    bar->setActiveAction(view);
+    ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
+    QAction* reload = action_named(menu, "Reload");
+    menu->setActiveAction(reload);
+    ASSERT_FALSE(action_named(menu, "Copy")->isEnabled());  // no field to copy from
+
+    vuro_xaml_set_menu_bar(main, bar_text("A\t4\t-1\t75\t1\t1\tStop\t\t\nA\t6\t-1\t0\t0\t1\tWrap\t\t1\n").c_str());
+    pump_pending();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(bar->activeAction(), view);
+    EXPECT_EQ(menu->activeAction(), reload);
+    QAction* stop = action_named(menu, "Stop");
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(action_named(menu, "Wrap")->isChecked());
+    EXPECT_FALSE(action_named(menu, "Copy")->isEnabled());
+    EXPECT_TRUE(accelerators().dispatch(75, modifier_ctrl));
+    stop->trigger();
+    action_named(menu, "Wrap")->trigger();
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{4, 4, 6}));
+
+    vuro_xaml_set_menu_bar(main, bar_text("A\t4\t-1\t75\t1\t1\tStop\t\t\n").c_str());
+    pump_pending();
+    EXPECT_EQ(menu, nullptr);
+    bar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(action_named(bar->actions().at(1)->menu(), "Wrap"), nullptr);
     vuro_xaml_set_menu_bar(main, "");
 }
 
