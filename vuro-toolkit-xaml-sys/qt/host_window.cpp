@@ -7,6 +7,7 @@
 #include <exception>
 
 #include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QScreen>
 
 #include "accessibility.hpp"
@@ -88,6 +89,13 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     root->setGeometry(window->rect());
     record->root = element_ref(root);
     apply_root_background(*record);
+    // The window is made ready for the web view's drawing from the start:
+    // Qt otherwise remakes the native window when the first page arrives,
+    // and keys typed meanwhile (Ctrl+T just after Enter in the address
+    // field) go to no window. The hidden child is never drawn. Offscreen
+    // there is no native window to remake, nor drawing to set up for it.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "offscreen" && platform != "minimal") (new QOpenGLWidget(window))->hide();
 
     window->show();
     wait_until_exposed(window, first_layout_wait_ms);
