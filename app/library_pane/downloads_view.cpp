@@ -57,12 +57,13 @@ void edit_and_store(auto edit) {
 vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) {
     const vuro::Signal<Download> item = cell.item;
 
+    // A file name, like an address, keeps its own order in a right-to-left
+    // layout: "2024-report.pdf", not "report.pdf-2024".
+    vp::LabelPiece name = chrome_label(
+        vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); }), 6);
+    name.text_direction = vp::kTextOwnDirection;
     vp::BoxedPieces info;
-    info.push_back(vp::box_piece(
-        vp::decorate(
-            chrome_label(
-                vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); }), 6))
-            .keyed_id(cell.key, kDownloadNameId)));
+    info.push_back(vp::box_piece(vp::decorate(std::move(name)).keyed_id(cell.key, kDownloadNameId)));
     info.push_back(vp::box_piece(
         vp::decorate(chrome_label(vp::PieceText::computed([item] { return item.with(download_status_text); }), 9))
             .keyed_id(cell.key, kDownloadStatusId)));

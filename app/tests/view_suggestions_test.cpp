@@ -7,8 +7,10 @@
 #include "view_fixture.hpp"
 #include "views/chrome_colors.hpp"
 #include "views/suggestion_list.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/localization/catalog.hpp"
 #include "vuro/localization/locale.hpp"
+#include "vuro/pieces/basic/label.hpp"
 
 namespace pellix {
 namespace view_suggestions_test {
@@ -76,6 +78,10 @@ TEST_F(SuggestionsTest, RowsCarryKeyedIdsTitlesAndFollowTheKeyboardHighlight) {
     on_browser_thread([&] {
         vuro::l10n_set_app_catalog("en", kCatalog);
         testing::ViewTree tree;
+        std::vector<vuro::LabelProps> labels;
+        tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId) {
+            if (const auto* label = props.get<vuro::LabelProps>()) labels.push_back(*label);
+        };
         Browser b = browser_on("https://page.example/");
         b.address.editing.set(true);
         b.address.suggestions.set(rows());
@@ -93,6 +99,11 @@ TEST_F(SuggestionsTest, RowsCarryKeyedIdsTitlesAndFollowTheKeyboardHighlight) {
         EXPECT_EQ(tree.texts_under("suggestion:1"), (std::vector<std::string>{"cats videos", "Fill in"}));
         EXPECT_EQ(tree.texts_under("suggestion:4"),
                   (std::vector<std::string>{"https://cats.example/b", "https://cats.example/b"}));
+        // Either line may be an address (a typed one too), which keeps its own
+        // order in a right-to-left layout.
+        ASSERT_EQ(labels.size(), 9u);
+        for (const vuro::LabelProps& label : labels)
+            EXPECT_EQ(label.text_direction, vuro::pieces::kTextOwnDirection) << label.text;
 
         // The arrow keys move the highlight; only the highlighted row has a background.
         browser_address_move_highlight(b.address, true);

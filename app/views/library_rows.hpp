@@ -36,6 +36,7 @@ auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> 
     caption.wrap = true;
     caption.alignment = 1;
     caption.field = 2;
+    caption.text_direction = vp::kTextOwnDirection;  // the address when there is no title
     return vp::decorate(vp::vstack(6, vuro::StackAlignment::Center, std::move(icon),
                                    vp::decorate(std::move(caption)).fixed_width(76)))
         .fixed_width(80)
@@ -63,6 +64,8 @@ auto build_library_row(vuro::Signal<Row> item, Record record = {}, vuro::pieces:
                      }),
                      9);
     subtitle.secondary = true;
+    title.text_direction = vp::kTextOwnDirection;  // the address when there is no title
+    subtitle.text_direction = vp::kTextLeftToRight;
     auto block = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, std::move(title), std::move(subtitle)))
                      .fill(vp::FillAxis::Horizontal);
     vp::BoxedPieces children = std::move(leading);

@@ -111,19 +111,23 @@ vp::BoxedPiece view_fill_in_button(vuro::Signal<SuggestionItem> item, AddressBar
 vp::BoxedPiece view_suggestion_row(vuro::Signal<SuggestionItem> item, vuro::Signal<std::uint64_t> key,
                                    Browser browser) {
     const auto row_of = [item] { return item.get().row; };
+    // Either line may be an address, which reads left to right even in a
+    // right-to-left layout.
+    vp::LabelPiece title =
+        chrome_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6);
+    title.text_direction = vp::kTextOwnDirection;
     vp::BoxedPieces text_column;
-    text_column.push_back(
-        vp::box_piece(chrome_label(vp::PieceText::computed([row_of] { return view_suggestion_title(row_of()); }), 6)));
+    text_column.push_back(vp::box_piece(std::move(title)));
     // The second line takes the column's width, so it wraps only where the column ends.
     text_column.push_back(vp::box_piece(
         vp::decorate(vp::DynamicContainerPiece{
                          vuro::SharedFn<bool()>([row_of] { return view_suggestion_has_detail(row_of()); }),
                          vp::content_fn([row_of] {
-                             return vp::decorate(chrome_label(vp::PieceText::computed([row_of] {
-                                                                  return view_suggestion_detail_text(row_of());
-                                                              }),
-                                                              9))
-                                 .fill(vp::FillAxis::Horizontal);
+                             vp::LabelPiece detail = chrome_label(
+                                 vp::PieceText::computed([row_of] { return view_suggestion_detail_text(row_of()); }),
+                                 9);
+                             detail.text_direction = vp::kTextOwnDirection;
+                             return vp::decorate(std::move(detail)).fill(vp::FillAxis::Horizontal);
                          }),
                          std::nullopt})
             .fill(vp::FillAxis::Horizontal)));

@@ -59,7 +59,9 @@ struct SiteIcon {
 };
 
 vp::LabelPiece title_label(const BrowserTab& tab) {
-    return chrome_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }));
+    vp::LabelPiece title = chrome_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }));
+    title.text_direction = vp::kTextOwnDirection;  // the address when the page has no title
+    return title;
 }
 
 // A tab of the strip or a card of the overview, as a screen reader reads it:
@@ -193,8 +195,11 @@ vp::BoxedPiece browser_tab_card(const Browser& browser, std::string_view key) {
 }
 
 vp::BoxedPiece browser_mini_bar(const Browser& browser) {
+    vp::LabelPiece address =
+        chrome_label(vp::PieceText::computed([browser] { return browser_resting_address_text(browser); }));
+    address.text_direction = vp::kTextLeftToRight;
     return vp::box_piece(
-        vp::decorate(chrome_label(vp::PieceText::computed([browser] { return browser_resting_address_text(browser); })))
+        vp::decorate(std::move(address))
             .fill(vp::FillAxis::Horizontal)
             .padding(6, 16, 4, 16)
             .background(chrome_light_dark(kMiniBarLight, kMiniBarDark))

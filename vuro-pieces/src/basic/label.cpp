@@ -89,6 +89,7 @@ NodeId piece_label_render(LabelPiece piece, NodeId parent) {
     props.secondary = piece.secondary;
     props.wrap = piece.wrap;
     props.alignment = piece.alignment;
+    props.text_direction = piece.text_direction;
     const NodeId node = app_mount_leaf_node(parent, "vuro.label", AnyBox(std::move(props)), {}, 0);
 
     bool has_link_run = false;

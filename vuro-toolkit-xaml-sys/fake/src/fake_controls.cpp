@@ -255,6 +255,14 @@ void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on) {
     });
 }
 
+void vuro_xaml_label_set_text_direction(VuroXamlHandle handle, int32_t direction) {
+    record("vuro_xaml_label_set_text_direction", "{}, {}", ref(handle), direction);
+    guarded("vuro_xaml_label_set_text_direction", [&] {
+        if (ControlRecord* label = control(handle, {"label"}))
+            prop(*label, "text_direction") = std::to_string(direction);
+    });
+}
+
 VuroXamlHandle vuro_xaml_button_new(const char* label, VuroCtx ctx, VuroXamlCtxCallback click) {
     record("vuro_xaml_button_new", "{}, {}", quoted(label), ctx);
     ControlRecord button;

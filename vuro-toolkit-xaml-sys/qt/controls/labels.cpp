@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QTextDocument>
 
 #include "accessibility.hpp"
@@ -77,6 +78,11 @@ public:
         apply_interaction();
     }
 
+    void set_text_direction(int direction) {
+        text_direction_ = direction;
+        update();
+    }
+
     void clear_runs() { set_plain({}); }
 
     void add_run(LabelRun run) {
@@ -138,13 +144,23 @@ protected:
     }
 
     void paintEvent(QPaintEvent* event) override {
-        // One line ending in an ellipsis when the text is too long.
-        if (wrap_ || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
+        // One line ending in an ellipsis when the text is too long; a label
+        // reading in its own direction draws its wrapped lines too.
+        const bool own_direction = text_direction_ != 0 && !selectable_;
+        if ((wrap_ && !own_direction) || textFormat() != Qt::PlainText) return QLabel::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        const QString shown = wrap_ ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        Qt::Alignment side = alignment();
+        int direction = 0;
+        if (text_direction_ != 0) {
+            // The side stays the layout's; only the text's order is its own.
+            side = QStyle::visualAlignment(layoutDirection(), side);
+            direction =
+                text_direction_ == 2 && shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        }
         painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(area, static_cast<int>(alignment()), shown);
+        painter.drawText(area, static_cast<int>(side) | direction | (wrap_ ? Qt::TextWordWrap : 0), shown);
     }
 
 private:
@@ -237,6 +253,7 @@ private:
     std::optional<QColor> own_color_;
     bool secondary_ = false;
     bool selectable_ = false;
+    int text_direction_ = 0;
 };
 
 }  // namespace
@@ -337,6 +354,13 @@ void vuro_xaml_label_set_theme_style(VuroXamlHandle handle) {
 void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on) {
     entry_void("vuro_xaml_label_set_selectable", [&] {
         if (auto* label = control_of<LabelWidget>(handle)) label->set_selectable(on != 0);
+    });
+}
+
+void vuro_xaml_label_set_text_direction(VuroXamlHandle handle, int32_t direction) {
+    entry_void("vuro_xaml_label_set_text_direction", [&] {
+        if (auto* label = control_of<LabelWidget>(handle))
+            label->set_text_direction(direction == 1 || direction == 2 ? direction : 0);
     });
 }
 

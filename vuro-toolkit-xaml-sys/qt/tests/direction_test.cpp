@@ -1,6 +1,8 @@
 // Layout direction on Qt: controls made while the application read left to
 // right mirror when it turns right to left (a language picked while the
 // program runs), in an open window, and draw and take clicks in that order.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 
 #include "support.hpp"
+#include "text_recorder.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/navigation.h"
 #include "vuro/xaml/shell.h"
@@ -152,6 +156,60 @@ TEST_F(Direction, ALabelsSideIsMeantInTheDirectionItWasGivenIn) {
     const std::pair<int, int> ltr = ink_columns(widget->grab().toImage());
     EXPECT_LT(ltr.second, 150) << "drawn at the left";
     vuro_xaml_destroy(label);
+}
+
+// A right-to-left label keeps an address in its own order when told so
+// ("127.0.0.1:8763/a.html", not "a.html/127.0.0.1:8763"), wrapping or not,
+// and still draws at its leading (right) side; told to take its text's own
+// direction, it reads an address left to right and Arabic right to left.
+TEST_F(Direction, LabelsCanKeepTheirTextsOwnOrderInARightToLeftLayout) {
+    const char* address = "127.0.0.1:8763/a.html";
+    const char* arabic = "\u0639\u0646\u0648\u0627\u0646 2";  // a word, then a digit
+    struct Case {
+        const char* text;
+        int direction;
+        bool wrap;
+        QString left;
+        QString right;
+    };
+    const std::vector<Case> cases{
+        {address, 1, false, "127", "html"},
+        {address, 1, true, "127", "html"},
+        {address, 2, false, "127", "html"},
+        {arabic, 2, false, "2", QString::fromUtf8("\u0639")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " direction " + std::to_string(c.direction) + (c.wrap ? " wrapping" : ""));
+        VuroXamlHandle label = vuro_xaml_label_new(c.text, c.wrap ? 1 : 0);
+        QWidget* widget = qt::widget_of(label);
+        widget->setLayoutDirection(Qt::RightToLeft);
+        vuro_xaml_label_set_alignment(label, 2);  // its leading side, as the binding gives it right to left
+        vuro_xaml_label_set_text_direction(label, c.direction);
+        widget->resize(400, 30);
+        xaml_test::TextRecorder drawn;
+        {
+            QPainter painter(&drawn);
+            painter.setLayoutDirection(Qt::RightToLeft);  // as the label's own painter has it on screen
+            widget->render(&painter);
+        }
+        std::optional<double> left;
+        std::optional<double> right;
+        double leftmost = 400;
+        for (const xaml_test::TextRecorder::Piece& piece : drawn.pieces) {
+            leftmost = std::min(leftmost, piece.x);
+            const qsizetype left_at = piece.text.indexOf(c.left);
+            const qsizetype right_at = piece.text.indexOf(c.right);
+            // One piece is one run of one direction; in a left-to-right run
+            // the order drawn is the text's.
+            if (left_at >= 0) left = piece.x + static_cast<double>(left_at);
+            if (right_at >= 0) right = piece.x + static_cast<double>(right_at);
+        }
+        ASSERT_TRUE(left && right) << drawn.pieces.size() << " pieces drawn";
+        EXPECT_LT(*left, *right) << "\"" << c.left.toStdString() << "\" is drawn right of \"" << c.right.toStdString()
+                                 << "\"";
+        EXPECT_GT(leftmost, 200) << "drawn away from the label's leading side";
+        vuro_xaml_destroy(label);
+    }
 }
 
 // Navigation views and their lists given the application's direction follow

@@ -31,6 +31,7 @@
 #include "controls/control_support.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "text_recorder.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/menus.h"
 #include "vuro/xaml/windows.h"
@@ -39,6 +40,7 @@ namespace menus_test {
 namespace {
 
 using xaml_test::action_named;
+using xaml_test::TextRecorder;
 
 using namespace vuro::xaml;
 using xaml_test::pump_pending;
@@ -370,53 +372,6 @@ TEST_F(Menus, SecondaryMenuBarsAndContextMenusAnswerTheirShortcutsWhileClosed) {
     for (VuroXamlHandle handle : {owner, content}) vuro_xaml_destroy(handle);
     vuro_xaml_window_destroy(second);
 }
-
-// A paint device that keeps where each piece of text was drawn.
-class TextRecorder final : public QPaintDevice {
-public:
-    struct Piece {
-        double x;
-        QString text;
-    };
-    std::vector<Piece> pieces;
-
-    QPaintEngine* paintEngine() const override { return &engine_; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-            case PdmWidth: return 400;
-            case PdmHeight: return 200;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY: return 96;
-            case PdmDepth: return 32;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-            default: return 0;
-        }
-    }
-
-private:
-    class Engine final : public QPaintEngine {
-    public:
-        explicit Engine(TextRecorder& owner) : owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            owner_.pieces.push_back({at.x(), item.text()});
-        }
-        Type type() const override { return User; }
-
-    private:
-        TextRecorder& owner_;
-    };
-    mutable Engine engine_{*this};
-};
 
 // A menu whose items can be drawn one by one, as the menu draws them.
 class ItemMenu final : public QMenu {

@@ -55,6 +55,10 @@ void vuro_xaml_label_set_font_family(VuroXamlHandle handle, const char* family);
 /* The shared secondary text colour; a later set_color wins over it. */
 void vuro_xaml_label_set_theme_style(VuroXamlHandle handle);
 void vuro_xaml_label_set_selectable(VuroXamlHandle handle, int32_t on);
+/* How a plain label orders its text: 0 as the label's layout reads, 1 left
+ * to right (an address), 2 by its text's first strong letter. The side it
+ * is aligned to stays the layout's. */
+void vuro_xaml_label_set_text_direction(VuroXamlHandle handle, int32_t direction);
 
 /* Buttons. Kinds: 0 and 1 plain, 2 accent, 3 custom colours, 4 borderless;
  * others plain. The highlight is kept across kind changes. */

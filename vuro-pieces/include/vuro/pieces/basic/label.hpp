@@ -21,6 +21,8 @@ namespace vuro::pieces {
 inline constexpr std::uint8_t kWeightFromStyle = 255;
 inline constexpr std::uint8_t kLinkCapability = 30;
 inline constexpr Color kLinkAccent{0.0, 0.478, 1.0, 1.0};
+inline constexpr std::uint8_t kTextLeftToRight = 1;
+inline constexpr std::uint8_t kTextOwnDirection = 2;
 
 struct LabelPiece {
     PieceColor color;  // none: the theme's text colour
@@ -37,6 +39,10 @@ struct LabelPiece {
     bool secondary = false;
     bool markdown = false;
     std::uint8_t alignment = 0;  // 0 leading, 1 centre, 2 trailing
+    // The order the text reads in, while the alignment keeps the layout's
+    // side: 0 the layout's, kTextLeftToRight (an address), kTextOwnDirection
+    // (its first strong letter's, for text that may be an address).
+    std::uint8_t text_direction = 0;
     std::uint8_t weight = kWeightFromStyle;
 
     NodeId build(NodeId parent) &&;
