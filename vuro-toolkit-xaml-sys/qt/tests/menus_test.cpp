@@ -16,15 +16,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
-#include <QTextItem>
 #include <QToolButton>
 
 #include "common/accelerators.hpp"
