@@ -7,7 +7,7 @@
 #include <exception>
 
 #include <QGuiApplication>
-#include <QOpenGLWidget>
+#include <QQuickWidget>
 #include <QScreen>
 
 #include "accessibility.hpp"
@@ -92,10 +92,11 @@ HostWindow* create_main_window(const char* title, int32_t width, int32_t height,
     // The window is made ready for the web view's drawing from the start:
     // Qt otherwise remakes the native window when the first page arrives,
     // and keys typed meanwhile (Ctrl+T just after Enter in the address
-    // field) go to no window. The hidden child is never drawn. Offscreen
-    // there is no native window to remake, nor drawing to set up for it.
+    // field) go to no window. The hidden child, of the kind the engine's
+    // own view is, is never drawn. Offscreen there is no native window to
+    // remake, nor drawing to set up for it.
     const QString platform = QGuiApplication::platformName();
-    if (platform != "offscreen" && platform != "minimal") (new QOpenGLWidget(window))->hide();
+    if (platform != "offscreen" && platform != "minimal") (new QQuickWidget(window))->hide();
 
     window->show();
     wait_until_exposed(window, first_layout_wait_ms);
