@@ -473,7 +473,9 @@ VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroW
     layout->setContentsMargins(0, 0, 0, 0);
     view->container = container;
     show_text(container, view->initial_url);
-    if (auto* label = container->findChild<QLabel*>("vuro_webview_text")) label->setStyleSheet("color: palette(mid)");
+    // A palette role, not a style sheet: a sheet brings in Qt's style sheet
+    // engine, its code and its parsed rules, for one grey label.
+    if (auto* label = container->findChild<QLabel*>("vuro_webview_text")) label->setForegroundRole(QPalette::Mid);
     view->context = ctx;
     view->url_callback = on_url;
     view->link_callback = on_link;
