@@ -230,6 +230,38 @@ std::optional<std::int64_t> rememberable_whole(const FluentNumber& number) {
     return static_cast<std::int64_t>(v);
 }
 
+// Languages that show ASCII digits in every region unless the tag asks for
+// other digits; a whole number below a thousand is its digits alone in them,
+// so it needs none of the locale's number data, whose first use maps about a
+// megabyte of ICU's code and tables.
+constexpr std::string_view kAsciiDigitLanguages[] = {"cs", "da", "de", "el", "en", "es", "fi", "fr", "hi",
+                                                     "hu", "id", "it", "ja", "ko", "nb", "nl", "pl", "pt",
+                                                     "ro", "ru", "sv", "tr", "uk", "vi", "zh"};
+
+bool ascii_letters(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+bool ascii_number_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A language of the list, alone or with a region; a script, variant or
+// extension may change the digits and is left to ICU.
+bool shows_ascii_digits(std::string_view locale_text) {
+    const std::size_t cut = locale_text.find_first_of("-_");
+    std::string language(locale_text.substr(0, cut));
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (std::find(std::begin(kAsciiDigitLanguages), std::end(kAsciiDigitLanguages), language) ==
+        std::end(kAsciiDigitLanguages))
+        return false;
+    if (cut == std::string_view::npos) return true;
+    const std::string_view region = locale_text.substr(cut + 1);
+    return (region.size() == 2 && ascii_letters(region)) || (region.size() == 3 && ascii_number_digits(region));
+}
+
 }  // namespace
 
 std::string number_plain_text(const FluentNumber& number) {
@@ -258,6 +290,8 @@ std::optional<std::string> format_number_value(const FluentValue& value, IntlMem
     const auto whole = rememberable_whole(*number);
     if (whole) {
         if (const std::string* text = intl.remembered_integer_text(o.use_grouping, *whole)) return *text;
+        if (*whole >= 0 && (*whole < 1000 || !o.use_grouping) && shows_ascii_digits(intl.locale_text()))
+            return std::to_string(*whole);
     }
     auto decimal = Decimal::from_double(number->value);
     if (!decimal) return number_plain_text(*number);

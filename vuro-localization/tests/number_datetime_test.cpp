@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
 #include "fluent_test_support.hpp"
 
 namespace vuro::fluent {
@@ -66,6 +69,38 @@ TEST(NumberFormat, PartsRoundingPaddingAndGrouping) {
         args.set("v", fluent_number(c.v));
         const auto bundle = bundle_of(std::string("a = ") + c.placeable + "\n", c.locale, false);
         EXPECT_EQ(format(bundle, "a", &args).text, c.expected);
+    }
+}
+
+// Small whole numbers skip ICU where the locale's digits are plain ASCII; in
+// every locale the text is still the one ICU's own formatter gives.
+TEST(NumberFormat, SmallWholeNumbersReadAsIcuWritesThem) {
+    const char* locales[] = {"en", "en-US", "en-IN", "de-CH", "fr-CA",   "es-419",       "pt-BR", "ru", "zh-CN",
+                             "ja", "ko",    "tr",    "hi",    "ar",      "ar-EG",        "ar-MA", "fa", "bn",
+                             "mr", "my",    "ne",    "ur-IN", "zh-Hant", "en-u-nu-arab", "EN-gb"};
+    const double values[] = {0, 7, 42, 999, 1000, 123456};
+    for (const char* locale : locales) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
+        ASSERT_TRUE(U_SUCCESS(status)) << locale;
+        const auto bundle = bundle_of("a = {$v} {NUMBER($v, useGrouping: \"false\")}\n", locale, false);
+        for (const double v : values) {
+            SCOPED_TRACE(std::string(locale) + " " + std::to_string(v));
+            std::string grouped, plain;
+            icu::number::NumberFormatter::withLocale(icu_locale)
+                .formatDouble(v, status)
+                .toTempString(status)
+                .toUTF8String(grouped);
+            icu::number::NumberFormatter::withLocale(icu_locale)
+                .grouping(UNUM_GROUPING_OFF)
+                .formatDouble(v, status)
+                .toTempString(status)
+                .toUTF8String(plain);
+            ASSERT_TRUE(U_SUCCESS(status));
+            FluentArgs args;
+            args.set("v", fluent_number(v));
+            EXPECT_EQ(format(bundle, "a", &args).text, grouped + " " + plain);
+        }
     }
 }
 
