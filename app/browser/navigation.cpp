@@ -7,6 +7,7 @@
 #include "browser/tab_set.hpp"
 #include "library/library_queries.hpp"
 #include "library/library_store.hpp"
+#include "pellix/blocking/blocker_slot.hpp"
 #include "pellix/model/address_forms.hpp"
 #include "pellix/model/history.hpp"
 #include "pellix/model/search_engine.hpp"
@@ -267,6 +268,9 @@ void browser_tab_apply_nav_state(const BrowserTab& tab, const NavState& state) {
 }
 
 void browser_tab_page_loaded(const BrowserTab& tab) {
+    // Until now the blocker's list downloads have waited, so that loading
+    // the network library took nothing from this page.
+    library_blocking_first_page_done();
     const bool typed = tab.typed_navigation.get_untracked();
     vuro::reactive_batch([&] {
         tab.typed_navigation.set(false);
@@ -292,6 +296,7 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
 void browser_tab_navigation_without_page(const BrowserTab& tab) { tab.typed_navigation.set(false); }
 
 void browser_tab_page_kept(const BrowserTab& tab) {
+    library_blocking_first_page_done();
     // The view's own report of the ended load can equal the one it sent for
     // the page it keeps, and an equal report changes nothing here.
     vuro::reactive_batch([&] {
@@ -308,6 +313,7 @@ void browser_tab_page_kept(const BrowserTab& tab) {
 }
 
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure) {
+    library_blocking_first_page_done();
     const std::string failed = browser_to_public(failure.url.empty() ? tab.url.get_untracked() : failure.url);
     vuro::log_warn(kBrowserLogTarget, "load failed ({}, {}): {}", load_error_kind_name(failure.kind), failure.code,
                    failure.message);

@@ -91,11 +91,19 @@ Browser browser_startup_restore() {
     }
 
     const auto start = start_url();
+    bool opens_page = false;
     if (!session.tabs.empty() && !start) {
         restore(browser, session);
+        const std::size_t shown = session.selected < session.tabs.size() ? session.selected : 0;
+        opens_page = browser_is_real_address(session.tabs[shown].url);
     } else {
-        browser_open_tab_with(browser, first_tab_address(start), std::string(), true, std::nullopt, false);
+        std::string address = first_tab_address(start);
+        opens_page = browser_is_real_address(address);
+        browser_open_tab_with(browser, std::move(address), std::string(), true, std::nullopt, false);
     }
+    // The blocker's list downloads wait for the first page's load to end
+    // (see navigation.cpp); with no page to load they need not wait.
+    if (first && !opens_page) library_blocking_first_page_done();
 
     browser_bars_autohide_effect(browser);
     browser_selection_effect(browser);

@@ -22,8 +22,11 @@ namespace {
 struct Slot {
     std::once_flag once;
     std::optional<Blocker> blocker;
+    std::shared_ptr<BlockerJobHold> job;
     std::atomic<bool> filled{false};
 };
+
+constexpr std::uint32_t kFirstPageLongestWaitMs = 30'000;
 
 Slot& slot() {
     static Slot* const made = new Slot;
@@ -36,6 +39,7 @@ void library_blocker_fill(bool fixture_mode) {
     Slot& s = slot();
     std::call_once(s.once, [&] {
         s.blocker = library_blocker_open(fixture_mode, [] { vuro::post_main([] { adblock_status_refresh(); }); });
+        if (s.blocker) s.job = BlockerJobHold::start(*s.blocker);
         s.filled.store(true, std::memory_order_release);
     });
 }
@@ -43,6 +47,11 @@ void library_blocker_fill(bool fixture_mode) {
 const std::optional<Blocker>& library_blocker() {
     library_blocker_fill(false);
     return slot().blocker;
+}
+
+void library_blocking_first_page_done() {
+    const Slot& s = slot();
+    if (s.filled.load(std::memory_order_acquire) && s.job) s.job->release();
 }
 
 void adblock_status_refresh() {
@@ -74,6 +83,8 @@ void library_blocking_start(bool fixture_mode) {
     library_blocker_fill(fixture_mode);
     const std::optional<Blocker>& blocker = library_blocker();
     if (!blocker) return;
+    // A first page that never ends loading holds the downloads no longer.
+    vuro::post_delayed(kFirstPageLongestWaitMs, [] { library_blocking_first_page_done(); });
     adblock_blocking_prefs_watch(*blocker, [blocker = *blocker](BlockerSettings settings) {
         vuro::reactive_batch([&] { blocking_start_settings_task(blocker, std::move(settings)); });
     });

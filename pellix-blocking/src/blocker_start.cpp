@@ -7,6 +7,7 @@
 #include <vuro/prefs/typed.hpp>
 #include <vuro/spec/app_dirs.hpp>
 
+#include "pellix/adblock/blocker/update_job.hpp"
 #include "pellix/adblock/lib/level_setting.hpp"
 #include "pellix/preferences/blocking.hpp"
 #include "pellix/preferences/keys.hpp"
@@ -26,8 +27,21 @@ std::optional<Blocker> library_blocker_open(bool fixture_mode, BlockerListener l
     }
     Blocker blocker = std::move(*made);
     adblock_subscribe(blocker, std::move(listener));
-    adblock_start_background_job(blocker);
     return blocker;
+}
+
+std::shared_ptr<BlockerJobHold> BlockerJobHold::start(Blocker blocker) {
+    std::shared_ptr<BlockerJobHold> hold(new BlockerJobHold(std::move(blocker)));
+    adblock_refresh_engines(hold->blocker_, [hold](std::optional<BlockerError>) { hold->arrive(); });
+    return hold;
+}
+
+void BlockerJobHold::release() {
+    if (!released_.exchange(true)) arrive();
+}
+
+void BlockerJobHold::arrive() {
+    if (waiting_.fetch_sub(1) == 1) adblock_start_background_job(blocker_);
 }
 
 void library_blocking_env_override(bool fixture_mode) {

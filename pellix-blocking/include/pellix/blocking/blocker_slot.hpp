@@ -19,6 +19,12 @@ void library_blocker_fill(bool fixture_mode);
 // The slot, filled outside fixture mode at first use; concurrent callers wait.
 const std::optional<Blocker>& library_blocker();
 
+// Lets the application's blocker start its background job (see
+// `BlockerJobHold`): the browser calls it when its first page's load has
+// ended, or at start when the window opens on no page. Later calls, and
+// calls before the slot is filled, do nothing.
+void library_blocking_first_page_done();
+
 // Raises this thread's blocking revision and logs the status of the
 // application's blocker (none before the slot is filled or when it is empty).
 // The blocker's listener queues it on the user-interface thread.
