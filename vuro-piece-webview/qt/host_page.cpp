@@ -556,6 +556,11 @@ void HostView::contextMenuEvent(QContextMenuEvent* event) {
             });
             menu->insertAction(first_action, item);
         }
+        // The engine's own entries for a new tab or window would open the
+        // same link a second way, one of them as a tab under a window's name.
+        for (const QWebEnginePage::WebAction own_way :
+             {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow})
+            menu->removeAction(page()->action(own_way));
     }
     menu->popup(event->globalPos());
 }

@@ -22,10 +22,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -131,6 +134,10 @@ ResourceResponse serve(ResourceRequest request) {
         response.body = std::make_shared<const std::string>(
             "<html><body style='margin:0'><input id=field style='position:absolute;left:300px;top:200px;"
             "width:120px;height:30px'></body></html>");
+    } else if (request.path == "link.html") {
+        response.body = std::make_shared<const std::string>(
+            "<html><body style='margin:0'><a id=link href='index.html' style='position:absolute;left:0;top:0;"
+            "width:300px;height:200px;display:block'>Harbour</a></body></html>");
     } else if (request.path == "storage.html") {
         response.body = std::make_shared<const std::string>("<html><head><title>Storage</title></head></html>");
     } else {
@@ -915,6 +922,82 @@ TEST_F(WebEngineTest, TheEnginesMenuEntriesReadInTheApplicationsLanguage) {
         menu->close();
     }
     vuro_xaml_set_language("");
+}
+
+struct NewWindow {
+    std::string url;
+    int background;
+    bool operator==(const NewWindow&) const = default;
+};
+std::vector<NewWindow>* new_windows = nullptr;
+void on_new_window(VuroCtx, const char* url, int background) { new_windows->push_back({url, background}); }
+
+// A link's menu, asked for with the mouse or from the keyboard, offers the
+// two ways to open the link that the browser gave it, first and once each:
+// the engine's own new-tab and new-window entries stand for the same thing
+// and go, and no entry reads twice. Each of the two opens through the
+// browser, in the foreground or the background.
+TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
+    std::vector<NewWindow> opened;
+    new_windows = &opened;
+    VuroXamlHandle view = open("link.html");
+    vuro_webview_xaml_set_new_window_handler(view, "Open in New Tab", "Open in Background Tab", &on_new_window);
+    ASSERT_TRUE(loaded("link.html"));
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    QWebEnginePage* page = widget->findChild<QWebEngineView*>()->page();
+    QWidget* engine = widget;
+    while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
+    const auto right_click = [&] {
+        const QPoint at(100, 100);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, engine->mapToGlobal(at), Qt::RightButton,
+                              type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &click);
+        }
+    };
+    const auto menu_key = [&] {
+        evaluate(view, "document.getElementById('link').focus()");
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Menu, Qt::NoModifier);
+            QCoreApplication::sendEvent(engine, &key);
+        }
+    };
+    const auto shown_menu = [&]() -> QMenu* {
+        for (QMenu* menu : widget->findChildren<QMenu*>())
+            if (menu->isVisible()) return menu;
+        return nullptr;
+    };
+    const std::string link = resources.base_url() + "index.html";
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } cases[] = {{"right-click", right_click}, {"menu key", menu_key}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        c.ask();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (menu = shown_menu()) != nullptr; }));
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) entries << action->text();
+        const std::string listed = entries.join(" | ").toStdString();
+        ASSERT_GE(entries.size(), 2) << listed;
+        EXPECT_EQ(entries[0], "Open in New Tab") << listed;
+        EXPECT_EQ(entries[1], "Open in Background Tab") << listed;
+        EXPECT_EQ(entries.size(), QSet<QString>(entries.begin(), entries.end()).size()) << listed;
+        EXPECT_TRUE(entries.contains(page->action(QWebEnginePage::CopyLinkToClipboard)->text())) << listed;
+        for (const QWebEnginePage::WebAction engines :
+             {QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewWindow})
+            EXPECT_FALSE(menu->actions().contains(page->action(engines)))
+                << page->action(engines)->text().toStdString();
+        menu->actions()[0]->trigger();
+        menu->actions()[1]->trigger();
+        EXPECT_EQ(opened, (std::vector<NewWindow>{{link, 0}, {link, 1}}));
+        menu->close();
+        ASSERT_TRUE(wait_until([&] { return shown_menu() == nullptr; }));
+    }
+    new_windows = nullptr;
 }
 
 // A page that committed but has not drawn yet leaves the page before on
