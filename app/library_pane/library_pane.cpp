@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "actions/chrome_predicates.hpp"
 #include "actions/library_actions.hpp"
 #include "catalog/chrome_text.hpp"
 #include "catalog/library_ids.hpp"
@@ -35,15 +36,18 @@ vp::BoxedPiece piece_shown_while(vuro::SharedFn<bool()> condition, vp::ContentFn
     return vp::box_piece(vp::DynamicContainerPiece{std::move(condition), std::move(content), std::nullopt});
 }
 
-vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
-    vp::BoxedPieces items;
+vp::BoxedPiece picker_in_header(const LibraryPane& pane) {
     // The row sees only the outer fill; without it the picker keeps its
     // narrow natural width.
-    items.push_back(vp::box_piece(vp::decorate(section_picker(pane))
-                                      .fill(vp::FillAxis::Horizontal)
-                                      .padding(8, 12, 0, 12)
-                                      .fill(vp::FillAxis::Horizontal)
-                                      .id(kLibraryPaneId)));
+    return vp::box_piece(vp::decorate(section_picker(pane))
+                             .fill(vp::FillAxis::Horizontal)
+                             .padding(8, 12, 0, 12)
+                             .fill(vp::FillAxis::Horizontal)
+                             .id(kLibraryPaneId));
+}
+
+vp::BoxedPieces header_buttons(const Browser& browser, const LibraryPane& pane) {
+    vp::BoxedPieces items;
     items.push_back(piece_shown_while(vuro::SharedFn<bool()>([pane] { return view_pane_shows_history(pane); }),
                                       vp::content_fn([browser] {
                                           return vp::decorate(chrome_button(chrome_piece_text("clear_history_button"),
@@ -61,11 +65,39 @@ vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
         vp::decorate(chrome_button(chrome_piece_text("done"),
                                    vuro::SharedFn<void()>([browser] { browser.library_pane.set(kLibraryPaneClosed); })))
             .id(kLibraryDoneId)));
-    // The trailing inset mirrors the picker's leading one; without it Done
-    // touches the sheet's rounded edge.
+    return items;
+}
+
+// The trailing inset mirrors the picker's leading one; without it Done
+// touches the sheet's rounded edge.
+vp::BoxedPiece header_row(const Browser& browser, const LibraryPane& pane) {
+    vp::BoxedPieces items;
+    items.push_back(picker_in_header(pane));
+    for (vp::BoxedPiece& button : header_buttons(browser, pane)) items.push_back(std::move(button));
     return vp::box_piece(
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(items), {}, 8, vuro::StackAlignment::Center})
             .padding(0, 0, 0, 12));
+}
+
+// A compact window's sheet is too narrow for the picker beside a clear
+// button and Done in the longer languages, which pushed Done past its edge:
+// the buttons take a line of their own under the picker, at its end.
+vp::BoxedPiece compact_header(const Browser& browser, const LibraryPane& pane) {
+    vp::BoxedPieces buttons;
+    buttons.push_back(vp::box_piece(vp::SpacerPiece{}));
+    for (vp::BoxedPiece& button : header_buttons(browser, pane)) buttons.push_back(std::move(button));
+    vp::BoxedPieces lines;
+    lines.push_back(picker_in_header(pane));
+    lines.push_back(vp::box_piece(
+        vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(buttons), {}, 8, vuro::StackAlignment::Center})
+            .padding(0, 12, 0, 12)));
+    return vp::box_piece(vp::VerticalStack<vp::BoxedPieces>{std::move(lines), 8, vuro::StackAlignment::Start});
+}
+
+vp::BoxedPiece header(const Browser& browser, const LibraryPane& pane) {
+    return vp::box_piece(vp::dynamic_container([] { return view_compact_width(); },
+                                               [browser, pane] { return compact_header(browser, pane); },
+                                               [browser, pane] { return header_row(browser, pane); }));
 }
 
 vp::BoxedPiece search_field(const LibraryPane& pane) {
@@ -110,7 +142,7 @@ vp::BoxedPiece library_pane(Browser browser, std::uint8_t initial) {
 
 vp::BoxedPiece library_pane_view(Browser browser, LibraryPane pane) {
     vp::BoxedPieces parts;
-    parts.push_back(header_row(browser, pane));
+    parts.push_back(header(browser, pane));
     parts.push_back(search_field(pane));
     parts.push_back(vp::box_piece(
         vp::decorate(

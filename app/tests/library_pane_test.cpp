@@ -20,6 +20,7 @@
 #include "pellix/model/address_forms.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "view_fixture.hpp"
+#include "vuro/core/ambient.hpp"
 #include "vuro/core/layout.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/tree_access.hpp"
@@ -138,6 +139,46 @@ TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeaveAndDon
         const auto done = tree.window_frame("library_done");
         ASSERT_TRUE(done);
         EXPECT_EQ(done->x + done->width, 800 - 12);
+    });
+}
+
+// The narrowest window's sheet with buttons as wide as the longest
+// languages make them: in every section each button lies whole inside the
+// sheet, off its edge and clear of the picker and the other buttons.
+TEST_F(LibraryPaneTest, EveryHeaderButtonStaysWholeInTheNarrowestWindow) {
+    on_browser_thread([&] {
+        install_catalog();
+        ViewTree tree;
+        tree.fake->kind_sizes["vuro.picker"] = vuro::Size{120, 32};
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{150, 30};
+        Browser b = browser_on("https://page.example/");
+        const LibraryPane pane = library_pane_state(0);
+        tree.mount(library_pane_view(b, pane));
+        // Narrowed with the sheet open, as a person drags the window's edge.
+        vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
+        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 360, 700);
+        const std::pair<std::uint64_t, std::vector<const char*>> sections[] = {
+            {0, {"library_done"}}, {1, {"clear_history", "library_done"}}, {2, {"clear_downloads", "library_done"}}};
+        for (const auto& [section, buttons] : sections) {
+            SCOPED_TRACE(section);
+            pane.choice.set(section);
+            vuro::reactive_drain();
+            vuro::tree_relayout_now();
+            std::vector<vuro::Rect> taken{*tree.window_frame("library_pane")};
+            for (const char* id : buttons) {
+                const auto frame = tree.window_frame(id);
+                ASSERT_TRUE(frame) << id;
+                EXPECT_EQ(frame->width, 150) << id;
+                EXPECT_GE(frame->x, 12) << id;
+                EXPECT_LE(frame->x + frame->width, 360 - 12) << id;
+                for (const vuro::Rect& other : taken) {
+                    const bool apart = frame->x >= other.x + other.width || other.x >= frame->x + frame->width ||
+                                       frame->y >= other.y + other.height || other.y >= frame->y + frame->height;
+                    EXPECT_TRUE(apart) << id << " overlaps " << other.x << "," << other.y;
+                }
+                taken.push_back(*frame);
+            }
+        }
     });
 }
 
