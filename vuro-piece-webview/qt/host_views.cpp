@@ -62,6 +62,9 @@ void show_text(QWidget* container, const QString& text) {
         label->setMargin(8);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // A palette role, not a style sheet, which would bring in Qt's style
+        // sheet engine for one grey label.
+        label->setForegroundRole(QPalette::Mid);
         container->layout()->addWidget(label);
     }
     label->setText(text);
@@ -471,11 +474,10 @@ VuroXamlHandle vuro_webview_xaml_new(const char* initial_url, VuroCtx ctx, VuroW
     container->setFocusPolicy(Qt::StrongFocus);  // the page takes the keys, as a control does
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Blank until the engine is there: a label of the address, hidden again
+    // in the same turn, cost a word-wrapped layout before the first page was
+    // asked for.
     view->container = container;
-    show_text(container, view->initial_url);
-    // A palette role, not a style sheet: a sheet brings in Qt's style sheet
-    // engine, its code and its parsed rules, for one grey label.
-    if (auto* label = container->findChild<QLabel*>("vuro_webview_text")) label->setForegroundRole(QPalette::Mid);
     view->context = ctx;
     view->url_callback = on_url;
     view->link_callback = on_link;

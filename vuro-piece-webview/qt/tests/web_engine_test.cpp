@@ -21,6 +21,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -277,6 +278,32 @@ TEST_F(WebEngineTest, AStartedViewHasItsEngineAtOnceWithItsPageScriptsAndOnlyOnc
     // The later turn that would have made the engine made no second one.
     const QList<QWidget*> children = vuro_xaml_handle_widget(view)->findChildren<QWidget*>();
     EXPECT_EQ(std::ranges::count_if(children, [](QWidget* child) { return child->inherits("QWebEngineView"); }), 1);
+}
+
+// The text a view's container shows of its own: nothing but a failure.
+std::string own_text(VuroXamlHandle view) {
+    std::string text;
+    for (QLabel* label : vuro_xaml_handle_widget(view)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible()) text += label->text().toStdString();
+    }
+    return text;
+}
+
+TEST_F(WebEngineTest, AViewShowsNoTextOfItsOwnUntilItsEngineFails) {
+    VuroXamlHandle view = open("index.html");
+    EXPECT_EQ(own_text(view), "") << "before its engine";
+    vuro_webview_xaml_start(view);
+    ASSERT_TRUE(loaded("index.html"));
+    EXPECT_EQ(own_text(view), "");
+
+    // A relative data folder is no private place for the profile.
+    const std::string url = resources.base_url() + "index.html";
+    VuroXamlHandle failing = vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
+                                                   "vuro-test-unplaced", "relative/folder", 0, 0, "");
+    views.push_back(failing);
+    vuro_xaml_handle_widget(failing)->show();
+    vuro_webview_xaml_start(failing);
+    EXPECT_EQ(own_text(failing), "web engine environment creation failed (no private data folder for the profile)");
 }
 
 TEST_F(WebEngineTest, ABridgeMessageIsAnsweredInThePage) {
