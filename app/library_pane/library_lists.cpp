@@ -33,6 +33,7 @@ namespace vp = vuro::pieces;
 constexpr std::uint8_t kSwipeActionsCapability = 22;
 constexpr std::uint8_t kFullSwipeActions = 2;
 constexpr std::uint8_t kDeleteSymbol = 2;
+constexpr double kEmptyMessageInset = 24;
 
 using HistoryCell = vp::CellSignals<HistoryRow, std::uint64_t>;
 using BookmarkCell = vp::CellSignals<Bookmark, std::uint64_t>;
@@ -102,13 +103,19 @@ vp::BoxedPiece library_list_with_empty_state(vp::BoxedPiece list, vuro::SharedFn
         vp::decorate(std::move(list))
             .id(list_id)
             .fill(vp::FillAxis::Both)
-            .overlay(vp::dynamic_container(
-                         std::move(empty),
-                         [label, &empty_id] {
-                             vp::LabelPiece shown = chrome_label(*label);
-                             shown.alignment = 1;
-                             return vp::decorate(std::move(shown)).align(kCentre).fill(vp::FillAxis::Both).id(empty_id);
-                         }),
+            .overlay(vp::dynamic_container(std::move(empty),
+                                           [label, &empty_id] {
+                                               vp::LabelPiece shown = chrome_label(*label);
+                                               shown.alignment = 1;
+                                               // On one line a narrow sheet cut the longer languages' messages off
+                                               // with an ellipsis; they wrap, clear of the sheet's edges.
+                                               shown.wrap = true;
+                                               return vp::decorate(std::move(shown))
+                                                   .padding(0, kEmptyMessageInset, 0, kEmptyMessageInset)
+                                                   .align(kCentre)
+                                                   .fill(vp::FillAxis::Both)
+                                                   .id(empty_id);
+                                           }),
                      kCentre));
 }
 

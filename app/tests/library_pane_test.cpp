@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "vuro/core/ambient.hpp"
 #include "vuro/core/layout.hpp"
 #include "vuro/core/lists.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/localization/catalog.hpp"
@@ -178,6 +182,51 @@ TEST_F(LibraryPaneTest, EveryHeaderButtonStaysWholeInTheNarrowestWindow) {
                 }
                 taken.push_back(*frame);
             }
+        }
+    });
+}
+
+// An empty list's message in the narrowest window: kept to one line, the
+// longer languages' messages ended in an ellipsis halfway through. It wraps
+// in the width it is measured at, which lies inside the sheet, off its
+// edges.
+TEST_F(LibraryPaneTest, EveryEmptyMessageWrapsWithinTheNarrowestSheet) {
+    on_browser_thread([&] {
+        install_catalog();
+        ViewTree tree;
+        std::map<vuro::NodeId, vuro::LabelProps> labels;
+        tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
+            if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
+        };
+        tree.fake->kind_sizes["vuro.picker"] = vuro::Size{120, 32};
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{150, 30};
+        Browser b = browser_on("https://page.example/");
+        const LibraryPane pane = library_pane_state(0);
+        tree.mount(library_pane_view(b, pane));
+        vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
+        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 360, 700);
+        const std::pair<std::uint64_t, const char*> sections[] = {
+            {0, "bookmarks_empty"}, {1, "history_empty"}, {2, "downloads_empty"}};
+        for (const auto& [section, id] : sections) {
+            SCOPED_TRACE(id);
+            pane.choice.set(section);
+            vuro::reactive_drain();
+            // Whatever the shared library holds, nothing matches this.
+            pane.query.set("nothing-like-it");
+            settle_until([&, id = id] { return tree.has(id); });
+            vuro::tree_relayout_now();
+            const vuro::NodeId label = node(id);
+            ASSERT_TRUE(labels.contains(label));
+            EXPECT_EQ(labels[label].wrap, 1);
+            EXPECT_EQ(labels[label].alignment, 1) << "each line centred";
+            // Every width the layout proposed (in tenths of a pixel) is one the
+            // sheet holds with its insets of 12; the widest leaves room for words.
+            const auto& measured = tree.host->node(label)->measure_cache;
+            ASSERT_FALSE(measured.empty());
+            std::uint64_t widest = 0;
+            for (const vuro::MeasureCacheEntry& entry : measured) widest = std::max(widest, entry.key_width);
+            EXPECT_LE(widest, (360 - 2 * 12) * 10);
+            EXPECT_GE(widest, 240 * 10);
         }
     });
 }
