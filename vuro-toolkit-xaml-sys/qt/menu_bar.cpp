@@ -9,6 +9,7 @@
 // menu never leaves a stale shortcut behind.
 
 #include <optional>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -118,42 +119,81 @@ vuro::SharedFn<void()> item_action(QMenu* menu, const MenuLine& line) {
 
 constexpr const char* trigger_name = "vuro_trigger";
 
+// The item's one handler hangs on a child of its own, so a new description
+// replaces it and leaves the menu's own connections be. It keeps the look
+// it was described with: the bar's text changes whenever one item's state
+// does, and with it the commands' numbers, and describing every item anew
+// cost far more than the change.
+class Trigger final : public QObject {
+public:
+    Trigger(QAction* action, std::string look, std::uint64_t command, vuro::SharedFn<void()> run)
+        : QObject(action), look(std::move(look)), command(command), run(std::move(run)) {
+        setObjectName(trigger_name);
+    }
+    const std::string look;
+    const std::uint64_t command;
+    const vuro::SharedFn<void()> run;
+};
+
+// All of the line but its command, with the colour its icon is drawn in,
+// so a theme change describes the item anew.
+std::string look_of(const QMenu* menu, const MenuLine& line) {
+    std::string look = std::to_string(static_cast<int>(line.kind));
+    for (const std::int32_t number : {line.role, line.key, line.modifiers, line.enabled ? 1 : 0,
+                                      line.checked ? static_cast<int>(*line.checked) : -1})
+        look.append(1, '\t').append(std::to_string(number));
+    look.append(1, '\t').append(line.label).append(1, '\t').append(line.glyph);
+    if (!line.glyph.empty()) look.append(1, '\t').append(std::to_string(menu->palette().color(QPalette::Text).rgba()));
+    return look;
+}
+
+void register_accelerator(const MenuLine& line, const vuro::SharedFn<void()>& run) {
+    const bool bare_punctuation = is_punctuation_key(line.key) && line.modifiers == 0;
+    if (run && line.key != 0 && line.enabled && !bare_punctuation)
+        accelerators().append({line.key, line.modifiers, run});
+}
+
 // Gives the item what its line describes, over whatever an earlier line of
 // the same kind and role gave it.
 void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool register_accelerators) {
-    action->setText(literal_label(line.label));
-    action->setEnabled(line.enabled);
-    action->setCheckable(line.checked.has_value());
-    if (line.checked) action->setChecked(*line.checked);
-    if (!line.glyph.empty() || !action->icon().isNull()) {
-        const auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr);
-        action->setIcon(icon ? icon_for(*icon, 16, menu->palette().color(QPalette::Text)) : QIcon());
+    std::string look = look_of(menu, line);
+    auto* earlier = dynamic_cast<Trigger*>(action->findChild<QObject*>(trigger_name, Qt::FindDirectChildrenOnly));
+    // An edit item asks the focused field again when described in an open menu.
+    const bool same_look = earlier != nullptr && earlier->look == look && !is_edit_role(line.role);
+    if (same_look && earlier->command == line.action) {
+        if (register_accelerators) register_accelerator(line, earlier->run);
+        return;
     }
-    action->setProperty(shortcut_key_property, QVariant());
-    action->setProperty(shortcut_modifiers_property, QVariant());
-    action->setShortcut(QKeySequence());
-    if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
-    if (is_edit_role(line.role)) {
-        bind_edit_item(menu, action, line.role, line.enabled);
-        // An open menu asked the focused field when it showed, and asks no more.
-        if (menu->isVisible()) action->setEnabled(line.enabled && edit_command_allowed(line.role));
+    delete earlier;
+    if (!same_look) {
+        action->setText(literal_label(line.label));
+        action->setEnabled(line.enabled);
+        action->setCheckable(line.checked.has_value());
+        if (line.checked) action->setChecked(*line.checked);
+        if (!line.glyph.empty() || !action->icon().isNull()) {
+            auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr);
+            action->setIcon(icon ? icon_for(std::move(icon), 16, menu->palette().color(QPalette::Text)) : QIcon());
+        }
+        action->setProperty(shortcut_key_property, QVariant());
+        action->setProperty(shortcut_modifiers_property, QVariant());
+        action->setShortcut(QKeySequence());
+        if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
+        if (is_edit_role(line.role)) {
+            bind_edit_item(menu, action, line.role, line.enabled);
+            // An open menu asked the focused field when it showed, and asks no more.
+            if (menu->isVisible()) action->setEnabled(line.enabled && edit_command_allowed(line.role));
+        }
     }
-    // The item's one handler hangs on a child of its own, so a new
-    // description replaces it and leaves the menu's own connections be.
-    delete action->findChild<QObject*>(trigger_name, Qt::FindDirectChildrenOnly);
     const vuro::SharedFn<void()> run = item_action(menu, line);
+    auto* trigger = new Trigger(action, std::move(look), line.action, run);
     if (!run) return;
-    auto* trigger = new QObject(action);
-    trigger->setObjectName(trigger_name);
-    const std::optional<bool> described = line.checked;
-    QObject::connect(action, &QAction::triggered, trigger, [action, run, described] {
+    const std::optional<bool> checked = line.checked;
+    QObject::connect(action, &QAction::triggered, trigger, [action, run, checked] {
         // The check mark follows the next description, not the click.
-        if (described) action->setChecked(*described);
+        if (checked) action->setChecked(*checked);
         run();
     });
-    const bool bare_punctuation = is_punctuation_key(line.key) && line.modifiers == 0;
-    if (register_accelerators && line.key != 0 && line.enabled && !bare_punctuation)
-        accelerators().append({line.key, line.modifiers, run});
+    if (register_accelerators) register_accelerator(line, run);
 }
 
 // Makes the menu's items from the text or, with `reuse`, describes anew the

@@ -70,7 +70,7 @@ QIcon make_image(const StatusIcon& item) {
     if (!item.glyph.empty()) {
         // A glyph decides even when it draws nothing; the image path is not consulted.
         if (auto glyph = make_icon_element(item.glyph.c_str(), nullptr, nullptr))
-            image = icon_for(*glyph, side, panel_text_color());
+            image = icon_for(glyph, side, panel_text_color());
     } else if (!item.image_path.empty()) {
         image = file_image(item.image_path, item.template_image != 0, panel_text_color(), side);
     }

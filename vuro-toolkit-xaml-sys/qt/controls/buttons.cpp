@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <QEvent>
@@ -50,11 +51,22 @@ public:
 
     void set_icon(std::shared_ptr<const IconElement> icon) {
         icon_ = std::move(icon);
+        drawn_in_.reset();
         refresh_icon();
     }
     // The icon holds both looks, in the enabled and the disabled text
-    // colour, so it never keeps a disabled look once enabled.
-    void refresh_icon() { setIcon(icon_ ? icon_for(*icon_, icon_pixels, palette(), QPalette::ButtonText) : QIcon()); }
+    // colour, so it never keeps a disabled look once enabled. A palette
+    // change that leaves both colours be (most do) keeps the drawn icon.
+    void refresh_icon() {
+        if (!icon_) {
+            setIcon(QIcon());
+            return;
+        }
+        const IconColors colors = icon_colors(palette(), QPalette::ButtonText);
+        if (drawn_in_ == colors) return;
+        drawn_in_ = colors;
+        setIcon(icon_for(icon_, icon_pixels, colors));
+    }
 
     // A borderless glyph: no frame, no fill, the glyph with a 3-px margin.
     // It is drawn flat rather than by a style sheet: a widget with a sheet
@@ -134,6 +146,7 @@ private:
     }
 
     std::shared_ptr<const IconElement> icon_;
+    std::optional<IconColors> drawn_in_;
     Qt::FocusPolicy own_focus_policy_;
     QPointer<QWidget> row_;
 };

@@ -125,7 +125,7 @@ protected:
     }
 
 private:
-    QIcon find_icon() const { return icon_for(*find_, 16, palette(), QPalette::Text); }
+    QIcon find_icon() const { return icon_for(find_, 16, palette(), QPalette::Text); }
 
     std::shared_ptr<const IconElement> find_ = make_icon_element("E11A", nullptr, nullptr);
     QAction* find_action_ = nullptr;

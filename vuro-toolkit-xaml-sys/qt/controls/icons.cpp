@@ -114,6 +114,9 @@ class GlyphIcon final : public IconElement {
 public:
     explicit GlyphIcon(std::uint16_t code_point) : code_point_(code_point), mapped_(mapped_glyph(code_point)) {
         if (!mapped_) log_unmapped_once(code_point);
+        // Adding a font empties Qt's font cache: add it with the first glyph
+        // made, before the window's text is laid out, not at its first paint.
+        if (mapped_) icon_font_family();
     }
 
     void paint(QPainter& painter, const QRectF& box, const QColor& color) const override {
@@ -222,18 +225,69 @@ private:
     QColor fallback_;
 };
 
+// An icon in one or two colours, drawn the first time each look is asked
+// for: a button is given its icon before it joins its window and again in
+// the window's colours, and a disabled look is rarely shown, so drawing
+// both at once drew most pixmaps for nothing.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    DrawnIconEngine(std::shared_ptr<const IconElement> icon, int size, IconColors colors)
+        : icon_(std::move(icon)), size_(size), colors_(std::move(colors)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        drawn(mode).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn(mode).actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn(mode).pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return drawn(mode).pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return drawn(mode).availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("vuro-drawn"); }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    // Qt derives the disabled look from the enabled one when the two colours are the same.
+    QIcon& drawn(QIcon::Mode mode) {
+        if (!enabled_) enabled_ = QIcon(icon_pixmap(*icon_, QSize(size_, size_), colors_.enabled));
+        if (mode != QIcon::Disabled || colors_.disabled == colors_.enabled) return *enabled_;
+        if (!both_) {
+            both_ = *enabled_;
+            both_->addPixmap(icon_pixmap(*icon_, QSize(size_, size_), colors_.disabled), QIcon::Disabled);
+        }
+        return *both_;
+    }
+
+    std::shared_ptr<const IconElement> icon_;
+    int size_;
+    IconColors colors_;
+    std::optional<QIcon> enabled_;
+    std::optional<QIcon> both_;
+};
+
 }  // namespace
 
-QIcon icon_for(const IconElement& icon, int size, const QColor& color) {
-    return QIcon(icon_pixmap(icon, QSize(size, size), color));
+QIcon icon_for(std::shared_ptr<const IconElement> icon, int size, const QColor& color) {
+    return icon_for(std::move(icon), size, IconColors{color, color});
 }
 
-QIcon icon_for(const IconElement& icon, int size, const QPalette& palette, QPalette::ColorRole role) {
-    const QColor enabled = palette.color(QPalette::Active, role);
-    const QColor disabled = palette.color(QPalette::Disabled, role);
-    QIcon both(icon_pixmap(icon, QSize(size, size), enabled));
-    if (disabled != enabled) both.addPixmap(icon_pixmap(icon, QSize(size, size), disabled), QIcon::Disabled);
-    return both;
+IconColors icon_colors(const QPalette& palette, QPalette::ColorRole role) {
+    return {palette.color(QPalette::Active, role), palette.color(QPalette::Disabled, role)};
+}
+
+QIcon icon_for(std::shared_ptr<const IconElement> icon, int size, const IconColors& colors) {
+    return QIcon(new DrawnIconEngine(std::move(icon), size, colors));
+}
+
+QIcon icon_for(std::shared_ptr<const IconElement> icon, int size, const QPalette& palette, QPalette::ColorRole role) {
+    return icon_for(std::move(icon), size, icon_colors(palette, role));
 }
 
 QIcon ink_icon(std::shared_ptr<const IconElement> icon, const QColor& fallback) {

@@ -49,14 +49,24 @@ void set_images_folder(const QString& folder);
 // A single-colour packaged picture; it paints nothing when the file does not load.
 std::shared_ptr<const IconElement> image_icon_from_name(const char* name);
 
-// An icon rendered at `size` pixels in `color`, for buttons and items.
-QIcon icon_for(const IconElement& icon, int size, const QColor& color);
+// An icon of `size` pixels in `color`, for buttons and items, drawn when
+// first asked for.
+QIcon icon_for(std::shared_ptr<const IconElement> icon, int size, const QColor& color);
 
-// An icon in the palette's `role`, with a disabled look of its own in the
-// palette's disabled colour for that role when the two differ: the look Qt
-// derives from a light icon stays light, so on the dark theme a disabled
-// icon looked enabled.
-QIcon icon_for(const IconElement& icon, int size, const QPalette& palette, QPalette::ColorRole role);
+// The colours an icon in a palette's role is drawn in: what decides its
+// pixels besides the icon itself, so a holder can skip drawing it again.
+struct IconColors {
+    QColor enabled;
+    QColor disabled;
+    bool operator==(const IconColors&) const = default;
+};
+IconColors icon_colors(const QPalette& palette, QPalette::ColorRole role);
+
+// An icon in the enabled colour, with a disabled look of its own in the
+// disabled colour when the two differ: the look Qt derives from a light icon
+// stays light, so on the dark theme a disabled icon looked enabled.
+QIcon icon_for(std::shared_ptr<const IconElement> icon, int size, const IconColors& colors);
+QIcon icon_for(std::shared_ptr<const IconElement> icon, int size, const QPalette& palette, QPalette::ColorRole role);
 
 // An icon for the rows of item views, drawn at each paint in the text colour
 // of the view it is painted on (its disabled text colour when disabled), so

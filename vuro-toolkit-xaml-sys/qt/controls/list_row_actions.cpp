@@ -53,8 +53,8 @@ void RowActions::add(QWidget* owner, const QString& text, const char* glyph, con
     QObject::connect(menu_item, &QAction::triggered, menu_item, invoke);
     if (glyph == nullptr || *glyph == '\0') return;
     if (auto icon = make_icon_element(glyph, nullptr, nullptr)) {
-        menu_item->setIcon(icon_for(*icon, 16, ink));
-        swipe_item->setIcon(icon_for(*icon, 16, ink));
+        menu_item->setIcon(icon_for(icon, 16, ink));
+        swipe_item->setIcon(icon_for(icon, 16, ink));
     }
 }
 

@@ -316,7 +316,7 @@ private:
             leading = image_icon_from_name(item.leading_image.c_str());
         // An icon without a colour of its own follows the menu's theme.
         if (leading != nullptr)
-            entry->setIcon(leading_color ? icon_for(*leading, 16, *leading_color) : ink_icon(leading, text_color));
+            entry->setIcon(leading_color ? icon_for(leading, 16, *leading_color) : ink_icon(leading, text_color));
         const auto trailing_color =
             has_alpha(item.trailing_color) ? std::optional(packed_color(item.trailing_color)) : std::nullopt;
         std::shared_ptr<const IconElement> trailing;

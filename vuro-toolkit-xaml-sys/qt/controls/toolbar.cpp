@@ -72,6 +72,7 @@ struct ThemedIcon {
     QPointer<QObject> target;
     std::shared_ptr<const IconElement> element;
     IconSetter apply;
+    IconColors drawn_in;
 };
 
 struct SegmentMenu {
@@ -125,8 +126,13 @@ public:
     void follow_icon(QObject* target, const std::string& glyph, const std::string& image, const std::string& vector,
                      IconSetter apply) {
         auto element = make_icon_element(glyph.c_str(), image.c_str(), vector.c_str());
-        apply(element ? icon_for(*element, 16, palette(), QPalette::ButtonText) : QIcon());
-        if (element) themed_icons_.push_back({target, std::move(element), std::move(apply)});
+        if (!element) {
+            apply(QIcon());
+            return;
+        }
+        const IconColors colors = icon_colors(palette(), QPalette::ButtonText);
+        apply(icon_for(element, 16, colors));
+        themed_icons_.push_back({target, std::move(element), std::move(apply), colors});
     }
 
     void place(std::int32_t index, const std::string& id, QAction* action, ToolbarArea area, OverflowRank rank,
@@ -209,8 +215,12 @@ protected:
         QToolBar::changeEvent(event);
         if (event->type() != QEvent::PaletteChange) return;
         std::erase_if(themed_icons_, [](const ThemedIcon& icon) { return icon.target.isNull(); });
-        for (const ThemedIcon& icon : themed_icons_)
-            icon.apply(icon_for(*icon.element, 16, palette(), QPalette::ButtonText));
+        const IconColors colors = icon_colors(palette(), QPalette::ButtonText);
+        for (ThemedIcon& icon : themed_icons_) {
+            if (icon.drawn_in == colors) continue;
+            icon.drawn_in = colors;
+            icon.apply(icon_for(icon.element, 16, colors));
+        }
     }
 
 private:

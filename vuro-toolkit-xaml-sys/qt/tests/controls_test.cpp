@@ -660,6 +660,39 @@ TEST_F(ControlsTest, DisabledGlyphButtonsLookDisabledInEitherTheme) {
     }
 }
 
+// A glyph button draws its icon again only when a colour it is drawn in
+// changes: other palette changes reach every button (a window's theme
+// arriving, a custom look set again) and redrew each icon for nothing.
+TEST_F(ControlsTest, GlyphButtonsRedrawTheirIconOnlyForANewColour) {
+    QWidget window;
+    window.setPalette(qt::theme_palette(false));
+    VuroXamlHandle button = keep(vuro_xaml_button_new("Close", 1, &on_click));
+    vuro_xaml_button_set_content(button, "Close", "E711", "", "", 1);
+    auto* native = as<QPushButton>(button);
+    native->setParent(&window);
+    pump_pending();
+    const qint64 drawn = native->icon().cacheKey();
+
+    QPalette other_face = window.palette();
+    other_face.setColor(QPalette::Window, Qt::magenta);
+    window.setPalette(other_face);
+    vuro_xaml_button_set_highlight(button, 0);
+    pump_pending();
+    EXPECT_EQ(native->icon().cacheKey(), drawn);
+
+    window.setPalette(qt::theme_palette(true));
+    pump_pending();
+    EXPECT_NE(native->icon().cacheKey(), drawn);
+    const QColor text = qt::theme_palette(true).color(QPalette::ButtonText);
+    const QImage glyph = native->icon().pixmap(16, 16).toImage();
+    bool inked = false;
+    for (int y = 0; y < glyph.height() && !inked; ++y) {
+        for (int x = 0; x < glyph.width() && !inked; ++x)
+            inked = glyph.pixelColor(x, y).alpha() == 255 && glyph.pixelColor(x, y).rgb() == text.rgb();
+    }
+    EXPECT_TRUE(inked);
+}
+
 TEST_F(ControlsTest, CustomColoursReturnAfterTheHighlight) {
     VuroXamlHandle button = keep(vuro_xaml_button_new("Go", 1, &on_click));
     auto* native = as<QPushButton>(button);

@@ -2,6 +2,7 @@
 // check marks that wait for the next description, which shortcuts the main
 // menu bar registers, and the bar's overflow icon.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAccessible>
@@ -269,6 +270,55 @@ TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
     }
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(action_named(bar->actions().at(1)->menu(), "Wrap"), nullptr);
+    vuro_xaml_set_menu_bar(main, "");
+}
+
+// The bar's text changes whenever one item's state does, and its commands
+// take new numbers: the items whose lines are otherwise the same keep what
+// they were given (their icons are not drawn again) and answer their
+// shortcuts and clicks with the new commands, once each; an icon is drawn
+// again when the menu's text colour changes.
+TEST_F(Menus, ItemsWhoseLinesStayTheSameKeepTheirLook) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    VuroXamlWindow* main = open_window();
+    const auto bar_text = [](int first, bool loading) {
+        return "S\t0\t-1\t0\t0\t1\tView\n"
+               "A\t" +
+               std::to_string(first) +
+               "\t-1\t82\t1\t1\tReload\tE72C\t\n"
+               "A\t" +
+               std::to_string(first + 1) + "\t-1\t75\t1\t" + (loading ? "1" : "0") + "\tStop\t\t\nE\n";
+    };
+    vuro_xaml_set_menu_bar(main, bar_text(1, false).c_str());
+    QMenuBar* bar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    QMenu* view = bar->actions().at(0)->menu();
+    QAction* reload = action_named(view, "Reload");
+    ASSERT_NE(reload, nullptr);
+    const qint64 drawn = reload->icon().cacheKey();
+
+    for (const auto& [first, loading] : {std::pair{1, true}, std::pair{11, true}, std::pair{21, false}}) {
+        vuro_xaml_set_menu_bar(main, bar_text(first, loading).c_str());
+        EXPECT_EQ(action_named(view, "Reload"), reload);
+        EXPECT_EQ(reload->icon().cacheKey(), drawn);
+        EXPECT_EQ(reload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        EXPECT_EQ(action_named(view, "Stop")->isEnabled(), loading);
+    }
+    EXPECT_EQ(accelerators().size(), 1u);
+    EXPECT_TRUE(accelerators().dispatch(82, modifier_ctrl));
+    reload->trigger();
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{21, 21}));
+
+    QPalette dark = view->palette();
+    dark.setColor(QPalette::Text, Qt::white);
+    view->setPalette(dark);
+    vuro_xaml_set_menu_bar(main, bar_text(21, true).c_str());
+    EXPECT_NE(reload->icon().cacheKey(), drawn);
+    EXPECT_EQ(accelerators().size(), 2u);
     vuro_xaml_set_menu_bar(main, "");
 }
 
