@@ -1,5 +1,6 @@
 #include "text_fields.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include <QClipboard>
@@ -85,13 +86,41 @@ FieldWidget::FieldWidget(bool secure, const QString& text, const QString& placeh
     : binding_(std::move(binding)) {
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     setText(text);
-    setPlaceholderText(placeholder);
+    set_placeholder(placeholder);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
         const FieldBinding binding = binding_;
         if (binding.callback == nullptr || !*binding.active) return;
         const std::string utf8 = shell_qstring_to_utf8(now);
         run_callback("text field callback", [&] { binding.callback(binding.ctx, utf8.c_str()); });
     });
+}
+
+void FieldWidget::set_placeholder(const QString& placeholder) {
+    placeholder_ = placeholder;
+    show_placeholder();
+}
+
+// The catalog's first-strong isolation marks are in no font, so Qt searched
+// every fallback font for them at each measure and paint of the field. In a
+// left-to-right field whose text has nothing written right to left they
+// change no level, so they go; anywhere else they stay.
+void FieldWidget::show_placeholder() {
+    const bool only_left_to_right =
+        layoutDirection() == Qt::LeftToRight && std::ranges::none_of(placeholder_, [](QChar c) {
+            const QChar::Direction direction = c.direction();
+            return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN ||
+                   direction == QChar::DirRLE || direction == QChar::DirRLO || direction == QChar::DirRLI ||
+                   direction == QChar::DirLRE || direction == QChar::DirLRO || direction == QChar::DirLRI ||
+                   direction == QChar::DirPDF;
+        });
+    QString shown = placeholder_;
+    if (only_left_to_right) shown.remove(QChar(0x2068)).remove(QChar(0x2069));
+    if (shown != placeholderText()) setPlaceholderText(shown);
+}
+
+void FieldWidget::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) show_placeholder();
 }
 
 bool FieldWidget::clicked_in() const {
@@ -177,8 +206,7 @@ void vuro_xaml_text_field_set_text(VuroXamlHandle handle, const char* text) {
 
 void vuro_xaml_text_field_set_placeholder(VuroXamlHandle handle, const char* placeholder) {
     entry_void("vuro_xaml_text_field_set_placeholder", [&] {
-        if (auto* field = control_of<FieldWidget>(handle))
-            field->setPlaceholderText(shell_utf8_to_qstring(placeholder));
+        if (auto* field = control_of<FieldWidget>(handle)) field->set_placeholder(shell_utf8_to_qstring(placeholder));
     });
 }
 

@@ -32,13 +32,18 @@ public:
     // Whether the field has the keyboard because the pointer clicked it, or
     // is taking it for a press of a button that is still down.
     bool clicked_in() const;
+    void set_placeholder(const QString& placeholder);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void show_placeholder();
+
     FieldBinding binding_;
+    QString placeholder_;
     int input_scope_ = 0;
     bool clicked_in_ = false;
 };

@@ -298,6 +298,34 @@ TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
     EXPECT_TRUE(g_reports.empty());
 }
 
+// A placeholder's isolation marks, which no font has, are left out where
+// they change nothing: a left-to-right field and text. Right-to-left text
+// or a right-to-left field keeps them, also after the direction changes.
+TEST_F(ControlsTest, PlaceholdersKeepTheirIsolationMarksOnlyWhereTheyMatter) {
+    const struct {
+        const char* placeholder;
+        Qt::LayoutDirection direction;
+        const char16_t* shown;
+    } cases[] = {
+        {"Search with \u2068Web\u2069 or enter address", Qt::LeftToRight, u"Search with Web or enter address"},
+        {"Search with \u2068\u05d0\u2069 or enter address", Qt::LeftToRight,
+         u"Search with \u2068\u05d0\u2069 or enter address"},
+        {"\u2068Web\u2069 1", Qt::RightToLeft, u"\u2068Web\u2069 1"},
+    };
+    for (const auto& c : cases) {
+        VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 1, &on_text));
+        auto* edit = as<QLineEdit>(field);
+        edit->setLayoutDirection(c.direction);
+        vuro_xaml_text_field_set_placeholder(field, c.placeholder);
+        EXPECT_EQ(edit->placeholderText(), QString::fromUtf16(c.shown)) << c.placeholder;
+    }
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "\u2068Web\u2069", 1, &on_text));
+    auto* edit = as<QLineEdit>(field);
+    EXPECT_EQ(edit->placeholderText(), QString("Web"));
+    edit->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(edit->placeholderText(), QString::fromUtf16(u"\u2068Web\u2069"));
+}
+
 TEST_F(ControlsTest, SecureSwitchIsInPlaceAndTheOldHandleGoesQuiet) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = keep(vuro_xaml_window_root(window));
