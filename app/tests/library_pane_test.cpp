@@ -72,6 +72,20 @@ protected:
     }
 
     static std::uint64_t history_id(const std::string& url) { return history_of(url)->id; }
+
+    // The sheet in the narrowest window, narrowed with it open as a person
+    // drags the window's edge, with buttons as wide as the longest languages
+    // make them.
+    LibraryPane mount_in_narrowest_window(ViewTree& tree) {
+        install_catalog();
+        tree.fake->kind_sizes["vuro.picker"] = vuro::Size{120, 32};
+        tree.fake->kind_sizes["vuro.button"] = vuro::Size{150, 30};
+        const LibraryPane pane = library_pane_state(0);
+        tree.mount(library_pane_view(browser_on("https://page.example/"), pane));
+        vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
+        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 360, 700);
+        return pane;
+    }
 };
 
 TEST_F(LibraryPaneTest, LabelsFollowTheSection) {
@@ -146,21 +160,13 @@ TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeaveAndDon
     });
 }
 
-// The narrowest window's sheet with buttons as wide as the longest
-// languages make them: in every section each button lies whole inside the
-// sheet, off its edge and clear of the picker and the other buttons.
+// In every section of the narrowest window's sheet each button lies whole
+// inside the sheet, off its edge and clear of the picker and the other
+// buttons.
 TEST_F(LibraryPaneTest, EveryHeaderButtonStaysWholeInTheNarrowestWindow) {
     on_browser_thread([&] {
-        install_catalog();
         ViewTree tree;
-        tree.fake->kind_sizes["vuro.picker"] = vuro::Size{120, 32};
-        tree.fake->kind_sizes["vuro.button"] = vuro::Size{150, 30};
-        Browser b = browser_on("https://page.example/");
-        const LibraryPane pane = library_pane_state(0);
-        tree.mount(library_pane_view(b, pane));
-        // Narrowed with the sheet open, as a person drags the window's edge.
-        vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
-        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 360, 700);
+        const LibraryPane pane = mount_in_narrowest_window(tree);
         const std::pair<std::uint64_t, std::vector<const char*>> sections[] = {
             {0, {"library_done"}}, {1, {"clear_history", "library_done"}}, {2, {"clear_downloads", "library_done"}}};
         for (const auto& [section, buttons] : sections) {
@@ -192,19 +198,12 @@ TEST_F(LibraryPaneTest, EveryHeaderButtonStaysWholeInTheNarrowestWindow) {
 // edges.
 TEST_F(LibraryPaneTest, EveryEmptyMessageWrapsWithinTheNarrowestSheet) {
     on_browser_thread([&] {
-        install_catalog();
         ViewTree tree;
         std::map<vuro::NodeId, vuro::LabelProps> labels;
         tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
             if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
         };
-        tree.fake->kind_sizes["vuro.picker"] = vuro::Size{120, 32};
-        tree.fake->kind_sizes["vuro.button"] = vuro::Size{150, 30};
-        Browser b = browser_on("https://page.example/");
-        const LibraryPane pane = library_pane_state(0);
-        tree.mount(library_pane_view(b, pane));
-        vuro::app_ambient_override_size_class(vuro::SizeClass{vuro::WidthClass::Compact, vuro::HeightClass::Medium});
-        vuro::tree_set_root_size_and_layout(vuro::tree_root_node(), 360, 700);
+        const LibraryPane pane = mount_in_narrowest_window(tree);
         const std::pair<std::uint64_t, const char*> sections[] = {
             {0, "bookmarks_empty"}, {1, "history_empty"}, {2, "downloads_empty"}};
         for (const auto& [section, id] : sections) {

@@ -45,6 +45,15 @@ using xaml_test::pump_pending;
 
 using Menus = xaml_test::QtLayer;
 
+// The bar of whichever window holds one.
+QMenuBar* the_menu_bar() {
+    QMenuBar* bar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
+    }
+    return bar;
+}
+
 std::vector<std::uint64_t> g_commands;
 void record_command(std::uint64_t id) { g_commands.push_back(id); }
 
@@ -191,10 +200,7 @@ TEST_F(Menus, MainMenuBarRegistersOnlyUsableShortcuts) {
                            "A\t4\t-1\t0\t0\t1\tTab \u20681\u2069\t\t\n"
                            "E\n");
     EXPECT_EQ(accelerators().size(), 1u);
-    QMenuBar* bar = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
-    }
+    QMenuBar* bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
     QMenu* edit = bar->actions().at(0)->menu();
     // The shortcut is the item's key sequence, so its accessible name is the title alone.
@@ -232,10 +238,7 @@ TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
                view + "R\t0\t3\t0\t0\t1\tCopy\t\t\nE\n";
     };
     vuro_xaml_set_menu_bar(main, bar_text("A\t3\t-1\t75\t1\t0\tStop\t\t\nA\t5\t-1\t0\t0\t1\tWrap\t\t0\n").c_str());
-    QPointer<QMenuBar> bar;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
-    }
+    QPointer<QMenuBar> bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
     QAction* view = bar->actions().at(1);
     QPointer<QMenu> menu = view->menu();
@@ -264,10 +267,7 @@ TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
     vuro_xaml_set_menu_bar(main, bar_text("A\t4\t-1\t75\t1\t1\tStop\t\t\n").c_str());
     pump_pending();
     EXPECT_EQ(menu, nullptr);
-    bar = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
-    }
+    bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(action_named(bar->actions().at(1)->menu(), "Wrap"), nullptr);
     vuro_xaml_set_menu_bar(main, "");
@@ -291,10 +291,7 @@ TEST_F(Menus, ItemsWhoseLinesStayTheSameKeepTheirLook) {
                std::to_string(first + 1) + "\t-1\t75\t1\t" + (loading ? "1" : "0") + "\tStop\t\t\nE\n";
     };
     vuro_xaml_set_menu_bar(main, bar_text(1, false).c_str());
-    QMenuBar* bar = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
-    }
+    QMenuBar* bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
     QMenu* view = bar->actions().at(0)->menu();
     QAction* reload = action_named(view, "Reload");
@@ -331,10 +328,7 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
                            "S\t0\t-1\t0\t0\t1\tFile\nE\n"
                            "S\t0\t-1\t0\t0\t1\t\u092b\u093c\u093e\u0907\u0932\nE\n"          // file, in Hindi
                            "S\t0\t-1\t0\t0\t1\t\u0907\u0924\u093f\u0939\u093e\u0938\nE\n");  // history
-    QMenuBar* bar = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
-    }
+    QMenuBar* bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->actions().size(), 3);
     EXPECT_EQ(bar->actions().at(0)->text(), QString("&File"));
@@ -352,10 +346,7 @@ TEST_F(Menus, AccessKeysNeverSplitAClusterOfTheirTitle) {
     vuro_xaml_set_menu_bar(main,
                            "S\t0\t-1\t0\t0\t1\t\u0645\u0644\u0641\nE\n"                // file
                            "S\t0\t-1\t0\t0\t1\t\u062a\u062d\u0631\u064a\u0631\nE\n");  // edit
-    bar = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* found = top->findChild<QMenuBar*>("vuro_menubar")) bar = found;
-    }
+    bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->actions().size(), 2);
     EXPECT_FALSE(bar->actions().at(0)->text().contains('&'));
