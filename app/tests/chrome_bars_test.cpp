@@ -164,10 +164,7 @@ TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
 TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) {
     on_browser_thread([&] {
         ViewTree tree;
-        std::map<vuro::NodeId, vuro::LabelProps> labels;
-        tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
-            if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
-        };
+        std::map<vuro::NodeId, vuro::LabelProps>& labels = tree.record_labels();
         Browser b = browser_on("https://a.example/");
         const BrowserTab t = selected(b);
         t.load_error.set(LoadError{"https://a.example/", LoadErrorKind::Secure});

@@ -199,10 +199,7 @@ TEST_F(LibraryPaneTest, EveryHeaderButtonStaysWholeInTheNarrowestWindow) {
 TEST_F(LibraryPaneTest, EveryEmptyMessageWrapsWithinTheNarrowestSheet) {
     on_browser_thread([&] {
         ViewTree tree;
-        std::map<vuro::NodeId, vuro::LabelProps> labels;
-        tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
-            if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
-        };
+        std::map<vuro::NodeId, vuro::LabelProps>& labels = tree.record_labels();
         const LibraryPane pane = mount_in_narrowest_window(tree);
         const std::pair<std::uint64_t, const char*> sections[] = {
             {0, "bookmarks_empty"}, {1, "history_empty"}, {2, "downloads_empty"}};

@@ -163,10 +163,7 @@ TEST(TreeRows, TheSidebarDrawsItsRowsWithTheClosures) {
         testing::MainQueue& posted = testing::MainQueue::installed();
         vuro::testing::on_fresh_thread([&] {
             testing::ViewTree tree;
-            std::map<vuro::NodeId, vuro::LabelProps> labels;
-            tree.fake->create_observer = [&](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
-                if (const auto* label = props.get<vuro::LabelProps>()) labels[node] = *label;
-            };
+            std::map<vuro::NodeId, vuro::LabelProps>& labels = tree.record_labels();
             tree.fake->capability_levels[vp::nav_caps::reorder] = 1;
             // The tree as an outline list, whose rows a test can build.
             tree.fake->capability_levels[vp::kCapTreeSections] = 1;

@@ -16,6 +16,7 @@
 #include "vuro/core/layout.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/native_tree_host.hpp"
+#include "vuro/core/piece_props.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/core/tree_driver.hpp"
 #include "vuro/core_fake/fake_backend.hpp"
@@ -33,6 +34,17 @@ public:
         auto tree = std::make_unique<vuro::NativeTreeHost>(std::move(backend), fake->make_handle(), 800, 600);
         host = tree.get();
         vuro::tree_install(std::move(tree));
+    }
+
+    ViewTree(const ViewTree&) = delete;
+    ViewTree& operator=(const ViewTree&) = delete;
+
+    // From now on, what each label the view makes was made with, by node.
+    std::map<vuro::NodeId, vuro::LabelProps>& record_labels() {
+        fake->create_observer = [this](std::string_view, const vuro::AnyBox& props, vuro::NodeId node) {
+            if (const auto* label = props.get<vuro::LabelProps>()) labels_[node] = *label;
+        };
+        return labels_;
     }
 
     vuro::NodeId mount(vuro::pieces::BoxedPiece piece) {
@@ -126,6 +138,7 @@ public:
 
 private:
     std::map<std::string, std::vector<vuro::BuiltCell>, std::less<>> rows_;
+    std::map<vuro::NodeId, vuro::LabelProps> labels_;
 
     void collect(vuro::NodeId node, std::vector<std::string>& out) const {
         const vuro::TreeNode& found = *host->node(node);
