@@ -244,13 +244,13 @@ void tk_set_status_icons(const std::vector<StatusIcon>& icons) {
 }
 
 // The Windows table, answered for what the Linux layer really does: the
-// launcher entry carries a count but no dot, Qt 6.4 hands no announcement to
-// a screen reader, no capture can be refused, and a window's theme reaches
-// its content but not the desktop's frame.
+// launcher entry carries a count but no dot, no capture can be refused, and
+// a window's theme reaches its content but not the desktop's frame.
+// Announcements reach a listening screen reader as the Windows ones do.
 std::uint8_t tk_capability_level(std::uint8_t code) {
     static constexpr std::array<std::uint8_t, 10> kPartly{2, 5, 6, 20, 28, 46, 50, 60, 77, 89};
-    static constexpr std::array<std::uint8_t, 27> kUnsupported{7,  14, 15, 17, 18, 23, 24, 26, 31, 32, 36, 37, 38, 47,
-                                                               48, 54, 55, 59, 63, 66, 68, 71, 72, 73, 81, 86, 90};
+    static constexpr std::array<std::uint8_t, 26> kUnsupported{7,  14, 15, 17, 18, 23, 24, 26, 31, 32, 36, 37, 38,
+                                                               47, 48, 54, 55, 59, 66, 68, 71, 72, 73, 81, 86, 90};
     if (code > 90) return 2;
     if (std::ranges::find(kPartly, code) != kPartly.end()) return 1;
     if (std::ranges::find(kUnsupported, code) != kUnsupported.end()) return 2;

@@ -745,12 +745,13 @@ TEST_F(Backend, ClosingASecondaryWindowIsARequestItReportsWhileTheReleaseDestroy
     EXPECT_TRUE(xaml::fake::secondary_windows().empty());
 }
 
-// What the Linux layer really does: a count and a progress bar reach the
-// dock, a dot, announcements, capture exclusion and the frame's theme do not.
+// What the Linux layer really does: a count, a progress bar and
+// announcements reach the desktop, a dot, capture exclusion and the frame's
+// theme do not.
 TEST_F(Backend, CapabilityLevels) {
     const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
         {0, 0},  {2, 1},  {7, 2},  {89, 1}, {90, 2}, {200, 2}, {82, 2}, {53, 0},
-        {55, 2}, {63, 2}, {71, 2}, {77, 1}, {80, 0}, {85, 0},  {88, 0},
+        {55, 2}, {63, 0}, {71, 2}, {77, 1}, {80, 0}, {85, 0},  {88, 0},
     };
     for (auto [code, level] : cases) EXPECT_EQ(tk_capability_level(code), level) << int(code);
 }

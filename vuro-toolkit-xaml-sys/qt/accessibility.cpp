@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -36,6 +39,11 @@ constexpr const char* state_property = "vuro_a11y_state";
 constexpr const char* dialog_property = "vuro_a11y_dialog";
 constexpr const char* window_property = "vuro_a11y_window";
 constexpr const char* link_property = "vuro_a11y_link";
+
+// A reader's live-region politeness: polite waits for a pause, assertive
+// interrupts.
+constexpr int polite = 1;
+constexpr int assertive = 2;
 
 std::deque<Announcement>& announcement_log() {
     static std::deque<Announcement> log;
@@ -302,6 +310,26 @@ void set_accessibility(VuroXamlHandle handle, const char* name, const char* help
     ensure_element_accessible(widget);
 }
 
+// Qt's bridge talks to readers over a bus connection it names "a11y" and
+// names each object by its id; a reader finds an event's source only when
+// the event comes from that connection under that name. Without a reader
+// the bridge is off and nothing is sent (no bus is looked for then).
+void tell_reader(QWidget* window, const QString& text, bool important) {
+    if (!QAccessible::isActive() || window == nullptr) return;
+    const QDBusConnection bridge(QStringLiteral("a11y"));
+    if (!bridge.isConnected()) return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+    if (accessible == nullptr) return;
+    const QString path =
+        QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
+    QDBusMessage event =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
+    // Readers take the text from the event's data: its kind field, which
+    // also carries it, reaches them lower-cased.
+    event << text << (important ? assertive : polite) << 0 << QVariant::fromValue(QDBusVariant(text)) << QVariantMap();
+    bridge.send(event);
+}
+
 }  // namespace
 
 std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget) {
@@ -409,6 +437,7 @@ void vuro_xaml_announce(const char* text, int32_t important) {
         auto& log = announcement_log();
         log.push_back({text, important != 0});
         if (log.size() > announcements_kept) log.pop_front();
+        tell_reader(host->window, accessible_qstring(shell_utf8_to_qstring(text)), important != 0);
     });
 }
 

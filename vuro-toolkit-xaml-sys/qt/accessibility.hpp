@@ -8,8 +8,10 @@
 // reaches a screen reader with isolation marks, and an element that answers
 // a tap can be pressed.
 //
-// Announcements reach no screen reader: Qt 6.4 has no event that hands a
-// text to one. The layer keeps the latest of them.
+// Qt 6.4 has no event that hands a screen reader a text to speak, so the
+// layer sends an announcement to a listening reader itself, over Qt's own
+// accessibility bus connection, from the main window's accessible object.
+// The layer also keeps the latest of them.
 #pragma once
 
 #include <cstdint>

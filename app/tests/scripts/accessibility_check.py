@@ -37,11 +37,15 @@ must show:
   section list through the Action interface opening that page; Tab from
   there leaving a control of the page alone focused, not the section too;
 - a page's sign-in sheet as a dialog named "Sign In" that holds the host's
-  message and the User Name field.
+  message and the User Name field;
+- announcements heard as a reader hears them, with their texts and how
+  urgently they are to be said. The browser itself makes none, so the native
+  layer's test program that announces from its window is run here, on the
+  same display and bus, for its announcements to be heard.
 
 Every wait has a deadline; the run fails with what it saw.
 
-usage: accessibility_check.py PATH_TO_PELLIX
+usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
 """
 
 import os
@@ -596,7 +600,37 @@ def check_sign_in(reader, browser, address):
         browser.ask({"op": "tap", "id": "sign_in_cancel"})
 
 
-def run(program):
+# What the layer's announcement test says, and how urgently: 2 interrupts
+# the reader (assertive), 1 waits for a pause (polite).
+ANNOUNCEMENT_TEST = "Services.AnnouncementsReachAListeningScreenReaderFromTheWindow"
+ANNOUNCED = [("report.pdf downloaded", 2), ("Tab closed", 1)]
+
+
+def check_announcements(reader, layer_tests):
+    heard = reader.listen("object:announcement")
+    try:
+        try:
+            run = subprocess.run([layer_tests, f"--gtest_filter={ANNOUNCEMENT_TEST}"], capture_output=True, text=True,
+                                 timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="xcb",
+                                                      QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        except subprocess.TimeoutExpired:
+            raise Failure("the layer's announcement test did not end within 60 s")
+        if run.returncode != 0 or "[  PASSED  ] 1 test." not in run.stdout:
+            raise Failure(f"the layer's announcement test did not pass here:\n{run.stdout[-2000:]}{run.stderr[-500:]}")
+        said = []
+
+        def all_said():
+            said.extend((e.any_data, e.detail1) for e in heard.drain())
+            return said == ANNOUNCED
+        try:
+            wait_until("the announcements", all_said)
+        except Failure as failure:
+            raise Failure(f"{failure}: a reader heard {said}, not {ANNOUNCED}")
+    finally:
+        heard.stop()
+
+
+def run(program, layer_tests=None):
     home = tempfile.mkdtemp(prefix="pellix-accessibility-")
     pages = Pages(PAGES)
     bus = x_server = browser = None
@@ -645,7 +679,8 @@ def run(program):
                       lambda: check_suggestions(reader, browser),
                       lambda: check_history(reader, browser),
                       lambda: check_settings(reader, browser),
-                      lambda: check_sign_in(reader, browser, pages.address)):
+                      lambda: check_sign_in(reader, browser, pages.address),
+                      lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
                 check()
             except Failure as fault:
@@ -674,7 +709,7 @@ def run(program):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(run(sys.argv[1]))
+    sys.exit(run(*sys.argv[1:]))

@@ -12,6 +12,10 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
@@ -23,6 +27,7 @@
 #include "common/instance_handoff.hpp"
 #include "common/status_icons.hpp"
 #include "elements.hpp"
+#include "host_window.hpp"
 #include "single_instance.hpp"
 #include "support.hpp"
 #include "tray.hpp"
@@ -30,8 +35,21 @@
 #include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/probe.h"
+#include "vuro/xaml/windows.h"
 
 namespace services_test {
+
+// A screen reader's side of the accessibility bus: every announcement it hears.
+class Reader final : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<QDBusMessage> heard;
+
+public slots:
+    void hear(const QDBusMessage& message) { heard.push_back(message); }
+};
+
 namespace {
 
 using xaml_test::action_named;
@@ -269,6 +287,41 @@ TEST_F(Services, AccessibilityReachesQtsAccessibleInterfaces) {
     EXPECT_EQ(vuro_xaml_reduce_motion(), 0);
 }
 
+// Qt's bridge is on only where a reader can listen: the AT-SPI walk runs
+// this on an X server with the accessibility bus, and elsewhere it is skipped.
+TEST_F(Services, AnnouncementsReachAListeningScreenReaderFromTheWindow) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "no reader offscreen";
+    VuroXamlWindow* window = open_window();
+    ASSERT_NE(window, nullptr);
+    vuro_xaml_window_show(window);
+    QAccessible::queryAccessibleInterface(window->window);  // a reader's first question turns the bridge on
+    const auto bridge = [] { return QDBusConnection(QStringLiteral("a11y")); };
+    if (!pump_until([&] { return QAccessible::isActive() && bridge().isConnected(); }, 10000))
+        GTEST_SKIP() << "no accessibility bus to hear announcements on";
+    Reader reader;
+    ASSERT_TRUE(bridge().connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                 QStringLiteral("Announcement"), &reader, SLOT(hear(QDBusMessage))));
+
+    vuro_xaml_announce("\u2068report.pdf\u2069 downloaded", 1);
+    vuro_xaml_announce("Tab closed", 0);
+    ASSERT_TRUE(pump_until([&] { return reader.heard.size() == 2; }, 5000)) << reader.heard.size();
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") +
+                         QString::number(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(window->window)));
+    const std::pair<QString, int> said[] = {{"report.pdf downloaded", 2}, {"Tab closed", 1}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QDBusMessage& heard = reader.heard[i];
+        EXPECT_EQ(heard.path(), path);
+        EXPECT_EQ(heard.service(), bridge().baseService());  // Qt's own connection, where the path means the window
+        const QList<QVariant> args = heard.arguments();
+        ASSERT_EQ(args.size(), 5);
+        EXPECT_EQ(args[0].toString(), said[i].first);
+        EXPECT_EQ(args[1].toInt(), said[i].second);
+        EXPECT_EQ(args[3].value<QDBusVariant>().variant().toString(), said[i].first);
+    }
+    ASSERT_EQ(qt::announcements().size(), 2u);  // kept for the automation too, as given
+    EXPECT_EQ(qt::announcements().front().text, "\u2068report.pdf\u2069 downloaded");
+}
+
 std::vector<double> g_taps;
 void record_tap(VuroCtx, std::int32_t phase, double x, double, double, double) {
     if (phase == 0) g_taps.push_back(x);
@@ -368,3 +421,5 @@ TEST_F(Services, InspectorPlacesItsPaneBesideTheContentAndReportsBothAreas) {
 
 }  // namespace
 }  // namespace services_test
+
+#include "services_test.moc"
