@@ -10,9 +10,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
@@ -94,6 +97,37 @@ TEST(CurlTransport, LibcurlIsLoadedByTheFirstRequestNotWithTheProgram) {
     EXPECT_NE(dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr);
     ASSERT_TRUE(detail::curl_library_loader());
     EXPECT_NE(*detail::curl_library_loader(), std::this_thread::get_id());
+}
+
+// Loading libcurl maps GnuTLS for protocols never asked for here, and
+// OpenSSL's error texts are never shown: neither is started. Checked in a
+// process of its own, as other tests start OpenSSL themselves.
+TEST(CurlTransport, LoadingLibcurlStartsNeitherGnutlsNorOpensslsErrorTexts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto first_request = [] {
+        std::string wrong;
+        LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) { return ok("here"); });
+        if (!fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", server.port())))) wrong += "no answer; ";
+        if (ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_CERTIFICATE_VERIFY_FAILED)) != nullptr ||
+            ERR_reason_error_string(ERR_PACK(ERR_LIB_X509, 0, X509_R_CERT_ALREADY_IN_HASH_TABLE)) != nullptr) {
+            wrong += "OpenSSL's error texts are loaded; ";
+        }
+        // A GnuTLS that never started refuses every call.
+        if (void* gnutls = dlopen("libgnutls.so.30", RTLD_LAZY | RTLD_NOLOAD)) {
+            auto random = reinterpret_cast<int (*)(int, void*, std::size_t)>(dlsym(gnutls, "gnutls_rnd"));
+            unsigned char bytes[8];
+            if (random == nullptr || random(0, bytes, sizeof bytes) >= 0) wrong += "GnuTLS started; ";
+        }
+        return wrong;
+    };
+    EXPECT_EXIT(
+        {
+            const std::string wrong = first_request();
+            std::fputs(wrong.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(wrong.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {

@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "curl_library.hpp"
 #include "transport_error.hpp"
 #include "vuro/async/thread.hpp"
 #include "vuro/base/panic.hpp"
@@ -102,6 +103,7 @@ public:
           user_agent_(std::move(user_agent)),
           work_(net::make_work_guard(io_)) {
         if (target_.secure) {
+            tls_library_init();
             tls_.emplace(ssl::context::tls_client);
             tls_->set_default_verify_paths();
             if (identity_) {

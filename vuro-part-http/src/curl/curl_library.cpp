@@ -1,12 +1,19 @@
 #include "curl_library.hpp"
 
 #include <dlfcn.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "vuro/base/panic.hpp"
+
+// Debian's libcurl brings GnuTLS in for its RTMP and LDAP protocols, and
+// GnuTLS initialises itself as it loads (0.8 MiB resident) unless the
+// program defines this; requests here only use http and https over OpenSSL.
+// A program that does use GnuTLS initialises it explicitly, as GnuTLS asks.
+extern "C" __attribute__((visibility("default"))) int _gnutls_global_init_skip() { return 1; }
 
 namespace vuro::http::detail {
 namespace {
@@ -63,6 +70,7 @@ Loaded load() {
         resolve(library, "curl_url_cleanup", a.url_cleanup, e) & resolve(library, "curl_url_set", a.url_set, e) &
         resolve(library, "curl_url_get", a.url_get, e) & resolve(library, "curl_free", a.free, e);
     if (!all) return loaded;
+    tls_library_init();
     if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         e = std::string(kLibraryName) + " could not be initialised";
         return loaded;
@@ -90,6 +98,10 @@ const CurlApi* curl_library_load(std::string* error) {
 std::optional<std::thread::id> curl_library_loader() {
     if (!g_tried.load(std::memory_order_acquire)) return std::nullopt;
     return loaded_once().loader;
+}
+
+void tls_library_init() {
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
 }
 
 const CurlApi& curl_api() {

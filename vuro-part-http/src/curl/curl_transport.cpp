@@ -763,6 +763,16 @@ void configure(CurlRequest& r, const std::string& url, const TransferPlan& plan)
     curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &r);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count();
     curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::clamp<long long>(ms, 1, INT32_MAX)));
+    // libcurl reads a certificate bundle whole into each connection's trust
+    // store (Debian's 144 certificates: 0.9 MiB, parsed again for every
+    // connection and held while it is pooled). Where it also knows the
+    // system's hashed directory of the same certificates, that alone is
+    // used: OpenSSL then reads only those a verification looks up.
+    char* ca_directory = nullptr;
+    if (curl_api().easy_getinfo(easy, CURLINFO_CAPATH, &ca_directory) == CURLE_OK && ca_directory != nullptr &&
+        *ca_directory != '\0') {
+        curl_api().easy_setopt(easy, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+    }
     if (r.identity || r.ask_trust) {
         curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CurlRequest::on_ssl_context);
         curl_api().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &r);
