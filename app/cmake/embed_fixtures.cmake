@@ -1,5 +1,7 @@
 # Writes OUT: a C++ table of every file under ROOT, keyed by its path
 # relative to ROOT (host, "/", path), in sorted order, bytes as hex literals.
+# Only fixture mode reads them, so they go in a section of their own that the
+# release link places apart from the constants start-up reads (type-names.ld).
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*)
 list(SORT files)
 set(body "")
@@ -9,7 +11,7 @@ foreach(name IN LISTS files)
   file(READ ${ROOT}/${name} hex HEX)
   file(SIZE ${ROOT}/${name} size)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
-  string(APPEND body "const char k${index}[] = {${bytes}0};\n")
+  string(APPEND body "[[gnu::section(\".rodata.fixtures\")]] const char k${index}[] = {${bytes}0};\n")
   string(APPEND entries "    {\"${name}\", std::string_view(k${index}, ${size})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
