@@ -114,9 +114,6 @@ class GlyphIcon final : public IconElement {
 public:
     explicit GlyphIcon(std::uint16_t code_point) : code_point_(code_point), mapped_(mapped_glyph(code_point)) {
         if (!mapped_) log_unmapped_once(code_point);
-        // Adding a font empties Qt's font cache: add it with the first glyph
-        // made, before the window's text is laid out, not at its first paint.
-        if (mapped_) icon_font_family();
     }
 
     void paint(QPainter& painter, const QRectF& box, const QColor& color) const override {
@@ -154,7 +151,9 @@ const QString& icon_font_family() {
     // Always added, even where the system lists the family: its fontconfig
     // entry can be the WOFF2 copy of the same font, whose decompression cost
     // the first icon drawn about 10 ms; the font added last serves the family.
+    // The system's fonts are read first, so that this one is added after them.
     static const QString family = [] {
+        (void)QFontDatabase::families();
         QFontDatabase::addApplicationFont(icon_font_file);
         return QString(icon_font_name);
     }();

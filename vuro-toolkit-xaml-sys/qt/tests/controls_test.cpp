@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QRawFont>
 #include <QSlider>
 #include <QTest>
 #include <QTimeEdit>
@@ -745,6 +748,22 @@ TEST(IconGlyphs, EveryMappedGlyphIsInTheIconFont) {
     EXPECT_EQ(qt::glyph_code_of("1E74D"), 0xE74D);
     EXPECT_EQ(qt::glyph_code_of("10000"), 0);
     EXPECT_EQ(qt::glyph_code_of("e74d"), 0xE74D);
+}
+
+// The web engine's view is of Qt Quick's kind, made before the bars. Had
+// the icon font been added only by the bars' first glyph, the view would
+// empty the thread's font cache at its first frame, and the window's text
+// would load every font it had measured with again to paint.
+TEST_F(Controls, FontsLoadedBeforeAQuickViewsFirstFrameStayLoaded) {
+    ASSERT_NE(open_window(), nullptr);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickWidget view;
+    view.resize(32, 32);
+    ASSERT_TRUE(qt::make_icon_element("E72B", nullptr, nullptr));
+    const QRawFont before = QRawFont::fromFont(QFont());
+    ASSERT_TRUE(before.isValid());
+    (void)view.grabFramebuffer();
+    EXPECT_EQ(QRawFont::fromFont(QFont()), before);
 }
 
 int ink_pixels(const QImage& image) {
