@@ -517,8 +517,7 @@ bool HostView::eventFilter(QObject* watched, QEvent* event) {
 
 void note_page_leaving(WebViewCtx& view) {
     view.history_mark = history_mark(*view.page);
-    // Before any page was shown there is no earlier page to mistake for this one.
-    view.drawn = view.page->history()->count() == 0;
+    view.drawn = false;
     view.presented = false;
 }
 

@@ -89,10 +89,11 @@ struct WebViewCtx {
     // one: a navigation from it that commits nothing leaves that page.
     std::string shown_error;
     // Whether the view has drawn since the load in progress committed its
-    // page: until then it still shows the page before, and a capture would
-    // be of that page. What the frame looks like says nothing here, since a
-    // plain page or a reload looks the same as the page before it.
-    bool drawn = true;
+    // page: until then it still shows the page before, or nothing before
+    // its first page, and a capture would be of that. What the frame looks
+    // like says nothing here, since a plain page or a reload looks the same
+    // as the page before it.
+    bool drawn = false;
     // The page committed by the load in progress was presented on screen,
     // as the page itself reports: the engine has handed its frame over.
     bool presented = false;

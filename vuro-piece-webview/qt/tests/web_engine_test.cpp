@@ -1030,35 +1030,44 @@ TEST_F(WebEngineTest, ALinksMenuOffersTheBrowsersWaysToOpenItOnceEach) {
 // A page that committed but has not drawn yet leaves the page before on
 // show, whatever repaints the view meanwhile: it is not pictured until the
 // engine has handed over a frame of it. So too when it was asked for while
-// the page before still loaded, when the engine starts no load of its own.
+// the page before still loaded, when the engine starts no load of its own,
+// and when it is the view's first page: a view that has drawn no page yet
+// would be pictured blank.
 TEST_F(WebEngineTest, ACommittedPageIsNotPicturedBeforeItDraws) {
-    for (const char* before : {"/red", "/red-loading"}) {
-        SCOPED_TRACE(before);
+    for (const char* before : {"/red", "/red-loading", ""}) {
+        const bool first = *before == '\0';
+        SCOPED_TRACE(first ? "the view's first page" : before);
         LocalPages pages;
-        VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/page").c_str(), kContext, &on_url, "", "", "", nullptr,
-                                                    0, 0, "vuro-test", "", 0, 0, "");
+        VuroXamlHandle view = vuro_webview_xaml_new(first ? "" : pages.url("/page").c_str(), kContext, &on_url, "", "",
+                                                    "", nullptr, 0, 0, "vuro-test", "", 0, 0, "");
         views.push_back(view);
         QWidget* widget = vuro_xaml_handle_widget(view);
         widget->resize(320, 240);
         widget->show();
-        ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
         std::string picture;
         const auto pictured = [&] {
             picture = page_data(view, R"({"operation":"snapshot"})");
             return picture.starts_with(value("\""));
         };
-        vuro_webview_xaml_navigate(view, pages.url(before).c_str());
-        ASSERT_TRUE(
-            wait_until([&] { return evaluate(view, "location.pathname") == value('"' + std::string(before) + '"'); }));
-        ASSERT_TRUE(wait_until(pictured)) << picture;
-
+        if (first) {
+            const qt::WebViewCtx* state = qt::find_view(view);
+            ASSERT_NE(state, nullptr);
+            ASSERT_TRUE(wait_until([&] { return state->control != nullptr && state->control->isVisible(); }));
+            EXPECT_FALSE(pictured()) << "a view that shows no page was pictured";
+        } else {
+            ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+            vuro_webview_xaml_navigate(view, pages.url(before).c_str());
+            ASSERT_TRUE(wait_until(
+                [&] { return evaluate(view, "location.pathname") == value('"' + std::string(before) + '"'); }));
+            ASSERT_TRUE(wait_until(pictured)) << picture;
+        }
         vuro_webview_xaml_navigate(view, pages.url("/blue-styled").c_str());
         ASSERT_TRUE(wait_until([&] { return pages.asked("/held-style"); }));
         ASSERT_TRUE(wait_until([&] { return evaluate(view, "location.pathname") == value("\"/blue-styled\""); }));
         QWidget* engine = widget;
         while (engine->focusProxy() != nullptr) engine = engine->focusProxy();
         engine->repaint();  // as anything drawn over the view would
-        EXPECT_FALSE(pictured()) << "the page before was pictured for the new one";
+        EXPECT_FALSE(pictured()) << "a page was pictured before it drew";
 
         pages.release("/held-style");
         pages.release("/held-image");
