@@ -39,6 +39,13 @@ void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour,
     painter.drawRoundedRect(box, radius, radius);
 }
 
+void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+}
+
 void set_made_direction(QWidget& widget, bool right_to_left) {
     const Qt::LayoutDirection direction = right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
     if (direction != QGuiApplication::layoutDirection()) widget.setLayoutDirection(direction);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QPainterPath>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ bool shows_keyboard_focus(const QWidget& widget);
 
 // That ring: a rounded line in `colour` along `box`.
 void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius = 4);
+// The same line along `outline`.
+void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour);
 
 // A direction the element is made with is fixed only where it differs from
 // the application's; otherwise the element follows the application's later

@@ -3,8 +3,10 @@
 // twice, and the watcher goes with its widget.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -339,6 +341,46 @@ void press_tap_element(QWidget* widget) {
 
 namespace {
 
+// Each corner of the ring rounds as the panel does, or else as the rounded
+// content lying in that corner (a card's picture at its top), which a ring
+// of another radius would cut across.
+std::array<double, 4> ring_radii(const QWidget& panel) {  // clockwise from the top left
+    constexpr double plain = 4;
+    if (const auto* canvas = dynamic_cast<const CanvasWidget*>(&panel); canvas != nullptr && canvas->corner_clip()) {
+        const double own = canvas->corner_clip()->radius;
+        return {own, own, own, own};
+    }
+    std::array<std::optional<double>, 4> found;
+    const QRect whole = panel.rect();
+    for (const QWidget* widget : panel.findChildren<const QWidget*>()) {
+        const auto* inner = dynamic_cast<const CanvasWidget*>(widget);  // not a QObject type of its own
+        if (inner == nullptr || !inner->corner_clip() || !inner->isVisibleTo(&panel)) continue;
+        const QRect at(inner->mapTo(&panel, QPoint()), inner->size());
+        const bool in_corner[] = {at.topLeft() == whole.topLeft(), at.topRight() == whole.topRight(),
+                                  at.bottomRight() == whole.bottomRight(), at.bottomLeft() == whole.bottomLeft()};
+        for (std::size_t corner = 0; corner < found.size(); ++corner) {
+            if (in_corner[corner] && !found[corner]) found[corner] = inner->corner_clip()->radius;
+        }
+    }
+    std::array<double, 4> radii{};
+    for (std::size_t corner = 0; corner < radii.size(); ++corner) radii[corner] = found[corner].value_or(plain);
+    return radii;
+}
+
+QPainterPath rounded_outline(const QRectF& box, const std::array<double, 4>& radii) {
+    const auto [top_left, top_right, bottom_right, bottom_left] = radii;
+    QPainterPath path;
+    path.moveTo(box.left() + top_left, box.top());
+    path.arcTo(QRectF(box.right() - 2 * top_right, box.top(), 2 * top_right, 2 * top_right), 90, -90);
+    path.arcTo(
+        QRectF(box.right() - 2 * bottom_right, box.bottom() - 2 * bottom_right, 2 * bottom_right, 2 * bottom_right), 0,
+        -90);
+    path.arcTo(QRectF(box.left(), box.bottom() - 2 * bottom_left, 2 * bottom_left, 2 * bottom_left), 270, -90);
+    path.arcTo(QRectF(box.left(), box.top(), 2 * top_left, 2 * top_left), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 // The ring over a panel the keyboard is on, above the panel's content (a
 // card's picture fills it); it takes no input and reads as nothing.
 class PanelFocusRing final : public QWidget {
@@ -353,10 +395,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!shows_keyboard_focus(*parentWidget())) return;
-        const auto* canvas = dynamic_cast<const CanvasWidget*>(parentWidget());
-        const double radius = canvas != nullptr && canvas->corner_clip() ? canvas->corner_clip()->radius : 4;
         QPainter painter(this);
-        draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::WindowText), radius);
+        draw_focus_ring(painter, rounded_outline(QRectF(rect()).adjusted(1, 1, -1, -1), ring_radii(*parentWidget())),
+                        palette().color(QPalette::WindowText));
     }
 };
 

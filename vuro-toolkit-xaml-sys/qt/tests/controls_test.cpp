@@ -29,6 +29,7 @@
 #include "theme.hpp"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
+#include "vuro/xaml/elements.h"
 
 namespace controls_test {
 namespace {
@@ -515,6 +516,55 @@ TEST_F(ControlsTest, APanelThatIsATabStopIsTappedByEnterAndSpace) {
     const std::string tap = "gesture 0 0.000 0.000";
     EXPECT_EQ(g_reports, (std::vector<std::string>{"9 focus 1", tap, tap, tap, "9 focus 0"}));
     panel->setParent(nullptr);
+}
+
+// Each corner of the ring rounds as the rounded content lying in it does (a
+// card's picture at its top), not with a radius of its own beside it; the
+// others, and those of a panel whose rounded content lies off its corners
+// (a card's close button), stay the plain ring's.
+TEST_F(ControlsTest, APanelsRingRoundsAsTheContentInItsCorners) {
+    struct Case {
+        const char* name;
+        QRect rounded;
+        bool round_top;  // its top corners as a radius of 12 draws them
+        bool round_bottom;
+    };
+    for (const Case& c : {Case{"picture at the top", {0, 0, 100, 60}, true, false},
+                          Case{"picture filling it", {0, 0, 100, 80}, true, true},
+                          Case{"button off the corners", {70, 4, 26, 26}, false, false}}) {
+        SCOPED_TRACE(c.name);
+        VuroXamlHandle card = keep(vuro_xaml_container_new());
+        VuroXamlHandle content = keep(vuro_xaml_container_new());
+        vuro_xaml_container_set_corner(content, 12);
+        vuro_xaml_add_child(card, content);
+        vuro_xaml_enable_gesture(card, 5, 0, &on_gesture);
+        vuro_xaml_set_tab_stop(card, 1, 9, &on_focus);
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        QWidget* panel = qt::widget_of(card);
+        panel->setParent(&window);
+        panel->setGeometry(0, 40, 100, 80);
+        qt::widget_of(content)->setGeometry(c.rounded);
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(pump_until([&] { return panel->hasFocus(); }));
+        auto* ring = panel->findChild<QWidget*>("vuro_focus_ring", Qt::FindDirectChildrenOnly);
+        ASSERT_NE(ring, nullptr);
+        QImage drawn(ring->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        ring->render(&drawn, {}, {}, QWidget::RenderFlags());
+        // Along a corner's diagonal a radius of 4 passes 2.2 px from the
+        // corner, one of 12 4.5 px from it.
+        const auto inked = [&](int along, bool from_top) {
+            return qAlpha(drawn.pixel(along, from_top ? along : drawn.height() - 1 - along)) > 0;
+        };
+        for (const bool top : {true, false}) {
+            const bool round = top ? c.round_top : c.round_bottom;
+            EXPECT_NE(inked(2, top), round) << (top ? "top" : "bottom");
+            EXPECT_EQ(inked(4, top), round) << (top ? "top" : "bottom");
+        }
+        panel->setParent(nullptr);
+    }
 }
 
 TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {
