@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 #include "common/contain.hpp"
 #include "control_support.hpp"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int icon_pixels = 16;
 constexpr int tight_padding = 3;
+constexpr int label_side_padding = 11;
 
 // A text field in the row: one of its children, or alone in a child that
 // only wraps it (a field with decorations).
@@ -74,8 +76,16 @@ public:
     // kept the desktop's text colour (black on the dark theme).
     bool tight = false;
     QSize sizeHint() const override {
-        return tight ? QSize(icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding)
-                     : QPushButton::sizeHint();
+        if (tight) return {icon_pixels + 2 * tight_padding, icon_pixels + 2 * tight_padding};
+        QSize hint = QPushButton::sizeHint();
+        if (text().isEmpty()) return hint;
+        // The platform's buttons keep their label 11 px from either side;
+        // Qt's style keeps 3, against which a long label looks cramped.
+        int content = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+        if (!icon().isNull()) content += iconSize().width() + 4;
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        hint.setWidth(std::max(hint.width(), content + 2 * (frame + label_side_padding)));
+        return hint;
     }
     QSize minimumSizeHint() const override { return tight ? sizeHint() : QPushButton::minimumSizeHint(); }
 

@@ -567,6 +567,28 @@ TEST_F(ControlsTest, APanelsRingRoundsAsTheContentInItsCorners) {
     }
 }
 
+// A button's label keeps the platform's 11 px from either side of it, in a
+// plain look and a borderless one; with Qt's style alone a long label came
+// within 3 px of the frame (a Devanagari word's headline looked joined to it).
+TEST_F(ControlsTest, AButtonsLabelKeepsItsPaddingFromTheSides) {
+    for (const char* label : {"Clear Downloads",
+                              "\u0921\u093e\u0909\u0928\u0932\u094b\u0921 "
+                              "\u0938\u093e\u092b\u093c \u0915\u0930\u0947\u0902",
+                              "Effacer les t\u00e9l\u00e9chargements"}) {
+        for (const std::int32_t kind : {0, 4}) {
+            SCOPED_TRACE(std::string(label) + (kind == 4 ? ", borderless" : ""));
+            VuroXamlHandle button = keep(vuro_xaml_button_new(label, 1, &on_click));
+            vuro_xaml_button_set_kind(button, kind, 0, 0);
+            double width = 0;
+            double height = 0;
+            vuro_xaml_measure(button, -1, -1, &width, &height);
+            auto* widget = as<QPushButton>(button);
+            const int text = widget->fontMetrics().size(Qt::TextShowMnemonic, widget->text()).width();
+            EXPECT_GE(width, text + 2 * (11 + 1)) << "the text " << text << " wide";
+        }
+    }
+}
+
 TEST_F(ControlsTest, LabelRunsCarryTheirLinkContext) {
     VuroXamlHandle first = keep(vuro_xaml_label_new("", 1));
     VuroXamlHandle second = keep(vuro_xaml_label_new("", 1));
