@@ -153,8 +153,9 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
                                       QWebEngineScript::ApplicationWorld);
     }
     const QString url = framework_url(view->page->url());
-    // A load that committed nothing leaves the page before on show, drawn.
-    if (history_mark(*view->page) == view->history_mark) view->drawn = true;
+    // A load that committed nothing leaves the page before on show, drawn,
+    // if there was one.
+    if (history_mark(*view->page) == view->history_mark && view->page->history()->count() > 0) view->drawn = true;
     const VuroWebUrlCallback report = kept ? host_callbacks().kept_page : view->url_callback;
     if (!url.isEmpty() && report != nullptr && view->context != 0) {
         report(view->context, to_utf8(url).c_str());

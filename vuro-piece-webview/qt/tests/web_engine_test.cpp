@@ -1076,6 +1076,27 @@ TEST_F(WebEngineTest, ACommittedPageIsNotPicturedBeforeItDraws) {
     }
 }
 
+// A first load stopped before it committed leaves the view with no page
+// on show, which would be pictured blank.
+TEST_F(WebEngineTest, AViewWhoseFirstLoadCommittedNothingIsNotPictured) {
+    LocalPages pages;
+    VuroXamlHandle view =
+        vuro_webview_xaml_new("", kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    widget->resize(320, 240);
+    widget->show();
+    const qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(wait_until([&] { return state->control != nullptr && state->control->isVisible(); }));
+    vuro_webview_xaml_navigate(view, pages.url("/held-stop").c_str());
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-stop") && state->loading; }));
+    vuro_webview_xaml_stop(view);
+    ASSERT_TRUE(wait_until([&] { return !state->loading; }));
+    const std::string picture = page_data(view, R"({"operation":"snapshot"})");
+    EXPECT_FALSE(picture.starts_with(value("\""))) << "the empty view was pictured";
+}
+
 // A page of the same site with nothing but its background: the engine may
 // keep the page before on show after the new one reported its first paint,
 // and the first picture of the new page must not be of the page before.
