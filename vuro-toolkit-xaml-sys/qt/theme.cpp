@@ -1,6 +1,8 @@
 #include "theme.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QPalette>
 #include <QToolTip>
@@ -96,8 +98,15 @@ protected:
         if (!widget->isWindow() || widget->parentWidget() == nullptr || frame_state_of(widget) != nullptr) return false;
         if (widget->testAttribute(Qt::WA_SetPalette) && !widget->property(owner_palette_property).toBool())
             return false;
-        widget->setPalette(theme_palette(widget_is_dark(widget)));
+        const QPalette palette = theme_palette(widget_is_dark(widget));
+        widget->setPalette(palette);
         widget->setProperty(owner_palette_property, true);
+        // A combo box's list may draw its rows as menu items, which take
+        // every colour their view does not set itself from the desktop's
+        // menu palette; an inherited palette sets none.
+        if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget());
+            combo != nullptr && combo->view() != nullptr && combo->view()->window() == widget)
+            combo->view()->setPalette(palette);
         return false;
     }
 };

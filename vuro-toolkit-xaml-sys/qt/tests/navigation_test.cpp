@@ -1,12 +1,15 @@
 // The navigation view on Qt in both forms, the nav list, the sidebar toggle
 // and its list of views, the clipboard and the inspector's pane.
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -507,6 +510,55 @@ TEST_F(Navigation, ASectionListAndSegmentsFollowAThemeChangeOfTheirWindow) {
     }
     vuro_xaml_destroy(picker);
     vuro_xaml_destroy(list);
+    vuro_xaml_set_theme(0);
+}
+
+// The open list of a drop-down, a top-level popup of its own, is drawn in
+// its window's theme, the one it was opened in and after a change of theme
+// (the list took the desktop's light colours on the dark theme).
+TEST_F(Navigation, ADropDownsOpenListFollowsItsWindowsTheme) {
+    if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
+    VuroXamlWindow* window = open_window(320, 260);
+    QWidget* root = window->root->widget();
+    VuroXamlHandle picker = vuro_picker_xaml_new(0, "History\nBookmarks\nDownloads", 0, 0, nullptr);
+    VuroXamlHandle combo = vuro_combo_xaml_new("one\ntwo\nthree", "", "", 0, nullptr);
+    for (VuroXamlHandle handle : {picker, combo}) {
+        QWidget* widget = qt::widget_of(handle);
+        widget->setParent(root);
+        widget->setGeometry(10, handle == picker ? 10 : 60, 200, 32);
+        widget->show();
+    }
+    for (const std::int32_t theme : {2, 1, 2}) {
+        const bool dark = theme == 2;
+        vuro_xaml_set_theme(theme);
+        pump_pending();
+        for (VuroXamlHandle handle : {picker, combo}) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (handle == picker ? " picker" : " combo"));
+            auto* box = static_cast<QComboBox*>(qt::widget_of(handle));
+            box->showPopup();
+            QWidget* popup = box->view()->window();
+            ASSERT_TRUE(pump_until([&] { return popup->isVisible(); }));
+            const QImage picture = popup->grab().toImage();
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) counts[picture.pixel(x, y) | 0xFF000000] += 1;
+            }
+            const auto most = std::max_element(counts.begin(), counts.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            const QPalette theme = qt::theme_palette(dark);
+            const QColor ground = QColor::fromRgb(most->first);
+            EXPECT_TRUE(ground == theme.color(QPalette::Window) || ground == theme.color(QPalette::Base))
+                << ground.name().toStdString();
+            // The chosen option is marked in the theme's accent.
+            if (handle == picker) {
+                EXPECT_GT(counts[theme.color(QPalette::Highlight).rgb()], 100);
+            }
+            box->hidePopup();
+            pump_pending();
+        }
+    }
+    vuro_xaml_destroy(combo);
+    vuro_xaml_destroy(picker);
     vuro_xaml_set_theme(0);
 }
 
