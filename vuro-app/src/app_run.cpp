@@ -1,5 +1,6 @@
 #include "vuro/app/app_run.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,7 +64,8 @@ void install_localization(const AppDescription& description) {
 }
 
 // What the automation steps ask of the layers above the core: catalog texts,
-// the hosts' pending frames, the main window's drawings and its last frame.
+// the hosts' pending frames, the input on its way, the main window's drawings
+// and its last frame.
 void install_automation_services() {
     script::RunnerServices services;
     services.localize = [](std::string_view key, std::span<const script::LocalizedArgument> arguments) {
@@ -76,6 +78,8 @@ void install_automation_services() {
         return untrack([&] { return l10n_resolve_text(message); });
     };
     services.host_frame_pending = [] { return !tk_host_frames_ready(); };
+    services.input_mark = [] { return tk_input_mark(); };
+    services.input_mark_passed = [](std::uint64_t mark) { return tk_input_mark_passed(mark); };
     services.native_frame_bytes = []() -> std::optional<std::vector<std::uint8_t>> {
         const std::optional<NativeBytesView> view = tk_main_window_view();
         if (!view || view->data == 0) return std::nullopt;

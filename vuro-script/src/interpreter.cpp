@@ -147,7 +147,12 @@ Reply op(const step::WaitFor& s) { return visible(s.id); }
 
 Reply op(const step::AssertVisible& s) { return visible(s.id); }
 
-Reply op(const step::WaitIdle&) { return done(settled_gate()); }
+// Idle includes the input already sent: a step after keys or clicks from
+// outside must see what they did.
+Reply op(const step::WaitIdle&, std::uint32_t sequence) {
+    if (std::optional<Reply> pending = runner_input_handled(sequence)) return *std::move(pending);
+    return done(settled_gate());
+}
 
 Reply op(const step::MemoryUsage& s) { return memory_usage_reply(s.fail_if_above); }
 
@@ -175,7 +180,8 @@ StepReply run_step(Step step, std::uint32_t capture_revision) {
     return std::visit(
         [&](const auto& s) -> StepReply {
             using Op = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<Op, step::Screenshot> || std::is_same_v<Op, step::SamplePixel>) {
+            if constexpr (std::is_same_v<Op, step::Screenshot> || std::is_same_v<Op, step::SamplePixel> ||
+                          std::is_same_v<Op, step::WaitIdle>) {
                 return detail::op(s, capture_revision);
             } else {
                 return detail::op(s);

@@ -18,9 +18,24 @@ RunnerServices& thread_services() {
     return services;
 }
 
+// The mark a step's first attempt asked for: its later attempts wait on it.
+struct InputWait {
+    std::optional<std::uint32_t> step;
+    std::uint64_t mark = 0;
+    bool passed = false;
+};
+
+InputWait& thread_input_wait() {
+    thread_local InputWait wait;
+    return wait;
+}
+
 }  // namespace
 
-void runner_set_services(RunnerServices services) { thread_services() = std::move(services); }
+void runner_set_services(RunnerServices services) {
+    thread_services() = std::move(services);
+    thread_input_wait() = {};
+}
 
 std::vector<LocalizedArgument> runner_localized_arguments(const JsonValue& arguments) {
     std::vector<LocalizedArgument> out;
@@ -90,6 +105,20 @@ std::expected<NodeState, StepReply> runner_node_state(std::string_view element_i
 bool runner_transitions_settled() {
     const SharedFn<bool()> settled = thread_services().transitions_settled;
     return !settled || settled();
+}
+
+std::optional<StepReply> runner_input_handled(std::uint32_t step_sequence) {
+    const RunnerServices& services = thread_services();
+    if (!services.input_mark || !services.input_mark_passed) return std::nullopt;
+    InputWait& wait = thread_input_wait();
+    if (wait.step != step_sequence) wait = {step_sequence, services.input_mark(), false};
+    if (wait.mark == 0 || wait.passed) return std::nullopt;
+    // What handling the input posted may queue behind the attempt that sees
+    // the mark pass, but not behind the next one.
+    wait.passed = services.input_mark_passed(wait.mark);
+    StepReply reply = StepReply::failure("waiting for the input sent so far to be handled", true);
+    reply.quick_retry = true;
+    return reply;
 }
 
 bool runner_fast_animations() {

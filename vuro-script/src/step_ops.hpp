@@ -66,7 +66,7 @@ Reply op(const step::IdCatalog&);
 Reply op(const step::IdMounted&);
 Reply op(const step::WaitFor&);
 Reply op(const step::AssertVisible&);
-Reply op(const step::WaitIdle&);
+Reply op(const step::WaitIdle&, std::uint32_t sequence);
 Reply op(const step::MemoryUsage&);
 Reply op(const step::MemoryWatch&);
 Reply op(const step::Pause&);

@@ -34,6 +34,7 @@
 #include "vuro/core_fake/fake_backend.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/script/interpreter.hpp"
+#include "vuro/script/runner_services.hpp"
 #include "vuro/script/web_eval.hpp"
 #include "vuro/spec/placeholder.hpp"
 
@@ -725,6 +726,40 @@ TEST_F(Interpreter, FixedAnswers) {
     EXPECT_TRUE(script::run_step(step::ExpectExit{}, 1).ok);
     EXPECT_TRUE(script::run_step(step::WaitIdle{}, 1).ok);
     expect_failure(script::run_step(step::MemoryWatch{}, 1), "memory_watch requires a transport connection", false);
+}
+
+// Keys and clicks from outside the program may still be on their way when
+// wait_idle comes: it is idle only once the input sent before its first
+// attempt has been handled, and one attempt later, so that what handling it
+// posted has run; a later wait_idle asks for a mark of its own.
+TEST_F(Interpreter, WaitIdleWaitsForTheInputSentBeforeItsFirstAttempt) {
+    std::uint64_t marks = 0;
+    std::uint64_t handled = 0;
+    script::RunnerServices services;
+    services.input_mark = [&] { return ++marks; };
+    services.input_mark_passed = [&](std::uint64_t mark) { return mark <= handled; };
+    script::runner_set_services(services);
+
+    const StepReply waiting = script::run_step(step::WaitIdle{}, 7);
+    expect_failure(waiting, "waiting for the input sent so far to be handled", true);
+    EXPECT_TRUE(waiting.quick_retry);
+    EXPECT_FALSE(script::run_step(step::WaitIdle{}, 7).ok);
+    handled = 1;
+    EXPECT_FALSE(script::run_step(step::WaitIdle{}, 7).ok);
+    EXPECT_TRUE(script::run_step(step::WaitIdle{}, 7).ok);
+    EXPECT_EQ(marks, 1u);  // one mark for all attempts of a step
+
+    EXPECT_FALSE(script::run_step(step::WaitIdle{}, 8).ok);
+    EXPECT_EQ(marks, 2u);
+    handled = 2;
+    EXPECT_FALSE(script::run_step(step::WaitIdle{}, 8).ok);
+    EXPECT_TRUE(script::run_step(step::WaitIdle{}, 8).ok);
+
+    // Mark 0: no window system, so nothing can be on its way.
+    services.input_mark = [] { return std::uint64_t{0}; };
+    script::runner_set_services(services);
+    EXPECT_TRUE(script::run_step(step::WaitIdle{}, 9).ok);
+    script::runner_set_services({});
 }
 
 TEST_F(Interpreter, EvidenceNamesTheDeclaredFamilyOfASuccessfulStep) {

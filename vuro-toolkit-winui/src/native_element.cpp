@@ -6,6 +6,7 @@
 #include "vuro/core/native_handle.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/xaml/controls.h"
+#include "vuro/xaml/probe.h"
 
 namespace vuro {
 namespace {
@@ -52,5 +53,9 @@ bool tk_host_frames_ready() {
     }
     return true;
 }
+
+std::uint64_t tk_input_mark() { return vuro_xaml_input_mark(); }
+
+bool tk_input_mark_passed(std::uint64_t mark) { return vuro_xaml_input_mark_passed(mark) != 0; }
 
 }  // namespace vuro

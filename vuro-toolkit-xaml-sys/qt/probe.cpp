@@ -1,17 +1,26 @@
 // The element state probe on Qt: each step reads one kind of state and is
 // contained on its own, so a failing step leaves only its own fields unknown.
+// Beside it, the marks behind the input on its way.
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include <xcb/xcb.h>
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -181,6 +190,80 @@ VuroXamlProbe unknown_probe() {
     return probe;
 }
 
+// The X server queues what it sends one client in order, so a message the
+// program sends itself comes back behind every key and click it had already
+// sent; Qt has read those by then and hands them to the widgets in the same
+// turn of the event loop in which the mark is seen.
+class InputMarks final : public QAbstractNativeEventFilter {
+public:
+    // Zero when there is no X connection.
+    std::uint64_t send() {
+        auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (connection == nullptr) return 0;
+        if (connection != connection_ || application_ != QCoreApplication::instance()) attach(connection);
+        if (window_ == 0) return 0;
+        const std::uint64_t mark = ++sent_;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window_;
+        message.type = atom_;
+        message.data.data32[0] = static_cast<std::uint32_t>(mark);
+        message.data.data32[1] = static_cast<std::uint32_t>(mark >> 32);
+        xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+        return mark;
+    }
+
+    bool passed(std::uint64_t mark) const { return mark <= passed_ || mark > sent_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* event, qintptr*) override {
+        if (window_ == 0 || type != "xcb_generic_event_t") return false;
+        const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+        if ((generic->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* message = static_cast<const xcb_client_message_event_t*>(event);
+        if (message->window != window_ || message->type != atom_) return false;
+        const std::uint64_t mark =
+            message->data.data32[0] | (static_cast<std::uint64_t>(message->data.data32[1]) << 32);
+        if (mark > passed_) passed_ = mark;
+        return true;
+    }
+
+private:
+    // A window of its own, never mapped: with no event mask a message sent
+    // to it goes to its creator, and Qt has no record of it to complain about.
+    void attach(xcb_connection_t* connection) {
+        connection_ = connection;
+        application_ = QCoreApplication::instance();
+        window_ = 0;
+        passed_ = sent_;  // marks sent on a connection gone never come back
+        constexpr char name[] = "_VURO_INPUT_MARK";
+        const auto cookie = xcb_intern_atom(connection, 0, sizeof name - 1, name);
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+        if (!reply) return;
+        atom_ = reply->atom;
+        window_ = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_,
+                          xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        application_->installNativeEventFilter(this);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    QPointer<QCoreApplication> application_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t atom_ = XCB_ATOM_NONE;
+    std::uint64_t sent_ = 0;
+    std::uint64_t passed_ = 0;
+};
+
+InputMarks& input_marks() {
+    static InputMarks marks;
+    return marks;
+}
+
 }  // namespace
 
 }  // namespace vuro::xaml::qt
@@ -201,6 +284,16 @@ void vuro_xaml_read_props(VuroXamlHandle handle, VuroXamlProbe* probe) {
     entry_void("probe enabled", [&] { probe_enabled(widget, *probe); });
     entry_void("probe choice", [&] { probe_choice(widget, *probe); });
     entry_void("probe visibility", [&] { probe_visibility(widget, *probe); });
+}
+
+uint64_t vuro_xaml_input_mark(void) {
+    return vuro::xaml::entry<std::uint64_t>("vuro_xaml_input_mark", 0,
+                                            [] { return vuro::xaml::qt::input_marks().send(); });
+}
+
+int32_t vuro_xaml_input_mark_passed(uint64_t mark) {
+    return vuro::xaml::entry<std::int32_t>("vuro_xaml_input_mark_passed", 1,
+                                           [&] { return vuro::xaml::qt::input_marks().passed(mark) ? 1 : 0; });
 }
 
 }  // extern "C"

@@ -97,8 +97,10 @@ x_click waits (up to timeout_secs, default 10) for the element to be mounted
 with a visible frame, then reads its screen position from the automation
 server's assert_frame reply; it fails with a clear message when the element
 is not mounted or not shown in a window. Every x step first waits for one of
-the program's windows to be mapped on the X screen. Nothing waits on a fixed
-sleep alone: the steps that follow an x step wait on their conditions.
+the program's windows to be mapped on the X screen. x_click, x_type and x_key
+end only once the program has handled their input (as a wait_idle step
+does), so the next step sees what it did, however loaded the machine. Nothing
+waits on a fixed sleep alone.
 
 usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
 """
@@ -548,6 +550,22 @@ def x_step(browser, op, fields, screens=None):
         if not keys:
             raise Failure("x_key: no keys")
         xdotool(browser, "key", "--delay", "60", "--", *keys, seconds=X_DEADLINE_SECS + len(keys) * 0.06)
+    if op in X_INPUT_STEPS:
+        input_handled(browser)
+
+
+def input_handled(browser):
+    """Until the program has handled the input just sent. xdotool ends with a
+    round trip to the X server, so its events are queued for the program by
+    then; the program's wait_idle is idle only once a mark it sends itself
+    through the server, which queues behind them, has come back."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    while True:
+        reply = browser.ask({"op": "wait_idle"})
+        if reply.get("ok") is True:
+            return
+        if not reply.get("retryable") or time.monotonic() > deadline:
+            raise Failure(f"the program did not handle the input within {X_DEADLINE_SECS} s: {reply.get('error')}")
 
 
 def program_windows(browser):
@@ -821,6 +839,7 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
 
 
 X_STEPS = ("x_click", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard")
+X_INPUT_STEPS = ("x_click", "x_type", "x_key")
 
 
 def screenshot(browser, failures, name):

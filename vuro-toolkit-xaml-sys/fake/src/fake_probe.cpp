@@ -123,4 +123,9 @@ void vuro_xaml_read_props(VuroXamlHandle handle, VuroXamlProbe* probe) {
     });
 }
 
+// No window system sends the recording layer input.
+uint64_t vuro_xaml_input_mark(void) { return 0; }
+
+int32_t vuro_xaml_input_mark_passed(uint64_t) { return 1; }
+
 }  // extern "C"

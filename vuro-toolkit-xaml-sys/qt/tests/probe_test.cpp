@@ -1,7 +1,11 @@
-// Window snapshots and the element state probe on the real layer, offscreen.
+// Window snapshots and the element state probe on the real layer, offscreen;
+// the marks behind input on a virtual X server.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include <xcb/xcb.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -191,6 +195,42 @@ TEST_F(Probing, TheLayersOwnControlsReadBack) {
     EXPECT_EQ(Probe(toggle).record.toggled, 1);
     for (VuroXamlHandle handle : {slider, bar, menu, segments, toggle}) vuro_xaml_destroy(handle);
 }
+
+// Keys another program sent through the X server that the program has not
+// read yet: the mark asked for now passes only once they are handled, and
+// then at once, with nothing more to pump. Run by MarksOnX11.
+TEST(X11Input, AMarkPassesOnceTheInputSentBeforeItWasHandled) {
+    if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under MarksOnX11";
+    QLineEdit field;
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(&field));
+    xaml_test::pump_pending();
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    constexpr xcb_keycode_t key_a = 38;  // the server's default keymap
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t key{};
+        key.response_type = type;
+        key.detail = key_a;
+        key.root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        key.event = static_cast<xcb_window_t>(field.winId());
+        key.same_screen = 1;
+        xcb_send_event(other, 1, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+    }
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));  // both sent on
+    xcb_disconnect(other);
+
+    const std::uint64_t mark = vuro_xaml_input_mark();
+    ASSERT_NE(mark, 0u);
+    EXPECT_EQ(vuro_xaml_input_mark_passed(mark), 0);
+    EXPECT_EQ(field.text(), "");
+    ASSERT_TRUE(xaml_test::pump_until([&] { return vuro_xaml_input_mark_passed(mark) != 0; }));
+    EXPECT_EQ(field.text(), "a");
+}
+
+using InputMarks = xaml_test::QtLayer;
+
+TEST_F(InputMarks, MarksOnX11) { xaml_test::expect_passing_on_x11("X11Input.*", 1); }
 
 }  // namespace
 }  // namespace probe_test

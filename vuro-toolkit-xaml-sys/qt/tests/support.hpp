@@ -13,7 +13,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 #include "elements.hpp"
@@ -68,6 +71,32 @@ inline bool show_with_keyboard_on(QWidget* widget) {
     QApplication::setActiveWindow(window);
     widget->setFocus(Qt::OtherFocusReason);
     return pump_until([&] { return QApplication::focusWidget() == widget; });
+}
+
+// Runs the tests `filter` names in a process of their own on a virtual X
+// server of its own, with VURO_TEST_ON_X11 set (they skip without it), and
+// expects `count` of them to pass.
+inline void expect_passing_on_x11(const QString& filter, int count) {
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb did not start";
+    ASSERT_TRUE(pump_until([&] { return server.canReadLine(); }, 10000));
+    const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("VURO_TEST_ON_X11", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(pump_until([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test").arg(count))) << output.toStdString();
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 class QtLayer : public testing::Test {

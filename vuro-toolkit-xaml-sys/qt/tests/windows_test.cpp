@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -292,28 +291,7 @@ TEST(X11, TheSkipTaskbarHintGoesOnTheWindowWhenItIsShown) {
     EXPECT_EQ(qt::skip_taskbar_hint_for_tests(top), true);
 }
 
-TEST_F(Windows, OffTheTaskbarOnX11) {
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb did not start";
-    ASSERT_TRUE(pump_until([&] { return server.canReadLine(); }, 10000));
-    const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("VURO_TEST_ON_X11", "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11.*"});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    EXPECT_TRUE(pump_until([&] { return child.state() == QProcess::NotRunning; }, 30000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    server.kill();
-    server.waitForFinished(5000);
-}
+TEST_F(Windows, OffTheTaskbarOnX11) { xaml_test::expect_passing_on_x11("X11.*", 1); }
 
 std::vector<std::uint64_t> g_commands;
 void record_command(std::uint64_t command) { g_commands.push_back(command); }

@@ -15,7 +15,7 @@
 namespace vuro::script {
 
 // The capture revision is the request's sequence number; the capture steps
-// echo it.
+// echo it, and the attempts of a wait_idle wait on one input mark by it.
 StepReply run_step(Step step, std::uint32_t capture_revision);
 
 // `run_step`, then the element-id evidence of a successful step and the

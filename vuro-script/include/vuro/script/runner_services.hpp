@@ -43,6 +43,10 @@ struct RunnerServices {
     // 0 undo, 1 redo; false when no undo stack is installed.
     SharedFn<bool(std::uint8_t)> undo_stack_step;
     SharedFn<bool()> host_frame_pending;
+    // A mark behind the input the window system has sent so far, and whether
+    // that input has been handled; empty, or mark 0, means none is on its way.
+    SharedFn<std::uint64_t()> input_mark;
+    SharedFn<bool(std::uint64_t)> input_mark_passed;
     // Whether interface transitions have settled; empty answers yes.
     SharedFn<bool()> transitions_settled;
     // Whether animations run shortened; empty answers no.
@@ -72,6 +76,11 @@ std::optional<StepReply> runner_host_frame_ready();
 // "no element {}" or "element vanished" when there is no state to read.
 std::expected<NodeState, StepReply> runner_node_state(std::string_view element_id);
 bool runner_transitions_settled();
+// A quick-retry failure until the input the window system had sent when the
+// step's first attempt ran has been handled, and for one attempt after, so
+// that what handling it posted has run; attempts of one step share the
+// step's sequence number.
+std::optional<StepReply> runner_input_handled(std::uint32_t step_sequence);
 bool runner_fast_animations();
 std::optional<std::vector<std::uint8_t>> runner_native_frame_bytes();
 bool runner_native_back();

@@ -1,9 +1,10 @@
 // Queries about native elements: the element behind a node with the name of
 // its control class (for piece code that must reach a native control), and
 // whether every registered host has its frame ready (asked before pixels
-// are captured).
+// are captured), and whether the input sent so far has been handled.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -25,5 +26,11 @@ using HostFrameCheck = bool (*)();
 void tk_host_frame_check_add(HostFrameCheck check);
 // True when every check answers true, and so when there are none. Any thread.
 bool tk_host_frames_ready();
+
+// A mark behind the input the window system has sent so far, and whether
+// that input has been handled; mark 0 (no window system) has always passed.
+// User-interface thread.
+std::uint64_t tk_input_mark();
+bool tk_input_mark_passed(std::uint64_t mark);
 
 }  // namespace vuro

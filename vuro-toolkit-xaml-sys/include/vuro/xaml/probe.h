@@ -42,6 +42,13 @@ typedef struct VuroXamlProbe {
 /* Resets the record to the unknown values, then fills what the element tells. A null record: nothing. */
 void vuro_xaml_read_props(VuroXamlHandle handle, VuroXamlProbe* probe);
 
+/* A mark behind all input the window system has sent the program so far:
+ * its number, which `vuro_xaml_input_mark_passed` answers 1 for once that
+ * input has been handled. 0 when the program has no window system to ask
+ * (offscreen), where no input can be on its way. */
+uint64_t vuro_xaml_input_mark(void);
+int32_t vuro_xaml_input_mark_passed(uint64_t mark);
+
 #ifdef __cplusplus
 }
 #endif
