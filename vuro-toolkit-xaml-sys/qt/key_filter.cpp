@@ -1,5 +1,6 @@
 #include "key_filter.hpp"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -288,6 +290,16 @@ bool moves_focus(const QKeyEvent& key) {
     }
 }
 
+// Where the keyboard is now: an open menu, else the focus, else the focus of
+// the window a closed menu belongs to.
+QWidget* keyboard_now(const QMenu* closed) {
+    if (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr && popup != closed)
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus != closed) return focus;
+    const QWidget* owner = closed->parentWidget();
+    return owner != nullptr ? owner->window()->focusWidget() : nullptr;
+}
+
 class KeyFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -308,6 +320,20 @@ protected:
             if (button_for_enter(watched, static_cast<const QKeyEvent&>(*event)) == nullptr) return false;
             event->accept();
             return true;
+        }
+        // Keys the X server sent while a menu held the keyboard still name the
+        // menu's window when a busy program reads them after the menu closed:
+        // they go where the keyboard went, as keys a moment later would. The
+        // closed menu would take Escape as its own and put the menu bar back
+        // in its keyboard mode.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && event->spontaneous()) {
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu != nullptr && !menu->isVisible()) {
+                if (QWidget* now = keyboard_now(menu)) {
+                    const std::unique_ptr<QEvent> copy(event->clone());
+                    QCoreApplication::sendEvent(now, copy.get());
+                }
+                return true;
+            }
         }
         if (event->type() != QEvent::KeyPress) return false;
         // Windows and widgets are told apart by Qt's casts alone: keys also

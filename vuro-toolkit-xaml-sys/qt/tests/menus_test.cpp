@@ -1,6 +1,7 @@
 // Menu items and context menus on Qt: icons, shown shortcuts, actions,
 // check marks that wait for the next description, which shortcuts the main
 // menu bar registers, and the bar's overflow icon.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "common/accelerators.hpp"
 #include "controls/control_support.hpp"
@@ -272,6 +275,40 @@ TEST_F(Menus, AnOpenMenuStaysOpenWhenItsItemsChangeState) {
     EXPECT_EQ(action_named(bar->actions().at(1)->menu(), "Wrap"), nullptr);
     vuro_xaml_set_menu_bar(main, "");
 }
+
+// Escape typed twice in quick succession in a menu of the bar: the X server
+// sends both to the menu's window while the menu holds the keyboard, and a
+// busy program reads the second after the first has closed the menu. It goes
+// where the keyboard went, to the bar, which hands the keyboard back to the
+// field, as when the keys come slowly; the closed menu would have put the
+// bar back in its keyboard mode, and the next keys would not reach the field.
+// Run by KeysForAClosedMenuOnX11: offscreen, a closed menu gives the bar no
+// keyboard mode at all.
+TEST(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
+    if (std::getenv("VURO_TEST_ON_X11") == nullptr) GTEST_SKIP() << "runs under KeysForAClosedMenuOnX11";
+    VuroXamlWindow* main = vuro_xaml_window_new("Pellix test", 320, 240, 0, 0, nullptr);
+    vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
+    QMenuBar* bar = the_menu_bar();
+    ASSERT_NE(bar, nullptr);
+    auto* field = new QLineEdit(qt::widget_of(vuro_xaml_window_root(main)));
+    field->show();
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
+    QAction* edit = bar->actions().at(0);
+    QPointer<QMenu> menu = edit->menu();
+    bar->setActiveAction(edit);  // as its access key does
+    ASSERT_TRUE(xaml_test::pump_until([&] { return menu->isVisible(); }));
+    QWindow* menu_window = menu->windowHandle();
+
+    QTest::keyClick(menu_window, Qt::Key_Escape);
+    ASSERT_FALSE(menu->isVisible());
+    EXPECT_EQ(bar->activeAction(), edit);
+    QTest::keyClick(menu_window, Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(Menus, KeysForAClosedMenuOnX11) { xaml_test::expect_passing_on_x11("X11Menus.*", 1); }
 
 // The bar's text changes whenever one item's state does, and its commands
 // take new numbers: the items whose lines are otherwise the same keep what
