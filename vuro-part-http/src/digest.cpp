@@ -1,7 +1,8 @@
 #include "vuro/http/digest.hpp"
 
-#include <openssl/evp.h>
+#include <algorithm>
 
+#include "curl/tls_module.hpp"
 #include "vuro/base/ascii.hpp"
 #include "vuro/base/panic.hpp"
 
@@ -9,22 +10,24 @@ namespace vuro::http {
 
 namespace {
 
-std::string digest_hex(const EVP_MD* md, std::string_view input) {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(input.data(), input.size(), out, &size, md, nullptr) != 1) panic("digest computation failed");
+using detail::DigestKind;
+
+std::string digest_hex(DigestKind kind, std::string_view input) {
+    std::uint8_t out[detail::kDigestMaxSize];
+    auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    std::size_t size = detail::tls_api().digest(kind, bytes, out);
+    if (size == 0) panic("digest computation failed");
     return hex_lower(std::span<const std::uint8_t>(out, size));
 }
 
 }  // namespace
 
 Sha256 sha256(std::span<const std::uint8_t> bytes) {
-    Sha256 out{};
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, EVP_sha256(), nullptr) != 1 || size != out.size()) {
-        panic("digest computation failed");
-    }
-    return out;
+    std::uint8_t out[detail::kDigestMaxSize];
+    if (detail::tls_api().digest(DigestKind::Sha256, bytes, out) != Sha256().size()) panic("digest computation failed");
+    Sha256 digest;
+    std::copy_n(out, digest.size(), digest.begin());
+    return digest;
 }
 
 Sha256 sha256(std::string_view bytes) {
@@ -43,8 +46,8 @@ std::string hex_lower(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> http_digest_hex(std::string_view algorithm, std::string input) {
-    if (ascii_iequals(algorithm, "SHA-256")) return digest_hex(EVP_sha256(), input);
-    if (ascii_iequals(algorithm, "MD5")) return digest_hex(EVP_md5(), input);
+    if (ascii_iequals(algorithm, "SHA-256")) return digest_hex(DigestKind::Sha256, input);
+    if (ascii_iequals(algorithm, "MD5")) return digest_hex(DigestKind::Md5, input);
     return std::nullopt;
 }
 

@@ -2,7 +2,8 @@
 // OpenSSL), each on a thread of its own: the opening handshake, messages
 // sent one at a time in the order given, messages received only against
 // credits, and closing from either side. Exactly one `Closed` or `Failed`
-// reaches the sink, and nothing after it.
+// reaches the sink, and nothing after it. The sockets themselves live in the
+// TLS module, which the first one loads.
 #pragma once
 
 #include <memory>

@@ -6,27 +6,23 @@
 #include <expected>
 #include <memory>
 
+#include "tls/tls_api.hpp"
 #include "vuro/http/http_error.hpp"
 #include "vuro/http/transport_settings.hpp"
-
-typedef struct x509_st X509;
-typedef struct evp_pkey_st EVP_PKEY;
 
 namespace vuro::http::detail {
 
 class LoadedIdentity {
 public:
-    LoadedIdentity(X509* certificate, EVP_PKEY* key) : certificate_(certificate), key_(key) {}
+    explicit LoadedIdentity(PfxContents contents) : contents_(contents) {}
     LoadedIdentity(const LoadedIdentity&) = delete;
     LoadedIdentity& operator=(const LoadedIdentity&) = delete;
     ~LoadedIdentity();
 
-    X509* certificate() const { return certificate_; }
-    EVP_PKEY* key() const { return key_; }  // null when the PFX held none
+    const PfxContents& contents() const { return contents_; }
 
 private:
-    X509* certificate_;
-    EVP_PKEY* key_;
+    PfxContents contents_;
 };
 
 std::expected<std::shared_ptr<const LoadedIdentity>, HttpError> client_identity_read(const ClientIdentity& identity);

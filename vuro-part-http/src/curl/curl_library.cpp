@@ -1,12 +1,12 @@
 #include "curl_library.hpp"
 
 #include <dlfcn.h>
-#include <openssl/ssl.h>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+#include "tls_module.hpp"
 #include "vuro/base/panic.hpp"
 
 // Debian's libcurl brings GnuTLS in for its RTMP and LDAP protocols, and
@@ -36,6 +36,9 @@ bool resolve(void* library, const char* name, Fn& slot, std::string& error) {
 
 Loaded load() {
     Loaded loaded;
+    // Before libcurl, which would start OpenSSL with its error texts: the
+    // module starts it without them, and later starts keep that.
+    if (tls_module_load(&loaded.error) == nullptr) return loaded;
     // Never closed: transfers and their callbacks may run until the process ends.
     // Bound lazily: binding every call site of libcurl and its twenty-odd
     // libraries up front would look each symbol up through the whole
@@ -70,7 +73,6 @@ Loaded load() {
         resolve(library, "curl_url_cleanup", a.url_cleanup, e) & resolve(library, "curl_url_set", a.url_set, e) &
         resolve(library, "curl_url_get", a.url_get, e) & resolve(library, "curl_free", a.free, e);
     if (!all) return loaded;
-    tls_library_init();
     if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         e = std::string(kLibraryName) + " could not be initialised";
         return loaded;
@@ -98,10 +100,6 @@ const CurlApi* curl_library_load(std::string* error) {
 std::optional<std::thread::id> curl_library_loader() {
     if (!g_tried.load(std::memory_order_acquire)) return std::nullopt;
     return loaded_once().loader;
-}
-
-void tls_library_init() {
-    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
 }
 
 const CurlApi& curl_api() {

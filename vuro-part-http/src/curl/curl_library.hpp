@@ -50,9 +50,4 @@ std::optional<std::thread::id> curl_library_loader();
 // The loaded library: only after `curl_library_load` has returned it.
 const CurlApi& curl_api();
 
-// Starts OpenSSL without its error texts, which no failure here shows (they
-// become numbered platform errors) and which cost 0.6 MiB to load. Called
-// before anything else could start it with them; later starts keep this.
-void tls_library_init();
-
 }  // namespace vuro::http::detail

@@ -10,9 +10,6 @@
 // its connections and let go of the TLS library, so none of its work is left
 // to race the process's exit.
 #include <curl/curl.h>
-#include <openssl/crypto.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -31,6 +28,7 @@
 #include "beast_websocket.hpp"
 #include "client_identity.hpp"
 #include "curl_library.hpp"
+#include "tls_module.hpp"
 #include "transport_error.hpp"
 #include "vuro/async/thread.hpp"
 #include "vuro/base/ascii.hpp"
@@ -105,8 +103,6 @@ public:
     static std::size_t on_read(char* data, std::size_t size, std::size_t count, void* self);
     static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* self);
     static int on_verify(X509_STORE_CTX* store, void* self);
-    static int reject_chain(X509_STORE_CTX* store);
-    static std::vector<Bytes> chain_of(X509_STORE_CTX* store);
 
     // Whether the handshake that just ended was refused to wait for a trust
     // verdict (asked once per refusal); whether that verdict is in.
@@ -284,7 +280,7 @@ private:
         unrun.clear();
         std::lock_guard guard(lock_);
         curl_api().multi_cleanup(std::exchange(multi_, nullptr));
-        OPENSSL_thread_stop();
+        detail::tls_api().thread_stop();
         ended_ = true;
         ended_changed_.notify_all();
     }
@@ -558,13 +554,9 @@ std::size_t CurlRequest::on_read(char* data, std::size_t size, std::size_t count
 CURLcode CurlRequest::on_ssl_context(CURL*, void* ssl_ctx, void* self_ptr) {
     auto* self = static_cast<CurlRequest*>(self_ptr);
     auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
-    if (self->identity) {
-        if (SSL_CTX_use_certificate(ctx, self->identity->certificate()) != 1) return CURLE_SSL_CERTPROBLEM;
-        if (self->identity->key() && SSL_CTX_use_PrivateKey(ctx, self->identity->key()) != 1) {
-            return CURLE_SSL_CERTPROBLEM;
-        }
-    }
-    if (self->ask_trust) SSL_CTX_set_cert_verify_callback(ctx, &CurlRequest::on_verify, self);
+    const detail::TlsApi& tls = detail::tls_api();
+    if (self->identity && !tls.use_identity(ctx, self->identity->contents())) return CURLE_SSL_CERTPROBLEM;
+    if (self->ask_trust) tls.verify_with(ctx, &CurlRequest::on_verify, self);
     return CURLE_OK;
 }
 
@@ -574,8 +566,9 @@ CURLcode CurlRequest::on_ssl_context(CURL*, void* ssl_ctx, void* self_ptr) {
 // on, and starts it again with the verdict in hand (the same chain gets it).
 int CurlRequest::on_verify(X509_STORE_CTX* store, void* self_ptr) {
     auto* self = static_cast<CurlRequest*>(self_ptr);
-    const bool platform_ok = X509_verify_cert(store) == 1;
-    std::vector<Bytes> chain = chain_of(store);
+    const detail::TlsApi& tls = detail::tls_api();
+    const bool platform_ok = tls.platform_verify(store);
+    std::vector<Bytes> chain = tls.chain_of(store);
     std::optional<TransportVerdict::Kind> verdict;
     {
         std::lock_guard guard(self->lock_);
@@ -590,37 +583,12 @@ int CurlRequest::on_verify(X509_STORE_CTX* store, void* self_ptr) {
             self->awaiting_verdict_ = true;
         }
     }
-    if (!verdict) return reject_chain(store);
+    if (!verdict) return tls.reject_chain(store);
     switch (*verdict) {
-        case TransportVerdict::Kind::Accept: X509_STORE_CTX_set_error(store, X509_V_OK); return 1;
+        case TransportVerdict::Kind::Accept: return tls.accept_chain(store);
         case TransportVerdict::Kind::Continue: return platform_ok ? 1 : 0;
-        default: return reject_chain(store);
+        default: return tls.reject_chain(store);
     }
-}
-
-int CurlRequest::reject_chain(X509_STORE_CTX* store) {
-    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
-    return 0;
-}
-
-std::vector<Bytes> CurlRequest::chain_of(X509_STORE_CTX* store) {
-    std::vector<Bytes> chain;
-    auto add_der = [&](X509* certificate) {
-        int length = i2d_X509(certificate, nullptr);
-        if (length <= 0) return;
-        Bytes der(static_cast<std::size_t>(length));
-        unsigned char* out = der.data();
-        i2d_X509(certificate, &out);
-        chain.push_back(std::move(der));
-    };
-    X509* leaf = X509_STORE_CTX_get0_cert(store);
-    if (leaf) add_der(leaf);
-    if (STACK_OF(X509)* untrusted = X509_STORE_CTX_get0_untrusted(store)) {
-        for (int i = 0; i < sk_X509_num(untrusted); ++i) {
-            if (sk_X509_value(untrusted, i) != leaf) add_der(sk_X509_value(untrusted, i));
-        }
-    }
-    return chain;
 }
 
 void CurlRequest::ask_trust_question(std::vector<Bytes> chain, bool platform_rejected) {
