@@ -136,7 +136,7 @@ void vuro_webview_xaml_set_script_enabled(VuroXamlHandle handle, uint8_t enabled
     if (view == nullptr || view->scripts_enabled == (enabled != 0)) return;
     view->scripts_enabled = enabled != 0;
     if (!view->page) return;
-    view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view->scripts_enabled);
+    apply_scripts_enabled(*view);
     view->page->triggerAction(QWebEnginePage::Reload);
 }
 
@@ -147,7 +147,7 @@ void vuro_webview_xaml_apply_settings(VuroXamlHandle handle, double zoom, uint8_
     view->zoom = zoom;
     view->scripts_enabled = scripts_enabled != 0;
     if (!view->page) return;
-    view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view->scripts_enabled);
+    apply_scripts_enabled(*view);
     if (zoom_changed) apply_zoom(*view);
 }
 

@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QFile>
 #include <QFocusEvent>
 #include <QHideEvent>
 #include <QJsonArray>
@@ -584,14 +583,18 @@ void on_presented(VuroXamlHandle own) {
 
 }  // namespace
 
-// The first paint is timed when its frame is presented.
+// The first paint is timed when its frame is presented. In the page's own
+// world the word stays out of the page's reach: the probe keeps the
+// console's function from before any page script ran.
 QString presentation_probe() {
     return QStringLiteral(R"JS(
 ;(function(){
+  'use strict';
   try {
+    var tell = console.debug.bind(console, %1);
     new PerformanceObserver(function (list, observer) {
+      tell();
       observer.disconnect();
-      console.debug(%1);
     }).observe({type: 'paint', buffered: true});
   } catch (e) {}
 })();
@@ -664,37 +667,44 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
     }
 }
 
+// Speaks the web channel's messages itself: Qt's client library is some
+// 14 KB to compile in every document, and its start asks the host to
+// describe the whole bridge object, of which only a slot and a signal are
+// used. The host answers each call (it insists on an id); there is
+// nothing to read in the answers.
 QString page_messaging_shim() {
-    QFile channel(":/qtwebchannel/qwebchannel.js");
-    QString source;
-    if (channel.open(QIODevice::ReadOnly)) source = QString::fromUtf8(channel.readAll());
-    source += QStringLiteral(R"JS(
+    const QMetaObject& bridge = PageBridge::staticMetaObject;
+    return QStringLiteral(R"JS(
 ;(function(){
+  'use strict';
   if (window.chrome && window.chrome.webview) return;
-  var queue = [], listeners = [], host = null;
+  var listeners = [], calls = 0, transport = window.qt && qt.webChannelTransport;
+  var parse = JSON.parse, write = JSON.stringify;
+  var send = function (message) { transport.send(write(message)); };
   window.chrome = window.chrome || {};
   window.chrome.webview = {
     postMessage: function (message) {
-      if (typeof message !== 'string') return;
-      if (host) host.postMessage(message); else queue.push(message);
+      if (typeof message !== 'string' || !transport) return;
+      send({type: 6, id: ++calls, object: 'vuroHost', method: %1, args: [message]});
     },
     addEventListener: function (type, listener) { if (type === 'message') listeners.push(listener); },
     removeEventListener: function (type, listener) {
       var at = listeners.indexOf(listener); if (type === 'message' && at >= 0) listeners.splice(at, 1);
     }
   };
-  if (typeof QWebChannel === 'undefined' || !window.qt || !qt.webChannelTransport) return;
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    host = channel.objects.vuroHost;
-    host.message.connect(function (json) {
-      var data; try { data = JSON.parse(json); } catch (e) { return; }
-      listeners.slice().forEach(function (listener) { listener({ data: data }); });
-    });
-    queue.splice(0).forEach(function (message) { host.postMessage(message); });
-  });
+  if (!transport) return;
+  transport.onmessage = function (event) {
+    var message = typeof event.data === 'string' ? parse(event.data) : event.data;
+    if (!message || message.type !== 1 || message.object !== 'vuroHost' || message.signal !== %2) return;
+    var data; try { data = parse(message.args[0]); } catch (e) { return; }
+    listeners.slice().forEach(function (listener) { listener({ data: data }); });
+  };
+  send({type: 7, object: 'vuroHost', signal: %2});
+  send({type: 4});
 })();
-)JS");
-    return source;
+)JS")
+        .arg(bridge.indexOfMethod("postMessage(QString)"))
+        .arg(bridge.indexOfSignal("message(QString)"));
 }
 
 }  // namespace vuro::webview::qt

@@ -89,8 +89,8 @@ private:
 
 // The shim that gives pages the messaging object the bridge script expects.
 QString page_messaging_shim();
-// The script, for a world of the host's own, by which each document tells
-// the host once it was first presented on screen.
+// The script by which each document tells the host once it was first
+// presented on screen.
 QString presentation_probe();
 
 }  // namespace vuro::webview::qt

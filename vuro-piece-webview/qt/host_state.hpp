@@ -160,6 +160,8 @@ void apply_zoom(WebViewCtx& view);
 void apply_user_agent(WebViewCtx& view);
 // Loads the initial URL once page scripts and filter are installed.
 void install_content(WebViewCtx& view);
+// Lets the page's scripts run or not, from its next document on.
+void apply_scripts_enabled(WebViewCtx& view);
 // The profile for the view's options; null with the failure in `error`.
 QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error);
 

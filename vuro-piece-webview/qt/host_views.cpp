@@ -159,10 +159,19 @@ void on_engine_ready(WebViewCtx& view) {
     if (view.transparent) page->setBackgroundColor(Qt::transparent);
     if (!view.site_base.isEmpty() && view.resource_host_id == 0) view.asset_host = asset_engine_host(view.asset_folder);
     page->setUrlRequestInterceptor(new RequestInterceptor(view.own_handle, page));
-    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view.scripts_enabled);
+    apply_scripts_enabled(view);
     apply_user_agent(view);
     if (view.zoom != 1.0) apply_zoom(view);
     install_content(view);
+}
+
+const QString kProbeName = "vuro-presented";
+
+// Where the page's scripts run, the probe runs among them: a world of the
+// host's own costs each document a second script context. A page without
+// scripts still runs the host's own world.
+quint32 probe_world(const WebViewCtx& view) {
+    return view.scripts_enabled ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
 }
 
 void release_view(const std::shared_ptr<WebViewCtx>& view) {
@@ -392,6 +401,19 @@ void finish_teardown(WebViewCtx& view) {
     }
 }
 
+void apply_scripts_enabled(WebViewCtx& view) {
+    HostPage* page = view.page;
+    if (page == nullptr) return;
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, view.scripts_enabled);
+    QWebEngineScriptCollection& scripts = page->scripts();
+    for (QWebEngineScript probe : scripts.find(kProbeName)) {
+        if (probe.worldId() == probe_world(view)) continue;
+        scripts.remove(probe);
+        probe.setWorldId(probe_world(view));
+        scripts.insert(probe);
+    }
+}
+
 void install_content(WebViewCtx& view) {
     HostPage* page = view.page;
     if (page == nullptr) return;
@@ -417,7 +439,7 @@ void install_content(WebViewCtx& view) {
         page->scripts().insert(script);
     };
     add_script("vuro-messaging", page_messaging_shim(), false);
-    add_script("vuro-presented", presentation_probe(), false, QWebEngineScript::ApplicationWorld);
+    add_script(kProbeName, presentation_probe(), false, probe_world(view));
     int n = 0;
     for (const QString& source : view.page_scripts) add_script(QString("vuro-page-%1").arg(++n), source, true);
     if (!view.initial_url.isEmpty()) page->load(engine_url(view, view.initial_url));

@@ -677,6 +677,16 @@ public:
                                              "<img src=/held-image></body></html>");
                         return;
                     }
+                    // Records whatever the console and the paint observer are handed.
+                    if (request.startsWith("GET /prying ")) {
+                        answer(socket,
+                               "<html><head><script>window.seen=[];const keep=(o,n)=>{const f=o[n];"
+                               "o[n]=function(...a){seen.push(String(a));return f.apply(this,a);};};"
+                               "keep(console,'debug');keep(console,'log');"
+                               "keep(PerformanceObserver.prototype,'disconnect');"
+                               "</script></head><body style='background:#2050d0'>prying</body></html>");
+                        return;
+                    }
                     if (request.startsWith("GET /blue ")) {
                         answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
                         return;
@@ -1155,6 +1165,32 @@ TEST_F(WebEngineTest, APagePresentedButNotYetSyncedIsPicturedAsItself) {
     state->drawn = false;  // the view has not synced since
     const std::string picture = page_data(view, R"({"operation":"snapshot"})");
     EXPECT_EQ(centre_of(picture).name().toStdString(), "#2050d0") << picture;
+}
+
+// The first paint is reported from the page's own world where its scripts
+// run, and from the host's own where they do not, and a page that wraps
+// what the report goes through learns nothing of it.
+TEST_F(WebEngineTest, APageReportsItsFirstPaintWithOrWithoutItsScriptsAndCannotOverhearIt) {
+    LocalPages pages;
+    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/prying").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
+                                                0, "vuro-test", "", 0, 0, "");
+    views.push_back(view);
+    QWidget* widget = vuro_xaml_handle_widget(view);
+    widget->resize(320, 240);
+    widget->show();
+    qt::WebViewCtx* state = qt::find_view(view);
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(wait_until([&] { return state->presented; }));
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "Array.isArray(window.seen)") == value("true"); }));
+    EXPECT_EQ(evaluate(view, "JSON.stringify(seen).includes('presented')"), value("false"))
+        << evaluate(view, "JSON.stringify(seen)");
+
+    // Each switch reloads the page.
+    for (const std::uint8_t scripts : {0, 1}) {
+        state->presented = false;
+        vuro_webview_xaml_set_script_enabled(view, scripts);
+        EXPECT_TRUE(wait_until([&] { return state->presented; })) << "scripts " << int(scripts);
+    }
 }
 
 TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage) {
