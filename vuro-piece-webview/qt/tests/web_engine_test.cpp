@@ -183,6 +183,20 @@ protected:
         return view;
     }
 
+    // A view of `url` (a page of the test's own server) on the shared
+    // profile, shown at 320 x 240 when `shown`, as the engine draws only
+    // a shown view.
+    VuroXamlHandle open_at(const std::string& url, bool shown = false) {
+        VuroXamlHandle view =
+            vuro_webview_xaml_new(url.c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0, "vuro-test", "", 0, 0, "");
+        views.push_back(view);
+        if (shown) {
+            vuro_xaml_handle_widget(view)->resize(320, 240);
+            vuro_xaml_handle_widget(view)->show();
+        }
+        return view;
+    }
+
     bool loaded(const std::string& page) {
         const std::string url = resources.base_url() + page;
         return wait_until([&] { return std::find(seen.urls.begin(), seen.urls.end(), url) != seen.urls.end(); });
@@ -741,9 +755,7 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     // page: no load error may put the browser's error view over it. An error
     // status without a page is a failed load like a refused connection.
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/gone").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
-                                                0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
+    VuroXamlHandle view = open_at(pages.url("/gone"));
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     EXPECT_EQ(seen.urls.back(), pages.url("/gone"));
     EXPECT_EQ(evaluate(view, "document.title"), value("\"Our own 404\""));
@@ -781,16 +793,12 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
 
 TEST_F(WebEngineTest, APageReadsTheUserAgentTheViewWasGivenAndAnEmptyOneGivesBackTheEngines) {
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
-                                                0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
+    VuroXamlHandle view = open_at(pages.url("/first"));
     vuro_webview_xaml_set_user_agent(view, "HarborBrowser/2.0");
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     EXPECT_EQ(evaluate(view, "navigator.userAgent"), value("\"HarborBrowser/2.0\""));
 
-    VuroXamlHandle next = vuro_webview_xaml_new(pages.url("/second").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
-                                                0, "vuro-test", "", 0, 0, "");
-    views.push_back(next);
+    VuroXamlHandle next = open_at(pages.url("/second"));
     vuro_webview_xaml_set_user_agent(next, "");
     ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
     EXPECT_NE(evaluate(next, "navigator.userAgent").find("QtWebEngine"), std::string::npos);
@@ -798,11 +806,7 @@ TEST_F(WebEngineTest, APageReadsTheUserAgentTheViewWasGivenAndAnEmptyOneGivesBac
 
 TEST_F(WebEngineTest, AltLeftAndAltRightInThePageGoBackAndForward) {
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/first").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
-                                                0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
-    vuro_xaml_handle_widget(view)->resize(320, 240);
-    vuro_xaml_handle_widget(view)->show();
+    VuroXamlHandle view = open_at(pages.url("/first"), true);
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     vuro_webview_xaml_navigate(view, pages.url("/second").c_str());
     ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/second"); }));
@@ -1112,12 +1116,7 @@ TEST_F(WebEngineTest, AViewWhoseFirstLoadCommittedNothingIsNotPictured) {
 // and the first picture of the new page must not be of the page before.
 TEST_F(WebEngineTest, APlainColouredPageOfTheSameSiteIsPicturedAsItself) {
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/page").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
-                                                0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
-    QWidget* widget = vuro_xaml_handle_widget(view);
-    widget->resize(320, 240);
-    widget->show();
+    VuroXamlHandle view = open_at(pages.url("/page"), true);
     ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
     vuro_webview_xaml_navigate(view, pages.url("/red").c_str());
     QColor centre;
@@ -1144,12 +1143,7 @@ TEST_F(WebEngineTest, APlainColouredPageOfTheSameSiteIsPicturedAsItself) {
 // later picture: it is pictured then, as itself, since the capture syncs.
 TEST_F(WebEngineTest, APagePresentedButNotYetSyncedIsPicturedAsItself) {
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/red").c_str(), kContext, &on_url, "", "", "", nullptr, 0, 0,
-                                                "vuro-test", "", 0, 0, "");
-    views.push_back(view);
-    QWidget* widget = vuro_xaml_handle_widget(view);
-    widget->resize(320, 240);
-    widget->show();
+    VuroXamlHandle view = open_at(pages.url("/red"), true);
     const auto centre_of = [&](const std::string& reply) {
         if (!reply.starts_with(value("\""))) return QColor();
         const std::string base64 = reply.substr(value("\"").size(), reply.size() - value("\"").size() - 1);
@@ -1172,12 +1166,7 @@ TEST_F(WebEngineTest, APagePresentedButNotYetSyncedIsPicturedAsItself) {
 // what the report goes through learns nothing of it.
 TEST_F(WebEngineTest, APageReportsItsFirstPaintWithOrWithoutItsScriptsAndCannotOverhearIt) {
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/prying").c_str(), kContext, &on_url, "", "", "", nullptr, 0,
-                                                0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
-    QWidget* widget = vuro_xaml_handle_widget(view);
-    widget->resize(320, 240);
-    widget->show();
+    VuroXamlHandle view = open_at(pages.url("/prying"), true);
     qt::WebViewCtx* state = qt::find_view(view);
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(wait_until([&] { return state->presented; }));
@@ -1197,9 +1186,7 @@ TEST_F(WebEngineTest, ALoadThatEndsAfterTheNextNavigationWasAskedForNamesNoPage)
     // The page is readable while its image still loads; the next address is
     // asked for before that load ends, and the ending must not name the old page.
     LocalPages pages;
-    VuroXamlHandle view = vuro_webview_xaml_new(pages.url("/loading").c_str(), kContext, &on_url, "", "", "", nullptr,
-                                                0, 0, "vuro-test", "", 0, 0, "");
-    views.push_back(view);
+    VuroXamlHandle view = open_at(pages.url("/loading"));
     ASSERT_TRUE(wait_until([&] { return pages.asked("/held-image"); }));
     vuro_webview_xaml_navigate(view, pages.url("/held-next").c_str());
     ASSERT_TRUE(wait_until([&] { return pages.asked("/held-next"); }));

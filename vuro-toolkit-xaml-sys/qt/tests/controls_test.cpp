@@ -484,6 +484,16 @@ TEST_F(ControlsTest, TabReachesALabelsLinkAndEnterFollowsIt) {
     for (VuroXamlHandle handle : {plain, linked}) qt::widget_of(handle)->setParent(nullptr);
 }
 
+// Puts `panel` in `window` after a button that has the keyboard, then tabs
+// onto it: true once it has the focus.
+bool tab_onto_panel(QWidget& window, QWidget* panel) {
+    auto* before = new QPushButton("before", &window);
+    panel->setParent(&window);
+    if (!xaml_test::show_with_keyboard_on(before)) return false;
+    QTest::keyClick(before, Qt::Key_Tab);
+    return pump_until([&] { return panel->hasFocus(); });
+}
+
 // A tapped panel made a Tab stop (a tab's card) is tapped at its centre by
 // Enter and Space, as a focused button is pressed, and shows a ring over
 // its content while the keyboard is on it; with a modifier the keys pass.
@@ -493,15 +503,11 @@ TEST_F(ControlsTest, APanelThatIsATabStopIsTappedByEnterAndSpace) {
     vuro_xaml_enable_gesture(card, 5, 0, &on_gesture);
     vuro_xaml_set_tab_stop(card, 1, 9, &on_focus);
     QWidget window;
-    auto* before = new QPushButton("before", &window);
     QWidget* panel = qt::widget_of(card);
-    panel->setParent(&window);
     panel->setGeometry(0, 40, 100, 80);
     auto* inside = new QPushButton("inside", panel);  // covers the panel, as a card's picture does
     inside->setGeometry(panel->rect());
-    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
-    QTest::keyClick(before, Qt::Key_Tab);
-    ASSERT_TRUE(pump_until([&] { return panel->hasFocus(); }));
+    ASSERT_TRUE(tab_onto_panel(window, panel));
     const auto ring = [&] { return panel->findChild<QWidget*>("vuro_focus_ring", Qt::FindDirectChildrenOnly); };
     ASSERT_NE(ring(), nullptr);
     EXPECT_TRUE(ring()->isVisible());
@@ -540,14 +546,10 @@ TEST_F(ControlsTest, APanelsRingRoundsAsTheContentInItsCorners) {
         vuro_xaml_enable_gesture(card, 5, 0, &on_gesture);
         vuro_xaml_set_tab_stop(card, 1, 9, &on_focus);
         QWidget window;
-        auto* before = new QPushButton("before", &window);
         QWidget* panel = qt::widget_of(card);
-        panel->setParent(&window);
         panel->setGeometry(0, 40, 100, 80);
         qt::widget_of(content)->setGeometry(c.rounded);
-        ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
-        QTest::keyClick(before, Qt::Key_Tab);
-        ASSERT_TRUE(pump_until([&] { return panel->hasFocus(); }));
+        ASSERT_TRUE(tab_onto_panel(window, panel));
         auto* ring = panel->findChild<QWidget*>("vuro_focus_ring", Qt::FindDirectChildrenOnly);
         ASSERT_NE(ring, nullptr);
         QImage drawn(ring->size(), QImage::Format_ARGB32_Premultiplied);
