@@ -290,7 +290,8 @@ TEST(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
     vuro_xaml_set_menu_bar(main, "S\t0\t-1\t0\t0\t1\tEdit\nA\t1\t-1\t0\t0\t1\tCopy\t\t\nE\n");
     QMenuBar* bar = the_menu_bar();
     ASSERT_NE(bar, nullptr);
-    auto* field = new QLineEdit(qt::widget_of(vuro_xaml_window_root(main)));
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    auto* field = new QLineEdit(qt::widget_of(root));
     field->show();
     ASSERT_TRUE(xaml_test::show_with_keyboard_on(field));
     QAction* edit = bar->actions().at(0);
@@ -306,6 +307,7 @@ TEST(X11Menus, KeysForAMenuThatHasClosedGoWhereTheKeyboardWent) {
     EXPECT_EQ(bar->activeAction(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_FALSE(menu->isVisible());
+    vuro_xaml_destroy(root);
 }
 
 TEST_F(Menus, KeysForAClosedMenuOnX11) { xaml_test::expect_passing_on_x11("X11Menus.*", 1); }
