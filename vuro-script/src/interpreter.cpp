@@ -176,13 +176,13 @@ Reply op(const step::RunTests& s) { return conformance_run_tests(s.filter, s.sho
 
 namespace vuro::script {
 
-StepReply run_step(Step step, std::uint32_t capture_revision) {
+StepReply run_step(Step step, std::uint32_t sequence) {
     return std::visit(
         [&](const auto& s) -> StepReply {
             using Op = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<Op, step::Screenshot> || std::is_same_v<Op, step::SamplePixel> ||
                           std::is_same_v<Op, step::WaitIdle>) {
-                return detail::op(s, capture_revision);
+                return detail::op(s, sequence);
             } else {
                 return detail::op(s);
             }

@@ -33,10 +33,9 @@ bool shows_keyboard_focus(const QWidget& widget) {
 }
 
 void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box, radius, radius);
+    QPainterPath outline;
+    outline.addRoundedRect(box, radius, radius);
+    draw_focus_ring(painter, outline, colour);
 }
 
 void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour) {

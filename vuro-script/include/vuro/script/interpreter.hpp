@@ -14,9 +14,9 @@
 
 namespace vuro::script {
 
-// The capture revision is the request's sequence number; the capture steps
-// echo it, and the attempts of a wait_idle wait on one input mark by it.
-StepReply run_step(Step step, std::uint32_t capture_revision);
+// `sequence` is the request's: the capture steps echo it as their capture
+// revision, and the attempts of a wait_idle wait on one input mark by it.
+StepReply run_step(Step step, std::uint32_t sequence);
 
 // `run_step`, then the element-id evidence of a successful step and the
 // animation-speed flag. What the server and the conformance runner call.
