@@ -9,6 +9,7 @@
 #include "vuro/base/registration_list.hpp"
 #include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
+#include "vuro/core/automation_support.hpp"
 
 namespace vuro {
 
@@ -21,11 +22,14 @@ RegistrationList<ConformanceTestEntry>& test_list() {
 
 std::vector<ConformanceTestEntry> listed_tests() { return test_list().snapshot(); }
 
+// Present while capturing: what was recorded instead of acted upon.
+using Capture = RefCell<std::optional<std::vector<std::string>>>;
+
 struct ConformanceState {
     RefCell<std::vector<ConformanceTestEntry>> registered;
     RefCell<std::optional<std::string>> page_panic;
-    RefCell<std::optional<std::vector<std::string>>> opened_urls;
-    RefCell<std::optional<std::vector<std::string>>> announcements;
+    Capture opened_urls;
+    Capture announcements;
     RefCell<std::optional<ConformanceTestCase>> current;
     RefCell<SharedFn<void()>> host;
 };
@@ -33,7 +37,11 @@ struct ConformanceTag {};
 
 ConformanceState& conformance() { return ThreadLocal<ConformanceState, ConformanceTag>::get(); }
 
-bool record_if_capturing(RefCell<std::optional<std::vector<std::string>>>& capture, std::string_view text) {
+void set_capture(Capture& capture, bool on) {
+    capture.replace(on ? std::optional<std::vector<std::string>>(std::in_place) : std::nullopt);
+}
+
+bool record_if_capturing(Capture& capture, std::string_view text) {
     auto list = capture.borrow_mut();
     if (!*list) return false;
     (*list)->emplace_back(text);
@@ -118,10 +126,8 @@ std::optional<std::string> tree_conformance_take_page_panic() { return conforman
 void tree_conformance_set_page_panic(std::string message) { conformance().page_panic.replace(std::move(message)); }
 
 void tree_conformance_capture(bool on) {
-    using Capture = std::optional<std::vector<std::string>>;
-    ConformanceState& state = conformance();
-    state.opened_urls.replace(on ? Capture(std::in_place) : Capture());
-    state.announcements.replace(on ? Capture(std::in_place) : Capture());
+    app_capture_set_opened_urls(on);
+    app_capture_set_announcements(on);
 }
 
 bool tree_conformance_record_opened_url(std::string_view url) {
@@ -137,6 +143,15 @@ std::optional<std::vector<std::string>> tree_conformance_opened_urls() { return 
 std::optional<std::vector<std::string>> tree_conformance_announcements() {
     return *conformance().announcements.borrow();
 }
+
+// The automation's steps switch and read the same two lists as the runner,
+// so what a run captures is what its steps assert.
+void app_capture_set_opened_urls(bool on) { set_capture(conformance().opened_urls, on); }
+void app_capture_set_announcements(bool on) { set_capture(conformance().announcements, on); }
+bool app_capture_opened_url(std::string_view url) { return tree_conformance_record_opened_url(url); }
+bool app_capture_announcement(std::string_view text) { return tree_conformance_record_announcement(text); }
+std::optional<std::vector<std::string>> app_captured_opened_urls() { return tree_conformance_opened_urls(); }
+std::optional<std::vector<std::string>> app_captured_announcements() { return tree_conformance_announcements(); }
 
 std::string tree_conformance_panic_message(std::exception_ptr payload) {
     try {

@@ -6,6 +6,7 @@
 
 #include "host_fixture.hpp"
 #include "vuro/base/panic.hpp"
+#include "vuro/core/automation_support.hpp"
 #include "vuro/core/conformance.hpp"
 #include "vuro/core/link_open.hpp"
 
@@ -63,6 +64,24 @@ TEST_F(ConformanceTest, CaptureRecordsOpenedUrlsOnlyWhileOn) {
     EXPECT_TRUE(tree_conformance_announcements()->empty());
     tree_conformance_capture(false);
     EXPECT_EQ(tree_conformance_opened_urls(), std::nullopt);
+}
+
+TEST_F(ConformanceTest, AnAnnouncementIsRecordedInsteadOfSpokenOnlyWhileCaptureIsOn) {
+    FakeBackend* fake = testing::install_fake_tree();
+    const auto announce = [](std::string text) {
+        with_tree([&](TreeHost& tree) { tree.announce(std::move(text), 1); });
+    };
+    announce("Tab closed");
+    EXPECT_EQ(tree_conformance_announcements(), std::nullopt);
+    tree_conformance_capture(true);
+    announce("Saved");
+    EXPECT_THAT(*tree_conformance_announcements(), ElementsAre("Saved"));
+    EXPECT_THAT(*app_captured_announcements(), ElementsAre("Saved"));  // what the steps read
+    tree_conformance_capture(false);
+    announce("Downloaded");
+    EXPECT_EQ(tree_conformance_announcements(), std::nullopt);
+    EXPECT_THAT(fake->calls_of("tk_announce"), ElementsAre("tk_announce(Tab closed, 1)", "tk_announce(Downloaded, 1)"));
+    tree_install(nullptr);
 }
 
 TEST_F(ConformanceTest, BeginWithoutAHostStillStoresTheCaseAndClearsThePagePanic) {

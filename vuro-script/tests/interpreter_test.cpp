@@ -14,8 +14,10 @@
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/automation_support.hpp"
 #include "vuro/core/capture_readiness.hpp"
+#include "vuro/core/conformance.hpp"
 #include "vuro/core/container_layouts.hpp"
 #include "vuro/core/element_ids.hpp"
+#include "vuro/core/link_open.hpp"
 #include "vuro/core/lists.hpp"
 #include "vuro/core/menu_actions.hpp"
 #include "vuro/core/native_tree_host.hpp"
@@ -403,6 +405,25 @@ TEST_F(Interpreter, RecordedEffectsAreMatchedExactly) {
                    "Gone was not announced (announced: [\"Saved \u2068notes\u2069\"])", true);
     vuro::app_capture_set_opened_urls(false);
     vuro::app_capture_set_announcements(false);
+}
+
+TEST_F(Interpreter, EffectsCapturedForARunAreTheOnesItsStepsAssert) {
+    const auto announce = [] {
+        vuro::with_tree([](vuro::TreeHost& tree) { tree.announce("Saved \u2068notes\u2069", 1); });
+    };
+    vuro::tree_conformance_capture(true);  // as the runner starts a run
+    vuro::tree_open_url_external("https://a.example/");
+    announce();
+    EXPECT_TRUE(script::run_step(step::AssertOpenedUrl{.url = "https://a.example/"}, 1).ok);
+    EXPECT_TRUE(script::run_step(step::AssertAnnounced{.text = "Saved notes"}, 1).ok);
+    EXPECT_TRUE(fake->calls_of("tk_open_url").empty());
+    EXPECT_TRUE(fake->calls_of("tk_announce").empty());
+
+    vuro::tree_conformance_capture(false);
+    announce();
+    expect_failure(script::run_step(step::AssertAnnounced{.text = "Saved notes"}, 1),
+                   "Saved notes was not announced (announced: [])", true);
+    EXPECT_EQ(fake->calls_of("tk_announce").size(), 1u);
 }
 
 TEST_F(Interpreter, WebEvalStartsOncePollsAndConsumesTheAnswer) {

@@ -8,6 +8,7 @@
 #include "vuro/base/log.hpp"
 #include "vuro/base/overloaded.hpp"
 #include "vuro/core/appearance.hpp"
+#include "vuro/core/conformance.hpp"
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/element_id.hpp"
@@ -43,7 +44,10 @@ void NativeSemantics::set_semantics(NodeId node, Semantics semantics) {
     if (record->native) semantics_.tk_apply_semantics(record->native_handle, record->semantics);
 }
 
-void NativeSemantics::announce(std::string text, std::uint8_t priority) { semantics_.tk_announce(text, priority); }
+void NativeSemantics::announce(std::string text, std::uint8_t priority) {
+    if (tree_conformance_record_announcement(text)) return;  // a conformance step asserts it instead
+    semantics_.tk_announce(text, priority);
+}
 
 void NativeSemantics::enable_gesture(NodeId node, GestureKind kind) {
     auto& kinds = state_.event_kinds[node];

@@ -128,10 +128,6 @@ struct CoreThreadState {
 
     // Which toolbar scope each node belongs to: (host, node), a node once.
     RefCell<std::vector<std::pair<NodeId, NodeId>>> toolbar_scope_members;
-    // What automation captures instead of letting it reach the system; none
-    // while not capturing.
-    RefCell<std::optional<std::vector<std::string>>> captured_urls;
-    RefCell<std::optional<std::vector<std::string>>> captured_announcements;
 
     // Ambient values by node, the size adjustment table, insets reported
     // before the first record, input shields and one-shot frame callbacks.
