@@ -90,6 +90,18 @@ const QWidget* theme_window(const QWidget* widget) {
     return window;
 }
 
+void take_owner_palette(QWidget* widget) {
+    const QPalette palette = theme_palette(widget_is_dark(widget));
+    widget->setPalette(palette);
+    widget->setProperty(owner_palette_property, true);
+    // A combo box's list may draw its rows as menu items, which take
+    // every colour their view does not set itself from the desktop's
+    // menu palette; an inherited palette sets none.
+    if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget());
+        combo != nullptr && combo->view() != nullptr && combo->view()->window() == widget)
+        combo->view()->setPalette(palette);
+}
+
 class OwnerPalette final : public QObject {
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -98,15 +110,7 @@ protected:
         if (!widget->isWindow() || widget->parentWidget() == nullptr || frame_state_of(widget) != nullptr) return false;
         if (widget->testAttribute(Qt::WA_SetPalette) && !widget->property(owner_palette_property).toBool())
             return false;
-        const QPalette palette = theme_palette(widget_is_dark(widget));
-        widget->setPalette(palette);
-        widget->setProperty(owner_palette_property, true);
-        // A combo box's list may draw its rows as menu items, which take
-        // every colour their view does not set itself from the desktop's
-        // menu palette; an inherited palette sets none.
-        if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget());
-            combo != nullptr && combo->view() != nullptr && combo->view()->window() == widget)
-            combo->view()->setPalette(palette);
+        take_owner_palette(widget);
         return false;
     }
 };
@@ -164,6 +168,13 @@ std::optional<QColor> widget_theme_color(const QWidget* widget, std::string_view
 void apply_window_palette(QWidget* window, bool dark) {
     follow_owners_in_popups();
     window->setPalette(theme_palette(dark));
+    // What the window has open now (a drop-down's list, a menu, a dialog)
+    // took the old theme as it was shown and would keep it until shown again.
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown != window && shown->isVisible() && shown->property(owner_palette_property).toBool() &&
+            theme_window(shown) == window)
+            take_owner_palette(shown);
+    }
 }
 
 std::optional<bool> system_prefers_dark() {

@@ -41,7 +41,7 @@ bool widget_is_dark(const QWidget* widget);
 std::optional<QColor> widget_theme_color(const QWidget* widget, std::string_view key);
 
 // Gives a window the palette of its theme; popups and dialogs it owns take
-// it when they are shown.
+// it when they are shown, and those open at once.
 void apply_window_palette(QWidget* window, bool dark);
 
 // Gives every window its theme again after the requested or system theme changed.

@@ -30,6 +30,7 @@
 #include "vuro/xaml/navigation.h"
 #include "vuro/xaml/settings_cards.h"
 #include "vuro/xaml/shell_services.h"
+#include "vuro/xaml/windows.h"
 
 namespace navigation_test {
 namespace {
@@ -514,8 +515,10 @@ TEST_F(Navigation, ASectionListAndSegmentsFollowAThemeChangeOfTheirWindow) {
 }
 
 // The open list of a drop-down, a top-level popup of its own, is drawn in
-// its window's theme, the one it was opened in and after a change of theme
-// (the list took the desktop's light colours on the dark theme).
+// its window's theme: the one it was opened in, after a change of theme,
+// and at once when the theme changes while it is open (the list took the
+// desktop's light colours on the dark theme, and a list open at a switch
+// kept the old theme's until it was opened again).
 TEST_F(Navigation, ADropDownsOpenListFollowsItsWindowsTheme) {
     if (qt::portal_prefers_dark()) GTEST_SKIP() << "a desktop portal decides the theme here";
     VuroXamlWindow* window = open_window(320, 260);
@@ -528,6 +531,23 @@ TEST_F(Navigation, ADropDownsOpenListFollowsItsWindowsTheme) {
         widget->setGeometry(10, handle == picker ? 10 : 60, 200, 32);
         widget->show();
     }
+    const auto expect_drawn_in = [&](QWidget* popup, bool dark, bool marks_choice) {
+        const QImage picture = popup->grab().toImage();
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) counts[picture.pixel(x, y) | 0xFF000000] += 1;
+        }
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        const QPalette theme = qt::theme_palette(dark);
+        const QColor ground = QColor::fromRgb(most->first);
+        EXPECT_TRUE(ground == theme.color(QPalette::Window) || ground == theme.color(QPalette::Base))
+            << ground.name().toStdString();
+        // The chosen option is marked in the theme's accent.
+        if (marks_choice) {
+            EXPECT_GT(counts[theme.color(QPalette::Highlight).rgb()], 100);
+        }
+    };
     for (const std::int32_t theme : {2, 1, 2}) {
         const bool dark = theme == 2;
         vuro_xaml_set_theme(theme);
@@ -538,20 +558,21 @@ TEST_F(Navigation, ADropDownsOpenListFollowsItsWindowsTheme) {
             box->showPopup();
             QWidget* popup = box->view()->window();
             ASSERT_TRUE(pump_until([&] { return popup->isVisible(); }));
-            const QImage picture = popup->grab().toImage();
-            std::map<QRgb, int> counts;
-            for (int y = 0; y < picture.height(); ++y) {
-                for (int x = 0; x < picture.width(); ++x) counts[picture.pixel(x, y) | 0xFF000000] += 1;
-            }
-            const auto most = std::max_element(counts.begin(), counts.end(),
-                                               [](const auto& a, const auto& b) { return a.second < b.second; });
-            const QPalette theme = qt::theme_palette(dark);
-            const QColor ground = QColor::fromRgb(most->first);
-            EXPECT_TRUE(ground == theme.color(QPalette::Window) || ground == theme.color(QPalette::Base))
-                << ground.name().toStdString();
-            // The chosen option is marked in the theme's accent.
-            if (handle == picker) {
-                EXPECT_GT(counts[theme.color(QPalette::Highlight).rgb()], 100);
+            expect_drawn_in(popup, dark, handle == picker);
+            {
+                // The application's theme for one, the window's own for the other.
+                SCOPED_TRACE("switched while open");
+                if (handle == picker) {
+                    vuro_xaml_set_theme(dark ? 1 : 2);
+                } else {
+                    vuro_xaml_window_set_theme(window, dark ? 0 : 1);
+                }
+                pump_pending();
+                ASSERT_TRUE(popup->isVisible());
+                expect_drawn_in(popup, !dark, handle == picker);
+                vuro_xaml_set_theme(theme);
+                vuro_xaml_window_set_theme(window, 5);
+                pump_pending();
             }
             box->hidePopup();
             pump_pending();
