@@ -1,7 +1,14 @@
 #include "control_support.hpp"
 
+#include <algorithm>
+
+#include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include "common/list_text.hpp"
@@ -11,7 +18,59 @@ namespace vuro::xaml::qt {
 
 namespace {
 constexpr const char* pointer_wanted_property = "vuro_pointer_wanted";
+
+// What Qt's line edit keeps inside its frame of its own accord.
+constexpr int line_edit_own_margin = 2;
+
+// Text margins are Qt's left and right, not start and end: they are swapped
+// when the direction changes.
+class TextInset final : public QObject {
+public:
+    TextInset(QLineEdit& line, int start, int end, int outside)
+        : QObject(&line), line_(line), start_(start), end_(end), outside_(outside) {
+        line.installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::StyleChange) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        const int frame =
+            line_.hasFrame() ? line_.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &line_) : 0;
+        const int kept = outside_ + frame + line_edit_own_margin;
+        const int start = std::max(0, start_ - kept);
+        const int end = std::max(0, end_ - kept);
+        if (line_.layoutDirection() == Qt::RightToLeft) {
+            line_.setTextMargins(end, 0, start, 0);
+        } else {
+            line_.setTextMargins(start, 0, end, 0);
+        }
+    }
+
+    QLineEdit& line_;
+    int start_;
+    int end_;
+    int outside_;
+};
+
 }  // namespace
+
+void keep_text_inset(QLineEdit& line, int start, int end, int outside) { new TextInset(line, start, end, outside); }
+
+int combo_field_start(const QComboBox& combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    const QRect field =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    return combo.isRightToLeft() ? option.rect.right() - field.right() : field.left() - option.rect.left();
+}
 
 void want_pointer(QWidget& element) {
     element.setProperty(pointer_wanted_property, true);

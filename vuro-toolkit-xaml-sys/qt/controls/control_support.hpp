@@ -19,6 +19,8 @@
 #include "vuro/xaml/types.h"
 
 class QAction;
+class QComboBox;
+class QLineEdit;
 class QPainter;
 class QRectF;
 class QMenu;
@@ -34,6 +36,23 @@ bool shows_keyboard_focus(const QWidget& widget);
 void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour, double radius = 4);
 // The same line along `outline`.
 void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour);
+
+// How far the platform's text boxes keep their text from their start and
+// end sides, and its drop-downs from their start side, border included;
+// Qt's styles keep 3 to 5 px, against which the text looks pressed to the frame.
+inline constexpr int text_box_start_inset = 11;
+inline constexpr int text_box_end_inset = 7;
+inline constexpr int drop_down_start_inset = 13;
+
+// Keeps the line's text `start` and `end` px from the sides of the control
+// it lies in, `outside` px from the line's own edges (0 for a line that is
+// the control), in either direction; what the line shows at its sides (an
+// icon, a clear button) stays outside the text as before.
+void keep_text_inset(QLineEdit& line, int start, int end, int outside = 0);
+
+// How far the combo box's style puts the field of its text (an edit line,
+// or where it draws its label) from its start side.
+int combo_field_start(const QComboBox& combo);
 
 // A direction the element is made with is fixed only where it differs from
 // the application's; otherwise the element follows the application's later

@@ -110,6 +110,7 @@ public:
         setPlaceholderText(placeholder);
         if (!text.isEmpty()) setText(text);
         if (find_) find_action_ = addAction(find_icon(), QLineEdit::TrailingPosition);
+        keep_text_inset(*this, text_box_start_inset, text_box_end_inset);
         connect(this, &QLineEdit::textChanged, this, [ctx, callback](const QString& now) {
             if (callback == nullptr) return;
             const std::string utf8 = shell_qstring_to_utf8(now);
@@ -139,6 +140,7 @@ public:
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
         lineEdit()->setPlaceholderText(placeholder);
+        keep_text_inset(*lineEdit(), drop_down_start_inset, 0, combo_field_start(*this));
         set_items(items);
         setCurrentIndex(-1);
         setEditText(text);

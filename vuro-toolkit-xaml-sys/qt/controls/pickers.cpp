@@ -4,6 +4,8 @@
 // unchecked by clicking it and two pickers never share a selection. The
 // row's checked segment takes the accent colours of its window's theme.
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include "accessibility.hpp"
 #include "common/accessibility_roles.hpp"
@@ -60,7 +64,25 @@ public:
 
     PickerState& state() { return state_; }
 
+    QSize sizeHint() const override { return QComboBox::sizeHint() + QSize(label_shift(), 0); }
+    QSize minimumSizeHint() const override { return QComboBox::minimumSizeHint() + QSize(label_shift(), 0); }
+
+protected:
+    // As Qt draws it, with the label moved in from the start side.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.rect = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(label_shift(), 0, 0, 0));
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
 private:
+    // The style draws the label a pixel inside its field.
+    int label_shift() const { return std::max(0, drop_down_start_inset - combo_field_start(*this) - 1); }
+
     PickerState state_;
 };
 

@@ -31,6 +31,7 @@
 #include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/toolbar_text.hpp"
+#include "controls/control_support.hpp"
 #include "controls/icons.hpp"
 #include "host_window.hpp"
 #include "menu_bar.hpp"
@@ -322,6 +323,7 @@ void common_setup(QAction* action, const ToolbarItem& item, ToolbarWidget& bar) 
 void insert_search_box(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& item) {
     auto* box = new QLineEdit(qstring(item.search_text));
     box->setPlaceholderText(qstring(item.placeholder));
+    keep_text_inset(*box, text_box_start_inset, text_box_end_inset);
     box->setAccessibleName(qstring(search_box_name(item)));
     box->setEnabled(item.enabled);
     box->setFixedWidth(240);

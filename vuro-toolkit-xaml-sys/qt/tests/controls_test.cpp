@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QSlider>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QWheelEvent>
@@ -587,6 +588,75 @@ TEST_F(ControlsTest, AButtonsLabelKeepsItsPaddingFromTheSides) {
             auto* widget = as<QPushButton>(button);
             const int text = widget->fontMetrics().size(Qt::TextShowMnemonic, widget->text()).width();
             EXPECT_GE(width, text + 2 * (11 + 1)) << "the text " << text << " wide";
+        }
+    }
+}
+
+// The text of a field, a search field and a drop-down, editable or not,
+// keeps the platform's distance from the control's start side, border
+// included, in either direction (Qt's style kept 3 to 5 px), and a
+// drop-down at its own width still shows its option whole.
+TEST_F(ControlsTest, FieldsAndDropDownsKeepTheirTextFromTheStartSide) {
+    struct Case {
+        const char* name;
+        VuroXamlHandle (*make)(const char* text);
+        int inset;
+    };
+    const Case cases[] = {
+        {"text field", [](const char* text) { return vuro_xaml_text_field_new(text, "", 1, &on_text); }, 11},
+        {"search field", [](const char* text) { return vuro_search_xaml_new("", text, 1, &on_text); }, 11},
+        {"drop-down", [](const char* text) { return vuro_picker_xaml_new(0, text, 0, 1, &on_int); }, 13},
+        {"editable drop-down", [](const char* text) { return vuro_combo_xaml_new(text, text, "", 1, &on_text); }, 13},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const bool rtl = direction == Qt::RightToLeft;
+            const QString text = rtl ? QString::fromUtf16(u"\u05e0\u05de\u05dc \u05d4\u05d3\u05d2\u05d9\u05dd")
+                                     : QStringLiteral("Harbour master");
+            SCOPED_TRACE(std::string(c.name) + (rtl ? ", right to left" : ""));
+            QWidget window;
+            window.setPalette(qt::theme_palette(false));
+            QWidget* control = qt::widget_of(keep(c.make(text.toUtf8().constData())));
+            control->setParent(&window);
+            control->setLayoutDirection(direction);
+            // A drop-down is as wide as it asks; the others as the layout offers.
+            auto* picker = qobject_cast<QComboBox*>(control);
+            if (picker != nullptr && picker->isEditable()) picker = nullptr;
+            const QSize natural = control->sizeHint();
+            control->setGeometry(0, 0, picker != nullptr ? natural.width() : 220, std::max(natural.height(), 32));
+            window.show();
+            pump_pending();
+            const QImage picture = control->grab().toImage();
+            // The inked columns of the middle rows, counted from the start
+            // side, up to the drop-down's arrow at the end side.
+            int end = picture.width() - 3;
+            if (picker != nullptr) {
+                QStyleOptionComboBox option;
+                option.initFrom(picker);
+                const QRect arrow =
+                    picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+                end = rtl ? picture.width() - 1 - arrow.right() : arrow.left();
+            }
+            std::vector<int> inked;
+            for (int along = 3; along < end; ++along) {
+                const int x = rtl ? picture.width() - 1 - along : along;
+                for (int y = picture.height() / 2 - 5; y <= picture.height() / 2 + 5; ++y) {
+                    if (qGray(picture.pixel(x, y)) < 128) {
+                        inked.push_back(along);
+                        break;
+                    }
+                }
+            }
+            ASSERT_FALSE(inked.empty());
+            const QFontMetrics metrics = control->fontMetrics();
+            const int bearing = rtl ? metrics.rightBearing(text.front()) : metrics.leftBearing(text.front());
+            // Qt's edit line keeps 3 px for its cursor beside text it aligns right.
+            const int cursor_room = rtl && picker == nullptr ? 3 : 0;
+            EXPECT_NEAR(inked.front(), c.inset + bearing + cursor_room, 1);
+            if (picker != nullptr) {
+                const int advance = metrics.horizontalAdvance(text);
+                EXPECT_GE(inked.back() - inked.front() + 1, advance - 3) << "the text " << advance << " wide";
+            }
         }
     }
 }
