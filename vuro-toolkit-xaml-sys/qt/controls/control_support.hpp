@@ -37,11 +37,11 @@ void draw_focus_ring(QPainter& painter, const QRectF& box, const QColor& colour,
 // The same line along `outline`.
 void draw_focus_ring(QPainter& painter, const QPainterPath& outline, const QColor& colour);
 
-// How far the platform's text boxes keep their text from their start and
-// end sides, and its drop-downs from their start side, border included;
-// Qt's styles keep 3 to 5 px, against which the text looks pressed to the frame.
-inline constexpr int text_box_start_inset = 11;
-inline constexpr int text_box_end_inset = 7;
+// How far the platform's text boxes keep their text from their start side,
+// and its drop-downs, border included; Qt's styles keep 3 to 5 px, against
+// which the text looks pressed to the frame. Qt aligns a line's text by the
+// text's own direction, so a text box keeps it at both sides.
+inline constexpr int text_box_inset = 11;
 inline constexpr int drop_down_start_inset = 13;
 
 // Keeps the line's text `start` and `end` px from the sides of the control

@@ -110,7 +110,7 @@ public:
         setPlaceholderText(placeholder);
         if (!text.isEmpty()) setText(text);
         if (find_) find_action_ = addAction(find_icon(), QLineEdit::TrailingPosition);
-        keep_text_inset(*this, text_box_start_inset, text_box_end_inset);
+        keep_text_inset(*this, text_box_inset, text_box_inset);
         connect(this, &QLineEdit::textChanged, this, [ctx, callback](const QString& now) {
             if (callback == nullptr) return;
             const std::string utf8 = shell_qstring_to_utf8(now);

@@ -87,7 +87,7 @@ FieldWidget::FieldWidget(bool secure, const QString& text, const QString& placeh
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     setText(text);
     set_placeholder(placeholder);
-    keep_text_inset(*this, text_box_start_inset, text_box_end_inset);
+    keep_text_inset(*this, text_box_inset, text_box_inset);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
         const FieldBinding binding = binding_;
         if (binding.callback == nullptr || !*binding.active) return;

@@ -323,7 +323,7 @@ void common_setup(QAction* action, const ToolbarItem& item, ToolbarWidget& bar) 
 void insert_search_box(ToolbarWidget& bar, std::int32_t index, const ToolbarItem& item) {
     auto* box = new QLineEdit(qstring(item.search_text));
     box->setPlaceholderText(qstring(item.placeholder));
-    keep_text_inset(*box, text_box_start_inset, text_box_end_inset);
+    keep_text_inset(*box, text_box_inset, text_box_inset);
     box->setAccessibleName(qstring(search_box_name(item)));
     box->setEnabled(item.enabled);
     box->setFixedWidth(240);

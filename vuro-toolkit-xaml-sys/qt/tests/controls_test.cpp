@@ -595,25 +595,32 @@ TEST_F(ControlsTest, AButtonsLabelKeepsItsPaddingFromTheSides) {
 // The text of a field, a search field and a drop-down, editable or not,
 // keeps the platform's distance from the control's start side, border
 // included, in either direction (Qt's style kept 3 to 5 px), and a
-// drop-down at its own width still shows its option whole.
+// drop-down at its own width still shows its option whole. Qt puts a
+// right-to-left field's left-to-right text at its left, the end side, where
+// it keeps the same distance.
 TEST_F(ControlsTest, FieldsAndDropDownsKeepTheirTextFromTheStartSide) {
     struct Case {
         const char* name;
         VuroXamlHandle (*make)(const char* text);
         int inset;
+        bool bare_end;  // nothing but text at its end side
     };
     const Case cases[] = {
-        {"text field", [](const char* text) { return vuro_xaml_text_field_new(text, "", 1, &on_text); }, 11},
-        {"search field", [](const char* text) { return vuro_search_xaml_new("", text, 1, &on_text); }, 11},
-        {"drop-down", [](const char* text) { return vuro_picker_xaml_new(0, text, 0, 1, &on_int); }, 13},
-        {"editable drop-down", [](const char* text) { return vuro_combo_xaml_new(text, text, "", 1, &on_text); }, 13},
+        {"text field", [](const char* text) { return vuro_xaml_text_field_new(text, "", 1, &on_text); }, 11, true},
+        {"search field", [](const char* text) { return vuro_search_xaml_new("", text, 1, &on_text); }, 11, false},
+        {"drop-down", [](const char* text) { return vuro_picker_xaml_new(0, text, 0, 1, &on_int); }, 13, false},
+        {"editable drop-down", [](const char* text) { return vuro_combo_xaml_new(text, text, "", 1, &on_text); }, 13,
+         false},
     };
     for (const Case& c : cases) {
-        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-            const bool rtl = direction == Qt::RightToLeft;
-            const QString text = rtl ? QString::fromUtf16(u"\u05e0\u05de\u05dc \u05d4\u05d3\u05d2\u05d9\u05dd")
-                                     : QStringLiteral("Harbour master");
-            SCOPED_TRACE(std::string(c.name) + (rtl ? ", right to left" : ""));
+        for (const auto& [direction, hebrew] :
+             {std::pair{Qt::LeftToRight, false}, std::pair{Qt::RightToLeft, true}, std::pair{Qt::RightToLeft, false}}) {
+            if (direction == Qt::RightToLeft && !hebrew && !c.bare_end) continue;
+            const bool rtl = hebrew;  // the side the text sits at is its own direction's start
+            const QString text = hebrew ? QString::fromUtf16(u"\u05e0\u05de\u05dc \u05d4\u05d3\u05d2\u05d9\u05dd")
+                                        : QStringLiteral("Harbour master");
+            SCOPED_TRACE(std::string(c.name) + (direction == Qt::RightToLeft ? ", right to left" : "") +
+                         (hebrew ? ", Hebrew" : ""));
             QWidget window;
             window.setPalette(qt::theme_palette(false));
             QWidget* control = qt::widget_of(keep(c.make(text.toUtf8().constData())));
