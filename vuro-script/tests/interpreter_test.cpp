@@ -379,6 +379,13 @@ TEST_F(Interpreter, AFocusTheToolkitNeverConfirmsEndsInAFailure) {
     expect_failure(script::run_step(step::AssertFocused{.id = "target"}, 1),
                    "target: expected focused=true, found focused=false", true);
     EXPECT_TRUE(script::run_step(step::AssertFocused{.id = "target", .focused = false}, 1).ok);
+    // An attempt the toolkit agrees with ends the run of disagreements, so
+    // the next focus step gets its whole patience.
+    EXPECT_TRUE(script::run_step(step::Focus{.id = "target", .focused = false}, 1).ok);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        expect_failure(focus(), "target: waiting for the toolkit to report focused=true", true);
+    }
+    expect_failure(focus(), "target: the toolkit never reported focused=true", false);
 }
 
 TEST_F(Interpreter, WindowAndNavigationStepsThatNothingTookAreFailures) {
