@@ -21,6 +21,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "cookie_mirror.hpp"
 #include "host_page.hpp"
 #include "host_state.hpp"
 #include "vuro/base/file.hpp"
@@ -31,8 +32,8 @@ namespace {
 
 constexpr char kPageDataSeparator = '\x1f';
 
-std::map<const QWebEngineProfile*, QList<QNetworkCookie>>& cookie_mirrors() {
-    static std::map<const QWebEngineProfile*, QList<QNetworkCookie>> mirrors;
+std::map<const QWebEngineProfile*, CookieMirror>& cookie_mirrors() {
+    static std::map<const QWebEngineProfile*, CookieMirror> mirrors;
     return mirrors;
 }
 
@@ -60,12 +61,12 @@ bool path_matches(const QString& request_path, const QString& cookie_path) {
 std::string cookies_for(const QWebEngineProfile* profile, const QUrl& url) {
     QString joined;
     const QString path = url.path().isEmpty() ? QString("/") : url.path();
-    for (const QNetworkCookie& cookie : cookie_mirrors()[profile]) {
-        if (!domain_matches(url.host(), cookie.domain()) || !path_matches(path, cookie.path())) continue;
-        if (cookie.isSecure() && url.scheme() != "https") continue;
+    cookie_mirrors()[profile].for_each([&](const QNetworkCookie& cookie) {
+        if (!domain_matches(url.host(), cookie.domain()) || !path_matches(path, cookie.path())) return;
+        if (cookie.isSecure() && url.scheme() != "https") return;
         if (!joined.isEmpty()) joined += "; ";
         joined += QString::fromUtf8(cookie.name()) + "=" + QString::fromUtf8(cookie.value());
-    }
+    });
     return QJsonDocument(QJsonArray{joined}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
 }
 
@@ -220,14 +221,10 @@ void clear_profile_data(QWebEngineProfile* profile) {
 
 void watch_cookies(QWebEngineProfile* profile) {
     QWebEngineCookieStore* store = profile->cookieStore();
-    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, profile, [profile](const QNetworkCookie& cookie) {
-        QList<QNetworkCookie>& mirror = cookie_mirrors()[profile];
-        mirror.removeIf([&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); });
-        mirror.append(cookie);
-    });
-    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, profile, [profile](const QNetworkCookie& cookie) {
-        cookie_mirrors()[profile].removeIf([&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); });
-    });
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, profile,
+                     [profile](const QNetworkCookie& cookie) { cookie_mirrors()[profile].set(cookie); });
+    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, profile,
+                     [profile](const QNetworkCookie& cookie) { cookie_mirrors()[profile].remove(cookie); });
     QObject::connect(profile, &QObject::destroyed, [profile] { cookie_mirrors().erase(profile); });
     store->loadAllCookies();
 }

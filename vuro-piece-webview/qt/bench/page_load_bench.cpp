@@ -20,6 +20,8 @@
 #include "vuro/xaml/elements.h"
 #include "vuro/xaml/qt_widgets.hpp"
 
+#include "../cookie_mirror.hpp"
+
 namespace {
 
 using namespace vuro::webview;
@@ -85,6 +87,28 @@ void BM_BareViewPageLoad(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_BareViewPageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A profile opening with N stored cookies: the store reports them one by one.
+void BM_CookieMirrorOpen(benchmark::State& state) {
+    QList<QNetworkCookie> stored;
+    for (std::int64_t n = 0; n < state.range(0); ++n) {
+        QNetworkCookie cookie(QByteArray("session_") + QByteArray::number(n % 7), "value");
+        cookie.setDomain(QString("site%1.example").arg(n / 7));
+        cookie.setPath("/");
+        stored.append(cookie);
+    }
+    for (auto _ : state) {
+        vuro::webview::qt::CookieMirror mirror;
+        for (const QNetworkCookie& cookie : stored) mirror.set(cookie);
+        benchmark::DoNotOptimize(mirror.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CookieMirrorOpen)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 14)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 
