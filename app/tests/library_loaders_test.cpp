@@ -177,6 +177,24 @@ TEST_F(LibraryLoaderTest, BookmarkMatchAndDisplayTitles) {
             EXPECT_EQ(vuro::untrack([&] { return library_bookmarks_contain_page(marks, key); }), found)
                 << key.value_or("none");
         }
+        // Answers follow the list: a changed address, another list of the
+        // same length, and back again.
+        const auto other = vuro::signal_new(std::vector<Bookmark>{
+            Bookmark{1, "https://other.example/page", "", 0, 0},
+            Bookmark{2, "https://marked.example/page", "", 1, 0},
+        });
+        const std::optional<std::string> marked = "https://marked.example/page";
+        const std::optional<std::string> moved = "https://marked.example/moved";
+        const auto contains = [](const auto& list, const std::optional<std::string>& key) {
+            return vuro::untrack([&] { return library_bookmarks_contain_page(list, key); });
+        };
+        EXPECT_FALSE(contains(other, std::nullopt));
+        EXPECT_TRUE(contains(other, marked));
+        marks.update([](std::vector<Bookmark>& list) { list[0].url = "https://marked.example/moved"; });
+        EXPECT_FALSE(contains(marks, marked));
+        EXPECT_TRUE(contains(marks, moved));
+        EXPECT_FALSE(contains(other, moved));
+        EXPECT_TRUE(contains(marks, std::nullopt));
         EXPECT_EQ(library_row_title("   ", "https://www.marked.example/page"), "marked.example");
         EXPECT_EQ(library_row_title(" Settings ", "about:config"), " Settings ");
     });
