@@ -102,7 +102,7 @@ void update_text_field(VuroXamlHandle handle, const AnyBox& update) {
     });
     when<TextFieldSelection>(update, [&](const TextFieldSelection& selection) {
         const std::optional<PackedNode> node = tk_field_node(handle);
-        if (!node || !tk_field_selectable(*node, selection.text)) return;
+        if (!node || !tk_field_selectable(*node, selection)) return;
         select_in_field(handle, selection.low, selection.high);
     });
     when<TextInputOptions>(update, [&](const TextInputOptions& options) {

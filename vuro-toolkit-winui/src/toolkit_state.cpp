@@ -7,6 +7,7 @@
 
 #include "thread_registry.hpp"
 #include "vuro/base/ref_cell.hpp"
+#include "vuro/base/text.hpp"
 #include "vuro/base/thread_local.hpp"
 #include "vuro/toolkit/testing/state_reset.hpp"
 #include "vuro/xaml/elements.h"
@@ -217,8 +218,10 @@ bool tk_field_text_changed(PackedNode node, std::string_view text) {
     return false;
 }
 
-bool tk_field_selectable(PackedNode node, std::string_view text) {
-    return tk_field_text_held(node) == text && !state().fields_keyed.borrow()->contains(node);
+bool tk_field_selectable(PackedNode node, const TextFieldSelection& selection) {
+    if (tk_field_text_held(node) != selection.text) return false;
+    const bool whole = selection.low == 0 && selection.high >= count_scalars(selection.text);
+    return whole || !state().fields_keyed.borrow()->contains(node);
 }
 
 void tk_field_writing(PackedNode node, bool writing) {

@@ -327,6 +327,23 @@ TEST_F(Backend, KeysThatEndAtTheCompletedTextVoidItsSelectionsUntilTheProgramWri
     }
 }
 
+// A command asks for the whole text the user typed selected (Find on Page
+// with its bar shown), so that the next word replaces it. Wherever the keys
+// left the caret, the whole text is the same range; only a part is stale.
+TEST_F(Backend, TheWholeTextTypedCanBeSelectedWithoutAWriteOfTheProgram) {
+    const VuroXamlHandle field = tk_create_element("vuro.text_field", AnyBox(TextFieldProps{"", "", 1}), kNode);
+    for (const char* key : {"f", "fo", "fox"}) xaml::fake::user_text(field, key);
+    const auto select = [&](std::uint64_t low, std::uint64_t high, std::string text) {
+        xaml::fake::clear_calls();
+        tk_update_props(field, "vuro.text_field", AnyBox(TextFieldSelection{low, high, std::move(text)}), {});
+        return calls_since();
+    };
+    EXPECT_EQ(select(0, 3, "fox"), std::vector<std::string>{"vuro_xaml_text_field_select(#, 0, 3)"});
+    EXPECT_TRUE(select(1, 3, "fox").empty()) << "a part of it";
+    EXPECT_TRUE(select(0, 2, "fo").empty()) << "computed for another text";
+    tk_release_element(field);
+}
+
 TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
     tk_main_window_set(window, nullptr);
     VuroXamlHandle cover = tk_create_element("vuro.cover", AnyBox(CoverProps{0, 1, 0}), kNode);

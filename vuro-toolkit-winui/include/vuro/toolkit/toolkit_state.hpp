@@ -21,6 +21,7 @@
 #include "vuro/base/callables.hpp"
 #include "vuro/core/backend/events.hpp"
 #include "vuro/core/context_menu.hpp"
+#include "vuro/core/text_field_selection.hpp"
 #include "vuro/xaml/types.h"
 
 namespace vuro {
@@ -96,11 +97,13 @@ void tk_field_text_store(PackedNode node, std::string text);
 // (typed over the same selected character), which the program never hears.
 bool tk_field_text_changed(PackedNode node, std::string_view text);
 std::optional<std::string> tk_field_text_held(PackedNode node);
-// Whether a selection computed for `text` may go in: the field holds that
-// text as the program last wrote it, with no key since. Keys can arrive at
-// the same text again (the user types out a completed rest), with the caret
-// where the range was not computed for.
-bool tk_field_selectable(PackedNode node, std::string_view text);
+// Whether a selection may go in: the field holds the text it was computed
+// for, and a range short of the whole text also needs that text as the
+// program last wrote it, with no key since. Keys can arrive at the same text
+// again (the user types out a completed rest), with the caret where the
+// range was not computed for; the whole text is one range wherever they
+// left the caret.
+bool tk_field_selectable(PackedNode node, const TextFieldSelection& selection);
 // Brackets the program's own write, whose report is no key.
 void tk_field_writing(PackedNode node, bool writing);
 
