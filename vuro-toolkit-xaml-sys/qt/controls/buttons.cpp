@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 #include <QEvent>
 #include <QLineEdit>
@@ -29,6 +30,13 @@ namespace {
 constexpr int icon_pixels = 16;
 constexpr int tight_padding = 3;
 constexpr int label_side_padding = 11;
+
+struct IconSource {
+    std::string glyph;
+    std::string image;
+    std::string vector;
+    bool operator==(const IconSource&) const = default;
+};
 
 // A text field in the row: one of its children, or alone in a child that
 // only wraps it (a field with decorations).
@@ -53,9 +61,19 @@ public:
 
     void set_icon(std::shared_ptr<const IconElement> icon) {
         icon_ = std::move(icon);
+        icon_source_.reset();
         drawn_in_.reset();
         refresh_icon();
     }
+    // The content is set whole, also when only its tooltip changed: an icon
+    // made from what the shown one was made from keeps the drawn one, which
+    // spares drawing the glyph and the button again.
+    void set_icon_from(IconSource source) {
+        if (icon_source_ == source) return;
+        set_icon(make_icon_element(source.glyph.c_str(), source.image.c_str(), source.vector.c_str()));
+        icon_source_ = std::move(source);
+    }
+    bool has_icon() const { return icon_ != nullptr; }
     // The icon holds both looks, in the enabled and the disabled text
     // colour, so it never keeps a disabled look once enabled. A palette
     // change that leaves both colours be (most do) keeps the drawn icon.
@@ -156,6 +174,7 @@ private:
     }
 
     std::shared_ptr<const IconElement> icon_;
+    std::optional<IconSource> icon_source_;
     std::optional<IconColors> drawn_in_;
     Qt::FocusPolicy own_focus_policy_;
     QPointer<QWidget> row_;
@@ -248,10 +267,10 @@ void vuro_xaml_button_set_content(VuroXamlHandle handle, const char* label, cons
     entry_void("vuro_xaml_button_set_content", [&] {
         auto* button = control_of<ButtonWidget>(handle);
         if (button == nullptr) return;
-        auto icon = make_icon_element(glyph, image_name, vector_text);
+        const auto text_of = [](const char* given) { return std::string(given != nullptr ? given : ""); };
+        button->set_icon_from({text_of(glyph), text_of(image_name), text_of(vector_text)});
         const QString text = shell_utf8_to_qstring(label);
-        const bool only_icon = icon_only != 0 && icon != nullptr;
-        button->set_icon(icon);
+        const bool only_icon = icon_only != 0 && button->has_icon();
         button->setText(only_icon ? QString() : text);
         if (only_icon) {
             buttons().icon_only.insert(handle);

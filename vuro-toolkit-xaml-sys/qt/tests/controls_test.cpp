@@ -875,6 +875,60 @@ TEST_F(ControlsTest, GlyphButtonsRedrawTheirIconOnlyForANewColour) {
     EXPECT_TRUE(inked);
 }
 
+// Counts the paint events a widget receives.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// A button given the content it shows (a content call for a new tooltip
+// beside the same glyph) keeps its drawn icon and is not drawn again; a new
+// glyph draws it anew.
+TEST_F(ControlsTest, ButtonsGivenTheContentTheyShowAreNotDrawnAgain) {
+    QWidget window;
+    window.setPalette(qt::theme_palette(false));
+    window.resize(80, 40);
+    VuroXamlHandle button = keep(vuro_xaml_button_new("Reload", 1, &on_click));
+    vuro_xaml_button_set_kind(button, 4, 0, 0);
+    vuro_xaml_button_set_content(button, "Reload", "E72C", "", "", 1);
+    auto* native = as<QPushButton>(button);
+    native->setParent(&window);
+    native->setGeometry(0, 0, 32, 32);
+    // A sibling whose paint shows that a paint pass ran.
+    QWidget probe(&window);
+    probe.setGeometry(40, 0, 32, 32);
+    PaintCount button_paints(native);
+    PaintCount probe_paints(&probe);
+    window.show();
+    ASSERT_TRUE(pump_until([&] { return button_paints.count > 0 && probe_paints.count > 0; }));
+    const qint64 drawn = native->icon().cacheKey();
+
+    for (const char* label : {"Reload", "Reload this page"}) {
+        button_paints.count = probe_paints.count = 0;
+        vuro_xaml_button_set_content(button, label, "E72C", "", "", 1);
+        probe.update();
+        ASSERT_TRUE(pump_until([&] { return probe_paints.count > 0; }));
+        EXPECT_EQ(button_paints.count, 0) << label;
+        EXPECT_EQ(native->icon().cacheKey(), drawn) << label;
+    }
+    EXPECT_EQ(native->toolTip(), "Reload this page");
+    EXPECT_TRUE(native->text().isEmpty());
+
+    vuro_xaml_button_set_content(button, "Stop", "E711", "", "", 1);
+    EXPECT_TRUE(pump_until([&] { return button_paints.count > 0; }));
+    EXPECT_NE(native->icon().cacheKey(), drawn);
+    vuro_xaml_button_set_content(button, "Stop", "", "", "", 1);  // no icon: the label shows
+    EXPECT_TRUE(native->icon().isNull());
+    EXPECT_EQ(native->text(), "Stop");
+}
+
 TEST_F(ControlsTest, CustomColoursReturnAfterTheHighlight) {
     VuroXamlHandle button = keep(vuro_xaml_button_new("Go", 1, &on_click));
     auto* native = as<QPushButton>(button);
