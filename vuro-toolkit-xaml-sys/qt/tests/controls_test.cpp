@@ -906,16 +906,24 @@ TEST_F(ControlsTest, ButtonsGivenTheContentTheyShowAreNotDrawnAgain) {
     probe.setGeometry(40, 0, 32, 32);
     PaintCount button_paints(native);
     PaintCount probe_paints(&probe);
+    // Runs one paint pass and answers whether it drew the button.
+    const auto pass_draws_button = [&] {
+        button_paints.count = probe_paints.count = 0;
+        probe.update();
+        EXPECT_TRUE(pump_until([&] { return probe_paints.count > 0; }));
+        return button_paints.count > 0;
+    };
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
     ASSERT_TRUE(pump_until([&] { return button_paints.count > 0 && probe_paints.count > 0; }));
+    // The window's first passes can repaint it as a whole (its exposure settling).
+    for (int pass = 0; pass < 5 && pass_draws_button(); ++pass) {
+    }
     const qint64 drawn = native->icon().cacheKey();
 
     for (const char* label : {"Reload", "Reload this page"}) {
-        button_paints.count = probe_paints.count = 0;
         vuro_xaml_button_set_content(button, label, "E72C", "", "", 1);
-        probe.update();
-        ASSERT_TRUE(pump_until([&] { return probe_paints.count > 0; }));
-        EXPECT_EQ(button_paints.count, 0) << label;
+        EXPECT_FALSE(pass_draws_button()) << label;
         EXPECT_EQ(native->icon().cacheKey(), drawn) << label;
     }
     EXPECT_EQ(native->toolTip(), "Reload this page");
