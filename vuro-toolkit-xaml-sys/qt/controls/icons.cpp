@@ -151,7 +151,9 @@ const QString& icon_font_family() {
     // Always added, even where the system lists the family: its fontconfig
     // entry can be the WOFF2 copy of the same font, whose decompression cost
     // the first icon drawn about 10 ms; the font added last serves the family.
-    // The system's fonts are read first, so that this one is added after them.
+    // The system's fonts are read first, so that this one is added after them;
+    // that costs start-up nothing, as the web engine's profile reads them all
+    // for its default families before the first page loads anyway.
     static const QString family = [] {
         (void)QFontDatabase::families();
         QFontDatabase::addApplicationFont(icon_font_file);
