@@ -917,8 +917,7 @@ TEST_F(ControlsTest, ButtonsGivenTheContentTheyShowAreNotDrawnAgain) {
     window.show();
     ASSERT_TRUE(pump_until([&] { return button_paints.count > 0 && probe_paints.count > 0; }));
     // The window's first passes can repaint it as a whole (its exposure settling).
-    for (int pass = 0; pass < 5 && pass_draws_button(); ++pass) {
-    }
+    for (int pass = 0; pass < 5 && pass_draws_button(); ++pass) {}
     const qint64 drawn = native->icon().cacheKey();
 
     for (const char* label : {"Reload", "Reload this page"}) {
