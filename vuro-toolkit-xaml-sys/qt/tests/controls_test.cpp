@@ -109,6 +109,17 @@ protected:
         handles_.push_back(handle);
         return handle;
     }
+    // An icon-only glyph button in the given foreground colour, 32 px
+    // square in the window's corner.
+    VuroXamlHandle glyph_button(QWidget& window, const char* label, const char* glyph, std::uint32_t foreground) {
+        VuroXamlHandle button = keep(vuro_xaml_button_new(label, 1, &on_click));
+        vuro_xaml_button_set_kind(button, 4, 0, foreground);
+        vuro_xaml_button_set_content(button, label, glyph, "", "", 1);
+        auto* native = as<QPushButton>(button);
+        native->setParent(&window);
+        native->setGeometry(0, 0, 32, 32);
+        return button;
+    }
     std::vector<VuroXamlHandle> handles_;
 };
 
@@ -809,12 +820,7 @@ TEST_F(ControlsTest, DisabledGlyphButtonsLookDisabledInEitherTheme) {
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         window.setPalette(qt::theme_palette(dark));
-        VuroXamlHandle button = keep(vuro_xaml_button_new("Forward", 1, &on_click));
-        vuro_xaml_button_set_kind(button, 4, 0, 0xFFFFFFFF);
-        vuro_xaml_button_set_content(button, "Forward", "E72A", "", "", 1);
-        auto* native = as<QPushButton>(button);
-        native->setParent(&window);
-        native->setGeometry(0, 0, 32, 32);
+        auto* native = as<QPushButton>(glyph_button(window, "Forward", "E72A", 0xFFFFFFFF));
         native->show();
         pump_pending();
         // The glyph's strongest ink as the button draws it: the pixel farthest
@@ -895,12 +901,8 @@ TEST_F(ControlsTest, ButtonsGivenTheContentTheyShowAreNotDrawnAgain) {
     QWidget window;
     window.setPalette(qt::theme_palette(false));
     window.resize(80, 40);
-    VuroXamlHandle button = keep(vuro_xaml_button_new("Reload", 1, &on_click));
-    vuro_xaml_button_set_kind(button, 4, 0, 0);
-    vuro_xaml_button_set_content(button, "Reload", "E72C", "", "", 1);
+    VuroXamlHandle button = glyph_button(window, "Reload", "E72C", 0);
     auto* native = as<QPushButton>(button);
-    native->setParent(&window);
-    native->setGeometry(0, 0, 32, 32);
     // A sibling whose paint shows that a paint pass ran.
     QWidget probe(&window);
     probe.setGeometry(40, 0, 32, 32);
