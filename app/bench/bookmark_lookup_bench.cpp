@@ -34,48 +34,39 @@ std::vector<Bookmark> bookmarks(std::int64_t count) {
 // looks through the whole list.
 std::string page(std::int64_t i) { return fmt::format("https://elsewhere.example/article/{}", i % 64); }
 
-void BM_BookmarkedPage(benchmark::State& state) {
+// Asks about a new page per iteration, twice, with `answer` (list, page key);
+// with `list_changes` the list's last bookmark changes before each page.
+template <class Answer>
+void ask_per_page(benchmark::State& state, bool list_changes, Answer answer) {
     const auto list = vuro::signal_new(bookmarks(state.range(0)));
     std::int64_t asked = 0;
     for (auto _ : state) {
+        if (list_changes) list.update([&](std::vector<Bookmark>& held) { held.back().url = page(asked + 1); });
         const std::optional<std::string> key = addr_page_key_url(page(asked++));
         for (int question = 0; question < 2; ++question) {
-            benchmark::DoNotOptimize(vuro::untrack([&] { return library_bookmarks_contain_page(list, key); }));
+            benchmark::DoNotOptimize(vuro::untrack([&] { return answer(list, key); }));
         }
     }
 }
+
+bool lookup(const vuro::Signal<std::vector<Bookmark>>& list, const std::optional<std::string>& key) {
+    return library_bookmarks_contain_page(list, key);
+}
+
+void BM_BookmarkedPage(benchmark::State& state) { ask_per_page(state, false, lookup); }
 BENCHMARK(BM_BookmarkedPage)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 void BM_BookmarkedPageScan(benchmark::State& state) {
-    const auto list = vuro::signal_new(bookmarks(state.range(0)));
-    std::int64_t asked = 0;
-    for (auto _ : state) {
-        const std::optional<std::string> key = addr_page_key_url(page(asked++));
-        for (int question = 0; question < 2; ++question) {
-            benchmark::DoNotOptimize(vuro::untrack([&] {
-                return list.with([&](const std::vector<Bookmark>& held) {
-                    return std::ranges::any_of(held,
-                                               [&](const Bookmark& b) { return addr_page_key_url(b.url) == key; });
-                });
-            }));
-        }
-    }
+    ask_per_page(state, false, [](const auto& list, const std::optional<std::string>& key) {
+        return list.with([&](const std::vector<Bookmark>& held) {
+            return std::ranges::any_of(held, [&](const Bookmark& b) { return addr_page_key_url(b.url) == key; });
+        });
+    });
 }
 BENCHMARK(BM_BookmarkedPageScan)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 // The first question after the list was read: the keys are made once.
-void BM_BookmarkedPageNewList(benchmark::State& state) {
-    const std::vector<Bookmark> made = bookmarks(state.range(0));
-    const auto list = vuro::signal_new(made);
-    std::int64_t asked = 0;
-    for (auto _ : state) {
-        list.update([&](std::vector<Bookmark>& held) { held.back().url = page(asked + 1); });
-        const std::optional<std::string> key = addr_page_key_url(page(asked++));
-        for (int question = 0; question < 2; ++question) {
-            benchmark::DoNotOptimize(vuro::untrack([&] { return library_bookmarks_contain_page(list, key); }));
-        }
-    }
-}
+void BM_BookmarkedPageNewList(benchmark::State& state) { ask_per_page(state, true, lookup); }
 BENCHMARK(BM_BookmarkedPageNewList)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
