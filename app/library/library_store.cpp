@@ -29,8 +29,10 @@ constexpr std::uint64_t kLibraryRowCacheLimit = 2048;
 constexpr std::uint32_t kBusyTimeoutMs = 5000;
 // A search per keystroke reads the best-ranked entries and the text index
 // again and again: reads go through a memory map of the file (up to 256 MiB)
-// instead of one read call per page, and 16 MiB of pages stay cached.
-constexpr std::string_view kLibraryPragmas = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;";
+// instead of one read call per page, and 16 MiB of pages stay cached. An
+// array, not a literal: start-up reads it, and the release link keeps named
+// constants with the others start-up reads (app/type-names.ld).
+constexpr char kLibraryPragmas[] = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384;";
 
 db::DbResult<vuro::Rc<db::ModelContainer>> container_open(LibraryLocation location) {
     db::ConnectionOptions options;

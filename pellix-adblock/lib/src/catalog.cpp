@@ -13,12 +13,14 @@ namespace {
 
 // Hosts of the list maintainers. Every address is https: filter lists decide
 // what pages may load, so they never come over a channel anyone can rewrite.
-constexpr std::string_view kDownloadServer = "https://easylist-downloads.adblockplus.org";
-constexpr std::string_view kMaintainersSite = "https://easylist.to";
-constexpr std::string_view kSocialListServer = "https://secure.fanboy.co.nz";
-constexpr std::string_view kAdServerListSite = "https://pgl.yoyo.org";
-constexpr std::string_view kCodeHost = "https://github.com";
-constexpr std::string_view kRawFileServer = "https://raw.githubusercontent.com";
+// Arrays, not literals: start-up reads them, and the release link keeps named
+// constants with the others start-up reads (app/type-names.ld).
+constexpr char kDownloadServer[] = "https://easylist-downloads.adblockplus.org";
+constexpr char kMaintainersSite[] = "https://easylist.to";
+constexpr char kSocialListServer[] = "https://secure.fanboy.co.nz";
+constexpr char kAdServerListSite[] = "https://pgl.yoyo.org";
+constexpr char kCodeHost[] = "https://github.com";
+constexpr char kRawFileServer[] = "https://raw.githubusercontent.com";
 
 std::string at(std::string_view host, std::string_view path) { return std::string(host) + std::string(path); }
 

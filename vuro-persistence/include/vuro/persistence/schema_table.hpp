@@ -27,7 +27,9 @@ struct MigrationStep {
     std::uint32_t to_version = 0;
 };
 
-inline constexpr std::string_view kSchemaTableCreate =
+// An array, not a literal: every store's opening reads it, and the browser's
+// release link keeps named constants with the others start-up reads.
+inline constexpr char kSchemaTableCreate[] =
     "CREATE TABLE IF NOT EXISTS _vuro_schema (table_name TEXT PRIMARY KEY, fingerprint TEXT NOT NULL, version "
     "INTEGER NOT NULL)";
 
