@@ -2,19 +2,34 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <fmt/format.h>
-
-#include "vuro/base/registration_list.hpp"
 
 namespace vuro {
 
 namespace {
 
-RegistrationList<ElementIdDeclaration>& declaration_list() {
-    static RegistrationList<ElementIdDeclaration> list;
+// The declarations stay in the modules' static arrays: a copy of them all
+// held 22 KiB from start-up on, and only an automation run reads them.
+struct DeclarationList {
+    std::mutex mutex;
+    std::vector<std::span<const ElementIdDeclaration>> modules;
+};
+
+DeclarationList& declaration_list() {
+    static DeclarationList list;
     return list;
+}
+
+std::vector<ElementIdDeclaration> registered_declarations() {
+    DeclarationList& list = declaration_list();
+    std::lock_guard lock(list.mutex);
+    std::vector<ElementIdDeclaration> all;
+    for (std::span<const ElementIdDeclaration> module : list.modules) all.insert(all.end(), module.begin(), module.end());
+    return all;
 }
 
 std::string describe(const ElementIdCatalogEntry& side) {
@@ -26,7 +41,9 @@ std::string describe(const ElementIdCatalogEntry& side) {
 }  // namespace
 
 void tree_register_element_id_declarations(std::span<const ElementIdDeclaration> declarations) {
-    declaration_list().append(declarations);
+    DeclarationList& list = declaration_list();
+    std::lock_guard lock(list.mutex);
+    list.modules.push_back(declarations);
 }
 
 std::vector<ElementIdCatalogEntry> tree_element_id_working_entries(std::span<const ElementIdDeclaration> declarations) {
@@ -70,7 +87,7 @@ ElementIdCatalog tree_element_id_catalog_build(std::vector<ElementIdCatalogEntry
 
 const ElementIdCatalog& tree_element_id_catalog_error() {
     static const ElementIdCatalog catalog = [] {
-        return tree_element_id_catalog_build(tree_element_id_working_entries(declaration_list().snapshot()));
+        return tree_element_id_catalog_build(tree_element_id_working_entries(registered_declarations()));
     }();
     return catalog;
 }

@@ -21,8 +21,10 @@ namespace vuro {
 // Entries sorted by id in byte order, or the conflict message.
 using ElementIdCatalog = std::expected<std::vector<ElementIdCatalogEntry>, std::string>;
 
-// Appends a module's declarations to the process-wide list, in call order.
-// Declarations registered after the catalog was built are not in it.
+// Appends a module's declarations to the process-wide list, in call order;
+// the list keeps the span, so they must last as long as the process (a
+// static array). Declarations registered after the catalog was built are not
+// in it.
 void tree_register_element_id_declarations(std::span<const ElementIdDeclaration> declarations);
 
 // One working entry per declaration, in order.
