@@ -31,8 +31,10 @@ inline constexpr PrefKey<bool> kPrefSearchSuggestions{"pellix.search.suggestions
 inline constexpr PrefKey<bool> kPrefSitesDesktop{"pellix.sites.desktop", [] { return false; }};
 inline constexpr PrefKey<bool> kPrefSitesJavascript{"pellix.sites.javascript", [] { return true; }};
 inline constexpr PrefKey<std::string> kPrefUserAgent{"pellix.sites.user_agent", [] { return std::string("default"); }};
-inline constexpr PrefKey<std::string> kPrefUserAgentCustom{"pellix.sites.user_agent.custom",
-                                                           [] { return std::string(); }};
+// An array, not a literal: start-up reads it, and the release link keeps
+// named constants with the others start-up reads (app/type-names.ld).
+inline constexpr char kUserAgentCustomKey[] = "pellix.sites.user_agent.custom";
+inline constexpr PrefKey<std::string> kPrefUserAgentCustom{kUserAgentCustomKey, [] { return std::string(); }};
 inline constexpr PrefKey<std::string> kPrefSitesZoom{"pellix.sites.zoom", [] { return std::string(); }};
 inline constexpr PrefKey<bool> kPrefStartFrequent{"pellix.start.frequent", [] { return true; }};
 inline constexpr PrefKey<std::int64_t> kPrefTabsCloseAfter{"pellix.tabs.close_after", [] { return std::int64_t{0}; }};
