@@ -28,7 +28,8 @@ std::vector<ElementIdDeclaration> registered_declarations() {
     DeclarationList& list = declaration_list();
     std::lock_guard lock(list.mutex);
     std::vector<ElementIdDeclaration> all;
-    for (std::span<const ElementIdDeclaration> module : list.modules) all.insert(all.end(), module.begin(), module.end());
+    for (std::span<const ElementIdDeclaration> module : list.modules)
+        all.insert(all.end(), module.begin(), module.end());
     return all;
 }
 
