@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -113,12 +114,35 @@ private:
             return false;
         }
         const char* name = preview_key_name(key.key());
-        VuroXamlKeyCallback callback = window_callbacks().key;
-        if (name == nullptr || callback == nullptr) return false;
+        if (name == nullptr) return false;
         const std::int32_t modifiers = key_modifiers(key.modifiers()) | (key.key() == Qt::Key_Backtab ? 1 : 0);
         std::int32_t handled = 0;
-        run_callback("key callback", [&] { handled = callback(ctx_, name, modifiers); });
-        return handled != 0;
+        if (VuroXamlKeyCallback callback = window_callbacks().key; callback != nullptr)
+            run_callback("key callback", [&] { handled = callback(ctx_, name, modifiers); });
+        if (handled != 0) return true;
+        return is_tab(key) && leave_before_tab();
+    }
+
+    static bool is_tab(const QKeyEvent& key) {
+        return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+               (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    }
+
+    // Tab takes the keyboard on from the field: the field is told it lost it
+    // before Qt picks the next stop, so what stands in its row only while it
+    // has the keyboard (the address field's clear button, which Reload
+    // replaces) has given way, and Tab lands where Shift+Tab from the other
+    // side does. Answers whether the key is spent: the field went, and with it
+    // the keyboard, as the field lost it.
+    bool leave_before_tab() {
+        const QPointer<QWidget> field = element_;
+        report_focus(false);
+        if (field == nullptr || !field->isVisible() || !holds_window_focus(field)) return true;
+        // Where Tab finds no other stop, the field keeps the keyboard after all.
+        QTimer::singleShot(0, this, [this] {
+            if (holds_window_focus(element_)) report_focus(true);
+        });
+        return false;
     }
 
     void report_focus(bool focused) {

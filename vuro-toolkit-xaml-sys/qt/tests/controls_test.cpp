@@ -2,6 +2,7 @@
 // gestures, labels, buttons and icon glyphs.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -232,6 +233,64 @@ TEST_F(ControlsTest, AClickOnAButtonInATextFieldsRowLeavesTheFieldTheKeyboard) {
         vuro::xaml::qt::reset_layer_for_tests();  // each case's window goes with it
         pump_pending();
     }
+}
+
+// The row of a field that shows a clear button only while the field has the
+// keyboard, as the address bar does, with Reload in its place otherwise.
+struct FieldRow {
+    VuroXamlHandle row = nullptr;
+    VuroXamlHandle clear = nullptr;
+    VuroXamlHandle reload = nullptr;
+};
+FieldRow g_field_row;
+
+void swap_clear_for_reload(VuroCtx ctx, std::int32_t state) {
+    on_focus(ctx, state);
+    if (state != 0 || g_field_row.clear == nullptr) return;
+    vuro_xaml_remove_child(g_field_row.row, g_field_row.clear);
+    vuro_xaml_destroy(std::exchange(g_field_row.clear, nullptr));
+    g_field_row.reload = vuro_xaml_button_new("Reload", 4, &on_click);
+    vuro_xaml_add_child(g_field_row.row, g_field_row.reload);
+}
+
+// Tab from a field goes to the stop that stands after it once the field has
+// given up the keyboard: the clear button that leaving ends is gone, and
+// Reload, which takes its place, is next, as Shift+Tab from beyond it finds.
+// Tab went past Reload: the next stop was picked while the clear button
+// stood there. A field with no other stop to go to keeps the keyboard.
+TEST_F(ControlsTest, TabFromAFieldLandsOnWhatStandsInItsRowOnceItLeaves) {
+    VuroXamlWindow* window = open_window(300, 200);
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    g_field_row = {keep(vuro_xaml_container_new()), nullptr, nullptr};
+    vuro_xaml_add_child(root, g_field_row.row);
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("ferry", "", 1, &on_text));
+    vuro_xaml_add_child(g_field_row.row, field);
+    g_field_row.clear = vuro_xaml_button_new("Clear", 2, &on_click);
+    vuro_xaml_add_child(g_field_row.row, g_field_row.clear);
+    VuroXamlHandle bookmark = keep(vuro_xaml_button_new("Bookmark", 3, &on_click));
+    vuro_xaml_add_child(root, bookmark);
+    vuro_xaml_enable_focus(field, 1, &swap_clear_for_reload);
+    auto* edit = as<QLineEdit>(field);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(edit));
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_NE(g_field_row.reload, nullptr);
+    keep(g_field_row.reload);
+    EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(g_field_row.reload));
+    QTest::keyClick(as<QWidget>(g_field_row.reload), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), as<QWidget>(bookmark));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"1 focus 1", "1 focus 0"}));
+
+    vuro_xaml_set_visible(g_field_row.reload, 0);
+    vuro_xaml_set_visible(bookmark, 0);
+    vuro_xaml_set_focused(field, 1);
+    ASSERT_TRUE(pump_until([&] { return edit->hasFocus(); }));
+    g_reports.clear();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    pump_pending();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"1 focus 0", "1 focus 1"}));
+    g_field_row = {};
 }
 
 TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
