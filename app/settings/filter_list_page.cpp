@@ -177,8 +177,11 @@ vp::BoxedPiece view_custom_list_rows(std::optional<Blocker> blocker) {
 
 vp::BoxedPiece library_blocking_settings(std::optional<Blocker> blocker) {
     vp::BoxedPieces parts;
-    parts.push_back(vp::box_piece(chrome_label(
-        vp::PieceText::computed([] { return chrome_text(library_current_level_label()); }), kHeadingStyle)));
+    // The page's one heading, under the window's title.
+    parts.push_back(vp::box_piece(
+        vp::decorate(chrome_label(vp::PieceText::computed([] { return chrome_text(library_current_level_label()); }),
+                                  kHeadingStyle))
+            .semantics([] { return chrome_heading(1); })));
     parts.push_back(vp::box_piece(vp::decorate(caption(vp::PieceText::computed([blocker] {
                                       return library_blocking_status_text(blocker);
                                   }))).id(kFilterListsStatusId)));

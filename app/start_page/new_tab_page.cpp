@@ -65,9 +65,7 @@ bool view_frequent_visible(const FrequentHistoryRows& rows, bool is_private) {
 }
 
 vp::SemanticsSpec view_heading_semantics() {
-    vp::SemanticsSpec spec = chrome_role(kRoleHeading);
-    spec.patch.role_detail = 2;  // below the page's own title
-    return spec;
+    return chrome_heading(2);  // below the page's own title
 }
 
 vp::BoxedPiece view_frequent_section(BrowserTab tab, FrequentHistoryRows rows, bool is_private) {

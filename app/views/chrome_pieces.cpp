@@ -13,6 +13,12 @@ vp::SemanticsSpec chrome_role(std::uint8_t role, std::optional<vp::FlagFn> on) {
     return spec;
 }
 
+vp::SemanticsSpec chrome_heading(std::uint8_t level) {
+    vp::SemanticsSpec spec = chrome_role(kRoleHeading);
+    spec.patch.role_detail = level;
+    return spec;
+}
+
 vp::LabelPiece chrome_label(vp::PieceText text, std::uint8_t style) {
     vp::LabelPiece label;
     label.text = std::move(text);

@@ -42,6 +42,9 @@ vuro::pieces::ButtonPiece chrome_icon_button(vuro::pieces::PieceText label, vuro
 // What a screen reader reads a node as: a role and, when given, its selected or checked state, kept current.
 vuro::pieces::SemanticsSpec chrome_role(std::uint8_t role, std::optional<vuro::pieces::FlagFn> on = std::nullopt);
 
+// What a screen reader reads a heading by: the heading role at that level.
+vuro::pieces::SemanticsSpec chrome_heading(std::uint8_t level);
+
 // A symbol code as the button's icon names it.
 std::string chrome_symbol(std::uint8_t code);
 

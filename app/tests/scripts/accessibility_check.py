@@ -36,6 +36,13 @@ must show:
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page; Tab from
   there leaving a control of the page alone focused, not the section too;
+- the filter lists' page, opened from the Privacy page's "Filter Lists"
+  button through the Action interface, as a window of that name whose
+  heading names the blocking level, each list's switch named by its title;
+- the find bar's field named "Find on page", its count read as a label
+  ("1 of 3", then "Not found") with Previous and Next enabled only while
+  something matches; the bookmark button, pressed through the Action
+  interface, named "Remove Bookmark" after it was "Add Bookmark";
 - a page's sign-in sheet as a dialog named "Sign In" that holds the host's
   message and the User Name field;
 - announcements heard as a reader hears them, with their texts and how
@@ -62,6 +69,7 @@ from run_script import Browser, Failure, Pages, XServer, end_process, print_log_
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
 PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b",
+         "/find.html": "<title>Tides</title><p>tide, tide and tide",
          "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"}}
 
 
@@ -571,6 +579,81 @@ def check_settings(reader, browser):
         browser.ask({"op": "close_window", "window": "vuro.preferences"})
 
 
+def window_named(reader, title):
+    for node in reader.app:
+        if node is not None and node.name == title:
+            return node
+    return None
+
+
+def check_filter_lists(reader, browser):
+    reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
+    if reply.get("ok") is not True:
+        raise Failure(f"settings did not open: {reply}")
+    try:
+        frame = wait_until("the settings window", lambda: settings_frame(reader))
+        privacy = wait_until("the section list item 'Privacy'", lambda: [
+            n for n in reader.with_role(reader.at.ROLE_LIST_ITEM, frame) if n.name == "Privacy"])
+        reader.act(privacy[0], ("toggle", "press", "activate", "select"))
+        card = wait_until("a button named 'Filter Lists' on the Privacy page", lambda: [
+            n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, frame) if n.name == "Filter Lists"])
+        reader.act(card[0], ("press", "activate", "click"))
+        page = wait_until("the window of the filter lists", lambda: window_named(reader, "Filter Lists"))
+        # The page opens on a heading naming the blocking level, a fresh
+        # profile's being Light.
+        headings = []
+
+        def level_heading():
+            headings[:] = [n.name for n in reader.with_role(reader.at.ROLE_HEADING, page)]
+            return "Light" in headings
+        try:
+            wait_until("the blocking level as the page's heading", level_heading)
+        except Failure as failure:
+            raise Failure(f"{failure}; headings: {headings}, labels: "
+                          f"{[n.name for n in reader.with_role(reader.at.ROLE_LABEL, page)][:4]}")
+        toggles = [n.name for n in reader.with_role(reader.at.ROLE_CHECK_BOX, page)]
+        if "EasyList" not in toggles or "" in toggles:
+            raise Failure(f"the lists' switches are not named by the lists' titles: {toggles}")
+        check_marks(reader, page)
+    finally:
+        browser.ask({"op": "close_window", "window": "vuro.settings.Filter Lists"})
+        browser.ask({"op": "close_window", "window": "vuro.preferences"})
+
+
+def check_find_and_bookmark(reader, browser, address):
+    for step in ({"op": "input", "id": "address", "text": address + "/find.html"},
+                 {"op": "submit", "id": "address"},
+                 # The browser closes the find bar as a page finishes loading.
+                 {"op": "web_eval", "id": "page:2", "script": "performance.timing.loadEventEnd > 0",
+                  "text": "true", "timeout_secs": DEADLINE_SECS},
+                 {"op": "wait_idle"},
+                 {"op": "menu", "id": "menu_find"},
+                 {"op": "wait_for", "id": "find_field"}):
+        reply = browser.ask(step)
+        if reply.get("ok") is not True:
+            raise Failure(f"the find bar did not open: {step}: {reply}")
+
+    def bar(count, enabled):
+        def probe():
+            field = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Find on page"]
+            labels = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name == count]
+            steps = [reader.states(n).contains(reader.at.STATE_SENSITIVE) for n in
+                     reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name in ("Previous Match", "Next Match")]
+            return field and labels and steps == [enabled, enabled]
+        return probe
+    x_step(browser, "x_type", {"text": "tide"})
+    wait_until("the find field, the count '1 of 3' and Previous and Next enabled", bar("1 of 3", True))
+    x_step(browser, "x_type", {"text": "x"})
+    wait_until("the count 'Not found' with Previous and Next disabled", bar("Not found", False))
+    x_step(browser, "x_key", {"keys": "Escape"})
+    # The bookmark button, pressed as a reader presses it, is named by what it now does.
+    button = wait_until("a button named 'Add Bookmark'", lambda: [
+        n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Add Bookmark"])
+    reader.act(button[0], ("press", "activate", "click"))
+    wait_until("the bookmark button named 'Remove Bookmark'", lambda: [
+        n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Remove Bookmark"])
+
+
 def check_sign_in(reader, browser, address):
     for step in ({"op": "input", "id": "address", "text": address + "/members.html"},
                  {"op": "submit", "id": "address"},
@@ -679,6 +762,8 @@ def run(program, layer_tests=None):
                       lambda: check_suggestions(reader, browser),
                       lambda: check_history(reader, browser),
                       lambda: check_settings(reader, browser),
+                      lambda: check_filter_lists(reader, browser),
+                      lambda: check_find_and_bookmark(reader, browser, pages.address),
                       lambda: check_sign_in(reader, browser, pages.address),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
