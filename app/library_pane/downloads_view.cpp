@@ -84,7 +84,14 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
     row.push_back(
         vp::box_piece(vp::decorate(vp::VerticalStack<vp::BoxedPieces>{std::move(info), 2, vuro::StackAlignment::Start})
                           .fill(vp::FillAxis::Horizontal)));
-    row.push_back(vp::box_piece(vp::decorate(std::move(dismiss)).keyed_id(cell.key, kDownloadDismissId)));
+    // Every row has this button: a screen reader, which reads the button
+    // alone, tells them apart by the file it is for.
+    row.push_back(
+        vp::box_piece(vp::decorate(std::move(dismiss)).keyed_id(cell.key, kDownloadDismissId).semantics([item] {
+            vp::SemanticsSpec spec;
+            spec.hint = vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); });
+            return spec;
+        })));
     return vp::box_piece(
         vp::decorate(vp::HorizontalStack<vp::BoxedPieces>{std::move(row), {}, 8, vuro::StackAlignment::Center})
             .padding(6, 4, 6, 4)

@@ -197,7 +197,8 @@ TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
 }
 
 // Each new download comes first, and a reload of the native list hands the
-// rows it built the records now at their positions: a row's ids follow.
+// rows it built the records now at their positions: a row's ids, and the
+// file its button is described by, follow.
 TEST_F(DownloadsViewTest, EachRowsIdsFollowTheDownloadItShows) {
     on_browser_thread([&] {
         install_catalog();
@@ -217,6 +218,11 @@ TEST_F(DownloadsViewTest, EachRowsIdsFollowTheDownloadItShows) {
             const std::vector<std::string> texts = tree.texts_under(fmt::format("download_row:{}", key));
             EXPECT_FALSE(texts.empty() || texts[0] != name) << key;
             EXPECT_EQ(tree.text_of(fmt::format("download_name:{}", key)), name) << key;
+            // Every row has the same button: a screen reader, which reads the
+            // button alone, tells them apart by the file it is for.
+            const auto dismiss = vuro::tree_find_element(fmt::format("download_dismiss:{}", key));
+            ASSERT_TRUE(dismiss.has_value()) << key;
+            EXPECT_EQ(vuro::tree_semantics_of(dismiss->pack()).value_or(vuro::Semantics{}).hint, name) << key;
         }
         tree.post("download_dismiss:1", vuro::PieceEvent::Pressed{});
         vuro::reactive_drain();
