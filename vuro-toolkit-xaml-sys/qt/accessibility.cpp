@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -181,6 +182,10 @@ public:
         QAccessible::State state = qt_made_->state();
         if (widget_ == nullptr) return state;
         if (widget_->property(hidden_property).toBool() || covered()) state.invisible = true;
+        // Qt calls a widget focused while the widget it hands the keyboard
+        // on to has it (a dialog's row of buttons, a web view): a reader
+        // then reads two controls as focused and may announce both.
+        if (widget_->focusProxy() != nullptr && QApplication::focusWidget() != widget_) state.focused = false;
         const QVariant on = widget_->property(state_property);
         if (!on.isValid()) return state;
         switch (semantics().role) {

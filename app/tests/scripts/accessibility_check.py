@@ -36,7 +36,8 @@ must show:
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page; Tab from
   there leaving a control of the page alone focused, not the section too;
-- the filter lists' page, opened from the Privacy page's "Filter Lists"
+- the Privacy page's "Clear Website Data" question with its Cancel button
+  alone read as focused; the filter lists' page, opened from its "Filter Lists"
   button through the Action interface, as a window of that name whose
   heading names the blocking level, each list's switch named by its title;
 - the find bar's field named "Find on page", its count read as a label
@@ -586,6 +587,27 @@ def window_named(reader, title):
     return None
 
 
+def check_question_focus(reader, browser, frame, title):
+    """The button titled so asks a question first, in which only the button
+    that has the keyboard reads as focused, not the row it sits in too."""
+    button = wait_until(f"a button named {title!r}", lambda: [
+        n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, frame) if n.name == title])
+    reader.act(button[0], ("press", "activate", "click"))
+    seen = []
+
+    def cancel_alone_focused():
+        seen[:] = focused_controls(reader)
+        return seen == ["Cancel"]
+    try:
+        wait_until(f"a dialog named {title!r}", lambda: [
+            n for n in reader.with_role(reader.at.ROLE_DIALOG) if n.name == title])
+        wait_until("the question's Cancel button alone focused", cancel_alone_focused)
+    except Failure as failure:
+        raise Failure(f"{failure}; focused: {seen}")
+    finally:
+        x_step(browser, "x_key", {"keys": "Escape"})
+
+
 def check_filter_lists(reader, browser):
     reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
     if reply.get("ok") is not True:
@@ -595,6 +617,7 @@ def check_filter_lists(reader, browser):
         privacy = wait_until("the section list item 'Privacy'", lambda: [
             n for n in reader.with_role(reader.at.ROLE_LIST_ITEM, frame) if n.name == "Privacy"])
         reader.act(privacy[0], ("toggle", "press", "activate", "select"))
+        check_question_focus(reader, browser, frame, "Clear Website Data")
         card = wait_until("a button named 'Filter Lists' on the Privacy page", lambda: [
             n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, frame) if n.name == "Filter Lists"])
         reader.act(card[0], ("press", "activate", "click"))

@@ -156,6 +156,29 @@ TEST_F(Presenting, EnterPressesTheButtonWithTheKeyboard) {
     EXPECT_EQ(g_answers, (std::vector<Answer>{{10, 1, expected[0], ""}, {11, 1, expected[1], ""}}));
 }
 
+// A screen reader reads only the button that has the keyboard as focused,
+// not the row of buttons that hands the keyboard on to it.
+TEST_F(Presenting, OnlyTheButtonWithTheKeyboardReadsAsFocused) {
+    VuroXamlWindow* main = open_window();
+    vuro_xaml_present_dialog(12, "Clear Website Data", "You'll be signed out of websites.",
+                             "Cancel\x1F"
+                             "Clear Website Data",
+                             "", main);
+    QDialog* dialog = shown(12);
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(pump_until([] { return QApplication::focusWidget() != nullptr; }));
+    std::vector<std::string> focused;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        if (read != nullptr && read->state().focused) focused.push_back(read->text(QAccessible::Name).toStdString());
+    }
+    const std::string holder =
+        QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(focused, std::vector<std::string>{holder});
+    vuro_xaml_dismiss(12);
+}
+
 TEST_F(Presenting, ADialogOpensOverTheSecondaryWindowInUse) {
     VuroXamlWindow* main = open_window();
     VuroXamlWindow* settings = vuro_xaml_window_new2("Settings", 200, 150, 4, 0, nullptr);
