@@ -135,6 +135,11 @@ TEST_F(ChromeBarsTest, TheStandardBarShowsTheLockOnlyWhileRestingOnASecurePage) 
         t.loaded.set(true);
         settle();
         EXPECT_TRUE(tree.has("address_lock"));
+        // A screen reader reads the lock by its name, on the lock itself.
+        const auto lock = vuro::tree_find_element("address_lock");
+        ASSERT_TRUE(lock.has_value());
+        EXPECT_EQ(vuro::tree_semantics_of(lock->pack()).value_or(vuro::Semantics{}).label,
+                  chrome_text("secure_connection"));
 
         b.address.editing.set(true);
         settle();

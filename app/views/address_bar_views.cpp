@@ -136,26 +136,31 @@ vp::BoxedPiece view_address_resting(Browser browser) {
             .id(kAddressRestingId));
 }
 
+// The name goes on the image itself, inside its frame: given to the frame
+// around it, it reached no screen reader.
 vp::BoxedPiece view_address_resting_lock() {
     return vp::box_piece(vp::decorate(vp::symbol_image("lock", kGlyphGrey))
-                             .fixed_size(12, 12)
-                             .accessibility_label(chrome_piece_text("secure_connection")));
+                             .accessibility_label(chrome_piece_text("secure_connection"))
+                             .fixed_size(12, 12));
 }
 
 vp::BoxedPiece view_address_leading_icon(const AddressIconState& state) {
     const AddressGlyph glyph = view_address_leading_glyph(state);
-    auto image =
-        vp::decorate(vp::symbol_image(std::string(glyph.symbol), kGlyphGrey)).fixed_size(glyph.side, glyph.side);
+    auto image = vp::decorate(vp::symbol_image(std::string(glyph.symbol), kGlyphGrey));
     if (glyph.identified) {
-        return vp::box_piece(
-            std::move(image).accessibility_label(chrome_piece_text("secure_connection")).id(kAddressLockId));
+        return vp::box_piece(std::move(image)
+                                 .accessibility_label(chrome_piece_text("secure_connection"))
+                                 .fixed_size(glyph.side, glyph.side)
+                                 .id(kAddressLockId));
     }
     // The search glyph only decorates the field beside it.
-    return vp::box_piece(std::move(image).semantics([] {
-        vp::SemanticsSpec spec;
-        spec.patch.first_flag = true;
-        return spec;
-    }));
+    return vp::box_piece(std::move(image)
+                             .semantics([] {
+                                 vp::SemanticsSpec spec;
+                                 spec.patch.first_flag = true;
+                                 return spec;
+                             })
+                             .fixed_size(glyph.side, glyph.side));
 }
 
 vp::BoxedPiece view_address_trailing_button(const AddressTrailingState& state, AddressBar bar, Browser browser) {

@@ -43,7 +43,8 @@ must show:
 - the find bar's field named "Find on page", its count read as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; the bookmark button, pressed through the Action
-  interface, named "Remove Bookmark" after it was "Add Bookmark";
+  interface, named "Remove Bookmark" after it was "Add Bookmark"; a secure
+  page's lock beside the address named "Secure connection";
 - a page's sign-in sheet as a dialog named "Sign In" that holds the host's
   message and the User Name field;
 - announcements heard as a reader hears them, with their texts and how
@@ -646,8 +647,10 @@ def check_filter_lists(reader, browser):
 def check_find_and_bookmark(reader, browser, address):
     for step in ({"op": "input", "id": "address", "text": address + "/find.html"},
                  {"op": "submit", "id": "address"},
-                 # The browser closes the find bar as a page finishes loading.
-                 {"op": "web_eval", "id": "page:2", "script": "performance.timing.loadEventEnd > 0",
+                 # The browser closes the find bar as a page finishes loading:
+                 # the new page's, not the one it replaces.
+                 {"op": "web_eval", "id": "page:2",
+                  "script": "document.title == 'Tides' && performance.timing.loadEventEnd > 0",
                   "text": "true", "timeout_secs": DEADLINE_SECS},
                  {"op": "wait_idle"},
                  {"op": "menu", "id": "menu_find"},
@@ -656,25 +659,41 @@ def check_find_and_bookmark(reader, browser, address):
         if reply.get("ok") is not True:
             raise Failure(f"the find bar did not open: {step}: {reply}")
 
+    seen = []
+
     def bar(count, enabled):
         def probe():
-            field = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Find on page"]
+            field = [n.name for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Find on page"]
             labels = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name == count]
             steps = [reader.states(n).contains(reader.at.STATE_SENSITIVE) for n in
                      reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name in ("Previous Match", "Next Match")]
+            seen[:] = [field, labels, steps]
             return field and labels and steps == [enabled, enabled]
         return probe
-    x_step(browser, "x_type", {"text": "tide"})
-    wait_until("the find field, the count '1 of 3' and Previous and Next enabled", bar("1 of 3", True))
-    x_step(browser, "x_type", {"text": "x"})
-    wait_until("the count 'Not found' with Previous and Next disabled", bar("Not found", False))
-    x_step(browser, "x_key", {"keys": "Escape"})
+    for query, count, enabled in (("tide", "1 of 3", True), ("tidex", "Not found", False)):
+        reply = browser.ask({"op": "input", "id": "find_field", "text": query})
+        if reply.get("ok") is not True:
+            raise Failure(f"the find bar took no text: {reply}")
+        try:
+            wait_until(f"the find field, the count {count!r} and Previous and Next "
+                       f"{'enabled' if enabled else 'disabled'}", bar(count, enabled))
+        except Failure as failure:
+            raise Failure(f"{failure}; read (field, count, steps): {seen}")
+    browser.ask({"op": "tap", "id": "find_done"})
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
     button = wait_until("a button named 'Add Bookmark'", lambda: [
         n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Add Bookmark"])
     reader.act(button[0], ("press", "activate", "click"))
     wait_until("the bookmark button named 'Remove Bookmark'", lambda: [
         n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Remove Bookmark"])
+    # A secure page's lock beside the address reads by its name.
+    for step in ({"op": "input", "id": "address", "text": "news.example"}, {"op": "submit", "id": "address"},
+                 {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}):
+        reply = browser.ask(step)
+        if reply.get("ok") is not True:
+            raise Failure(f"the secure page did not show its lock: {step}: {reply}")
+    wait_until("the address's lock named 'Secure connection'", lambda: [
+        n for n in reader.nodes() if n.name == "Secure connection" and reader.showing(n)])
 
 
 def check_sign_in(reader, browser, address):
