@@ -75,12 +75,23 @@ PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta pag
          "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"}}
 
 
+def went_away(error):
+    """Whether AT-SPI refused a read because the node has gone (the window
+    changing as it was read); a later read finds the window as it is now."""
+    return "No such object path" in str(error)
+
+
 def wait_until(what, probe, seconds=DEADLINE_SECS):
     """The first true answer of probe(); fails after the deadline with the last answer."""
     deadline = time.monotonic() + seconds
     pause = threading.Event()
     while True:
-        answer = probe()
+        try:
+            answer = probe()
+        except Exception as error:
+            if not went_away(error):
+                raise
+            answer = None
         if answer:
             return answer
         if time.monotonic() > deadline:
