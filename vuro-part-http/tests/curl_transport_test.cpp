@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -128,6 +132,38 @@ TEST(CurlTransport, LoadingLibcurlStartsNeitherGnutlsNorOpensslsErrorTexts) {
             std::_Exit(wrong.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The network stack binds its own libraries first only while C's library
+// serves its allocations and connections: a layer put ahead of C's, as a
+// preloaded proxy or allocator is, still gets its calls. Checked in a run of
+// this program with such a layer preloaded, which takes the second branch.
+TEST(CurlTransport, AConnectPreloadedAheadOfCsStillGetsTheRequestsConnection) {
+    using Counter = int (*)();
+    if (auto connects = reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "vuro_test_connects"))) {
+        LoopbackServer server("127.0.0.1", "a", [](const RouteRequest&) { return ok("here"); });
+        ResponseResult r = fetch(client_with(), get(fmt::format("http://127.0.0.1:{}/", server.port())));
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_GT(connects(), 0);
+        return;
+    }
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry) settings.emplace_back(*entry);
+    settings.push_back(std::string("LD_PRELOAD=") + VURO_HTTP_CONNECT_COUNTER);
+    // The sanitizers' runtime otherwise insists on being loaded first.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    settings.push_back(fmt::format("ASAN_OPTIONS={}:verify_asan_link_order=0", sanitizer != nullptr ? sanitizer : ""));
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=CurlTransport.AConnectPreloadedAheadOfCsStillGetsTheRequestsConnection";
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the preloaded run failed: " << status;
 }
 
 TEST(CurlTransport, StreamsWithoutALengthGoChunkedByTheLibraryAndReportProgress) {

@@ -9,12 +9,6 @@
 #include "tls_module.hpp"
 #include "vuro/base/panic.hpp"
 
-// Debian's libcurl brings GnuTLS in for its RTMP and LDAP protocols, and
-// GnuTLS initialises itself as it loads (0.8 MiB resident) unless the
-// program defines this; requests here only use http and https over OpenSSL.
-// A program that does use GnuTLS initialises it explicitly, as GnuTLS asks.
-extern "C" __attribute__((visibility("default"))) int _gnutls_global_init_skip() { return 1; }
-
 namespace vuro::http::detail {
 namespace {
 
@@ -36,15 +30,12 @@ bool resolve(void* library, const char* name, Fn& slot, std::string& error) {
 
 Loaded load() {
     Loaded loaded;
-    // Before libcurl, which would start OpenSSL with its error texts: the
-    // module starts it without them, and later starts keep that.
+    // The module brings libcurl in, and starts OpenSSL before libcurl would,
+    // without its error texts; later starts keep that.
     if (tls_module_load(&loaded.error) == nullptr) return loaded;
-    // Never closed: transfers and their callbacks may run until the process ends.
-    // Bound lazily: binding every call site of libcurl and its twenty-odd
-    // libraries up front would look each symbol up through the whole
-    // process's libraries, most of them for calls never made. A missing entry
-    // point still fails here, through the lookups below.
-    void* library = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
+    // Never closed: transfers and their callbacks may run until the process
+    // ends. A missing entry point fails here, through the lookups below.
+    void* library = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
     if (library == nullptr) {
         const char* reason = dlerror();
         loaded.error = reason != nullptr ? reason : std::string(kLibraryName) + " could not be loaded";

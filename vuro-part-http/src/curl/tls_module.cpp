@@ -17,15 +17,42 @@ struct LoadedModule {
     std::string error;
 };
 
+// The module names libcurl, so one load maps the whole network stack:
+// OpenSSL, libcurl and their twenty-odd libraries, which Debian builds to
+// bind every symbol as they load. In the usual order each lookup first
+// passes every library the program started with (a browser's are some 130)
+// before the stack's own, where most end: about 30 M instructions on the
+// first request's thread. Searched first, the stack's own libraries give the
+// same definitions but two, neither of which changes what runs: C's
+// single-thread flag, of which the program may hold a copy that C keeps in
+// step with its own, and the web engine's close(), which only adds a check
+// on descriptors of the engine's own.
+// That order would take the stack's calls past an allocator or a connect()
+// put ahead of C's (a sanitizer's, or a preloaded one), with memory and
+// sockets passing between both, so then the usual order is kept.
+bool own_libraries_first() {
+    void* c_library = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (c_library == nullptr) return false;
+    for (const char* name : {"malloc", "connect"}) {
+        if (dlsym(RTLD_DEFAULT, name) != dlsym(c_library, name)) return false;
+    }
+    return true;
+}
+
 void* open_module(std::string& error) {
+    // Lazily, as libcurl was opened before: the few of its libraries built to
+    // bind late (Kerberos, HTTP/2, RTMP) bind only the calls they make. The
+    // module itself is linked to bind at once, so a missing entry of OpenSSL
+    // still fails here.
+    const int mode = RTLD_LAZY | RTLD_LOCAL | (own_libraries_first() ? RTLD_DEEPBIND : 0);
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         std::filesystem::path installed = program.parent_path() / VURO_HTTP_TLS_MODULE_FROM_PROGRAM;
         // Never closed: sockets and handshakes may call into it until the process ends.
-        if (void* module = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+        if (void* module = dlopen(installed.c_str(), mode)) return module;
     }
-    if (void* module = dlopen(VURO_HTTP_TLS_MODULE_BUILT, RTLD_NOW | RTLD_LOCAL)) return module;
+    if (void* module = dlopen(VURO_HTTP_TLS_MODULE_BUILT, mode)) return module;
     const char* reason = dlerror();
     error = reason != nullptr ? reason : "the TLS module could not be loaded";
     return nullptr;

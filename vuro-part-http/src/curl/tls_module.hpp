@@ -1,5 +1,6 @@
-// Loads the TLS module (../tls/tls_api.hpp) once, from any thread: next to
-// the installed program first, then where the build tree made it.
+// Loads the TLS module (../tls/tls_api.hpp), and libcurl with it, once, from
+// any thread: next to the installed program first, then where the build tree
+// made it.
 #pragma once
 
 #include <string>

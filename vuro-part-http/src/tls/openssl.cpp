@@ -134,6 +134,14 @@ constexpr TlsApi kApi{
 
 }  // namespace vuro::http::detail
 
+// Debian's libcurl, which the module names, brings GnuTLS in for its RTMP and
+// LDAP protocols, and GnuTLS initialises itself as it loads (0.8 MiB
+// resident) unless a library searched before its own defines this: the
+// module heads the stack's search order. Requests here only use http and
+// https over OpenSSL; a program that does use GnuTLS initialises it
+// explicitly, as GnuTLS asks.
+extern "C" __attribute__((visibility("default"))) int _gnutls_global_init_skip() { return 1; }
+
 extern "C" __attribute__((visibility("default"))) const vuro::http::detail::TlsApi* vuro_http_tls_api() {
     return &vuro::http::detail::kApi;
 }

@@ -2,8 +2,9 @@
 // of its own and loaded with libcurl, by the first WebSocket, client identity
 // or digest. Linked into the program, OpenSSL's two libraries were loaded
 // and bound by every start, before the first page, for calls that come
-// later if at all. The table is the module's whole surface: no symbol of the
-// program is looked up from the module, so the program exports nothing.
+// later if at all. The table is the module's whole surface, beside GnuTLS's
+// switch (openssl.cpp): no symbol of the program is looked up from the
+// module, so the program exports nothing.
 #pragma once
 
 #include <cstddef>
