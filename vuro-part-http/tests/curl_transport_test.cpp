@@ -148,7 +148,11 @@ TEST(CurlTransport, AConnectPreloadedAheadOfCsStillGetsTheRequestsConnection) {
         return;
     }
     std::vector<std::string> settings;
-    for (char** entry = environ; *entry != nullptr; ++entry) settings.emplace_back(*entry);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view setting(*entry);
+        if (!setting.starts_with("LD_PRELOAD=") && !setting.starts_with("ASAN_OPTIONS="))
+            settings.emplace_back(setting);
+    }
     settings.push_back(std::string("LD_PRELOAD=") + VURO_HTTP_CONNECT_COUNTER);
     // The sanitizers' runtime otherwise insists on being loaded first.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
