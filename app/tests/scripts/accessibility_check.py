@@ -99,6 +99,14 @@ def wait_until(what, probe, seconds=DEADLINE_SECS):
         pause.wait(0.1)  # a poll interval, bounded by the deadline above
 
 
+def run_steps(browser, what, steps):
+    """Runs the automation steps in order; fails at the first refused, saying what it was for."""
+    for step in steps:
+        reply = browser.ask(step)
+        if reply.get("ok") is not True:
+            raise Failure(f"{what}: {step}: {reply}")
+
+
 class SessionBus:
     """A dbus-daemon of the run's own. The accessibility bus it starts keeps
     its socket under the run's XDG_RUNTIME_DIR, so parallel runs never meet."""
@@ -656,19 +664,17 @@ def check_filter_lists(reader, browser):
 
 
 def check_find_and_bookmark(reader, browser, address):
-    for step in ({"op": "input", "id": "address", "text": address + "/find.html"},
-                 {"op": "submit", "id": "address"},
-                 # The browser closes the find bar as a page finishes loading:
-                 # the new page's, not the one it replaces.
-                 {"op": "web_eval", "id": "page:2",
-                  "script": "document.title == 'Tides' && performance.timing.loadEventEnd > 0",
-                  "text": "true", "timeout_secs": DEADLINE_SECS},
-                 {"op": "wait_idle"},
-                 {"op": "menu", "id": "menu_find"},
-                 {"op": "wait_for", "id": "find_field"}):
-        reply = browser.ask(step)
-        if reply.get("ok") is not True:
-            raise Failure(f"the find bar did not open: {step}: {reply}")
+    run_steps(browser, "the find bar did not open", (
+        {"op": "input", "id": "address", "text": address + "/find.html"},
+        {"op": "submit", "id": "address"},
+        # The browser closes the find bar as a page finishes loading:
+        # the new page's, not the one it replaces.
+        {"op": "web_eval", "id": "page:2",
+         "script": "document.title == 'Tides' && performance.timing.loadEventEnd > 0",
+         "text": "true", "timeout_secs": DEADLINE_SECS},
+        {"op": "wait_idle"},
+        {"op": "menu", "id": "menu_find"},
+        {"op": "wait_for", "id": "find_field"}))
 
     seen = []
 
@@ -698,22 +704,19 @@ def check_find_and_bookmark(reader, browser, address):
     wait_until("the bookmark button named 'Remove Bookmark'", lambda: [
         n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Remove Bookmark"])
     # A secure page's lock beside the address reads by its name.
-    for step in ({"op": "input", "id": "address", "text": "news.example"}, {"op": "submit", "id": "address"},
-                 {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}):
-        reply = browser.ask(step)
-        if reply.get("ok") is not True:
-            raise Failure(f"the secure page did not show its lock: {step}: {reply}")
+    run_steps(browser, "the secure page did not show its lock", (
+        {"op": "input", "id": "address", "text": "news.example"},
+        {"op": "submit", "id": "address"},
+        {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
         n for n in reader.nodes() if n.name == "Secure connection" and reader.showing(n)])
 
 
 def check_sign_in(reader, browser, address):
-    for step in ({"op": "input", "id": "address", "text": address + "/members.html"},
-                 {"op": "submit", "id": "address"},
-                 {"op": "wait_for", "id": "sign_in_user", "timeout_secs": DEADLINE_SECS}):
-        reply = browser.ask(step)
-        if reply.get("ok") is not True:
-            raise Failure(f"the sign-in sheet did not open: {step}: {reply}")
+    run_steps(browser, "the sign-in sheet did not open", (
+        {"op": "input", "id": "address", "text": address + "/members.html"},
+        {"op": "submit", "id": "address"},
+        {"op": "wait_for", "id": "sign_in_user", "timeout_secs": DEADLINE_SECS}))
 
     def sheet():
         for dialog in reader.with_role(reader.at.ROLE_DIALOG):
@@ -790,21 +793,19 @@ def run(program, layer_tests=None):
         # listens for them, which it may hear late on a busy machine: so the
         # reader listens from the start, well before any step that makes one.
         showing_news = reader.listen("object:state-changed:showing")
-        for step in ({"op": "wait_for", "id": "address", "timeout_secs": 30},
-                     {"op": "input", "id": "address", "text": pages.address + "/a.html"},
-                     {"op": "submit", "id": "address"},
-                     {"op": "web_eval", "id": "page:1", "script": "document.title", "text": "Alpha page",
-                      "timeout_secs": 30},
-                     {"op": "menu", "id": "menu_new_tab"},
-                     {"op": "input", "id": "address", "text": pages.address + "/b.html"},
-                     {"op": "submit", "id": "address"},
-                     {"op": "web_eval", "id": "page:2", "script": "document.title", "text": "Beta page",
-                      "timeout_secs": 30},
-                     {"op": "menu", "id": "menu_new_tab"},
-                     {"op": "wait_for", "id": "tab:3"}):
-            reply = browser.ask(step)
-            if reply.get("ok") is not True:
-                raise Failure(f"{step}: {reply}")
+        run_steps(browser, "the pages did not open", (
+            {"op": "wait_for", "id": "address", "timeout_secs": 30},
+            {"op": "input", "id": "address", "text": pages.address + "/a.html"},
+            {"op": "submit", "id": "address"},
+            {"op": "web_eval", "id": "page:1", "script": "document.title", "text": "Alpha page",
+             "timeout_secs": 30},
+            {"op": "menu", "id": "menu_new_tab"},
+            {"op": "input", "id": "address", "text": pages.address + "/b.html"},
+            {"op": "submit", "id": "address"},
+            {"op": "web_eval", "id": "page:2", "script": "document.title", "text": "Beta page",
+             "timeout_secs": 30},
+            {"op": "menu", "id": "menu_new_tab"},
+            {"op": "wait_for", "id": "tab:3"}))
         # Each check runs whatever the one before found, so a run lists every fault.
         faults = []
         for check in (lambda: check_address_field(reader),
