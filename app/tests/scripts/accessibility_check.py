@@ -175,6 +175,9 @@ class Reader:
     def with_role(self, role, root=None, showing=True):
         return [n for n in self.nodes(root) if n.getRole() == role and (not showing or self.showing(n))]
 
+    def named(self, role, name, root=None):
+        return [n for n in self.with_role(role, root) if n.name == name]
+
     def inside(self, node, role):
         parent = node.parent
         while parent is not None:
@@ -246,7 +249,7 @@ def check_texts(reader):
 
 
 def check_address_field(reader):
-    fields = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Address Bar"]
+    fields = reader.named(reader.at.ROLE_TEXT, "Address Bar")
     if not fields:
         texts = reader.describe(reader.with_role(reader.at.ROLE_TEXT))
         raise Failure(f"no text field named 'Address Bar'; text fields: {texts}")
@@ -313,7 +316,7 @@ def index_path(node):
 
 def address_field(reader):
     """The showing address field, or None."""
-    fields = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "Address Bar"]
+    fields = reader.named(reader.at.ROLE_TEXT, "Address Bar")
     return fields[0] if fields else None
 
 
@@ -546,9 +549,9 @@ def check_history(reader, browser):
     x_step(browser, "x_key", {"keys": "Escape"})
 
 
-def settings_frame(reader):
+def window_named(reader, title):
     for node in reader.app:
-        if node is not None and node.name == "Settings":
+        if node is not None and node.name == title:
             return node
     return None
 
@@ -557,7 +560,7 @@ def check_settings(reader, browser):
     reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
     if reply.get("ok") is not True:
         raise Failure(f"settings did not open: {reply}")
-    frame = wait_until("the settings window", lambda: settings_frame(reader))
+    frame = wait_until("the settings window", lambda: window_named(reader, "Settings"))
     segments = wait_until("the Appearance segments as radio buttons", lambda: [
         n for n in reader.with_role(reader.at.ROLE_RADIO_BUTTON, frame) if n.name in ("Light", "Dark", "System")])
     if len(segments) != 3 or sum(reader.checked(n) for n in segments) != 1:
@@ -573,7 +576,7 @@ def check_settings(reader, browser):
         return any(n.name == "Blocking Level" for n in reader.nodes(frame) if reader.showing(n))
     if privacy_page_shown():
         raise Failure("the Privacy page shows before it is chosen")
-    sections = [n for n in reader.with_role(reader.at.ROLE_LIST_ITEM, frame) if n.name == "Privacy"]
+    sections = reader.named(reader.at.ROLE_LIST_ITEM, "Privacy", frame)
     if not sections:
         raise Failure(f"no section list item 'Privacy': {reader.describe(reader.with_role(reader.at.ROLE_LIST_ITEM, frame))}")
     check_marks(reader, frame)
@@ -600,18 +603,10 @@ def check_settings(reader, browser):
         browser.ask({"op": "close_window", "window": "vuro.preferences"})
 
 
-def window_named(reader, title):
-    for node in reader.app:
-        if node is not None and node.name == title:
-            return node
-    return None
-
-
 def check_question_focus(reader, browser, frame, title):
     """The button titled so asks a question first, in which only the button
     that has the keyboard reads as focused, not the row it sits in too."""
-    button = wait_until(f"a button named {title!r}", lambda: [
-        n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, frame) if n.name == title])
+    button = wait_until(f"a button named {title!r}", lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, title, frame))
     reader.act(button[0], ("press", "activate", "click"))
     seen = []
 
@@ -619,8 +614,7 @@ def check_question_focus(reader, browser, frame, title):
         seen[:] = focused_controls(reader)
         return seen == ["Cancel"]
     try:
-        wait_until(f"a dialog named {title!r}", lambda: [
-            n for n in reader.with_role(reader.at.ROLE_DIALOG) if n.name == title])
+        wait_until(f"a dialog named {title!r}", lambda: reader.named(reader.at.ROLE_DIALOG, title))
         wait_until("the question's Cancel button alone focused", cancel_alone_focused)
     except Failure as failure:
         raise Failure(f"{failure}; focused: {seen}")
@@ -633,13 +627,13 @@ def check_filter_lists(reader, browser):
     if reply.get("ok") is not True:
         raise Failure(f"settings did not open: {reply}")
     try:
-        frame = wait_until("the settings window", lambda: settings_frame(reader))
-        privacy = wait_until("the section list item 'Privacy'", lambda: [
-            n for n in reader.with_role(reader.at.ROLE_LIST_ITEM, frame) if n.name == "Privacy"])
+        frame = wait_until("the settings window", lambda: window_named(reader, "Settings"))
+        privacy = wait_until("the section list item 'Privacy'",
+                             lambda: reader.named(reader.at.ROLE_LIST_ITEM, "Privacy", frame))
         reader.act(privacy[0], ("toggle", "press", "activate", "select"))
         check_question_focus(reader, browser, frame, "Clear Website Data")
-        card = wait_until("a button named 'Filter Lists' on the Privacy page", lambda: [
-            n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON, frame) if n.name == "Filter Lists"])
+        card = wait_until("a button named 'Filter Lists' on the Privacy page",
+                          lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Filter Lists", frame))
         reader.act(card[0], ("press", "activate", "click"))
         page = wait_until("the window of the filter lists", lambda: window_named(reader, "Filter Lists"))
         # The page opens on a heading naming the blocking level, a fresh
@@ -698,11 +692,11 @@ def check_find_and_bookmark(reader, browser, address):
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
     browser.ask({"op": "tap", "id": "find_done"})
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
-    button = wait_until("a button named 'Add Bookmark'", lambda: [
-        n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Add Bookmark"])
+    button = wait_until("a button named 'Add Bookmark'",
+                        lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Add Bookmark"))
     reader.act(button[0], ("press", "activate", "click"))
-    wait_until("the bookmark button named 'Remove Bookmark'", lambda: [
-        n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name == "Remove Bookmark"])
+    wait_until("the bookmark button named 'Remove Bookmark'",
+               lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Remove Bookmark"))
     # A secure page's lock beside the address reads by its name.
     run_steps(browser, "the secure page did not show its lock", (
         {"op": "input", "id": "address", "text": "news.example"},
@@ -728,7 +722,7 @@ def check_sign_in(reader, browser, address):
     try:
         wait_until("a dialog named 'Sign In' holding the host's message and the User Name field", sheet)
     except Failure:
-        fields = [n for n in reader.with_role(reader.at.ROLE_TEXT) if n.name == "User Name"]
+        fields = reader.named(reader.at.ROLE_TEXT, "User Name")
         chain, node = [], fields[0].parent if fields else None
         while node is not None and len(chain) < 8:
             chain.append((node.getRoleName(), node.name))
