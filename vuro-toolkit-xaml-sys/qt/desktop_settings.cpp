@@ -1,5 +1,9 @@
 #include "desktop_settings.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -40,6 +44,7 @@ QVariant unwrap(QVariant value) {
 }
 
 std::optional<QVariant> read_portal(const char* name_space, const char* key) {
+    if (!session_bus_may_exist()) return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, portal_interface, "Read");
@@ -105,9 +110,17 @@ void watch_desktop_settings() {
     reread->setSingleShot(true);
     reread->setInterval(0);
     QObject::connect(reread, &QTimer::timeout, [] { entry_void("desktop settings", reread_settings); });
+    if (!session_bus_may_exist()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.connect(portal_service, portal_path, portal_interface, "SettingChanged", reread, SLOT(start()));
+}
+
+bool session_bus_may_exist() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr || std::getenv("DISPLAY") != nullptr) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code unreadable;
+    return runtime != nullptr && std::filesystem::exists(std::filesystem::path(runtime) / "bus", unreadable);
 }
 
 }  // namespace vuro::xaml::qt

@@ -19,4 +19,10 @@ bool desktop_reduces_motion();
 // Starts following the desktop's settings (once per process).
 void watch_desktop_settings();
 
+// Whether the session bus may be there to connect to: D-Bus finds it by the
+// address in the environment, the user's bus in the runtime folder, or by
+// starting one for the X display. With none of them, asking Qt for the bus
+// only starts its connection thread to fail.
+bool session_bus_may_exist();
+
 }  // namespace vuro::xaml::qt

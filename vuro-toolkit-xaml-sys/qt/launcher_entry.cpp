@@ -16,6 +16,7 @@
 #include "common/contain.hpp"
 #include "common/instance_handoff.hpp"
 #include "common/taskbar_state.hpp"
+#include "desktop_settings.hpp"
 #include "single_instance.hpp"
 
 namespace vuro::xaml::qt {
@@ -404,6 +405,7 @@ void set_launcher_app_id(std::string_view app_id) {
 void publish_launcher_entry() {
     Launcher& state = launcher();
     if (state.app_id.empty() || QCoreApplication::instance() == nullptr) return;
+    if (!state.bus && !session_bus_may_exist()) return;
     QDBusConnection bus = bus_of(state);
     if (!bus.isConnected()) return;
     register_types();
