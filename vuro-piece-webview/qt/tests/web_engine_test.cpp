@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -449,8 +450,19 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
     EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
 }
 
+// The image format plugins this process has loaded so far.
+std::set<std::string> image_format_plugins() {
+    std::set<std::string> loaded;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (const std::size_t at = line.find("/imageformats/"); at != std::string::npos) loaded.insert(line.substr(at));
+    }
+    return loaded;
+}
+
 // A page is pictured once the engine has drawn it, however little it
-// differs from the page before it; so is a reload of the same page.
+// differs from the page before it; so is a reload of the same page. The
+// picture is written without loading any image format plugin.
 TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
     VuroXamlHandle view = open("plain-a.html");
     vuro_webview_xaml_apply_settings(view, 1.0, 0);  // the page's scripts have no say in it
@@ -460,7 +472,9 @@ TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
         picture = page_data(view, R"({"operation":"snapshot"})");
         return picture.starts_with(value("\""));
     };
+    const std::set<std::string> plugins_before = image_format_plugins();
     ASSERT_TRUE(wait_until(pictured)) << picture;
+    EXPECT_EQ(image_format_plugins(), plugins_before);
     const std::string first = picture;
 
     vuro_webview_xaml_navigate(view, (resources.base_url() + "plain-b.html").c_str());
