@@ -24,8 +24,8 @@
 #include "cookie_mirror.hpp"
 #include "host_page.hpp"
 #include "host_state.hpp"
-#include "png_writer.hpp"
 #include "vuro/base/file.hpp"
+#include "vuro/xaml/qt_png.hpp"
 
 namespace vuro::webview::qt {
 
@@ -161,10 +161,10 @@ std::string snapshot(WebViewCtx& view, const QJsonObject& request) {
         const int height = std::max<qint64>(1, static_cast<qint64>(width) * image.height() / image.width());
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    const std::optional<QByteArray> png = encode_png(image);
-    if (!png) return page_data_error("SnapshotError", "capture failed");
+    const QByteArray png = vuro::xaml::qt::encode_png(image);
+    if (png.isEmpty()) return page_data_error("SnapshotError", "capture failed");
     std::string quoted(1, '"');
-    quoted.append(png->toBase64().constData());
+    quoted.append(png.toBase64().constData());
     quoted.push_back('"');
     return value_reply(quoted);
 }

@@ -173,7 +173,7 @@ public:
         if (glyph != 0 && vuro_xaml_icon_glyph(glyph & 0xFFFFu, &family, &symbol)) {
             glyph_ = new QLabel(symbol, this);
             // A character of the icon font's own, which a reader would spell out.
-            set_accessible_hidden(glyph_);
+            vuro::xaml::qt::set_accessible_hidden(glyph_);
             QFont font(family);
             font.setPixelSize((glyph & 0xFFFFu) == kPageGlyph ? 12 : 16);
             glyph_->setFont(font);

@@ -13,6 +13,7 @@
 #include "common/contain.hpp"
 #include "common/image_cache.hpp"
 #include "vuro/xaml/canvas.h"
+#include "vuro/xaml/qt_png.hpp"
 
 namespace vuro::xaml::qt {
 
@@ -77,13 +78,6 @@ QImage canvas_bitmap(std::uint64_t image_id) {
 }
 
 std::size_t canvas_bitmap_count() { return bitmaps().size(); }
-
-QByteArray encode_png(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-    return png;
-}
 
 }  // namespace vuro::xaml::qt
 

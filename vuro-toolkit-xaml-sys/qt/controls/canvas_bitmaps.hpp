@@ -23,7 +23,4 @@ QImage canvas_bitmap(std::uint64_t image_id);
 
 std::size_t canvas_bitmap_count();
 
-// PNG bytes of an image; empty on failure.
-QByteArray encode_png(const QImage& image);
-
 }  // namespace vuro::xaml::qt

@@ -1,11 +1,11 @@
-#include "png_writer.hpp"
+#include "vuro/xaml/qt_png.hpp"
 
 #include <cstddef>
 #include <vector>
 
 #include <png.h>
 
-namespace vuro::webview::qt {
+namespace vuro::xaml::qt {
 
 namespace {
 
@@ -51,7 +51,7 @@ bool write_png_rows(png_structp png, png_infop info, const QImage& pixels, QRgb*
 
 }  // namespace
 
-std::optional<QByteArray> encode_png(const QImage& image) {
+QByteArray encode_png(const QImage& image) {
     // A capture is in one of the first three; anything else is converted whole.
     QImage pixels = image;
     const QImage::Format format = image.format();
@@ -65,8 +65,7 @@ std::optional<QByteArray> encode_png(const QImage& image) {
     QByteArray out;
     const bool written = info != nullptr && write_png_rows(png, info, pixels, row.empty() ? nullptr : row.data(), &out);
     png_destroy_write_struct(&png, &info);
-    if (!written) return std::nullopt;
-    return out;
+    return written ? out : QByteArray();
 }
 
-}  // namespace vuro::webview::qt
+}  // namespace vuro::xaml::qt

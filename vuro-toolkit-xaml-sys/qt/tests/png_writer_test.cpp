@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <QColor>
 #include <QImage>
 
-#include "../png_writer.hpp"
+#include "vuro/xaml/qt_png.hpp"
 
 namespace png_writer_test {
 namespace {
 
-using vuro::webview::qt::encode_png;
+using vuro::xaml::qt::encode_png;
 
 // Every pixel of a picture, read back through Qt's own PNG reader, is the
 // colour it was: the channels in their places, premultiplied colours taken
@@ -25,9 +23,9 @@ TEST(PngWriter, APictureReadsBackAsItWasInEachFormatACaptureComesIn) {
                                       QImage::Format_RGB888, QImage::Format_RGBA8888};
     for (const QImage::Format format : formats) {
         const QImage picture = source.convertToFormat(format);
-        const std::optional<QByteArray> png = encode_png(picture);
-        ASSERT_TRUE(png) << format;
-        const QImage read = QImage::fromData(*png, "PNG");
+        const QByteArray png = encode_png(picture);
+        ASSERT_FALSE(png.isEmpty()) << format;
+        const QImage read = QImage::fromData(png, "PNG");
         ASSERT_EQ(read.size(), picture.size()) << format;
         EXPECT_EQ(read.hasAlphaChannel(), picture.hasAlphaChannel()) << format;
         const QImage expected = picture.convertToFormat(QImage::Format_ARGB32);
