@@ -30,6 +30,9 @@ A document is YAML:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
                             # with the same folders
+      - expect_exit: {timeout_secs: 30}   # the runner's own step: the
+                            # program ends by itself, with 0 (as once its
+                            # window is closed); a restart then starts it
       - expect_file: {name: report.pdf, size: 1495}   # the runner's own step:
                             # a file in the fixture downloads folder
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
@@ -338,6 +341,15 @@ class Browser:
         if code != 0:
             raise Failure(f"pellix ended with {code} after SIGTERM")
 
+    def wait_exit(self, seconds):
+        try:
+            code = self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"pellix did not end by itself within {seconds:.0f} s")
+        self.release_port()
+        if code != 0:
+            raise Failure(f"pellix ended by itself with {code}")
+
     def kill(self):
         if self.process and self.process.poll() is None:
             self.process.kill()
@@ -561,7 +573,17 @@ def input_handled(browser):
     through the server, which queues behind them, has come back."""
     deadline = time.monotonic() + X_DEADLINE_SECS
     while True:
-        reply = browser.ask({"op": "wait_idle"})
+        try:
+            reply = browser.ask({"op": "wait_idle"})
+        except Failure as failure:
+            # The input may have ended the program (its window closed), which
+            # drops the connection before the process is gone; expect_exit
+            # judges how it ended.
+            try:
+                browser.process.wait(X_DEADLINE_SECS)
+            except subprocess.TimeoutExpired:
+                raise failure from None
+            return
         if reply.get("ok") is True:
             return
         if not reply.get("retryable") or time.monotonic() > deadline:
@@ -900,6 +922,9 @@ def run_document(program, name, document, failures, screens=None):
             if op == "restart":
                 browser.stop()
                 browser.start()
+                continue
+            if op == "expect_exit":
+                browser.wait_exit(float(fields.get("timeout_secs", EXIT_DEADLINE_SECS)))
                 continue
             if op == "expect_file":
                 expect_file(home, fields)
