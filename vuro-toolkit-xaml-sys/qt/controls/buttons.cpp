@@ -159,9 +159,15 @@ protected:
         draw_focus_ring(painter, QRectF(rect()).adjusted(1, 1, -1, -1), palette().color(QPalette::ButtonText));
     }
 
-    // A window's theme change reaches its buttons as a palette change.
+    // A window's theme change reaches its buttons as a palette change. A
+    // language read the other way turns the glyphs that point along the
+    // line, which the drawn icon holds as they were drawn.
     void changeEvent(QEvent* event) override {
         QPushButton::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange) {
+            drawn_in_.reset();
+            refresh_icon();
+        }
         if (event->type() != QEvent::PaletteChange) return;
         paint_theme_look();
         refresh_icon();
