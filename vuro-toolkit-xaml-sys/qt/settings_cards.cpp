@@ -37,6 +37,9 @@ namespace {
 
 constexpr std::string_view kTarget = "vuro_piece_settings";
 constexpr unsigned kPageGlyph = 0xE974;
+// Read right to left, the page's chevron points the other way, toward the
+// start of the line, as the bar's back and forward arrows do.
+constexpr unsigned kPageGlyphRightToLeft = 0xE76B;
 constexpr char kSymbolSeparator = '\x1F';
 
 struct Fallback {
@@ -147,7 +150,11 @@ void apply_symbols(QListWidget& menu, const QStringList& symbols) {
 class CardTextBlock final : public QWidget {
 public:
     CardTextBlock(const QString& title, const QString& subtitle, unsigned glyph, bool critical, QWidget* parent)
-        : QWidget(parent), title_(new QLabel(this)), subtitle_(new QLabel(this)), critical_(critical) {
+        : QWidget(parent),
+          title_(new QLabel(this)),
+          subtitle_(new QLabel(this)),
+          glyph_code_(glyph & 0xFFFFu),
+          critical_(critical) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +185,7 @@ public:
             font.setPixelSize((glyph & 0xFFFFu) == kPageGlyph ? 12 : 16);
             glyph_->setFont(font);
             row->addWidget(glyph_, 0, Qt::AlignVCenter);
-            keep_glyph_gap();
+            follow_direction();
         }
         recolor();
         set_texts(title, subtitle);
@@ -220,14 +227,22 @@ protected:
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
         if (event->type() == QEvent::PaletteChange) recolor();
-        if (event->type() == QEvent::LayoutDirectionChange && glyph_ != nullptr) keep_glyph_gap();
+        if (event->type() == QEvent::LayoutDirectionChange && glyph_ != nullptr) follow_direction();
     }
 
 private:
-    // The gap between the texts and the glyph, on whichever side the texts are.
-    void keep_glyph_gap() {
+    // The gap between the texts and the glyph, on whichever side the texts
+    // are, and the glyph that points the way the line reads.
+    void follow_direction() {
         const bool mirrored = isRightToLeft();
         glyph_->setContentsMargins(mirrored ? 0 : 16, 0, mirrored ? 16 : 0, 0);
+        if (glyph_code_ != kPageGlyph) return;
+        QString family;
+        QString symbol;
+        if (vuro_xaml_icon_glyph(mirrored ? kPageGlyphRightToLeft : kPageGlyph, &family, &symbol) &&
+            glyph_->text() != symbol) {
+            glyph_->setText(symbol);
+        }
     }
 
     void recolor() {
@@ -240,6 +255,7 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* glyph_ = nullptr;
+    unsigned glyph_code_;
     bool critical_;
 };
 
