@@ -6,10 +6,12 @@
 #include <set>
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 
 #include "vector_shapes.hpp"
 
@@ -110,6 +112,28 @@ void log_unmapped_once(std::uint16_t code_point) {
         std::fprintf(stderr, "vuro-toolkit-winui: no icon glyph for U+%04X\n", static_cast<unsigned>(code_point));
 }
 
+// One glyph placed where centred text would put it, without the text
+// layout and shaping that drawing it as text costs for each icon.
+void draw_centred_glyph(QPainter& painter, const QFont& font, const QRectF& box, const QString& text) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    quint32 index = 0;
+    int count = 1;
+    if (!raw.isValid() || !raw.glyphIndexesForChars(text.constData(), static_cast<int>(text.size()), &index, &count) ||
+        count != 1 || index == 0) {
+        painter.drawText(box, Qt::AlignCenter, text);
+        return;
+    }
+    QPointF advance;
+    raw.advancesForGlyphIndexes(&index, &advance, 1);
+    const double height = raw.ascent() + raw.descent();
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({index});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(
+        QPointF(box.x() + (box.width() - advance.x()) / 2, box.y() + (box.height() - height) / 2 + raw.ascent()), run);
+}
+
 class GlyphIcon final : public IconElement {
 public:
     explicit GlyphIcon(std::uint16_t code_point) : code_point_(code_point), mapped_(mapped_glyph(code_point)) {
@@ -135,7 +159,7 @@ public:
                 painter.scale(-1, 1);
             }
             const char32_t glyph = *mapped_;
-            painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+            draw_centred_glyph(painter, font, box, QString::fromUcs4(&glyph, 1));
         }
         painter.restore();
     }

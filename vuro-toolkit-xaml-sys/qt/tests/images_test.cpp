@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -220,6 +221,62 @@ TEST_F(Images, GlyphsAndPicturesFromBytesPaintPixels) {
     EXPECT_GT(opaque, 10);
     EXPECT_EQ(ink_of(searched, 0xFF00FF00u), 0);
     for (auto handle : {lock, picture}) vuro_xaml_destroy(handle);
+}
+
+// A glyph icon is drawn as its glyph set as centred text would be, pixel
+// for pixel, in either direction and at whole and part pixel boxes.
+TEST_F(Images, GlyphIconsLandWhereCentredTextWould) {
+    struct Case {
+        const char* glyph;
+        QRectF box;
+        bool right_to_left;
+    };
+    const Case cases[] = {
+        {"E72B", {0, 0, 16, 16}, false}, {"E72B", {0, 0, 16, 16}, true},       {"E72A", {2, 3, 20, 20}, true},
+        {"E721", {0, 0, 16, 16}, false}, {"E700", {0.5, 0.25, 24, 24}, false}, {"E734", {1, 0, 12, 14}, false},
+        {"E72E", {0, 0, 32, 20}, false}, {"E974", {0.3, 0.7, 17, 17}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.glyph << (c.right_to_left ? " rtl" : " ltr") << " at " << c.box.x() << ","
+                                        << c.box.y() << " " << c.box.width() << "x" << c.box.height());
+        QGuiApplication::setLayoutDirection(c.right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto icon = qt::make_icon_element(c.glyph, nullptr, nullptr);
+        ASSERT_NE(icon, nullptr);
+        QImage drawn(40, 40, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            icon->paint(painter, c.box, QColor(0x20, 0x40, 0x60));
+        }
+        QImage text(40, 40, QImage::Format_ARGB32_Premultiplied);
+        text.fill(Qt::transparent);
+        {
+            QPainter painter(&text);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            QFont font(qt::icon_font_family());
+            font.setPixelSize(static_cast<int>(std::min(c.box.width(), c.box.height())));
+            painter.setFont(font);
+            painter.setPen(QColor(0x20, 0x40, 0x60));
+            const std::string code(c.glyph);
+            const bool along_the_line = code == "E72B" || code == "E72A" || code == "E974";
+            if (along_the_line && c.right_to_left) {
+                painter.translate(c.box.center().x() * 2, 0);
+                painter.scale(-1, 1);
+            }
+            const char32_t glyph = *qt::mapped_glyph(qt::glyph_code_of(c.glyph));
+            painter.drawText(c.box, Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+        }
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+        }
+        EXPECT_GT(inked, 10);
+        EXPECT_EQ(drawn, text);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 std::vector<std::pair<std::uint64_t, std::string>> g_fetches;
