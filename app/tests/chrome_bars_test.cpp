@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "root/tab_views.hpp"
 #include "view_fixture.hpp"
 #include "views/address_bar_views.hpp"
+#include "views/chrome_pieces.hpp"
 #include "views/error_page.hpp"
 #include "views/library_rows.hpp"
 #include "views/toolbar.hpp"
@@ -44,14 +46,14 @@ protected:
         settle();
         return b;
     }
-    // Whether the progress line holds its drawing.
-    static bool progress_shown(const ViewTree& tree) {
+    // The progress line's drawing, while it holds one.
+    static std::optional<vuro::NodeId> progress_drawing(const ViewTree& tree) {
         const auto line = vuro::tree_find_element("progress");
         EXPECT_TRUE(line);
-        bool found = false;
+        std::optional<vuro::NodeId> found;
         const auto walk = [&](auto&& self, vuro::NodeId node) -> void {
             const auto& record = *tree.host->node(node);
-            if (record.kind == "vuro.canvas") found = true;
+            if (record.kind == "vuro.canvas") found = node;
             for (const auto child : record.children) self(self, child);
         };
         if (line) walk(walk, *line);
@@ -86,7 +88,14 @@ TEST_F(ChromeBarsTest, TheBarsFollowTheSelectedTab) {
             EXPECT_EQ(tree.enabled("share"), step.page) << step.name;
             EXPECT_FALSE(tree.enabled("back")) << step.name;
             EXPECT_TRUE(tree.enabled("library")) << step.name;
-            EXPECT_EQ(progress_shown(tree), step.loading) << step.name;
+            const std::optional<vuro::NodeId> drawing = progress_drawing(tree);
+            EXPECT_EQ(drawing.has_value(), step.loading) << step.name;
+            if (drawing) {
+                // A screen reader reads the progress on the drawing itself.
+                const vuro::Semantics read = vuro::tree_semantics_of(drawing->pack()).value_or(vuro::Semantics{});
+                EXPECT_EQ(read.label, "40%") << step.name;
+                EXPECT_EQ(read.role, kRoleProgressBar) << step.name;
+            }
             EXPECT_EQ(tree.has("reload"), step.page) << step.name;
             EXPECT_EQ(tree.text_of("reload").value_or(""),
                       step.page ? chrome_text(step.loading ? "stop_loading" : "reload") : "")

@@ -19,7 +19,9 @@ inline constexpr std::uint8_t kSizedTextStyle = 11;   // a text whose size the v
 inline constexpr std::uint8_t kCloseSymbol = 44;
 
 // The framework's role numbers a screen reader reads the chrome by.
+inline constexpr std::uint8_t kRoleButton = 1;
 inline constexpr std::uint8_t kRoleHeading = 5;  // its level in the role detail
+inline constexpr std::uint8_t kRoleProgressBar = 7;
 inline constexpr std::uint8_t kRoleTab = 11;
 inline constexpr std::uint8_t kRoleTabList = 12;
 inline constexpr std::uint8_t kRoleList = 14;

@@ -150,15 +150,20 @@ void bind_load_progress_canvas(const Browser& browser, std::vector<vuro::CanvasC
 
 vp::BoxedPiece browser_progress_line(const Browser& browser) {
     auto progress = [browser] { return selected_progress(browser); };
-    auto line = vp::dynamic_container([progress] { return progress().has_value(); },
-                                      [browser] { return vp::CanvasPiece<ProgressDrawing>{ProgressDrawing{browser}}; });
-    return vp::box_piece(vp::decorate(std::move(line))
-                             .fixed_height(2.5)
-                             .fill(vp::FillAxis::Horizontal)
-                             .accessibility_label(vp::PieceText::computed([progress] {
-                                 return std::to_string(static_cast<int>(progress().value_or(0) * 100)) + "%";
-                             }))
-                             .id(kProgressId));
+    // The name and role go on the drawing itself: given to the frame around
+    // it, they reached no screen reader.
+    auto line = vp::dynamic_container(
+        [progress] { return progress().has_value(); },
+        [browser, progress] {
+            return vp::decorate(vp::CanvasPiece<ProgressDrawing>{ProgressDrawing{browser}}).semantics([progress] {
+                vp::SemanticsSpec spec = chrome_role(kRoleProgressBar);
+                spec.label = vp::PieceText::computed(
+                    [progress] { return std::to_string(static_cast<int>(progress().value_or(0) * 100)) + "%"; });
+                return spec;
+            });
+        });
+    return vp::box_piece(
+        vp::decorate(std::move(line)).fixed_height(2.5).fill(vp::FillAxis::Horizontal).id(kProgressId));
 }
 
 vp::BoxedPiece browser_top_bar(const Browser& browser) {

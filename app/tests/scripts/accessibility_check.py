@@ -47,6 +47,8 @@ must show:
   page's lock beside the address named "Secure connection";
 - a page's sign-in sheet as a dialog named "Sign In" that holds the host's
   message and the User Name field;
+- while a page loads (one the site holds open), the progress line as a
+  progress bar named by the load's percentage, gone once the page is in;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -58,6 +60,7 @@ usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -70,9 +73,13 @@ from run_script import Browser, Failure, Pages, XServer, end_process, print_log_
 
 DEADLINE_SECS = 20
 ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
+# Set by the progress check once it has read the progress line: until then
+# the slow page stays loading.
+SLOW_PAGE_HELD = threading.Event()
 PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b",
          "/find.html": "<title>Tides</title><p>tide, tide and tide",
-         "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"}}
+         "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"},
+         "/slow.html": {"html": "<title>Slow page</title>" + "<p>slow" * 400, "held": SLOW_PAGE_HELD}}
 
 
 def went_away(error):
@@ -733,6 +740,28 @@ def check_sign_in(reader, browser, address):
         browser.ask({"op": "tap", "id": "sign_in_cancel"})
 
 
+def check_progress(reader, browser, address):
+    """While a page loads, the progress line reads as a progress bar named
+    by how far the load has come; once the page is in, it is gone."""
+    percent = re.compile(r"^\d+%$")
+
+    def progress_bars():
+        return [n for n in reader.with_role(reader.at.ROLE_PROGRESS_BAR) if percent.match(n.name or "")]
+    try:
+        run_steps(browser, "the slow page did not start loading", (
+            {"op": "input", "id": "address", "text": address + "/slow.html"},
+            {"op": "submit", "id": "address"},
+            {"op": "wait_for", "id": "progress", "timeout_secs": DEADLINE_SECS}))
+        try:
+            wait_until("a progress bar named by the load's percentage", progress_bars)
+        except Failure as failure:
+            named = [(n.getRoleName(), n.name) for n in reader.nodes() if percent.match(n.name or "")]
+            raise Failure(f"{failure}; nodes named so: {named}")
+    finally:
+        SLOW_PAGE_HELD.set()
+    wait_until("the progress bar gone once the page is in", lambda: not progress_bars())
+
+
 # What the layer's announcement test says, and how urgently: 2 interrupts
 # the reader (assertive), 1 waits for a pause (polite).
 ANNOUNCEMENT_TEST = "Services.AnnouncementsReachAListeningScreenReaderFromTheWindow"
@@ -813,6 +842,7 @@ def run(program, layer_tests=None):
                       lambda: check_filter_lists(reader, browser),
                       lambda: check_find_and_bookmark(reader, browser, pages.address),
                       lambda: check_sign_in(reader, browser, pages.address),
+                      lambda: check_progress(reader, browser, pages.address),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
                 check()
@@ -837,6 +867,7 @@ def run(program, layer_tests=None):
             x_server.stop()
         if bus:
             bus.stop()
+        SLOW_PAGE_HELD.set()
         pages.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 

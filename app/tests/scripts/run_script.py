@@ -149,7 +149,9 @@ class Failure(Exception):
 class Pages:
     """A loopback site serving the document's pages, with text/html; with a
     folder for its key, over HTTPS with a self-signed certificate that no
-    browser trusts."""
+    browser trusts. A page given a threading.Event as "held" sends the start
+    of its body and holds the rest until the event is set, so it stays
+    loading until then."""
 
     def __init__(self, pages, secure_folder=None):
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -170,6 +172,12 @@ class Pages:
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
+                held = page.get("held") if isinstance(page, dict) else None
+                if held is not None:
+                    self.wfile.write(data[:len(data) // 2])
+                    self.wfile.flush()
+                    held.wait(X_DEADLINE_SECS * 4)  # bounded, should the run end without setting it
+                    data = data[len(data) // 2:]
                 self.wfile.write(data)
 
             def log_message(self, *args):
