@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,7 @@
 #include "pellix/preferences/keys.hpp"
 #include "start_page/start_page.hpp"
 #include "view_fixture.hpp"
+#include "views/chrome_pieces.hpp"
 #include "vuro/core/tree_access.hpp"
 #include "vuro/prefs/typed.hpp"
 
@@ -102,6 +104,20 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
         settle_until([&] { return tree.has(favorite(id)); });
         EXPECT_FALSE(tree.has("favorites_empty"));
         EXPECT_EQ(b.tab_keys.get_untracked().size(), 1u);
+        // A reader hears the tile as a button named by its caption, and
+        // the keyboard reaches it with Tab.
+        const vuro::Semantics read =
+            vuro::tree_semantics_of(vuro::tree_find_element(favorite(id))->pack()).value_or(vuro::Semantics{});
+        EXPECT_EQ(read.label, "Fav");
+        EXPECT_EQ(read.role, kRoleButton);
+        const auto focusable = tree.fake->calls_of("tk_set_focusable");
+        const std::string tile_view = tree.fake->node_name(*vuro::tree_find_element(favorite(id)));
+        EXPECT_EQ(std::count_if(focusable.begin(), focusable.end(),
+                                [&](const std::string& call) {
+                                    return call.find(", " + tile_view + ", true)") != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(focusable);
 
         tree.post(favorite(id), vuro::PieceEvent::Tap{});
         settle();

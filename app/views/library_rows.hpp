@@ -24,27 +24,36 @@ namespace pellix {
 std::string library_row_title(std::string_view title, std::string_view url);
 
 // A tile: the site icon over the caption (wrapping, centred, 76 wide) in an
-// 80-wide column. A tap sets `opened` and loads the site in `tab`.
+// 80-wide column. A tap, or Enter or Space on it, sets `opened` and loads
+// the site in `tab`.
 template <class Row>
 auto build_site_tile(vuro::Signal<Row> item, BrowserTab tab, vuro::Signal<bool> opened, vuro::pieces::BoxedPiece icon) {
     namespace vp = vuro::pieces;
-    vp::LabelPiece caption =
-        chrome_label(vp::PieceText::computed([item] {
-                         return item.with([](const Row& row) { return library_row_title(row.title, row.url); });
-                     }),
-                     9);
+    const auto title = [item] {
+        return item.with([](const Row& row) { return library_row_title(row.title, row.url); });
+    };
+    vp::LabelPiece caption = chrome_label(vp::PieceText::computed(title), 9);
     caption.wrap = true;
     caption.alignment = 1;
     caption.field = 2;
     caption.text_direction = vp::kTextOwnDirection;  // the address when there is no title
+    // A tile is a button to its site, named by its caption (on the column
+    // itself: the frame around it has no view a reader could read), and
+    // reached by Tab as well as by the mouse.
     return vp::decorate(vp::vstack(6, vuro::StackAlignment::Center, std::move(icon),
                                    vp::decorate(std::move(caption)).fixed_width(76)))
+        .semantics([title] {
+            vp::SemanticsSpec spec = chrome_role(kRoleButton);
+            spec.label = vp::PieceText::computed(title);
+            return spec;
+        })
         .fixed_width(80)
         .on_tap([item, tab, opened] {
             const std::string url = item.with([](const Row& row) { return row.url; });
             opened.set(true);
             browser_tab_navigate(tab, url);
-        });
+        })
+        .tab_stop();
 }
 
 // A row: the title above the full display address (secondary), padded,

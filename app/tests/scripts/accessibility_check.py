@@ -10,7 +10,8 @@ must show:
 - the address field named, and no name or description anywhere holding the
   isolation marks U+2066-U+2069;
 - menu items named by their title alone, the shortcut given apart;
-- the start page's section titles as headings;
+- the start page's section titles as headings, its site tiles as buttons
+  named by their captions that the keyboard reaches;
 - every tab strip and the tab overview as a page tab list of page tabs named
   by their titles and holding no other text (a site's letter tile), the
   selected tab alone selected; pressing a tab or a card through the Action
@@ -267,6 +268,22 @@ def check_headings(reader, titles):
         found = {n.name for n in reader.with_role(reader.at.ROLE_HEADING)}
         return found if all(title in found for title in titles) else None
     wait_until(f"headings {titles}", headings)
+
+
+def check_start_tiles(reader):
+    """The start page's site tiles read as buttons named by their captions,
+    which the keyboard can reach."""
+    seen = []
+
+    def tiles():
+        seen[:] = [(n.name, reader.states(n).contains(reader.at.STATE_FOCUSABLE))
+                   for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name in ("Alpha page", "Beta page")]
+        return seen and all(focusable for _, focusable in seen)
+    try:
+        wait_until("the frequently visited tiles as focusable buttons named by their captions", tiles)
+    except Failure as failure:
+        unnamed = [n.name for n in reader.with_role(reader.at.ROLE_PANEL) if not n.name][:4]
+        raise Failure(f"{failure}; tiles read (name, focusable): {seen}, unnamed panels: {len(unnamed)}")
 
 
 def page_tabs(reader, list_root=None):
@@ -833,6 +850,7 @@ def run(program, layer_tests=None):
         faults = []
         for check in (lambda: check_address_field(reader),
                       lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
+                      lambda: check_start_tiles(reader),
                       lambda: check_texts(reader),
                       lambda: check_tab_strip(reader, browser),
                       lambda: check_overview(reader, browser, showing_news),
