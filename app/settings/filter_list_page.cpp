@@ -90,8 +90,13 @@ vp::BoxedPiece add_list_row(vuro::Signal<std::string> address, const std::option
     field.on_submit = view_add_filter_list(address, blocker);
     auto add = chrome_button(chrome_piece_text("blocking_add_list"), view_add_filter_list(address, blocker), 0,
                              std::nullopt, vp::FlagFn([address] { return library_add_list_enabled(address); }));
+    // Named by what it is for: its placeholder is an example address, which a
+    // reader would otherwise read as its name.
     return vp::box_piece(vp::hstack(8, vuro::StackAlignment::Center,
-                                    vp::decorate(std::move(field)).fill(vp::FillAxis::Horizontal).id(kAddListUrlId),
+                                    vp::decorate(std::move(field))
+                                        .accessibility_label(chrome_piece_text("blocking_add_list"))
+                                        .fill(vp::FillAxis::Horizontal)
+                                        .id(kAddListUrlId),
                                     vp::decorate(std::move(add)).id(kAddListId)));
 }
 
@@ -116,7 +121,13 @@ vp::BoxedPiece option_row(std::string_view title_key, std::string_view caption_k
     auto titles = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, chrome_label(chrome_piece_text(title_key)),
                                           caption(chrome_piece_text(caption_key))))
                       .fill(vp::FillAxis::Horizontal);
-    auto toggle = vp::decorate(vp::TogglePiece{on}).id(id).accessibility_label(chrome_piece_text(title_key));
+    // The switch reads with the caption drawn beside it, as a settings row's does.
+    auto toggle = vp::decorate(vp::TogglePiece{on}).id(id).semantics([title_key, caption_key] {
+        vp::SemanticsSpec spec;
+        spec.label = chrome_piece_text(title_key);
+        spec.hint = chrome_piece_text(caption_key);
+        return spec;
+    });
     return vp::box_piece(vp::hstack(8, vuro::StackAlignment::Center, std::move(titles), std::move(toggle)));
 }
 

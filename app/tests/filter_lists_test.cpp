@@ -130,23 +130,27 @@ TEST_F(FilterListsTest, AListIdFromTheStoredPreferenceNeverNamesAFileOutsideTheB
 }
 
 // A screen reader hears each switch by what it switches: a list's switch by
-// the list's title, an option's by the option's title (every switch on the
-// page was read as an unnamed check box).
-TEST_F(FilterListsTest, EverySwitchIsNamedByTheTitleBesideIt) {
+// the list's title, an option's by the option's title and caption (every
+// switch on the page was read as an unnamed check box); the field for a
+// list's address by what it adds, not by the example it shows.
+TEST_F(FilterListsTest, EverySwitchAndTheAddressFieldAreNamedByTheTitleBesideThem) {
     on_browser_thread([&] {
         ViewTree tree;
         tree.mount(library_blocking_settings(std::nullopt));
-        const auto name_of = [](const std::string& element_id) -> std::optional<std::string> {
+        const auto read = [](const std::string& element_id) -> vuro::Semantics {
             const auto node = vuro::tree_find_element(element_id);
-            if (!node) return std::nullopt;
-            return vuro::tree_semantics_of(node->pack()).value_or(vuro::Semantics{}).label;
+            if (!node) return {};
+            return vuro::tree_semantics_of(node->pack()).value_or(vuro::Semantics{});
         };
         for (const Source& source : adblock_catalog()) {
-            EXPECT_EQ(name_of(vuro::tree_element_id_keyed_str(kFilterListId, source.id).text), source.title)
+            EXPECT_EQ(read(vuro::tree_element_id_keyed_str(kFilterListId, source.id).text).label, source.title)
                 << source.id;
         }
-        EXPECT_EQ(name_of("document_blocking"), chrome_text("blocking_document_blocking"));
-        EXPECT_EQ(name_of("same_site_blocking"), chrome_text("blocking_same_site"));
+        EXPECT_EQ(read("document_blocking").label, chrome_text("blocking_document_blocking"));
+        EXPECT_EQ(read("document_blocking").hint, chrome_text("blocking_document_blocking_caption"));
+        EXPECT_EQ(read("same_site_blocking").label, chrome_text("blocking_same_site"));
+        EXPECT_EQ(read("same_site_blocking").hint, chrome_text("blocking_same_site_caption"));
+        EXPECT_EQ(read("add_list_url").label, chrome_text("blocking_add_list"));
     });
 }
 

@@ -60,20 +60,36 @@ TEST_F(RowRenderTest, TheIdGoesOnTheCardOfLinksAndPagesAndOnTheControlOtherwise)
     EXPECT_EQ(kind(*tree_find_element("pref:flag")), "vuro.toggle");
 }
 
-// A reader names a field or a slider by the row's title, which it must hold on
-// its own node: a field named on a node round it went by its placeholder.
-TEST_F(RowRenderTest, AFieldOrSliderHoldsTheRowsTitleOnItsOwnNode) {
+// A reader names a control by the row's title and describes it by the
+// row's subtitle, both held on the control's own node: a field named on a
+// node round it went by its placeholder, and a switch never read the
+// subtitle drawn beside it.
+TEST_F(RowRenderTest, AControlHoldsTheRowsTitleAndSubtitleOnItsOwnNode) {
     const Signal<std::string> text = owned([] { return signal_new(std::string()); });
     const Signal<double> level = owned([] { return signal_new(0.5); });
+    const Signal<bool> flag = owned([] { return signal_new(false); });
+    const Signal<std::size_t> chosen = owned([] { return signal_new(std::size_t{0}); });
     const SettingsRow rows[] = {
         SettingsRow{.kind = SettingsTextField{.placeholder = PieceText("https://example.com/?q=%s"), .value = text},
-                    .title = "Search Address"},
-        SettingsRow{.kind = SettingsSlider{.value = level}, .title = "Search Address"}};
+                    .title = "Search Address",
+                    .subtitle = PieceText("Where searches go")},
+        SettingsRow{.kind = SettingsSlider{.value = level},
+                    .title = "Search Address",
+                    .subtitle = PieceText("Where searches go")},
+        SettingsRow{
+            .kind = SettingsToggle{flag}, .title = "Search Address", .subtitle = PieceText("Where searches go")},
+        SettingsRow{.kind = SettingsChoice{.labels = {PieceText("One")}, .selected = chosen},
+                    .title = "Search Address",
+                    .subtitle = PieceText("Where searches go")},
+        SettingsRow{.kind = SettingsToggle{flag}, .title = "Search Address"}};
     for (const SettingsRow& row : rows) {
         if (!node(root).children.empty()) tree_remove_node(node(root).children.front());
         mount(row_render(nullptr, row_with_element_id(row, row_id("custom"))));
         const NodeId control = *tree_find_element("pref:custom");
         EXPECT_EQ(node(control).semantics.label, "Search Address") << kind(control);
+        EXPECT_EQ(node(control).semantics.hint,
+                  row.subtitle ? std::optional<std::string>("Where searches go") : std::nullopt)
+            << kind(control);
     }
 }
 

@@ -40,7 +40,10 @@ must show:
 - the Privacy page's "Clear Website Data" question with its Cancel button
   alone read as focused; the filter lists' page, opened from its "Filter Lists"
   button through the Action interface, as a window of that name whose
-  heading names the blocking level, each list's switch named by its title;
+  heading names the blocking level, each list's switch named by its title,
+  an option's switch described by its caption, the field for a list's
+  address named "Add List"; the Privacy page's Blocking Level box described
+  by its row's subtitle;
 - the find bar's field named "Find on page", its count read as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; the bookmark button, pressed through the Action
@@ -607,6 +610,10 @@ def check_settings(reader, browser):
     reader.act(sections[0], ("toggle", "press", "activate", "select"))
     wait_until("the Privacy page shown after choosing it through the Action interface", privacy_page_shown)
     check_marks(reader, frame)  # its cards' icons
+    # A row's control reads with the row's subtitle as its description.
+    levels = [n.description for n in reader.with_role(reader.at.ROLE_COMBO_BOX, frame) if n.name == "Blocking Level"]
+    if not levels or not levels[0].startswith("Blocks ads and trackers"):
+        raise Failure(f"the Blocking Level box is not described by its row's subtitle: {levels}")
     if not reader.selected(sections[0]):
         raise Failure("the chosen section is not selected")
     # With the keyboard moved on to the page, its control alone reads as
@@ -675,6 +682,13 @@ def check_filter_lists(reader, browser):
         toggles = [n.name for n in reader.with_role(reader.at.ROLE_CHECK_BOX, page)]
         if "EasyList" not in toggles or "" in toggles:
             raise Failure(f"the lists' switches are not named by the lists' titles: {toggles}")
+        options = [n.description for n in reader.with_role(reader.at.ROLE_CHECK_BOX, page)
+                   if n.name == "Block pages on blocked sites"]
+        if options != ["Links to a site on a list don't open."]:
+            raise Failure(f"the option's switch is not described by its caption: {options}")
+        fields = [n.name for n in reader.with_role(reader.at.ROLE_TEXT, page)]
+        if fields != ["Add List"]:
+            raise Failure(f"the field for a list's address is not named 'Add List': {fields}")
         check_marks(reader, page)
     finally:
         browser.ask({"op": "close_window", "window": "vuro.settings.Filter Lists"})

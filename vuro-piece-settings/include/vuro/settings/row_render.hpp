@@ -21,7 +21,8 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
 std::pair<BoxedPiece, BoxedPiece> row_stepper_buttons(Signal<double> value, double step, double minimum, double maximum,
                                                       SharedFn<bool()> enabled, const std::optional<ElementId>& row_id);
 
-// The control with the row's title as its accessibility label.
+// The control with the row's title as its accessibility label and its
+// subtitle, when it has one, as its description.
 BoxedPiece row_accessibility_label(const SettingsRow& row, BoxedPiece control);
 // The control carrying the row's id; unchanged when the row has none.
 BoxedPiece row_control_element_id(const std::optional<ElementId>& id, BoxedPiece control);
