@@ -111,6 +111,16 @@ QString first_heading_or_label(const QAccessibleInterface* root) {
     return label;
 }
 
+// The framework keeps what it does not show (the pages of the tabs not
+// selected) at zero size rather than hiding it. Qt calls such a widget, and
+// everything in it, showing, and a reader would wander into pages no one sees.
+bool placed_out_of_sight(const QWidget* widget) {
+    for (const QWidget* around = widget; around != nullptr && !around->isWindow(); around = around->parentWidget()) {
+        if (around->width() <= 0 || around->height() <= 0) return true;
+    }
+    return false;
+}
+
 // The widget's accessible interface with the layer's semantics in front of
 // the one Qt made; everything else is Qt's. Qt's cache owns both. Every text
 // it hands out passes through accessible_text, and a name never carries the
@@ -135,10 +145,10 @@ public:
     QAccessibleInterface* focusChild() const override { return qt_made_->focusChild(); }
     QAccessibleInterface* childAt(int x, int y) const override { return qt_made_->childAt(x, y); }
     QAccessibleInterface* parent() const override { return qt_made_->parent(); }
-    // What lies behind a cover keeps its content from a reader too, also
-    // content that is not widgets (a page, a menu bar's items).
-    QAccessibleInterface* child(int index) const override { return covered() ? nullptr : qt_made_->child(index); }
-    int childCount() const override { return covered() ? 0 : qt_made_->childCount(); }
+    // What lies behind a cover, or out of sight, keeps its content from a
+    // reader too, also content that is not widgets (a page, a menu bar's items).
+    QAccessibleInterface* child(int index) const override { return out_of_reach() ? nullptr : qt_made_->child(index); }
+    int childCount() const override { return out_of_reach() ? 0 : qt_made_->childCount(); }
     int indexOfChild(const QAccessibleInterface* child) const override { return qt_made_->indexOfChild(child); }
     void setText(QAccessible::Text type, const QString& text) override { qt_made_->setText(type, text); }
     QRect rect() const override { return qt_made_->rect(); }
@@ -181,7 +191,7 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = qt_made_->state();
         if (widget_ == nullptr) return state;
-        if (widget_->property(hidden_property).toBool() || covered()) state.invisible = true;
+        if (widget_->property(hidden_property).toBool() || out_of_reach()) state.invisible = true;
         // Qt calls a widget focused while the widget it hands the keyboard
         // on to has it (a dialog's row of buttons, a web view): a reader
         // then reads two controls as focused and may announce both.
@@ -239,6 +249,7 @@ private:
     // Behind a cover that holds the keyboard nothing is for a reader either:
     // it would wander into bars no one can see or reach.
     bool covered() const { return cover_in_front_of(widget_) != nullptr; }
+    bool out_of_reach() const { return covered() || placed_out_of_sight(widget_); }
     bool answers_tap() const { return widget_ != nullptr && element_has_tap(widget_); }
 
     QPointer<QWidget> widget_;
@@ -365,6 +376,12 @@ void notify_covered_behind(QWidget* cover, bool shown) {
             QAccessible::updateAccessibility(&event);
         }
     }
+}
+
+void notify_placed_out_of_sight(QWidget* widget, bool out_of_sight) {
+    if (!QAccessible::isActive() || !widget->isVisible()) return;
+    QAccessibleEvent event(widget, out_of_sight ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
 }
 
 void install_element_accessibility() {

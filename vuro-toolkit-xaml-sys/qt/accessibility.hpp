@@ -64,6 +64,9 @@ void notify_selected(QObject* item, bool selected);
 // its window reads as not showing; tells a screen reader so as the cover
 // shows or hides.
 void notify_covered_behind(QWidget* cover, bool shown);
+// Tells a reader that the widget was placed out of sight (at zero size), or
+// back in sight, which it reads as hidden or shown.
+void notify_placed_out_of_sight(QWidget* widget, bool out_of_sight);
 
 // Gives a widget inside a composite control one of the framework's roles.
 void set_accessible_role(QWidget* widget, std::int32_t role);

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 
+#include "accessibility.hpp"
 #include "animations.hpp"
 #include "canvas_widget.hpp"
 #include "common/contain.hpp"
@@ -119,7 +120,9 @@ double vuro_xaml_baseline(VuroXamlHandle handle, double available_height) {
 void vuro_xaml_set_frame(VuroXamlHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) {
     entry_void("vuro_xaml_set_frame", [&] {
         QWidget* widget = widget_of(handle);
+        const bool was_empty = widget->size().isEmpty();
         widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        if (widget->size().isEmpty() != was_empty) notify_placed_out_of_sight(widget, !was_empty);
         if (auto* canvas = dynamic_cast<CanvasWidget*>(widget)) canvas->fit_to_size(widget->size());
     });
 }

@@ -11,7 +11,8 @@ must show:
   isolation marks U+2066-U+2069;
 - menu items named by their title alone, the shortcut given apart;
 - the start page's section titles as headings, its site tiles as buttons
-  named by their captions that the keyboard reaches;
+  named by their captions that the keyboard reaches; another tab's start
+  page, kept at zero size, not read as showing;
 - every tab strip and the tab overview as a page tab list of page tabs named
   by their titles and holding no other text (a site's letter tile), the
   selected tab alone selected; pressing a tab or a card through the Action
@@ -273,10 +274,23 @@ def check_headings(reader, titles):
     wait_until(f"headings {titles}", headings)
 
 
-def check_start_tiles(reader):
+def check_start_tiles(reader, browser):
     """The start page's site tiles read as buttons named by their captions,
-    which the keyboard can reach."""
+    which the keyboard can reach; another tab's start page, kept out of
+    sight, is not read as showing."""
     seen = []
+    run_steps(browser, "a second new tab did not open", (
+        {"op": "menu", "id": "menu_new_tab"},
+        {"op": "wait_for", "id": "tab:4"}))
+    try:
+        wait_until("one showing start page of the two tabs that have one", lambda: len(
+            reader.named(reader.at.ROLE_HEADING, "Frequently Visited")) == 1)
+    except Failure as failure:
+        raise Failure(f"{failure}; showing: {len(reader.named(reader.at.ROLE_HEADING, 'Frequently Visited'))}")
+    finally:
+        run_steps(browser, "the second new tab did not close", (
+            {"op": "menu", "id": "menu_close_tab"},
+            {"op": "assert_missing", "id": "tab:4"}))
 
     def tiles():
         seen[:] = [(n.name, reader.states(n).contains(reader.at.STATE_FOCUSABLE))
@@ -864,7 +878,7 @@ def run(program, layer_tests=None):
         faults = []
         for check in (lambda: check_address_field(reader),
                       lambda: check_headings(reader, ("Favorites", "Frequently Visited")),
-                      lambda: check_start_tiles(reader),
+                      lambda: check_start_tiles(reader, browser),
                       lambda: check_texts(reader),
                       lambda: check_tab_strip(reader, browser),
                       lambda: check_overview(reader, browser, showing_news),

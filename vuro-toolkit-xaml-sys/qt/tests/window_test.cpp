@@ -381,6 +381,34 @@ TEST_F(Window, WhatACoverHidesReadsAsNotShowingWhileItIsShown) {
     for (auto handle : {done_handle, cover, field_handle, bar, root}) vuro_xaml_destroy(handle);
 }
 
+// What the framework places at zero size, as it does the pages of the tabs
+// not selected, reads to a screen reader as not showing, and so does all
+// that is in it; placed back in sight, it reads as showing again.
+TEST_F(Window, WhatIsPlacedAtZeroSizeReadsAsNotShowing) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle page = vuro_xaml_container_new();
+    auto* field = new QLineEdit();
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(root, page);
+    vuro_xaml_add_child(page, field_handle);
+    vuro_xaml_set_frame(root, 0, 0, 400, 300);
+    vuro_xaml_set_frame(field_handle, 8, 8, 200, 24);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    ASSERT_TRUE(pump_until([&] { return field->isVisible(); }));
+    const auto invisible = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->state().invisible != 0; };
+    for (const bool in_sight : {true, false, true}) {
+        SCOPED_TRACE(in_sight ? "in sight" : "at zero size");
+        vuro_xaml_set_frame(page, 0, 0, in_sight ? 400 : 0, in_sight ? 300 : 0);
+        EXPECT_EQ(invisible(widget(page)), !in_sight);
+        EXPECT_EQ(invisible(field), !in_sight);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget(page))->childCount(), in_sight ? 1 : 0);
+        EXPECT_FALSE(invisible(widget(root)));
+    }
+    for (auto handle : {field_handle, page, root}) vuro_xaml_destroy(handle);
+}
+
 // A shown sheet reads as a dialog that a screen reader names: by its first
 // heading, else its first label (the framework gives a sheet no title), a
 // hidden one passed over, and by a name given to it before both; its
