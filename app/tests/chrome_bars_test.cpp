@@ -174,7 +174,8 @@ TEST_F(ChromeBarsTest, APrivateTabShowsItsPageLikeAnyOther) {
 }
 
 // The title and message wrap in the page's column: cut to one line, the
-// certificate warning lost its second sentence behind an ellipsis.
+// certificate warning lost its second sentence behind an ellipsis. The title
+// reads as the page's heading, where it was plain text to a reader.
 TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) {
     on_browser_thread([&] {
         ViewTree tree;
@@ -196,6 +197,11 @@ TEST_F(ChromeBarsTest, TheErrorPageOffersVisitAnywayForCertificateFailuresOnly) 
             ASSERT_TRUE(text && labels.contains(*text)) << id;
             EXPECT_EQ(labels[*text].wrap, 1) << id;
         }
+        // A reader's heading keys find the page by its title.
+        const vuro::Semantics title =
+            vuro::tree_semantics_of(vuro::tree_find_element("error_title:" + key)->pack()).value_or(vuro::Semantics{});
+        EXPECT_EQ(title.role, kRoleHeading);
+        EXPECT_EQ(title.role_detail, 1);
     });
 }
 

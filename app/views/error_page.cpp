@@ -30,7 +30,9 @@ vp::BoxedPiece browser_load_error_view(const BrowserTab& tab) {
                                               [tab] { return view_visit_anyway_button(tab); });
     auto stack =
         vp::vstack(12, vuro::StackAlignment::Start,
-                   vp::decorate(std::move(title)).id(vuro::tree_element_id_keyed_u64(kErrorTitleId, tab.id)),
+                   vp::decorate(std::move(title))
+                       .semantics([] { return chrome_heading(1); })
+                       .id(vuro::tree_element_id_keyed_u64(kErrorTitleId, tab.id)),
                    vp::decorate(std::move(message)).id(vuro::tree_element_id_keyed_u64(kErrorMessageId, tab.id)),
                    std::move(visit_anyway),
                    vp::decorate(std::move(retry)).id(vuro::tree_element_id_keyed_u64(kErrorRetryId, tab.id)));

@@ -54,6 +54,7 @@ must show:
   message and the User Name field;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
+- the error page of a page that cannot be loaded with its title as a heading;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -67,6 +68,7 @@ usage: accessibility_check.py PATH_TO_PELLIX [PATH_TO_LAYER_TESTS]
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -807,6 +809,35 @@ def check_progress(reader, browser, address):
     wait_until("the progress bar gone once the page is in", lambda: not progress_bars())
 
 
+def error_titles():
+    """The English titles of the error page, from the browser's catalog."""
+    catalog = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "catalog", "en.ftl")
+    with open(catalog, encoding="utf-8") as lines:
+        return {line.split("=", 1)[1].strip() for line in lines
+                if line.startswith("error_") and line.split("=", 1)[0].strip().endswith("_title")}
+
+
+def check_error_page(reader, browser):
+    """A page that cannot be loaded shows the error page, whose title reads
+    as its heading."""
+    with socket.socket() as probe:  # a loopback port that nothing listens on once closed
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    run_steps(browser, "the error page did not show", (
+        {"op": "input", "id": "address", "text": f"http://127.0.0.1:{port}/gone.html"},
+        {"op": "submit", "id": "address"}))
+    titles = error_titles()
+    labels = []
+
+    def title_heading():
+        labels[:] = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name in titles]
+        return [n for n in reader.with_role(reader.at.ROLE_HEADING) if n.name in titles]
+    try:
+        wait_until("the error page's title as a heading", title_heading)
+    except Failure as failure:
+        raise Failure(f"{failure}; titles read as labels: {labels}")
+
+
 # What the layer's announcement test says, and how urgently: 2 interrupts
 # the reader (assertive), 1 waits for a pause (polite).
 ANNOUNCEMENT_TEST = "Services.AnnouncementsReachAListeningScreenReaderFromTheWindow"
@@ -889,6 +920,7 @@ def run(program, layer_tests=None):
                       lambda: check_find_and_bookmark(reader, browser, pages.address),
                       lambda: check_sign_in(reader, browser, pages.address),
                       lambda: check_progress(reader, browser, pages.address),
+                      lambda: check_error_page(reader, browser),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
                 check()
