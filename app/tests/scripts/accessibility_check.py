@@ -303,6 +303,16 @@ def check_start_tiles(reader, browser):
     except Failure as failure:
         unnamed = [n.name for n in reader.with_role(reader.at.ROLE_PANEL) if not n.name][:4]
         raise Failure(f"{failure}; tiles read (name, focusable): {seen}, unnamed panels: {len(unnamed)}")
+    # Tab from the address field goes round the bars and on to a tile.
+    x_step(browser, "x_click", {"id": "address"})
+    wait_until("the address field focused after a click", lambda: focused_controls(reader) == ["Address Bar"])
+    stops = [["Address Bar"]]
+    while not any(name in ("Alpha page", "Beta page") for name in stops[-1]):
+        if len(stops) > 12:
+            raise Failure(f"Tab did not reach a tile of the start page; it went through {stops}")
+        x_step(browser, "x_key", {"keys": "Tab"})
+        stops.append(wait_until("the focus moved on by Tab", lambda: (
+            lambda now: now if now and now != stops[-1] else None)(focused_controls(reader))))
 
 
 def page_tabs(reader, list_root=None):
