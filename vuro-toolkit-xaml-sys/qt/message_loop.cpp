@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include "app_runtime.hpp"
 #include "common/contain.hpp"
@@ -71,6 +72,10 @@ int32_t vuro_xaml_run(VuroXamlWindow*) {
     entry_void("vuro_xaml_run", [] {
         if (!bootstrap_app_runtime()) return;
         QApplication::exec();
+        // The application lives as long as the process, so nothing else
+        // waits for work handed to Qt's pool (pictures being decoded); the
+        // exit handlers would unload the code it still runs in.
+        QThreadPool::globalInstance()->waitForDone();
         // A delayed call whose arming the loop never reached: its record is
         // ours (its data stays its poster's).
         for (const PostedCall& call : post_queue().take_all(&arm_delayed_call))

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include "accessibility.hpp"
 #include "animations.hpp"
@@ -30,6 +31,9 @@
 namespace vuro::xaml::qt {
 
 void reset_layer_for_tests() {
+    // A test's pictures are decoded before the next test starts or the
+    // program exits, which would take the decoder away under its thread.
+    QThreadPool::globalInstance()->waitForDone();
     while (!secondary_windows().empty()) destroy_secondary_window(secondary_windows().front());
     forget_main_window_for_tests();
     window_frame_states().clear();

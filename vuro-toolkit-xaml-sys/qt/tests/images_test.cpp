@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include "common/image_cache.hpp"
@@ -19,6 +20,7 @@
 #include "support.hpp"
 #include "vuro/xaml/canvas.h"
 #include "vuro/xaml/images.h"
+#include "vuro/xaml/shell.h"
 
 namespace images_test {
 namespace {
@@ -303,6 +305,21 @@ TEST_F(Images, RemotePicturesComeThroughTheFetcherAndOnlyTheNewestShows) {
     EXPECT_TRUE(pump_until([&] { return shown(image, 4, 4).pixel(2, 2) == 0xFF0000FFu; }));
     vuro_xaml_set_image_fetcher(nullptr);
     for (auto handle : {offline, image}) vuro_xaml_destroy(handle);
+}
+
+void quit_loop(void*) { vuro_xaml_quit(); }
+
+// The loop's run ends only once the pictures it was decoding are done: the
+// application outlives it, and the process's exit would otherwise take the
+// decoder's code away under the pool thread still running it.
+TEST_F(Images, ARunEndsOnlyOnceThePicturesBeingDecodedAreDone) {
+    ASSERT_NE(open_window(), nullptr);  // the loop runs while a window is open
+    const QByteArray large = png_of(4000, 4000, Qt::green);
+    vuro_xaml_image_fetch_done(1, large.constData(), large.size());  // no element asked: decoded all the same
+    vuro_xaml_post(&quit_loop, nullptr);
+    vuro_xaml_run(nullptr);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    xaml_test::pump_pending();
 }
 
 }  // namespace
