@@ -341,22 +341,17 @@ class Browser:
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
-        try:
-            code = self.process.wait(EXIT_DEADLINE_SECS)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"pellix did not end within {EXIT_DEADLINE_SECS} s of SIGTERM")
-        self.release_port()
-        if code != 0:
-            raise Failure(f"pellix ended with {code} after SIGTERM")
+        self.wait_exit(EXIT_DEADLINE_SECS, "after SIGTERM")
 
-    def wait_exit(self, seconds):
+    def wait_exit(self, seconds, how="by itself"):
+        """Waits for pellix to end, which must be with 0."""
         try:
             code = self.process.wait(seconds)
         except subprocess.TimeoutExpired:
-            raise Failure(f"pellix did not end by itself within {seconds:.0f} s")
+            raise Failure(f"pellix did not end {how} within {seconds:.0f} s")
         self.release_port()
         if code != 0:
-            raise Failure(f"pellix ended by itself with {code}")
+            raise Failure(f"pellix ended {how} with {code}")
 
     def kill(self):
         if self.process and self.process.poll() is None:
