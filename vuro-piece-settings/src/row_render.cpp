@@ -54,12 +54,12 @@ Signal<std::optional<std::uint64_t>> picker_selection(const Signal<std::size_t>&
 
 // The row's title names its control and its subtitle describes it, as a
 // clickable card's do: the subtitle drawn beside a switch is otherwise
-// never read with it.
-pieces::SemanticsSpec row_semantics(const SettingsRow& row) {
+// never read with it. What `semantics` takes: called once.
+auto row_semantics(const SettingsRow& row) {
     pieces::SemanticsSpec spec;
     spec.label = struct_piece_text_clone(row.title);
     if (row.subtitle) spec.hint = struct_piece_text_clone(*row.subtitle);
-    return spec;
+    return [spec = std::move(spec)]() mutable { return std::move(spec); };
 }
 
 template <class P>
@@ -123,10 +123,8 @@ BoxedPiece action_accessory(const SettingsRow& row, const SettingsAction& kind) 
 
 BoxedPiece slider_accessory(const SettingsRow& row, const SettingsSlider& kind) {
     pieces::SliderPiece slider{kind.step, kind.value, kind.minimum, kind.maximum, enabled_flag(row)};
-    auto sized = decorate(std::move(slider))
-                     .semantics([spec = row_semantics(row)]() mutable { return std::move(spec); })
-                     .fill(pieces::FillAxis::Horizontal)
-                     .min_width(140);
+    auto sized =
+        decorate(std::move(slider)).semantics(row_semantics(row)).fill(pieces::FillAxis::Horizontal).min_width(140);
     if (row.element_id) sized = std::move(sized).id(*row.element_id);  // on the slider's own node
     BoxedPiece control = box_piece(std::move(sized));
     if (!kind.format) return control;
@@ -162,8 +160,7 @@ BoxedPiece value_accessory(const SettingsRow& row, const SettingsValue& kind) {
 }  // namespace
 
 BoxedPiece row_accessibility_label(const SettingsRow& row, BoxedPiece control) {
-    return box_piece(
-        decorate(std::move(control)).semantics([spec = row_semantics(row)]() mutable { return std::move(spec); }));
+    return box_piece(decorate(std::move(control)).semantics(row_semantics(row)));
 }
 
 BoxedPiece row_control_element_id(const std::optional<ElementId>& id, BoxedPiece control) {
@@ -242,7 +239,7 @@ std::optional<BoxedPiece> row_card_build(const SharedPreferencesState& state, co
                 }
                 // Named on its own node, or a reader would go by the placeholder's example.
                 auto sized = decorate(std::move(field))
-                                 .semantics([spec = row_semantics(row)]() mutable { return std::move(spec); })
+                                 .semantics(row_semantics(row))
                                  .fill(pieces::FillAxis::Horizontal)
                                  .min_width(160);
                 if (row.element_id) sized = std::move(sized).id(*row.element_id);  // on the field's own node

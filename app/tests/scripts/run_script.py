@@ -579,18 +579,27 @@ def input_handled(browser):
         try:
             reply = browser.ask({"op": "wait_idle"})
         except Failure as failure:
-            # The input may have ended the program (its window closed), which
-            # drops the connection before the process is gone; expect_exit
-            # judges how it ended.
-            try:
-                browser.process.wait(X_DEADLINE_SECS)
-            except subprocess.TimeoutExpired:
-                raise failure from None
-            return
+            if ends_by_itself(browser):
+                return
+            raise failure from None
         if reply.get("ok") is True:
             return
         if not reply.get("retryable") or time.monotonic() > deadline:
+            if ends_by_itself(browser):
+                return
             raise Failure(f"the program did not handle the input within {X_DEADLINE_SECS} s: {reply.get('error')}")
+
+
+def ends_by_itself(browser):
+    """Whether the program ends within the deadline. An input may end it (its
+    window closed): once its loop has ended its automation answers that the
+    main thread does not respond, or drops the connection, before the process
+    is gone; expect_exit judges how it ended."""
+    try:
+        browser.process.wait(X_DEADLINE_SECS)
+    except subprocess.TimeoutExpired:
+        return False
+    return True
 
 
 def program_windows(browser):
