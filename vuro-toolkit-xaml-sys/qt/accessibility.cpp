@@ -171,6 +171,11 @@ public:
             return QString::fromStdString(accessible_label(name.toStdString()).name);
         }
         const QString shown = qt_made_->text(type);
+        // Qt describes a control by its tooltip when nothing else does, and a
+        // bar's button's tooltip is its name: a reader would say it twice.
+        if (type == QAccessible::Description && !shown.isEmpty() &&
+            accessible_qstring(shown) == text(QAccessible::Name))
+            return {};
         if (type == QAccessible::Accelerator && shown.isEmpty())
             return QString::fromStdString(accessible_label(shown_name().toStdString()).shortcut);
         return accessible_qstring(shown);

@@ -243,15 +243,19 @@ def icon_glyph(text):
 
 def check_marks(reader, root=None):
     """No name or description holds an isolation mark or an icon font's
-    glyph, nor a menu item's a shortcut after a tab."""
+    glyph, nor a menu item's a shortcut after a tab, and no description
+    says the name again."""
     wrong = []
     for node in reader.nodes(root):
         for text in (node.name or "", node.description or ""):
             if (any(mark in text for mark in ISOLATION_MARKS) or (reader.showing(node) and icon_glyph(text))
                     or (node.getRole() == reader.at.ROLE_MENU_ITEM and "\t" in text)):
                 wrong.append((node.getRoleName(), text))
+        if node.name and node.description == node.name and reader.showing(node):
+            wrong.append((node.getRoleName(), f"{node.name} (described by its name)"))
     if wrong:
-        raise Failure(f"names or descriptions hold isolation marks, icon glyphs or shortcuts: {wrong[:12]}")
+        raise Failure(f"names or descriptions hold isolation marks, icon glyphs or shortcuts, "
+                      f"or repeat the name: {wrong[:12]}")
 
 
 def check_texts(reader):

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "accessibility.hpp"
 #include "badge_icon.hpp"
@@ -386,12 +388,26 @@ TEST_F(Services, GivenNamesHoldAndIsolationMarksNeverReachScreenReaders) {
     VuroXamlHandle field_handle = qt::new_handle(field);
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(field);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->text(QAccessible::Description), "Search DuckDuckGo or enter address");
     EXPECT_EQ(read->text(QAccessible::Name), "Search DuckDuckGo or enter address") << "a field nothing labels";
+    EXPECT_EQ(read->text(QAccessible::Description), "") << "the name is not said twice";
     EXPECT_NE(read->textInterface(), nullptr);  // still Qt's editable text
     vuro_xaml_set_accessibility(field_handle, "Address", "", "", 4, 0, 0);
     EXPECT_EQ(read->text(QAccessible::Name), "Address");
+    EXPECT_EQ(read->text(QAccessible::Description), "Search DuckDuckGo or enter address");
     vuro_xaml_destroy(field_handle);
+
+    // Qt describes a control by its tooltip; a bar's button's tooltip is its name.
+    for (const char* tip : {"Back", "Go back one page"}) {
+        auto* back = new QToolButton();
+        back->setToolTip(QString::fromUtf8(tip));
+        VuroXamlHandle back_handle = qt::new_handle(back);
+        vuro_xaml_set_accessibility(back_handle, "Back", "", "", 1, 0, 0);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(back);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), "Back");
+        EXPECT_EQ(button->text(QAccessible::Description), tip == std::string_view("Back") ? "" : tip) << tip;
+        vuro_xaml_destroy(back_handle);
+    }
 }
 
 std::vector<std::string> g_areas;
