@@ -162,9 +162,10 @@ VuroXamlHandle make_cover(const AnyBox& props, PackedNode node) {
         tk_layer_mark_half(handle);  // a sheet is dismissed by its own piece, not by Escape
         return handle;
     }
-    // In front of the whole window, nothing behind it is for the keyboard.
+    // In front of the whole window, nothing behind it is for the keyboard,
+    // so Escape is the way out of any such cover, as it is out of a sheet.
     vuro_xaml_cover_hold_keyboard(handle);
-    if (cover->sheet || cover->large) vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
+    vuro_xaml_cover_escape(handle, node, &tk_on_cover_escape);
     // A screen reader meets a sheet as a dialog, as it would a dialog window.
     if (cover->sheet) vuro_xaml_cover_read_as_dialog(handle);
     return handle;

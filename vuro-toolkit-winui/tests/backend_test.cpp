@@ -369,8 +369,8 @@ TEST_F(Backend, SheetCoverTakesTheLowerHalfAndHidingReportsItClosed) {
     tk_release_element(cover);
 }
 
-// A cover in front of the whole window holds the keyboard, whether or not
-// Escape dismisses it; a bottom-half sheet leaves the window behind it the
+// A cover in front of the whole window holds the keyboard and Escape
+// dismisses it; a bottom-half sheet leaves the window behind it the
 // keyboard and Escape. A sheet reads as a dialog.
 TEST_F(Backend, CoversOverTheWholeWindowHoldTheKeyboard) {
     struct Case {
@@ -381,7 +381,7 @@ TEST_F(Backend, CoversOverTheWholeWindowHoldTheKeyboard) {
         bool dialog;
     };
     const Case cases[] = {
-        {"plain", CoverProps{0, 0, 0}, true, false, false},
+        {"plain", CoverProps{0, 0, 0}, true, true, false},
         {"sheet", CoverProps{1, 0, 0}, true, true, true},
         {"large", CoverProps{0, 0, 1}, true, true, false},
         {"bottom-half sheet", CoverProps{0, 1, 0}, false, false, false},
