@@ -24,6 +24,10 @@ using Command = vuro::SharedFn<void()>;
 // A tab operation run on the selected tab (the menu bar's reload, stop, back, forward).
 using TabOperation = void (*)(const BrowserTab&);
 
+// The commands that give the address field or the find bar the keyboard
+// (new tab, open location, find) first close the tab overview and the
+// library sheet, which lie over them.
+
 // Tabs.
 Command view_command_new_tab(Browser browser);
 Command view_command_new_private_tab(Browser browser);

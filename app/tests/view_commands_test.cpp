@@ -164,6 +164,53 @@ TEST_F(ViewCommandsTest, FindOnPageOpensTheBarOnlyOverAPageAndDoneClosesIt) {
     });
 }
 
+// The address field and the find bar lie under the tab overview and the
+// library sheet: the commands that give them the keyboard close both first.
+TEST_F(ViewCommandsTest, CommandsForTheChromeCloseTheOverviewAndTheLibraryFirst) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        struct Case {
+            const char* name;
+            Command (*command)(Browser);
+            bool find_bar;  // else the address field
+        };
+        const Case cases[] = {
+            {"open location", view_command_open_location, false},
+            {"find", view_command_find_on_page, true},
+            {"new tab", view_command_new_tab, false},
+            {"new private tab", view_command_new_private_tab, false},
+        };
+        for (const Case& c : cases) {
+            for (const bool overview : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (overview ? " from the overview" : " from the library"));
+                Browser b = browser_with_pages(1);
+                b.overview_shown.set(overview);
+                b.library_pane.set(overview ? kLibraryPaneClosed : std::uint8_t{1});
+                c.command(b)();
+                sync_views(b);
+                EXPECT_FALSE(b.overview_shown.get_untracked());
+                EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
+                if (c.find_bar) {
+                    EXPECT_TRUE(selected(b).find_shown.get_untracked());
+                } else {
+                    EXPECT_TRUE(b.address.editing.get_untracked());
+                }
+            }
+        }
+
+        // Find does nothing over the start page, so the overview stays; a
+        // command that leaves the keyboard where it is leaves the covers too.
+        Browser start = browser_on("");
+        start.overview_shown.set(true);
+        view_command_find_on_page(start)();
+        EXPECT_TRUE(start.overview_shown.get_untracked());
+        Browser b = browser_with_pages(1);
+        b.library_pane.set(0);
+        view_command_zoom_in(b)();
+        EXPECT_EQ(b.library_pane.get_untracked(), 0);
+    });
+}
+
 // Page commands sent, by the call they end with (the script quotes it).
 std::ptrdiff_t page_calls(const testing::ViewTree& tree, std::string_view call) {
     return std::ranges::count_if(tree.fake->updates, [&](const vuro::AnyBox& box) {
