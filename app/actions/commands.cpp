@@ -40,13 +40,15 @@ Command with_selected_tab(Browser browser, F f) {
     });
 }
 
-// The address field and the find bar lie under the tab overview and the
-// library sheet: a command that gives them the keyboard first closes both,
-// as their Done buttons do, so the keys never go where no one can see them.
+// The address field and the find bar lie under the tab overview, the
+// library sheet and the sign-in sheet: a command that gives them the
+// keyboard first closes all three, as their Done and Cancel buttons do, so
+// the keys never go where no one can see them.
 void close_covers(const Browser& browser) {
     vuro::reactive_batch([&] {
         if (browser.overview_shown.get_untracked()) browser.overview_shown.set(false);
         if (browser.library_pane.get_untracked() != kLibraryPaneClosed) browser.library_pane.set(kLibraryPaneClosed);
+        if (browser.sheet.get_untracked() != 0) browser.sheet.set(0);
     });
 }
 

@@ -25,8 +25,8 @@ using Command = vuro::SharedFn<void()>;
 using TabOperation = void (*)(const BrowserTab&);
 
 // The commands that give the address field or the find bar the keyboard
-// (new tab, open location, find) first close the tab overview and the
-// library sheet, which lie over them.
+// (new tab, open location, find) first close the tab overview, the library
+// sheet and the sign-in sheet, which lie over them.
 
 // Tabs.
 Command view_command_new_tab(Browser browser);

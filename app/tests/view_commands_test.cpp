@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "actions/commands.hpp"
@@ -164,9 +165,10 @@ TEST_F(ViewCommandsTest, FindOnPageOpensTheBarOnlyOverAPageAndDoneClosesIt) {
     });
 }
 
-// The address field and the find bar lie under the tab overview and the
-// library sheet: the commands that give them the keyboard close both first.
-TEST_F(ViewCommandsTest, CommandsForTheChromeCloseTheOverviewAndTheLibraryFirst) {
+// The address field and the find bar lie under the tab overview, the
+// library sheet and the sign-in sheet: the commands that give them the
+// keyboard close these first.
+TEST_F(ViewCommandsTest, CommandsForTheChromeCloseTheCoversFirst) {
     on_browser_thread([&] {
         testing::ViewTree tree;
         struct Case {
@@ -181,15 +183,17 @@ TEST_F(ViewCommandsTest, CommandsForTheChromeCloseTheOverviewAndTheLibraryFirst)
             {"new private tab", view_command_new_private_tab, false},
         };
         for (const Case& c : cases) {
-            for (const bool overview : {true, false}) {
-                SCOPED_TRACE(std::string(c.name) + (overview ? " from the overview" : " from the library"));
+            for (const std::string_view cover : {"overview", "library", "sign-in"}) {
+                SCOPED_TRACE(fmt::format("{} from the {}", c.name, cover));
                 Browser b = browser_with_pages(1);
-                b.overview_shown.set(overview);
-                b.library_pane.set(overview ? kLibraryPaneClosed : std::uint8_t{1});
+                b.overview_shown.set(cover == "overview");
+                b.library_pane.set(cover == "library" ? std::uint8_t{1} : kLibraryPaneClosed);
+                b.sheet.set(cover == "sign-in" ? 1 : 0);
                 c.command(b)();
                 sync_views(b);
                 EXPECT_FALSE(b.overview_shown.get_untracked());
                 EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
+                EXPECT_EQ(b.sheet.get_untracked(), 0);
                 if (c.find_bar) {
                     EXPECT_TRUE(selected(b).find_shown.get_untracked());
                 } else {
