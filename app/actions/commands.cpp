@@ -40,18 +40,6 @@ Command with_selected_tab(Browser browser, F f) {
     });
 }
 
-// The address field and the find bar lie under the tab overview, the
-// library sheet and the sign-in sheet: a command that gives them the
-// keyboard first closes all three, as their Done and Cancel buttons do, so
-// the keys never go where no one can see them.
-void close_covers(const Browser& browser) {
-    vuro::reactive_batch([&] {
-        if (browser.overview_shown.get_untracked()) browser.overview_shown.set(false);
-        if (browser.library_pane.get_untracked() != kLibraryPaneClosed) browser.library_pane.set(kLibraryPaneClosed);
-        if (browser.sheet.get_untracked() != 0) browser.sheet.set(0);
-    });
-}
-
 Command open_new_tab(Browser browser, bool always_private) {
     return Command([browser = std::move(browser), always_private] {
         bool is_private = always_private;
@@ -61,7 +49,7 @@ Command open_new_tab(Browser browser, bool always_private) {
             is_private = tab && tab->is_private && browser.overview_shown.get_untracked();
         }
         browser_open_tab(browser, TabSpec{std::nullopt, {}, {}, is_private, false}, true, std::nullopt);
-        close_covers(browser);
+        browser_close_covers(browser);
         // The new selection resets the address field; taken in first, it
         // cannot end the editing begun below, nor leave a field that was
         // already editing without a fresh start.
@@ -171,7 +159,7 @@ Command view_command_find_on_page(Browser browser) {
     return Command([browser = std::move(browser)] {
         const auto tab = signal_untrack_selected_tab(browser);
         if (!tab || !vuro::untrack([&] { return browser_tab_shows_page(*tab); })) return;
-        close_covers(browser);
+        browser_close_covers(browser);
         tab->find_shown.set(true);
         tab->find_focus.set(true);
         vuro::reactive_trigger_notify(tab->find_select);
@@ -249,7 +237,7 @@ Command view_command_site_blocking_default(Browser browser) {
 
 Command view_command_open_location(Browser browser) {
     return Command([browser = std::move(browser)] {
-        close_covers(browser);
+        browser_close_covers(browser);
         browser.address.editing.set(true);
     });
 }

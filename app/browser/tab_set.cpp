@@ -168,6 +168,14 @@ BrowserTab browser_tab_new(const Browser& browser, std::string_view key) {
     return tab;
 }
 
+void browser_close_covers(const Browser& browser) {
+    vuro::reactive_batch([&] {
+        if (browser.overview_shown.get_untracked()) browser.overview_shown.set(false);
+        if (browser.library_pane.get_untracked() != kLibraryPaneClosed) browser.library_pane.set(kLibraryPaneClosed);
+        if (browser.sheet.get_untracked() != 0) browser.sheet.set(0);
+    });
+}
+
 std::string browser_open_tab(const Browser& browser, TabSpec spec, bool select, std::optional<std::size_t> index) {
     browser.tab_counter.bump();
     const TabId id = browser.tab_counter.get_untracked();

@@ -48,6 +48,12 @@ std::string browser_open_tab_with(const Browser& browser, std::string url, std::
 void browser_open_link(const Browser& browser, const BrowserTab& opener, std::string_view url, bool background);
 void browser_duplicate_tab(const Browser& browser, std::string_view key);
 
+// Closes the tab overview, the library sheet and the sign-in sheet, as
+// their Done and Cancel buttons do: what gives the address field, the find
+// bar or a page the keyboard does so first, so the keys never go where no
+// one can see them.
+void browser_close_covers(const Browser& browser);
+
 // Selecting.
 void browser_select_tab(const Browser& browser, std::string_view key);
 void browser_select_adjacent_tab(const Browser& browser, bool backward);

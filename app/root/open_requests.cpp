@@ -17,7 +17,9 @@ bool browser_open_requested_url(const Browser& browser, std::string_view address
     const std::string key = browser_open_tab(browser, std::move(spec), true, std::nullopt);
     // The page takes the keyboard, as one opened from the address field
     // does; left where it was, at start on the window's first control (the
-    // toolbar's Home button), the page's own keys would press that.
+    // toolbar's Home button), the page's own keys would press that. A sheet
+    // left over it would have it typed into unseen.
+    browser_close_covers(browser);
     if (const auto tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); })) browser_tab_focus_page(*tab);
     return true;
 }

@@ -48,8 +48,13 @@ TEST_F(RootTest, APageAnotherProgramOpensTakesTheKeyboard) {
         Browser b = browser_on("https://start.example/");
         tree.mount(browser_tab_list(b));
         settle();
+        // Not behind a sheet, where the keys would go into a page no one sees.
+        b.library_pane.set(1);
+        b.sheet.set(1);
         ASSERT_TRUE(browser_open_requested_url(b, "https://harbour.example/"));
         settle();
+        EXPECT_EQ(b.library_pane.get_untracked(), kLibraryPaneClosed);
+        EXPECT_EQ(b.sheet.get_untracked(), 0);
         const vuro::NodeId view = selected(b).web_view.node.get_untracked();
         ASSERT_NE(view, vuro::NodeId{});
         const std::string node = vuro::FakeRecorder::node_name(view);
