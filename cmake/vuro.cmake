@@ -75,6 +75,26 @@ function(vuro_library name)
   endif()
 endfunction()
 
+# vuro_module(<module> LOADED_BY <library> DEFINE <prefix>)
+# A MODULE target the library loads on first use (vuro/base/module.hpp):
+# built into the build tree's lib/<project>/ and installed there, beside
+# the program's folder, so the same relative path finds it from either. The
+# library gets <prefix>_FROM_PROGRAM, that path from the program's folder,
+# and <prefix>_BUILT, the module in the build tree.
+function(vuro_module module)
+  cmake_parse_arguments(ARG "" "LOADED_BY;DEFINE" "" ${ARGN})
+  include(GNUInstallDirs)
+  set(dir ${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME})
+  set_target_properties(${module} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${dir})
+  install(TARGETS ${module} LIBRARY DESTINATION ${dir})
+  file(RELATIVE_PATH from_program ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_FULL_LIBDIR}/${PROJECT_NAME}/${CMAKE_SHARED_MODULE_PREFIX}${module}${CMAKE_SHARED_MODULE_SUFFIX})
+  target_compile_definitions(${ARG_LOADED_BY} PRIVATE
+    ${ARG_DEFINE}_FROM_PROGRAM="${from_program}"
+    ${ARG_DEFINE}_BUILT="$<TARGET_FILE:${module}>")
+  add_dependencies(${ARG_LOADED_BY} ${module})
+endfunction()
+
 # vuro_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [QT] [UNITY] [COST <seconds>])
 # Registers one CTest test that runs the whole GoogleTest executable.
 # COST is about how long the program runs alone: ctest -j starts the longest

@@ -21,13 +21,13 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "accessibility.hpp"
 #include "controls/control_support.hpp"
 #include "controls/icons.hpp"
+#include "svg_module.hpp"
 #include "vuro/base/panic.hpp"
 #include "vuro/xaml/qt_widgets.hpp"
 #include "vuro/xaml/settings_cards.h"
@@ -95,24 +95,16 @@ constexpr int kMenuIndexRole = Qt::UserRole + 1;
 // A 24-unit symbol path, drawn in the colour it is painted with.
 class SymbolPath final : public vuro::xaml::qt::IconElement {
 public:
-    explicit SymbolPath(QString path) : path_(std::move(path)) {}
+    SymbolPath(const vuro::xaml::qt::SvgApi& svg, QString path) : svg_(svg), path_(std::move(path)) {}
 
-    bool valid() const { return QSvgRenderer(svg(Qt::black)).isValid(); }
+    bool valid() const { return svg_.path_valid(path_); }
 
     void paint(QPainter& painter, const QRectF& box, const QColor& color) const override {
-        QSvgRenderer renderer(svg(color));
-        if (renderer.isValid()) renderer.render(&painter, box);
+        svg_.draw_path(painter, box, color, path_);
     }
 
 private:
-    QByteArray svg(const QColor& color) const {
-        return QStringLiteral(
-                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
-                   "<path fill-rule=\"evenodd\" fill=\"%1\" fill-opacity=\"%2\" d=\"%3\"/></svg>")
-            .arg(color.name(), QString::number(color.alphaF()), path_.toHtmlEscaped())
-            .toUtf8();
-    }
-
+    const vuro::xaml::qt::SvgApi& svg_;
     QString path_;
 };
 
@@ -128,7 +120,9 @@ std::shared_ptr<const vuro::xaml::qt::IconElement> entry_symbol(const QString& e
         const QByteArray code = entry.toLatin1();
         return vuro::xaml::qt::make_icon_element(code.constData(), "", "");
     }
-    auto path = std::make_shared<SymbolPath>(entry);
+    const vuro::xaml::qt::SvgApi* svg = vuro::xaml::qt::svg_api();
+    if (svg == nullptr) return nullptr;
+    auto path = std::make_shared<SymbolPath>(*svg, entry);
     return path->valid() ? path : nullptr;
 }
 

@@ -2,9 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <system_error>
-
+#include "vuro/base/module.hpp"
 #include "vuro/base/panic.hpp"
 
 namespace vuro::http::detail {
@@ -39,34 +37,16 @@ bool own_libraries_first() {
     return true;
 }
 
-void* open_module(std::string& error) {
+LoadedModule load_module() {
     // Lazily, as libcurl was opened before: the few of its libraries built to
     // bind late (Kerberos, HTTP/2, RTMP) bind only the calls they make. The
     // module itself is linked to bind at once, so a missing entry of OpenSSL
     // still fails here.
     const int mode = RTLD_LAZY | RTLD_LOCAL | (own_libraries_first() ? RTLD_DEEPBIND : 0);
-    std::error_code ec;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path installed = program.parent_path() / VURO_HTTP_TLS_MODULE_FROM_PROGRAM;
-        // Never closed: sockets and handshakes may call into it until the process ends.
-        if (void* module = dlopen(installed.c_str(), mode)) return module;
-    }
-    if (void* module = dlopen(VURO_HTTP_TLS_MODULE_BUILT, mode)) return module;
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "the TLS module could not be loaded";
-    return nullptr;
-}
-
-LoadedModule load_module() {
     LoadedModule loaded;
-    void* module = open_module(loaded.error);
-    if (module == nullptr) return loaded;
-    auto entry = reinterpret_cast<VuroHttpTlsEntry>(dlsym(module, kEntryName));
-    if (entry == nullptr) {
-        loaded.error = std::string("the TLS module has no ") + kEntryName;
-        return loaded;
-    }
+    auto entry = reinterpret_cast<VuroHttpTlsEntry>(
+        module_entry({VURO_HTTP_TLS_MODULE_FROM_PROGRAM, VURO_HTTP_TLS_MODULE_BUILT}, kEntryName, mode, loaded.error));
+    if (entry == nullptr) return loaded;
     loaded.api = entry();
     loaded.api->init();
     return loaded;

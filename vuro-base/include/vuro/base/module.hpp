@@ -1,0 +1,23 @@
+// The program's modules: parts it loads on first use rather than naming as
+// libraries it needs, so that their libraries are neither loaded nor bound
+// at start. A module is installed beside the program (at a path relative to
+// the program's folder) and is found in the build tree too, so the build's
+// programs and tests run without an install. Its one entry is a C function
+// that returns its table of operations.
+#pragma once
+
+#include <string>
+
+namespace vuro {
+
+struct ModulePlace {
+    const char* from_program;  // relative to the running program's folder
+    const char* built;         // where the build tree made it
+};
+
+// Opens the module with dlopen's `mode` and answers its entry, or null with
+// `error` set when neither place has a module with that entry. A module
+// opened is never closed: what it handed out may be called until the end.
+void* module_entry(const ModulePlace& place, const char* entry_name, int mode, std::string& error);
+
+}  // namespace vuro

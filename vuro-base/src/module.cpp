@@ -1,0 +1,35 @@
+#include "vuro/base/module.hpp"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace vuro {
+
+namespace {
+
+void* open_module(const ModulePlace& place, int mode, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = program.parent_path() / place.from_program;
+        if (void* module = dlopen(installed.c_str(), mode)) return module;
+    }
+    if (void* module = dlopen(place.built, mode)) return module;
+    const char* reason = dlerror();
+    error = reason != nullptr ? reason : std::string("the module ") + place.built + " could not be loaded";
+    return nullptr;
+}
+
+}  // namespace
+
+void* module_entry(const ModulePlace& place, const char* entry_name, int mode, std::string& error) {
+    void* module = open_module(place, mode, error);
+    if (module == nullptr) return nullptr;
+    void* entry = dlsym(module, entry_name);
+    if (entry == nullptr) error = std::string("the module ") + place.built + " has no " + entry_name;
+    return entry;
+}
+
+}  // namespace vuro
