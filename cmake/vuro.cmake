@@ -48,7 +48,7 @@ function(vuro_test_pch target)
     # An executable, so the headers are compiled with the test programs'
     # -fPIE; g++ refuses a header precompiled with -fPIC for them.
     add_executable(vuro-test-pch EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-    target_link_libraries(vuro-test-pch PRIVATE GTest::gtest GTest::gmock fmt::fmt)
+    target_link_libraries(vuro-test-pch PRIVATE GTest::gtest GTest::gmock vuro-fmt)
     vuro_test_flags(vuro-test-pch)
     target_precompile_headers(vuro-test-pch PRIVATE ${PELLIX_TEST_PCH_HEADERS})
   endif()
