@@ -1,9 +1,12 @@
 #include "icons.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -253,26 +256,35 @@ private:
 // An icon in one or two colours, drawn the first time each look is asked
 // for: a button is given its icon before it joins its window and again in
 // the window's colours, and a disabled look is rarely shown, so drawing
-// both at once drew most pixmaps for nothing.
+// both at once drew most pixmaps for nothing. Each look is drawn again for
+// each screen scale it is shown at, as Qt only ever shrinks an icon's pixmap
+// and enlarges it on paint: one drawn at scale 1 came out blurred on a
+// high-density screen.
 class DrawnIconEngine final : public QIconEngine {
 public:
     DrawnIconEngine(std::shared_ptr<const IconElement> icon, int size, IconColors colors)
         : icon_(std::move(icon)), size_(size), colors_(std::move(colors)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        drawn(mode).paint(painter, rect, Qt::AlignCenter, mode, state);
+        drawn(mode, painter->device()->devicePixelRatioF()).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return drawn(mode).actualSize(size, mode, state);
+        return drawn(mode, 1).actualSize(size.boundedTo(QSize(size_, size_)), mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return drawn(mode).pixmap(size, mode, state);
+        return drawn(mode, 1).pixmap(size, 1.0, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return drawn(mode).pixmap(size, scale, mode, state);
+        return drawn(mode, scale).pixmap(size, scale, mode, state);
+    }
+    // Qt asks through the hook, with the size already in device pixels.
+    void virtual_hook(int id, void* data) override {
+        if (id != QIconEngine::ScaledPixmapHook) return QIconEngine::virtual_hook(id, data);
+        auto& asked = *static_cast<QIconEngine::ScaledPixmapArgument*>(data);
+        asked.pixmap = drawn(asked.mode, asked.scale).pixmap(asked.size, 1.0, asked.mode, asked.state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return drawn(mode).availableSizes(mode, state);
+        return drawn(mode, 1).availableSizes(mode, state);
     }
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("vuro-drawn"); }
@@ -280,12 +292,24 @@ public:
 
 private:
     // Qt derives the disabled look from the enabled one when the two colours are the same.
-    QIcon& drawn(QIcon::Mode mode) {
-        if (!enabled_) enabled_ = QIcon(icon_pixmap(*icon_, QSize(size_, size_), colors_.enabled));
-        if (mode != QIcon::Disabled || colors_.disabled == colors_.enabled) return *enabled_;
+    QIcon& drawn(QIcon::Mode mode, qreal scale) {
+        const bool disabled_look = mode == QIcon::Disabled && colors_.disabled != colors_.enabled;
+        const int side = std::max(size_, static_cast<int>(std::lround(size_ * scale)));
+        if (std::find(sides_.begin(), sides_.end(), side) == sides_.end()) {
+            sides_.push_back(side);
+            const QPixmap enabled = icon_pixmap(*icon_, QSize(side, side), colors_.enabled);
+            enabled_.addPixmap(enabled);
+            if (both_) {
+                both_->addPixmap(enabled);
+                both_->addPixmap(icon_pixmap(*icon_, QSize(side, side), colors_.disabled), QIcon::Disabled);
+            }
+        }
+        if (!disabled_look) return enabled_;
         if (!both_) {
-            both_ = *enabled_;
-            both_->addPixmap(icon_pixmap(*icon_, QSize(size_, size_), colors_.disabled), QIcon::Disabled);
+            both_ = enabled_;
+            for (const int drawn_side : sides_) {
+                both_->addPixmap(icon_pixmap(*icon_, QSize(drawn_side, drawn_side), colors_.disabled), QIcon::Disabled);
+            }
         }
         return *both_;
     }
@@ -293,7 +317,8 @@ private:
     std::shared_ptr<const IconElement> icon_;
     int size_;
     IconColors colors_;
-    std::optional<QIcon> enabled_;
+    std::vector<int> sides_;  // in device pixels, of the looks drawn so far
+    QIcon enabled_;
     std::optional<QIcon> both_;
 };
 

@@ -1,11 +1,13 @@
 // Image elements, the image cache, remote pictures, packaged icons and
 // vector icons and images, checked by rendering them offscreen.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -279,6 +281,48 @@ TEST_F(Images, GlyphIconsLandWhereCentredTextWould) {
         EXPECT_EQ(drawn, text);
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// On a screen of scale 2 or 1.5 a button's icon is drawn at the screen's
+// pixels, as sharp as the same icon drawn at that size; it kept the one
+// drawn at scale 1 and came out enlarged and blurred. Its laid-out size
+// stays the size it was made for.
+TEST_F(Images, IconsAreDrawnAtTheScreensScale) {
+    const auto glyph = qt::make_icon_element("E72B", nullptr, nullptr);
+    ASSERT_NE(glyph, nullptr);
+    const qt::IconColors colors{QColor(0x20, 0x40, 0x60), QColor(0x90, 0x90, 0x90)};
+    const QIcon icon = qt::icon_for(glyph, 16, colors);
+    // The icon drawn straight into a box of that many device pixels.
+    const auto direct = [&](int side, const QColor& color) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        glyph->paint(painter, QRectF(0, 0, side, side), color);
+        return image;
+    };
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const int side = static_cast<int>(std::lround(16 * scale));
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QColor color = mode == QIcon::Disabled ? colors.disabled : colors.enabled;
+            const QPixmap pixmap = icon.pixmap(QSize(16, 16), scale, mode);
+            EXPECT_EQ(pixmap.size(), QSize(side, side));
+            EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), scale);
+            EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), direct(side, color));
+        }
+        QImage painted(side, side, QImage::Format_ARGB32_Premultiplied);
+        painted.setDevicePixelRatio(scale);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            icon.paint(&painter, QRect(0, 0, 16, 16));
+        }
+        painted.setDevicePixelRatio(1);
+        EXPECT_EQ(painted, direct(side, colors.enabled));
+        EXPECT_EQ(icon.actualSize(QSize(32, 32)), QSize(16, 16));
+    }
 }
 
 std::vector<std::pair<std::uint64_t, std::string>> g_fetches;
