@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 
@@ -165,11 +166,16 @@ void probe_visibility(QWidget* widget, VuroXamlProbe& probe) {
         return;
     }
     if (widget->isVisible()) {
-        const QPoint screen = widget->mapToGlobal(QPoint(0, 0));
-        probe.screen_x = screen.x();
-        probe.screen_y = screen.y();
-        probe.screen_width = widget->width();
-        probe.screen_height = widget->height();
+        // In the screen's own pixels, where a driver's pointer events land:
+        // Qt's screen coordinates are scaled on a high-density screen, from
+        // the screen's corner, which keeps its place.
+        const QPoint global = widget->mapToGlobal(QPoint(0, 0));
+        const QPoint corner = widget->screen() != nullptr ? widget->screen()->geometry().topLeft() : QPoint();
+        const double ratio = widget->devicePixelRatioF();
+        probe.screen_x = corner.x() + (global.x() - corner.x()) * ratio;
+        probe.screen_y = corner.y() + (global.y() - corner.y()) * ratio;
+        probe.screen_width = widget->width() * ratio;
+        probe.screen_height = widget->height() * ratio;
         probe.has_screen = 1;
     }
     if (reference == nullptr) return;

@@ -33,7 +33,7 @@ typedef struct VuroXamlProbe {
     double frame_width;
     double frame_height;
     int32_t has_screen; /* shown in a window, also outside the content (an overlay) */
-    double screen_x;    /* the element's rectangle in screen coordinates */
+    double screen_x;    /* the element's rectangle in the screen's pixels */
     double screen_y;
     double screen_width;
     double screen_height;
