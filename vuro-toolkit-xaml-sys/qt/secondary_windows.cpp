@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "accessibility.hpp"
 #include "canvas_widget.hpp"
@@ -28,6 +29,9 @@ public:
     SecondaryWidget(QWidget* owner, SecondaryWindow* record) : TopLevelWidget(owner), record_(record) {}
 
     void forget_record() { record_ = nullptr; }
+    void report_size() {
+        if (record_ != nullptr) relayout_secondary_window(*record_);
+    }
 
 protected:
     void on_close_request() override {
@@ -47,9 +51,7 @@ protected:
         run_callback("window activate callback", [&] { callback(ctx, active ? 1 : 0); });
     }
 
-    void on_resized() override {
-        if (record_ != nullptr) relayout_secondary_window(*record_);
-    }
+    void on_resized() override { report_size(); }
 
 private:
     SecondaryWindow* record_;
@@ -113,6 +115,11 @@ SecondaryWindow* create_secondary_window(const char* title, int32_t width, int32
     SecondaryWindow* published = record.release();
     add_secondary_window(published);
     relayout_secondary_window(*published);
+    // The framework hears of the window only once this returns, so the size
+    // told above reaches no one; on a scaled screen, where the size asked
+    // for in the screen's pixels is not the one the framework lays out in,
+    // the content overflowed the window. It is told again from the loop.
+    QTimer::singleShot(0, window, [window] { window->report_size(); });
     report_title_bar_inset(window, title_bar_height(window));
     return published;
 }
