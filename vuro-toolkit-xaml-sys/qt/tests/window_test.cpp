@@ -328,19 +328,29 @@ TEST_F(Window, TabGoesRoundTheControlsOfACoverThatHoldsTheKeyboard) {
         vuro_xaml_destroy(handle);
 }
 
+// A text field in a container on the window's root.
+struct FieldInContainer {
+    VuroXamlHandle root;
+    VuroXamlHandle container;
+    QLineEdit* field;
+    VuroXamlHandle field_handle;
+};
+
+FieldInContainer field_in_container(VuroXamlWindow* window) {
+    FieldInContainer made{vuro_xaml_window_root(window), vuro_xaml_container_new(), new QLineEdit(), nullptr};
+    made.field_handle = qt::new_handle(made.field);
+    vuro_xaml_add_child(made.root, made.container);
+    vuro_xaml_add_child(made.container, made.field_handle);
+    return made;
+}
+
 // While a cover that holds the keyboard is shown, a screen reader finds
 // nothing behind it that no one can see or reach: the window's bars and
 // their controls read as not showing and hold nothing, the cover, what is in
 // it and the canvases around it as showing, and all of it comes back when it
 // hides.
 TEST_F(Window, WhatACoverHidesReadsAsNotShowingWhileItIsShown) {
-    VuroXamlWindow* window = open_window();
-    VuroXamlHandle root = vuro_xaml_window_root(window);
-    VuroXamlHandle bar = vuro_xaml_container_new();
-    auto* field = new QLineEdit();
-    VuroXamlHandle field_handle = qt::new_handle(field);
-    vuro_xaml_add_child(root, bar);
-    vuro_xaml_add_child(bar, field_handle);
+    const auto [root, bar, field, field_handle] = field_in_container(open_window());
     VuroXamlHandle cover = vuro_xaml_container_new();
     vuro_xaml_set_visible(cover, 0);
     vuro_xaml_add_child(root, cover);
@@ -385,13 +395,7 @@ TEST_F(Window, WhatACoverHidesReadsAsNotShowingWhileItIsShown) {
 // not selected, reads to a screen reader as not showing, and so does all
 // that is in it; placed back in sight, it reads as showing again.
 TEST_F(Window, WhatIsPlacedAtZeroSizeReadsAsNotShowing) {
-    VuroXamlWindow* window = open_window();
-    VuroXamlHandle root = vuro_xaml_window_root(window);
-    VuroXamlHandle page = vuro_xaml_container_new();
-    auto* field = new QLineEdit();
-    VuroXamlHandle field_handle = qt::new_handle(field);
-    vuro_xaml_add_child(root, page);
-    vuro_xaml_add_child(page, field_handle);
+    const auto [root, page, field, field_handle] = field_in_container(open_window());
     vuro_xaml_set_frame(root, 0, 0, 400, 300);
     vuro_xaml_set_frame(field_handle, 8, 8, 200, 24);
     auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
