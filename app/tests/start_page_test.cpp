@@ -114,7 +114,7 @@ TEST_F(StartPageTest, FavoritesReplaceTheEmptyTextAndATapLoadsInTheSameTab) {
         const std::string tile_view = tree.fake->node_name(*vuro::tree_find_element(favorite(id)));
         EXPECT_EQ(std::count_if(focusable.begin(), focusable.end(),
                                 [&](const std::string& call) {
-                                    return call.find(", " + tile_view + ", true)") != std::string::npos;
+                                    return call.find(", " + tile_view + ", own)") != std::string::npos;
                                 }),
                   1)
             << ::testing::PrintToString(focusable);

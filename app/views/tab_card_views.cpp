@@ -104,6 +104,7 @@ vp::BoxedPiece strip_item(const Browser& browser, const BrowserTab& tab) {
             .corner_radius(7)
             .on_hover(bind_chrome_hover_flag(hover))
             .on_tap([browser, id] { bind_select_tab_tap(browser, id); })
+            .row_tab_stop()
             .context_menu_fn([browser, id] { return browser_tab_context_menu(browser, browser_tab_key(id)); })
             .accessibility_label(vp::PieceText::computed([tab] { return browser_tab_title(tab); }))
             .semantics([browser, id] { return tab_semantics(browser, id); })

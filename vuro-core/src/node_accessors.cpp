@@ -86,8 +86,8 @@ void tree_set_focused(NodeId node, bool focused) {
     with_tree([&](TreeHost& tree) { tree.set_focused(node, focused); });
 }
 
-void tree_set_focusable(NodeId node, bool focusable) {
-    with_tree([&](TreeHost& tree) { tree.set_focusable(node, focusable); });
+void tree_set_focusable(NodeId node, TabStop stop) {
+    with_tree([&](TreeHost& tree) { tree.set_focusable(node, stop); });
 }
 
 bool tree_scroll(NodeId node, ScrollTarget target) {

@@ -69,9 +69,9 @@ TEST_F(BehaviourTest, GesturesFindTheirNativeViewOrWarn) {
     const_cast<TreeNode*>(host->node(broken))->children = {NodeId{3, gone.index + 100}};
     const std::size_t before = log.records().size();
     host->enable_gesture(broken, GestureKind::Drag);
-    host->set_focusable(broken, true);
+    host->set_focusable(broken, TabStop::Own);
     EXPECT_EQ(log.records().size(), before);
-    host->set_focusable(empty, true);
+    host->set_focusable(empty, TabStop::Own);
     EXPECT_EQ(log.records().back().message,
               "set_focusable found no native view under the target node — the piece will not join the focus order");
 }
@@ -116,6 +116,25 @@ TEST_F(BehaviourTest, FocusReportsMarkTheChainsAndTheFocusedNode) {
     host->set_focused(w1, true);
     EXPECT_THAT(fake->calls(),
                 ElementsAre("tk_set_focused(" + view_of(field) + ", n" + std::to_string(w1.index) + ", true)"));
+}
+
+// A decorated piece whose two background layers are native panels of their
+// own: the outer one (the wrappers' native view) reports the focus, and the
+// piece's own node, where its element id lies, reads focused too; other
+// content does not.
+TEST_F(BehaviourTest, FocusOfADecoratedPieceReachesItsOwnNodeBehindItsBackgrounds) {
+    const NodeId outer = under(root, wrapper());
+    const NodeId background = under(outer, make("vuro.container", true));
+    const NodeId inner_background = under(background, make("vuro.container", true));
+    const NodeId padding = under(inner_background, wrapper());
+    const NodeId piece = under(padding, make("vuro.container", true));
+    const NodeId content = under(piece, label());
+    host->link_node(piece, outer);
+    host->note_focus(background, true);
+    for (NodeId id : {outer, background, piece}) EXPECT_EQ(host->node_state_of(id)->focused, 1);
+    EXPECT_EQ(host->node_state_of(content)->focused, 0);
+    host->note_focus(background, false);
+    EXPECT_EQ(host->node_state_of(piece)->focused, 0);
 }
 
 TEST_F(BehaviourTest, ScrollShowsTheTargetRectangle) {

@@ -21,8 +21,8 @@ void XamlBackend::tk_set_focused(VuroXamlHandle element, NodeId, bool focused) {
     vuro_xaml_set_focused(element, focused ? 1 : 0);
 }
 
-void XamlBackend::tk_set_focusable(VuroXamlHandle element, NodeId node, bool focusable) {
-    vuro_xaml_set_tab_stop(element, focusable ? 1 : 0, node.pack(), &tk_on_focus);
+void XamlBackend::tk_set_focusable(VuroXamlHandle element, NodeId node, TabStop stop) {
+    vuro_xaml_set_tab_stop(element, static_cast<int32_t>(stop), node.pack(), &tk_on_focus);
 }
 
 void XamlBackend::tk_apply_semantics(VuroXamlHandle element, const Semantics& semantics) {

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDynamicPropertyChangeEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -352,6 +353,17 @@ void tell_reader(QWidget* window, const QString& text, bool important) {
 }
 
 }  // namespace
+
+std::optional<bool> accessible_state(const QWidget* widget) {
+    const QVariant on = widget->property(state_property);
+    if (!on.isValid()) return std::nullopt;
+    return on.toBool();
+}
+
+bool is_accessible_state_change(const QEvent& event) {
+    return event.type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent&>(event).propertyName() == state_property;
+}
 
 std::optional<AccessibleSemantics> accessible_semantics(QWidget* widget) {
     const auto* accessible = dynamic_cast<ElementAccessible*>(QAccessible::queryAccessibleInterface(widget));

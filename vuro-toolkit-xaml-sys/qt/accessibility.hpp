@@ -21,6 +21,7 @@
 
 #include <QString>
 
+class QEvent;
 class QObject;
 class QWidget;
 
@@ -55,6 +56,12 @@ void set_accessible_window(QWidget* window);
 
 // Puts the layer's interface in front of every widget's as Qt first asks for it.
 void install_element_accessibility();
+
+// Whether an item (a row, a tab) reads as selected, or a box as checked;
+// none while it was given no such state. A change of it reaches the widget
+// as an event for which is_accessible_state_change answers true.
+std::optional<bool> accessible_state(const QWidget* widget);
+bool is_accessible_state_change(const QEvent& event);
 
 // Tells a screen reader that an item (a row, a tab) became selected or
 // stopped being so.

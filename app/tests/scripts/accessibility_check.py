@@ -16,7 +16,9 @@ must show:
 - every tab strip and the tab overview as a page tab list of page tabs named
   by their titles and holding no other text (a site's letter tile), the
   selected tab alone selected; pressing a tab or a card through the Action
-  interface selects it;
+  interface selects it; Tab from the address field reaching the strip's
+  selected tab, read as focused, and Right and Left moving the focus and
+  the selection along the strip;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, and Tab moving to its Done button, then to the first card and
   then to that card's Close Tab button, each close button described by its
@@ -338,6 +340,10 @@ def check_no_stray_labels(reader, tabs, what):
         raise Failure(f"{what} hold labels besides their titles: {stray}")
 
 
+# More than the bar's controls after the address field.
+TABS_TO_STRIP = 12
+
+
 def check_tab_strip(reader, browser):
     tabs = wait_until("three page tabs in a page tab list", lambda: len(page_tabs(reader)) >= 3 and page_tabs(reader))
     names = [n.name for n in tabs]
@@ -352,6 +358,22 @@ def check_tab_strip(reader, browser):
     reply = browser.ask({"op": "web_eval", "id": "page:1", "script": "document.title", "text": "Alpha page"})
     if reply.get("ok") is not True:
         raise Failure(f"the pressed tab's page is not the one shown: {reply}")
+    # Tab from the address field lands on the selected tab, the strip's one
+    # stop, and a reader hears it focused; Right moves to the next tab and
+    # picks it, and Left goes back.
+    x_step(browser, "x_click", {"id": "address"})
+    for _ in range(TABS_TO_STRIP):
+        x_step(browser, "x_key", {"keys": "Tab"})
+        if browser.ask({"op": "assert_focused", "id": "tab:1"}).get("ok") is True:
+            break
+    wait_until("the selected tab alone focused after Tab from the address field",
+               lambda: focused_controls(reader) == ["Alpha page"])
+    x_step(browser, "x_key", {"keys": "Right"})
+    wait_until("the next tab focused and selected after Right", lambda: focused_controls(
+        reader) == ["Beta page"] and selected_tab_names(reader) == ["Beta page"])
+    x_step(browser, "x_key", {"keys": "Left"})
+    wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
+        reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
 
 
 def focused_controls(reader):

@@ -10,6 +10,19 @@ namespace vuro {
 using detail::flag;
 using detail::node_name;
 
+namespace {
+
+std::string_view tab_stop_name(TabStop stop) {
+    switch (stop) {
+        case TabStop::None: return "none";
+        case TabStop::Own: return "own";
+        case TabStop::RowTab: return "row tab";
+    }
+    return "?";
+}
+
+}  // namespace
+
 void FakeSemantics::tk_apply_semantics(VuroXamlHandle element, const Semantics& semantics) {
     record(fmt::format("tk_apply_semantics({}, {}, {})", handle_name(element), debug_option(semantics.identifier),
                        debug_option(semantics.label)));
@@ -24,8 +37,8 @@ void FakeSemantics::tk_set_focused(VuroXamlHandle element, NodeId node, bool foc
     record(fmt::format("tk_set_focused({}, {}, {})", handle_name(element), node_name(node), flag(focused)));
 }
 
-void FakeSemantics::tk_set_focusable(VuroXamlHandle element, NodeId node, bool focusable) {
-    record(fmt::format("tk_set_focusable({}, {}, {})", handle_name(element), node_name(node), flag(focusable)));
+void FakeSemantics::tk_set_focusable(VuroXamlHandle element, NodeId node, TabStop stop) {
+    record(fmt::format("tk_set_focusable({}, {}, {})", handle_name(element), node_name(node), tab_stop_name(stop)));
 }
 
 void FakeSemantics::tk_announce(std::string_view text, std::uint8_t priority) {

@@ -77,11 +77,11 @@ void NativeSemantics::set_focused(NodeId node, bool focused) {
         semantics_.tk_set_focused(table_.live(*target)->native_handle, node, focused);
 }
 
-void NativeSemantics::set_focusable(NodeId node, bool focusable) {
+void NativeSemantics::set_focusable(NodeId node, TabStop stop) {
     if (table_.live(node) == nullptr) return;
     const ChainSearch search = table_.native_chain(node);
     if (search.target)
-        return semantics_.tk_set_focusable(table_.live(*search.target)->native_handle, *search.target, focusable);
+        return semantics_.tk_set_focusable(table_.live(*search.target)->native_handle, *search.target, stop);
     if (!search.met_stale)
         log_warn(kTreeTarget,
                  "set_focusable found no native view under the target node — the piece will not join the focus order");
@@ -92,7 +92,16 @@ void NativeSemantics::note_focus(NodeId node, bool focused) {
     if (record == nullptr) return;
     const std::uint8_t flag = focused ? 1 : 0;
     record->focused = flag;
-    for (NodeId wrapper : wrapper_chain(node)) table_.live(wrapper)->focused = flag;
+    std::vector<NodeId> around = wrapper_chain(node);
+    for (NodeId wrapper : around) table_.live(wrapper)->focused = flag;
+    // A decorated piece's element id lies on the piece's own node, linked to
+    // its outer node, and a native wrapper (a background) may stand between
+    // them: the keyboard is on the piece as a whole.
+    around.push_back(node);
+    for (const auto& [inner, outer] : state_.links) {
+        if (std::find(around.begin(), around.end(), outer) == around.end()) continue;
+        if (TreeNode* linked = table_.live(inner)) linked->focused = flag;
+    }
     NodeId current = node;
     for (std::size_t step = 0; step < kChainLimit; ++step) {
         const TreeNode* at = table_.live(current);

@@ -97,9 +97,9 @@ NodeId wrapper_build(TapMenuRowModifier payload, BoxedPiece inner, NodeId parent
     return node;
 }
 
-NodeId wrapper_build(TabStopModifier, BoxedPiece inner, NodeId parent) {
+NodeId wrapper_build(TabStopModifier payload, BoxedPiece inner, NodeId parent) {
     const NodeId node = build_boxed(std::move(inner), parent);
-    tree_set_focusable(node, true);
+    tree_set_focusable(node, payload.stop);
     return node;
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -430,9 +431,64 @@ bool is_press_key(const QKeyEvent& key) {
     return pressing && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+bool is_step_key(const QKeyEvent& key) {
+    const bool stepping = key.key() == Qt::Key_Left || key.key() == Qt::Key_Right;
+    return stepping && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+constexpr const char* row_tab_property = "vuro_row_tab";
+
+bool is_row_tab(const QWidget* widget) { return widget->property(row_tab_property).toBool(); }
+
+// The tabs of the row `tab` is one of: those within the nearest panel
+// around it that holds others.
+std::vector<QWidget*> row_of(QWidget* tab) {
+    for (QWidget* around = tab->parentWidget(); around != nullptr; around = around->parentWidget()) {
+        std::vector<QWidget*> row;
+        for (QWidget* widget : around->findChildren<QWidget*>()) {
+            if (is_row_tab(widget)) row.push_back(widget);
+        }
+        if (row.size() > 1 || around->isWindow()) return row;
+    }
+    return {tab};
+}
+
+int centre_on_screen(const QWidget* widget) { return widget->mapToGlobal(QPoint(widget->width() / 2, 0)).x(); }
+
+// The shown tab of the row nearest `tab` on the screen to its right (or
+// left), whichever way the row reads; null at that end of the row.
+QWidget* tab_beside(QWidget* tab, bool rightwards) {
+    const int from = centre_on_screen(tab);
+    QWidget* nearest = nullptr;
+    int nearest_distance = 0;
+    for (QWidget* other : row_of(tab)) {
+        if (other == tab || !other->isVisible()) continue;
+        const int distance = rightwards ? centre_on_screen(other) - from : from - centre_on_screen(other);
+        if (distance <= 0 || (nearest != nullptr && distance >= nearest_distance)) continue;
+        nearest = other;
+        nearest_distance = distance;
+    }
+    return nearest;
+}
+
+// A row's selected tab is its one Tab stop, and it takes the keyboard from
+// a tab of its row that had it: the keyboard stays on the selection, which
+// an arrow key moved or a click on another tab.
+void follow_row_selection(QWidget* tab) {
+    const bool selected = accessible_state(tab).value_or(false);
+    tab->setFocusPolicy(selected ? Qt::TabFocus : Qt::NoFocus);
+    if (!selected) return;
+    follow_tree_in_tab_order(tab);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused == tab || !is_row_tab(focused)) return;
+    const std::vector<QWidget*> row = row_of(tab);
+    if (std::find(row.begin(), row.end(), focused) != row.end()) tab->setFocus(Qt::OtherFocusReason);
+}
+
 // A panel made a Tab stop: a ring shows while the keyboard is on it, and
 // Enter and Space tap it, as they press a button, before any shortcut of
-// the window may take them.
+// the window may take them. On a row's tab Left and Right move the
+// keyboard to the tab beside it and tap that one, so the selection follows.
 class PanelTabStop final : public QObject {
 public:
     explicit PanelTabStop(QWidget* panel) : QObject(panel), panel_(panel), ring_(new PanelFocusRing(panel)) {
@@ -445,12 +501,20 @@ protected:
             case QEvent::FocusIn:
             case QEvent::FocusOut: follow_focus(); return false;
             case QEvent::Resize: ring_->setGeometry(panel_->rect()); return false;
+            case QEvent::DynamicPropertyChange:
+                if (is_row_tab(panel_) && is_accessible_state_change(*event)) follow_row_selection(panel_);
+                return false;
             case QEvent::ShortcutOverride:
-                if (!taps(static_cast<const QKeyEvent&>(*event))) return false;
+                if (!taps(static_cast<const QKeyEvent&>(*event)) && !steps(static_cast<const QKeyEvent&>(*event)))
+                    return false;
                 event->accept();
                 return true;
             case QEvent::KeyPress: {
                 const auto& key = static_cast<const QKeyEvent&>(*event);
+                if (steps(key)) {
+                    step(key.key() == Qt::Key_Right);
+                    return true;
+                }
                 if (!taps(key)) return false;
                 // The tap may take the panel, and this with it, away.
                 if (!key.isAutoRepeat()) press_tap_element(panel_);
@@ -462,6 +526,15 @@ protected:
 
 private:
     bool taps(const QKeyEvent& key) const { return is_press_key(key) && element_has_tap(panel_); }
+    bool steps(const QKeyEvent& key) const { return is_step_key(key) && is_row_tab(panel_); }
+
+    // At either end of the row the key does nothing.
+    void step(bool rightwards) {
+        QWidget* next = tab_beside(panel_, rightwards);
+        if (next == nullptr) return;
+        next->setFocus(Qt::TabFocusReason);
+        press_tap_element(next);
+    }
 
     void follow_focus() {
         ring_->setGeometry(panel_->rect());
@@ -514,8 +587,12 @@ void vuro_xaml_enable_gesture(VuroXamlHandle handle, VuroCtx ctx, int32_t kind, 
 void vuro_xaml_set_tab_stop(VuroXamlHandle handle, int32_t tab_stop, VuroCtx ctx, VuroXamlFocusCallback callback) {
     entry_void("vuro_xaml_set_tab_stop", [&] {
         QWidget* panel = widget_of(handle);
-        if (!is_panel(panel) || panel->property(tab_stop_panel_property).toBool() == (tab_stop != 0)) return;
+        const bool row_tab = tab_stop == 2;
+        if (!is_panel(panel)) return;
+        if (panel->property(tab_stop_panel_property).toBool() == (tab_stop != 0) && is_row_tab(panel) == row_tab)
+            return;
         panel->setProperty(tab_stop_panel_property, tab_stop != 0);
+        panel->setProperty(row_tab_property, row_tab);
         if (tab_stop == 0) {
             panel->setFocusPolicy(Qt::NoFocus);
             if (panel->hasFocus()) focus_previous_control(panel);
@@ -527,6 +604,7 @@ void vuro_xaml_set_tab_stop(VuroXamlHandle handle, int32_t tab_stop, VuroCtx ctx
             new PanelTabStop(panel);
             new FocusWatcher(panel, ctx, callback, nullptr);
         }
+        if (row_tab) return follow_row_selection(panel);
         panel->setFocusPolicy(Qt::StrongFocus);
         follow_tree_in_tab_order(panel);
     });

@@ -1,5 +1,6 @@
 // Controls on Qt: value callbacks, the secure field, key and focus routing,
 // gestures, labels, buttons and icon glyphs.
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "elements.hpp"
 #include "support.hpp"
 #include "theme.hpp"
+#include "vuro/xaml/accessibility.h"
 #include "vuro/xaml/controls.h"
 #include "vuro/xaml/element_utilities.h"
 #include "vuro/xaml/elements.h"
@@ -593,6 +595,85 @@ TEST_F(ControlsTest, APanelThatIsATabStopIsTappedByEnterAndSpace) {
     const std::string tap = "gesture 0 0.000 0.000";
     EXPECT_EQ(g_reports, (std::vector<std::string>{"9 focus 1", tap, tap, tap, "9 focus 0"}));
     panel->setParent(nullptr);
+}
+
+void on_tab_tap(VuroCtx ctx, std::int32_t phase, double, double, double, double) {
+    if (phase == 0) g_reports.push_back("tap " + std::to_string(ctx));
+}
+
+// A row of three tabs (a tab strip), the second selected, between two
+// buttons: Tab reaches the selected tab alone, and Left and Right move the
+// keyboard to the tab beside it on the screen and tap that one, whatever
+// the order of the tabs in the tree, and do nothing at the row's ends. The
+// selected tab takes the keyboard from another tab of its row, as when a
+// click moves the selection, and from nowhere else.
+TEST_F(ControlsTest, ARowOfTabsIsOneTabStopThatTheArrowKeysMoveAlong) {
+    struct Case {
+        const char* name;
+        std::array<int, 3> x;  // of the tabs in tree order
+    };
+    for (const Case& c : {Case{"left to right", {0, 100, 200}}, Case{"right to left", {200, 100, 0}}}) {
+        SCOPED_TRACE(c.name);
+        g_reports.clear();
+        QWidget window;
+        auto* before = new QPushButton("before", &window);
+        VuroXamlHandle row = keep(vuro_xaml_container_new());
+        qt::widget_of(row)->setParent(&window);
+        qt::widget_of(row)->setGeometry(0, 40, 300, 30);
+        std::array<VuroXamlHandle, 3> tabs{};
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            tabs[i] = keep(vuro_xaml_container_new());
+            vuro_xaml_add_child(row, tabs[i]);
+            vuro_xaml_set_frame(tabs[i], c.x[i], 0, 90, 30);
+            vuro_xaml_enable_gesture(tabs[i], static_cast<VuroCtx>(i), 0, &on_tab_tap);
+            vuro_xaml_set_accessibility(tabs[i], "Tab", nullptr, nullptr, 11, 0, 0);
+            vuro_xaml_set_accessible_state(tabs[i], i == 1 ? 1 : 0);
+            vuro_xaml_set_tab_stop(tabs[i], 2, static_cast<VuroCtx>(10 + i), &on_focus);
+        }
+        auto* after = new QPushButton("after", &window);
+        const auto tab = [&](std::size_t i) { return qt::widget_of(tabs[i]); };
+        // What the framework does once a tab was tapped.
+        const auto select = [&](std::size_t chosen) {
+            for (std::size_t i = 0; i < tabs.size(); ++i) vuro_xaml_set_accessible_state(tabs[i], i == chosen ? 1 : 0);
+        };
+        const std::size_t rightmost = c.x[0] > c.x[2] ? 0 : 2;
+        const std::size_t leftmost = 2 - rightmost;
+
+        ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(pump_until([&] { return tab(1)->hasFocus(); }));
+        QTest::keyClick(tab(1), Qt::Key_Tab);
+        ASSERT_TRUE(pump_until([&] { return after->hasFocus(); }));
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(pump_until([&] { return tab(1)->hasFocus(); }));
+
+        QTest::keyClick(tab(1), Qt::Key_Right);
+        EXPECT_TRUE(tab(rightmost)->hasFocus());
+        select(rightmost);
+        QTest::keyClick(tab(rightmost), Qt::Key_Right);  // the end of the row
+        EXPECT_TRUE(tab(rightmost)->hasFocus());
+        QTest::keyClick(tab(rightmost), Qt::Key_Left);
+        QTest::keyClick(tab(1), Qt::Key_Left);
+        EXPECT_TRUE(tab(leftmost)->hasFocus());
+        select(leftmost);
+        QTest::keyClick(tab(leftmost), Qt::Key_Left);
+        const std::string right = std::to_string(rightmost);
+        const std::string left = std::to_string(leftmost);
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"11 focus 1", "11 focus 0", "11 focus 1",  // Tab, Tab, Shift+Tab
+                                                       "11 focus 0", "1" + right + " focus 1", "tap " + right,  // Right
+                                                       "1" + right + " focus 0", "11 focus 1", "tap 1",         // Left
+                                                       "11 focus 0", "1" + left + " focus 1", "tap " + left}));
+
+        select(1);  // a click on the middle tab
+        EXPECT_TRUE(tab(1)->hasFocus());
+        QTest::keyClick(tab(1), Qt::Key_Tab);
+        ASSERT_TRUE(pump_until([&] { return after->hasFocus(); }));
+        select(leftmost);
+        EXPECT_TRUE(after->hasFocus());
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+            EXPECT_EQ(tab(i)->focusPolicy(), i == leftmost ? Qt::TabFocus : Qt::NoFocus) << i;
+        qt::widget_of(row)->setParent(nullptr);
+    }
 }
 
 // Each corner of the ring rounds as the rounded content lying in it does (a

@@ -15,6 +15,7 @@
 #include "vuro/core/node_appearance.hpp"
 #include "vuro/core/node_handler.hpp"
 #include "vuro/core/node_id.hpp"
+#include "vuro/core/piece_event.hpp"
 #include "vuro/spec/canvas.hpp"
 #include "vuro/spec/semantics.hpp"
 
@@ -47,8 +48,8 @@ void tree_enable_event(NodeId node);        // taps
 void tree_enable_drag_event(NodeId node);   // drags
 void tree_enable_hover_event(NodeId node);  // hovering
 void tree_set_focused(NodeId node, bool focused);
-// Whether the node's native view is a Tab stop of its own.
-void tree_set_focusable(NodeId node, bool focusable);
+// How the node's native view joins the Tab order.
+void tree_set_focusable(NodeId node, TabStop stop);
 bool tree_scroll(NodeId node, ScrollTarget target);  // animated
 void tree_set_node_number(NodeId node, std::optional<std::int64_t> number);
 void tree_set_secure(NodeId node, bool secure);

@@ -23,6 +23,11 @@ enum class GestureKind : std::uint8_t { Tap = 0, LongPress = 1, Drag = 2, Hover 
 // "Tap", "LongPress", ... exactly as messages show them.
 std::string_view gesture_kind_name(GestureKind kind);
 
+// How a node's native view joins the Tab order: not at all, as a stop of its
+// own, or as one tab of a row whose selected tab is the row's one stop and
+// whose other tabs the arrow keys reach.
+enum class TabStop : std::uint8_t { None = 0, Own = 1, RowTab = 2 };
+
 // Gesture phases: 0 began, 1 changed, 2 ended; for a hover 0 entered, 1 moved, 2 left.
 struct PieceEvent {
     struct Pressed {};  // 0

@@ -48,7 +48,7 @@ public:
     // Semantics (src/xaml_backend_semantics.cpp)
     void tk_enable_gesture(VuroXamlHandle element, NodeId node, GestureKind kind) override;
     void tk_set_focused(VuroXamlHandle element, NodeId node, bool focused) override;
-    void tk_set_focusable(VuroXamlHandle element, NodeId node, bool focusable) override;
+    void tk_set_focusable(VuroXamlHandle element, NodeId node, TabStop stop) override;
     void tk_apply_semantics(VuroXamlHandle element, const Semantics& semantics) override;
     void tk_announce(std::string_view text, std::uint8_t priority) override;
 

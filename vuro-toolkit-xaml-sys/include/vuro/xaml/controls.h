@@ -124,11 +124,14 @@ VuroXamlHandle vuro_xaml_divider_new(int32_t vertical);
 void vuro_xaml_set_focused(VuroXamlHandle handle, int32_t focused);
 void vuro_xaml_enable_focus(VuroXamlHandle handle, VuroCtx ctx, VuroXamlFocusCallback callback);
 void vuro_xaml_enable_gesture(VuroXamlHandle handle, VuroCtx ctx, int32_t kind, VuroXamlGestureCallback callback);
-/* Makes an element that is no control of its own (a panel) a Tab stop, or
- * no longer one. While the keyboard is on it, a ring shows over its content,
- * and when it answers a tap, Enter and Space tap it at its centre. From the
- * first time it is made one, it reports its focus as with
- * vuro_xaml_enable_focus. */
+/* Makes an element that is no control of its own (a panel) a Tab stop (1),
+ * one tab of a row (2), or neither (0). While the keyboard is on it, a ring
+ * shows over its content, and when it answers a tap, Enter and Space tap it
+ * at its centre. Of a row's tabs (those within the nearest panel around one
+ * that holds others) Tab reaches the one whose accessible state reads as
+ * selected, and Left and Right move the keyboard to the tab beside it on the
+ * screen and tap that one, as on the desktop's tab views. From the first
+ * time it is made one, it reports its focus as with vuro_xaml_enable_focus. */
 void vuro_xaml_set_tab_stop(VuroXamlHandle handle, int32_t tab_stop, VuroCtx ctx, VuroXamlFocusCallback callback);
 
 /* Colour, search, combo, date and time editors. */

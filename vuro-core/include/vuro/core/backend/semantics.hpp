@@ -17,7 +17,7 @@ public:
     virtual void tk_apply_semantics(VuroXamlHandle element, const Semantics& semantics) = 0;
     virtual void tk_enable_gesture(VuroXamlHandle element, NodeId node, GestureKind kind) = 0;
     virtual void tk_set_focused(VuroXamlHandle element, NodeId node, bool focused) = 0;
-    virtual void tk_set_focusable(VuroXamlHandle element, NodeId node, bool focusable) = 0;
+    virtual void tk_set_focusable(VuroXamlHandle element, NodeId node, TabStop stop) = 0;
     virtual void tk_announce(std::string_view text, std::uint8_t priority) = 0;
 
 protected:

@@ -27,7 +27,7 @@ public:
     virtual void announce(std::string text, std::uint8_t priority) = 0;
     virtual void enable_gesture(NodeId node, GestureKind kind) = 0;
     virtual void set_focused(NodeId node, bool focused) = 0;
-    virtual void set_focusable(NodeId node, bool focusable) = 0;
+    virtual void set_focusable(NodeId node, TabStop stop) = 0;
     virtual void note_focus(NodeId node, bool focused) = 0;
 
     virtual void add_handler(NodeId node, SharedNodeHandler handler) = 0;

@@ -33,7 +33,7 @@ public:
     void announce(std::string text, std::uint8_t priority) override;
     void enable_gesture(NodeId node, GestureKind kind) override;
     void set_focused(NodeId node, bool focused) override;
-    void set_focusable(NodeId node, bool focusable) override;
+    void set_focusable(NodeId node, TabStop stop) override;
     void note_focus(NodeId node, bool focused) override;
 
     void add_handler(NodeId node, SharedNodeHandler handler) override;

@@ -126,7 +126,9 @@ struct FocusedModifier {
     Signal<bool> focused;
 };
 // The piece's own native view joins the Tab order; tapped, Enter and Space tap it.
-struct TabStopModifier {};
+struct TabStopModifier {
+    TabStop stop = TabStop::Own;
+};
 template <class F>
 struct TweakModifier {
     F tweak;  // (NodeId)

@@ -192,6 +192,11 @@ public:
     }
     DecoratedBuilder focused(Signal<bool> bound) && { return std::move(*this).wrap_with(FocusedModifier{bound}); }
     DecoratedBuilder tab_stop() && { return std::move(*this).wrap_with(TabStopModifier{}); }
+    // One tab of a row (a tab strip): Tab reaches the row's selected tab
+    // alone, the arrow keys step to the tab beside it and tap it, and the
+    // context-menu key opens the tab's menu. The selection is the one its
+    // semantics give.
+    DecoratedBuilder row_tab_stop() && { return std::move(*this).wrap_with(TabStopModifier{TabStop::RowTab}); }
     template <class F>
     DecoratedBuilder tweak(F tweak_fn) && {
         return std::move(*this).wrap_with(TweakModifier<F>{std::move(tweak_fn)});
