@@ -56,21 +56,25 @@ void reopen(const Browser& browser, std::optional<ClosedTab> entry) {
                           false);
 }
 
-// Opens the overview once, whichever of its two tasks comes first.
-void open_overview_once(const Browser& browser, const std::shared_ptr<bool>& opened) {
+// Opens the overview once, whichever of its two tasks comes first, unless
+// the covers were closed since it was asked for: a command that gave the
+// keyboard to a field meanwhile keeps it there, in sight.
+void open_overview_once(const Browser& browser, const std::shared_ptr<bool>& opened, std::uint64_t asked_at) {
     if (*opened) return;
     *opened = true;
+    if (*browser.covers_closed->borrow() != asked_at) return;
     browser.overview_shown.set(true);
 }
 
-vuro::Task<void> overview_after_snapshot(Browser browser, BrowserTab tab, std::shared_ptr<bool> opened) {
+vuro::Task<void> overview_after_snapshot(Browser browser, BrowserTab tab, std::shared_ptr<bool> opened,
+                                         std::uint64_t asked_at) {
     co_await browser_tab_snapshot_task(tab);
-    open_overview_once(browser, opened);
+    open_overview_once(browser, opened, asked_at);
 }
 
-vuro::Task<void> overview_after_timeout(Browser browser, std::shared_ptr<bool> opened) {
+vuro::Task<void> overview_after_timeout(Browser browser, std::shared_ptr<bool> opened, std::uint64_t asked_at) {
     co_await vuro::app_sleep_new(400);
-    open_overview_once(browser, opened);
+    open_overview_once(browser, opened, asked_at);
 }
 
 }  // namespace
@@ -176,8 +180,9 @@ void browser_show_tab_overview(const Browser& browser) {
         return;
     }
     auto opened = std::make_shared<bool>(false);
-    vuro::app_spawn_local(overview_after_snapshot(browser, *tab, opened));
-    vuro::app_spawn_local(overview_after_timeout(browser, opened));
+    const std::uint64_t asked_at = *browser.covers_closed->borrow();
+    vuro::app_spawn_local(overview_after_snapshot(browser, *tab, opened, asked_at));
+    vuro::app_spawn_local(overview_after_timeout(browser, opened, asked_at));
 }
 
 }  // namespace pellix

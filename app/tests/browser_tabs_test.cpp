@@ -9,6 +9,7 @@
 #include "browser_fixture.hpp"
 #include "pellix/preferences/keys.hpp"
 #include "pellix/preferences/site_prefs.hpp"
+#include "view_fixture.hpp"
 #include "vuro/localization/localized_message.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/watch.hpp"
@@ -183,6 +184,28 @@ TEST_F(TabSetTest, TheOverviewOpensOnceWhateverComesFirst) {
         EXPECT_TRUE(b.overview_shown.get_untracked());
         EXPECT_TRUE(shown.get_untracked());
         EXPECT_EQ(opened, 1u);
+    });
+}
+
+// A command that closes the covers (Open Location, Find, New Tab) while the
+// overview waits for the page's picture closes the overview being opened
+// too: it never opens over the field the command gave the keyboard. Asked
+// for again, it opens.
+TEST_F(TabSetTest, ClosingTheCoversCancelsAnOverviewStillWaitingToOpen) {
+    on_browser_thread([&] {
+        testing::ViewTree tree;
+        Browser b = browser_with_pages(1);
+        browser_select_tab(b, "1");
+        // A live page, whose picture comes no sooner than the overview's timer.
+        tab(b, "1").web_view.node.set(vuro::NodeId{1, 4000});
+        browser_show_tab_overview(b);
+        EXPECT_FALSE(b.overview_shown.get_untracked());
+        browser_close_covers(b);
+        settle();
+        EXPECT_FALSE(b.overview_shown.get_untracked());
+        browser_show_tab_overview(b);
+        settle();
+        EXPECT_TRUE(b.overview_shown.get_untracked());
     });
 }
 
