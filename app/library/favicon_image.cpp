@@ -5,13 +5,36 @@
 #include <cstring>
 #include <numbers>
 
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
+#include <dlfcn.h>
 #include <webp/decode.h>
+
+#include "library/library_store.hpp"
+#include "library/stb/stb_api.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/base/module.hpp"
 
 namespace pellix {
 
 namespace {
+
+const StbApi* load_stb_module() {
+    std::string error;
+    auto entry = reinterpret_cast<PellixImageStbEntry>(
+        vuro::module_entry({PELLIX_IMAGE_STB_MODULE_FROM_PROGRAM, PELLIX_IMAGE_STB_MODULE_BUILT},
+                           "pellix_image_stb_api", RTLD_LAZY | RTLD_LOCAL, error));
+    if (entry == nullptr) {
+        vuro::log_warn(kLibraryLogTarget, "icons other than WebP are neither read nor written: {}", error);
+        return nullptr;
+    }
+    return entry();
+}
+
+// Null when the module cannot be loaded, which is logged once: an icon then
+// reads as one that does not decode.
+const StbApi* stb() {
+    static const StbApi* const api = load_stb_module();
+    return api;
+}
 
 bool within_caps(std::uint64_t width, std::uint64_t height) {
     return width > 0 && height > 0 && width <= kImageMaxSide && height <= kImageMaxSide &&
@@ -39,21 +62,23 @@ bool is_ico(std::string_view bytes) {
 }
 
 std::optional<DecodedImage> decode_with_stb(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const StbApi* api = stb();
+    if (api == nullptr) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) return std::nullopt;
+    if (api->info_from_memory(data, length, &width, &height, &channels) == 0) return std::nullopt;
     if (!within_caps(width, height)) return std::nullopt;
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 0);
+    unsigned char* pixels = api->load_from_memory(data, length, &width, &height, &channels, 0);
     if (pixels == nullptr) return std::nullopt;
     DecodedImage image{static_cast<std::uint32_t>(width),
                        static_cast<std::uint32_t>(height),
                        static_cast<std::uint32_t>(channels),
                        {}};
     image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * channels);
-    stbi_image_free(pixels);
+    api->image_free(pixels);
     return image;
 }
 
@@ -196,11 +221,13 @@ DecodedImage library_image_resize(const DecodedImage& image, std::uint32_t width
 }
 
 std::optional<std::string> library_image_encode_png(const DecodedImage& image) {
+    const StbApi* api = stb();
+    if (api == nullptr) return std::nullopt;
     std::string out;
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
     };
-    const int written = stbi_write_png_to_func(append, &out, static_cast<int>(image.width),
+    const int written = api->write_png_to_func(append, &out, static_cast<int>(image.width),
                                                static_cast<int>(image.height), static_cast<int>(image.channels),
                                                image.pixels.data(), static_cast<int>(image.width * image.channels));
     if (written == 0) return std::nullopt;
