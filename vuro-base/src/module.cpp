@@ -24,6 +24,15 @@ void* open_module(const ModulePlace& place, int mode, std::string& error) {
 
 }  // namespace
 
+int module_own_libraries_first() {
+    void* c_library = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (c_library == nullptr) return 0;
+    for (const char* name : {"malloc", "connect"}) {
+        if (dlsym(RTLD_DEFAULT, name) != dlsym(c_library, name)) return 0;
+    }
+    return RTLD_DEEPBIND;
+}
+
 void* module_entry(const ModulePlace& place, const char* entry_name, int mode, std::string& error) {
     void* module = open_module(place, mode, error);
     if (module == nullptr) return nullptr;

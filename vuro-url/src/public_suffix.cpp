@@ -1,19 +1,40 @@
 #include "vuro/url/public_suffix.hpp"
 
-#include <libpsl.h>
+#include <dlfcn.h>
 
 #include "host.hpp"
+#include "psl/psl_api.hpp"
+#include "vuro/base/log.hpp"
+#include "vuro/base/module.hpp"
 
 namespace vuro::url {
 namespace {
 
-const psl_ctx_t* psl() {
-    // The newer of the packaged list and libpsl's own copy; kept for the process.
-    static const psl_ctx_t* ctx = [] {
-        const psl_ctx_t* latest = psl_latest(nullptr);
-        return latest != nullptr ? latest : psl_builtin();
-    }();
-    return ctx;
+struct Psl {
+    const PslApi* api = nullptr;
+    const void* list = nullptr;
+};
+
+// libpsl's three libraries are the module's alone, so they bind to each
+// other first; most of their lookups end there.
+Psl load_psl() {
+    std::string error;
+    auto entry = reinterpret_cast<VuroUrlPslEntry>(
+        module_entry({VURO_URL_PSL_MODULE_FROM_PROGRAM, VURO_URL_PSL_MODULE_BUILT}, "vuro_url_psl_api",
+                     RTLD_LAZY | RTLD_LOCAL | module_own_libraries_first(), error));
+    if (entry == nullptr) {
+        log_warn("vuro_url::public_suffix", "no host has a public suffix: {}", error);
+        return {};
+    }
+    const PslApi* api = entry();
+    return {api, api->list()};
+}
+
+// Answers nothing when the module cannot be loaded, which is logged once, or
+// when libpsl has no list: no host then has a suffix.
+const Psl* psl() {
+    static const Psl loaded = load_psl();
+    return loaded.list != nullptr ? &loaded : nullptr;
 }
 
 bool is_domain(std::string_view host) {
@@ -23,23 +44,29 @@ bool is_domain(std::string_view host) {
 }  // namespace
 
 std::optional<std::string> public_suffix(std::string_view host) {
-    if (!is_domain(host) || psl() == nullptr) return std::nullopt;
+    if (!is_domain(host)) return std::nullopt;
+    const Psl* lists = psl();
+    if (lists == nullptr) return std::nullopt;
     const std::string domain(host);
-    const char* suffix = psl_unregistrable_domain(psl(), domain.c_str());
+    const char* suffix = lists->api->unregistrable_domain(lists->list, domain.c_str());
     if (suffix == nullptr) return std::nullopt;
     return std::string(suffix);
 }
 
 bool is_public_suffix(std::string_view host) {
-    if (!is_domain(host) || psl() == nullptr) return false;
+    if (!is_domain(host)) return false;
+    const Psl* lists = psl();
+    if (lists == nullptr) return false;
     const std::string domain(host);
-    return psl_is_public_suffix(psl(), domain.c_str()) != 0;
+    return lists->api->is_public_suffix(lists->list, domain.c_str()) != 0;
 }
 
 std::optional<std::string> registrable_domain(std::string_view host) {
-    if (!is_domain(host) || psl() == nullptr) return std::nullopt;
+    if (!is_domain(host)) return std::nullopt;
+    const Psl* lists = psl();
+    if (lists == nullptr) return std::nullopt;
     const std::string domain(host);
-    const char* registrable = psl_registrable_domain(psl(), domain.c_str());
+    const char* registrable = lists->api->registrable_domain(lists->list, domain.c_str());
     if (registrable == nullptr) return std::nullopt;
     return std::string(registrable);
 }

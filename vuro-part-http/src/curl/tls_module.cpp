@@ -25,24 +25,12 @@ struct LoadedModule {
 // single-thread flag, of which the program may hold a copy that C keeps in
 // step with its own, and the web engine's close(), which only adds a check
 // on descriptors of the engine's own.
-// That order would take the stack's calls past an allocator or a connect()
-// put ahead of C's (a sanitizer's, or a preloaded one), with memory and
-// sockets passing between both, so then the usual order is kept.
-bool own_libraries_first() {
-    void* c_library = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (c_library == nullptr) return false;
-    for (const char* name : {"malloc", "connect"}) {
-        if (dlsym(RTLD_DEFAULT, name) != dlsym(c_library, name)) return false;
-    }
-    return true;
-}
-
 LoadedModule load_module() {
     // Lazily, as libcurl was opened before: the few of its libraries built to
     // bind late (Kerberos, HTTP/2, RTMP) bind only the calls they make. The
     // module itself is linked to bind at once, so a missing entry of OpenSSL
     // still fails here.
-    const int mode = RTLD_LAZY | RTLD_LOCAL | (own_libraries_first() ? RTLD_DEEPBIND : 0);
+    const int mode = RTLD_LAZY | RTLD_LOCAL | module_own_libraries_first();
     LoadedModule loaded;
     auto entry = reinterpret_cast<VuroHttpTlsEntry>(
         module_entry({VURO_HTTP_TLS_MODULE_FROM_PROGRAM, VURO_HTTP_TLS_MODULE_BUILT}, kEntryName, mode, loaded.error));

@@ -20,4 +20,13 @@ struct ModulePlace {
 // opened is never closed: what it handed out may be called until the end.
 void* module_entry(const ModulePlace& place, const char* entry_name, int mode, std::string& error);
 
+// RTLD_DEEPBIND, for a module whose libraries then bind to each other before
+// to the program's: a library loaded late otherwise looks each of its symbols
+// up through every library the program started with first, though most are
+// its own or its neighbours'. Zero where an allocator or connect() is put
+// ahead of C's (a sanitizer's, or a preloaded one): searched first, C would
+// take the module's calls past it, with memory and sockets passing between
+// both.
+int module_own_libraries_first();
+
 }  // namespace vuro
