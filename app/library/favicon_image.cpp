@@ -23,14 +23,14 @@ const StbApi* load_stb_module() {
         vuro::module_entry({PELLIX_IMAGE_STB_MODULE_FROM_PROGRAM, PELLIX_IMAGE_STB_MODULE_BUILT},
                            "pellix_image_stb_api", RTLD_LAZY | RTLD_LOCAL, error));
     if (entry == nullptr) {
-        vuro::log_warn(kLibraryLogTarget, "icons other than WebP are neither read nor written: {}", error);
+        vuro::log_warn(kLibraryLogTarget, "no icon is written, nor read unless it is WebP: {}", error);
         return nullptr;
     }
     return entry();
 }
 
 // Null when the module cannot be loaded, which is logged once: an icon then
-// reads as one that does not decode.
+// reads as one that does not decode, and none is written.
 const StbApi* stb() {
     static const StbApi* const api = load_stb_module();
     return api;
