@@ -75,14 +75,22 @@ function(vuro_library name)
   endif()
 endfunction()
 
-# vuro_module(<module> LOADED_BY <library> DEFINE <prefix>)
+# vuro_module(<module> LOADED_BY <library> DEFINE <prefix> EXPORTS <version script>)
 # A MODULE target the library loads on first use (vuro/base/module.hpp):
 # built into the build tree's lib/<project>/ and installed there, beside
 # the program's folder, so the same relative path finds it from either. The
 # library gets <prefix>_FROM_PROGRAM, that path from the program's folder,
-# and <prefix>_BUILT, the module in the build tree.
+# and <prefix>_BUILT, the module in the build tree. The module exports what
+# the version script names alone, and takes nothing from the program: -z
+# defs keeps it so where no sanitizer runtime is left for the program to
+# bring.
 function(vuro_module module)
-  cmake_parse_arguments(ARG "" "LOADED_BY;DEFINE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOADED_BY;DEFINE;EXPORTS" "" ${ARGN})
+  target_link_options(${module} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}")
+  set_target_properties(${module} PROPERTIES LINK_DEPENDS ${ARG_EXPORTS})
+  if(NOT PELLIX_SANITIZE)
+    target_link_options(${module} PRIVATE "LINKER:-z,defs")
+  endif()
   include(GNUInstallDirs)
   set(dir ${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME})
   set_target_properties(${module} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${dir})
