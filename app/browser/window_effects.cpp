@@ -101,10 +101,15 @@ void browser_selection_effect(const Browser& browser) {
             }
             const std::int64_t time = browser_now_ms();
             browser.viewed_times.update(tab_view_times_on_select(now, before, time, browser.tab_keys.get()));
+            const bool was_editing = browser.address.editing.get_untracked();
             browser_address_reset(browser.address, browser);
             if (tab) {
                 tab->last_used.set(time);
                 browser_tab_wake(*tab);
+                // The reset ends the field's editing, which left the keyboard
+                // on no control in sight: the page now shown takes it (on a
+                // start page the field keeps it).
+                if (was_editing && !tab->on_start_page.get_untracked()) browser_tab_focus_page(*tab);
             }
             browser_reset_flagged_tabs(browser, kLiveTabLimit);
         });
