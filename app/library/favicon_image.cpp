@@ -10,29 +10,18 @@
 
 #include "library/library_store.hpp"
 #include "library/stb/stb_api.hpp"
-#include "vuro/base/log.hpp"
 #include "vuro/base/module.hpp"
 
 namespace pellix {
 
 namespace {
 
-const StbApi* load_stb_module() {
-    std::string error;
-    auto entry = reinterpret_cast<PellixImageStbEntry>(
-        vuro::module_entry({PELLIX_IMAGE_STB_MODULE_FROM_PROGRAM, PELLIX_IMAGE_STB_MODULE_BUILT},
-                           "pellix_image_stb_api", RTLD_LAZY | RTLD_LOCAL, error));
-    if (entry == nullptr) {
-        vuro::log_warn(kLibraryLogTarget, "no icon is written, nor read unless it is WebP: {}", error);
-        return nullptr;
-    }
-    return entry();
-}
-
 // Null when the module cannot be loaded, which is logged once: an icon then
 // reads as one that does not decode, and none is written.
 const StbApi* stb() {
-    static const StbApi* const api = load_stb_module();
+    static const StbApi* const api = vuro::module_table<StbApi>(
+        {PELLIX_IMAGE_STB_MODULE_FROM_PROGRAM, PELLIX_IMAGE_STB_MODULE_BUILT}, "pellix_image_stb_api",
+        RTLD_LAZY | RTLD_LOCAL, kLibraryLogTarget, "no icon is written, nor read unless it is WebP");
     return api;
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "vuro/base/log.hpp"
+
 namespace vuro {
 
 namespace {
@@ -38,6 +40,14 @@ void* module_entry(const ModulePlace& place, const char* entry_name, int mode, s
     if (module == nullptr) return nullptr;
     void* entry = dlsym(module, entry_name);
     if (entry == nullptr) error = std::string("the module ") + place.built + " has no " + entry_name;
+    return entry;
+}
+
+void* module_entry_or_warn(const ModulePlace& place, const char* entry_name, int mode, std::string_view target,
+                           std::string_view lost) {
+    std::string error;
+    void* entry = module_entry(place, entry_name, mode, error);
+    if (entry == nullptr) log_warn(target, "{}: {}", lost, error);
     return entry;
 }
 

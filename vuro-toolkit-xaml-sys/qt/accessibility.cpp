@@ -202,19 +202,19 @@ public:
         // on to has it (a dialog's row of buttons, a web view): a reader
         // then reads two controls as focused and may announce both.
         if (widget_->focusProxy() != nullptr && QApplication::focusWidget() != widget_) state.focused = false;
-        const QVariant on = widget_->property(state_property);
-        if (!on.isValid()) return state;
+        const std::optional<bool> on = accessible_state(widget_);
+        if (!on) return state;
         switch (semantics().role) {
             case tab_role:
             case list_item_role:
             case 10:
                 state.selectable = true;
-                state.selected = on.toBool();
+                state.selected = *on;
                 break;
             case 2:
             case radio_role:
                 state.checkable = true;
-                state.checked = on.toBool();
+                state.checked = *on;
                 break;
             default: break;
         }

@@ -20,6 +20,7 @@ struct StbApi {
 }  // namespace pellix
 
 extern "C" {
-// The module's one entry; the table lives as long as the module.
-using PellixImageStbEntry = const pellix::StbApi* (*)();
+// The module's one entry, which the program looks up by this name; the
+// table lives as long as the module.
+__attribute__((visibility("default"))) const pellix::StbApi* pellix_image_stb_api();
 }

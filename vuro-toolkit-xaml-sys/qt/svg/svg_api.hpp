@@ -22,6 +22,7 @@ struct SvgApi {
 }  // namespace vuro::xaml::qt
 
 extern "C" {
-// The module's one entry; the table lives as long as the module.
-using VuroXamlSvgEntry = const vuro::xaml::qt::SvgApi* (*)();
+// The module's one entry, which the program looks up by this name; the
+// table lives as long as the module.
+__attribute__((visibility("default"))) const vuro::xaml::qt::SvgApi* vuro_xaml_svg_api();
 }

@@ -21,6 +21,7 @@ struct PslApi {
 }  // namespace vuro::url
 
 extern "C" {
-// The module's one entry; the table lives as long as the module.
-using VuroUrlPslEntry = const vuro::url::PslApi* (*)();
+// The module's one entry, which the program looks up by this name; the
+// table lives as long as the module.
+__attribute__((visibility("default"))) const vuro::url::PslApi* vuro_url_psl_api();
 }

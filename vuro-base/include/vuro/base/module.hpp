@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vuro {
 
@@ -19,6 +20,21 @@ struct ModulePlace {
 // `error` set when neither place has a module with that entry. A module
 // opened is never closed: what it handed out may be called until the end.
 void* module_entry(const ModulePlace& place, const char* entry_name, int mode, std::string& error);
+
+// As `module_entry`, but a module that cannot be loaded is logged as a
+// warning at `target`: "<lost>: <why>", where `lost` says what the program
+// goes without.
+void* module_entry_or_warn(const ModulePlace& place, const char* entry_name, int mode, std::string_view target,
+                           std::string_view lost);
+
+// The table of operations that the module's entry returns, or null when the
+// module cannot be loaded, which is logged as `module_entry_or_warn` does.
+template <class Table>
+const Table* module_table(const ModulePlace& place, const char* entry_name, int mode, std::string_view target,
+                          std::string_view lost) {
+    void* entry = module_entry_or_warn(place, entry_name, mode, target, lost);
+    return entry != nullptr ? reinterpret_cast<const Table* (*)()>(entry)() : nullptr;
+}
 
 // RTLD_DEEPBIND, for a module whose libraries then bind to each other before
 // to the program's: a library loaded late otherwise looks each of its symbols
