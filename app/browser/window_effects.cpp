@@ -106,10 +106,14 @@ void browser_selection_effect(const Browser& browser) {
             if (tab) {
                 tab->last_used.set(time);
                 browser_tab_wake(*tab);
-                // The reset ends the field's editing, which left the keyboard
-                // on no control in sight: the page now shown takes it (on a
-                // start page the field keeps it).
-                if (was_editing && !tab->on_start_page.get_untracked()) browser_tab_focus_page(*tab);
+                // The reset ends the field's editing, which would leave the
+                // keyboard on no control in sight: the page now shown takes
+                // it, and on a start page the field keeps it.
+                if (was_editing && tab->on_start_page.get_untracked()) {
+                    browser.address.editing.set(true);
+                } else if (was_editing) {
+                    browser_tab_focus_page(*tab);
+                }
             }
             browser_reset_flagged_tabs(browser, kLiveTabLimit);
         });
