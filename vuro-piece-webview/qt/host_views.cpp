@@ -350,6 +350,9 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
         profile->setPersistentStoragePath(QString::fromStdString((*folder / "storage").string()));
         profile->setCachePath(QString::fromStdString((*folder / "cache").string()));
     }
+    // The browser fetches and keeps a page's icon itself; the engine's own
+    // fetch would ask each site a second time for an icon nothing shows.
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     install_scheme_handlers(profile);
     watch_downloads(profile);
     watch_cookies(profile);

@@ -715,6 +715,11 @@ public:
                                "</script></head><body style='background:#2050d0'>prying</body></html>");
                         return;
                     }
+                    if (request.startsWith("GET /with-icon ")) {
+                        answer(socket,
+                               "<html><head><link rel=icon href=/held-icon><title>Iconic</title></head></html>");
+                        return;
+                    }
                     if (request.startsWith("GET /blue ")) {
                         answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
                         return;
@@ -803,6 +808,20 @@ TEST_F(WebEngineTest, AnErrorStatusWithAPageOfItsOwnIsAPageAndARefusedConnection
     ASSERT_TRUE(wait_until([&] { return load_errors(seen).size() == 3; }));
     EXPECT_EQ(load_errors(seen).back().url, refused);
     EXPECT_EQ(load_errors(seen).back().error, LoadErrorKind::Connection);
+}
+
+TEST_F(WebEngineTest, TheEngineFetchesNoIconOfItsOwnForAPage) {
+    // The browser fetches a page's icon itself; the engine's would be a
+    // second request to the site for each page, with nothing to show it.
+    LocalPages pages;
+    VuroXamlHandle view = open_at(pages.url("/with-icon"), true);
+    ASSERT_TRUE(wait_until([&] { return !seen.urls.empty(); }));
+    EXPECT_EQ(evaluate(view, "document.title"), value("\"Iconic\""));
+    vuro_webview_xaml_navigate(view, pages.url("/held-next").c_str());
+    ASSERT_TRUE(wait_until([&] { return pages.asked("/held-next"); }));
+    pages.release("/held-next");
+    ASSERT_TRUE(wait_until([&] { return seen.urls.back() == pages.url("/held-next"); }));
+    EXPECT_FALSE(pages.asked("/held-icon"));
 }
 
 TEST_F(WebEngineTest, APageReadsTheUserAgentTheViewWasGivenAndAnEmptyOneGivesBackTheEngines) {
