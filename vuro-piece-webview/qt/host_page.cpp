@@ -18,6 +18,7 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUuid>
 #include <QWebEngineCertificateError>
@@ -428,13 +429,22 @@ void pass_keyboard_to_shown_page(QWidget* window, QPointer<QWidget> handed_to) {
 // A view laid out to nothing, as a tab's page while another tab is shown,
 // is out of the keyboard's way: it hands the keyboard on and is no Tab stop
 // until it is laid out again, so keys never reach a page that cannot be
-// seen. The page itself runs on.
+// seen. The page itself runs on, as a page in the background.
 void HostView::resizeEvent(QResizeEvent* event) {
     QWebEngineView::resizeEvent(event);
+    tell_page_whether_shown();
     const bool collapsed = event->size().isEmpty();
     if (collapsed != isEnabled()) return;
     if (collapsed) hand_keyboard_on();
     setEnabled(!collapsed);
+}
+
+// Qt's own show and hide tell the page it is shown whatever its size; the
+// page is told here instead, from its size as well.
+void HostView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    on_screen_ = true;
+    tell_page_whether_shown();
 }
 
 // A page hidden while it has the keyboard (its tab closed, or a start page
@@ -442,8 +452,26 @@ void HostView::resizeEvent(QResizeEvent* event) {
 // next control in the window, the toolbar's, where the page's own keys
 // (Space, Enter) would press it.
 void HostView::hideEvent(QHideEvent* event) {
-    QWebEngineView::hideEvent(event);
+    QWidget::hideEvent(event);
+    on_screen_ = false;
+    tell_page_whether_shown();
     if (!event->spontaneous()) hand_keyboard_on();
+}
+
+// A page out of sight reads as hidden to the web, and the engine slows its
+// timers and stops its frames, as for a page in the background; one laid
+// out to nothing is out of sight as much as a hidden one. The container's
+// size counts too: a view shown before its container's layout has placed
+// it has Qt's default size for that moment. Until the view is first shown
+// the page keeps the engine's own start.
+void HostView::tell_page_whether_shown() {
+    if (!page_shown_ && !on_screen_) return;
+    const QWidget* container = parentWidget();
+    const bool shown = on_screen_ && !size().isEmpty() && (container == nullptr || !container->size().isEmpty());
+    WebViewCtx* view = find_view(own_handle_);
+    if (shown == page_shown_ || view == nullptr || !view->page) return;
+    page_shown_ = shown;
+    view->page->setVisible(shown);
 }
 
 // When the page has the keyboard, it lets it go and the page now shown

@@ -4,6 +4,8 @@
 // routes the resource and asset hosts to the schemes that serve them.
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -45,6 +47,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -54,8 +57,11 @@ private slots:
 private:
     void ask_keyboard_menu();
     void hand_keyboard_on();
+    void tell_page_whether_shown();
 
     VuroXamlHandle own_handle_;
+    bool on_screen_ = false;          // between a show and a hide event, spontaneous ones too
+    std::optional<bool> page_shown_;  // what the page was last told, if anything
 };
 
 // The object a page's messaging shim talks to.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -1192,6 +1194,74 @@ TEST_F(WebEngineTest, APagePresentedButNotYetSyncedIsPicturedAsItself) {
     state->drawn = false;  // the view has not synced since
     const std::string picture = page_data(view, R"({"operation":"snapshot"})");
     EXPECT_EQ(centre_of(picture).name().toStdString(), "#2050d0") << picture;
+}
+
+// A view laid out to nothing, as the page of a tab not shown, is out of
+// sight to its page: it reads hidden, as a page in the background does, from
+// its first document on when it was never laid out with an area. Laid out
+// again, it reads visible and shows its page at once.
+TEST_F(WebEngineTest, AViewLaidOutToNothingIsHiddenToItsPageUntilLaidOutAgain) {
+    LocalPages pages;
+    // The framework places a view in its window by geometry alone.
+    auto window = std::make_unique<QWidget>();
+    window->resize(320, 240);
+    const auto placed = [&](const std::string& url, QRect frame) {
+        VuroXamlHandle view = open_at(url);
+        QWidget* container = vuro_xaml_handle_widget(view);
+        container->setParent(window.get());
+        container->setGeometry(frame);
+        container->show();
+        return view;
+    };
+    VuroXamlHandle shown = placed(pages.url("/red"), QRect(0, 0, 320, 240));
+    VuroXamlHandle behind = placed(pages.url("/blue"), QRect());
+    window->show();
+    const auto state_of = [&](VuroXamlHandle view) {
+        return evaluate(view, "document.visibilityState + ' ' + document.hidden");
+    };
+    ASSERT_TRUE(wait_until([&] { return evaluate(shown, "location.pathname") == value("\"/red\""); }));
+    ASSERT_TRUE(wait_until([&] { return evaluate(behind, "location.pathname") == value("\"/blue\""); }));
+    EXPECT_EQ(state_of(shown), value("\"visible false\""));
+    EXPECT_EQ(state_of(behind), value("\"hidden true\""));
+
+    const auto centre_of = [&](const std::string& reply) {
+        if (!reply.starts_with(value("\""))) return QColor();
+        const std::string base64 = reply.substr(value("\"").size(), reply.size() - value("\"").size() - 1);
+        const QImage image = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(base64)), "PNG");
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    const auto picture_of = [&](VuroXamlHandle view) { return page_data(view, R"({"operation":"snapshot"})"); };
+    ASSERT_TRUE(wait_until([&] { return centre_of(picture_of(shown)).isValid(); }));
+
+    // As at a switch of tabs: the shown one is pictured, then laid out to
+    // nothing, and the other one laid out in its place.
+    vuro_xaml_handle_widget(shown)->setGeometry(QRect());
+    vuro_xaml_handle_widget(behind)->setGeometry(0, 0, 320, 240);
+    EXPECT_TRUE(wait_until([&] { return state_of(shown) == value("\"hidden true\""); }));
+    EXPECT_TRUE(wait_until([&] { return state_of(behind) == value("\"visible false\""); }));
+    EXPECT_TRUE(wait_until([&] { return centre_of(picture_of(behind)).name() == "#2050d0"; }));
+
+    // Back in view, the page is pictured as itself at once.
+    vuro_xaml_handle_widget(behind)->setGeometry(QRect());
+    vuro_xaml_handle_widget(shown)->setGeometry(0, 0, 320, 240);
+    EXPECT_EQ(centre_of(picture_of(shown)).name().toStdString(), "#d02020");
+    EXPECT_TRUE(wait_until([&] { return state_of(shown) == value("\"visible false\""); }));
+    EXPECT_TRUE(wait_until([&] { return state_of(behind) == value("\"hidden true\""); }));
+
+    // The window hidden and shown again hides and shows the page in view,
+    // and never shows the one laid out to nothing, even for a moment.
+    const char* count_changes =
+        "window.changes = 0;"
+        "document.addEventListener('visibilitychange', () => ++window.changes); 'ok'";
+    ASSERT_EQ(evaluate(shown, count_changes), value("\"ok\""));
+    ASSERT_EQ(evaluate(behind, count_changes), value("\"ok\""));
+    window->hide();
+    EXPECT_TRUE(wait_until([&] { return state_of(shown) == value("\"hidden true\""); }));
+    window->show();
+    EXPECT_TRUE(wait_until([&] { return state_of(shown) == value("\"visible false\""); }));
+    EXPECT_EQ(evaluate(shown, "window.changes"), value("2"));
+    EXPECT_EQ(evaluate(behind, "window.changes + ' ' + document.visibilityState"), value("\"0 hidden\""));
+    for (VuroXamlHandle view : {shown, behind}) vuro_xaml_handle_widget(view)->setParent(nullptr);
 }
 
 // The first paint is reported from the page's own world where its scripts
