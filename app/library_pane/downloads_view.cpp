@@ -39,6 +39,8 @@ constexpr std::array<std::string_view, 31> kExecutableExtensions = {
 
 std::string id_text(std::int64_t id) { return std::to_string(id); }
 
+std::string download_name_of(const Download& d) { return d.name; }
+
 std::string downloads_text_sizes(const Download& d) {
     auto message = vuro::piece_l10n_message_new("download_progress");
     message = vuro::l10n_message_arg_string(std::move(message), "received", addr_format_byte_size(d.received));
@@ -59,8 +61,7 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
 
     // A file name, like an address, keeps its own order in a right-to-left
     // layout: "2024-report.pdf", not "report.pdf-2024".
-    vp::LabelPiece name = chrome_label(
-        vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); }), 6);
+    vp::LabelPiece name = chrome_label(vp::PieceText::computed([item] { return item.with(download_name_of); }), 6);
     name.text_direction = vp::kTextOwnDirection;
     vp::BoxedPieces info;
     info.push_back(vp::box_piece(vp::decorate(std::move(name)).keyed_id(cell.key, kDownloadNameId)));
@@ -73,7 +74,16 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
             vp::ProgressPiece bar;
             bar.value =
                 vp::PieceNumber(vuro::SharedFn<double()>([item] { return item.with(download_progress_fraction); }));
-            return vp::decorate(std::move(bar)).fill(vp::FillAxis::Horizontal);
+            // A reader reaches the bar on its own, and without a name it
+            // would not say whose progress it is. The name goes on the bar
+            // itself: the frame that fills the width reaches no reader.
+            return vp::decorate(std::move(bar))
+                .semantics([item] {
+                    vp::SemanticsSpec spec;
+                    spec.label = vp::PieceText::computed([item] { return item.with(download_name_of); });
+                    return spec;
+                })
+                .fill(vp::FillAxis::Horizontal);
         })));
 
     vp::ButtonPiece dismiss =
@@ -89,7 +99,7 @@ vp::BoxedPiece download_row(const vp::CellSignals<Download, std::string>& cell) 
     row.push_back(
         vp::box_piece(vp::decorate(std::move(dismiss)).keyed_id(cell.key, kDownloadDismissId).semantics([item] {
             vp::SemanticsSpec spec;
-            spec.hint = vp::PieceText::computed([item] { return item.with([](const Download& d) { return d.name; }); });
+            spec.hint = vp::PieceText::computed([item] { return item.with(download_name_of); });
             return spec;
         })));
     return vp::box_piece(

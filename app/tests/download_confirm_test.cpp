@@ -146,8 +146,8 @@ TEST_F(DownloadConfirmTest, ANameFromThePageNeverLeavesTheFolder) {
         {std::string("evil\0.sh", 8), "evil.sh"},
         {"a/b\\c:d?.txt", "cd.txt"},
         {" .hidden. ", "hidden"},
-        {std::string(300, 'L') + ".txt", std::string(242, 'L') + ".txt"},  // its partial file must fit too
-        {"report\u202etxt.exe", "reporttxt.exe"},                          // would read "reportexe.txt"
+        {std::string(300, 'L').append(".txt"), std::string(242, 'L').append(".txt")},  // its partial file must fit too
+        {"report\u202etxt.exe", "reporttxt.exe"},                                      // would read "reportexe.txt"
     };
     on_browser_thread([&] {
         std::uint64_t id = 100;

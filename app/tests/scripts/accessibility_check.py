@@ -56,6 +56,9 @@ must show:
   message and the User Name field;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
+- while a file downloads (one the site holds open), its bar in the library's
+  Downloads as a progress bar named by the file's name, and no progress bar
+  there unnamed;
 - the error page of a page that cannot be loaded with its title as a heading;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
@@ -85,10 +88,14 @@ ISOLATION_MARKS = ("\u2066", "\u2067", "\u2068", "\u2069")
 # Set by the progress check once it has read the progress line: until then
 # the slow page stays loading.
 SLOW_PAGE_HELD = threading.Event()
+# Likewise set by the download check: until then the file stays downloading.
+DOWNLOAD_HELD = threading.Event()
 PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta page</title><p>b",
          "/find.html": "<title>Tides</title><p>tide, tide and tide",
          "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"},
-         "/slow.html": {"html": "<title>Slow page</title>" + "<p>slow" * 400, "held": SLOW_PAGE_HELD}}
+         "/slow.html": {"html": "<title>Slow page</title>" + "<p>slow" * 400, "held": SLOW_PAGE_HELD},
+         "/files.html": '<title>Files</title><a href="/tides.bin">Tides</a>',
+         "/tides.bin": {"html": "tide " * 400, "attachment": "tides.bin", "held": DOWNLOAD_HELD}}
 
 
 def went_away(error):
@@ -845,6 +852,34 @@ def check_progress(reader, browser, address):
     wait_until("the progress bar gone once the page is in", lambda: not progress_bars())
 
 
+def check_download(reader, browser, address):
+    """While a file downloads, its bar in the library's Downloads reads as a
+    progress bar named by the file it is for."""
+    seen = []
+
+    def bars():
+        seen[:] = [n.name for n in reader.with_role(reader.at.ROLE_PROGRESS_BAR)]
+        return "tides.bin" in seen
+    try:
+        run_steps(browser, "the download did not start", (
+            {"op": "input", "id": "address", "text": address + "/files.html"},
+            {"op": "submit", "id": "address"},
+            {"op": "web_eval", "id": "page:2", "script": "document.querySelector('a').click() || 'clicked'",
+             "text": "clicked", "timeout_secs": DEADLINE_SECS},
+            {"op": "assert_presented"},
+            {"op": "respond", "button": 1},
+            {"op": "wait_for", "id": "downloads_list", "timeout_secs": DEADLINE_SECS}))
+        try:
+            wait_until("the running download's bar as a progress bar named 'tides.bin'", bars)
+        except Failure as failure:
+            raise Failure(f"{failure}; progress bars read: {seen}")
+        if "" in seen:
+            raise Failure(f"an unnamed progress bar beside the download's: {seen}")
+    finally:
+        DOWNLOAD_HELD.set()
+        browser.ask({"op": "tap", "id": "library_done"})
+
+
 def error_titles():
     """The English titles of the error page, from the browser's catalog."""
     catalog = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "catalog", "en.ftl")
@@ -957,6 +992,7 @@ def run(program, layer_tests=None):
                       lambda: check_sign_in(reader, browser, pages.address),
                       lambda: check_progress(reader, browser, pages.address),
                       lambda: check_error_page(reader, browser),
+                      lambda: check_download(reader, browser, pages.address),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
                 check()
@@ -982,6 +1018,7 @@ def run(program, layer_tests=None):
         if bus:
             bus.stop()
         SLOW_PAGE_HELD.set()
+        DOWNLOAD_HELD.set()
         pages.server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 

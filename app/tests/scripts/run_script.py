@@ -26,6 +26,8 @@ A document is YAML:
                             # a page behind HTTP Basic sign-in: 401 until
                             # the request carries that user and password
       /c.html: {status: 204}  # a reply with that status (and html, if given)
+      /d.bin: {html: "bytes", attachment: d.bin}  # sent as a file to save
+                            # under that name, not as a page
     flow:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
@@ -147,11 +149,11 @@ class Failure(Exception):
 
 
 class Pages:
-    """A loopback site serving the document's pages, with text/html; with a
-    folder for its key, over HTTPS with a self-signed certificate that no
-    browser trusts. A page given a threading.Event as "held" sends the start
-    of its body and holds the rest until the event is set, so it stays
-    loading until then."""
+    """A loopback site serving the document's pages, with text/html (or as a
+    file to save, given an "attachment" name); with a folder for its key,
+    over HTTPS with a self-signed certificate that no browser trusts. A page
+    given a threading.Event as "held" sends the start of its body and holds
+    the rest until the event is set, so it stays loading until then."""
 
     def __init__(self, pages, secure_folder=None):
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -169,7 +171,12 @@ class Pages:
                 self.send_response(status)
                 if status == 401:
                     self.send_header("WWW-Authenticate", 'Basic realm="Pellix test"')
-                self.send_header("Content-Type", "text/html; charset=utf-8")
+                attachment = page.get("attachment") if isinstance(page, dict) else None
+                if attachment:
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", f'attachment; filename="{attachment}"')
+                else:
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
                 held = page.get("held") if isinstance(page, dict) else None
