@@ -431,8 +431,10 @@ bool is_press_key(const QKeyEvent& key) {
     return pressing && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// Left and Right to the tab beside, Home and End to the row's first and last.
 bool is_step_key(const QKeyEvent& key) {
-    const bool stepping = key.key() == Qt::Key_Left || key.key() == Qt::Key_Right;
+    const int code = key.key();
+    const bool stepping = code == Qt::Key_Left || code == Qt::Key_Right || code == Qt::Key_Home || code == Qt::Key_End;
     return stepping && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
@@ -471,6 +473,18 @@ QWidget* tab_beside(QWidget* tab, bool rightwards) {
     return nearest;
 }
 
+// The shown tab of the row farthest to the right (or left) on the screen;
+// null when that is `tab` itself.
+QWidget* tab_at_end(QWidget* tab, bool rightwards) {
+    QWidget* farthest = tab;
+    for (QWidget* other : row_of(tab)) {
+        if (!other->isVisible()) continue;
+        const int beyond = centre_on_screen(other) - centre_on_screen(farthest);
+        if (rightwards ? beyond > 0 : beyond < 0) farthest = other;
+    }
+    return farthest == tab ? nullptr : farthest;
+}
+
 // A row's selected tab is its one Tab stop, and it takes the keyboard from
 // a tab of its row that had it: the keyboard stays on the selection, which
 // an arrow key moved or a click on another tab.
@@ -488,7 +502,8 @@ void follow_row_selection(QWidget* tab) {
 // A panel made a Tab stop: a ring shows while the keyboard is on it, and
 // Enter and Space tap it, as they press a button, before any shortcut of
 // the window may take them. On a row's tab Left and Right move the
-// keyboard to the tab beside it and tap that one, so the selection follows.
+// keyboard to the tab beside it, and Home and End to the row's first and
+// last tab as it reads, and tap that one, so the selection follows.
 class PanelTabStop final : public QObject {
 public:
     explicit PanelTabStop(QWidget* panel) : QObject(panel), panel_(panel), ring_(new PanelFocusRing(panel)) {
@@ -512,7 +527,7 @@ protected:
             case QEvent::KeyPress: {
                 const auto& key = static_cast<const QKeyEvent&>(*event);
                 if (steps(key)) {
-                    step(key.key() == Qt::Key_Right);
+                    step(key.key());
                     return true;
                 }
                 if (!taps(key)) return false;
@@ -528,9 +543,12 @@ private:
     bool taps(const QKeyEvent& key) const { return is_press_key(key) && element_has_tap(panel_); }
     bool steps(const QKeyEvent& key) const { return is_step_key(key) && is_row_tab(panel_); }
 
-    // At either end of the row the key does nothing.
-    void step(bool rightwards) {
-        QWidget* next = tab_beside(panel_, rightwards);
+    // At the end of the row the key goes towards, it does nothing.
+    void step(int key) {
+        const bool first_is_right = panel_->isRightToLeft();
+        QWidget* next = key == Qt::Key_Home  ? tab_at_end(panel_, first_is_right)
+                        : key == Qt::Key_End ? tab_at_end(panel_, !first_is_right)
+                                             : tab_beside(panel_, key == Qt::Key_Right);
         if (next == nullptr) return;
         next->setFocus(Qt::TabFocusReason);
         press_tap_element(next);

@@ -604,18 +604,22 @@ void on_tab_tap(VuroCtx ctx, std::int32_t phase, double, double, double, double)
 // A row of three tabs (a tab strip), the second selected, between two
 // buttons: Tab reaches the selected tab alone, and Left and Right move the
 // keyboard to the tab beside it on the screen and tap that one, whatever
-// the order of the tabs in the tree, and do nothing at the row's ends. The
-// selected tab takes the keyboard from another tab of its row, as when a
-// click moves the selection, and from nowhere else.
+// the order of the tabs in the tree, and do nothing at the row's ends; Home
+// and End move it to the first and last tab as the row reads. The selected
+// tab takes the keyboard from another tab of its row, as when a click moves
+// the selection, and from nowhere else.
 TEST_F(ControlsTest, ARowOfTabsIsOneTabStopThatTheArrowKeysMoveAlong) {
     struct Case {
         const char* name;
         std::array<int, 3> x;  // of the tabs in tree order
+        Qt::LayoutDirection reads = Qt::LeftToRight;
     };
-    for (const Case& c : {Case{"left to right", {0, 100, 200}}, Case{"right to left", {200, 100, 0}}}) {
+    for (const Case& c : {Case{"left to right", {0, 100, 200}}, Case{"right to left", {200, 100, 0}},
+                          Case{"read from the right", {200, 100, 0}, Qt::RightToLeft}}) {
         SCOPED_TRACE(c.name);
         g_reports.clear();
         QWidget window;
+        window.setLayoutDirection(c.reads);
         auto* before = new QPushButton("before", &window);
         VuroXamlHandle row = keep(vuro_xaml_container_new());
         qt::widget_of(row)->setParent(&window);
@@ -672,6 +676,24 @@ TEST_F(ControlsTest, ARowOfTabsIsOneTabStopThatTheArrowKeysMoveAlong) {
         EXPECT_TRUE(after->hasFocus());
         for (std::size_t i = 0; i < tabs.size(); ++i)
             EXPECT_EQ(tab(i)->focusPolicy(), i == leftmost ? Qt::TabFocus : Qt::NoFocus) << i;
+
+        select(1);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(pump_until([&] { return tab(1)->hasFocus(); }));
+        g_reports.clear();
+        const std::size_t first = c.reads == Qt::RightToLeft ? rightmost : leftmost;
+        const std::size_t last = 2 - first;
+        QTest::keyClick(tab(1), Qt::Key_Home);
+        EXPECT_TRUE(tab(first)->hasFocus());
+        select(first);
+        QTest::keyClick(tab(first), Qt::Key_Home);  // already the first
+        QTest::keyClick(tab(first), Qt::Key_End);
+        EXPECT_TRUE(tab(last)->hasFocus());
+        select(last);
+        QTest::keyClick(tab(last), Qt::Key_End);
+        EXPECT_TRUE(tab(last)->hasFocus());
+        std::erase_if(g_reports, [](const std::string& report) { return !report.starts_with("tap "); });
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"tap " + std::to_string(first), "tap " + std::to_string(last)}));
         qt::widget_of(row)->setParent(nullptr);
     }
 }
