@@ -37,9 +37,17 @@ vp::BoxedPiece piece_shown_while(vuro::SharedFn<bool()> condition, vp::ContentFn
 }
 
 vp::BoxedPiece picker_in_header(const LibraryPane& pane) {
-    // The row sees only the outer fill; without it the picker keeps its
-    // narrow natural width.
+    // A drop-down that nothing names reads by its chosen section, which a
+    // reader then hears twice; it is named as the button that opens the
+    // library is, on the picker itself, since the frames around it reach no
+    // reader. The row sees only the outer fill; without it the picker keeps
+    // its narrow natural width.
     return vp::box_piece(vp::decorate(section_picker(pane))
+                             .semantics([] {
+                                 vp::SemanticsSpec spec;
+                                 spec.label = chrome_piece_text("show_library");
+                                 return spec;
+                             })
                              .fill(vp::FillAxis::Horizontal)
                              .padding(8, 12, 0, 12)
                              .fill(vp::FillAxis::Horizontal)

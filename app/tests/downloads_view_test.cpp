@@ -36,15 +36,6 @@ Download download(std::int64_t id, std::string name, DownloadState state, std::u
         total, std::move(state)};
 }
 
-// The first progress bar at or under the node, in tree order.
-std::optional<vuro::NodeId> progress_bar_under(const ViewTree& tree, vuro::NodeId node) {
-    if (tree.host->node(node)->kind == "vuro.progress") return node;
-    for (const vuro::NodeId child : tree.host->node(node)->children) {
-        if (const auto bar = progress_bar_under(tree, child)) return bar;
-    }
-    return std::nullopt;
-}
-
 class DownloadsViewTest : public BrowserTest {
 protected:
     static void install_catalog() { vuro::l10n_set_app_catalog(kBrowserDefaultLocale, browser_catalog()); }
@@ -190,7 +181,8 @@ TEST_F(DownloadsViewTest, TheListNarrowsByNameAndShowsItsEmptyState) {
         EXPECT_EQ(tree.texts_under("download_row:1"),
                   (std::vector<std::string>{"Report.PDF", "5 bytes of 10 bytes", "Cancel"}));
         // A reader reaches the bar alone, so it is named by the file it is for.
-        const std::optional<vuro::NodeId> bar = progress_bar_under(tree, *vuro::tree_find_element("download_row:1"));
+        const std::optional<vuro::NodeId> bar =
+            tree.first_of_kind(*vuro::tree_find_element("download_row:1"), "vuro.progress");
         ASSERT_TRUE(bar.has_value());
         EXPECT_EQ(vuro::tree_semantics_of(bar->pack()).value_or(vuro::Semantics{}).label.value_or(""), "Report.PDF");
         // The row follows its record through the states.

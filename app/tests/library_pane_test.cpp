@@ -160,6 +160,21 @@ TEST_F(LibraryPaneTest, TheSectionPickerTakesTheHeaderWidthTheButtonsLeaveAndDon
     });
 }
 
+// A drop-down that nothing names reads by its chosen section: "History,
+// History" to a screen reader.
+TEST_F(LibraryPaneTest, TheSectionPickerIsNamedForTheLibraryNotForItsChoice) {
+    on_browser_thread([&] {
+        install_catalog();
+        ViewTree tree;
+        tree.mount(library_pane_view(browser_on("https://page.example/"), library_pane_state(1)));
+        const std::optional<vuro::NodeId> picker = tree.first_of_kind(node("library_pane"), "vuro.picker");
+        ASSERT_TRUE(picker.has_value());
+        const std::optional<vuro::Semantics> semantics = vuro::tree_semantics_of(picker->pack());
+        ASSERT_TRUE(semantics.has_value());
+        EXPECT_EQ(vuro::l10n_strip_isolation_marks(semantics->label.value_or("")), "Bookmarks and History");
+    });
+}
+
 // In every section of the narrowest window's sheet each button lies whole
 // inside the sheet, off its edge and clear of the picker and the other
 // buttons.

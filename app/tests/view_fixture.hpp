@@ -104,6 +104,15 @@ public:
         }
         return out;
     }
+    // The first node of that kind at or under `node`, in tree order.
+    std::optional<vuro::NodeId> first_of_kind(vuro::NodeId node, std::string_view kind) const {
+        const vuro::TreeNode& found = *host->node(node);
+        if (found.kind == kind) return node;
+        for (const vuro::NodeId child : found.children) {
+            if (const auto inner = first_of_kind(child, kind)) return inner;
+        }
+        return std::nullopt;
+    }
     bool holds_kind(vuro::NodeId node, std::string_view kind) const {
         const std::vector<std::string> kinds = kinds_under(node);
         return std::ranges::find(kinds, kind) != kinds.end();

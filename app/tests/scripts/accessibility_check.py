@@ -29,7 +29,9 @@ must show:
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item, with an event that tells a reader so; each
   row's Fill In button telling the suggestion's text in its description;
-- the library as a dialog named by the section it shows, and History in it
+- the library as a dialog named by the section it shows, its section
+  picker as a combo box named "Bookmarks and History" whose list holds the
+  sections with the chosen one alone selected, and History in it
   as a list whose rows are list items named by their pages' titles and
   addresses, the date header not selectable; Tab into the list and Down
   move the focus from row to row, announced as focus changes and read as
@@ -630,9 +632,25 @@ def check_history(reader, browser):
             e.detail1 == 1 and e.source is not None and "Alpha page" in (e.source.name or "")
             for e in selections.drain()))
         selections.stop()
+        check_section_picker(reader)
     finally:
         news.stop()
     x_step(browser, "x_key", {"keys": "Escape"})
+
+
+def check_section_picker(reader):
+    """The library's section picker reads by what it is, not by the section
+    chosen in it, and its list holds the sections with the chosen one alone
+    selected."""
+    pickers = [n for n in reader.with_role(reader.at.ROLE_COMBO_BOX) if n.name == "Bookmarks and History"]
+    if len(pickers) != 1:
+        raise Failure(f"no one combo box named 'Bookmarks and History': "
+                      f"{reader.describe(reader.with_role(reader.at.ROLE_COMBO_BOX))}")
+    choices = [n for n in reader.nodes(pickers[0]) if n.getRole() == reader.at.ROLE_LIST_ITEM]
+    if [n.name for n in choices] != ["Bookmarks", "History", "Downloads"] or [
+            n.name for n in choices if reader.selected(n)] != ["History"]:
+        raise Failure(f"the section picker's list does not hold the sections with History alone selected: "
+                      f"{reader.describe(choices)}")
 
 
 def window_named(reader, title):

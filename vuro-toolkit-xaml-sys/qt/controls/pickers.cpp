@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -45,7 +47,27 @@ public:
     MenuPicker(const QStringList& options, int selected, PickerState state) : state_(state) {
         addItems(options);
         setCurrentIndex(selected >= 0 && selected < options.size() ? selected : -1);
-        connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { state_.report(index); });
+        mark_chosen();
+        connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+            mark_chosen();
+            state_.report(index);
+        });
+    }
+
+    // The list closes with the mark where the pointer left it, on an
+    // option that may not be the chosen one, and with its current option,
+    // which a reader hears as focused beside the control that is. Both are
+    // put right once the close is done: a key that chose an option closes
+    // the list first and then takes its current option as the choice.
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QItemSelectionModel* marks = view()->selectionModel()) marks->clearCurrentIndex();
+                mark_chosen();
+            },
+            Qt::QueuedConnection);
     }
 
     // Reports the clearing and then the kept option, as the platform the
@@ -80,6 +102,17 @@ protected:
     }
 
 private:
+    // A reader reads the options in the list, open or not, and hears the
+    // one the list marks as the chosen one; Qt marks it only as the list
+    // opens. Only the mark: the list's current option reads as focused.
+    void mark_chosen() {
+        QItemSelectionModel* marks = view()->selectionModel();
+        if (marks == nullptr) return;
+        if (currentIndex() < 0) return marks->clearSelection();
+        marks->select(model()->index(currentIndex(), modelColumn(), rootModelIndex()),
+                      QItemSelectionModel::ClearAndSelect);
+    }
+
     // The style draws the label a pixel inside its field.
     int label_shift() const { return std::max(0, drop_down_start_inset - combo_field_start(*this) - 1); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -332,6 +333,55 @@ TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
     vuro_picker_xaml_set_options(menu, "X\nY");
     EXPECT_EQ(as<QComboBox>(menu)->currentIndex(), 1);
     EXPECT_EQ(g_reports, (std::vector<std::string>{"5 int -1", "5 int 1"}));
+}
+
+// A reader reads a drop-down's options in its list, open or not, and hears
+// the chosen one as selected: Qt marked one only as the list opened, and
+// left the mark where the pointer was when it closed.
+TEST_F(ControlsTest, ADropDownsListMarksItsChosenOptionForAReader) {
+    VuroXamlHandle menu = keep(vuro_picker_xaml_new(0, "Bookmarks\nHistory\nDownloads", 1, 5, &on_int));
+    auto* box = as<QComboBox>(menu);
+    // The options read as selected, and those read as focused after a "+".
+    const auto marked = [&] {
+        std::vector<std::string> names;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box)->child(0);
+        for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
+            const QAccessible::State state = list->child(i)->state();
+            const std::string name = list->child(i)->text(QAccessible::Name).toStdString();
+            if (state.selected) names.push_back(name);
+            if (state.focused) names.push_back("+" + name);
+        }
+        return names;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"History"});
+    vuro_picker_xaml_set_selected(menu, 2);
+    EXPECT_EQ(marked(), std::vector<std::string>{"Downloads"});
+
+    QWidget window;
+    box->setParent(&window);
+    window.show();
+    box->showPopup();
+    ASSERT_TRUE(pump_until([&] { return box->view()->isVisible(); }));
+    box->view()->setCurrentIndex(box->model()->index(0, 0));  // as the pointer passing over it does
+    box->hidePopup();
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_TRUE(pump_until([&] { return marked() == std::vector<std::string>{"Downloads"}; })) << marked().size();
+    // Chosen by the keys in the open list.
+    g_reports.clear();
+    box->showPopup();
+    ASSERT_TRUE(pump_until([&] { return box->view()->isVisible(); }));
+    QTest::keyClick(box->view(), Qt::Key_Up);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"5 int 1"});
+    EXPECT_TRUE(pump_until([&] { return marked() == std::vector<std::string>{"History"}; })) << marked().size();
+
+    // Qt renews a reader's items after a refill only while a reader
+    // listens, so the list's own marks are read here.
+    vuro_picker_xaml_set_options(menu, "One\nTwo");
+    const QModelIndexList after_refill = box->view()->selectionModel()->selectedIndexes();
+    ASSERT_EQ(after_refill.size(), 1);
+    EXPECT_EQ(after_refill[0].row(), 1);
+    box->setParent(nullptr);
 }
 
 // New texts for a shown row of segments (the language changed) are measured
