@@ -17,7 +17,6 @@
 #include "common/contain.hpp"
 #include "common/post_queue.hpp"
 #include "common/theme_state.hpp"
-#include "controls/icons.hpp"
 #include "dispatcher.hpp"
 #include "text.hpp"
 #include "theme.hpp"
@@ -62,10 +61,6 @@ int to_dips(int pixels, double ratio) { return static_cast<int>(std::lround(pixe
 HostWindow* create_main_window(const char* title, int32_t width, int32_t height, int32_t min_width, int32_t min_height,
                                const VuroXamlChrome* chrome_record) {
     if (!bootstrap_app_runtime()) return nullptr;
-    // Before any view of the web engine's kind exists: adding a font marks
-    // every such view to empty this thread's font cache at its first frame,
-    // which dropped every font the window's text had loaded by then.
-    icon_font_family();
     theme_state().forced = forced_theme_from(std::getenv("VURO_THEME"));
 
     auto record = std::make_unique<HostWindow>();

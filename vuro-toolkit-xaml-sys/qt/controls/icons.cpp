@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -115,14 +117,33 @@ void log_unmapped_once(std::uint16_t code_point) {
         std::fprintf(stderr, "vuro-toolkit-winui: no icon glyph for U+%04X\n", static_cast<unsigned>(code_point));
 }
 
+// The icon font at one pixel size, read straight from its file. Asking for
+// the family instead needs the file added to the font database, and adding
+// it has fontconfig read every glyph of it at each start. The engines stay
+// for the process's life, as Qt's own font cache keeps the family's.
+const QRawFont& icon_raw_font(int pixel_size) {
+    static const QByteArray* data = [] {
+        QFile file(QString::fromLatin1(icon_font_file));
+        return new QByteArray(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }();
+    static auto* fonts = new std::map<int, QRawFont>();
+    auto found = fonts->find(pixel_size);
+    if (found == fonts->end()) found = fonts->emplace(pixel_size, QRawFont(*data, pixel_size)).first;
+    return found->second;
+}
+
 // One glyph placed where centred text would put it, without the text
-// layout and shaping that drawing it as text costs for each icon.
-void draw_centred_glyph(QPainter& painter, const QFont& font, const QRectF& box, const QString& text) {
-    const QRawFont raw = QRawFont::fromFont(font);
+// layout and shaping that drawing it as text costs for each icon; as text
+// in the family when the font's file cannot be read.
+void draw_centred_glyph(QPainter& painter, int pixel_size, const QRectF& box, const QString& text) {
+    const QRawFont& raw = icon_raw_font(pixel_size);
     quint32 index = 0;
     int count = 1;
     if (!raw.isValid() || !raw.glyphIndexesForChars(text.constData(), static_cast<int>(text.size()), &index, &count) ||
         count != 1 || index == 0) {
+        QFont font(icon_font_family());
+        font.setPixelSize(pixel_size);
+        painter.setFont(font);
         painter.drawText(box, Qt::AlignCenter, text);
         return;
     }
@@ -153,16 +174,14 @@ public:
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(square);
         } else {
-            QFont font(icon_font_family());
-            font.setPixelSize(std::max(1, static_cast<int>(std::min(box.width(), box.height()))));
-            painter.setFont(font);
+            const int pixel_size = std::max(1, static_cast<int>(std::min(box.width(), box.height())));
             painter.setPen(color);
             if (points_along_the_line(code_point_) && QGuiApplication::isRightToLeft()) {
                 painter.translate(box.center().x() * 2, 0);
                 painter.scale(-1, 1);
             }
             const char32_t glyph = *mapped_;
-            draw_centred_glyph(painter, font, box, QString::fromUcs4(&glyph, 1));
+            draw_centred_glyph(painter, pixel_size, box, QString::fromUcs4(&glyph, 1));
         }
         painter.restore();
     }
@@ -177,10 +196,10 @@ private:
 const QString& icon_font_family() {
     // Always added, even where the system lists the family: its fontconfig
     // entry can be the WOFF2 copy of the same font, whose decompression cost
-    // the first icon drawn about 10 ms; the font added last serves the family.
-    // The system's fonts are read first, so that this one is added after them;
-    // that costs start-up nothing, as the web engine's profile reads them all
-    // for its default families before the first page loads anyway.
+    // the first glyph drawn about 10 ms; the font added last serves the family.
+    // The system's fonts are read first, so that this one is added after them.
+    // Glyph icons do without it (see icon_raw_font); text in the family, as
+    // the settings' cards show, asks for it.
     static const QString family = [] {
         (void)QFontDatabase::families();
         QFontDatabase::addApplicationFont(icon_font_file);

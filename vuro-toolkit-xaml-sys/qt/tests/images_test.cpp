@@ -1,11 +1,13 @@
 // Image elements, the image cache, remote pictures, packaged icons and
 // vector icons and images, checked by rendering them offscreen.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <QBuffer>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -281,6 +283,30 @@ TEST_F(Images, GlyphIconsLandWhereCentredTextWould) {
         EXPECT_EQ(drawn, text);
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// Opening the main window and drawing glyph icons, as every start does,
+// adds no font to the font database: adding the icon font had fontconfig
+// read every glyph of its file first. Checked in a fresh process, as
+// another test may have asked for the family before.
+TEST_F(Images, TheWindowAndItsGlyphIconsAddNoFont) {
+    if (std::getenv("VURO_TEST_ALONE") == nullptr) GTEST_SKIP() << "runs under GlyphIconsAddNoFontAlone";
+    ASSERT_NE(open_window(), nullptr);
+    for (const char* glyph : {"E72B", "E72C", "E721"}) {
+        const auto icon = qt::make_icon_element(glyph, nullptr, nullptr);
+        ASSERT_NE(icon, nullptr);
+        const QImage drawn = qt::icon_for(icon, 16, QColor(0x20, 0x40, 0x60)).pixmap(16).toImage();
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+        }
+        EXPECT_GT(inked, 10) << glyph;
+    }
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(0).isEmpty());
+}
+
+TEST_F(Images, GlyphIconsAddNoFontAlone) {
+    xaml_test::expect_passing_alone(QStringLiteral("Images.TheWindowAndItsGlyphIconsAddNoFont"), 1);
 }
 
 // On a screen of scale 2 or 1.5 a button's icon is drawn at the screen's

@@ -73,6 +73,20 @@ inline bool show_with_keyboard_on(QWidget* widget) {
     return pump_until([&] { return QApplication::focusWidget() == widget; });
 }
 
+// Runs the tests `filter` names in a process of their own, with the
+// variables of `environment`, and expects `count` of them to pass.
+inline void expect_passing_in_child(const QString& filter, const QProcessEnvironment& environment, int count) {
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(pump_until([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test").arg(count))) << output.toStdString();
+}
+
 // Runs the tests `filter` names in a process of their own on a virtual X
 // server of its own, with VURO_TEST_ON_X11 set (they skip without it), and
 // expects `count` of them to pass.
@@ -82,21 +96,22 @@ inline void expect_passing_on_x11(const QString& filter, int count) {
     ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb did not start";
     ASSERT_TRUE(pump_until([&] { return server.canReadLine(); }, 10000));
     const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("VURO_TEST_ON_X11", "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    EXPECT_TRUE(pump_until([&] { return child.state() == QProcess::NotRunning; }, 30000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test").arg(count))) << output.toStdString();
+    expect_passing_in_child(filter, environment, count);
     server.kill();
     server.waitForFinished(5000);
+}
+
+// Runs the tests `filter` names in a fresh process of their own, where no
+// other test has run first, with VURO_TEST_ALONE set (they skip without
+// it), and expects `count` of them to pass.
+inline void expect_passing_alone(const QString& filter, int count) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VURO_TEST_ALONE", "1");
+    expect_passing_in_child(filter, environment, count);
 }
 
 class QtLayer : public testing::Test {
