@@ -8,6 +8,7 @@
 // are looked up in the menus themselves at each key press, so a rebuilt
 // menu never leaves a stale shortcut behind.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -94,11 +95,9 @@ void close_later(QWidget* window) {
     if (window != nullptr) QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
 }
 
-vuro::SharedFn<void()> item_action(QMenu* menu, const MenuLine& line) {
-    if (line.kind == MenuKind::Action) {
-        const std::uint64_t id = line.action;
-        return vuro::SharedFn<void()>([id] { report_command(id); });
-    }
+// An action item reports the id its trigger holds at the time it runs.
+vuro::SharedFn<void()> item_action(QMenu* menu, const MenuLine& line, std::shared_ptr<const std::uint64_t> command) {
+    if (line.kind == MenuKind::Action) return vuro::SharedFn<void()>([command] { report_command(*command); });
     if (line.role == quit_role) {
         return vuro::SharedFn<void()>([] {
             if (HostWindow* main = main_window(); main != nullptr) close_later(main->window);
@@ -123,15 +122,16 @@ constexpr const char* trigger_name = "vuro_trigger";
 // replaces it and leaves the menu's own connections be. It keeps the look
 // it was described with: the bar's text changes whenever one item's state
 // does, and with it the commands' numbers, and describing every item anew
-// cost far more than the change.
+// cost far more than the change. A description of the same look moves the
+// item's number into `command` and keeps the handler.
 class Trigger final : public QObject {
 public:
-    Trigger(QAction* action, std::string look, std::uint64_t command, vuro::SharedFn<void()> run)
-        : QObject(action), look(std::move(look)), command(command), run(std::move(run)) {
+    Trigger(QAction* action, std::string look, std::shared_ptr<std::uint64_t> command, vuro::SharedFn<void()> run)
+        : QObject(action), look(std::move(look)), command(std::move(command)), run(std::move(run)) {
         setObjectName(trigger_name);
     }
     const std::string look;
-    const std::uint64_t command;
+    const std::shared_ptr<std::uint64_t> command;
     const vuro::SharedFn<void()> run;
 };
 
@@ -160,32 +160,32 @@ void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool regi
     auto* earlier = dynamic_cast<Trigger*>(action->findChild<QObject*>(trigger_name, Qt::FindDirectChildrenOnly));
     // An edit item asks the focused field again when described in an open menu.
     const bool same_look = earlier != nullptr && earlier->look == look && !is_edit_role(line.role);
-    if (same_look && earlier->command == line.action) {
+    if (same_look) {
+        *earlier->command = line.action;
         if (register_accelerators) register_accelerator(line, earlier->run);
         return;
     }
     delete earlier;
-    if (!same_look) {
-        action->setText(literal_label(line.label));
-        action->setEnabled(line.enabled);
-        action->setCheckable(line.checked.has_value());
-        if (line.checked) action->setChecked(*line.checked);
-        if (!line.glyph.empty() || !action->icon().isNull()) {
-            auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr);
-            action->setIcon(icon ? icon_for(std::move(icon), 16, menu->palette().color(QPalette::Text)) : QIcon());
-        }
-        action->setProperty(shortcut_key_property, QVariant());
-        action->setProperty(shortcut_modifiers_property, QVariant());
-        action->setShortcut(QKeySequence());
-        if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
-        if (is_edit_role(line.role)) {
-            bind_edit_item(menu, action, line.role, line.enabled);
-            // An open menu asked the focused field when it showed, and asks no more.
-            if (menu->isVisible()) action->setEnabled(line.enabled && edit_command_allowed(line.role));
-        }
+    action->setText(literal_label(line.label));
+    action->setEnabled(line.enabled);
+    action->setCheckable(line.checked.has_value());
+    if (line.checked) action->setChecked(*line.checked);
+    if (!line.glyph.empty() || !action->icon().isNull()) {
+        auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr);
+        action->setIcon(icon ? icon_for(std::move(icon), 16, menu->palette().color(QPalette::Text)) : QIcon());
     }
-    const vuro::SharedFn<void()> run = item_action(menu, line);
-    auto* trigger = new Trigger(action, std::move(look), line.action, run);
+    action->setProperty(shortcut_key_property, QVariant());
+    action->setProperty(shortcut_modifiers_property, QVariant());
+    action->setShortcut(QKeySequence());
+    if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
+    if (is_edit_role(line.role)) {
+        bind_edit_item(menu, action, line.role, line.enabled);
+        // An open menu asked the focused field when it showed, and asks no more.
+        if (menu->isVisible()) action->setEnabled(line.enabled && edit_command_allowed(line.role));
+    }
+    auto command = std::make_shared<std::uint64_t>(line.action);
+    const vuro::SharedFn<void()> run = item_action(menu, line, command);
+    auto* trigger = new Trigger(action, std::move(look), std::move(command), run);
     if (!run) return;
     const std::optional<bool> checked = line.checked;
     QObject::connect(action, &QAction::triggered, trigger, [action, run, checked] {

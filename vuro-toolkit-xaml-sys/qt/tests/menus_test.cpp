@@ -314,9 +314,9 @@ TEST_F(Menus, KeysForAClosedMenuOnX11) { xaml_test::expect_passing_on_x11("X11Me
 
 // The bar's text changes whenever one item's state does, and its commands
 // take new numbers: the items whose lines are otherwise the same keep what
-// they were given (their icons are not drawn again) and answer their
-// shortcuts and clicks with the new commands, once each; an icon is drawn
-// again when the menu's text colour changes.
+// they were given (their icons are not drawn again, their handlers are not
+// made again) and answer their shortcuts and clicks with the new commands,
+// once each; an icon is drawn again when the menu's text colour changes.
 TEST_F(Menus, ItemsWhoseLinesStayTheSameKeepTheirLook) {
     g_commands.clear();
     vuro_xaml_set_command_callback(&record_command);
@@ -336,11 +336,16 @@ TEST_F(Menus, ItemsWhoseLinesStayTheSameKeepTheirLook) {
     QAction* reload = action_named(view, "Reload");
     ASSERT_NE(reload, nullptr);
     const qint64 drawn = reload->icon().cacheKey();
+    const auto handler = [&] { return reload->findChild<QObject*>("vuro_trigger", Qt::FindDirectChildrenOnly); };
+    const QPointer<QObject> first_handler = handler();
+    ASSERT_NE(first_handler, nullptr);
 
     for (const auto& [first, loading] : {std::pair{1, true}, std::pair{11, true}, std::pair{21, false}}) {
         vuro_xaml_set_menu_bar(main, bar_text(first, loading).c_str());
         EXPECT_EQ(action_named(view, "Reload"), reload);
         EXPECT_EQ(reload->icon().cacheKey(), drawn);
+        EXPECT_NE(first_handler, nullptr);
+        EXPECT_EQ(handler(), first_handler);
         EXPECT_EQ(reload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
         EXPECT_EQ(action_named(view, "Stop")->isEnabled(), loading);
     }

@@ -1,13 +1,17 @@
 #include "common/list_text.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vuro::xaml {
 
 namespace {
 
+// Sized once: the menu texts are split line by line at every change of the
+// bar, and growing each line's fields one at a time allocated five times.
 std::vector<std::string_view> split_on(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::ranges::count(text, separator)) + 1);
     std::size_t start = 0;
     for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
         pieces.push_back(text.substr(start, at - start));
