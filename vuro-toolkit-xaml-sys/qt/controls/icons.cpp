@@ -120,11 +120,16 @@ void log_unmapped_once(std::uint16_t code_point) {
 // The icon font at one pixel size, read straight from its file. Asking for
 // the family instead needs the file added to the font database, and adding
 // it has fontconfig read every glyph of it at each start. The engines stay
-// for the process's life, as Qt's own font cache keeps the family's.
+// for the process's life, as Qt's own font cache keeps the family's. The
+// file is mapped, not read, so its bytes stay clean pages of the file, as
+// FreeType's own opening of a font file keeps them, and not heap.
 const QRawFont& icon_raw_font(int pixel_size) {
     static const QByteArray* data = [] {
-        QFile file(QString::fromLatin1(icon_font_file));
-        return new QByteArray(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        auto* file = new QFile(QString::fromLatin1(icon_font_file));  // its mapping lives as long as it does
+        const uchar* bytes = file->open(QIODevice::ReadOnly) ? file->map(0, file->size()) : nullptr;
+        return new QByteArray(bytes == nullptr ? QByteArray()
+                                               : QByteArray::fromRawData(reinterpret_cast<const char*>(bytes),
+                                                                         static_cast<qsizetype>(file->size())));
     }();
     static auto* fonts = new std::map<int, QRawFont>();
     auto found = fonts->find(pixel_size);
