@@ -146,8 +146,9 @@ struct TabListPresentations {
 };
 
 // Lays its content out only while `shown` holds, and to nothing otherwise.
-// A web view laid out to nothing hands its keyboard on and is no Tab stop,
-// so a page under the error view takes no keys nobody sees.
+// A web view laid out to nothing hands its keyboard on, is no Tab stop and
+// reads hidden, so a page under the error view or the start page takes no
+// keys nobody sees.
 struct ShownWhile {
     vp::FlagFn shown;
     vp::BoxedPiece content;
@@ -196,6 +197,19 @@ void error_page_takes_keyboard(const Browser& browser, const BrowserTab& tab, st
         });
 }
 
+// The page handed its keyboard on when the start page came over it; once
+// the selected tab shows its page again (Forward) and no control has the
+// keyboard, the page takes it back, as it had it before.
+void page_takes_keyboard_from_start_page(const Browser& browser, const BrowserTab& tab, std::string key) {
+    vuro::effect_apply_on_change_new<bool>(
+        [selected = browser.selected_key, key = std::move(key), on_start = tab.on_start_page, loaded = tab.loaded] {
+            return selected.get() == key && loaded.get() && !on_start.get();
+        },
+        [tab](bool shown) {
+            if (shown && !vuro::tree_focused_node()) browser_tab_focus_page(tab);
+        });
+}
+
 }  // namespace
 
 std::size_t browser_tab_grid_columns() { return view_compact_width() ? 2 : 4; }
@@ -210,10 +224,12 @@ vp::BoxedPiece browser_tab_page(const Browser& browser, std::string_view key) {
     auto page = vp::dynamic_container(
         [loaded = tab.loaded] { return loaded.get(); },
         [browser, tab, error_shown] {
-            return ShownWhile{[error_shown] { return !error_shown(); }, browser_page_context_menu(browser, tab)};
+            return ShownWhile{[error_shown, on_start = tab.on_start_page] { return !error_shown() && !on_start.get(); },
+                              browser_page_context_menu(browser, tab)};
         });
     auto error = vp::dynamic_container(error_shown, [tab] { return browser_load_error_view(tab); });
     error_page_takes_keyboard(browser, tab, std::string(key), error_shown);
+    page_takes_keyboard_from_start_page(browser, tab, std::string(key));
     auto start = vp::dynamic_container([on_start = tab.on_start_page] { return on_start.get(); },
                                        [browser, tab] { return library_start_page(tab, browser); });
     return vp::box_piece(vp::decorate(std::move(page))
