@@ -117,6 +117,14 @@ void log_unmapped_once(std::uint16_t code_point) {
         std::fprintf(stderr, "vuro-toolkit-winui: no icon glyph for U+%04X\n", static_cast<unsigned>(code_point));
 }
 
+// The icon font's file and its mapped bytes, kept together for the
+// process's life (the mapping lives as long as the file object does) and
+// reachable from a static, as a leak checker expects of what is kept.
+struct IconFontFile {
+    QFile file{QString::fromLatin1(icon_font_file)};
+    QByteArray bytes;
+};
+
 // The icon font at one pixel size, read straight from its file. Asking for
 // the family instead needs the file added to the font database, and adding
 // it has fontconfig read every glyph of it at each start. The engines stay
@@ -124,16 +132,19 @@ void log_unmapped_once(std::uint16_t code_point) {
 // file is mapped, not read, so its bytes stay clean pages of the file, as
 // FreeType's own opening of a font file keeps them, and not heap.
 const QRawFont& icon_raw_font(int pixel_size) {
-    static const QByteArray* data = [] {
-        auto* file = new QFile(QString::fromLatin1(icon_font_file));  // its mapping lives as long as it does
-        const uchar* bytes = file->open(QIODevice::ReadOnly) ? file->map(0, file->size()) : nullptr;
-        return new QByteArray(bytes == nullptr ? QByteArray()
-                                               : QByteArray::fromRawData(reinterpret_cast<const char*>(bytes),
-                                                                         static_cast<qsizetype>(file->size())));
+    static const IconFontFile* const font_file = [] {
+        auto* opened = new IconFontFile;
+        const uchar* mapped =
+            opened->file.open(QIODevice::ReadOnly) ? opened->file.map(0, opened->file.size()) : nullptr;
+        if (mapped != nullptr) {
+            opened->bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
+                                                    static_cast<qsizetype>(opened->file.size()));
+        }
+        return opened;
     }();
     static auto* fonts = new std::map<int, QRawFont>();
     auto found = fonts->find(pixel_size);
-    if (found == fonts->end()) found = fonts->emplace(pixel_size, QRawFont(*data, pixel_size)).first;
+    if (found == fonts->end()) found = fonts->emplace(pixel_size, QRawFont(font_file->bytes, pixel_size)).first;
     return found->second;
 }
 
