@@ -104,7 +104,17 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
     if (!browser.tab_keys.get_untracked().empty()) return;
     const bool overview = browser.overview_shown.get_untracked();
     browser_open_tab(browser, TabSpec{}, true, std::nullopt);
-    if (overview) browser.overview_shown.set(true);
+    if (overview) {
+        browser.overview_shown.set(true);
+        return;
+    }
+    // The fresh tab is a new tab like any other: the keyboard waits in the
+    // address field. The closed page had it otherwise, and with no page
+    // shown to take it on it went to no control in sight. The new
+    // selection's reset of the field is taken in first, so it cannot end
+    // this editing.
+    vuro::reactive_flush_now();
+    browser.address.editing.set(true);
 }
 
 void browser_close_other_tabs(const Browser& browser, std::string_view key) {
