@@ -5,7 +5,6 @@
 
 #include "browser/page_tasks.hpp"
 #include "browser/tab_set.hpp"
-#include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/reactive/batch.hpp"
@@ -85,8 +84,6 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
     const auto keys = browser.tab_keys.get();
     const auto selected = browser.selected_key.get();
     std::optional<std::string> next;
-    // No control has the keyboard while the page has it.
-    bool keys_unheld = false;
     if (const auto tab = vuro::untrack([&] { return browser_tab_for_key(browser, key); })) {
         const auto at = std::find(keys.begin(), keys.end(), key);
         const std::size_t p = at == keys.end() ? 0 : static_cast<std::size_t>(at - keys.begin());
@@ -97,7 +94,6 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
             if (stored) browser.closed_count.add(1);
         }
         if (selected == key) next = next_selection(browser, keys, *tab, key);
-        keys_unheld = selected == key && !vuro::tree_focused_node();
     }
     vuro::reactive_batch([&] {
         build_id_list_signal_remove(browser, key);
@@ -105,16 +101,7 @@ void browser_close_tab(const Browser& browser, std::string_view key_view) {
             browser.selected_key.set(*next);
         }
     });
-    if (!browser.tab_keys.get_untracked().empty()) {
-        // The closed page's keyboard finds no page to go on to on a start
-        // page, and would rest on no control in sight: the field takes it.
-        const auto shown = next ? vuro::untrack([&] { return browser_tab_for_key(browser, *next); }) : std::nullopt;
-        if (keys_unheld && shown && shown->on_start_page.get_untracked()) {
-            vuro::reactive_flush_now();
-            browser.address.editing.set(true);
-        }
-        return;
-    }
+    if (!browser.tab_keys.get_untracked().empty()) return;
     const bool overview = browser.overview_shown.get_untracked();
     browser_open_tab(browser, TabSpec{}, true, std::nullopt);
     if (overview) {

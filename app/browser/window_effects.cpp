@@ -15,6 +15,7 @@
 #include "pellix/preferences/site_prefs.hpp"
 #include "vuro/core/animation.hpp"
 #include "vuro/core/core_registries.hpp"
+#include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
 #include "vuro/prefs/typed.hpp"
@@ -102,14 +103,18 @@ void browser_selection_effect(const Browser& browser) {
             const std::int64_t time = browser_now_ms();
             browser.viewed_times.update(tab_view_times_on_select(now, before, time, browser.tab_keys.get()));
             const bool was_editing = browser.address.editing.get_untracked();
+            // No control has the keyboard while a page has it.
+            const bool keys_unheld = before && !vuro::tree_focused_node();
             browser_address_reset(browser.address, browser);
             if (tab) {
                 tab->last_used.set(time);
                 browser_tab_wake(*tab);
                 // The reset ends the field's editing, which would leave the
                 // keyboard on no control in sight: the page now shown takes
-                // it, and on a start page the field keeps it.
-                if (was_editing && tab->on_start_page.get_untracked()) {
+                // it, and on a start page the field keeps it. A page's
+                // keyboard finds no page to go on to on a start page: the
+                // field takes it there too.
+                if ((was_editing || keys_unheld) && tab->on_start_page.get_untracked()) {
                     browser.address.editing.set(true);
                 } else if (was_editing) {
                     browser_tab_focus_page(*tab);
