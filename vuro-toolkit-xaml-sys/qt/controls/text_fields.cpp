@@ -201,7 +201,20 @@ void vuro_xaml_text_field_set_text(VuroXamlHandle handle, const char* text) {
         auto* field = control_of<FieldWidget>(handle);
         if (field == nullptr) return;
         const QString wanted = shell_utf8_to_qstring(text);
-        if (field->text() != wanted) field->setText(wanted);
+        const QString now = field->text();
+        if (now == wanted) return;
+        // A text that only adds to what the user edited (an inline completion
+        // of a typed or pasted text) goes in as an edit: setText forgets every
+        // step, and Undo would no longer take back the typing or the paste.
+        // Moving the caret closes the user's step, so Undo takes back the
+        // completion by itself first, as Delete would.
+        if (field->isUndoAvailable() && wanted.size() > now.size() && wanted.startsWith(now)) {
+            field->home(false);
+            field->end(false);
+            field->insert(wanted.mid(now.size()));
+            return;
+        }
+        field->setText(wanted);
     });
 }
 

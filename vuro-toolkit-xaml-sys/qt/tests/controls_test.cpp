@@ -425,6 +425,26 @@ TEST_F(ControlsTest, TextFieldsReportTextAndSelectByCharacters) {
     EXPECT_TRUE(g_reports.empty());
 }
 
+// The program completing what the user typed keeps the user's steps: Undo
+// takes back the completion, then the typing. Any other text from the
+// program replaces the field's and its steps.
+TEST_F(ControlsTest, ATextThatCompletesTheUsersLeavesTheirStepsToUndo) {
+    VuroXamlHandle field = keep(vuro_xaml_text_field_new("", "", 3, &on_text));
+    auto* edit = as<QLineEdit>(field);
+    QTest::keyClicks(edit, "news");
+    vuro_xaml_text_field_set_text(field, "news.example");
+    EXPECT_EQ(edit->text(), "news.example");
+    edit->undo();
+    EXPECT_EQ(edit->text(), "news");
+    edit->undo();
+    EXPECT_EQ(edit->text(), "");
+
+    QTest::keyClicks(edit, "new");
+    vuro_xaml_text_field_set_text(field, "weather");
+    EXPECT_EQ(edit->text(), "weather");
+    EXPECT_FALSE(edit->isUndoAvailable());
+}
+
 // A placeholder's isolation marks, which no font has, are left out where
 // they change nothing: a left-to-right field and text. Right-to-left text
 // or a right-to-left field keeps them, also after the direction changes.
