@@ -465,10 +465,11 @@ TEST_F(TextFieldTest, InputOptionsAreSentOnlyWhenSetAndFollowedWhenComputed) {
 
 class TextFieldSelectionTest : public TextFieldTest {
 protected:
-    NodeId field_with_selection() {
+    NodeId field_with_selection() { return field_with_selection_under(owner); }
+    NodeId field_with_selection_under(OwnerKey field_owner) {
         TextFieldPiece piece{text};
         piece.selection = TextSelectionRequest{fire, [this] { return range; }};
-        return mount(std::move(piece));
+        return with_owner(field_owner, [&] { return render_piece(std::move(piece), root); });
     }
     void request(std::pair<std::uint64_t, std::uint64_t> wanted) {
         range = wanted;
@@ -532,6 +533,51 @@ TEST_F(TextFieldSelectionTest, OnlyTheLatestRequestIsRepeatedFromTheQueue) {
     forget_updates();
     run_posted();
     EXPECT_EQ(selected(), (std::vector<TextFieldSelection>{{14, 15, "127.0.0.1:8080/"}}));
+}
+
+// A field swapped for another of the same request (the layout of another
+// window width) while it has the keyboard: the new field starts with the
+// selection the old one showed, be it the range last asked for or a caret
+// the user's keys moved since, whichever of the two is built first. Nothing
+// passes from a field without the keyboard, nor over a later request.
+TEST_F(TextFieldSelectionTest, AFieldBuiltInPlaceOfOneWithTheKeyboardStartsWithItsSelection) {
+    struct Case {
+        const char* name;
+        bool focused;
+        bool new_field_first;
+        bool request_between;
+        const char* shown;
+        std::vector<TextFieldSelection> taken;
+    };
+    const std::string word("h\xc3\xa9llo world");
+    const std::vector<Case> cases{
+        {"whole text", true, false, false, "0 11", {{0, 11, word}}},
+        {"caret moved by keys", true, false, false, "11 11", {{11, 11, word}}},
+        {"new field built first", true, true, false, "2 5", {{2, 5, word}}},
+        {"no keyboard", false, false, false, "0 11", {}},
+        {"a request between", true, true, true, "0 11", {{1, 1, word}, {1, 1, word}}},
+    };
+    set(text, word);
+    for (const Case& c : cases) {
+        const OwnerKey old_owner = with_owner(owner, [] { return reactive_owner_new(); });
+        const NodeId old_field = field_with_selection_under(old_owner);
+        if (c.focused) post(old_field, PieceEvent::FocusChanged{true});
+        const auto handle = host->node(old_field)->native_handle;
+        fake->native_props[reinterpret_cast<std::uintptr_t>(handle)] =
+            NativeState{{{"text", word}, {"selection", c.shown}}};
+        run_posted();
+        forget_updates();
+        const OwnerKey new_owner = with_owner(owner, [] { return reactive_owner_new(); });
+        const auto build_new = [&] { field_with_selection_under(new_owner); };
+        if (c.new_field_first) build_new();
+        reactive_owner_dispose(old_owner);
+        if (!c.new_field_first) build_new();
+        if (c.request_between) request({1, 1});
+        run_posted();
+        EXPECT_EQ(selected(), c.taken) << c.name;
+        reactive_owner_dispose(new_owner);
+        run_posted();
+    }
 }
 
 TEST_F(TextFieldTest, ASelectionStepOfAGoneOwnerSelectsNothing) {

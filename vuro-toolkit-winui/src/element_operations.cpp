@@ -423,6 +423,9 @@ NativeState tk_read_native_state(VuroXamlHandle element) {
         p.emplace_back("screen_frame", fmt::format("{} {} {} {}", probe.screen_x, probe.screen_y, probe.screen_width,
                                                    probe.screen_height));
     }
+    if (probe.has_selection) {
+        p.emplace_back("selection", fmt::format("{} {}", probe.selection_start, probe.selection_end));
+    }
     return state;
 }
 

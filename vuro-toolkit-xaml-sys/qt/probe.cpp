@@ -79,12 +79,28 @@ QString label_text(const QLabel* label) {
     return plain;
 }
 
+// Characters (not UTF-16 units) before `offset`.
+std::int32_t characters_before(const QString& text, qsizetype offset) {
+    return static_cast<std::int32_t>(QStringView(text).left(offset).toUcs4().size());
+}
+
+void probe_field_selection(const QLineEdit* field, VuroXamlProbe& probe) {
+    const QString text = field->text();
+    const qsizetype start = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+    const qsizetype end = field->hasSelectedText() ? field->selectionEnd() : start;
+    probe.selection_start = characters_before(text, start);
+    probe.selection_end = characters_before(text, end);
+    probe.has_selection = 1;
+}
+
 void probe_text(QWidget* widget, VuroXamlProbe& probe) {
     if (const auto* label = qobject_cast<QLabel*>(widget)) {
         replace_text(probe, label_text(label));
     } else if (const auto* field = qobject_cast<QLineEdit*>(widget)) {
-        // A secure field's characters never leave it.
-        if (field->echoMode() == QLineEdit::Normal) replace_text(probe, normalize_newlines(field->text()));
+        // A secure field's characters never leave it, nor where they are selected.
+        if (field->echoMode() != QLineEdit::Normal) return;
+        replace_text(probe, normalize_newlines(field->text()));
+        probe_field_selection(field, probe);
     } else if (const auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
         replace_text(probe, normalize_newlines(area->toPlainText()));
     } else if (const auto* rich_area = qobject_cast<QTextEdit*>(widget)) {

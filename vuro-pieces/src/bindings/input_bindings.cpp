@@ -1,11 +1,17 @@
 #include "vuro/pieces/bindings/input_bindings.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "vuro/base/text.hpp"
+#include "vuro/base/thread_local.hpp"
 #include "vuro/core/node_accessors.hpp"
+#include "vuro/core/node_records.hpp"
 #include "vuro/core/text_field_selection.hpp"
+#include "vuro/core/tree_access.hpp"
 #include "vuro/reactive/effect.hpp"
 #include "vuro/reactive/owner.hpp"
 #include "vuro/reactive/post.hpp"
@@ -28,6 +34,83 @@ void bind_enabled(NodeId node, PieceFlag enabled, MakeUpdate make_update) {
 
 void send_position(NodeId node, std::size_t position, bool menu) {
     send_input_update(node, AnyBox(ChoiceUpdate{ChoiceUpdate::Selected{position}}), menu);
+}
+
+// The selection of a field that went while it had the keyboard, kept for the
+// field of the same request built in its place (the layout of another window
+// width): the new field starts where the user left the old one, whether
+// that is the range last asked for or a caret the keys moved since. By
+// request trigger; `serial` tells a later hand-over from this one.
+struct HeldSelection {
+    std::uint64_t serial = 0;
+    TextFieldSelection selection;
+};
+struct HeldSelectionTable {
+    std::map<std::uint64_t, HeldSelection> by_request;
+    std::uint64_t last_serial = 0;
+};
+struct HeldSelectionsTag {};
+using HeldSelections = ThreadLocal<HeldSelectionTable, HeldSelectionsTag>;
+
+std::optional<TextFieldSelection> native_field_selection(NodeId node) {
+    std::optional<std::optional<NodeStateSnapshot>> state =
+        try_with_tree([&](TreeHost& tree) { return tree.node_state_of(node); });
+    if (!state || !*state || (*state)->focused == 0 || (*state)->secure != 0) return std::nullopt;
+    std::optional<std::optional<NativeState>> native =
+        try_with_tree([&](TreeHost& tree) { return tree.native_state_of(node); });
+    if (!native || !*native) return std::nullopt;
+    std::optional<std::string> text;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> range;
+    for (const auto& [name, value] : (*native)->properties) {
+        if (name == "text") text = value;
+        if (name != "selection") continue;
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        const auto space = value.find(' ');
+        if (space == std::string::npos) continue;
+        const char* end = value.data() + value.size();
+        if (std::from_chars(value.data(), value.data() + space, low).ec != std::errc() ||
+            std::from_chars(value.data() + space + 1, end, high).ec != std::errc())
+            continue;
+        range = std::pair{std::min(low, high), std::max(low, high)};
+    }
+    if (!text || !range) return std::nullopt;
+    return TextFieldSelection{range->first, range->second, std::move(*text)};
+}
+
+void hold_selection_of_leaving_field(NodeId node, std::uint64_t request_key) {
+    std::optional<TextFieldSelection> selection = native_field_selection(node);
+    if (!selection) return;
+    HeldSelectionTable& table = HeldSelections::get();
+    const std::uint64_t serial = ++table.last_serial;
+    table.by_request[request_key] = HeldSelection{serial, std::move(*selection)};
+    // Only a field built in the same round takes it; later ones start afresh.
+    if (!reactive_poster_installed()) return;
+    post_main([request_key, serial] {
+        auto& held = HeldSelections::get().by_request;
+        if (auto it = held.find(request_key); it != held.end() && it->second.serial == serial) held.erase(it);
+    });
+}
+
+std::optional<TextFieldSelection> take_held(std::uint64_t request_key) {
+    auto& held = HeldSelections::get().by_request;
+    const auto it = held.find(request_key);
+    if (it == held.end()) return std::nullopt;
+    TextFieldSelection selection = std::move(it->second.selection);
+    held.erase(it);
+    return selection;
+}
+
+// The field that left may go before or after this one is built: taken now
+// when it went first, else from the queue, where the round has ended.
+void take_held_selection(OwnerKey owner, NodeId node, std::uint64_t request_key,
+                         const std::shared_ptr<std::uint64_t>& steps) {
+    if (!reactive_poster_installed()) return;
+    post_main([owner, node, request_key, steps, step = *steps, now = take_held(request_key)]() mutable {
+        if (!now) now = take_held(request_key);
+        if (!now || !reactive_owner_alive(owner) || *steps != step) return;
+        send_input_update(node, AnyBox(std::move(*now)));
+    });
 }
 
 }  // namespace
@@ -178,11 +261,18 @@ void text_field_selection_step(OwnerKey owner, NodeId node,
 
 void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text) {
     const OwnerKey owner = reactive_current_owner();
+    const std::uint64_t request_key = request.trigger.key.pack();
+    on_cleanup(owner, [node, request_key] { hold_selection_of_leaving_field(node, request_key); });
     reactive_effect_new(
-        [node, owner, trigger = request.trigger, range = std::move(request.range), text,
+        [node, owner, request_key, trigger = request.trigger, range = std::move(request.range), text,
          first = std::make_shared<bool>(true), steps = std::make_shared<std::uint64_t>(0)] {
             reactive_track(trigger.key);
-            if (std::exchange(*first, false)) return;
+            if (std::exchange(*first, false)) {
+                take_held_selection(owner, node, request_key, steps);
+                return;
+            }
+            // A new request outdates what a field that went had.
+            HeldSelections::get().by_request.erase(request_key);
             auto step = [owner, node, range, text, steps] {
                 text_field_selection_step(owner, node, range, text, steps);
             };

@@ -97,6 +97,18 @@ TEST_F(Probing, TextsAreReadAsShownAndSecureTextNever) {
     secure->setEchoMode(QLineEdit::Password);
     VuroXamlHandle secure_handle = qt::new_handle(secure);
     EXPECT_EQ(Probe(secure_handle).text(), "<null>");
+    EXPECT_EQ(Probe(secure_handle).record.has_selection, 0) << "nor where it is selected";
+    // A field's selection in characters: the first one takes two UTF-16 units.
+    auto* field = new QLineEdit(QString::fromUtf8("\xF0\x9F\x8C\x8A wave"));
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    field->setSelection(3, 4);
+    EXPECT_EQ(Probe(field_handle).record.has_selection, 1);
+    EXPECT_EQ(Probe(field_handle).record.selection_start, 2);
+    EXPECT_EQ(Probe(field_handle).record.selection_end, 6);
+    field->setCursorPosition(2);
+    EXPECT_EQ(Probe(field_handle).record.selection_start, 1) << "a caret is an empty selection";
+    EXPECT_EQ(Probe(field_handle).record.selection_end, 1);
+    vuro_xaml_destroy(field_handle);
     auto* area = new QPlainTextEdit();
     area->setPlainText("one\rtwo");
     VuroXamlHandle area_handle = qt::new_handle(area);

@@ -1,6 +1,6 @@
 /* The element state probe: what a native element really shows (accessible
  * name and role, text, value, toggled, enabled, visible, its frame in its
- * window and where that frame lies on the screen), read in one call into a
+ * window and where that frame lies on the screen, a field's selection), read in one call into a
  * record the caller owns. The probe never changes the element. Every
  * non-null text is a copy made with malloc that the caller releases with
  * free. The text of a secure field is never read. User-interface thread
@@ -37,6 +37,9 @@ typedef struct VuroXamlProbe {
     double screen_y;
     double screen_width;
     double screen_height;
+    int32_t has_selection;   /* a text field whose text may be read */
+    int32_t selection_start; /* in characters, start <= end; equal for a caret */
+    int32_t selection_end;
 } VuroXamlProbe;
 
 /* Resets the record to the unknown values, then fills what the element tells. A null record: nothing. */
