@@ -200,8 +200,11 @@ void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool pro
     WebViewCtx* view = find_view(own);
     if (view == nullptr) return;
     const QString host = proxy ? proxy_host : url.host();
-    // The engine asks again after a refused answer: earlier asks are failures.
-    const std::uint32_t failures = view->sign_ins[to_utf8(host) + '\x1f' + to_utf8(auth->realm())]++;
+    // The engine asks again after a refused answer: the answers given since
+    // the user last cancelled are failures. A cancelled ask refused nothing,
+    // so the next one (a reload) is a fresh request.
+    const std::string site = to_utf8(host) + '\x1f' + to_utf8(auth->realm());
+    const std::uint32_t failures = view->sign_ins[site];
     const std::uint64_t id = next_prompt_id();
     const std::string report = compact({{"kind", "auth"},
                                         {"id", static_cast<qint64>(id)},
@@ -212,7 +215,10 @@ void on_auth(VuroXamlHandle own, const QUrl& url, QAuthenticator* auth, bool pro
     const std::optional<std::string> answer = ask_prompt(own, id, report);
     const QJsonObject reply =
         answer ? QJsonDocument::fromJson(QByteArray::fromStdString(*answer)).object() : QJsonObject();
-    if (reply.value("ok").toBool()) {
+    const bool signed_in = reply.value("ok").toBool();
+    // The view may have gone while the prompt waited.
+    if (WebViewCtx* still = find_view(own)) still->sign_ins[site] = signed_in ? failures + 1 : 0;
+    if (signed_in) {
         auth->setUser(reply.value("user").toString());
         auth->setPassword(reply.value("password").toString());
     } else {

@@ -495,6 +495,67 @@ TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
     EXPECT_TRUE(wait_until(pictured)) << picture;
 }
 
+// Asks every request for a sign-in (HTTP Basic, realm "Members") and lets
+// only ann with s3cret in; one answer per connection.
+class SignInServer {
+public:
+    SignInServer() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(*socket); });
+            }
+        });
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/members.html"; }
+
+private:
+    // Once the request's head is in (kept on the socket until then).
+    static void answer(QTcpSocket& socket) {
+        const QByteArray head = socket.property("head").toByteArray() + socket.readAll();
+        socket.setProperty("head", head);
+        if (!head.contains("\r\n\r\n")) return;
+        const bool member = head.contains("Authorization: Basic " + QByteArray("ann:s3cret").toBase64());
+        const QByteArray body = member ? "<title>Members</title>" : "<title>Closed</title>";
+        const QByteArray status =
+            member ? "200 OK\r\n" : "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Members\"\r\n";
+        socket.write("HTTP/1.1 " + status + "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.disconnectFromHost();
+    }
+    QTcpServer server;
+};
+
+// Each sign-in prompt tells how many answers the site refused before it: a
+// wrong password counts, a cancelled prompt does not, so a reload after
+// Cancel asks afresh (it read as a refused attempt).
+TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
+    SignInServer site;
+    std::vector<std::string> answers{R"({"ok":true,"user":"ann","password":"wrong"})", R"({"ok":false})",
+                                     R"({"ok":false})", R"({"ok":true,"user":"ann","password":"s3cret"})"};
+    std::vector<std::uint32_t> failures;
+    VuroXamlHandle view = nullptr;
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        ASSERT_TRUE(report.has_value()) << document;
+        const Auth auth = std::get<Auth>(*report);
+        failures.push_back(auth.failures);
+        const std::string answer = failures.size() <= answers.size() ? answers[failures.size() - 1] : "{}";
+        QTimer::singleShot(
+            0, [&view, id = auth.id, answer] { vuro_webview_xaml_answer_prompt(view, id, answer.c_str()); });
+    };
+    view = open_at(site.url(), true);
+    ASSERT_TRUE(wait_until([&] { return failures.size() == 2; }));
+    EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1})) << "the wrong password was refused";
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Closed\""); }));
+    vuro_webview_xaml_reload(view);
+    ASSERT_TRUE(wait_until([&] { return failures.size() == 3; }));
+    EXPECT_EQ(failures.back(), 0U) << "the reload after Cancel";
+    vuro_webview_xaml_reload(view);
+    ASSERT_TRUE(wait_until([&] { return evaluate(view, "document.title") == value("\"Members\""); }));
+    EXPECT_EQ(failures, (std::vector<std::uint32_t>{0, 1, 0, 0}));
+}
+
 // Serves a download that never ends by itself: the headers and the first
 // bytes of a body, the rest only when the test says.
 class StalledDownloadServer {

@@ -69,8 +69,8 @@ void bind_text_field_text(NodeId node, Signal<std::string> text, std::shared_ptr
 // that, while the piece's owner lives, selects the ordered range, kept inside
 // the text, at once and again from the main thread's queue unless a later
 // step came first; the field takes each only while it holds the text the
-// range was computed for. A field built in the same round as a field of the
-// same request goes with the keyboard starts with the selection that one
+// range was computed for. A field built in the round in which a field of the
+// same request went with the keyboard starts with the selection that one
 // showed.
 void bind_text_field_selection(NodeId node, TextSelectionRequest request, Signal<std::string> text);
 
