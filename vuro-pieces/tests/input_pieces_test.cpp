@@ -539,23 +539,26 @@ TEST_F(TextFieldSelectionTest, OnlyTheLatestRequestIsRepeatedFromTheQueue) {
 // window width) while it has the keyboard: the new field starts with the
 // selection the old one showed, be it the range last asked for or a caret
 // the user's keys moved since, whichever of the two is built first. Nothing
-// passes from a field without the keyboard, nor over a later request.
+// passes from a field without the keyboard, over a later request, or to a
+// field built in a later round.
 TEST_F(TextFieldSelectionTest, AFieldBuiltInPlaceOfOneWithTheKeyboardStartsWithItsSelection) {
+    enum class Built { AfterTheOldWent, BeforeTheOldWent, InALaterRound };
     struct Case {
         const char* name;
         bool focused;
-        bool new_field_first;
+        Built built;
         bool request_between;
         const char* shown;
         std::vector<TextFieldSelection> taken;
     };
     const std::string word("h\xc3\xa9llo world");
     const std::vector<Case> cases{
-        {"whole text", true, false, false, "0 11", {{0, 11, word}}},
-        {"caret moved by keys", true, false, false, "11 11", {{11, 11, word}}},
-        {"new field built first", true, true, false, "2 5", {{2, 5, word}}},
-        {"no keyboard", false, false, false, "0 11", {}},
-        {"a request between", true, true, true, "0 11", {{1, 1, word}, {1, 1, word}}},
+        {"whole text", true, Built::AfterTheOldWent, false, "0 11", {{0, 11, word}}},
+        {"caret moved by keys", true, Built::AfterTheOldWent, false, "11 11", {{11, 11, word}}},
+        {"new field built first", true, Built::BeforeTheOldWent, false, "2 5", {{2, 5, word}}},
+        {"no keyboard", false, Built::AfterTheOldWent, false, "0 11", {}},
+        {"a request between", true, Built::BeforeTheOldWent, true, "0 11", {{1, 1, word}, {1, 1, word}}},
+        {"a later round", true, Built::InALaterRound, false, "0 11", {}},
     };
     set(text, word);
     for (const Case& c : cases) {
@@ -569,9 +572,10 @@ TEST_F(TextFieldSelectionTest, AFieldBuiltInPlaceOfOneWithTheKeyboardStartsWithI
         forget_updates();
         const OwnerKey new_owner = with_owner(owner, [] { return reactive_owner_new(); });
         const auto build_new = [&] { field_with_selection_under(new_owner); };
-        if (c.new_field_first) build_new();
+        if (c.built == Built::BeforeTheOldWent) build_new();
         reactive_owner_dispose(old_owner);
-        if (!c.new_field_first) build_new();
+        if (c.built == Built::InALaterRound) run_posted();
+        if (c.built != Built::BeforeTheOldWent) build_new();
         if (c.request_between) request({1, 1});
         run_posted();
         EXPECT_EQ(selected(), c.taken) << c.name;
