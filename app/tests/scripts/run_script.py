@@ -68,6 +68,8 @@ keyboard focus:
                             # x: 0.9, y: 0.5 (a point of the frame given as
                             # shares of it, as x_pixel takes, in place of
                             # the centre)
+      - x_move: {id: "tab:2"}                # the pointer moves there, as for
+                            # x_click (x and y too), and clicks nothing
       - x_type: {text: news.example, delay_ms: 60}   # key by key; delay_ms
                             # optional, default 60
       - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
@@ -92,6 +94,19 @@ keyboard focus:
                             # (both forms take selection: primary, the
                             # selection the middle button pastes, in place
                             # of the clipboard)
+      - x_window: {other: true}             # another program's window (a
+                            # small X client started for the run, once) is
+                            # activated through the window manager and takes
+                            # the keyboard, as a click on it would
+      - x_window: {activate: true}          # the program's window is
+                            # activated again, or the window-modal dialog
+                            # it holds (optional: index: 2 for its second
+                            # window, in the order they were made)
+      - x_window: {minimize: true}          # the program's window is
+                            # minimized (index as for activate)
+      - x_window: {title_double_click: true}   # a double click on the
+                            # program's window's title bar, which the window
+                            # manager takes to maximize it or restore it
       - x_screen: {name: start-page}        # the program's windows as the
                             # X screen shows them (cropped to the windows it
                             # maps), written as a PNG named NAME into the
@@ -298,6 +313,7 @@ class Browser:
         self.extra_env = extra_env
         self.display = display
         self.process = None
+        self.other_window = None
         self.reservation = None
         self.log_path = os.path.join(home, "pellix.log")
 
@@ -542,8 +558,15 @@ def pointer_position(browser):
 def x_step(browser, op, fields, screens=None):
     if not browser.display:
         raise Failure(f"{op} needs the document key display: x11")
-    wait_for_window(browser)
-    if op == "x_click":
+    if op != "x_window" or not fields.get("activate"):  # a minimized window is not mapped
+        wait_for_window(browser)
+    if op == "x_move":
+        frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
+                             settled_on_screen=True)
+        x, y = frame_point(frame, fields)
+        if pointer_position(browser) != (x, y):
+            xdotool(browser, "mousemove", "--sync", str(x), str(y))
+    elif op == "x_click":
         frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
                              settled_on_screen=True)
         x, y = frame_point(frame, fields)
@@ -567,6 +590,8 @@ def x_step(browser, op, fields, screens=None):
         x_pixel(browser, fields)
     elif op == "x_clipboard":
         x_clipboard(browser, fields)
+    elif op == "x_window":
+        x_window(browser, fields)
     elif op == "x_key":
         keys = str(fields["keys"]).split()
         if not keys:
@@ -574,6 +599,111 @@ def x_step(browser, op, fields, screens=None):
         xdotool(browser, "key", "--delay", "60", "--", *keys, seconds=X_DEADLINE_SECS + len(keys) * 0.06)
     if op in X_INPUT_STEPS:
         input_handled(browser)
+
+
+def x_window(browser, fields):
+    """Works the windows as the window manager does for a person: activates
+    another program's window or one of the program's, minimizes one of the
+    program's, or double-clicks its title bar."""
+    if fields.get("other"):
+        if browser.other_window is None:
+            browser.other_window = OtherWindow(browser.display)
+        xdotool(browser, "windowactivate", "--sync", browser.other_window.id)
+        wait_focused(browser, browser.other_window.id)
+        return
+    window = program_window(browser, int(fields.get("index", 1)))
+    if fields.get("minimize"):
+        xdotool(browser, "windowminimize", "--sync", window)
+        return
+    if fields.get("activate"):
+        xdotool(browser, "windowactivate", "--sync", window)
+        # A window-modal dialog of the window takes the keyboard in its place.
+        found = xdotool(browser, "search", "--pid", str(browser.process.pid), "--name", ".")
+        wait_focused(browser, *(each for each in found.split() if managed_window_of(browser, each)))
+        return
+    if fields.get("title_double_click"):
+        x, y = title_bar_point(browser, window)
+        move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
+        xdotool(browser, *move, "click", "--repeat", "2", "--delay", "80", "1")
+        return
+    raise Failure(f"x_window: nothing to do with {fields}")
+
+
+def title_bar_point(browser, window):
+    """The middle of the title bar that the window manager draws above the
+    window, from the frame extents it sets on the window."""
+    env = dict(os.environ, DISPLAY=browser.display)
+    done = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=env,
+                          capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    extents = done.stdout.split("=", 1)[1].split(",") if "=" in done.stdout else []
+    if len(extents) != 4 or int(extents[2]) <= 0:
+        raise Failure(f"x_window: window {window} has no title bar ({done.stdout.strip()})")
+    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True,
+                          timeout=X_DEADLINE_SECS)
+    fields = dict(line.strip().split(":", 1) for line in info.stdout.splitlines() if ":" in line)
+    left, top, width = (int(fields[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width"))
+    return left + width // 2, top - int(extents[2]) // 2
+
+
+def program_window(browser, index):
+    """The program's top-level window at this place in the order of creation,
+    mapped or not (a minimized window is unmapped)."""
+    found = xdotool(browser, "search", "--pid", str(browser.process.pid), "--name", ".")
+    windows = sorted((window for window in found.split() if managed_window_of(browser, window)), key=int)
+    if len(windows) < index:
+        raise Failure(f"x_window: the program has {len(windows)} windows, not {index}")
+    return windows[index - 1]
+
+
+def managed_window_of(browser, window):
+    """Whether the window is the program's (xdotool's search by process also
+    finds windows that name no process) and one that a window manager
+    manages (it took the manager's state property when first mapped), which
+    the program's hidden helper windows never are."""
+    done = subprocess.run(["xprop", "-id", window, "_NET_WM_PID", "WM_STATE"],
+                          env=dict(os.environ, DISPLAY=browser.display),
+                          capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    return (done.returncode == 0 and f"_NET_WM_PID(CARDINAL) = {browser.process.pid}\n" in done.stdout
+            and "window state" in done.stdout)
+
+
+def wait_focused(browser, *windows):
+    """Until one of the windows has the keyboard."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    pause = threading.Event()
+    while xdotool(browser, "getwindowfocus", "-f").strip() not in windows:
+        if time.monotonic() > deadline:
+            raise Failure(f"none of the windows {windows} took the keyboard within {X_DEADLINE_SECS} s")
+        pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+class OtherWindow:
+    """Another program's window on the run's X server (xlogo), mapped and
+    managed; it ends with the run."""
+
+    def __init__(self, display):
+        try:
+            self.title = f"other-window-{secrets.token_hex(4)}"  # xlogo sets no _NET_WM_PID to find it by
+            self.process = subprocess.Popen(["xlogo", "-geometry", "200x200+600+300", "-title", self.title],
+                                            env=dict(os.environ, DISPLAY=display),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except OSError as error:
+            raise Failure(f"x_window: other needs xlogo ({error}); scripts/setup installs it")
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", self.title],
+                                   env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+            if found.stdout.split():
+                self.id = found.stdout.split()[0]
+                return
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                end_process(self.process)
+                raise Failure(f"xlogo mapped no window within {X_DEADLINE_SECS} s")
+            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+    def stop(self):
+        end_process(self.process)
 
 
 def input_handled(browser):
@@ -879,8 +1009,8 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
     return False
 
 
-X_STEPS = ("x_click", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard")
-X_INPUT_STEPS = ("x_click", "x_type", "x_key")
+X_STEPS = ("x_click", "x_move", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard", "x_window")
+X_INPUT_STEPS = ("x_click", "x_move", "x_type", "x_key", "x_window")
 
 
 def screenshot(browser, failures, name):
@@ -971,6 +1101,8 @@ def run_document(program, name, document, failures, screens=None):
         return 1
     finally:
         browser.kill()
+        if browser.other_window:
+            browser.other_window.stop()
         if window_manager:
             window_manager.stop()
         if x_server:
