@@ -94,7 +94,9 @@ std::vector<KeyboardHold*>& keyboard_holds() {
 // first text input takes the focus, else its first control, else the
 // element itself, also when the content arrives after the element was
 // shown; Tab keeps to its controls (the canvas's own Tab step and the key
-// filter). When it hides, the focus goes back to where it was.
+// filter). When it hides, the focus goes back to where it was. The window
+// minimized and restored hides and shows it too, spontaneously, while it
+// stays open: the keyboard then stays where the user left it in the cover.
 class KeyboardHold final : public QObject {
 public:
     explicit KeyboardHold(QWidget* element) : QObject(element), element_(element) {
@@ -112,6 +114,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && event->spontaneous()) return false;
         switch (event->type()) {
             case QEvent::ChildAdded:
                 if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) watch(child);

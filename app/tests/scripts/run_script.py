@@ -70,6 +70,9 @@ keyboard focus:
                             # the centre)
       - x_move: {id: "tab:2"}                # the pointer moves there, as for
                             # x_click (x and y too), and clicks nothing
+      - x_drag: {id: "tab:1", to: "tab:3"}   # the left button pressed at the
+                            # element (x and y as for x_click), the pointer
+                            # moved to the centre of the other, and released
       - x_type: {text: news.example, delay_ms: 60}   # key by key; delay_ms
                             # optional, default 60
       - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
@@ -566,6 +569,16 @@ def x_step(browser, op, fields, screens=None):
         x, y = frame_point(frame, fields)
         if pointer_position(browser) != (x, y):
             xdotool(browser, "mousemove", "--sync", str(x), str(y))
+    elif op == "x_drag":
+        start = frame_point(screen_frame(browser, fields["id"], X_ELEMENT_DEADLINE_SECS, settled_on_screen=True),
+                            fields)
+        end = frame_centre(screen_frame(browser, fields["to"], X_ELEMENT_DEADLINE_SECS, settled_on_screen=True))
+        # A drag starts only once the pointer has moved a few pixels with the
+        # button held, so it goes there in steps, as a hand does.
+        steps = [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8) for i in range(1, 9)]
+        moves = [arg for x, y in steps for arg in ("mousemove", "--sync", str(x), str(y))]
+        move = [] if pointer_position(browser) == start else ["mousemove", "--sync", str(start[0]), str(start[1])]
+        xdotool(browser, *move, "mousedown", "1", *moves, "mouseup", "1")
     elif op == "x_click":
         frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
                              settled_on_screen=True)
@@ -684,7 +697,7 @@ class OtherWindow:
     def __init__(self, display):
         try:
             self.title = f"other-window-{secrets.token_hex(4)}"  # xlogo sets no _NET_WM_PID to find it by
-            self.process = subprocess.Popen(["xlogo", "-geometry", "200x200+600+300", "-title", self.title],
+            self.process = subprocess.Popen(["xlogo", "-geometry", "160x120-0-0", "-title", self.title],
                                             env=dict(os.environ, DISPLAY=display),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except OSError as error:
@@ -1009,8 +1022,8 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
     return False
 
 
-X_STEPS = ("x_click", "x_move", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard", "x_window")
-X_INPUT_STEPS = ("x_click", "x_move", "x_type", "x_key", "x_window")
+X_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard", "x_window")
+X_INPUT_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_window")
 
 
 def screenshot(browser, failures, name):
