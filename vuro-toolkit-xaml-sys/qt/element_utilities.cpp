@@ -130,9 +130,10 @@ QScrollArea* new_scroll_viewer(CanvasWidget*& content, bool horizontal) {
     auto* viewer = horizontal ? new RowScrollArea() : new QScrollArea();
     viewer->setProperty(viewer_property, true);
     viewer->setFrameShape(QFrame::NoFrame);
-    // No Tab stop of its own, as the platform's scroll viewer: the controls
-    // inside take the keyboard, and the keys that scroll reach it from them.
-    viewer->setFocusPolicy(Qt::ClickFocus);
+    // Never the keyboard's, as the platform's scroll viewer: no Tab stop,
+    // and a click on its empty part leaves the keyboard where it was. The
+    // controls inside take it, and the keys that scroll reach it from them.
+    viewer->setFocusPolicy(Qt::NoFocus);
     viewer->setWidgetResizable(false);
     viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     viewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -424,6 +424,25 @@ TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
     for (VuroXamlHandle handle : {inside_handle, content, scroll, before_handle, root}) vuro_xaml_destroy(handle);
 }
 
+// A click on a scroll viewer's empty part leaves the keyboard where it was,
+// as the platform's viewer takes none: it took it to itself, where nothing
+// showed it and the keys typed next went nowhere.
+TEST_F(Windows, AClickOnAScrollViewerLeavesTheKeyboardWhereItWas) {
+    VuroXamlWindow* main = open_window(200, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    QPushButton* before = nullptr;
+    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle scroll = column_in(root, 40, content);
+    auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
+    QWidget* top = before->window();
+
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, viewer->viewport()->mapTo(top, QPoint(100, 50)));
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    for (VuroXamlHandle handle : {content, scroll, before_handle, root}) vuro_xaml_destroy(handle);
+}
+
 // A control that takes the keyboard from outside its scroll viewer is
 // brought into view, as one reached by Tab within it is: Tab from a
 // control above to the column's first control, scrolled away above, and
