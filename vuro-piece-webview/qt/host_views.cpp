@@ -207,6 +207,16 @@ void keep_engine_from_holding_pages() {
     (void)set;
 }
 
+// The engine on this desktop keeps a page's content from screen readers
+// unless told otherwise, and a reader then finds an unnamed, empty document
+// where the page is. The engine reads this once, as it starts; a value
+// someone else set stays.
+void open_pages_to_screen_readers() {
+    static const bool set = qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY") ||
+                            qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    (void)set;
+}
+
 // Whether this process still holds one of the cookie databases open.
 bool cookie_databases_open(const std::vector<std::filesystem::path>& databases) {
     std::error_code error;
@@ -336,6 +346,7 @@ QWebEngineProfile* profile_for(const WebViewCtx& view, std::string& error) {
     auto found = profiles().find(view.profile_id);
     if (found != profiles().end()) return found->second;
     keep_engine_from_holding_pages();
+    open_pages_to_screen_readers();
     QWebEngineProfile* profile = nullptr;
     if (view.private_mode) {
         profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record: nothing on disk

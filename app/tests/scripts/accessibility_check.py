@@ -61,6 +61,8 @@ must show:
 - while a file downloads (one the site holds open), its bar in the library's
   Downloads as a progress bar named by the file's name, and no progress bar
   there unnamed;
+- the shown tab's page as a web document under the window, named by the
+  page's title and holding the page's text;
 - the error page of a page that cannot be loaded with its title as a heading;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
@@ -383,6 +385,21 @@ def check_tab_strip(reader, browser):
     x_step(browser, "x_key", {"keys": "Left"})
     wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
         reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
+
+
+def check_page_content(reader):
+    """The shown tab's page is there for a reader under the window: a web
+    document named by the page's title that holds the page's text."""
+    seen = []
+
+    def document():
+        seen[:] = [(n.name, n.childCount) for n in reader.with_role(reader.at.ROLE_DOCUMENT_WEB)]
+        return [n for n in reader.named(reader.at.ROLE_DOCUMENT_WEB, "Alpha page") if any(
+            reader.at.ROLE_LABEL == node.getRole() and node.name.strip() == "a" for node in reader.nodes(n))]
+    try:
+        wait_until("the shown page as a web document named 'Alpha page' holding its text", document)
+    except Failure as failure:
+        raise Failure(f"{failure}; showing web documents (name, children): {seen}")
 
 
 def focused_controls(reader):
@@ -1001,6 +1018,7 @@ def run(program, layer_tests=None):
                       lambda: check_start_tiles(reader, browser),
                       lambda: check_texts(reader),
                       lambda: check_tab_strip(reader, browser),
+                      lambda: check_page_content(reader),
                       lambda: check_overview(reader, browser, showing_news),
                       lambda: check_suggestions(reader, browser),
                       lambda: check_history(reader, browser),
