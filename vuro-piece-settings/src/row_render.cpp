@@ -112,7 +112,10 @@ BoxedPiece action_accessory(const SettingsRow& row, const SettingsAction& kind) 
     pieces::ButtonPiece button{.label = struct_piece_text_clone(row.title),
                                .action = action_press(row, kind),
                                .enabled = pieces::FlagFn([enabled, busy_now] { return enabled() && !busy_now(); })};
-    BoxedPiece button_piece = with_row_id(row.element_id, std::move(button));
+    // The subtitle is drawn on the card beside the button, which a reader
+    // on the button would otherwise never hear.
+    BoxedPiece button_piece =
+        row_control_element_id(row.element_id, box_piece(decorate(std::move(button)).semantics(row_semantics(row))));
     if (!busy) return button_piece;
     auto indicator = pieces::dynamic_container(busy_now, [] { return pieces::ProgressPiece{}; });
     pieces::BoxedPieces children;

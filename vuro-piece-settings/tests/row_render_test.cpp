@@ -62,8 +62,8 @@ TEST_F(RowRenderTest, TheIdGoesOnTheCardOfLinksAndPagesAndOnTheControlOtherwise)
 
 // A reader names a control by the row's title and describes it by the
 // row's subtitle, both held on the control's own node: a field named on a
-// node round it went by its placeholder, and a switch never read the
-// subtitle drawn beside it.
+// node round it went by its placeholder, and a switch or an action's button
+// never read the subtitle drawn beside it.
 TEST_F(RowRenderTest, AControlHoldsTheRowsTitleAndSubtitleOnItsOwnNode) {
     const Signal<std::string> text = owned([] { return signal_new(std::string()); });
     const Signal<double> level = owned([] { return signal_new(0.5); });
@@ -79,6 +79,9 @@ TEST_F(RowRenderTest, AControlHoldsTheRowsTitleAndSubtitleOnItsOwnNode) {
         SettingsRow{
             .kind = SettingsToggle{flag}, .title = "Search Address", .subtitle = PieceText("Where searches go")},
         SettingsRow{.kind = SettingsChoice{.labels = {PieceText("One")}, .selected = chosen},
+                    .title = "Search Address",
+                    .subtitle = PieceText("Where searches go")},
+        SettingsRow{.kind = SettingsAction{.action = SharedFn<void()>([] {})},
                     .title = "Search Address",
                     .subtitle = PieceText("Where searches go")},
         SettingsRow{.kind = SettingsToggle{flag}, .title = "Search Address"}};

@@ -48,7 +48,7 @@ must show:
   heading names the blocking level, each list's switch named by its title,
   an option's switch described by its caption, the field for a list's
   address named "Add List"; the Privacy page's Blocking Level box described
-  by its row's subtitle;
+  by its row's subtitle, as is its Clear Website Data button;
 - the find bar's field named "Find on page", its count read as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; the bookmark button, pressed through the Action
@@ -708,6 +708,10 @@ def check_settings(reader, browser):
     levels = [n.description for n in reader.with_role(reader.at.ROLE_COMBO_BOX, frame) if n.name == "Blocking Level"]
     if not levels or not levels[0].startswith("Blocks ads and trackers"):
         raise Failure(f"the Blocking Level box is not described by its row's subtitle: {levels}")
+    # An action's row shows its subtitle on the card and its title on the button.
+    clears = [n.description for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Clear Website Data", frame)]
+    if len(clears) != 1 or not clears[0].startswith("Removes cookies, site storage"):
+        raise Failure(f"the Clear Website Data button is not described by its row's subtitle: {clears}")
     if not reader.selected(sections[0]):
         raise Failure("the chosen section is not selected")
     # With the keyboard moved on to the page, its control alone reads as
