@@ -46,6 +46,10 @@ QDialog* new_dialog_or_answer(std::uint64_t request, VuroXamlWindow* window, con
     auto* dialog = new QDialog(owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    // The window manager gives the keyboard back to the window under a
+    // closed dialog, yet Qt hears of it too late and keeps no window active:
+    // the keys went nowhere and a reader heard no control take them.
+    QObject::connect(dialog, &QDialog::finished, owner, [owner] { owner->activateWindow(); });
     if (title != nullptr && title[0] != '\0') dialog->setWindowTitle(shell_utf8_to_qstring(title));
     return dialog;
 }

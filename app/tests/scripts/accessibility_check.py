@@ -58,6 +58,9 @@ must show:
   message and the User Name field;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
+- a download's question as a dialog named by it with Cancel alone focused;
+  answered with the keys, the library it opens holding the keyboard in its
+  search field;
 - while a file downloads (one the site holds open), its bar in the library's
   Downloads as a progress bar named by the file's name, and no progress bar
   there unnamed;
@@ -98,8 +101,10 @@ PAGES = {"/a.html": "<title>Alpha page</title><p>a", "/b.html": "<title>Beta pag
          "/find.html": "<title>Tides</title><p>tide, tide and tide",
          "/members.html": {"html": "<title>Members</title><p>m", "user": "ann", "password": "s3cret"},
          "/slow.html": {"html": "<title>Slow page</title>" + "<p>slow" * 400, "held": SLOW_PAGE_HELD},
-         "/files.html": '<title>Files</title><a href="/tides.bin">Tides</a>',
-         "/tides.bin": {"html": "tide " * 400, "attachment": "tides.bin", "held": DOWNLOAD_HELD}}
+         "/files.html": '<title>Files</title><a id="tides" href="/tides.bin">Tides</a>'
+                        '<a id="notes" href="/notes.bin">Notes</a>',
+         "/tides.bin": {"html": "tide " * 400, "attachment": "tides.bin", "held": DOWNLOAD_HELD},
+         "/notes.bin": {"html": "notes", "attachment": "notes.bin"}}
 
 
 def went_away(error):
@@ -891,6 +896,39 @@ def check_progress(reader, browser, address):
     wait_until("the progress bar gone once the page is in", lambda: not progress_bars())
 
 
+# Clicks the link of that id once the page of that query is in, not in the
+# page it replaces.
+CLICK_ONCE_IN = "location.search == '%s' ? (document.getElementById('%s').click() || 'clicked') : 'not yet'"
+
+
+def check_download_question(reader, browser, address):
+    """A download's question reads as a dialog named by it, starting on
+    Cancel; answered with the keys, the library it opens has the keyboard."""
+    question = "Download \u201cnotes.bin\u201d?"
+    try:
+        run_steps(browser, "the download's question did not show", (
+            {"op": "input", "id": "address", "text": address + "/files.html?question"},
+            {"op": "submit", "id": "address"},
+            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % ("?question", "notes"),
+             "text": "clicked", "timeout_secs": DEADLINE_SECS},
+            {"op": "assert_presented"}))
+        wait_until(f"a dialog named {question!r} with its Cancel button alone focused", lambda: reader.named(
+            reader.at.ROLE_DIALOG, question) and focused_controls(reader) == ["Cancel"])
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the Download button alone focused after Tab", lambda: focused_controls(reader) == ["Download"])
+        x_step(browser, "x_key", {"keys": "Return"})
+        run_steps(browser, "the library did not show the download",
+                  ({"op": "wait_for", "id": "downloads_list", "timeout_secs": DEADLINE_SECS},))
+        seen = []
+        try:
+            wait_until("the library's search field alone focused once the question closed",
+                       lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Search Downloads"])
+        except Failure as failure:
+            raise Failure(f"{failure}; read as focused: {seen[-1]}")
+    finally:
+        browser.ask({"op": "tap", "id": "library_done"})
+
+
 def check_download(reader, browser, address):
     """While a file downloads, its bar in the library's Downloads reads as a
     progress bar named by the file it is for."""
@@ -900,10 +938,12 @@ def check_download(reader, browser, address):
         seen[:] = [n.name for n in reader.with_role(reader.at.ROLE_PROGRESS_BAR)]
         return "tides.bin" in seen
     try:
+        # Answered at once: while the question waits, the engine may lose
+        # the file's size, and the row shows no bar without one.
         run_steps(browser, "the download did not start", (
             {"op": "input", "id": "address", "text": address + "/files.html"},
             {"op": "submit", "id": "address"},
-            {"op": "web_eval", "id": "page:2", "script": "document.querySelector('a').click() || 'clicked'",
+            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % ("", "tides"),
              "text": "clicked", "timeout_secs": DEADLINE_SECS},
             {"op": "assert_presented"},
             {"op": "respond", "button": 1},
@@ -1032,6 +1072,7 @@ def run(program, layer_tests=None):
                       lambda: check_sign_in(reader, browser, pages.address),
                       lambda: check_progress(reader, browser, pages.address),
                       lambda: check_error_page(reader, browser),
+                      lambda: check_download_question(reader, browser, pages.address),
                       lambda: check_download(reader, browser, pages.address),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
