@@ -897,7 +897,8 @@ def check_progress(reader, browser, address):
 
 
 # Clicks the link of that id once the page of that query is in, not in the
-# page it replaces.
+# page it replaces. Neither address begins the other, which the address
+# field would complete to the one visited first.
 CLICK_ONCE_IN = "location.search == '%s' ? (document.getElementById('%s').click() || 'clicked') : 'not yet'"
 
 
@@ -926,7 +927,9 @@ def check_download_question(reader, browser, address):
         except Failure as failure:
             raise Failure(f"{failure}; read as focused: {seen[-1]}")
     finally:
+        # The address bar behind the library takes no address until it is gone.
         browser.ask({"op": "tap", "id": "library_done"})
+        browser.ask({"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
 
 
 def check_download(reader, browser, address):
@@ -941,9 +944,9 @@ def check_download(reader, browser, address):
         # Answered at once: while the question waits, the engine may lose
         # the file's size, and the row shows no bar without one.
         run_steps(browser, "the download did not start", (
-            {"op": "input", "id": "address", "text": address + "/files.html"},
+            {"op": "input", "id": "address", "text": address + "/files.html?download"},
             {"op": "submit", "id": "address"},
-            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % ("", "tides"),
+            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % ("?download", "tides"),
              "text": "clicked", "timeout_secs": DEADLINE_SECS},
             {"op": "assert_presented"},
             {"op": "respond", "button": 1},
