@@ -15,6 +15,7 @@
 #endif
 
 #include "vuro/app/termination.hpp"
+#include "vuro/base/descriptor_table.hpp"
 #include "vuro/core/capture_readiness.hpp"
 #include "vuro/core/direction.hpp"
 #include "vuro/core/navigation.hpp"
@@ -41,6 +42,10 @@ namespace vuro {
 namespace {
 
 constexpr std::string_view kToolkitName = "winui";
+
+// A browser holds some seventy descriptors by its first page's load end
+// (the engine most of them), past the kernel's first table of 64.
+constexpr int kDescriptorsAtStart = 256;
 
 // Navigation stacks keep their state in the preferences under "vuro.nav." + key.
 class PrefsNavStateStore final : public NavStateStore {
@@ -143,6 +148,9 @@ void app_end_process(int code) {
 }
 
 int app_run(AppDescription description, AppRoot root) {
+    // Before the first thread: growing the table later stalled the engine's
+    // first page by a grace period of the kernel's.
+    reserve_descriptor_table(kDescriptorsAtStart);
     // The web engine takes its schemes only before the native application exists.
     vuro_webview_register_url_schemes();
     script::script_install(script::script_main_hand_off());
