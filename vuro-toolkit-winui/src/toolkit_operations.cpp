@@ -61,6 +61,7 @@ VuroXamlHandle tk_picker_create(const AnyBox& props, PackedNode node) {
     const std::string options = tk_join_texts(picker->options, "\n");
     VuroXamlHandle handle =
         vuro_picker_xaml_new(picker->style, options.c_str(), to_index(picker->selected), node, &tk_on_index_selected);
+    vuro_xaml_enable_focus(handle, node, &tk_on_focus);
     if (!picker->enabled) vuro_picker_xaml_set_enabled(handle, 0);
     return handle;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "common/callback_registry.hpp"
 #include "common/contain.hpp"
 #include "control_support.hpp"
+#include "element_utilities.hpp"
 #include "host_window.hpp"
 #include "key_filter.hpp"
 #include "tab_order.hpp"
@@ -88,14 +90,37 @@ public:
           callback_(callback),
           active_(std::move(active)),
           text_box_(dynamic_cast<QLineEdit*>(element) != nullptr),
-          focused_(holds_window_focus(element)) {
+          focused_(holds_window_focus(element)),
+          through_inner_(element->focusPolicy() == Qt::NoFocus && element->property(picker_property).toBool()) {
         element->installEventFilter(this);
+        if (through_inner_) {
+            for (QWidget* inner : element->findChildren<QWidget*>()) inner->installEventFilter(this);
+        }
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (active_ && !*active_) return false;
+        // A row of choices takes the keyboard on its choices, which it
+        // makes anew as its options change: the keyboard moving between
+        // them stays on the row.
+        if (watched != element_) {
+            switch (event->type()) {
+                case QEvent::FocusIn: report_focus(true); return false;
+                case QEvent::FocusOut:
+                    if (!passing_focus_reason(static_cast<QFocusEvent&>(*event).reason()))
+                        report_focus(holds_window_focus(element_));
+                    return false;
+                default: return false;
+            }
+        }
         switch (event->type()) {
+            case QEvent::ChildAdded:
+                if (through_inner_) {
+                    if (auto* inner = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                        inner->installEventFilter(this);
+                }
+                return false;
             case QEvent::FocusIn: report_focus(true); return false;
             case QEvent::FocusOut:
                 if (!passing_focus_reason(static_cast<QFocusEvent&>(*event).reason())) report_focus(false);
@@ -160,6 +185,7 @@ private:
     std::shared_ptr<bool> active_;
     bool text_box_;
     bool focused_;
+    bool through_inner_;
 };
 
 class GestureWatcher final : public QObject {

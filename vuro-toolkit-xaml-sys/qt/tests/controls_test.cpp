@@ -335,6 +335,42 @@ TEST_F(ControlsTest, PickersKeepOneSelectionPerStyle) {
     EXPECT_EQ(g_reports, (std::vector<std::string>{"5 int -1", "5 int 1"}));
 }
 
+// Each picker tells when the keyboard is on it: a drop-down as the control
+// it is, a row of segments while the keyboard is on any of its segments,
+// those made anew for new options too.
+TEST_F(ControlsTest, PickersReportTheKeyboardOnThem) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = keep(vuro_xaml_window_root(window));
+    VuroXamlHandle menu = keep(vuro_picker_xaml_new(0, "DuckDuckGo\nCustom", 0, 5, &on_int));
+    VuroXamlHandle segmented = keep(vuro_picker_xaml_new(1, "Light\nDark\nSystem", 1, 4, &on_int));
+    VuroXamlHandle button = keep(vuro_xaml_button_new("More", 3, &on_click));
+    for (VuroXamlHandle child : {menu, segmented, button}) vuro_xaml_add_child(root, child);
+    vuro_xaml_enable_focus(menu, 5, &on_focus);
+    vuro_xaml_enable_focus(segmented, 4, &on_focus);
+    ASSERT_TRUE(xaml_test::show_with_keyboard_on(as<QWidget>(button)));
+
+    const auto focus = [](QWidget* widget) {
+        widget->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() == widget; }));
+    };
+    auto segments = qt::widget_of(segmented)->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 3);
+    focus(as<QWidget>(menu));
+    focus(segments[0]);
+    focus(segments[2]);
+    focus(as<QWidget>(button));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"5 focus 1", "5 focus 0", "4 focus 1", "4 focus 0"}));
+
+    g_reports.clear();
+    vuro_picker_xaml_set_options(segmented, "Light\nDark");
+    pump_pending();
+    segments = qt::widget_of(segmented)->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 2);
+    focus(segments[1]);
+    focus(as<QWidget>(menu));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"4 focus 1", "4 focus 0", "5 focus 1"}));
+}
+
 // A reader reads a drop-down's options in its list, open or not, and hears
 // the chosen one as selected: Qt marked one only as the list opened, and
 // left the mark where the pointer was when it closed.

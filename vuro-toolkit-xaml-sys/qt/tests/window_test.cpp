@@ -617,6 +617,18 @@ TEST_F(Window, AJoiningChildTakesItsPlaceInTheTabOrderAndTheAccessibleOrder) {
              vuro_xaml_add_child(card, inside);
              return Expected{{first, card, inside, last}, outer, {first, card, last}};
          }},
+        // A drop-down is a control of several parts; the field its choice
+        // shows joins after it.
+        {"a field inserted after a drop-down",
+         [](Arrangement& a, VuroXamlHandle outer) {
+             VuroXamlHandle menu = a.keep(vuro_picker_xaml_new(0, "DuckDuckGo\nCustom", 0, 0, nullptr));
+             VuroXamlHandle last = a.button("C");
+             vuro_xaml_add_child(outer, menu);
+             vuro_xaml_add_child(outer, last);
+             VuroXamlHandle field = a.keep(vuro_xaml_text_field_new("", "", 0, nullptr));
+             vuro_xaml_insert_child(outer, field, 1);
+             return Expected{{menu, field, last}, outer, {menu, field, last}};
+         }},
         {"moved to the front",
          [](Arrangement& a, VuroXamlHandle outer) {
              VuroXamlHandle first = a.button("A"), middle = a.button("B"), last = a.button("C");
