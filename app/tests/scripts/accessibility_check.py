@@ -902,17 +902,22 @@ def check_progress(reader, browser, address):
 CLICK_ONCE_IN = "location.search == '%s' ? (document.getElementById('%s').click() || 'clicked') : 'not yet'"
 
 
+def ask_download(address, query, link):
+    """The steps that open the files page under its own query and click the
+    link to a file there, up to the download's question."""
+    return ({"op": "input", "id": "address", "text": address + "/files.html" + query},
+            {"op": "submit", "id": "address"},
+            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % (query, link),
+             "text": "clicked", "timeout_secs": DEADLINE_SECS},
+            {"op": "assert_presented"})
+
+
 def check_download_question(reader, browser, address):
     """A download's question reads as a dialog named by it, starting on
     Cancel; answered with the keys, the library it opens has the keyboard."""
     question = "Download \u201cnotes.bin\u201d?"
     try:
-        run_steps(browser, "the download's question did not show", (
-            {"op": "input", "id": "address", "text": address + "/files.html?question"},
-            {"op": "submit", "id": "address"},
-            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % ("?question", "notes"),
-             "text": "clicked", "timeout_secs": DEADLINE_SECS},
-            {"op": "assert_presented"}))
+        run_steps(browser, "the download's question did not show", ask_download(address, "?question", "notes"))
         wait_until(f"a dialog named {question!r} with its Cancel button alone focused", lambda: reader.named(
             reader.at.ROLE_DIALOG, question) and focused_controls(reader) == ["Cancel"])
         x_step(browser, "x_key", {"keys": "Tab"})
@@ -943,12 +948,7 @@ def check_download(reader, browser, address):
     try:
         # Answered at once: while the question waits, the engine may lose
         # the file's size, and the row shows no bar without one.
-        run_steps(browser, "the download did not start", (
-            {"op": "input", "id": "address", "text": address + "/files.html?download"},
-            {"op": "submit", "id": "address"},
-            {"op": "web_eval", "id": "page:2", "script": CLICK_ONCE_IN % ("?download", "tides"),
-             "text": "clicked", "timeout_secs": DEADLINE_SECS},
-            {"op": "assert_presented"},
+        run_steps(browser, "the download did not start", ask_download(address, "?download", "tides") + (
             {"op": "respond", "button": 1},
             {"op": "wait_for", "id": "downloads_list", "timeout_secs": DEADLINE_SECS}))
         try:
