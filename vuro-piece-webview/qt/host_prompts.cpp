@@ -105,7 +105,11 @@ void report_download_progress(QWebEngineDownloadRequest* download, QWebEnginePro
         running_downloads().erase(ended);
         release_if_unused(profile);
     };
+    // The engine tells of new bytes before it updates the size they came
+    // with; held at its question, a download's first report after the answer
+    // carries both, so the size is reported on its own change as well.
     QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, send);
+    QObject::connect(download, &QWebEngineDownloadRequest::totalBytesChanged, download, send);
     QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
 }
 

@@ -946,8 +946,6 @@ def check_download(reader, browser, address):
         seen[:] = [n.name for n in reader.with_role(reader.at.ROLE_PROGRESS_BAR)]
         return "tides.bin" in seen
     try:
-        # Answered at once: while the question waits, the engine may lose
-        # the file's size, and the row shows no bar without one.
         run_steps(browser, "the download did not start", ask_download(address, "?download", "tides") + (
             {"op": "respond", "button": 1},
             {"op": "wait_for", "id": "downloads_list", "timeout_secs": DEADLINE_SECS}))

@@ -569,6 +569,7 @@ public:
                     if (socket->property("answered").toBool()) return;
                     socket->setProperty("answered", true);
                     answers += 1;
+                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this] { started = true; });
                     socket->write(
                         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                         "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
@@ -589,7 +590,8 @@ public:
             if (socket) socket->abort();
         }
     }
-    int answers = 0;  // requests answered, a download started again among them
+    int answers = 0;       // requests answered, a download started again among them
+    bool started = false;  // the headers and the first bytes have gone out
 
 private:
     QTcpServer server;
@@ -684,6 +686,48 @@ TEST_F(StalledDownloadTest, ADownloadBrokenOffAndStartedAgainIsNotAskedForTwice)
     ASSERT_TRUE(wait_until([&] { return notice(id, DownloadPhase::Done).has_value(); }));
     EXPECT_EQ(download_prompt, id) << "asked again";
     EXPECT_EQ(fs::file_size(folder / "stalled.bin"), 4096U);
+}
+
+// A person takes a while to answer a download's question, and the engine
+// learns the file's size while it waits: the size must still reach the
+// reports of the running download, not only the one of its end.
+TEST_F(StalledDownloadTest, ADownloadAnsweredAfterItsFirstBytesCameReportsItsSizeWhileItRuns) {
+    std::ofstream(folder / "stalled.bin").close();
+    std::uint64_t asked = 0;
+    VuroXamlHandle view = nullptr;
+    // The question waits inside the engine's call, so its answer comes from
+    // the event loop: once the first bytes of the body have gone out and the
+    // question was open for two seconds, long enough for the engine to have
+    // counted them before the answer, as it has for a person's answer.
+    QDeadlineTimer held;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (asked == 0 || !server.started || !held.hasExpired()) return;
+        answering.stop();
+        const std::string answer = "{\"ok\":true,\"paths\":[\"" + (folder / "stalled.bin").string() + "\"]}";
+        vuro_webview_xaml_answer_prompt(view, asked, answer.c_str());
+    });
+    seen.on_prompt = [&](const std::string& document) {
+        asked = std::get<Download>(*read_prompt_report(document)).id;
+        held.setRemainingTime(2000);
+        answering.start(20);
+    };
+    view = open_at(server.url(), true);
+    // The last report of the running download once it has the first bytes; the rest never comes.
+    std::optional<DownloadNotice> last;
+    ASSERT_TRUE(wait_until([&] {
+        for (const std::string& text : seen.notices) {
+            auto read = read_notice(text);
+            const auto* download = read ? std::get_if<DownloadNotice>(&*read) : nullptr;
+            if (download != nullptr && download->id == asked) last = *download;
+        }
+        return last && last->received == 11;
+    }));
+    EXPECT_EQ(last->phase, DownloadPhase::Running);
+    EXPECT_EQ(last->total, 4096);
+    // A download left running keeps the engine's profile past the program's end.
+    vuro_webview_xaml_cancel_download(asked);
+    EXPECT_TRUE(wait_until([&] { return notice(asked, DownloadPhase::Failed).has_value(); }));
 }
 
 TEST_F(WebEngineTest, CookiesAreSetAndReadByAddressAndAnEndlessAgeIsRefused) {
