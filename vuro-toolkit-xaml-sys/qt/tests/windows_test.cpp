@@ -355,6 +355,23 @@ VuroXamlHandle column_in(VuroXamlHandle parent, int top, VuroXamlHandle& content
     return scroll;
 }
 
+// A button at the window's top, above a column at 40 (column_in).
+struct ButtonAboveColumn {
+    VuroXamlHandle root = nullptr;
+    QPushButton* button = nullptr;
+    VuroXamlHandle button_handle = nullptr;
+    VuroXamlHandle content = nullptr;
+    VuroXamlHandle scroll = nullptr;
+};
+
+ButtonAboveColumn button_above_column(VuroXamlWindow* window, const char* label) {
+    ButtonAboveColumn made;
+    made.root = vuro_xaml_window_root(window);
+    made.button_handle = xaml_test::add_button(made.root, label, 0, made.button);
+    made.scroll = column_in(made.root, 40, made.content);
+    return made;
+}
+
 TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
     VuroXamlWindow* main = open_window(200, 200);
     VuroXamlHandle root = vuro_xaml_window_root(main);
@@ -403,12 +420,7 @@ TEST_F(Windows, ScrollViewerRevealsAsLittleAsNeeded) {
 // own (it showed as a focus stop with nothing on it); the keys that scroll
 // still reach it from a control inside.
 TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
-    VuroXamlWindow* main = open_window(200, 200);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    QPushButton* before = nullptr;
-    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
-    VuroXamlHandle content = nullptr;
-    VuroXamlHandle scroll = column_in(root, 40, content);
+    auto [root, before, before_handle, content, scroll] = button_above_column(open_window(200, 200), "Before");
     QPushButton* inside = nullptr;
     VuroXamlHandle inside_handle = xaml_test::add_button(content, "Inside", 0, inside);
     auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
@@ -428,12 +440,7 @@ TEST_F(Windows, TabPassesOverAScrollViewerToTheControlsInside) {
 // as the platform's viewer takes none: it took it to itself, where nothing
 // showed it and the keys typed next went nowhere.
 TEST_F(Windows, AClickOnAScrollViewerLeavesTheKeyboardWhereItWas) {
-    VuroXamlWindow* main = open_window(200, 200);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    QPushButton* before = nullptr;
-    VuroXamlHandle before_handle = xaml_test::add_button(root, "Before", 0, before);
-    VuroXamlHandle content = nullptr;
-    VuroXamlHandle scroll = column_in(root, 40, content);
+    auto [root, before, before_handle, content, scroll] = button_above_column(open_window(200, 200), "Before");
     auto* viewer = static_cast<QScrollArea*>(qt::widget_of(scroll));
     ASSERT_TRUE(xaml_test::show_with_keyboard_on(before));
     QWidget* top = before->window();
@@ -450,12 +457,7 @@ TEST_F(Windows, AClickOnAScrollViewerLeavesTheKeyboardWhereItWas) {
 // settings page reached by Tab from its section list showed nothing of
 // the field that had the keyboard). A click leaves the view where it is.
 TEST_F(Windows, AControlReachedFromOutsideItsScrollViewerIsBroughtIntoView) {
-    VuroXamlWindow* main = open_window(200, 200);
-    VuroXamlHandle root = vuro_xaml_window_root(main);
-    QPushButton* above = nullptr;
-    VuroXamlHandle above_handle = xaml_test::add_button(root, "Above", 0, above);
-    VuroXamlHandle content = nullptr;
-    VuroXamlHandle scroll = column_in(root, 40, content);
+    auto [root, above, above_handle, content, scroll] = button_above_column(open_window(200, 200), "Above");
     QPushButton* first = nullptr;
     VuroXamlHandle first_handle = xaml_test::add_button(content, "First", 0, first);
     QPushButton* middle = nullptr;
