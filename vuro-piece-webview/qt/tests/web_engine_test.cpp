@@ -495,19 +495,29 @@ TEST_F(WebEngineTest, APlainPageAndAReloadAreEachPicturedOnceDrawn) {
     EXPECT_TRUE(wait_until(pictured)) << picture;
 }
 
+// A server on the loopback address that hands each new connection to
+// `accept`; the test servers below are made of one.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::function<void(QTcpSocket*)> accept) {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, accept = std::move(accept)] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) accept(socket);
+        });
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(server.serverPort()) + path;
+    }
+
+private:
+    QTcpServer server;
+};
+
 // Asks every request for a sign-in (HTTP Basic, realm "Members") and lets
 // only ann with s3cret in; one answer per connection.
 class SignInServer {
 public:
-    SignInServer() {
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(*socket); });
-            }
-        });
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/members.html"; }
+    std::string url() const { return server.url("/members.html"); }
 
 private:
     // Once the request's head is in (kept on the socket until then).
@@ -523,7 +533,9 @@ private:
                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket.disconnectFromHost();
     }
-    QTcpServer server;
+    LoopbackServer server{[](QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(*socket); });
+    }};
 };
 
 // Each sign-in prompt tells how many answers the site refused before it: a
@@ -560,25 +572,7 @@ TEST_F(WebEngineTest, ASignInPromptCountsRefusedAnswersAndACancelStartsAfresh) {
 // bytes of a body, the rest only when the test says.
 class StalledDownloadServer {
 public:
-    StalledDownloadServer() {
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                sockets.push_back(socket);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (socket->property("answered").toBool()) return;
-                    socket->setProperty("answered", true);
-                    answers += 1;
-                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this] { started = true; });
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                        "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
-                        "Content-Length: 4096\r\n\r\nfirst bytes");
-                });
-            }
-        });
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/stalled.bin"; }
+    std::string url() const { return server.url("/stalled.bin"); }
     void finish() {
         for (const QPointer<QTcpSocket>& socket : sockets) {
             if (socket && socket->property("answered").toBool()) socket->write(QByteArray(4096 - 11, 'x'));
@@ -594,8 +588,21 @@ public:
     bool started = false;  // the headers and the first bytes have gone out
 
 private:
-    QTcpServer server;
+    void accept(QTcpSocket* socket) {
+        sockets.push_back(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (socket->property("answered").toBool()) return;
+            socket->setProperty("answered", true);
+            answers += 1;
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this] { started = true; });
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
+                "Content-Length: 4096\r\n\r\nfirst bytes");
+        });
+    }
     std::vector<QPointer<QTcpSocket>> sockets;
+    LoopbackServer server{[this](QTcpSocket* socket) { accept(socket); }};
 };
 
 class StalledDownloadTest : public WebEngineTest {
@@ -784,70 +791,7 @@ TEST_F(WebEngineTest, ARefusalWithAPageOfItsOwnIsShownToANavigationAndFailsAFetc
 // Serves one small page on the loopback; "/slow" is never answered.
 class LocalPages {
 public:
-    LocalPages() {
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                sockets.push_back(socket);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    if (request.startsWith("GET /slow ")) return;
-                    // "/held…" is answered only when the test releases it.
-                    if (request.startsWith("GET /held")) {
-                        held[request.mid(4, request.indexOf(' ', 4) - 4).toStdString()] = socket;
-                        return;
-                    }
-                    if (request.startsWith("GET /gone ")) {
-                        answer(socket, "<html><head><title>Our own 404</title></head></html>", "404 Not Found");
-                        return;
-                    }
-                    if (request.startsWith("GET /blank-gone ")) {
-                        answer(socket, "", "404 Not Found");
-                        return;
-                    }
-                    if (request.startsWith("GET /red ") || request.startsWith("GET /red-loading ")) {
-                        answer(socket, request.startsWith("GET /red ")
-                                           ? "<html><body style='margin:0;background:#d02020'></body></html>"
-                                           : "<html><body style='margin:0;background:#d02020'>"
-                                             "<img src=/held-image></body></html>");
-                        return;
-                    }
-                    // Records whatever the console and the paint observer are handed.
-                    if (request.startsWith("GET /prying ")) {
-                        answer(socket,
-                               "<html><head><script>window.seen=[];const keep=(o,n)=>{const f=o[n];"
-                               "o[n]=function(...a){seen.push(String(a));return f.apply(this,a);};};"
-                               "keep(console,'debug');keep(console,'log');"
-                               "keep(PerformanceObserver.prototype,'disconnect');"
-                               "</script></head><body style='background:#2050d0'>prying</body></html>");
-                        return;
-                    }
-                    if (request.startsWith("GET /with-icon ")) {
-                        answer(socket,
-                               "<html><head><link rel=icon href=/held-icon><title>Iconic</title></head></html>");
-                        return;
-                    }
-                    if (request.startsWith("GET /blue ")) {
-                        answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
-                        return;
-                    }
-                    // A blue page that cannot draw before its style sheet comes.
-                    if (request.startsWith("GET /blue-styled ")) {
-                        answer(socket,
-                               "<html><head><link rel=stylesheet href=/held-style></head>"
-                               "<body style='margin:0;background:#2050d0'></body></html>");
-                        return;
-                    }
-                    answer(socket, request.startsWith("GET /loading ")
-                                       ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
-                                       : "<html><head><title>Local</title></head></html>");
-                });
-            }
-        });
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(server.serverPort()) + path;
-    }
+    std::string url(const std::string& path) const { return server.url(path); }
     bool asked(const std::string& path) const { return held.contains(path); }
     void release(const std::string& path) {
         if (QPointer<QTcpSocket> socket = held[path])
@@ -861,9 +805,65 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server;
+    void accept(QTcpSocket* socket) {
+        sockets.push_back(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray request = socket->readAll();
+            if (request.startsWith("GET /slow ")) return;
+            // "/held…" is answered only when the test releases it.
+            if (request.startsWith("GET /held")) {
+                held[request.mid(4, request.indexOf(' ', 4) - 4).toStdString()] = socket;
+                return;
+            }
+            if (request.startsWith("GET /gone ")) {
+                answer(socket, "<html><head><title>Our own 404</title></head></html>", "404 Not Found");
+                return;
+            }
+            if (request.startsWith("GET /blank-gone ")) {
+                answer(socket, "", "404 Not Found");
+                return;
+            }
+            if (request.startsWith("GET /red ") || request.startsWith("GET /red-loading ")) {
+                answer(socket, request.startsWith("GET /red ")
+                                   ? "<html><body style='margin:0;background:#d02020'></body></html>"
+                                   : "<html><body style='margin:0;background:#d02020'>"
+                                     "<img src=/held-image></body></html>");
+                return;
+            }
+            // Records whatever the console and the paint observer are handed.
+            if (request.startsWith("GET /prying ")) {
+                answer(socket,
+                       "<html><head><script>window.seen=[];const keep=(o,n)=>{const f=o[n];"
+                       "o[n]=function(...a){seen.push(String(a));return f.apply(this,a);};};"
+                       "keep(console,'debug');keep(console,'log');"
+                       "keep(PerformanceObserver.prototype,'disconnect');"
+                       "</script></head><body style='background:#2050d0'>prying</body></html>");
+                return;
+            }
+            if (request.startsWith("GET /with-icon ")) {
+                answer(socket, "<html><head><link rel=icon href=/held-icon><title>Iconic</title></head></html>");
+                return;
+            }
+            if (request.startsWith("GET /blue ")) {
+                answer(socket, "<html><body style='margin:0;background:#2050d0'></body></html>");
+                return;
+            }
+            // A blue page that cannot draw before its style sheet comes.
+            if (request.startsWith("GET /blue-styled ")) {
+                answer(socket,
+                       "<html><head><link rel=stylesheet href=/held-style></head>"
+                       "<body style='margin:0;background:#2050d0'></body></html>");
+                return;
+            }
+            answer(socket, request.startsWith("GET /loading ")
+                               ? "<html><head><title>Loading</title></head><img src=/held-image></html>"
+                               : "<html><head><title>Local</title></head></html>");
+        });
+    }
+
     std::vector<QPointer<QTcpSocket>> sockets;
     std::map<std::string, QPointer<QTcpSocket>> held;
+    LoopbackServer server{[this](QTcpSocket* socket) { accept(socket); }};
 };
 
 // The load-error notices of the run, read.

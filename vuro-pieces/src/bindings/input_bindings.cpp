@@ -53,11 +53,12 @@ struct HeldSelectionsTag {};
 using HeldSelections = ThreadLocal<HeldSelectionTable, HeldSelectionsTag>;
 
 std::optional<TextFieldSelection> native_field_selection(NodeId node) {
-    std::optional<std::optional<NodeStateSnapshot>> state =
-        try_with_tree([&](TreeHost& tree) { return tree.node_state_of(node); });
-    if (!state || !*state || (*state)->focused == 0 || (*state)->secure != 0) return std::nullopt;
-    std::optional<std::optional<NativeState>> native =
-        try_with_tree([&](TreeHost& tree) { return tree.native_state_of(node); });
+    // Only a field with the keyboard hands on, and a secure one never.
+    std::optional<std::optional<NativeState>> native = try_with_tree([&](TreeHost& tree) -> std::optional<NativeState> {
+        const std::optional<NodeStateSnapshot> state = tree.node_state_of(node);
+        if (!state || state->focused == 0 || state->secure != 0) return std::nullopt;
+        return tree.native_state_of(node);
+    });
     if (!native || !*native) return std::nullopt;
     std::optional<std::string> text;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> range;

@@ -1,10 +1,10 @@
 /* The element state probe: what a native element really shows (accessible
  * name and role, text, value, toggled, enabled, visible, its frame in its
- * window and where that frame lies on the screen, a field's selection), read in one call into a
- * record the caller owns. The probe never changes the element. Every
- * non-null text is a copy made with malloc that the caller releases with
- * free. The text of a secure field is never read. User-interface thread
- * only. */
+ * window and where that frame lies on the screen, a field's selection),
+ * read in one call into a record the caller owns. The probe never changes
+ * the element. Every non-null text is a copy made with malloc that the
+ * caller releases with free. The text of a secure field is never read.
+ * User-interface thread only. */
 #ifndef VURO_XAML_PROBE_H
 #define VURO_XAML_PROBE_H
 
