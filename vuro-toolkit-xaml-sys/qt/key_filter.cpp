@@ -1,6 +1,7 @@
 #include "key_filter.hpp"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -293,6 +294,49 @@ bool moves_focus(const QKeyEvent& key) {
     }
 }
 
+// The letter or digit at a place on a US keyboard, by the X server's number
+// for the place (the kernel's key code plus 8); 0 for other places.
+std::int32_t us_letter_or_digit_at(quint32 x_keycode) {
+    struct Row {
+        quint32 first;
+        std::string_view keys;
+    };
+    static constexpr Row rows[] = {{10, "1234567890"}, {24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+    for (const Row& row : rows) {
+        if (x_keycode >= row.first && x_keycode - row.first < row.keys.size())
+            return static_cast<unsigned char>(row.keys[x_keycode - row.first]);
+    }
+    return 0;
+}
+
+// The X modifier the keyboard's AltGr sets: with it, the key's character is
+// the one meant, never its place.
+constexpr quint32 x_level3_shift = 0x80;
+
+// The US letter or digit at the place of a key pressed with Ctrl or Alt,
+// when its own character is not one that a shortcut can name: a letter of
+// a layout without Latin letters (Cyrillic, Greek) or a letter on the digit
+// row (AZERTY's é, è, à). Qt finds the Latin letter of such a key in the
+// keyboard's other layouts, and with no Latin one among them the press named
+// no shortcut at all, and no editing key of a field; the key at the same
+// place on a US keyboard stands in, as on the desktop the layer stands for.
+// 0 when the press is to be taken as it is.
+int stand_in_key(const QKeyEvent& key) {
+    if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) return 0;
+    if ((key.nativeModifiers() & x_level3_shift) != 0) return 0;
+    if (key.key() < 0x80 || key.key() >= Qt::Key_Escape) return 0;  // ASCII, or a key of its own
+    return us_letter_or_digit_at(key.nativeScanCode());
+}
+
+// The digit of a key on the digit row that gives another character without
+// Shift, as AZERTY's "&", "(" and "_" do: a shortcut that its character
+// does not name may still be the digit's.
+std::int32_t digit_in_place_of(const QKeyEvent& key) {
+    if ((key.nativeModifiers() & x_level3_shift) != 0) return 0;
+    const std::int32_t placed = us_letter_or_digit_at(key.nativeScanCode());
+    return placed >= '0' && placed <= '9' ? placed : 0;
+}
+
 // Where the keyboard is now: an open menu, else the focus, else the focus of
 // the window a closed menu belongs to.
 QWidget* keyboard_now(const QMenu* closed) {
@@ -351,6 +395,13 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (const int stand_in = stand_in_key(key); stand_in != 0) {
+            QKeyEvent copy(key.type(), stand_in, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                           key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
+            QCoreApplication::sendEvent(widget, &copy);
+            event->setAccepted(copy.isAccepted());
+            return true;
+        }
         // Qt marks a window whose focus moves by Tab or an arrow so that the
         // style draws focus frames; the probe below is a key event of its
         // own that clears that mark, so the window is marked here.
@@ -377,6 +428,9 @@ protected:
         if (key.key() == Qt::Key_Plus && (mask & modifier_shift) != 0 &&
             dispatch_accelerator(widget, virtual_key, mask & ~modifier_shift))
             return true;
+        if (const std::int32_t digit = digit_in_place_of(key);
+            digit != 0 && digit != virtual_key && dispatch_accelerator(widget, digit, mask))
+            return true;
         if (request_context_menu(widget, key)) return true;
         // F10 alone goes to the menu bar, as Alt does; Qt's bar answers Alt only.
         if (key.key() == Qt::Key_F10 && mask == 0 && open_menu_bar(widget)) return true;
@@ -396,22 +450,29 @@ struct KeyCode {
 };
 
 // Keys whose platform code is not their letter, digit or function number.
-// Shifted symbols map to the physical key of a US layout.
+// "+" names its key on every layout, whether it takes Shift or not.
 constexpr KeyCode named_keys[] = {
-    {Qt::Key_Backspace, 0x08},  {Qt::Key_Tab, 0x09},        {Qt::Key_Backtab, 0x09},      {Qt::Key_Return, 0x0D},
-    {Qt::Key_Enter, 0x0D},      {Qt::Key_Shift, 0x10},      {Qt::Key_Control, 0x11},      {Qt::Key_Alt, 0x12},
-    {Qt::Key_Pause, 0x13},      {Qt::Key_CapsLock, 0x14},   {Qt::Key_Escape, 0x1B},       {Qt::Key_Space, 0x20},
-    {Qt::Key_PageUp, 0x21},     {Qt::Key_PageDown, 0x22},   {Qt::Key_End, 0x23},          {Qt::Key_Home, 0x24},
-    {Qt::Key_Left, 0x25},       {Qt::Key_Up, 0x26},         {Qt::Key_Right, 0x27},        {Qt::Key_Down, 0x28},
-    {Qt::Key_Print, 0x2C},      {Qt::Key_Insert, 0x2D},     {Qt::Key_Delete, 0x2E},       {Qt::Key_Menu, 0x5D},
-    {Qt::Key_Semicolon, 0xBA},  {Qt::Key_Colon, 0xBA},      {Qt::Key_Equal, 0xBB},        {Qt::Key_Plus, 0xBB},
-    {Qt::Key_Comma, 0xBC},      {Qt::Key_Less, 0xBC},       {Qt::Key_Minus, 0xBD},        {Qt::Key_Underscore, 0xBD},
-    {Qt::Key_Period, 0xBE},     {Qt::Key_Greater, 0xBE},    {Qt::Key_Slash, 0xBF},        {Qt::Key_Question, 0xBF},
-    {Qt::Key_QuoteLeft, 0xC0},  {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB},  {Qt::Key_BraceLeft, 0xDB},
-    {Qt::Key_Backslash, 0xDC},  {Qt::Key_Bar, 0xDC},        {Qt::Key_BracketRight, 0xDD}, {Qt::Key_BraceRight, 0xDD},
-    {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_QuoteDbl, 0xDE},   {Qt::Key_Exclam, 0x31},       {Qt::Key_At, 0x32},
-    {Qt::Key_NumberSign, 0x33}, {Qt::Key_Dollar, 0x34},     {Qt::Key_Percent, 0x35},      {Qt::Key_AsciiCircum, 0x36},
-    {Qt::Key_Ampersand, 0x37},  {Qt::Key_Asterisk, 0x38},   {Qt::Key_ParenLeft, 0x39},    {Qt::Key_ParenRight, 0x30},
+    {Qt::Key_Backspace, 0x08},   {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},      {Qt::Key_Return, 0x0D},
+    {Qt::Key_Enter, 0x0D},       {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},      {Qt::Key_Alt, 0x12},
+    {Qt::Key_Pause, 0x13},       {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},       {Qt::Key_Space, 0x20},
+    {Qt::Key_PageUp, 0x21},      {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},          {Qt::Key_Home, 0x24},
+    {Qt::Key_Left, 0x25},        {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},        {Qt::Key_Down, 0x28},
+    {Qt::Key_Print, 0x2C},       {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},       {Qt::Key_Menu, 0x5D},
+    {Qt::Key_Semicolon, 0xBA},   {Qt::Key_Equal, 0xBB},     {Qt::Key_Plus, 0xBB},         {Qt::Key_Comma, 0xBC},
+    {Qt::Key_Minus, 0xBD},       {Qt::Key_Period, 0xBE},    {Qt::Key_Slash, 0xBF},        {Qt::Key_QuoteLeft, 0xC0},
+    {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},
+};
+
+// Symbols that a US keyboard gives with Shift, mapped to their key there.
+// Typed without Shift they come from another layout, where that key holds
+// something else ("&" is AZERTY's 1, "#" a German key of its own), so they
+// name no key then.
+constexpr KeyCode shifted_us_keys[] = {
+    {Qt::Key_Exclam, 0x31},     {Qt::Key_At, 0x32},          {Qt::Key_NumberSign, 0x33}, {Qt::Key_Dollar, 0x34},
+    {Qt::Key_Percent, 0x35},    {Qt::Key_AsciiCircum, 0x36}, {Qt::Key_Ampersand, 0x37},  {Qt::Key_Asterisk, 0x38},
+    {Qt::Key_ParenLeft, 0x39},  {Qt::Key_ParenRight, 0x30},  {Qt::Key_Colon, 0xBA},      {Qt::Key_Less, 0xBC},
+    {Qt::Key_Underscore, 0xBD}, {Qt::Key_Greater, 0xBE},     {Qt::Key_Question, 0xBF},   {Qt::Key_AsciiTilde, 0xC0},
+    {Qt::Key_BraceLeft, 0xDB},  {Qt::Key_Bar, 0xDC},         {Qt::Key_BraceRight, 0xDD}, {Qt::Key_QuoteDbl, 0xDE},
 };
 
 }  // namespace
@@ -431,6 +492,10 @@ std::int32_t virtual_key_of(const QKeyEvent& event) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
     for (const auto& code : named_keys) {
+        if (code.qt_key == key) return code.virtual_key;
+    }
+    if ((event.modifiers() & Qt::ShiftModifier) == 0) return 0;
+    for (const auto& code : shifted_us_keys) {
         if (code.qt_key == key) return code.virtual_key;
     }
     return 0;

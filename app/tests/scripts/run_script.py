@@ -78,6 +78,14 @@ keyboard focus:
       - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
                             # pressed one after another separated by spaces,
                             # for example "Escape" or "ctrl+a BackSpace"
+      - x_layout: {layout: de}              # the keyboard layout the X server
+                            # maps its keys by, as setxkbmap sets it (variant:
+                            # intl optional); every run's server starts with
+                            # the US layout. x_type then types each character
+                            # with the keys this layout gives it, and x_key
+                            # names keysyms, which xdotool finds on this
+                            # layout's keys (or maps on a spare key when none
+                            # has it)
 
       - x_pixel: {id: "tab:3", x: 0.5, y: 0.5, color: "#ffffff", tolerance: 8}
                             # the X screen shows that colour (each channel
@@ -610,8 +618,24 @@ def x_step(browser, op, fields, screens=None):
         if not keys:
             raise Failure("x_key: no keys")
         xdotool(browser, "key", "--delay", "60", "--", *keys, seconds=X_DEADLINE_SECS + len(keys) * 0.06)
+    elif op == "x_layout":
+        set_layout(browser.display, str(fields["layout"]), fields.get("variant"))
     if op in X_INPUT_STEPS:
         input_handled(browser)
+
+
+def set_layout(display, layout, variant=None):
+    """Maps the X server's keys by the layout (and variant), as a person's
+    desktop does when they choose it."""
+    args = ["setxkbmap", "-display", display, "-layout", layout, "-variant", str(variant or "")]
+    try:
+        done = subprocess.run(args, capture_output=True, text=True, timeout=X_DEADLINE_SECS)
+    except FileNotFoundError:
+        raise Failure("x_layout needs setxkbmap; scripts/setup installs it")
+    except subprocess.TimeoutExpired:
+        raise Failure(f"setxkbmap {layout} did not finish within {X_DEADLINE_SECS} s")
+    if done.returncode != 0:
+        raise Failure(f"setxkbmap {layout} {variant or ''} failed: {done.stderr.strip()}")
 
 
 def x_window(browser, fields):
@@ -1022,8 +1046,9 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
     return False
 
 
-X_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard", "x_window")
-X_INPUT_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_window")
+X_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard", "x_window",
+           "x_layout")
+X_INPUT_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_window", "x_layout")
 
 
 def screenshot(browser, failures, name):
@@ -1071,6 +1096,7 @@ def run_document(program, name, document, failures, screens=None):
         if display:
             x_server = XServer(home)
             browser.display = x_server.display
+            set_layout(x_server.display, "us")
             if document.get("window_manager", "openbox") == "openbox":
                 window_manager = WindowManager(x_server.display, home)
         if document.get("secure"):

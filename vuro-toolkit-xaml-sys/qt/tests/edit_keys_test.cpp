@@ -231,6 +231,86 @@ TEST_F(EditKeys, PlusTypedWithShiftIsTheZoomInKey) {
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{20, 20, 20, 22}));
 }
 
+// A press as the X server reports it under some keyboard layout: Qt's key,
+// the key's place (the X key code), the X modifier state and the character.
+struct LayoutPress {
+    int key;
+    quint32 place;
+    quint32 x_state;
+    const char* text;
+};
+
+void press_with_ctrl(QWidget* target, const LayoutPress& press) {
+    QKeyEvent event(QEvent::KeyPress, press.key, Qt::ControlModifier, press.place, 0, press.x_state,
+                    QString::fromUtf8(press.text));
+    QApplication::sendEvent(target, &event);
+}
+
+constexpr quint32 x_control = 0x4;
+// Qt names a key of a Cyrillic letter by the capital letter's code point.
+constexpr int key_cyrillic_de = 0x0414;
+constexpr int key_cyrillic_es = 0x0421;
+constexpr int key_cyrillic_ef = 0x0424;
+constexpr quint32 x_control_altgr = 0x84;
+
+// Ctrl with L, 1, 2, 6, 7, "-", "[", 3 and ",".
+constexpr const char* layout_menu =
+    "S\t0\t-1\t0\t0\t1\tKeys\n"
+    "A\t40\t-1\t76\t1\t1\tOpen Location\t\t-1\n"
+    "A\t41\t-1\t49\t1\t1\tTab 1\t\t-1\n"
+    "A\t42\t-1\t50\t1\t1\tTab 2\t\t-1\n"
+    "A\t43\t-1\t54\t1\t1\tTab 6\t\t-1\n"
+    "A\t44\t-1\t55\t1\t1\tTab 7\t\t-1\n"
+    "A\t45\t-1\t189\t1\t1\tZoom Out\t\t-1\n"
+    "A\t46\t-1\t219\t1\t1\tBack\t\t-1\n"
+    "A\t47\t-1\t51\t1\t1\tTab 3\t\t-1\n"
+    "A\t48\t-1\t188\t1\t1\tSettings\t\t-1\n"
+    "E\n";
+
+// The shortcuts under layouts other than US. A character that names a
+// shortcut names it (AZERTY's unshifted "-", German AltGr+8's "["); a
+// Cyrillic letter is the Latin one at its place, and a character on the
+// digit row that names nothing is its digit. A symbol that a US keyboard
+// types with Shift names no key when typed without it, nor does AltGr's.
+TEST_F(EditKeys, ShortcutsUnderOtherLayoutsGoByCharacterThenByPlace) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    Window window;
+    open_edit_window(window, layout_menu);
+    focus(window.button);
+    const LayoutPress presses[] = {
+        {key_cyrillic_de, 46, x_control, "д"},            // Russian, where L is: Ctrl+L
+        {Qt::Key_Ampersand, 10, x_control, "&"},          // AZERTY 1: Ctrl+1, not Ctrl+7
+        {Qt::Key_Eacute, 11, x_control, "é"},             // AZERTY 2: Ctrl+2
+        {Qt::Key_Minus, 15, x_control, "-"},              // AZERTY 6: Ctrl+-, not Ctrl+6
+        {Qt::Key_BraceLeft, 16, x_control_altgr, "{"},    // German AltGr+7: nothing
+        {Qt::Key_NumberSign, 51, x_control, "#"},         // German "#": not Ctrl+3
+        {Qt::Key_Less, 94, x_control, "<"},               // German "<": not Ctrl+,
+        {Qt::Key_BracketLeft, 17, x_control_altgr, "["},  // German AltGr+8: Ctrl+[
+    };
+    for (const LayoutPress& press : presses) press_with_ctrl(window.button, press);
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{40, 41, 42, 45, 46}));
+}
+
+// A field's editing keys on a layout without Latin letters are the keys at
+// the places of their letters, as on a US keyboard.
+TEST_F(EditKeys, AFieldTakesItsEditingKeysOnACyrillicLayout) {
+    g_commands.clear();
+    vuro_xaml_set_command_callback(&record_command);
+    Window window;
+    open_edit_window(window);
+    focus(window.field);
+    window.field->setText("абв");
+    window.field->deselect();
+    QApplication::clipboard()->clear();
+    press_with_ctrl(window.field, {key_cyrillic_ef, 38, x_control, "ф"});  // A
+    EXPECT_EQ(window.field->selectedText(), "абв");
+    press_with_ctrl(window.field, {key_cyrillic_es, 54, x_control, "с"});  // C
+    EXPECT_EQ(QApplication::clipboard()->text(), "абв");
+    EXPECT_EQ(window.field->text(), "абв");
+    EXPECT_TRUE(g_commands.empty());
+}
+
 // A window whose menu has an accelerator on Enter, as a bar's item may.
 constexpr const char* enter_menu =
     "S\t0\t-1\t0\t0\t1\tGo\n"
