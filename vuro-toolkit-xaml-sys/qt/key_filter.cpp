@@ -294,38 +294,43 @@ bool moves_focus(const QKeyEvent& key) {
     }
 }
 
-// The letter or digit at a place on a US keyboard, by the X server's number
-// for the place (the kernel's key code plus 8); 0 for other places.
-std::int32_t us_letter_or_digit_at(quint32 x_keycode) {
+// The character a US keyboard has, unshifted and in capitals, at a place
+// given by the X server's number for it (the kernel's key code plus 8); 0
+// for a place without one.
+char us_character_at(quint32 x_keycode) {
     struct Row {
         quint32 first;
         std::string_view keys;
     };
-    static constexpr Row rows[] = {{10, "1234567890"}, {24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+    static constexpr Row rows[] = {
+        {10, "1234567890-="}, {24, "QWERTYUIOP[]"}, {38, "ASDFGHJKL;'`"}, {51, "\\ZXCVBNM,./"}};
     for (const Row& row : rows) {
-        if (x_keycode >= row.first && x_keycode - row.first < row.keys.size())
-            return static_cast<unsigned char>(row.keys[x_keycode - row.first]);
+        if (x_keycode >= row.first && x_keycode - row.first < row.keys.size()) return row.keys[x_keycode - row.first];
     }
     return 0;
 }
+
+bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // The X modifier the keyboard's AltGr sets: with it, the key's character is
 // the one meant, never its place.
 constexpr quint32 x_level3_shift = 0x80;
 
-// The US letter or digit at the place of a key pressed with Ctrl or Alt,
-// when its own character is not one that a shortcut can name: a letter of
-// a layout without Latin letters (Cyrillic, Greek) or a letter on the digit
-// row (AZERTY's é, è, à). Qt finds the Latin letter of such a key in the
-// keyboard's other layouts, and with no Latin one among them the press named
-// no shortcut at all, and no editing key of a field; the key at the same
-// place on a US keyboard stands in, as on the desktop the layer stands for.
-// 0 when the press is to be taken as it is.
+// The key at the same place on a US keyboard, for a key pressed with Ctrl
+// or Alt whose own character no shortcut can name: a letter of another
+// script (Cyrillic, Greek), with the punctuation keys where such a layout
+// puts letters (Russian Х is where "[" is), or a letter on the digit row
+// (AZERTY's é, è, à). Qt looks for a Latin letter of such a key in the
+// keyboard's other layouts; with no Latin one among them the press named no
+// shortcut and no editing key of a field. Latin letters elsewhere (German
+// ü, ß) keep their own meaning. 0 when the press is to be taken as it is.
 int stand_in_key(const QKeyEvent& key) {
     if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) return 0;
     if ((key.nativeModifiers() & x_level3_shift) != 0) return 0;
     if (key.key() < 0x80 || key.key() >= Qt::Key_Escape) return 0;  // ASCII, or a key of its own
-    return us_letter_or_digit_at(key.nativeScanCode());
+    const char placed = us_character_at(key.nativeScanCode());
+    if (is_letter_or_digit(placed) || (placed != 0 && key.key() > 0xFF)) return static_cast<unsigned char>(placed);
+    return 0;
 }
 
 // The digit of a key on the digit row that gives another character without
@@ -333,7 +338,7 @@ int stand_in_key(const QKeyEvent& key) {
 // does not name may still be the digit's.
 std::int32_t digit_in_place_of(const QKeyEvent& key) {
     if ((key.nativeModifiers() & x_level3_shift) != 0) return 0;
-    const std::int32_t placed = us_letter_or_digit_at(key.nativeScanCode());
+    const char placed = us_character_at(key.nativeScanCode());
     return placed >= '0' && placed <= '9' ? placed : 0;
 }
 

@@ -45,8 +45,10 @@ A document is YAML:
       - { ...any other step: op name and its fields... }
 
 In every text of a step, "{site}" stands for the loopback pages' address
-(for example "http://127.0.0.1:41234") and "{host}" for its host and port
-("127.0.0.1:41234"), as a person types it.
+(for example "http://127.0.0.1:41234"), "{host}" for its host and port
+("127.0.0.1:41234"), as a person types it, and "{port}" for its port alone
+(for a name that the engine's resolver maps to the loopback, through
+QTWEBENGINE_CHROMIUM_FLAGS in env).
 
 A real desktop: with `display: x11` the program runs on an X server of its
 own (Xvfb, 1440x900x24, numbered through -displayfd so parallel runs never
@@ -414,7 +416,8 @@ def substitute(value, site, secure_site=None):
     if isinstance(value, str):
         if secure_site is not None:
             value = value.replace("{secure_site}", secure_site)
-        return value.replace("{site}", site).replace("{host}", site.split("://", 1)[1])
+        host = site.split("://", 1)[1]
+        return value.replace("{site}", site).replace("{host}", host).replace("{port}", host.rsplit(":", 1)[1])
     if isinstance(value, list):
         return [substitute(item, site, secure_site) for item in value]
     if isinstance(value, dict):

@@ -251,6 +251,7 @@ constexpr quint32 x_control = 0x4;
 constexpr int key_cyrillic_de = 0x0414;
 constexpr int key_cyrillic_es = 0x0421;
 constexpr int key_cyrillic_ef = 0x0424;
+constexpr int key_cyrillic_ha = 0x0425;
 constexpr quint32 x_control_altgr = 0x84;
 
 // Ctrl with L, 1, 2, 6, 7, "-", "[", 3 and ",".
@@ -269,8 +270,8 @@ constexpr const char* layout_menu =
 
 // The shortcuts under layouts other than US. A character that names a
 // shortcut names it (AZERTY's unshifted "-", German AltGr+8's "["); a
-// Cyrillic letter is the Latin one at its place, and a character on the
-// digit row that names nothing is its digit. A symbol that a US keyboard
+// Cyrillic letter is the US key at its place, and a character on the digit
+// row that names nothing is its digit; a Latin letter keeps its meaning. A symbol that a US keyboard
 // types with Shift names no key when typed without it, nor does AltGr's.
 TEST_F(EditKeys, ShortcutsUnderOtherLayoutsGoByCharacterThenByPlace) {
     g_commands.clear();
@@ -287,9 +288,11 @@ TEST_F(EditKeys, ShortcutsUnderOtherLayoutsGoByCharacterThenByPlace) {
         {Qt::Key_NumberSign, 51, x_control, "#"},         // German "#": not Ctrl+3
         {Qt::Key_Less, 94, x_control, "<"},               // German "<": not Ctrl+,
         {Qt::Key_BracketLeft, 17, x_control_altgr, "["},  // German AltGr+8: Ctrl+[
+        {key_cyrillic_ha, 34, x_control, "х"},            // Russian, where "[" is: Ctrl+[
+        {Qt::Key_Udiaeresis, 34, x_control, "ü"},         // German, there: nothing
     };
     for (const LayoutPress& press : presses) press_with_ctrl(window.button, press);
-    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{40, 41, 42, 45, 46}));
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{40, 41, 42, 45, 46, 46}));
 }
 
 // A field's editing keys on a layout without Latin letters are the keys at
