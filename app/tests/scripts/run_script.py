@@ -132,7 +132,8 @@ server's assert_frame reply; it fails with a clear message when the element
 is not mounted or not shown in a window. Every x step first waits for one of
 the program's windows to be mapped on the X screen. x_click, x_type and x_key
 end only once the program has handled their input (as a wait_idle step
-does), so the next step sees what it did, however loaded the machine. Nothing
+does), so the next step sees what it did, however loaded the machine;
+x_layout likewise ends once the program has taken in the new layout. Nothing
 waits on a fixed sleep alone.
 
 usage: run_script.py PATH_TO_PELLIX SCRIPT.yaml [FAILURE_FOLDER]
