@@ -318,9 +318,20 @@ StatementLease::~StatementLease() {
     sqlite3_finalize(statement_);
 }
 
+// SQLite's page cache sets out a block of twenty pages for each database a
+// connection opens, writing into every page of it before one is read, and
+// a mapped database reads most of its pages without the cache. Without the
+// block, a page's memory is taken as it is cached. SQLite takes the setting
+// only before it starts, so the first connection gives it.
+void take_cache_pages_as_cached() {
+    static const int once = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    (void)once;  // refused where SQLite started before: its block stays
+}
+
 }  // namespace
 
 DbResult<std::unique_ptr<ConnectionBackend>> connection_open(ConnectionOptions options) {
+    take_cache_pages_as_cached();
     const bool in_memory = !options.path.has_value();
     const std::string name = in_memory ? std::string(":memory:") : options.path->string();
     if (name.find('\0') != std::string::npos) {
