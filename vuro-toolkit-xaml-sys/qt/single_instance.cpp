@@ -14,11 +14,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "app_runtime.hpp"
@@ -98,23 +101,66 @@ private:
 };
 
 // The listening side of the first start: each connection sends one frame.
+// It listens on the socket itself: Qt's local server drew in code that only
+// the start ran, a temporary folder to create the socket in among it, where
+// the private runtime folder already keeps the socket to its user. A
+// connection, which comes later, is read through Qt's local socket.
 class InstanceServer final : public QObject {
 public:
-    InstanceServer(std::unique_ptr<InstanceLock> lock, QString socket_path)
-        : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        connect(&server_, &QLocalServer::newConnection, this, [this] { take_connections(); });
+    InstanceServer(std::unique_ptr<InstanceLock> lock, std::string socket_path)
+        : lock_(std::move(lock)), socket_path_(std::move(socket_path)) {}
+
+    InstanceServer(const InstanceServer&) = delete;
+    InstanceServer& operator=(const InstanceServer&) = delete;
+
+    ~InstanceServer() override {
+        if (listening_ < 0) return;
+        delete notifier_;
+        ::close(listening_);
+        ::unlink(socket_path_.c_str());
     }
 
     bool listen() {
-        // The lock is ours, so a socket left at the path belongs to a start that is gone.
-        QLocalServer::removeServer(socket_path_);
-        return server_.listen(socket_path_);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socket_path_.size() >= sizeof(address.sun_path)) return false;
+        socket_path_.copy(address.sun_path, socket_path_.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return false;
+        // The lock is ours, so a socket left at the path belongs to a start
+        // that is gone. The socket's mode, set before it is bound, is the
+        // file's: its user's alone.
+        ::unlink(socket_path_.c_str());
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 ||
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (::listen(fd, SOMAXCONN) != 0) {
+            ::close(fd);
+            ::unlink(socket_path_.c_str());
+            return false;
+        }
+        listening_ = fd;
+        notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { take_connections(); });
+        return true;
     }
 
 private:
     void take_connections() {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        for (;;) {
+            const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return;
+            }
+            auto* socket = new QLocalSocket(this);
+            if (!socket->setSocketDescriptor(fd)) {
+                ::close(fd);
+                delete socket;
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QTimer::singleShot(g_frame_wait_ms, socket, [socket] {
                 if (socket->state() == QLocalSocket::UnconnectedState) return;
@@ -142,8 +188,9 @@ private:
     }
 
     std::unique_ptr<InstanceLock> lock_;
-    QString socket_path_;
-    QLocalServer server_;
+    std::string socket_path_;
+    int listening_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 InstanceServer*& instance_server() {
@@ -188,14 +235,14 @@ std::int32_t claim(const char* app_id) {
     }
     const std::string stem = instance_stem(id);
     const std::string lock_path = (*folder / (stem + ".lock")).string();
-    const QString socket_path = QString::fromStdString((*folder / (stem + ".socket")).string());
+    const std::string socket_path = (*folder / (stem + ".socket")).string();
     auto [outcome, lock] = InstanceLock::acquire(lock_path);
     if (outcome == InstanceLock::Outcome::Failed) {
         report("the instance lock could not be opened; running without a single instance");
         return 1;
     }
     if (outcome == InstanceLock::Outcome::Taken) {
-        if (hand_over(socket_path)) return 0;
+        if (hand_over(QString::fromStdString(socket_path))) return 0;
         report("another instance holds the app id but did not answer");
         return 1;
     }

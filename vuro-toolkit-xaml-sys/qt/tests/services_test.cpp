@@ -2,6 +2,7 @@
 // accessibility read back through Qt's accessibility layer, and the
 // inspector, on the real layer, offscreen.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -99,6 +100,11 @@ TEST_F(Services, ALaterStartHandsItsArgumentsOverAndEnds) {
     struct stat info {};
     ASSERT_EQ(::stat(folder->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The socket is its user's alone.
+    const std::filesystem::path socket = *folder / (instance_stem(app_id) + ".socket");
+    ASSERT_EQ(::stat(socket.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
 
     EXPECT_EQ(second_start(app_id, {"--vuro-open-url", "https://a.example/", "", "b"}), 0);
     ASSERT_EQ(g_handed.size(), 1u);
