@@ -54,8 +54,6 @@ QString literal_label(const std::string& label) {
 }
 
 constexpr std::int32_t close_role = 11;
-constexpr const char* shortcut_key_property = "vuro_shortcut_key";
-constexpr const char* shortcut_modifiers_property = "vuro_shortcut_modifiers";
 
 // The roles 0 to 5 are the edit commands of the same numbers.
 bool is_edit_role(std::int32_t role) { return role >= 0 && role < edit_command_count; }
@@ -68,20 +66,19 @@ bool is_punctuation_key(std::int32_t key) { return punctuation_character(key).ha
 // action's key sequence, never text after a tab, so screen readers read it
 // as the item's accelerator and not as part of its name. A punctuation key
 // is named by its character, whatever the keyboard layout calls it.
-void show_shortcut(QAction* action, std::int32_t key, std::int32_t modifiers) {
+// Answers whether a key press outside the menu finds the item by it: a
+// punctuation key only shows.
+bool show_shortcut(QAction* action, std::int32_t key, std::int32_t modifiers) {
     const std::optional<char> punctuation = punctuation_character(key);
     const int qt_key = punctuation ? static_cast<unsigned char>(*punctuation) : qt_key_of(key);
-    if (qt_key == 0) return;
-    if (!punctuation) {
-        action->setProperty(shortcut_key_property, key);
-        action->setProperty(shortcut_modifiers_property, modifiers);
-    }
+    if (qt_key == 0) return false;
     int combined = qt_key;
     if (modifiers & modifier_ctrl) combined |= Qt::ControlModifier;
     if (modifiers & modifier_shift) combined |= Qt::ShiftModifier;
     if (modifiers & modifier_alt) combined |= Qt::AltModifier;
     action->setShortcut(QKeySequence(combined));
     action->setShortcutContext(Qt::WidgetShortcut);
+    return !punctuation;
 }
 
 // The window a menu belongs to: the one of the first widget above it that is not a menu.
@@ -123,17 +120,31 @@ constexpr const char* trigger_name = "vuro_trigger";
 // it was described with: the bar's text changes whenever one item's state
 // does, and with it the commands' numbers, and describing every item anew
 // cost far more than the change. A description of the same look moves the
-// item's number into `command` and keeps the handler.
+// item's number into `command` and keeps the handler. It also holds the
+// shortcut a key press finds the item by (key 0: none), part of the look;
+// as a named property of the action, each item described cost a search of
+// QAction's own properties.
+struct FoundShortcut {
+    std::int32_t key = 0;
+    std::int32_t modifiers = 0;
+};
+
 class Trigger final : public QObject {
 public:
-    Trigger(QAction* action, std::string look, std::shared_ptr<std::uint64_t> command, vuro::SharedFn<void()> run)
-        : QObject(action), look(std::move(look)), command(std::move(command)), run(std::move(run)) {
+    Trigger(QAction* action, std::string look, std::shared_ptr<std::uint64_t> command, vuro::SharedFn<void()> run,
+            FoundShortcut shortcut)
+        : QObject(action), look(std::move(look)), command(std::move(command)), run(std::move(run)), shortcut(shortcut) {
         setObjectName(trigger_name);
     }
     const std::string look;
     const std::shared_ptr<std::uint64_t> command;
     const vuro::SharedFn<void()> run;
+    const FoundShortcut shortcut;
 };
+
+Trigger* trigger_of(const QAction* action) {
+    return dynamic_cast<Trigger*>(action->findChild<QObject*>(trigger_name, Qt::FindDirectChildrenOnly));
+}
 
 // All of the line but its command, with the colour its icon is drawn in,
 // so a theme change describes the item anew.
@@ -157,7 +168,7 @@ void register_accelerator(const MenuLine& line, const vuro::SharedFn<void()>& ru
 // the same kind and role gave it.
 void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool register_accelerators) {
     std::string look = look_of(menu, line);
-    auto* earlier = dynamic_cast<Trigger*>(action->findChild<QObject*>(trigger_name, Qt::FindDirectChildrenOnly));
+    Trigger* earlier = trigger_of(action);
     // An edit item asks the focused field again when described in an open menu.
     const bool same_look = earlier != nullptr && earlier->look == look && !is_edit_role(line.role);
     if (same_look) {
@@ -165,6 +176,7 @@ void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool regi
         if (register_accelerators) register_accelerator(line, earlier->run);
         return;
     }
+    const bool described_before = earlier != nullptr;
     delete earlier;
     action->setText(literal_label(line.label));
     action->setEnabled(line.enabled);
@@ -174,10 +186,10 @@ void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool regi
         auto icon = make_icon_element(line.glyph.c_str(), nullptr, nullptr);
         action->setIcon(icon ? icon_for(std::move(icon), 16, menu->palette().color(QPalette::Text)) : QIcon());
     }
-    action->setProperty(shortcut_key_property, QVariant());
-    action->setProperty(shortcut_modifiers_property, QVariant());
-    action->setShortcut(QKeySequence());
-    if (line.key != 0) show_shortcut(action, line.key, line.modifiers);
+    // A new item has no shortcut to take back.
+    if (described_before) action->setShortcut(QKeySequence());
+    FoundShortcut found;
+    if (line.key != 0 && show_shortcut(action, line.key, line.modifiers)) found = {line.key, line.modifiers};
     if (is_edit_role(line.role)) {
         bind_edit_item(menu, action, line.role, line.enabled);
         // An open menu asked the focused field when it showed, and asks no more.
@@ -185,7 +197,7 @@ void describe_item(QMenu* menu, QAction* action, const MenuLine& line, bool regi
     }
     auto command = std::make_shared<std::uint64_t>(line.action);
     const vuro::SharedFn<void()> run = item_action(menu, line, command);
-    auto* trigger = new Trigger(action, std::move(look), std::move(command), run);
+    auto* trigger = new Trigger(action, std::move(look), std::move(command), run, found);
     if (!run) return;
     const std::optional<bool> checked = line.checked;
     QObject::connect(action, &QAction::triggered, trigger, [action, run, checked] {
@@ -261,8 +273,8 @@ QAction* shortcut_item(const QMenu* menu, std::int32_t key, std::int32_t modifie
             if (QAction* found = shortcut_item(submenu, key, modifiers)) return found;
             continue;
         }
-        if (action->property(shortcut_key_property).toInt() == key &&
-            action->property(shortcut_modifiers_property).toInt() == modifiers)
+        const Trigger* trigger = trigger_of(action);
+        if (trigger != nullptr && trigger->shortcut.key == key && trigger->shortcut.modifiers == modifiers)
             return action;
     }
     return nullptr;

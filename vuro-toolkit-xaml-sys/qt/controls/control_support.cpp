@@ -80,10 +80,16 @@ void want_pointer(QWidget& element) {
 
 bool wants_pointer(const QWidget& element) { return element.property(pointer_wanted_property).toBool(); }
 
+// A button asks this at each change of its row's children, and a read of a
+// property by name searches the class's own properties first: only the
+// lists that set the mark are read.
 bool inside_keyless_rows(const QWidget& element) {
     for (const QWidget* above = element.parentWidget(); above != nullptr && !above->isWindow();
-         above = above->parentWidget())
-        if (above->property(keyless_rows_property).toBool()) return true;
+         above = above->parentWidget()) {
+        if (above->dynamicPropertyNames().contains(keyless_rows_property) &&
+            above->property(keyless_rows_property).toBool())
+            return true;
+    }
     return false;
 }
 
