@@ -451,6 +451,19 @@ TEST_F(Menus, SecondaryMenuBarsAndContextMenusAnswerTheirShortcutsWhileClosed) {
     press_key(outside, Qt::Key_L, Qt::ControlModifier);
     press_key(inside, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);  // not exactly its modifiers
     EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{7, 5}));
+
+    // Described anew in the same shape, the bar answers the items' new
+    // shortcuts, and an old one only where an item took it over.
+    g_commands.clear();
+    vuro_xaml_window_set_menu(second,
+                              "S\t0\t-1\t0\t0\t1\tFile\n"
+                              "A\t5\t-1\t74\t1\t1\tKeep\t\t\n"  // Ctrl+J
+                              "A\t6\t-1\t75\t1\t1\tOff\t\t\n"   // Ctrl+K, enabled
+                              "E\n");
+    EXPECT_TRUE(press_key(outside, Qt::Key_J, Qt::ControlModifier));
+    EXPECT_TRUE(press_key(outside, Qt::Key_K, Qt::ControlModifier));
+    press_key(outside, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(g_commands, (std::vector<std::uint64_t>{5, 6}));
     for (VuroXamlHandle handle : {owner, content}) vuro_xaml_destroy(handle);
     vuro_xaml_window_destroy(second);
 }
