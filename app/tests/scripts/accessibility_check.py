@@ -47,26 +47,39 @@ must show:
   button through the Action interface, as a window of that name whose
   heading names the blocking level, each list's switch named by its title,
   an option's switch described by its caption, the field for a list's
-  address named "Add List"; the Privacy page's Blocking Level box described
+  address named "Add List"; an added list's row with its switch named by
+  the list's title and its Remove button described by it, which pressed
+  removes the row; the Privacy page's Blocking Level box described
   by its row's subtitle, as is its Clear Website Data button;
 - the find bar's field named "Find on page", its count read as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
-  something matches; the bookmark button, pressed through the Action
-  interface, named "Remove Bookmark" after it was "Add Bookmark"; a secure
-  page's lock beside the address named "Secure connection";
+  something matches; a page's alert, opened while the find bar has the
+  keyboard, as a dialog holding its message with OK alone focused, the
+  find field focused again once it closes; the bookmark button, pressed
+  through the Action interface, named "Remove Bookmark" after it was "Add
+  Bookmark"; a secure page's lock beside the address named "Secure
+  connection";
 - a page's sign-in sheet as a dialog named "Sign In" that holds the host's
   message and the User Name field;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
 - a download's question as a dialog named by it with Cancel alone focused;
   answered with the keys, the library it opens holding the keyboard in its
-  search field;
+  search field, and the finished file's row named by its name and size,
+  its Remove from List button described by the name;
 - while a file downloads (one the site holds open), its bar in the library's
   Downloads as a progress bar named by the file's name, and no progress bar
   there unnamed;
 - the shown tab's page as a web document under the window, named by the
   page's title and holding the page's text;
-- the error page of a page that cannot be loaded with its title as a heading;
+- the error page of a page that cannot be loaded with its title as a
+  heading, its message naming the site, and Tab reaching its Try Again
+  button;
+- a private tab as a page tab named "Private Tab", its start page telling
+  what private browsing keeps, with no frequently visited sites;
+- in a narrow window, while the address is edited, Cancel beside the field
+  without the bar's buttons; pressed, the bottom bar's buttons by their
+  titles, Forward read as disabled, without the wide toolbar's More;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -328,13 +341,23 @@ def check_start_tiles(reader, browser):
     # Tab from the address field goes round the bars and on to a tile.
     x_step(browser, "x_click", {"id": "address"})
     wait_until("the address field focused after a click", lambda: focused_controls(reader) == ["Address Bar"])
-    stops = [["Address Bar"]]
-    while not any(name in ("Alpha page", "Beta page") for name in stops[-1]):
-        if len(stops) > 12:
-            raise Failure(f"Tab did not reach a tile of the start page; it went through {stops}")
+    tab_to(reader, browser, ("Alpha page", "Beta page"), "a tile of the start page")
+
+
+def tab_to(reader, browser, names, what):
+    """Presses Tab until a control of one of those names reads as
+    focused; fails with the stops on the way after more Tabs than the bars
+    have controls."""
+    stops = [focused_controls(reader)]
+    while not any(name in names for name in stops[-1]):
+        if len(stops) > TABS_TO_STRIP:
+            raise Failure(f"Tab did not reach {what}; it went through {stops}")
         x_step(browser, "x_key", {"keys": "Tab"})
-        stops.append(wait_until("the focus moved on by Tab", lambda: (
-            lambda now: now if now and now != stops[-1] else None)(focused_controls(reader))))
+        try:
+            stops.append(wait_until("the focus moved on by Tab", lambda: (
+                lambda now: now if now and now != stops[-1] else None)(focused_controls(reader)), 3))
+        except Failure:  # a stop that reads nothing as focused, as a page's document
+            stops.append(focused_controls(reader))
 
 
 def page_tabs(reader, list_root=None):
@@ -378,10 +401,7 @@ def check_tab_strip(reader, browser):
     # stop, and a reader hears it focused; Right moves to the next tab and
     # picks it, and Left goes back.
     x_step(browser, "x_click", {"id": "address"})
-    for _ in range(TABS_TO_STRIP):
-        x_step(browser, "x_key", {"keys": "Tab"})
-        if browser.ask({"op": "assert_focused", "id": "tab:1"}).get("ok") is True:
-            break
+    tab_to(reader, browser, ("Alpha page",), "the strip's selected tab")
     wait_until("the selected tab alone focused after Tab from the address field",
                lambda: focused_controls(reader) == ["Alpha page"])
     x_step(browser, "x_key", {"keys": "Right"})
@@ -793,9 +813,33 @@ def check_filter_lists(reader, browser):
         if fields != ["Add List"]:
             raise Failure(f"the field for a list's address is not named 'Add List': {fields}")
         check_marks(reader, page)
+        check_added_list(reader, browser, page)
     finally:
         browser.ask({"op": "close_window", "window": "vuro.settings.Filter Lists"})
         browser.ask({"op": "close_window", "window": "vuro.preferences"})
+
+
+def check_added_list(reader, browser, page):
+    """An added list's row reads its switch named by the list's title and
+    its Remove button described by it; pressed, the row goes."""
+    title = "Harbor Extras"
+    run_steps(browser, "the list was not added", (
+        {"op": "input", "id": "add_list_url", "text": "https://lists.example/harbor-extras.txt"},
+        {"op": "submit", "id": "add_list_url"}))
+    seen = []
+
+    def row():
+        seen[:] = [(n.getRoleName(), n.name, n.description) for n in reader.nodes(page) if title in (
+            n.name, n.description) and n.getRole() in (reader.at.ROLE_CHECK_BOX, reader.at.ROLE_PUSH_BUTTON)]
+        return sorted(seen) == [("check box", title, ""), ("push button", "Remove", title)]
+    try:
+        wait_until(f"the added list's switch named {title!r} and its Remove button described so", row)
+    except Failure as failure:
+        raise Failure(f"{failure}; read (role, name, description): {seen}")
+    remove = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Remove", page) if n.description == title]
+    reader.act(remove[0], ("press", "activate", "click"))
+    wait_until("the added list's row gone once its Remove button was pressed", lambda: not [
+        n for n in reader.nodes(page) if n.name == title and reader.showing(n)])
 
 
 def check_find_and_bookmark(reader, browser, address):
@@ -831,6 +875,7 @@ def check_find_and_bookmark(reader, browser, address):
                        f"{'enabled' if enabled else 'disabled'}", bar(count, enabled))
         except Failure as failure:
             raise Failure(f"{failure}; read (field, count, steps): {seen}")
+    check_alert_over_find_bar(reader, browser)
     browser.ask({"op": "tap", "id": "find_done"})
     # The bookmark button, pressed as a reader presses it, is named by what it now does.
     button = wait_until("a button named 'Add Bookmark'",
@@ -845,6 +890,33 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
         n for n in reader.nodes() if n.name == "Secure connection" and reader.showing(n)])
+
+
+def check_alert_over_find_bar(reader, browser):
+    """A page's alert, opened while the find bar has the keyboard, reads as a
+    dialog holding its message with its OK button alone focused; closed, it
+    gives the keyboard back to the find field."""
+    message = "Low tide at noon"
+    reply = browser.ask({"op": "web_eval", "id": "page:2", "script": "setTimeout(() => alert('%s'), 0); 'asked'"
+                         % message, "text": "asked"})
+    if reply.get("ok") is not True:
+        raise Failure(f"the page did not ask for its alert: {reply}")
+    seen = []
+
+    def alert():
+        seen[:] = focused_controls(reader)
+        return seen == ["OK"] and [d for d in reader.with_role(reader.at.ROLE_DIALOG)
+                                   if any(n.name == message for n in reader.with_role(reader.at.ROLE_LABEL, d))]
+    try:
+        wait_until(f"a dialog holding {message!r} with its OK button alone focused", alert)
+    except Failure as failure:
+        raise Failure(f"{failure}; focused: {seen}")
+    x_step(browser, "x_key", {"keys": "Escape"})
+    try:
+        wait_until("the find field alone focused once the alert closed",
+                   lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Find on page"])
+    except Failure as failure:
+        raise Failure(f"{failure}; focused: {seen[-1]}")
 
 
 def check_sign_in(reader, browser, address):
@@ -931,6 +1003,18 @@ def check_download_question(reader, browser, address):
                        lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Search Downloads"])
         except Failure as failure:
             raise Failure(f"{failure}; read as focused: {seen[-1]}")
+        # Once in, the file's row reads its name and size, and its Remove
+        # from List button tells whose it is.
+        rows = []
+
+        def finished_row():
+            rows[:] = [(n.name, [(b.name, b.description) for b in reader.with_role(reader.at.ROLE_PUSH_BUTTON, n)])
+                       for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "notes.bin" in (n.name or "")]
+            return rows == [("notes.bin, 5 bytes", [("Remove from List", "notes.bin")])]
+        try:
+            wait_until("the finished download's row with its size and its Remove from List button", finished_row)
+        except Failure as failure:
+            raise Failure(f"{failure}; rows read (name, buttons): {rows}")
     finally:
         # The address bar behind the library takes no address until it is gone.
         browser.ask({"op": "tap", "id": "library_done"})
@@ -987,6 +1071,69 @@ def check_error_page(reader, browser):
         wait_until("the error page's title as a heading", title_heading)
     except Failure as failure:
         raise Failure(f"{failure}; titles read as labels: {labels}")
+    # Its message names the site, and the keyboard reaches its one button.
+    wait_until("the error page's message naming the site", lambda: [
+        n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
+    x_step(browser, "x_click", {"id": "address"})
+    tab_to(reader, browser, ("Try Again",), "the error page's Try Again button")
+
+
+def check_private_start_page(reader, browser):
+    """A private tab reads as a tab named "Private Tab", selected, whose
+    start page tells what private browsing keeps, with no frequently
+    visited sites."""
+    run_steps(browser, "the private tab did not open", (
+        {"op": "menu", "id": "menu_new_private_tab"},
+        {"op": "wait_for", "id": "private_explainer", "timeout_secs": DEADLINE_SECS}))
+    try:
+        wait_until("the private tab alone selected, named 'Private Tab'",
+                   lambda: selected_tab_names(reader) == ["Private Tab"])
+        wait_until("the private start page's explainer as a label", lambda: [
+            n for n in reader.with_role(reader.at.ROLE_LABEL) if (n.name or "").startswith("Private browsing: ")])
+        headings = [n.name for n in reader.with_role(reader.at.ROLE_HEADING)]
+        if "Frequently Visited" in headings:
+            raise Failure(f"the private start page reads frequently visited sites: {headings}")
+    finally:
+        browser.ask({"op": "menu", "id": "menu_close_tab"})
+
+
+# The narrow window's bottom bar, in its order; Forward is disabled with no
+# page to go forward to.
+BOTTOM_BAR = ["Back", "Forward", "Share", "Bookmarks and History", "Show All Tabs"]
+
+
+def check_narrow_bar(reader, browser):
+    """In a narrow window, while the address is edited, the field and its
+    Cancel button are all the bars hold; Cancel, pressed as a reader presses
+    it, brings the bottom bar, whose buttons read by their titles, a
+    disabled one as not sensitive, without the wide toolbar's."""
+    x_step(browser, "x_click", {"id": "address"})
+    run_steps(browser, "the window did not become narrow", ({"op": "resize", "width": 360, "height": 700},))
+    seen = []
+    try:
+        def editing():
+            seen[:] = [n.name for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON)]
+            return "Back" not in seen and reader.named(reader.at.ROLE_PUSH_BUTTON, "Cancel")
+        try:
+            cancel = wait_until("the address's Cancel button alone beside the field", editing)
+        except Failure as failure:
+            raise Failure(f"{failure}; buttons read: {seen}")
+        reader.act(cancel[0], ("press", "activate", "click"))
+
+        def bar():
+            buttons = [n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name in BOTTOM_BAR]
+            seen[:] = [(n.name, reader.states(n).contains(reader.at.STATE_SENSITIVE)) for n in buttons]
+            return [name for name, _ in seen] == BOTTOM_BAR and not reader.named(reader.at.ROLE_PUSH_BUTTON, "More")
+        try:
+            wait_until("the bottom bar's buttons by their titles, without the toolbar's", bar)
+        except Failure as failure:
+            raise Failure(f"{failure}; read (name, sensitive): {seen}")
+        if dict(seen)["Forward"]:
+            raise Failure(f"Forward, with nothing to go forward to, does not read as disabled: {seen}")
+    finally:
+        run_steps(browser, "the window did not become wide again", (
+            {"op": "resize", "width": 1280, "height": 840},
+            {"op": "assert_missing", "id": "bottom_bar", "timeout_secs": DEADLINE_SECS}))
 
 
 # What the layer's announcement test says, and how urgently: 2 interrupts
@@ -1075,6 +1222,8 @@ def run(program, layer_tests=None):
                       lambda: check_error_page(reader, browser),
                       lambda: check_download_question(reader, browser, pages.address),
                       lambda: check_download(reader, browser, pages.address),
+                      lambda: check_private_start_page(reader, browser),
+                      lambda: check_narrow_bar(reader, browser),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
                 check()
