@@ -235,12 +235,18 @@ vp::BoxedPiece view_selection_outline() {
 
 vp::BoxedPiece view_tab_close_button(bool shown, Browser browser, TabId id) {
     if (!shown) return vp::box_piece(vp::decorate(vp::SpacerPiece{}).fixed_size(kClosePlace, kClosePlace));
+    // A button named on the glyph itself: the frame and padding around it
+    // have no view, and a name given to them reached no screen reader.
     return vp::box_piece(
         vp::decorate(vp::symbol_image("close", kGlyphGrey))
+            .semantics([] {
+                vp::SemanticsSpec spec = chrome_role(kRoleButton);
+                spec.label = chrome_piece_text("close_tab");
+                return spec;
+            })
             .fixed_size(kCloseSide, kCloseSide)
             .padding_all(kClosePadding)
             .on_tap([browser = std::move(browser), id] { browser_close_tab(browser, browser_tab_key(id)); })
-            .accessibility_label(chrome_piece_text("close_tab"))
             .id(vuro::tree_element_id_keyed_u64(kTabCloseId, id)));
 }
 

@@ -18,7 +18,8 @@ must show:
   selected tab alone selected; pressing a tab or a card through the Action
   interface selects it; Tab from the address field reaching the strip's
   selected tab, read as focused, and Right and Left moving the focus and
-  the selection along the strip;
+  the selection along the strip; a hovered tab's close glyph a button named
+  "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
   focused, and Tab moving to its Done button, then to the first card and
   then to that card's Close Tab button, each close button described by its
@@ -410,6 +411,23 @@ def check_tab_strip(reader, browser):
     x_step(browser, "x_key", {"keys": "Left"})
     wait_until("the first tab focused and selected again after Left", lambda: focused_controls(
         reader) == ["Alpha page"] and selected_tab_names(reader) == ["Alpha page"])
+    # The close button a hovered tab shows is a button a reader can press.
+    x_step(browser, "x_move", {"id": "tab:2"})
+    seen = []
+
+    def close_button():
+        tab = [n for n in page_tabs(reader) if n.name == "Beta page"]
+        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(tab[0]) if n is not tab[0] and (
+            n.getRole() != reader.at.ROLE_FILLER or n.name)] if tab else []
+        buttons = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Close Tab", tab[0])] if tab else []
+        return buttons and "press" in [buttons[0].queryAction().getName(i).lower()
+                                       for i in range(buttons[0].queryAction().nActions)]
+    try:
+        wait_until("a hovered tab's close button as a button named 'Close Tab' that can be pressed", close_button)
+    except Failure as failure:
+        raise Failure(f"{failure}; read inside the tab: {seen}")
+    finally:
+        x_step(browser, "x_move", {"id": "address"})
 
 
 def check_page_content(reader):
