@@ -204,8 +204,15 @@ vp::BoxedPiece browser_mini_bar(const Browser& browser) {
             .fill(vp::FillAxis::Horizontal)
             .padding(6, 16, 4, 16)
             .background(chrome_light_dark(kMiniBarLight, kMiniBarDark))
-            .accessibility_label(chrome_piece_text("show_toolbar"))
+            // With the toolbar hidden this is the one way back to it: a
+            // button to a screen reader, and reached by Tab as by the mouse.
+            .semantics([] {
+                vp::SemanticsSpec spec = chrome_role(kRoleButton);
+                spec.label = chrome_piece_text("show_toolbar");
+                return spec;
+            })
             .on_tap([hidden = browser.bars_hidden] { chrome_animated([hidden] { hidden.set(false); }); })
+            .tab_stop()
             .id(kMiniBarId));
 }
 

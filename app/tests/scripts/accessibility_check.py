@@ -80,7 +80,9 @@ must show:
   what private browsing keeps, with no frequently visited sites;
 - in a narrow window, while the address is edited, Cancel beside the field
   without the bar's buttons; pressed, the bottom bar's buttons by their
-  titles, Forward read as disabled, without the wide toolbar's More;
+  titles, Forward read as disabled, without the wide toolbar's More; the
+  toolbar hidden, the bar in its place a button named "Show Toolbar" that
+  the keyboard reaches, which pressed brings the toolbar back;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -419,9 +421,9 @@ def check_tab_strip(reader, browser):
         tab = [n for n in page_tabs(reader) if n.name == "Beta page"]
         seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(tab[0]) if n is not tab[0] and (
             n.getRole() != reader.at.ROLE_FILLER or n.name)] if tab else []
-        buttons = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Close Tab", tab[0])] if tab else []
-        return buttons and "press" in [buttons[0].queryAction().getName(i).lower()
-                                       for i in range(buttons[0].queryAction().nActions)]
+        buttons = reader.named(reader.at.ROLE_PUSH_BUTTON, "Close Tab", tab[0]) if tab else []
+        actions = buttons[0].queryAction() if buttons else None
+        return actions and "press" in [actions.getName(i).lower() for i in range(actions.nActions)]
     try:
         wait_until("a hovered tab's close button as a button named 'Close Tab' that can be pressed", close_button)
     except Failure as failure:
@@ -1148,10 +1150,34 @@ def check_narrow_bar(reader, browser):
             raise Failure(f"{failure}; read (name, sensitive): {seen}")
         if dict(seen)["Forward"]:
             raise Failure(f"Forward, with nothing to go forward to, does not read as disabled: {seen}")
+        check_mini_bar(reader, browser)
     finally:
         run_steps(browser, "the window did not become wide again", (
             {"op": "resize", "width": 1280, "height": 840},
             {"op": "assert_missing", "id": "bottom_bar", "timeout_secs": DEADLINE_SECS}))
+
+
+def check_mini_bar(reader, browser):
+    """With the toolbar hidden (it hides over a page, as the tab the
+    download checks leave shows), the bar left in its place reads as a button
+    named "Show Toolbar" that the keyboard reaches; pressed, the bottom bar
+    is back."""
+    run_steps(browser, "the toolbar did not hide", (
+        {"op": "context_menu", "id": "share", "item_id": "more_hide_toolbar"},
+        {"op": "wait_for", "id": "mini_bar", "timeout_secs": DEADLINE_SECS}))
+    seen = []
+
+    def mini_bar():
+        seen[:] = [(n.getRoleName(), reader.states(n).contains(reader.at.STATE_FOCUSABLE))
+                   for n in reader.nodes() if n.name == "Show Toolbar" and reader.showing(n)]
+        return seen == [("push button", True)] and reader.named(reader.at.ROLE_PUSH_BUTTON, "Show Toolbar")
+    try:
+        button = wait_until("a focusable button named 'Show Toolbar'", mini_bar)
+    except Failure as failure:
+        raise Failure(f"{failure}; read as 'Show Toolbar' (role, focusable): {seen}")
+    reader.act(button[0], ("press", "activate", "click"))
+    wait_until("the bottom bar back once 'Show Toolbar' was pressed",
+               lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Show All Tabs"))
 
 
 # What the layer's announcement test says, and how urgently: 2 interrupts
@@ -1240,8 +1266,8 @@ def run(program, layer_tests=None):
                       lambda: check_error_page(reader, browser),
                       lambda: check_download_question(reader, browser, pages.address),
                       lambda: check_download(reader, browser, pages.address),
-                      lambda: check_private_start_page(reader, browser),
                       lambda: check_narrow_bar(reader, browser),
+                      lambda: check_private_start_page(reader, browser),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
                 check()
