@@ -83,6 +83,9 @@ must show:
   titles, Forward read as disabled, without the wide toolbar's More; the
   toolbar hidden, the bar in its place a button named "Show Toolbar" that
   the keyboard reaches, which pressed brings the toolbar back;
+- the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
+  "Actual Size (100%)"; its blocking submenu starting with the blocked
+  count as a disabled line, one level checked;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -1180,6 +1183,58 @@ def check_mini_bar(reader, browser):
                lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Show All Tabs"))
 
 
+def focus_walk(reader, browser, heard, key, target, presses=16):
+    """Presses the key until a reader hears `target` take the focus; the
+    names heard, in order."""
+    names = []
+    while target not in names:
+        if len(names) > presses:
+            raise Failure(f"{key} did not reach {target!r}; a reader heard {names}")
+        x_step(browser, "x_key", {"keys": key})
+
+        def moved():
+            found = [e.source.name for e in heard.drain() if e.detail1 == 1 and e.source is not None]
+            names.extend(found)
+            return found
+        try:
+            wait_until(f"a focus change after {key}", moved, 3)
+        except Failure:  # a key that moved the focus nowhere
+            names.append(None)
+    return names
+
+
+BLOCKED_COUNT = re.compile(r"^\d+ items? blocked$")
+
+
+def check_more_menu(reader, browser):
+    """The More menu, walked with the arrow keys, reads its zoom controls by
+    their titles, the actual size with the page's zoom; its blocking submenu
+    holds the blocked count as a disabled line, with one level checked."""
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        x_step(browser, "x_click", {"id": "more"})
+        names = focus_walk(reader, browser, heard, "Down", "Actual Size (100%)")
+        if names[-3:-1] != ["Zoom In", "Zoom Out"]:
+            raise Failure(f"the zoom controls are not read in order before the actual size: {names}")
+        focus_walk(reader, browser, heard, "Down", "Blocking on This Site")
+        x_step(browser, "x_key", {"keys": "Right"})
+        entries = []
+
+        def submenu():
+            focused = [e.source for e in heard.drain() if e.detail1 == 1 and e.source is not None]
+            if focused:
+                entries[:] = [(n.name, reader.states(n).contains(reader.at.STATE_SENSITIVE), reader.checked(n))
+                              for n in focused[-1].parent if n is not None and n.name]
+            return entries
+        wait_until("the blocking submenu's entries", submenu)
+        if not (BLOCKED_COUNT.match(entries[0][0]) and not entries[0][1]) or sum(e[2] for e in entries) != 1:
+            raise Failure(f"the blocking submenu does not start with the blocked count, disabled, and have one "
+                          f"level checked (name, enabled, checked): {entries}")
+    finally:
+        heard.stop()
+        x_step(browser, "x_key", {"keys": "Escape Escape"})
+
+
 # What the layer's announcement test says, and how urgently: 2 interrupts
 # the reader (assertive), 1 waits for a pause (polite).
 ANNOUNCEMENT_TEST = "Services.AnnouncementsReachAListeningScreenReaderFromTheWindow"
@@ -1267,6 +1322,7 @@ def run(program, layer_tests=None):
                       lambda: check_download_question(reader, browser, pages.address),
                       lambda: check_download(reader, browser, pages.address),
                       lambda: check_narrow_bar(reader, browser),
+                      lambda: check_more_menu(reader, browser),
                       lambda: check_private_start_page(reader, browser),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
