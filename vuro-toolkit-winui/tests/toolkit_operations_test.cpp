@@ -216,6 +216,10 @@ TEST_F(DropTarget, ADragFromASourceDropsOntoATargetThroughTheNativeLayer) {
     own_origin.clear();
     EXPECT_TRUE(xaml::fake::drop_on_element(element, 5, 6, *transfer, false));
     EXPECT_EQ(own_origin, (std::vector<bool>{false, false}));
+    // Another program's text: the layer builds the transfer the framework reads.
+    EXPECT_TRUE(xaml::fake::drop_text_on_element(element, 5, 6, "from elsewhere"));
+    EXPECT_EQ(dropped, "from elsewhere");
+    EXPECT_EQ(offered, std::vector<std::string>{"text/plain"});
 
     // No payload, or a failing source, drags nothing.
     EXPECT_FALSE(xaml::fake::begin_drag(source, -1, 4));

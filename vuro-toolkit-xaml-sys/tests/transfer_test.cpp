@@ -21,7 +21,7 @@ std::string item_bytes(std::string_view type, std::string_view data) {
 }
 
 std::string with_count(std::uint32_t groups, std::uint32_t items, const std::string& body) {
-    std::string bytes = "VURODN\0\1"s;
+    std::string bytes = "VURODND\1"s;
     for (std::uint32_t value : {groups, items})
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
     return bytes + body;
@@ -57,7 +57,7 @@ TEST(Transfer, WellFormedTransfersOnly) {
           transfer_encode({{"application/vnd.vuro.transfer", ""}}), transfer_encode({{"/plain", ""}}),
           transfer_encode({{"text/plain", "x"}}) + "!", with_count(0, 1, item_bytes("text/plain", "")),
           with_count(1, 1, item_bytes("text/plain", "abc")).substr(0, 30),
-          "VURODX\0\1"s + with_count(1, 0, "").substr(8)})
+          "VURODN\0\1"s + with_count(1, 0, "").substr(8)})
         EXPECT_FALSE(transfer_well_formed(damaged)) << damaged.size();
 }
 

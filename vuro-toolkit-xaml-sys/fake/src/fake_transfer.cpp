@@ -17,6 +17,17 @@ TransferState& state_of_live(VuroXamlHandle handle) {
     return *transfer_states().state_for(handle);
 }
 
+// As the real layer does: the offered forms become one transfer, which the
+// target takes only as the layer would hand it on.
+bool drop_offered(VuroXamlHandle target, double x, double y, const OfferedData& offered, bool same_session) {
+    const auto state = transfer_states().find(target);
+    if (!drag_over_element(target, x, y, drop_format_list(offered), same_session)) return false;
+    const auto transfer = drop_transfer(offered);
+    if (!transfer || !state->alive || state->drop == nullptr) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(transfer->data());
+    return state->drop(target, x, y, bytes, transfer->size(), same_session ? 1 : 0) != 0;
+}
+
 }  // namespace
 
 std::optional<std::string> begin_drag(VuroXamlHandle source, double x, double y) {
@@ -37,11 +48,15 @@ bool drag_over_element(VuroXamlHandle target, double x, double y, const std::str
 }
 
 bool drop_on_element(VuroXamlHandle target, double x, double y, const std::string& transfer, bool same_session) {
-    const auto state = transfer_states().find(target);
-    if (!drag_over_element(target, x, y, std::string(transfer_format) + "\n", same_session)) return false;
-    if (!state->alive || state->drop == nullptr) return false;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(transfer.data());
-    return state->drop(target, x, y, bytes, transfer.size(), same_session ? 1 : 0) != 0;
+    OfferedData offered;
+    offered.transfer = transfer;
+    return drop_offered(target, x, y, offered, same_session);
+}
+
+bool drop_text_on_element(VuroXamlHandle target, double x, double y, const std::string& text) {
+    OfferedData offered;
+    offered.text = text;
+    return drop_offered(target, x, y, offered, false);
 }
 
 }  // namespace vuro::xaml::fake

@@ -101,7 +101,7 @@ TEST_F(DragDrop, DropsFromOtherProgramsAreConvertedOrRefused) {
     EXPECT_EQ(g_seen.drops[0], transfer_encode({{"text/plain", "from elsewhere"}}) + "@10,12");
 
     QMimeData damaged;
-    damaged.setData("application/vnd.vuro.transfer", QByteArray("VURODN\0\1\xFF\xFF\xFF\xFF", 12));
+    damaged.setData("application/vnd.vuro.transfer", QByteArray("VURODND\1\xFF\xFF\xFF\xFF", 12));
     damaged.setText("ignored");
     drag_onto(element, damaged);
     EXPECT_EQ(g_seen.drops.size(), 1u);  // a damaged transfer is refused, never read

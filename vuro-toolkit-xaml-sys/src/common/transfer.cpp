@@ -11,7 +11,9 @@ namespace vuro::xaml {
 
 namespace {
 
-constexpr std::string_view signature{"VURODN\0\1", 8};
+// The framework's reader compares these eight bytes as one; a drop built
+// here from another program's forms must read there.
+constexpr std::string_view signature{"VURODND\1", 8};
 constexpr std::size_t name_limit = 255;
 constexpr std::uint32_t groups_limit = 256;
 

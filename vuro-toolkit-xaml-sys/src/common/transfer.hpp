@@ -1,5 +1,5 @@
-// The transfer format every drag and drop carries: the signature "VURODN",
-// 0x00, 0x01, a group count, then groups of items, each item a type name
+// The transfer format every drag and drop carries: the signature "VURODND",
+// the version 0x01, a group count, then groups of items, each item a type name
 // and its bytes (all lengths u32 little endian, no padding). The layer
 // writes one group and reads the first; a transfer is at most 64 MiB, a
 // group at most 32 items, a type name at most 255 bytes.

@@ -44,10 +44,12 @@ const std::vector<std::string>& snapshot_paths();
 
 // Drag and drop, the desktop's side: a drag from a source element (its
 // transfer, none when it drags nothing), its end, and a drop of transfer
-// bytes onto a target element, which is asked with drag-over first.
+// bytes onto a target element, which is asked with drag-over first; the
+// bytes, or another program's text, go through the layer's own checks.
 std::optional<std::string> begin_drag(VuroXamlHandle source, double x, double y);
 void end_drag();
 bool drag_over_element(VuroXamlHandle target, double x, double y, const std::string& formats, bool same_session);
 bool drop_on_element(VuroXamlHandle target, double x, double y, const std::string& transfer, bool same_session);
+bool drop_text_on_element(VuroXamlHandle target, double x, double y, const std::string& text);
 
 }  // namespace vuro::xaml::fake
