@@ -97,6 +97,14 @@ TEST(Transfer, DropsFromOtherProgramsBecomeOneTransfer) {
     OfferedData many;
     for (int i = 0; i < 33; ++i) many.named.emplace_back("x/y" + std::to_string(i), "d");
     EXPECT_EQ(drop_transfer(many).error(), "transfer too large");
+    // Text counts toward the limit of the whole transfer too.
+    OfferedData long_text;
+    long_text.text = std::string(transfer_limit - 30, 'x');
+    const auto refused = drop_transfer(long_text);
+    EXPECT_EQ(refused ? "taken" : refused.error(), "transfer too large");
+    long_text.text->resize(transfer_limit - 34);
+    const auto full = drop_transfer(long_text);
+    EXPECT_EQ(full ? full->size() : 0, transfer_limit);
 }
 
 int g_releases = 0;

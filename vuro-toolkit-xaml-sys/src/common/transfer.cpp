@@ -166,7 +166,10 @@ std::expected<std::string, std::string> drop_transfer(const OfferedData& offered
         if (!add_item(items, total, name, data)) return std::unexpected("transfer too large");
     }
     if (items.empty() && offered.image_png) items.push_back({"image/png", *offered.image_png});
-    return transfer_encode(items);
+    // The text and the file list count only here, in the whole transfer.
+    std::string transfer = transfer_encode(items);
+    if (transfer.size() > transfer_limit) return std::unexpected("transfer too large");
+    return transfer;
 }
 
 std::shared_ptr<TransferState> TransferStates::state_for(VuroXamlHandle handle) {
