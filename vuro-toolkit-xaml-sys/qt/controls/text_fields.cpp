@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTextCursor>
 
 #include "common/contain.hpp"
@@ -122,6 +126,26 @@ void FieldWidget::show_placeholder() {
 void FieldWidget::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) show_placeholder();
+}
+
+// In a process that runs the web engine, the text another program drags
+// reads empty once it is dropped, though it read whole as the drag came
+// over: the field keeps what it read then and drops that.
+void FieldWidget::dragEnterEvent(QDragEnterEvent* event) {
+    dragged_text_ = event->mimeData()->text();
+    QLineEdit::dragEnterEvent(event);
+}
+
+void FieldWidget::dropEvent(QDropEvent* event) {
+    const QString text = std::exchange(dragged_text_, QString());
+    if (!event->mimeData()->text().isEmpty() || text.isEmpty()) return QLineEdit::dropEvent(event);
+    QMimeData read;
+    read.setText(text);
+    QDropEvent again(event->position(), event->possibleActions(), &read, event->buttons(), event->modifiers());
+    again.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&again);
+    event->setDropAction(again.dropAction());
+    event->setAccepted(again.isAccepted());
 }
 
 bool FieldWidget::clicked_in() const {

@@ -38,6 +38,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void show_placeholder();
@@ -46,6 +48,8 @@ private:
     QString placeholder_;
     int input_scope_ = 0;
     bool clicked_in_ = false;
+    // The text another program's drag offered as it came over the field.
+    QString dragged_text_;
 };
 
 class AreaWidget final : public QPlainTextEdit {

@@ -14,6 +14,7 @@
 #include "drag_drop.hpp"
 #include "elements.hpp"
 #include "support.hpp"
+#include "vuro/xaml/controls.h"
 
 namespace drag_drop_test {
 namespace {
@@ -152,6 +153,46 @@ TEST_F(DragDrop, PointerMovesListTheFormatsAndOnlyTheDropReadsTheData) {
     ASSERT_EQ(g_seen.drops.size(), 1u);
     EXPECT_EQ(g_seen.drops[0], transfer_encode({{"text/plain", "caption"}, {"application/x-note", "n"}}) + "@10,12");
     vuro_xaml_destroy(target);
+}
+
+// Another program's text as a process with the web engine reads it over X:
+// whole while the drag comes over, empty once it is dropped.
+class EmptiedAtDrop final : public QMimeData {
+public:
+    bool dropped = false;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+        if (dropped) return QString();
+        return QMimeData::retrieveData(type, preferred);
+    }
+};
+
+std::string g_field_text;
+void note_field_text(VuroCtx, const char* text) { g_field_text = text; }
+
+TEST_F(DragDrop, TextDroppedOnAFieldLandsThereWhenTheDropReadsEmpty) {
+    VuroXamlWindow* main = open_window(300, 200);
+    VuroXamlHandle root = vuro_xaml_window_root(main);
+    VuroXamlHandle field = vuro_xaml_text_field_new("ab", "", 1, &note_field_text);
+    vuro_xaml_add_child(root, field);
+    vuro_xaml_set_frame(field, 0, 0, 300, 30);
+    QWidget* edit = qt::widget_of(field);
+    EmptiedAtDrop data;
+    data.setText("dropped");
+
+    const QPoint at(290, 12);  // past the end of the text
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    ASSERT_TRUE(move.isAccepted());
+    data.dropped = true;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(g_field_text, "abdropped");
+    for (VuroXamlHandle handle : {field, root}) vuro_xaml_destroy(handle);
 }
 
 }  // namespace
