@@ -75,6 +75,23 @@ keyboard focus:
       - x_drag: {id: "tab:1", to: "tab:3"}   # the left button pressed at the
                             # element (x and y as for x_click), the pointer
                             # moved to the centre of the other, and released
+      - x_drag_in: {text: abc, to: address}  # another program's window
+                            # (pellix-dnd-helper, beside the program) offers
+                            # the text, and the left button pressed on it is
+                            # moved to the element (x and y as for x_click)
+                            # and released; also uri_list: "..." (its lines
+                            # as given), file: {name: a.txt, text: "..."} (a
+                            # file made for the run, offered as a file URI),
+                            # html: "..."; ended: copy (or none) waits for
+                            # the drag to end and checks what the element
+                            # did with it
+      - x_drag_out: {id: address, formats: {"text/plain": abc}}
+                            # the left button pressed at the element (x and
+                            # y as for x_click) is moved onto another
+                            # program's window and released there; that
+                            # window takes the drop, and each format named
+                            # must hold exactly that text (a format given
+                            # null must be missing)
       - x_type: {text: news.example, delay_ms: 60}   # key by key; delay_ms
                             # optional, default 60
       - x_key: {keys: "ctrl+t"}             # xdotool key names; several keys
@@ -586,11 +603,21 @@ def x_step(browser, op, fields, screens=None):
                             fields)
         end = frame_centre(screen_frame(browser, fields["to"], X_ELEMENT_DEADLINE_SECS, settled_on_screen=True))
         # A drag starts only once the pointer has moved a few pixels with the
-        # button held, so it goes there in steps, as a hand does.
+        # button held, so it goes there in steps, as a hand does; and the
+        # program handles each stretch before the next, as a page starts its
+        # drag only after it has heard of the moves.
         steps = [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8) for i in range(1, 9)]
-        moves = [arg for x, y in steps for arg in ("mousemove", "--sync", str(x), str(y))]
+        moves = [["mousemove", "--sync", str(x), str(y)] for x, y in steps]
         move = [] if pointer_position(browser) == start else ["mousemove", "--sync", str(start[0]), str(start[1])]
-        xdotool(browser, *move, "mousedown", "1", *moves, "mouseup", "1")
+        xdotool(browser, *move, "mousedown", "1", *moves[0], *moves[1])
+        input_handled(browser)
+        xdotool(browser, *(arg for each in moves[2:] for arg in each))
+        input_handled(browser)
+        xdotool(browser, "mousemove", "--sync", str(end[0] + 1), str(end[1]), "mouseup", "1")
+    elif op == "x_drag_in":
+        x_drag_in(browser, fields)
+    elif op == "x_drag_out":
+        x_drag_out(browser, fields)
     elif op == "x_click":
         frame = screen_frame(browser, fields["id"], float(fields.get("timeout_secs", X_ELEMENT_DEADLINE_SECS)),
                              settled_on_screen=True)
@@ -668,6 +695,147 @@ def x_window(browser, fields):
         xdotool(browser, *move, "click", "--repeat", "2", "--delay", "80", "1")
         return
     raise Failure(f"x_window: nothing to do with {fields}")
+
+
+def drag_pointer(browser, start, end, taken=None):
+    """The left button pressed at start, moved to end in steps as a hand
+    does (a drag starts only once the pointer has moved a few pixels with
+    the button held), and released there. With taken, the pointer first
+    rests at the end, moving a pixel to and fro as a hand does, until
+    taken() says the window there has the drag: a web page starts a drag,
+    and answers a move, only some moves later."""
+    steps = [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8) for i in range(1, 9)]
+    moves = [arg for x, y in steps for arg in ("mousemove", "--sync", str(x), str(y))]
+    move = [] if pointer_position(browser) == start else ["mousemove", "--sync", str(start[0]), str(start[1])]
+    xdotool(browser, *move, "mousedown", "1", *moves)
+    deadline = time.monotonic() + X_ELEMENT_DEADLINE_SECS
+    nudge = 1
+    while taken is not None and not taken() and time.monotonic() < deadline:
+        xdotool(browser, "mousemove", str(end[0] + nudge), str(end[1]))
+        nudge = 1 - nudge
+    for _ in range(4 if taken is not None else 0):
+        # The window's answer can run ahead of the page's own: the hand
+        # rests a moment longer, moving, before it lets go.
+        xdotool(browser, "mousemove", "--sync", str(end[0] + nudge), str(end[1]))
+        nudge = 1 - nudge
+        input_handled(browser)
+    # Over another program's window the drop is answered at the last move:
+    # one more move there lets it answer before the button is up.
+    xdotool(browser, "mousemove", "--sync", str(end[0] + 1), str(end[1]), "mouseup", "1")
+
+
+def x_drag_in(browser, fields):
+    arguments = []
+    for key, option in (("text", "--text"), ("uri_list", "--uri-list"), ("html", "--html")):
+        if key in fields:
+            arguments += [option, str(fields[key])]
+    if "file" in fields:
+        folder = os.path.join(browser.home, "dragged")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, str(fields["file"]["name"]))
+        with open(path, "w", encoding="utf-8") as made:
+            made.write(str(fields["file"].get("text", "")))
+        arguments += ["--file", path]
+    helper = DragHelper(browser, arguments)
+    try:
+        end = frame_point(screen_frame(browser, fields["to"], X_ELEMENT_DEADLINE_SECS, settled_on_screen=True),
+                          fields)
+        taken = None if fields.get("ended") == "none" else lambda: helper.answer(0.05) not in (None, "none")
+        drag_pointer(browser, helper.centre, end, taken)
+        if "ended" in fields:
+            line = helper.next_line(X_DEADLINE_SECS, skip="action ")
+            if line != f"ended {fields['ended']}":
+                raise Failure(f"x_drag_in: the drag ended with {line!r}, not 'ended {fields['ended']}'")
+    finally:
+        helper.stop()
+
+
+def x_drag_out(browser, fields):
+    helper = DragHelper(browser, [])
+    try:
+        start = frame_point(screen_frame(browser, fields["id"], X_ELEMENT_DEADLINE_SECS, settled_on_screen=True),
+                            fields)
+        drag_pointer(browser, start, helper.centre, lambda: helper.saw("entered", 0.05))
+        line = helper.next_line(float(fields.get("timeout_secs", X_DEADLINE_SECS)), skip="entered")
+        if line is None:
+            raise Failure("x_drag_out: the other program received no drop")
+        received = {name: base64.b64decode(data) for name, data in json.loads(line)["formats"].items()}
+        for name, wanted in (fields.get("formats") or {}).items():
+            if wanted is None and name in received:
+                raise Failure(f"x_drag_out: {name} arrived: {received[name]!r}; all: {received}")
+            if wanted is not None and received.get(name) != str(wanted).encode():
+                raise Failure(f"x_drag_out: {name} held {received.get(name)!r}, not {str(wanted)!r}; all: {received}")
+    finally:
+        helper.stop()
+
+
+class DragHelper:
+    """Another program's window that drags what it is given and reports the
+    drops it takes (pellix-dnd-helper, built beside the program), placed at
+    the screen's bottom right corner; it ends with the step."""
+
+    def __init__(self, browser, arguments):
+        program = os.path.join(os.path.dirname(os.path.abspath(browser.program)), "pellix-dnd-helper")
+        self.lines = []
+        self.arrived = threading.Condition()
+        self.process = subprocess.Popen([program, "-geometry", "220x160-0-0", *arguments],
+                                        env=dict(os.environ, DISPLAY=browser.display, QT_QPA_PLATFORM="xcb"),
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self.read, daemon=True).start()
+        if self.next_line(X_DEADLINE_SECS) != "ready":
+            self.stop()
+            raise Failure("pellix-dnd-helper showed no window")
+        deadline = time.monotonic() + X_DEADLINE_SECS
+        pause = threading.Event()
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                                   env=dict(os.environ, DISPLAY=browser.display), capture_output=True, text=True)
+            if found.stdout.split():
+                break
+            if time.monotonic() > deadline:
+                self.stop()
+                raise Failure("pellix-dnd-helper's window was not mapped")
+            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+        shell = dict(line.split("=", 1) for line in
+                     xdotool(browser, "getwindowgeometry", "--shell", found.stdout.split()[0]).split() if "=" in line)
+        self.centre = (int(shell["X"]) + int(shell["WIDTH"]) // 2, int(shell["Y"]) + int(shell["HEIGHT"]) // 2)
+
+    def read(self):
+        for line in self.process.stdout:
+            with self.arrived:
+                self.lines.append(line.rstrip("\n"))
+                self.arrived.notify_all()
+
+    def next_line(self, seconds, skip=None):
+        """The next line the helper printed (passing over lines that begin
+        with skip), waiting up to the seconds; None without one."""
+        deadline = time.monotonic() + seconds
+        with self.arrived:
+            while True:
+                while self.lines:
+                    line = self.lines.pop(0)
+                    if skip is None or not line.startswith(skip):
+                        return line
+                left = deadline - time.monotonic()
+                if left <= 0 or not self.arrived.wait(left):
+                    return None
+
+    def saw(self, wanted, seconds):
+        """Whether the helper printed the line, waiting up to the seconds;
+        the line stays for next_line."""
+        with self.arrived:
+            return self.arrived.wait_for(lambda: wanted in self.lines, timeout=seconds)
+
+    def answer(self, seconds):
+        """The latest answer to the helper's drag printed within the seconds
+        ("copy", "none", ...), or None; the lines stay for next_line."""
+        with self.arrived:
+            self.arrived.wait_for(lambda: any(line.startswith("action ") for line in self.lines), timeout=seconds)
+            answers = [line[len("action "):] for line in self.lines if line.startswith("action ")]
+            return answers[-1] if answers else None
+
+    def stop(self):
+        end_process(self.process)
 
 
 def title_bar_point(browser, window):
@@ -1050,9 +1218,9 @@ def frame_shows(frame, width, height, rows, wanted, tolerance):
     return False
 
 
-X_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_screen", "x_pixel", "x_clipboard", "x_window",
-           "x_layout")
-X_INPUT_STEPS = ("x_click", "x_move", "x_drag", "x_type", "x_key", "x_window", "x_layout")
+X_STEPS = ("x_click", "x_move", "x_drag", "x_drag_in", "x_drag_out", "x_type", "x_key", "x_screen", "x_pixel",
+           "x_clipboard", "x_window", "x_layout")
+X_INPUT_STEPS = ("x_click", "x_move", "x_drag", "x_drag_in", "x_drag_out", "x_type", "x_key", "x_window", "x_layout")
 
 
 def screenshot(browser, failures, name):
