@@ -101,6 +101,21 @@ void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint
     });
 }
 
+void list_binding_follow_move(VuroXamlHandle list, std::uint64_t from, std::uint64_t to) {
+    const auto moved = [from, to](std::uint64_t row) {
+        if (row == from) return to;
+        if (from < to && row > from && row <= to) return row - 1;
+        if (to < from && row >= to && row < from) return row + 1;
+        return row;
+    };
+    Registry::write(list, [&](ListBinding& b) {
+        std::set<std::uint64_t> selection;
+        for (std::uint64_t row : b.selection) selection.insert(moved(row));
+        b.selection = std::move(selection);
+        if (b.anchor) b.anchor = moved(*b.anchor);
+    });
+}
+
 std::optional<PackedNode> list_binding_node(VuroXamlHandle list) {
     return Registry::read(list, [](const ListBinding& b) { return b.node; });
 }

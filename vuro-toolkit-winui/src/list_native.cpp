@@ -334,7 +334,11 @@ std::int32_t tk_list_on_move_target(VuroXamlHandle list, std::int32_t from, std:
 void tk_list_on_move(VuroXamlHandle list, std::int32_t from, std::int32_t to) noexcept {
     native_event_guard_void([&] {
         auto source = list_binding_source(list);
-        if (source && tk_list_apply_move(*source, from, to)) tk_list_request_refresh(list, true);
+        if (!source || !tk_list_apply_move(*source, from, to)) return;
+        // The moved row keeps its selection at its new place.
+        list_binding_follow_move(list, static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to));
+        push_selection(list);
+        tk_list_request_refresh(list, true);
     });
 }
 

@@ -429,9 +429,15 @@ TEST_F(ListNativeTest, ActionsAndMovesChangeRowsAndReload) {
     list_binding_set_source(list, source);
     EXPECT_EQ(tk_list_on_move_target(list, 1, 2), 3);  // cut to the last row
     EXPECT_EQ(tk_list_on_move_target(list, 1, 4), -1);
+    list_binding_set_selection(list, {1, 3});
     tk_list_on_move(list, 3, 0);
     EXPECT_EQ(source_log(), Calls{"move 3 0"});
     EXPECT_EQ(xaml::fake::queued_posts(), 1u);
+    // The selection stays on the rows it was on: the moved one and the one it passed.
+    EXPECT_EQ(list_binding_selection_indices(list), (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(xaml::fake::control_prop(list, "selected"), "0,2");
+    tk_list_on_move(list, 0, 3);
+    EXPECT_EQ(list_binding_selection_indices(list), (std::vector<std::int32_t>{1, 3}));
 }
 
 TEST_F(ListNativeTest, RowActionsOfBothEdgesAndTheDeleteReachTheRows) {

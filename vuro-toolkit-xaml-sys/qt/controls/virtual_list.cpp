@@ -410,8 +410,11 @@ protected:
         const std::int32_t row = drop_row_at(event->position().y());
         if (source < 0 || row < 0) return event->ignore();
         const std::int32_t target = drop_index(source, row);
-        if (target >= 0 && target != source && callbacks_.move_row != nullptr)
+        if (target >= 0 && target != source && callbacks_.move_row != nullptr) {
+            // The keyboard goes on from the row where the moved one landed.
+            if (focus_row_ == source) focus_row_ = target;
             run_callback("list move callback", [&] { callbacks_.move_row(handle_, source, target); });
+        }
         event->setDropAction(Qt::MoveAction);
         event->accept();
     }

@@ -118,6 +118,9 @@ double list_binding_measure_height(VuroXamlHandle list, std::optional<double> pr
 bool list_binding_answer_moved(VuroXamlHandle list, double content);
 // The anchor becomes the last index as given, not the largest.
 void list_binding_set_selection(VuroXamlHandle list, const std::vector<std::uint64_t>& rows);
+// A row moved from one index to another: the selection and the anchor stay
+// on the rows they were on, which now sit at other indices.
+void list_binding_follow_move(VuroXamlHandle list, std::uint64_t from, std::uint64_t to);
 std::optional<PackedNode> list_binding_node(VuroXamlHandle list);
 // The node id to post one refresh for, or none when one is already scheduled.
 std::optional<PackedNode> list_binding_request_refresh(VuroXamlHandle list, bool reload);
