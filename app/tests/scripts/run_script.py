@@ -84,7 +84,10 @@ keyboard focus:
                             # file made for the run, offered as a file URI),
                             # html: "..."; ended: copy (or none) waits for
                             # the drag to end and checks what the element
-                            # did with it
+                            # did with it; until: {id: "page:1", script: s,
+                            # text: t} holds the button until the page's
+                            # script gives that text, as its element has
+                            # heard of the drag
       - x_drag_out: {id: address, formats: {"text/plain": abc}}
                             # the left button pressed at the element (x and
                             # y as for x_click) is moved onto another
@@ -741,6 +744,11 @@ def x_drag_in(browser, fields):
         end = frame_point(screen_frame(browser, fields["to"], X_ELEMENT_DEADLINE_SECS, settled_on_screen=True),
                           fields)
         taken = None if fields.get("ended") == "none" else lambda: helper.answer(0.05) not in (None, "none")
+        if taken is not None and "until" in fields:
+            # The page's own word that the drag is over its element: the
+            # engine answers for the window before the page has heard.
+            answered = taken
+            taken = lambda: answered() and browser.ask(dict(fields["until"], op="web_eval", timeout_secs=0.2)).get("ok")
         drag_pointer(browser, helper.centre, end, taken)
         if "ended" in fields:
             line = helper.next_line(X_DEADLINE_SECS, skip="action ")
