@@ -520,17 +520,23 @@ def xdotool(browser, *args, seconds=X_DEADLINE_SECS):
 def wait_for_window(browser):
     """Until one of the program's windows is mapped: events sent before
     would reach the bare screen."""
+    mapped_windows(browser.display, browser.process, "pellix")
+
+
+def mapped_windows(display, process, name):
+    """The ids of the process's windows mapped on the display, once there is
+    one."""
     deadline = time.monotonic() + X_DEADLINE_SECS
     pause = threading.Event()
     while True:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(browser.process.pid)],
-                               env=dict(os.environ, DISPLAY=browser.display), capture_output=True, text=True)
-        if found.stdout.strip():
-            return
-        if browser.process.poll() is not None:
-            raise Failure(f"pellix ended with {browser.process.returncode}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                               env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+        if found.stdout.split():
+            return found.stdout.split()
+        if process.poll() is not None:
+            raise Failure(f"{name} ended with {process.returncode}")
         if time.monotonic() > deadline:
-            raise Failure(f"no window of pellix was mapped within {X_DEADLINE_SECS} s")
+            raise Failure(f"no window of {name} was mapped within {X_DEADLINE_SECS} s")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
 
 
@@ -793,19 +799,13 @@ class DragHelper:
         if self.next_line(X_DEADLINE_SECS) != "ready":
             self.stop()
             raise Failure("pellix-dnd-helper showed no window")
-        deadline = time.monotonic() + X_DEADLINE_SECS
-        pause = threading.Event()
-        while True:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
-                                   env=dict(os.environ, DISPLAY=browser.display), capture_output=True, text=True)
-            if found.stdout.split():
-                break
-            if time.monotonic() > deadline:
-                self.stop()
-                raise Failure("pellix-dnd-helper's window was not mapped")
-            pause.wait(0.05)  # a poll interval, bounded by the deadline above
+        try:
+            windows = mapped_windows(browser.display, self.process, "pellix-dnd-helper")
+        except Failure:
+            self.stop()
+            raise
         shell = dict(line.split("=", 1) for line in
-                     xdotool(browser, "getwindowgeometry", "--shell", found.stdout.split()[0]).split() if "=" in line)
+                     xdotool(browser, "getwindowgeometry", "--shell", windows[0]).split() if "=" in line)
         self.centre = (int(shell["X"]) + int(shell["WIDTH"]) // 2, int(shell["Y"]) + int(shell["HEIGHT"]) // 2)
 
     def read(self):
