@@ -15,6 +15,7 @@
 #include <QTranslator>
 
 #include "accessibility.hpp"
+#include "close_requests.hpp"
 #include "common/contain.hpp"
 #include "desktop_settings.hpp"
 #include "edit_commands.hpp"
@@ -133,6 +134,7 @@ bool bootstrap_app_runtime() {
     install_fatal_signal_reporter();
     install_menu_bar_style();
     install_key_filter();
+    install_close_request_filter();
     install_element_accessibility();
     install_edit_focus_tracking();
     watch_desktop_settings();

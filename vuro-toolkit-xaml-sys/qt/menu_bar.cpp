@@ -29,6 +29,7 @@
 #include "common/accelerators.hpp"
 #include "common/accessible_text.hpp"
 #include "common/callback_registry.hpp"
+#include "common/contain.hpp"
 #include "common/list_text.hpp"
 #include "common/menu_text.hpp"
 #include "controls/control_support.hpp"

@@ -28,6 +28,8 @@ A document is YAML:
       /c.html: {status: 204}  # a reply with that status (and html, if given)
       /d.bin: {html: "bytes", attachment: d.bin}  # sent as a file to save
                             # under that name, not as a page
+      /e.bin: {html: "bytes", attachment: e.bin, held: true}  # its first
+                            # half sent, the rest held until the run ends
     flow:
       - input: {id: address, text: news.example}
       - restart:            # the runner's own step: SIGTERM, then start again
@@ -35,6 +37,23 @@ A document is YAML:
       - expect_exit: {timeout_secs: 30}   # the runner's own step: the
                             # program ends by itself, with 0 (as once its
                             # window is closed); a restart then starts it
+      - signal: {name: HUP}  # the runner's own step: the program gets that
+                            # signal (TERM as a session manager's logout
+                            # sends it, HUP as its terminal closing does,
+                            # KILL as a shutdown's end of grace); with
+                            # children: true the engine's helper processes
+                            # get it too, as a session's processes all do; a
+                            # restart after an expect_exit starts it afresh
+      - expect_exit: {code: -9}   # with code: it ends so (a negative code
+                            # for the signal that ended it)
+      - x_server_end:       # the runner's own step (display: x11): the X
+                            # server and its window manager end under the
+                            # program; the next restart starts new ones
+      - expect_intact:      # the runner's own step, while the program is
+                            # not running: every SQLite database of its
+                            # folders passes an integrity check, the
+                            # preferences file parses, its saved session is
+                            # JSON, and no temporary file was left behind
       - expect_file: {name: report.pdf, size: 1495}   # the runner's own step:
                             # a file in the fixture downloads folder
       - expect_library: {table: history, has: [weather.example], lacks: [news.example]}
@@ -137,6 +156,9 @@ keyboard focus:
                             # window, in the order they were made)
       - x_window: {minimize: true}          # the program's window is
                             # minimized (index as for activate)
+      - x_window: {close: true}             # a click on the close button the
+                            # window manager draws on the program's window's
+                            # title bar (index as for activate)
       - x_window: {title_double_click: true}   # a double click on the
                             # program's window's title bar, which the window
                             # manager takes to maximize it or restore it
@@ -400,15 +422,18 @@ class Browser:
         self.process.send_signal(signal.SIGTERM)
         self.wait_exit(EXIT_DEADLINE_SECS, "after SIGTERM")
 
-    def wait_exit(self, seconds, how="by itself"):
-        """Waits for pellix to end, which must be with 0."""
+    def wait_exit(self, seconds, how="by itself", wanted=0):
+        """Waits for pellix to end, which must be with the wanted code."""
         try:
             code = self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             raise Failure(f"pellix did not end {how} within {seconds:.0f} s")
         self.release_port()
-        if code != 0:
-            raise Failure(f"pellix ended {how} with {code}")
+        if code != wanted:
+            raise Failure(f"pellix ended {how} with {code}, not {wanted}")
+
+    def ended(self):
+        return self.process is not None and self.process.poll() is not None
 
     def kill(self):
         if self.process and self.process.poll() is None:
@@ -463,6 +488,69 @@ def expect_file(home, fields):
             found = sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder"
             raise Failure(f"expect_file: no {fields['name']} of the expected size in {folder}; found {found}")
         pause.wait(0.05)  # a poll interval, bounded by the deadline above
+
+
+def descendants(pid):
+    """The processes the program started (the web engine's helpers), and theirs."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                # The name in parentheses may hold spaces; the parent follows the state.
+                parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+    found, queue = [], [pid]
+    while queue:
+        parent = queue.pop()
+        children = [child for child, of in parents.items() if of == parent]
+        found += children
+        queue += children
+    return found
+
+
+def expect_intact(home):
+    """What an ended program leaves must let the next start read it whole."""
+    found = []
+    for folder, _, names in os.walk(home):
+        if os.path.relpath(folder, home).split(os.sep)[0] in ("runtime", "cache"):
+            continue  # the engine's own caches and the instance lock are not the program's files
+        for name in names:
+            path = os.path.join(folder, name)
+            if name.endswith(".tmp") or ".tmp." in name:
+                found.append(f"temporary file {path}")
+            elif name.endswith(".db"):
+                try:
+                    with sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5) as database:
+                        result = [row[0] for row in database.execute("PRAGMA integrity_check")]
+                except sqlite3.Error as error:
+                    result = [str(error)]
+                if result != ["ok"]:
+                    found.append(f"{path}: {result}")
+    store = os.path.join(home, "config", APP_ID, "preferences.store")
+    if os.path.exists(store):
+        with open(store, "rb") as source:
+            text = source.read()
+        lines = text.split(b"\n")
+        if text and not text.endswith(b"\n"):
+            found.append(f"{store} does not end with a line feed")
+        entries = {}
+        for line in lines[:-1]:
+            key, equals, value = line.partition(b"=")
+            if not equals:
+                found.append(f"{store}: a line without '=': {line[:80]!r}")
+                continue
+            entries[key] = value
+        session = entries.get(b"pellix.session")
+        if session is not None:
+            try:
+                json.loads(session.replace(b"\\e", b"=").replace(b"\\n", b"\n").decode())
+            except ValueError as error:
+                found.append(f"the saved session does not parse: {error}")
+    if found:
+        raise Failure("expect_intact: " + "; ".join(found))
 
 
 def library_urls(home, table):
@@ -698,6 +786,13 @@ def x_window(browser, fields):
         found = xdotool(browser, "search", "--pid", str(browser.process.pid), "--name", ".")
         wait_focused(browser, *(each for each in found.split() if managed_window_of(browser, each)))
         return
+    if fields.get("close"):
+        # Openbox puts the close button last on the title bar, a square as
+        # high as the bar; a click there sends the window WM_DELETE_WINDOW.
+        x, y = title_bar_point(browser, window, at_close_button=True)
+        move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
+        xdotool(browser, *move, "click", "1")
+        return
     if fields.get("title_double_click"):
         x, y = title_bar_point(browser, window)
         move = [] if pointer_position(browser) == (x, y) else ["mousemove", "--sync", str(x), str(y)]
@@ -846,9 +941,10 @@ class DragHelper:
         end_process(self.process)
 
 
-def title_bar_point(browser, window):
+def title_bar_point(browser, window, at_close_button=False):
     """The middle of the title bar that the window manager draws above the
-    window, from the frame extents it sets on the window."""
+    window, from the frame extents it sets on the window, or its close
+    button's, at its right end."""
     env = dict(os.environ, DISPLAY=browser.display)
     done = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=env,
                           capture_output=True, text=True, timeout=X_DEADLINE_SECS)
@@ -859,6 +955,8 @@ def title_bar_point(browser, window):
                           timeout=X_DEADLINE_SECS)
     fields = dict(line.strip().split(":", 1) for line in info.stdout.splitlines() if ":" in line)
     left, top, width = (int(fields[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width"))
+    if at_close_button:
+        return left + width - int(extents[2]) // 2, top - int(extents[2]) // 2
     return left + width // 2, top - int(extents[2]) // 2
 
 
@@ -1265,6 +1363,12 @@ def run_document(program, name, document, failures, screens=None):
         print(f"{name}: window_manager: {document['window_manager']} is not known; openbox or none", file=sys.stderr)
         return 1
 
+    # A held page holds the rest of its body until the run ends.
+    releases = []
+    for page in (document.get("pages") or {}).values():
+        if isinstance(page, dict) and page.get("held") is True:
+            page["held"] = threading.Event()
+            releases.append(page["held"])
     pages = Pages(document.get("pages") or {})
     home = tempfile.mkdtemp(prefix=f"pellix-script-{name}-")
     secure_pages = None
@@ -1288,11 +1392,40 @@ def run_document(program, name, document, failures, screens=None):
             op, fields = step_of(entry)
             fields = substitute(fields, pages.address, secure_pages.address if secure_pages else None)
             if op == "restart":
-                browser.stop()
+                if not browser.ended():
+                    browser.stop()
+                if display and x_server is None:
+                    x_server = XServer(home)
+                    browser.display = x_server.display
+                    set_layout(x_server.display, "us")
+                    if document.get("window_manager", "openbox") == "openbox":
+                        window_manager = WindowManager(x_server.display, home)
                 browser.start()
                 continue
             if op == "expect_exit":
-                browser.wait_exit(float(fields.get("timeout_secs", EXIT_DEADLINE_SECS)))
+                browser.wait_exit(float(fields.get("timeout_secs", EXIT_DEADLINE_SECS)),
+                                  wanted=int(fields.get("code", 0)))
+                continue
+            if op == "signal":
+                number_of = getattr(signal, "SIG" + fields["name"])
+                targets = [browser.process.pid]
+                if fields.get("children"):
+                    targets += descendants(browser.process.pid)
+                for pid in targets:
+                    try:
+                        os.kill(pid, number_of)
+                    except ProcessLookupError:
+                        pass  # a helper that ended meanwhile
+                continue
+            if op == "x_server_end":
+                if window_manager:
+                    window_manager.stop()
+                    window_manager = None
+                x_server.stop()
+                x_server = None
+                continue
+            if op == "expect_intact":
+                expect_intact(home)
                 continue
             if op == "expect_file":
                 expect_file(home, fields)
@@ -1312,13 +1445,16 @@ def run_document(program, name, document, failures, screens=None):
                 shot = screenshot(browser, failures, f"{name}-step{number}")
                 raise Failure(f"step {number} {json.dumps({op: fields})}\n  reply: {json.dumps(reply)}\n"
                               f"  screenshot: {shot}")
-        browser.stop()
+        if not browser.ended():
+            browser.stop()
         return 0
     except Failure as failure:
         print(f"{name}: {failure}", file=sys.stderr)
         print_log_tail(browser.log_path)
         return 1
     finally:
+        for release in releases:
+            release.set()
         browser.kill()
         if browser.other_window:
             browser.other_window.stop()
