@@ -1,7 +1,9 @@
 #include "browser/window_effects.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "vuro/core/core_thread_state.hpp"
 #include "vuro/core/main_tasks.hpp"
 #include "vuro/core/sleep.hpp"
+#include "vuro/prefs/file.hpp"
 #include "vuro/prefs/typed.hpp"
 #include "vuro/reactive/post.hpp"
 #include "vuro/reactive/watch.hpp"
@@ -31,12 +34,41 @@ struct SessionWriter {
     bool scheduled = false;
 };
 
+// The session text the timer has yet to write to the preference file, for
+// the process-exit hook: when the X server goes away, Qt ends the process at
+// once, with no window closed and no lifecycle phase sent, and the last
+// second's changes to the tabs were lost. Never destroyed: read at exit.
+struct UnwrittenSession {
+    std::mutex lock;
+    std::optional<std::string> text;
+};
+
+UnwrittenSession& unwritten_session() {
+    static auto* unwritten = new UnwrittenSession;
+    return *unwritten;
+}
+
+void set_unwritten_session(std::optional<std::string> text) {
+    UnwrittenSession& unwritten = unwritten_session();
+    const std::lock_guard guard(unwritten.lock);
+    unwritten.text = std::move(text);
+}
+
+// Runs after this thread's state is gone, so it goes to the file directly.
+void write_unwritten_session_at_exit() {
+    UnwrittenSession& unwritten = unwritten_session();
+    const std::lock_guard guard(unwritten.lock);
+    if (const auto text = std::exchange(unwritten.text, std::nullopt))
+        (void)vuro::prefs_file_set_now(kSessionKey, *text);
+}
+
 // One writer for the session: the installed preference store (the
 // preference file without one), so nothing else overwrites it behind the
 // store's back; a refused write is logged.
 void session_write_pending(SessionWriter& writer) {
     const auto text = std::exchange(writer.pending, std::nullopt);
     if (!text) return;
+    set_unwritten_session(std::nullopt);
     vuro::prefs_after_write(kSessionKey, vuro::prefs_store_write(kSessionKey, *text));
 }
 
@@ -218,9 +250,16 @@ Session browser_session_snapshot(const Browser& browser) {
 
 void browser_session_save_effect(const Browser& browser) {
     auto writer = std::make_shared<SessionWriter>();
+    // An installed store (tests) is not the file the exit hook writes.
+    const bool to_file = !vuro::prefs_store_installed();
+    if (to_file) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(write_unwritten_session_at_exit); });
+    }
     vuro::effect_watch_new([browser] { return browser_session_snapshot(browser); },
-                           [writer](const Session& now, const Session&) {
+                           [writer, to_file](const Session& now, const Session&) {
                                writer->pending = addr_session_to_json(now);
+                               if (to_file) set_unwritten_session(writer->pending);
                                if (writer->scheduled) return;
                                writer->scheduled = true;
                                vuro::app_spawn_local(session_write_task(writer));

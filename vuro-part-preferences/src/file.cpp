@@ -175,6 +175,15 @@ bool prefs_file_set(std::string_view key, std::string_view value) {
     return write_soon();
 }
 
+bool prefs_file_set_now(std::string_view key, std::string_view value) {
+    FileStore& s = store();
+    std::lock_guard guard(s.lock);
+    if (open_locked(s) == nullptr || !s.writable) return false;
+    s.entries.insert_or_assign(std::string(key), std::string(value));
+    s.dirty = true;
+    return write_locked(s, false);
+}
+
 bool prefs_file_remove(std::string_view key) {
     {
         FileStore& s = store();

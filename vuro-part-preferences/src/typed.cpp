@@ -118,6 +118,8 @@ std::shared_ptr<PreferenceStore> prefs_install_store(std::shared_ptr<PreferenceS
     return std::exchange(thread_state().store, std::move(store));
 }
 
+bool prefs_store_installed() { return thread_state().store != nullptr; }
+
 Signal<std::string> prefs_string_signal(const PrefKey<std::string>& key) {
     return request<std::string>(
         key.key, Kind::Text, key.default_value, key.env_override,

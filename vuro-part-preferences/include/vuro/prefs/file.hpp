@@ -29,6 +29,11 @@ std::optional<std::string> prefs_file_get(std::string_view key);
 // An unchanged value is written again.
 bool prefs_file_set(std::string_view key, std::string_view value);
 
+// Stores the value and writes the file before it returns, with every change
+// still due; true when the file holds it. For a process-exit hook, which runs
+// after the thread's reactive runtime is gone.
+bool prefs_file_set_now(std::string_view key, std::string_view value);
+
 // True when the key was present and its removal is stored as for a set;
 // false for an absent key, which writes nothing.
 bool prefs_file_remove(std::string_view key);

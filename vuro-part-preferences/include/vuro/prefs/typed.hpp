@@ -48,6 +48,8 @@ public:
 // Replaces this thread's installed store (none: the preference file) and
 // answers the previous one.
 std::shared_ptr<PreferenceStore> prefs_install_store(std::shared_ptr<PreferenceStore> store);
+// Whether this thread has a store installed, so that writes skip the file.
+bool prefs_store_installed();
 
 // Stored texts: "true"/"false" (also read: "1"/"0"); decimal integers with an
 // optional sign; a choice by its name. Text that does not decode reads as
