@@ -143,6 +143,17 @@ TEST_F(PrefsFileTest, ManySetsInOneBatchMakeOneWrite) {
     EXPECT_EQ(bytes(), "key0=45\nkey1=46\nkey2=47\nkey3=48\nkey4=49\n");
 }
 
+// The process-exit hook's write: at once, inside a round too, with the
+// round's changes still due, since no round will end to write them.
+TEST_F(PrefsFileTest, SetNowWritesAtOnceWithTheChangesStillDue) {
+    reactive_batch([&] {
+        EXPECT_TRUE(prefs_file_set("due", "1"));
+        EXPECT_TRUE(prefs_file_set_now("session", "s"));
+        EXPECT_EQ(bytes(), "due=1\nsession=s\n");
+    });
+    EXPECT_EQ(bytes(), "due=1\nsession=s\n");
+}
+
 TEST_F(PrefsFileTest, FailedWritesAreReported) {
     dir.write("blocker", "a file, not a folder");
     env.set("VURO_PREFS_DIR", (dir.path() / "blocker" / "prefs").string());
