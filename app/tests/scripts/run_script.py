@@ -511,6 +511,20 @@ def descendants(pid):
     return found
 
 
+def preference_text(escaped):
+    """A value of the preferences file as the program stored it."""
+    plain = {b"\\": b"\\", b"e": b"=", b"n": b"\n", b"r": b"\r"}
+    out, i = bytearray(), 0
+    while i < len(escaped):
+        if escaped[i:i + 1] == b"\\" and escaped[i + 1:i + 2] in plain:
+            out += plain[escaped[i + 1:i + 2]]
+            i += 2
+        else:
+            out += escaped[i:i + 1]
+            i += 1
+    return out.decode()
+
+
 def expect_intact(home):
     """What an ended program leaves must let the next start read it whole."""
     found = []
@@ -543,12 +557,12 @@ def expect_intact(home):
                 found.append(f"{store}: a line without '=': {line[:80]!r}")
                 continue
             entries[key] = value
-        session = entries.get(b"pellix.session")
-        if session is not None:
-            try:
-                json.loads(session.replace(b"\\e", b"=").replace(b"\\n", b"\n").decode())
-            except ValueError as error:
-                found.append(f"the saved session does not parse: {error}")
+        for key in (b"pellix.session", b"pellix.downloads"):
+            if key in entries:
+                try:
+                    json.loads(preference_text(entries[key]))
+                except ValueError as error:
+                    found.append(f"{key.decode()} does not parse: {error}")
     if found:
         raise Failure("expect_intact: " + "; ".join(found))
 
