@@ -607,15 +607,21 @@ def library_typed_counts(home, text):
 
 
 def xdotool(browser, *args, seconds=X_DEADLINE_SECS):
+    return x_tool(browser.display, ["xdotool", *args], seconds)
+
+
+def x_tool(display, command, seconds=X_DEADLINE_SECS):
+    """What an X tool run on the display prints; its absence, a hang or a
+    failure fails the step."""
     try:
-        done = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=browser.display),
-                              capture_output=True, text=True, timeout=seconds)
+        done = subprocess.run(command, env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
+                              timeout=seconds)
     except FileNotFoundError:
-        raise Failure("x steps need xdotool; scripts/setup installs it")
+        raise Failure(f"x steps need {command[0]}; scripts/setup installs it")
     except subprocess.TimeoutExpired:
-        raise Failure(f"xdotool {' '.join(args)} did not finish within {seconds:.0f} s")
+        raise Failure(f"{' '.join(command)} did not finish within {seconds:.0f} s")
     if done.returncode != 0:
-        raise Failure(f"xdotool {' '.join(args)} failed: {done.stderr.strip()}")
+        raise Failure(f"{' '.join(command)} failed: {done.stderr.strip()}")
     return done.stdout
 
 
@@ -769,15 +775,7 @@ def x_step(browser, op, fields, screens=None):
 def set_layout(display, layout, variant=None):
     """Maps the X server's keys by the layout (and variant), as a person's
     desktop does when they choose it."""
-    args = ["setxkbmap", "-display", display, "-layout", layout, "-variant", str(variant or "")]
-    try:
-        done = subprocess.run(args, capture_output=True, text=True, timeout=X_DEADLINE_SECS)
-    except FileNotFoundError:
-        raise Failure("x_layout needs setxkbmap; scripts/setup installs it")
-    except subprocess.TimeoutExpired:
-        raise Failure(f"setxkbmap {layout} did not finish within {X_DEADLINE_SECS} s")
-    if done.returncode != 0:
-        raise Failure(f"setxkbmap {layout} {variant or ''} failed: {done.stderr.strip()}")
+    x_tool(display, ["setxkbmap", "-layout", layout, "-variant", str(variant or "")])
 
 
 def x_window(browser, fields):
