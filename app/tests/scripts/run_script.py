@@ -795,8 +795,8 @@ def x_window(browser, fields):
     if fields.get("activate"):
         xdotool(browser, "windowactivate", "--sync", window)
         # A window-modal dialog of the window takes the keyboard in its place.
-        found = xdotool(browser, "search", "--pid", str(browser.process.pid), "--name", ".")
-        wait_focused(browser, *(each for each in found.split() if managed_window_of(browser, each)))
+        found = program_window_ids(browser, "--name", ".")
+        wait_focused(browser, *(each for each in found if managed_window_of(browser, each)))
         return
     if fields.get("close"):
         # Openbox puts the close button last on the title bar, a square as
@@ -867,6 +867,9 @@ def x_drag_in(browser, fields):
             line = helper.next_line(X_DEADLINE_SECS, skip="action ")
             if line != f"ended {fields['ended']}":
                 raise Failure(f"x_drag_in: the drag ended with {line!r}, not 'ended {fields['ended']}'")
+        # The drop's data is read from the other program, which the drag's end
+        # does not wait for: it stays until the program has handled the drop.
+        input_handled(browser)
     finally:
         helper.stop()
 
@@ -975,11 +978,25 @@ def title_bar_point(browser, window, at_close_button=False):
 def program_window(browser, index):
     """The program's top-level window at this place in the order of creation,
     mapped or not (a minimized window is unmapped)."""
-    found = xdotool(browser, "search", "--pid", str(browser.process.pid), "--name", ".")
-    windows = sorted((window for window in found.split() if managed_window_of(browser, window)), key=int)
+    found = program_window_ids(browser, "--name", ".")
+    windows = sorted((window for window in found if managed_window_of(browser, window)), key=int)
     if len(windows) < index:
         raise Failure(f"x_window: the program has {len(windows)} windows, not {index}")
     return windows[index - 1]
+
+
+def program_window_ids(browser, *options):
+    """The ids of the program's windows that xdotool's search finds with the
+    options. A window that goes while the search walks the window tree (a
+    popup, a drag's own window) fails that walk with BadWindow: it walks
+    again."""
+    deadline = time.monotonic() + X_DEADLINE_SECS
+    while True:
+        try:
+            return xdotool(browser, "search", "--pid", str(browser.process.pid), *options).split()
+        except Failure as failure:
+            if "BadWindow" not in str(failure) or time.monotonic() > deadline:
+                raise
 
 
 def managed_window_of(browser, window):
@@ -1068,9 +1085,9 @@ def ends_by_itself(browser):
 
 def program_windows(browser):
     """The screen rectangles (x, y, width, height) of the program's mapped windows."""
-    found = xdotool(browser, "search", "--onlyvisible", "--pid", str(browser.process.pid))
+    found = program_window_ids(browser, "--onlyvisible")
     rectangles = []
-    for window in found.split():
+    for window in found:
         # xwininfo gives the window's place on the root window; under a window
         # manager, which puts each window in a frame of its own, xdotool's
         # geometry is off by the frame's title.
