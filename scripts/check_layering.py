@@ -11,7 +11,8 @@ and checks the edge against these rules (docs/architecture.md is the map):
 - pellix-adblock's halves: engine, then lib, then blocker.
 - app/: each folder uses only the folders before it in APP_FLOORS; tests,
   benchmarks and main.cpp may use them all.
-- Qt headers only inside a `qt/` folder.
+- Qt headers only inside a `qt/` folder of the framework: the browser
+  (app/) is built on the framework, never on Qt, its tests included.
 
 usage: check_layering.py [SOURCE_ROOT]   (default: the tree this file is in)
 Prints one line per wrong edge and exits 1, or exits 0 quietly.
@@ -113,12 +114,12 @@ def check(root):
                 text = source.read()
             _, half = tree.place(path)
             folders = rel.split(os.sep)[:-1]
-            in_qt = "qt" in folders
+            in_qt = "qt" in folders and lib != "app"
             in_tests = bool(TEST_FOLDERS.intersection(folders))
             for bracket, target in INCLUDE.findall(text):
                 line = f"{rel}: #include {bracket}{target}{'>' if bracket == '<' else chr(34)}"
                 if bracket == "<" and QT_HEADER.match(target) and not in_qt:
-                    faults.append(f"{line}: Qt outside a qt/ folder")
+                    faults.append(f"{line}: Qt outside a qt/ folder of the framework")
                     continue
                 if lib == "app" and bracket == '"':
                     fault = app_edge(half, target, root)

@@ -40,6 +40,7 @@ PLANTED = [
     ("pellix-adblock/engine/src/engine.cpp", '#include "pellix/adblock/lib/lists.hpp"', "uses its lib"),
     ("app/browser/tab_set.cpp", '#include "views/bars.cpp"', "app/browser/ uses app/views/"),
     ("vuro-pieces/src/image.cpp", qt_include("QImage"), "Qt outside a qt/ folder"),
+    ("app/tests/qt/helper.cpp", qt_include("QWidget"), "Qt outside a qt/ folder of the framework"),
 ]
 
 

@@ -95,7 +95,7 @@ keyboard focus:
                             # element (x and y as for x_click), the pointer
                             # moved to the centre of the other, and released
       - x_drag_in: {text: abc, to: address}  # another program's window
-                            # (pellix-dnd-helper, beside the program) offers
+                            # (vuro-drag-helper, from the build) offers
                             # the text, and the left button pressed on it is
                             # moved to the element (x and y as for x_click)
                             # and released; also uri_list: "..." (its lines
@@ -895,11 +895,13 @@ def x_drag_out(browser, fields):
 
 class DragHelper:
     """Another program's window that drags what it is given and reports the
-    drops it takes (pellix-dnd-helper, built beside the program), placed at
-    the screen's bottom right corner; it ends with the step."""
+    drops it takes (vuro-drag-helper, built in the native layer's folder of
+    the build), placed at the screen's bottom right corner; it ends with the
+    step."""
 
     def __init__(self, browser, arguments):
-        program = os.path.join(os.path.dirname(os.path.abspath(browser.program)), "pellix-dnd-helper")
+        build = os.path.dirname(os.path.dirname(os.path.abspath(browser.program)))
+        program = os.path.join(build, "vuro-toolkit-xaml-sys", "vuro-drag-helper")
         self.lines = []
         self.arrived = threading.Condition()
         self.process = subprocess.Popen([program, "-geometry", "220x160-0-0", *arguments],
@@ -908,9 +910,9 @@ class DragHelper:
         threading.Thread(target=self.read, daemon=True).start()
         if self.next_line(X_DEADLINE_SECS) != "ready":
             self.stop()
-            raise Failure("pellix-dnd-helper showed no window")
+            raise Failure("vuro-drag-helper showed no window")
         try:
-            windows = mapped_windows(browser.display, self.process, "pellix-dnd-helper")
+            windows = mapped_windows(browser.display, self.process, "vuro-drag-helper")
         except Failure:
             self.stop()
             raise

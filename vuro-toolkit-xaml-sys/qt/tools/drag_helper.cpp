@@ -1,7 +1,7 @@
 // Another program's window for the flows' drag and drop: a drag source of
 // the data it is given, and a drop target that reports what it receives.
 //
-//   pellix-dnd-helper [--text T] [--uri-list U] [--file PATH] [--html H]
+//   vuro-drag-helper [--text T] [--uri-list U] [--file PATH] [--html H]
 //
 // With data, pressing the left button on the window and moving starts a
 // drag that offers it (copy, move or link); "action <action>" is printed
@@ -57,7 +57,7 @@ public:
         setAcceptDrops(true);
         // Above the browser's window, which a press on it raises.
         setWindowFlag(Qt::WindowStaysOnTopHint);
-        setWindowTitle(QStringLiteral("pellix-dnd-helper"));
+        setWindowTitle(QStringLiteral("vuro-drag-helper"));
         resize(220, 160);
     }
 
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         } else if (name == QLatin1String("--html")) {
             offer.html = value;
         } else {
-            std::fprintf(stderr, "pellix-dnd-helper: unknown option %s\n", qPrintable(name));
+            std::fprintf(stderr, "vuro-drag-helper: unknown option %s\n", qPrintable(name));
             return 2;
         }
     }
