@@ -132,8 +132,9 @@ def went_away(error):
     return "No such object path" in str(error)
 
 
-def wait_until(what, probe, seconds=DEADLINE_SECS):
-    """The first true answer of probe(); fails after the deadline with the last answer."""
+def wait_until(what, probe, seconds=DEADLINE_SECS, shows=None):
+    """The first true answer of probe(); fails after the deadline, saying
+    what shows() read last when given."""
     deadline = time.monotonic() + seconds
     pause = threading.Event()
     while True:
@@ -146,7 +147,7 @@ def wait_until(what, probe, seconds=DEADLINE_SECS):
         if answer:
             return answer
         if time.monotonic() > deadline:
-            raise Failure(f"{what}: not within {seconds} s")
+            raise Failure(f"{what}: not within {seconds} s" + (f"; {shows()}" if shows else ""))
         pause.wait(0.1)  # a poll interval, bounded by the deadline above
 
 
@@ -428,9 +429,8 @@ def check_tab_strip(reader, browser):
         actions = buttons[0].queryAction() if buttons else None
         return actions and "press" in [actions.getName(i).lower() for i in range(actions.nActions)]
     try:
-        wait_until("a hovered tab's close button as a button named 'Close Tab' that can be pressed", close_button)
-    except Failure as failure:
-        raise Failure(f"{failure}; read inside the tab: {seen}")
+        wait_until("a hovered tab's close button as a button named 'Close Tab' that can be pressed", close_button,
+                   shows=lambda: f"read inside the tab: {seen}")
     finally:
         x_step(browser, "x_move", {"id": "address"})
 
@@ -444,10 +444,8 @@ def check_page_content(reader):
         seen[:] = [(n.name, n.childCount) for n in reader.with_role(reader.at.ROLE_DOCUMENT_WEB)]
         return [n for n in reader.named(reader.at.ROLE_DOCUMENT_WEB, "Alpha page") if any(
             reader.at.ROLE_LABEL == node.getRole() and node.name.strip() == "a" for node in reader.nodes(n))]
-    try:
-        wait_until("the shown page as a web document named 'Alpha page' holding its text", document)
-    except Failure as failure:
-        raise Failure(f"{failure}; showing web documents (name, children): {seen}")
+    wait_until("the shown page as a web document named 'Alpha page' holding its text", document,
+               shows=lambda: f"showing web documents (name, children): {seen}")
 
 
 def focused_controls(reader):
@@ -773,9 +771,8 @@ def check_settings(reader, browser):
                    if reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
         return len(seen) == 1 and seen[0][0] != "list item"
     try:
-        wait_until("a control of the Privacy page alone focused after Tab", page_control_alone_focused)
-    except Failure as failure:
-        raise Failure(f"{failure}; focused: {seen}")
+        wait_until("a control of the Privacy page alone focused after Tab", page_control_alone_focused,
+                   shows=lambda: f"focused: {seen}")
     finally:
         browser.ask({"op": "close_window", "window": "vuro.preferences"})
 
@@ -855,10 +852,8 @@ def check_added_list(reader, browser, page):
         seen[:] = [(n.getRoleName(), n.name, n.description) for n in reader.nodes(page) if title in (
             n.name, n.description) and n.getRole() in (reader.at.ROLE_CHECK_BOX, reader.at.ROLE_PUSH_BUTTON)]
         return sorted(seen) == [("check box", title, ""), ("push button", "Remove", title)]
-    try:
-        wait_until(f"the added list's switch named {title!r} and its Remove button described so", row)
-    except Failure as failure:
-        raise Failure(f"{failure}; read (role, name, description): {seen}")
+    wait_until(f"the added list's switch named {title!r} and its Remove button described so", row,
+               shows=lambda: f"read (role, name, description): {seen}")
     remove = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Remove", page) if n.description == title]
     reader.act(remove[0], ("press", "activate", "click"))
     wait_until("the added list's row gone once its Remove button was pressed", lambda: not [
@@ -930,10 +925,8 @@ def check_alert_over_find_bar(reader, browser):
         seen[:] = focused_controls(reader)
         return seen == ["OK"] and [d for d in reader.with_role(reader.at.ROLE_DIALOG)
                                    if any(n.name == message for n in reader.with_role(reader.at.ROLE_LABEL, d))]
-    try:
-        wait_until(f"a dialog holding {message!r} with its OK button alone focused", alert)
-    except Failure as failure:
-        raise Failure(f"{failure}; focused: {seen}")
+    wait_until(f"a dialog holding {message!r} with its OK button alone focused", alert,
+               shows=lambda: f"focused: {seen}")
     x_step(browser, "x_key", {"keys": "Escape"})
     try:
         wait_until("the find field alone focused once the alert closed",
@@ -1034,10 +1027,8 @@ def check_download_question(reader, browser, address):
             rows[:] = [(n.name, [(b.name, b.description) for b in reader.with_role(reader.at.ROLE_PUSH_BUTTON, n)])
                        for n in reader.with_role(reader.at.ROLE_LIST_ITEM) if "notes.bin" in (n.name or "")]
             return rows == [("notes.bin, 5 bytes", [("Remove from List", "notes.bin")])]
-        try:
-            wait_until("the finished download's row with its size and its Remove from List button", finished_row)
-        except Failure as failure:
-            raise Failure(f"{failure}; rows read (name, buttons): {rows}")
+        wait_until("the finished download's row with its size and its Remove from List button", finished_row,
+                   shows=lambda: f"rows read (name, buttons): {rows}")
     finally:
         # The address bar behind the library takes no address until it is gone.
         browser.ask({"op": "tap", "id": "library_done"})
@@ -1056,10 +1047,8 @@ def check_download(reader, browser, address):
         run_steps(browser, "the download did not start", ask_download(address, "?download", "tides") + (
             {"op": "respond", "button": 1},
             {"op": "wait_for", "id": "downloads_list", "timeout_secs": DEADLINE_SECS}))
-        try:
-            wait_until("the running download's bar as a progress bar named 'tides.bin'", bars)
-        except Failure as failure:
-            raise Failure(f"{failure}; progress bars read: {seen}")
+        wait_until("the running download's bar as a progress bar named 'tides.bin'", bars,
+                   shows=lambda: f"progress bars read: {seen}")
         if "" in seen:
             raise Failure(f"an unnamed progress bar beside the download's: {seen}")
     finally:
@@ -1090,10 +1079,7 @@ def check_error_page(reader, browser):
     def title_heading():
         labels[:] = [n.name for n in reader.with_role(reader.at.ROLE_LABEL) if n.name in titles]
         return [n for n in reader.with_role(reader.at.ROLE_HEADING) if n.name in titles]
-    try:
-        wait_until("the error page's title as a heading", title_heading)
-    except Failure as failure:
-        raise Failure(f"{failure}; titles read as labels: {labels}")
+    wait_until("the error page's title as a heading", title_heading, shows=lambda: f"titles read as labels: {labels}")
     # Its message names the site, and the keyboard reaches its one button.
     wait_until("the error page's message naming the site", lambda: [
         n for n in reader.with_role(reader.at.ROLE_LABEL) if "127.0.0.1" in (n.name or "")])
@@ -1147,10 +1133,8 @@ def check_narrow_bar(reader, browser):
             buttons = [n for n in reader.with_role(reader.at.ROLE_PUSH_BUTTON) if n.name in BOTTOM_BAR]
             seen[:] = [(n.name, reader.states(n).contains(reader.at.STATE_SENSITIVE)) for n in buttons]
             return [name for name, _ in seen] == BOTTOM_BAR and not reader.named(reader.at.ROLE_PUSH_BUTTON, "More")
-        try:
-            wait_until("the bottom bar's buttons by their titles, without the toolbar's", bar)
-        except Failure as failure:
-            raise Failure(f"{failure}; read (name, sensitive): {seen}")
+        wait_until("the bottom bar's buttons by their titles, without the toolbar's", bar,
+                   shows=lambda: f"read (name, sensitive): {seen}")
         if dict(seen)["Forward"]:
             raise Failure(f"Forward, with nothing to go forward to, does not read as disabled: {seen}")
         check_mini_bar(reader, browser)
