@@ -10,7 +10,10 @@
 // and the block rate of each kind of request. PELLIX_ADBLOCK_CORPUS_OUT
 // writes the corpus as TSV (for pellix-adblock-check), PELLIX_ADBLOCK_LISTS_OUT
 // the list text; PELLIX_ADBLOCK_SAMPLE=N
-// prints N decisions with the rule behind each.
+// prints N decisions with the rule behind each; PELLIX_ADBLOCK_DECISIONS_OUT
+// writes every request's answer, alone and with a match taken as made
+// elsewhere, and the rule behind it, one line each, for comparing builds;
+// PELLIX_ADBLOCK_SEED draws other generated lists and another corpus.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -38,6 +41,7 @@ std::string g_lists_name;
 ParseCounts g_counts;
 std::vector<bench::CorpusRequest> g_corpus;
 std::vector<std::uint8_t> g_bytes;
+std::uint64_t g_seed = 0x5eed;
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,7 +57,7 @@ std::string read_file(const std::filesystem::path& path) {
 // The lists of `folder`, or the generated ones when it is null.
 void load_lists(const char* folder) {
     if (!folder) {
-        g_lists = bench::make_synthetic_lists(0x5eed);
+        g_lists = bench::make_synthetic_lists(g_seed);
         g_lists_name = "GENERATED lists, not the real ones: PELLIX_ADBLOCK_LISTS is not set";
         return;
     }
@@ -353,20 +357,48 @@ void print_sample(std::size_t n) {
     }
 }
 
+// A line per request: matched, important and exception of the check, of
+// the check with a blocking rule taken as matched elsewhere, then the rule.
+void write_decisions(const char* path) {
+    FilterSet set(true);
+    set.add_filter_list(g_lists, FilterFormat::standard);
+    Engine explaining = Engine::from_filter_set(set);
+    Engine engine;
+    if (!engine.deserialize(g_bytes)) {
+        std::fprintf(stderr, "the engine's own bytes failed to load\n");
+        std::exit(1);
+    }
+    std::ofstream out(path);
+    auto flags = [](CheckResult c) {
+        return std::string{c.matched ? 'm' : '-', c.important ? 'i' : '-', c.exception ? 'e' : '-'};
+    };
+    for (const auto& r : g_corpus) {
+        auto request = Request::make(r.url, r.source, r.type);
+        if (!request) {
+            out << "unparsed\n";
+            continue;
+        }
+        out << flags(engine.check(*request)) << ' ' << flags(engine.check(*request, {.previously_matched = true}))
+            << ' ' << flags(explaining.check(*request)) << ' ' << explaining.explain(*request) << '\n';
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* seed = std::getenv("PELLIX_ADBLOCK_SEED")) g_seed = std::strtoull(seed, nullptr, 0);
     load_lists(std::getenv("PELLIX_ADBLOCK_LISTS"));
     std::printf("lists: %s\n", g_lists_name.c_str());
     std::fflush(stdout);
     g_counts = FilterSet().add_filter_list(g_lists, FilterFormat::standard);
-    g_corpus = bench::make_corpus(g_lists, 100000, 0x5eed);
+    g_corpus = bench::make_corpus(g_lists, 100000, g_seed);
     g_bytes = build_engine().serialize();
     if (const char* out = std::getenv("PELLIX_ADBLOCK_LISTS_OUT")) std::ofstream(out, std::ios::binary) << g_lists;
     if (const char* out = std::getenv("PELLIX_ADBLOCK_CORPUS_OUT")) {
         std::ofstream tsv(out);
         for (const auto& r : g_corpus) tsv << r.url << '\t' << r.source << '\t' << r.type << '\n';
     }
+    if (const char* out = std::getenv("PELLIX_ADBLOCK_DECISIONS_OUT")) write_decisions(out);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
