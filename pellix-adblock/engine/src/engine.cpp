@@ -144,8 +144,10 @@ bool EngineData::rule_matches(std::uint32_t id, const Subject& s) const {
     if (!(r.mask & (s.third_party ? bits::kThirdParty : bits::kFirstParty))) return false;
     if (r.domains == kNone) return pattern_matches(r, s);
     // Sites to include usually rule a request out at once; sites to exclude
-    // rarely do, so the pattern goes first then.
+    // rarely do, so the pattern goes first then. The one read second is
+    // asked for first, so that its cache miss overlaps the other's.
     const std::uint64_t* domains = a().domains.data() + r.domains;
+    __builtin_prefetch(a().strings.data() + r.pattern_off);
     if ((domains[0] >> 32) != 0) return domains_match(domains, s) && pattern_matches(r, s);
     return pattern_matches(r, s) && domains_match(domains, s);
 }
@@ -224,8 +226,14 @@ std::uint32_t EngineData::find_match(const IndexMaps& ix, const Subject& s) cons
         // their cache misses overlap instead of coming one after another.
         if (list != kNone && !(list & detail::kSingle)) {
             const std::uint32_t* p = ids + list;
-            for (std::uint32_t i = 1, n = std::min<std::uint32_t>(p[0], 16); i <= n; ++i)
-                __builtin_prefetch(&a().rules[p[i]]);
+            const std::uint32_t n = std::min<std::uint32_t>(p[0], 16);
+            for (std::uint32_t i = 1; i <= n; ++i) __builtin_prefetch(&a().rules[p[i]]);
+            // Then what each rule reads next, as the records come in.
+            for (std::uint32_t i = 1; i <= n; ++i) {
+                const detail::NetRule& r = a().rules[p[i]];
+                __builtin_prefetch(a().strings.data() + r.pattern_off);
+                if (r.domains != kNone) __builtin_prefetch(a().domains.data() + r.domains);
+            }
         }
         return detail::any_id(list, ids, test);
     };
