@@ -185,6 +185,8 @@ struct Map {
                 passed[count] = keys[i];
                 count += may_contain(keys[i]);
             }
+            // The buckets of the keys that passed are asked for together.
+            for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(dir + (passed[i] >> shift));
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint64_t key = passed[i];
                 if (std::find(tried, tried + tried_count, key) != tried + tried_count) continue;
