@@ -383,6 +383,15 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 
+    // The arrow keys stop on a disabled line too (a submenu's information
+    // line, an entry that needs a page), as in Windows menus: passed over, a
+    // screen reader never says it. Chosen, such a line still does nothing.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
     // A shortcut is read left to right in every language: in a right-to-left
     // menu its trailing punctuation would otherwise move to the front
     // ("Ctrl+," drawn ",+Ctrl") and brackets would turn round.

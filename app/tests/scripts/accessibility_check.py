@@ -84,8 +84,9 @@ must show:
   toolbar hidden, the bar in its place a button named "Show Toolbar" that
   the keyboard reaches, which pressed brings the toolbar back;
 - the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
-  "Actual Size (100%)"; its blocking submenu starting with the blocked
-  count as a disabled line, one level checked;
+  "Actual Size (100%)"; Right into its blocking submenu reading the blocked
+  count first, as a disabled line, and Down from it the first level, one
+  level checked;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -1192,8 +1193,9 @@ BLOCKED_COUNT = re.compile(r"^\d+ items? blocked$")
 
 def check_more_menu(reader, browser):
     """The More menu, walked with the arrow keys, reads its zoom controls by
-    their titles, the actual size with the page's zoom; its blocking submenu
-    holds the blocked count as a disabled line, with one level checked."""
+    their titles, the actual size with the page's zoom; its blocking submenu,
+    entered with Right, first reads the blocked count, a disabled line the
+    keys stop on, and Down then goes on to the levels, one of them checked."""
     heard = reader.listen("object:state-changed:focused")
     try:
         x_step(browser, "x_click", {"id": "more"})
@@ -1201,19 +1203,27 @@ def check_more_menu(reader, browser):
         if names[-3:-1] != ["Zoom In", "Zoom Out"]:
             raise Failure(f"the zoom controls are not read in order before the actual size: {names}")
         focus_walk(reader, browser, heard, "Down", "Blocking on This Site")
-        x_step(browser, "x_key", {"keys": "Right"})
         entries = []
 
-        def submenu():
-            focused = [e.source for e in heard.drain() if e.detail1 == 1 and e.source is not None]
-            if focused:
-                entries[:] = [(n.name, reader.states(n).contains(reader.at.STATE_SENSITIVE), reader.checked(n))
-                              for n in focused[-1].parent if n is not None and n.name]
-            return entries
-        wait_until("the blocking submenu's entries", submenu)
-        if not (BLOCKED_COUNT.match(entries[0][0]) and not entries[0][1]) or sum(e[2] for e in entries) != 1:
-            raise Failure(f"the blocking submenu does not start with the blocked count, disabled, and have one "
-                          f"level checked (name, enabled, checked): {entries}")
+        def focused_after(key):
+            x_step(browser, "x_key", {"keys": key})
+
+            def probe():
+                focused = [e.source for e in heard.drain() if e.detail1 == 1 and e.source is not None]
+                if focused:
+                    entries.append((focused[-1].name, reader.states(focused[-1]).contains(
+                        reader.at.STATE_SENSITIVE), reader.checked(focused[-1])))
+                return focused[-1] if focused else None
+            return wait_until(f"a menu line focused after {key}", probe, 3, shows=lambda: f"heard {entries}")
+        count = focused_after("Right")
+        if not BLOCKED_COUNT.match(entries[-1][0]) or entries[-1][1]:
+            raise Failure(f"Right into the blocking submenu does not first read the blocked count as a disabled "
+                          f"line (name, enabled, checked): {entries}")
+        levels = [(n.name, reader.checked(n)) for n in count.parent if n is not None and n.name and n is not count]
+        focused_after("Down")
+        if entries[-1][0] != levels[0][0] or sum(checked for _, checked in levels) != 1:
+            raise Failure(f"Down from the blocked count does not reach the first level, or not one level is "
+                          f"checked: heard {entries}, levels {levels}")
     finally:
         heard.stop()
         x_step(browser, "x_key", {"keys": "Escape Escape"})
