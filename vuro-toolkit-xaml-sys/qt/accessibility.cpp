@@ -87,7 +87,7 @@ bool labels_its_content(QAccessible::Role role) {
 // The name of the first showing heading below the interface, depth first,
 // else of the first showing label or named pane that comes before any
 // control (a text after one is content: a list's rows, its empty message);
-// empty when there is neither.
+// empty when there is neither. A list's section headings are its content too.
 QString first_heading_or_label(const QAccessibleInterface* root) {
     QString label;
     bool past_a_control = false;
@@ -104,6 +104,7 @@ QString first_heading_or_label(const QAccessibleInterface* root) {
                 if (role != QAccessible::Heading && !past_a_control) label = name;
             }
             past_a_control = past_a_control || node->state().focusable;
+            if (role == QAccessible::List || role == QAccessible::Tree) continue;
         }
         for (int i = node->childCount() - 1; i >= 0; --i) {
             if (QAccessibleInterface* child = node->child(i)) stack.push_back(child);

@@ -34,7 +34,7 @@ must show:
   picker as a combo box named "Bookmarks and History" whose list holds the
   sections with the chosen one alone selected, and History in it
   as a list whose rows are list items named by their pages' titles and
-  addresses, the date header not selectable; Tab into the list and Down
+  addresses, below the date header read as a heading; Tab into the list and Down
   move the focus from row to row, announced as focus changes and read as
   the focused item, and the row Down selects announced as selected;
 - no showing name holding a character of an icon font (a settings card's
@@ -659,11 +659,26 @@ def check_history(reader, browser):
         if reply.get("ok") is not True:
             raise Failure(f"History did not show two rows: {reply}")
 
+        def history_list():
+            lists = [n for n in reader.with_role(reader.at.ROLE_LIST) if any(
+                node.getRole() in (reader.at.ROLE_LIST_ITEM, reader.at.ROLE_HEADING) and node.name == "Today"
+                for node in reader.nodes(n))]
+            return lists[0] if lists else None
+
         def history_items():
-            lists = [n for n in reader.with_role(reader.at.ROLE_LIST)
-                     if any(item.name == "Today" for item in reader.with_role(reader.at.ROLE_LIST_ITEM, n))]
-            return reader.with_role(reader.at.ROLE_LIST_ITEM, lists[0]) if lists else None
-        items = wait_until("History's rows as list items of a list, below the header 'Today'", history_items)
+            found = history_list()
+            return reader.with_role(reader.at.ROLE_LIST_ITEM, found) if found else None
+        wait_until("History's list holding its date header 'Today'", history_list)
+        # The date header heads the rows of its day: a heading of the list,
+        # not a row among them that cannot be chosen.
+        header = []
+
+        def heading_first():
+            header[:] = [(n.getRoleName(), n.name) for n in history_list() or [] if n is not None][:2]
+            return header and header[0] == ("heading", "Today") and header[1][0] == "list item"
+        wait_until("the date header 'Today' as a heading before the rows", heading_first,
+                   shows=lambda: f"the list's first children read (role, name): {header}")
+        items = history_items()
         dialogs, node = [], items[0].parent
         while node is not None:
             if node.getRole() == reader.at.ROLE_DIALOG:
@@ -672,10 +687,8 @@ def check_history(reader, browser):
         if [n.name for n in dialogs] != ["History"]:
             raise Failure(f"the library does not read as a dialog named 'History': {reader.describe(dialogs)}")
         names = [n.name for n in items]
-        if len(names) < 3 or not names[1].startswith("Beta page") or not names[2].startswith("Alpha page"):
+        if len(names) < 2 or not names[0].startswith("Beta page") or not names[1].startswith("Alpha page"):
             raise Failure(f"History's rows are not named by their pages, titles first: {reader.describe(items)}")
-        if reader.states(items[0]).contains(reader.at.STATE_SELECTABLE):
-            raise Failure("the date header reads as a selectable row")
 
         def focused_item(text):
             def probe():
@@ -691,7 +704,7 @@ def check_history(reader, browser):
         wait_until("the older visit alone focused after Down", focused_item("Alpha page"))
         news.wait_for_item("after Down", "Alpha page")
         wait_until("the older visit selected after Down", lambda: [
-            n.name for n in history_items() or [] if reader.selected(n)] == [names[2]])
+            n.name for n in history_items() or [] if reader.selected(n)] == [names[1]])
         wait_until("an event telling a reader the older visit is selected", lambda: any(
             e.detail1 == 1 and e.source is not None and "Alpha page" in (e.source.name or "")
             for e in selections.drain()))

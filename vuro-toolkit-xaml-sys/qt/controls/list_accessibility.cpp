@@ -94,9 +94,15 @@ class RowAccessible final : public QAccessibleWidget {
 public:
     explicit RowAccessible(CellContainer* container) : QAccessibleWidget(container, QAccessible::ListItem) {}
 
-    // The tree view's rows are its items.
+    // The tree view's rows are its items. A section's header is no row to
+    // choose but the heading of the rows after it.
     QAccessible::Role role() const override {
         QWidget* list = list_of_row(widget());
+        const AccessibleRows* rows = list == nullptr ? nullptr : rows_of(list);
+        if (rows != nullptr) {
+            const std::optional<AccessibleRows::Row> row = shown_row(*rows);
+            if (row && row->header) return QAccessible::Heading;
+        }
         QAccessibleInterface* outer = list == nullptr ? nullptr : QAccessible::queryAccessibleInterface(list);
         return outer != nullptr && outer->role() == QAccessible::Tree ? QAccessible::TreeItem : QAccessible::ListItem;
     }

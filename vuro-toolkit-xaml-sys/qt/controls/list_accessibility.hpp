@@ -1,7 +1,8 @@
 // The virtualised list as a screen reader meets it: a list whose items are
 // its realised rows, in row order, each named by its content (the name
 // given to a piece of it, else the texts it shows) and marked selectable,
-// selected and focused as the list's own marks say. Rows that have no cell
+// selected and focused as the list's own marks say; a section's header row
+// reads as a heading, which is not chosen. Rows that have no cell
 // have no content to name, so they have no item either; the realised rows
 // cover the viewport and half a viewport on either side, so the row the
 // keyboard is on always has one.

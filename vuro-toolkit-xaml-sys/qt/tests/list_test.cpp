@@ -485,6 +485,7 @@ TEST_F(List, ReadsAsAListOfItemsNamedByTheirRowsContent) {
     EXPECT_EQ(accessible->role(), QAccessible::List);
     ASSERT_EQ(accessible->childCount(), 4);
     struct Read {
+        QAccessible::Role role;
         QString name;
         bool selectable;
         bool selected;
@@ -495,25 +496,30 @@ TEST_F(List, ReadsAsAListOfItemsNamedByTheirRowsContent) {
         std::vector<Read> rows;
         for (int i = 0; i < accessible->childCount(); ++i) {
             QAccessibleInterface* row = accessible->child(i);
-            EXPECT_EQ(row->role(), QAccessible::ListItem);
             EXPECT_EQ(row->parent(), accessible);
             EXPECT_EQ(accessible->indexOfChild(row), i);
             const QAccessible::State state = row->state();
-            rows.push_back(
-                {row->text(QAccessible::Name), state.selectable != 0, state.selected != 0, state.focused != 0});
+            rows.push_back({row->role(), row->text(QAccessible::Name), state.selectable != 0, state.selected != 0,
+                            state.focused != 0});
         }
         return rows;
     };
     const auto printed = [](const std::vector<Read>& rows) {
         QStringList out;
         for (const Read& row : rows)
-            out << QString("%1 %2%3%4").arg(row.name).arg(row.selectable).arg(row.selected).arg(row.focused);
+            out << QString("%1 %2 %3%4%5")
+                       .arg(static_cast<int>(row.role))
+                       .arg(row.name)
+                       .arg(row.selectable)
+                       .arg(row.selected)
+                       .arg(row.focused);
         return out.join(" | ").toStdString();
     };
-    std::vector<Read> wanted = {{"Today", false, false, false},
-                                {"Harbor Daily, news.example", true, false, false},
-                                {"Weather Skies", true, false, false},
-                                {"", true, false, false}};
+    // The section's header heads the rows; it is not one to choose.
+    std::vector<Read> wanted = {{QAccessible::Heading, "Today", false, false, false},
+                                {QAccessible::ListItem, "Harbor Daily, news.example", true, false, false},
+                                {QAccessible::ListItem, "Weather Skies", true, false, false},
+                                {QAccessible::ListItem, "", true, false, false}};
     EXPECT_EQ(read(), wanted) << printed(read());
 
     QTest::keyClick(before->window()->windowHandle(), Qt::Key_Tab);
