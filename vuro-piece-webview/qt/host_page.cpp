@@ -397,6 +397,9 @@ private:
 
 HostView::HostView(VuroXamlHandle own_handle, QWidget* parent) : QWebEngineView(parent), own_handle_(own_handle) {
     vuro_xaml_set_edit_handler(this, &page_edit_allowed, &page_edit_run);
+    // The view holding the keyboard is its page holding it: a screen reader
+    // hears the page, or its focused element, not a nameless filler.
+    vuro_xaml_focus_in_accessible_content(this);
     TabPressWatch::ensure_installed();
 }
 

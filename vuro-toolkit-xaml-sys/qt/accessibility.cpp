@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "common/accessibility_roles.hpp"
@@ -41,6 +42,7 @@ constexpr const char* state_property = "vuro_a11y_state";
 constexpr const char* dialog_property = "vuro_a11y_dialog";
 constexpr const char* window_property = "vuro_a11y_window";
 constexpr const char* link_property = "vuro_a11y_link";
+constexpr const char* content_focus_property = "vuro_a11y_content_focus";
 
 // A reader's live-region politeness: polite waits for a pause, assertive
 // interrupts.
@@ -121,6 +123,21 @@ bool placed_out_of_sight(const QWidget* widget) {
         if (around->width() <= 0 || around->height() <= 0) return true;
     }
     return false;
+}
+
+// The deepest node of the widget's content that has the keyboard, through
+// the content's own focus answers; null when none is there but the widget.
+QAccessibleInterface* focused_content(QWidget* widget, QAccessibleInterface* qt_made) {
+    constexpr int deepest = 64;  // a content whose answers go round ends the search
+    const QAccessibleInterface* own = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* found = nullptr;
+    QAccessibleInterface* at = qt_made;
+    for (int depth = 0; depth < deepest; ++depth) {
+        QAccessibleInterface* inside = at->focusChild();
+        if (inside == nullptr || inside == at || inside == qt_made || inside == own) break;
+        found = at = inside;
+    }
+    return found;
 }
 
 // The widget's accessible interface with the layer's semantics in front of
@@ -240,6 +257,10 @@ public:
         return qt_actions() != nullptr ? qt_actions()->keyBindingsForAction(name) : QStringList();
     }
 
+    QAccessibleInterface* content_with_focus() const {
+        return widget_ == nullptr ? nullptr : focused_content(widget_, qt_made_);
+    }
+
 private:
     // Qt names some controls (a combo box) by their value; a given name holds over it.
     // A field that nothing labels goes by its placeholder, as the desktop's own fields do.
@@ -294,6 +315,31 @@ QAccessibleInterface* element_accessible_factory(const QString&, QObject* object
     if (qt_made == nullptr || dynamic_cast<ElementAccessible*>(qt_made) != nullptr) return nullptr;
     return wrap_qt_made(widget, qt_made);
 }
+
+// Qt tells a reader that a widget took the keyboard once the widget has
+// heard so itself; the news of the content's focused node, posted then,
+// comes after Qt's, and the reader hears the page, not its nameless holder.
+class ContentFocusWatch final : public QObject {
+public:
+    explicit ContentFocusWatch(QWidget* holder) : QObject(holder), holder_(holder) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now == nullptr || !QAccessible::isActive() || (now != holder_ && now != holder_->focusProxy())) return;
+            QTimer::singleShot(0, this, [this, now = QPointer<QWidget>(now)] { tell_content_focus(now); });
+        });
+    }
+
+private:
+    void tell_content_focus(const QPointer<QWidget>& taker) const {
+        if (taker.isNull() || QApplication::focusWidget() != taker) return;
+        const auto* own = dynamic_cast<ElementAccessible*>(QAccessible::queryAccessibleInterface(holder_));
+        QAccessibleInterface* content = own == nullptr ? nullptr : own->content_with_focus();
+        if (content == nullptr) return;
+        QAccessibleEvent news(content, QAccessible::Focus);
+        QAccessible::updateAccessibility(&news);
+    }
+
+    QWidget* holder_;
+};
 
 void notify_state(QWidget* widget, bool checkable, bool on) {
     if (!QAccessible::isActive()) return;
@@ -427,6 +473,17 @@ void set_accessible_link(QWidget* label, bool link) {
 void set_accessible_dialog(QWidget* widget) {
     widget->setProperty(dialog_property, true);
     ensure_element_accessible(widget);
+}
+
+void set_focus_in_content(QWidget* widget) {
+    if (widget->property(content_focus_property).toBool()) return;
+    widget->setProperty(content_focus_property, true);
+    new ContentFocusWatch(widget);
+    // Such a widget's library may install an accessibility factory of its
+    // own as it makes its first one, which Qt would then ask first: the
+    // layer's goes in front again, so its widgets read as the layer's.
+    QAccessible::removeFactory(element_accessible_factory);
+    QAccessible::installFactory(element_accessible_factory);
 }
 
 void set_accessible_hidden(QWidget* widget) {

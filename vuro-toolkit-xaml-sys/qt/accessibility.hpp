@@ -82,6 +82,11 @@ void set_accessible_role(QWidget* widget, std::int32_t role);
 // its first heading's text, else its first label's, read anew each time.
 void set_accessible_dialog(QWidget* widget);
 
+// The widget's accessible content has the keyboard while the widget, or the
+// one it hands the keyboard on to, has it (a web view's page): a reader is
+// told of the content's focused node as either takes the keyboard.
+void set_focus_in_content(QWidget* widget);
+
 // The widget only decorates (an icon font's glyph in a label): a screen
 // reader passes it over.
 void set_accessible_hidden(QWidget* widget);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+#include "accessibility.hpp"
 #include "controls/icons.hpp"
 #include "elements.hpp"
 #include "theme.hpp"
@@ -11,6 +12,10 @@ VuroXamlHandle vuro_xaml_wrap_widget(QWidget* widget) { return vuro::xaml::qt::n
 
 void vuro_xaml_host_children(QWidget* widget) {
     if (widget != nullptr) widget->setProperty(vuro::xaml::qt::child_host_property, true);
+}
+
+void vuro_xaml_focus_in_accessible_content(QWidget* widget) {
+    if (widget != nullptr) vuro::xaml::qt::set_focus_in_content(widget);
 }
 
 QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle) {

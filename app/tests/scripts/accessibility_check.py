@@ -82,7 +82,9 @@ must show:
   without the bar's buttons; pressed, the bottom bar's buttons by their
   titles, Forward read as disabled, without the wide toolbar's More; the
   toolbar hidden, the bar in its place a button named "Show Toolbar" that
-  the keyboard reaches, which pressed brings the toolbar back;
+  the keyboard reaches; Enter on it bringing the toolbar back, and a reader
+  hearing the keyboard go to something named (the page), not to a nameless
+  filler;
 - the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
   count first, as a disabled line, and Down from it the first level, one
@@ -355,17 +357,23 @@ def check_start_tiles(reader, browser):
 def tab_to(reader, browser, names, what):
     """Presses Tab until a control of one of those names reads as
     focused; fails with the stops on the way after more Tabs than the bars
-    have controls."""
-    stops = [focused_controls(reader)]
-    while not any(name in names for name in stops[-1]):
-        if len(stops) > TABS_TO_STRIP:
-            raise Failure(f"Tab did not reach {what}; it went through {stops}")
-        x_step(browser, "x_key", {"keys": "Tab"})
-        try:
-            stops.append(wait_until("the focus moved on by Tab", lambda: (
-                lambda now: now if now and now != stops[-1] else None)(focused_controls(reader)), 3))
-        except Failure:  # a stop that reads nothing as focused, as a page's document
+    have controls. Each Tab waits for a reader to hear the keyboard move: a
+    page's document takes it without reading as the window's focus."""
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        heard.drain()
+        stops = [focused_controls(reader)]
+        while not any(name in names for name in stops[-1]):
+            if len(stops) > TABS_TO_STRIP:
+                raise Failure(f"Tab did not reach {what}; it went through {stops}")
+            x_step(browser, "x_key", {"keys": "Tab"})
+            try:
+                wait_until("the focus moved on by Tab", lambda: [e for e in heard.drain() if e.detail1 == 1], 3)
+            except Failure:  # a Tab that moved the keyboard nowhere
+                pass
             stops.append(focused_controls(reader))
+    finally:
+        heard.stop()
 
 
 def page_tabs(reader, list_root=None):
@@ -1161,8 +1169,9 @@ def check_narrow_bar(reader, browser):
 def check_mini_bar(reader, browser):
     """With the toolbar hidden (it hides over a page, as the tab the
     download checks leave shows), the bar left in its place reads as a button
-    named "Show Toolbar" that the keyboard reaches; pressed, the bottom bar
-    is back."""
+    named "Show Toolbar" that a reader can press and the keyboard reaches;
+    Enter on it brings the bottom bar back, and where the keyboard went then
+    a reader hears something named, not a nameless filler."""
     run_steps(browser, "the toolbar did not hide", (
         {"op": "context_menu", "id": "share", "item_id": "more_hide_toolbar"},
         {"op": "wait_for", "id": "mini_bar", "timeout_secs": DEADLINE_SECS}))
@@ -1176,9 +1185,25 @@ def check_mini_bar(reader, browser):
         button = wait_until("a focusable button named 'Show Toolbar'", mini_bar)
     except Failure as failure:
         raise Failure(f"{failure}; read as 'Show Toolbar' (role, focusable): {seen}")
-    reader.act(button[0], ("press", "activate", "click"))
-    wait_until("the bottom bar back once 'Show Toolbar' was pressed",
-               lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Show All Tabs"))
+    actions = button[0].queryAction()
+    if "press" not in [actions.getName(i).lower() for i in range(actions.nActions)]:
+        raise Failure("'Show Toolbar' offers a reader no press action")
+    tab_to(reader, browser, ("Show Toolbar",), "the 'Show Toolbar' button")
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        x_step(browser, "x_key", {"keys": "Return"})
+        wait_until("the bottom bar back once Enter pressed 'Show Toolbar'",
+                   lambda: reader.named(reader.at.ROLE_PUSH_BUTTON, "Show All Tabs"))
+        taken = []
+
+        def heard_named():
+            taken.extend((e.source.getRoleName(), e.source.name) for e in heard.drain()
+                         if e.detail1 == 1 and e.source is not None)
+            return taken and taken[-1][1] and "" not in focused_controls(reader)
+        wait_until("the keyboard heard on something named once the toolbar is back", heard_named,
+                   shows=lambda: f"heard taking the keyboard: {taken}, read as focused: {focused_controls(reader)}")
+    finally:
+        heard.stop()
 
 
 def focus_walk(reader, browser, heard, key, target, presses=16):

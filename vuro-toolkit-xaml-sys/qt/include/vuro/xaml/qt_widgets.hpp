@@ -17,6 +17,12 @@ QWidget* vuro_xaml_handle_widget(VuroXamlHandle handle);
 // it as in any panel (a settings card holds its row's control).
 void vuro_xaml_host_children(QWidget* widget);
 
+// Marks a widget whose accessible content has the keyboard while the widget,
+// or the one it hands the keyboard on to, has it (a web view and its page):
+// a screen reader is told that the content's focused node took the keyboard,
+// not the nameless widget that holds it.
+void vuro_xaml_focus_in_accessible_content(QWidget* widget);
+
 // Lets a host answer the edit commands (vuro_xaml_edit_command's numbers)
 // while the keyboard focus is in the widget or under it: `allowed` says
 // whether a command can act now, `run` performs it. A later call replaces
