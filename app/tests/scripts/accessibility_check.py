@@ -43,6 +43,10 @@ must show:
   checked, the Language box named by its label, and choosing "Privacy" in the
   section list through the Action interface opening that page; Tab from
   there leaving a control of the page alone focused, not the section too;
+  on every section's page, Tab from the section list going through each of
+  its controls in reading order, each heard named and by a control's role,
+  into the Appearance segments at the chosen one, and on back to the
+  section; Space on a switch heard turning it off and on;
 - the Privacy page's "Clear Website Data" question with its Cancel button
   alone read as focused; the filter lists' page, opened from its "Filter Lists"
   button through the Action interface, as a window of that name whose
@@ -745,11 +749,98 @@ def window_named(reader, title):
     return None
 
 
+# Each settings section, and the control Tab reaches first on its page: on
+# General the Appearance segment that is chosen, the segments' one Tab stop.
+SETTINGS_PAGES = {"General": "System", "Search": "Search Engine", "Browsing": "Home Page",
+                  "Privacy": "Blocking Level"}
+CONTROL_ROLES = ("push button", "check box", "radio button", "combo box", "text")
+
+
+def settings_page_controls(reader, frame):
+    """The showing controls of the settings page in reading order, (role,
+    name); of a row of radio buttons only the checked one."""
+    found = []
+    for node in reader.nodes(frame):
+        if (node.getRole() not in (reader.at.ROLE_LIST, reader.at.ROLE_LIST_ITEM) and reader.showing(node)
+                and reader.states(node).contains(reader.at.STATE_FOCUSABLE)
+                and (node.getRole() != reader.at.ROLE_RADIO_BUTTON or reader.checked(node))):
+            found.append((node.getRoleName(), node.name))
+    return found
+
+
+def walk_settings_page(reader, browser, frame, heard, section):
+    """From the section list, Tab goes through every control of the section's
+    page in reading order, each read by its role and named, and on back to
+    the section; the faults, as a list."""
+    first = SETTINGS_PAGES[section]
+    wait_until(f"the {section} page showing {first!r}", lambda: [
+        n for n in reader.nodes(frame) if n.name == first and reader.showing(n)])
+    controls = settings_page_controls(reader, frame)
+    heard.drain()
+    x_step(browser, "x_key", {"keys": " ".join(["Tab"] * (len(controls) + 1))})
+    stops = []
+
+    def back_on_section():
+        stops.extend((e.source.getRoleName(), e.source.name) for e in heard.drain()
+                     if e.detail1 == 1 and e.source is not None and e.source.getRole() != reader.at.ROLE_LIST)
+        return stops and stops[-1] == ("list item", section)
+    try:
+        wait_until(f"Tab through the {section} page and back to its section", back_on_section, 5)
+    except Failure as failure:
+        return [f"{failure}; heard {stops}, the page shows {controls}"]
+    page = stops[:-1]
+    faults = []
+    if page != controls or not page or page[0][1] != first:
+        faults.append(f"Tab on the {section} page does not go through its controls in order from {first!r}: "
+                      f"heard {page}, the page shows {controls}")
+    odd = [stop for stop in page if not stop[1] or stop[0] not in CONTROL_ROLES]
+    if odd:
+        faults.append(f"the {section} page has controls a reader hears unnamed or by no control's role: {odd}")
+    return faults
+
+
+def check_switch_heard(reader, browser, frame, heard):
+    """Space on a switch turns it, and a reader is told its new state; a
+    second Space turns it back."""
+    checks = reader.listen("object:state-changed:checked")
+    try:
+        switch = wait_until("the switch 'Search Suggestions'",
+                            lambda: reader.named(reader.at.ROLE_CHECK_BOX, "Search Suggestions", frame))[0]
+        was = reader.checked(switch)
+        x_step(browser, "x_key", {"keys": "Tab Tab"})
+        wait_until("the switch 'Search Suggestions' focused", lambda: [
+            e for e in heard.drain() if e.detail1 == 1 and e.source is not None and e.source.name == "Search Suggestions"])
+        for turned in (not was, was):
+            checks.drain()
+            x_step(browser, "x_key", {"keys": "space"})
+            wait_until(f"a reader told that the switch is {'on' if turned else 'off'}", lambda: [
+                e for e in checks.drain() if e.source is not None and e.source.name == "Search Suggestions"
+                and e.detail1 == int(turned)] and reader.checked(switch) == turned)
+        x_step(browser, "x_key", {"keys": "shift+Tab shift+Tab"})
+        wait_until("the section 'Search' focused again", lambda: [
+            e for e in heard.drain() if e.detail1 == 1 and e.source is not None and e.source.name == "Search"])
+    finally:
+        checks.stop()
+
+
 def check_settings(reader, browser):
     reply = browser.ask({"op": "context_menu", "id": "more", "item_id": "more_settings"})
     if reply.get("ok") is not True:
         raise Failure(f"settings did not open: {reply}")
-    frame = wait_until("the settings window", lambda: window_named(reader, "Settings"))
+    heard = reader.listen("object:state-changed:focused")
+    try:
+        frame = wait_until("the settings window", lambda: window_named(reader, "Settings"))
+        faults = check_settings_window(reader, browser, frame, heard)
+    finally:
+        heard.stop()
+        browser.ask({"op": "close_window", "window": "vuro.preferences"})
+    if faults:
+        raise Failure("; ".join(faults))
+
+
+def check_settings_window(reader, browser, frame, heard):
+    """The settings window's sections and pages; the faults of the page
+    walks, as a list, once the checks after them have run."""
     segments = wait_until("the Appearance segments as radio buttons", lambda: [
         n for n in reader.with_role(reader.at.ROLE_RADIO_BUTTON, frame) if n.name in ("Light", "Dark", "System")])
     if len(segments) != 3 or sum(reader.checked(n) for n in segments) != 1:
@@ -769,6 +860,12 @@ def check_settings(reader, browser):
     if not sections:
         raise Failure(f"no section list item 'Privacy': {reader.describe(reader.with_role(reader.at.ROLE_LIST_ITEM, frame))}")
     check_marks(reader, frame)
+    faults = walk_settings_page(reader, browser, frame, heard, "General")
+    for section in ("Search", "Browsing"):
+        reader.act(reader.named(reader.at.ROLE_LIST_ITEM, section, frame)[0], ("toggle", "press", "activate", "select"))
+        faults.extend(walk_settings_page(reader, browser, frame, heard, section))
+        if section == "Search":
+            check_switch_heard(reader, browser, frame, heard)
     reader.act(sections[0], ("toggle", "press", "activate", "select"))
     wait_until("the Privacy page shown after choosing it through the Action interface", privacy_page_shown)
     check_marks(reader, frame)  # its cards' icons
@@ -782,6 +879,7 @@ def check_settings(reader, browser):
         raise Failure(f"the Clear Website Data button is not described by its row's subtitle: {clears}")
     if not reader.selected(sections[0]):
         raise Failure("the chosen section is not selected")
+    faults.extend(walk_settings_page(reader, browser, frame, heard, "Privacy"))
     # With the keyboard moved on to the page, its control alone reads as
     # focused: the chosen section read as focused too, and a reader may
     # announce both.
@@ -792,11 +890,9 @@ def check_settings(reader, browser):
         seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(frame)
                    if reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
         return len(seen) == 1 and seen[0][0] != "list item"
-    try:
-        wait_until("a control of the Privacy page alone focused after Tab", page_control_alone_focused,
-                   shows=lambda: f"focused: {seen}")
-    finally:
-        browser.ask({"op": "close_window", "window": "vuro.preferences"})
+    wait_until("a control of the Privacy page alone focused after Tab", page_control_alone_focused,
+               shows=lambda: f"focused: {seen}")
+    return faults
 
 
 def check_question_focus(reader, browser, frame, title):

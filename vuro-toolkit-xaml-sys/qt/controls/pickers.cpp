@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -189,8 +190,11 @@ public:
             button->show();
         }
         connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-            if (checked) state_.report(id);
+            if (!checked) return;
+            keep_tab_stop_on_choice();
+            state_.report(id);
         });
+        keep_tab_stop_on_choice();
     }
 
     int checked_index() const {
@@ -206,6 +210,21 @@ public:
     PickerState& state() { return state_; }
 
 private:
+    // The chosen button is the row's one Tab stop: Tab lands on the choice,
+    // as a screen reader tells a radio group by, where Qt left the stop on
+    // the first button. While the keyboard is in the row, Qt moves the stop
+    // along with the arrow keys itself.
+    void keep_tab_stop_on_choice() {
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused != nullptr && isAncestorOf(focused)) return;
+        const int chosen = std::max(checked_index(), 0);
+        for (QAbstractButton* button : group_->buttons()) {
+            const Qt::FocusPolicy policy = button->focusPolicy();
+            button->setFocusPolicy(group_->id(button) == chosen ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                                : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    }
+
     PickerState state_;
     QButtonGroup* group_ = nullptr;
 };
