@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,6 +116,35 @@ QString first_heading_or_label(const QAccessibleInterface* root) {
     return label;
 }
 
+// What a dialog says after its name: the texts of the showing labels below
+// it, depth first, before its first control, but for the one that names it.
+QString dialog_message(const QAccessibleInterface* root, const QString& name) {
+    QStringList texts;
+    bool named = false;
+    std::vector<const QAccessibleInterface*> stack{root};
+    while (!stack.empty()) {
+        const QAccessibleInterface* node = stack.back();
+        stack.pop_back();
+        if (node != root) {
+            if (!node->isValid() || node->state().invisible) continue;
+            if (node->state().focusable) break;
+            const QAccessible::Role role = node->role();
+            if (role == QAccessible::StaticText) {
+                const QString text = node->text(QAccessible::Name);
+                if (!named && text == name) {
+                    named = true;
+                } else if (!text.isEmpty()) {
+                    texts.append(text);
+                }
+            }
+        }
+        for (int i = node->childCount() - 1; i >= 0; --i) {
+            if (QAccessibleInterface* child = node->child(i)) stack.push_back(child);
+        }
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
 // The framework keeps what it does not show (the pages of the tabs not
 // selected) at zero size rather than hiding it. Qt calls such a widget, and
 // everything in it, showing, and a reader would wander into pages no one sees.
@@ -190,6 +220,10 @@ public:
             return QString::fromStdString(accessible_label(name.toStdString()).name);
         }
         const QString shown = qt_made_->text(type);
+        // A sheet says its message as it is entered, where a reader meeting
+        // its first field would never hear it (a sign-in's host, its failure).
+        if (type == QAccessible::Description && shown.isEmpty() && reads_as_dialog())
+            return dialog_message(this, text(QAccessible::Name));
         // Qt describes a control by its tooltip when nothing else does, and a
         // bar's button's tooltip is its name: a reader would say it twice.
         if (type == QAccessible::Description && !shown.isEmpty() &&

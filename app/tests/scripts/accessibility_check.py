@@ -64,8 +64,10 @@ must show:
   through the Action interface, named "Remove Bookmark" after it was "Add
   Bookmark"; a secure page's lock beside the address named "Secure
   connection";
-- a page's sign-in sheet as a dialog named "Sign In" that holds the host's
-  message and the User Name field;
+- a page's sign-in sheet as a dialog named "Sign In" and described by the
+  host's message, its User Name field focused and its Password field read as
+  one; signed in wrongly, the sheet asking again described by the failure
+  too;
 - while a page loads (one the site holds open), the progress line as a
   progress bar named by the load's percentage, gone once the page is in;
 - a download's question as a dialog named by it with Cancel alone focused;
@@ -1054,28 +1056,42 @@ def check_alert_over_find_bar(reader, browser):
 
 
 def check_sign_in(reader, browser, address):
+    """A page's sign-in sheet reads as a dialog named "Sign In" and
+    described by its message, which names the host: a reader entering it at
+    its User Name field, which has the keyboard, hears the message too. The
+    password field reads as one. Signed in wrongly, the sheet asks again,
+    described by its message and the failure."""
     run_steps(browser, "the sign-in sheet did not open", (
         {"op": "input", "id": "address", "text": address + "/members.html"},
         {"op": "submit", "id": "address"},
         {"op": "wait_for", "id": "sign_in_user", "timeout_secs": DEADLINE_SECS}))
+    seen = []
 
-    def sheet():
-        for dialog in reader.with_role(reader.at.ROLE_DIALOG):
-            inside = [(n.getRole(), n.name or "") for n in reader.nodes(dialog) if reader.showing(n)]
-            if (dialog.name == "Sign In" and (reader.at.ROLE_TEXT, "User Name") in inside
-                    and any("127.0.0.1" in name for role, name in inside if role == reader.at.ROLE_LABEL)):
-                return dialog
-        return None
+    def sheet(*told):
+        def probe():
+            seen[:] = []
+            for dialog in reader.with_role(reader.at.ROLE_DIALOG):
+                inside = [(n.getRoleName(), n.name or "") for n in reader.nodes(dialog) if reader.showing(n) and n.getRole() in (
+                    reader.at.ROLE_TEXT, reader.at.ROLE_PASSWORD_TEXT)]
+                seen.append((dialog.name, dialog.description, inside))
+                if (dialog.name == "Sign In" and inside == [("text", "User Name"), ("password text", "Password")]
+                        and all(text in dialog.description for text in told)
+                        and focused_controls(reader) == ["User Name"]):
+                    return dialog
+            return None
+        return probe
     try:
-        wait_until("a dialog named 'Sign In' holding the host's message and the User Name field", sheet)
-    except Failure:
-        fields = reader.named(reader.at.ROLE_TEXT, "User Name")
-        chain, node = [], fields[0].parent if fields else None
-        while node is not None and len(chain) < 8:
-            chain.append((node.getRoleName(), node.name))
-            node = node.parent
-        raise Failure(f"the sign-in sheet does not read as a dialog named 'Sign In'; "
-                      f"around its User Name field: {chain}")
+        wait_until("a dialog named 'Sign In', described by the host's message, with its User Name field focused and "
+                   "its Password field", sheet("127.0.0.1 asks you to sign in."),
+                   shows=lambda: f"dialogs read (name, description, fields): {seen}")
+        run_steps(browser, "the sheet did not ask again", (
+            {"op": "input", "id": "sign_in_user", "text": "ann"},
+            {"op": "input", "id": "sign_in_password", "text": "wrong"},
+            {"op": "tap", "id": "sign_in_submit"},
+            {"op": "wait_for", "id": "sign_in_failed", "timeout_secs": DEADLINE_SECS}))
+        wait_until("the sheet asking again described by the failure too",
+                   sheet("127.0.0.1 asks you to sign in.", "not accepted"),
+                   shows=lambda: f"dialogs read (name, description, fields): {seen}")
     finally:
         browser.ask({"op": "tap", "id": "sign_in_cancel"})
 

@@ -415,8 +415,8 @@ TEST_F(Window, WhatIsPlacedAtZeroSizeReadsAsNotShowing) {
 
 // A shown sheet reads as a dialog that a screen reader names: by its first
 // heading, else its first label (the framework gives a sheet no title), a
-// hidden one passed over, and by a name given to it before both; its
-// fields are read inside it.
+// hidden one passed over, and by a name given to it before both; it is
+// described by its message, and its fields are read inside it.
 TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
     VuroXamlWindow* window = open_window();
     VuroXamlHandle root = vuro_xaml_window_root(window);
@@ -441,6 +441,13 @@ TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Dialog);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Sign In");
+    // It is described by the texts between its title and its first control,
+    // which a reader entering it at the field would not hear otherwise.
+    EXPECT_EQ(accessible->text(QAccessible::Description), "example.org asks you to sign in.");
+    VuroXamlHandle failure = vuro_xaml_label_new("The password was not accepted.", 1);
+    vuro_xaml_insert_child(column, failure, 2);
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "example.org asks you to sign in. The password was not accepted.");
     QAccessibleInterface* inside = QAccessible::queryAccessibleInterface(field);
     while (inside != nullptr && inside->object() != widget(sheet)) inside = inside->parent();
     EXPECT_NE(inside, nullptr) << "the field is not read inside the sheet";
@@ -451,8 +458,9 @@ TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
     EXPECT_EQ(accessible->text(QAccessible::Name), "Members") << "a heading goes before a label";
     vuro_xaml_set_visible(heading, 0);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Sign In") << "a hidden heading is passed over";
-    vuro_xaml_set_accessibility(sheet, "Account", "", "", 0, 0, 0);
+    vuro_xaml_set_accessibility(sheet, "Account", "Signing in to example.org", "", 0, 0, 0);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Account");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Signing in to example.org");
     EXPECT_EQ(accessible->role(), QAccessible::Dialog);
 
     // A plain container stays what Qt makes of it.
@@ -470,6 +478,7 @@ TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
     QAccessibleInterface* pane_read = QAccessible::queryAccessibleInterface(widget(pane));
     EXPECT_EQ(pane_read->role(), QAccessible::Dialog);
     EXPECT_EQ(pane_read->text(QAccessible::Name), "");
+    EXPECT_EQ(pane_read->text(QAccessible::Description), "");
 
     // Such a pane is named by the name given to its content.
     VuroXamlHandle named = vuro_xaml_container_new();
@@ -483,8 +492,8 @@ TEST_F(Window, AShownSheetReadsAsADialogNamedByItsTitle) {
     for (VuroXamlHandle part : {named_picker, named_empty}) vuro_xaml_add_child(content, part);
     ASSERT_TRUE(pump_until([&] { return widget(named_empty)->isVisible(); }));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(widget(named))->text(QAccessible::Name), "Library");
-    for (auto handle : {named_empty, named_picker, content, named, empty, picker, pane, heading, field_handle, message,
-                        title, column, sheet, root})
+    for (auto handle : {named_empty, named_picker, content, named, empty, picker, pane, heading, field_handle, failure,
+                        message, title, column, sheet, root})
         vuro_xaml_destroy(handle);
 }
 
