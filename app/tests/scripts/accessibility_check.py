@@ -361,23 +361,25 @@ def check_start_tiles(reader, browser):
 
 
 def tab_to(reader, browser, names, what):
-    """Presses Tab until a control of one of those names reads as
-    focused; fails with the stops on the way after more Tabs than the bars
-    have controls. Each Tab waits for a reader to hear the keyboard move: a
-    page's document takes it without reading as the window's focus."""
+    """Presses Tab until a reader hears a control of one of those names take
+    the keyboard, and then reads it as focused; fails with what it heard on
+    the way after more Tabs than the bars have controls. A page's document
+    takes the keyboard without reading as the window's focus."""
     heard = reader.listen("object:state-changed:focused")
     try:
         heard.drain()
         stops = [focused_controls(reader)]
         while not any(name in names for name in stops[-1]):
             if len(stops) > TABS_TO_STRIP:
-                raise Failure(f"Tab did not reach {what}; it went through {stops}")
+                raise Failure(f"Tab did not reach {what}; a reader heard {stops}")
             x_step(browser, "x_key", {"keys": "Tab"})
             try:
-                wait_until("the focus moved on by Tab", lambda: [e for e in heard.drain() if e.detail1 == 1], 3)
+                stops.append(wait_until("the focus moved on by Tab", lambda: [
+                    e.source.name for e in heard.drain() if e.detail1 == 1 and e.source is not None], 3))
             except Failure:  # a Tab that moved the keyboard nowhere
-                pass
-            stops.append(focused_controls(reader))
+                stops.append([])
+        wait_until(f"{what} read as focused", lambda: any(name in names for name in focused_controls(reader)),
+                   shows=lambda: f"focused: {focused_controls(reader)}")
     finally:
         heard.stop()
 
