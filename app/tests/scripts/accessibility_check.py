@@ -203,16 +203,20 @@ class Reader:
                 return app
         return None
 
-    def nodes(self, root=None):
+    def nodes(self, root=None, showing=False):
         """Every node below root (the application), depth first; the cache is
-        dropped first so states and names are read as they are now."""
+        dropped first so states and names are read as they are now. With
+        showing, only the showing ones: nothing inside a node that is not
+        showing shows, and the walk passes such a node over whole."""
         root = root or self.app
         root.clear_cache()
         found, stack = [], [root]
         while stack:
             node = stack.pop()
-            found.append(node)
             try:
+                if showing and node is not root and not self.showing(node):
+                    continue
+                found.append(node)
                 stack.extend(child for child in reversed(list(node)) if child is not None)
             except Exception:  # a node that went away while walked
                 continue
@@ -234,7 +238,7 @@ class Reader:
         return self.states(node).contains(self.at.STATE_CHECKED)
 
     def with_role(self, role, root=None, showing=True):
-        return [n for n in self.nodes(root) if n.getRole() == role and (not showing or self.showing(n))]
+        return [n for n in self.nodes(root, showing) if n.getRole() == role]
 
     def named(self, role, name, root=None):
         return [n for n in self.with_role(role, root) if n.name == name]
@@ -468,8 +472,8 @@ def check_page_content(reader):
 def focused_controls(reader):
     """The names of the showing nodes with the keyboard focus; a page keeps
     its own focused document, which is not the window's focus."""
-    return [n.name for n in reader.nodes() if n.getRole() != reader.at.ROLE_DOCUMENT_WEB
-            and reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
+    return [n.name for n in reader.nodes(showing=True) if n.getRole() != reader.at.ROLE_DOCUMENT_WEB
+            and reader.states(n).contains(reader.at.STATE_FOCUSED)]
 
 
 def index_path(node):
@@ -764,8 +768,8 @@ def settings_page_controls(reader, frame):
     """The showing controls of the settings page in reading order, (role,
     name); of a row of radio buttons only the checked one."""
     found = []
-    for node in reader.nodes(frame):
-        if (node.getRole() not in (reader.at.ROLE_LIST, reader.at.ROLE_LIST_ITEM) and reader.showing(node)
+    for node in reader.nodes(frame, showing=True):
+        if (node.getRole() not in (reader.at.ROLE_LIST, reader.at.ROLE_LIST_ITEM)
                 and reader.states(node).contains(reader.at.STATE_FOCUSABLE)
                 and (node.getRole() != reader.at.ROLE_RADIO_BUTTON or reader.checked(node))):
             found.append((node.getRoleName(), node.name))
@@ -778,7 +782,7 @@ def walk_settings_page(reader, browser, frame, heard, section):
     the section; the faults, as a list."""
     first = SETTINGS_PAGES[section]
     wait_until(f"the {section} page showing {first!r}", lambda: [
-        n for n in reader.nodes(frame) if n.name == first and reader.showing(n)])
+        n for n in reader.nodes(frame, showing=True) if n.name == first])
     controls = settings_page_controls(reader, frame)
     heard.drain()
     x_step(browser, "x_key", {"keys": " ".join(["Tab"] * (len(controls) + 1))})
@@ -857,7 +861,7 @@ def check_settings_window(reader, browser, frame, heard):
         raise Failure(f"no combo box named 'Language': {combos}")
 
     def privacy_page_shown():
-        return any(n.name == "Blocking Level" for n in reader.nodes(frame) if reader.showing(n))
+        return any(n.name == "Blocking Level" for n in reader.nodes(frame, showing=True))
     if privacy_page_shown():
         raise Failure("the Privacy page shows before it is chosen")
     sections = reader.named(reader.at.ROLE_LIST_ITEM, "Privacy", frame)
@@ -891,8 +895,8 @@ def check_settings_window(reader, browser, frame, heard):
     seen = []
 
     def page_control_alone_focused():
-        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(frame)
-                   if reader.states(n).contains(reader.at.STATE_FOCUSED) and reader.showing(n)]
+        seen[:] = [(n.getRoleName(), n.name) for n in reader.nodes(frame, showing=True)
+                   if reader.states(n).contains(reader.at.STATE_FOCUSED)]
         return len(seen) == 1 and seen[0][0] != "list item"
     wait_until("a control of the Privacy page alone focused after Tab", page_control_alone_focused,
                shows=lambda: f"focused: {seen}")
@@ -979,7 +983,7 @@ def check_added_list(reader, browser, page):
     remove = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Remove", page) if n.description == title]
     reader.act(remove[0], ("press", "activate", "click"))
     wait_until("the added list's row gone once its Remove button was pressed", lambda: not [
-        n for n in reader.nodes(page) if n.name == title and reader.showing(n)])
+        n for n in reader.nodes(page, showing=True) if n.name == title])
 
 
 def check_find_and_bookmark(reader, browser, address):
@@ -1029,7 +1033,7 @@ def check_find_and_bookmark(reader, browser, address):
         {"op": "submit", "id": "address"},
         {"op": "wait_for", "id": "address_lock", "timeout_secs": DEADLINE_SECS}))
     wait_until("the address's lock named 'Secure connection'", lambda: [
-        n for n in reader.nodes() if n.name == "Secure connection" and reader.showing(n)])
+        n for n in reader.nodes(showing=True) if n.name == "Secure connection"])
 
 
 def check_alert_over_find_bar(reader, browser):
@@ -1073,8 +1077,8 @@ def check_sign_in(reader, browser, address):
         def probe():
             seen[:] = []
             for dialog in reader.with_role(reader.at.ROLE_DIALOG):
-                inside = [(n.getRoleName(), n.name or "") for n in reader.nodes(dialog) if reader.showing(n) and n.getRole() in (
-                    reader.at.ROLE_TEXT, reader.at.ROLE_PASSWORD_TEXT)]
+                inside = [(n.getRoleName(), n.name or "") for n in reader.nodes(dialog, showing=True)
+                          if n.getRole() in (reader.at.ROLE_TEXT, reader.at.ROLE_PASSWORD_TEXT)]
                 seen.append((dialog.name, dialog.description, inside))
                 if (dialog.name == "Sign In" and inside == [("text", "User Name"), ("password text", "Password")]
                         and all(text in dialog.description for text in told)
@@ -1293,7 +1297,7 @@ def check_mini_bar(reader, browser):
 
     def mini_bar():
         seen[:] = [(n.getRoleName(), reader.states(n).contains(reader.at.STATE_FOCUSABLE))
-                   for n in reader.nodes() if n.name == "Show Toolbar" and reader.showing(n)]
+                   for n in reader.nodes(showing=True) if n.name == "Show Toolbar"]
         return seen == [("push button", True)] and reader.named(reader.at.ROLE_PUSH_BUTTON, "Show Toolbar")
     try:
         button = wait_until("a focusable button named 'Show Toolbar'", mini_bar)
