@@ -64,6 +64,10 @@ must show:
   through the Action interface, named "Remove Bookmark" after it was "Add
   Bookmark"; a secure page's lock beside the address named "Secure
   connection";
+- the About window by its title, its links as links by their names, the
+  keyboard on the first;
+- the library's Bookmarks as a dialog of that name, the bookmark's row named
+  by its page's title and address, and Tab from the search field focusing it;
 - a page's sign-in sheet as a dialog named "Sign In" and described by the
   host's message, its User Name field focused and its Password field read as
   one; signed in wrongly, the sheet asking again described by the failure
@@ -94,7 +98,8 @@ must show:
 - the More menu, walked with the arrow keys, reading Zoom In, Zoom Out and
   "Actual Size (100%)"; Right into its blocking submenu reading the blocked
   count first, as a disabled line, and Down from it the first level, one
-  level checked;
+  level checked; a page's menu, asked for from the keyboard, reading its
+  entries by their names as the arrow keys walk it, its disabled Forward too;
 - announcements heard as a reader hears them, with their texts and how
   urgently they are to be said. The browser itself makes none, so the native
   layer's test program that announces from its window is run here, on the
@@ -986,6 +991,53 @@ def check_added_list(reader, browser, page):
         n for n in reader.nodes(page, showing=True) if n.name == title])
 
 
+def check_about(reader, browser):
+    """The About window reads by its title, its links as links by their
+    names, the first of them with the keyboard."""
+    run_steps(browser, "the About window did not open", ({"op": "navigate", "route": "about"},
+                                                         {"op": "wait_for", "id": "about_page"}))
+    seen = []
+    try:
+        window = wait_until("the window 'About Pellix'", lambda: window_named(reader, "About Pellix"))
+
+        def links():
+            seen[:] = [(n.name, reader.states(n).contains(reader.at.STATE_FOCUSED))
+                       for n in reader.with_role(reader.at.ROLE_LINK, window)]
+            return seen == [("Website", True), ("Source Code", False), ("Privacy Policy", False)]
+        wait_until("the About window's links named, the first focused", links,
+                   shows=lambda: f"links read (name, focused): {seen}")
+    finally:
+        browser.ask({"op": "close_window", "window": "vuro.about"})
+
+
+def check_bookmarks(reader, browser, address):
+    """The library's Bookmarks read as a dialog of that name whose list's
+    rows are named by their pages' titles and addresses; Tab from its search
+    field brings the keyboard to the first row."""
+    x_step(browser, "x_click", {"id": "address"})  # the window takes the keyboard
+    row = f"Tides, {address}/find.html"
+    rows = []
+    try:
+        x_step(browser, "x_key", {"keys": "ctrl+alt+b"})
+        run_steps(browser, "the bookmarks did not show", ({"op": "wait_for", "id": "bookmarks_list",
+                                                           "timeout_secs": DEADLINE_SECS},))
+
+        def bookmark_rows():
+            rows[:] = [(n.name, reader.states(n).contains(reader.at.STATE_FOCUSED))
+                       for dialog in reader.named(reader.at.ROLE_DIALOG, "Bookmarks")
+                       for n in reader.with_role(reader.at.ROLE_LIST_ITEM, dialog)]
+            return rows
+        wait_until("a dialog named 'Bookmarks' holding the bookmark's row",
+                   lambda: bookmark_rows() == [(row, False)], shows=lambda: f"rows read (name, focused): {rows}")
+        wait_until("the search field focused", lambda: focused_controls(reader) == ["Search Bookmarks"])
+        x_step(browser, "x_key", {"keys": "Tab"})
+        wait_until("the bookmark's row focused after Tab", lambda: bookmark_rows() == [(row, True)],
+                   shows=lambda: f"rows read (name, focused): {rows}")
+    finally:
+        browser.ask({"op": "tap", "id": "library_done"})
+        browser.ask({"op": "assert_missing", "id": "library_pane", "timeout_secs": DEADLINE_SECS})
+
+
 def check_find_and_bookmark(reader, browser, address):
     run_steps(browser, "the find bar did not open", (
         {"op": "input", "id": "address", "text": address + "/find.html"},
@@ -1227,6 +1279,33 @@ def check_error_page(reader, browser):
     tab_to(reader, browser, ("Try Again",), "the error page's Try Again button")
 
 
+# The page menu of a page with a page behind it and none ahead, as the
+# keys walk it: (name, enabled).
+PAGE_MENU = [("Back", True), ("Forward", False), ("Reload", True), ("Save page", True), ("View page source", True)]
+
+
+def check_page_menu(reader, browser):
+    """A page's menu, asked for from the keyboard, reads its entries by
+    their names as the arrow keys walk it, the disabled Forward too."""
+    heard = reader.listen("object:state-changed:focused")
+    entries = []
+    try:
+        x_step(browser, "x_click", {"id": "page:2", "x": 0.5, "y": 0.9})
+        x_step(browser, "x_key", {"keys": "shift+F10 " + " ".join(["Down"] * len(PAGE_MENU))})
+
+        def walked():
+            entries.extend((e.source.name, reader.states(e.source).contains(reader.at.STATE_SENSITIVE))
+                           for e in heard.drain() if e.detail1 == 1 and e.source is not None
+                           and e.source.getRole() == reader.at.ROLE_MENU_ITEM)
+            return len(entries) >= len(PAGE_MENU)
+        wait_until("the page menu's entries heard as the keys walk it", walked, shows=lambda: f"heard {entries}")
+        if entries != PAGE_MENU:
+            raise Failure(f"the page menu does not read (name, enabled) {PAGE_MENU}: heard {entries}")
+    finally:
+        heard.stop()
+        x_step(browser, "x_key", {"keys": "Escape"})
+
+
 def check_private_start_page(reader, browser):
     """A private tab reads as a tab named "Private Tab", selected, whose
     start page tells what private browsing keeps, with no frequently
@@ -1465,7 +1544,9 @@ def run(program, layer_tests=None):
                       lambda: check_history(reader, browser),
                       lambda: check_settings(reader, browser),
                       lambda: check_filter_lists(reader, browser),
+                      lambda: check_about(reader, browser),
                       lambda: check_find_and_bookmark(reader, browser, pages.address),
+                      lambda: check_bookmarks(reader, browser, pages.address),
                       lambda: check_sign_in(reader, browser, pages.address),
                       lambda: check_progress(reader, browser, pages.address),
                       lambda: check_error_page(reader, browser),
@@ -1473,6 +1554,7 @@ def run(program, layer_tests=None):
                       lambda: check_download(reader, browser, pages.address),
                       lambda: check_narrow_bar(reader, browser),
                       lambda: check_more_menu(reader, browser),
+                      lambda: check_page_menu(reader, browser),
                       lambda: check_private_start_page(reader, browser),
                       lambda: layer_tests and check_announcements(reader, layer_tests)):
             try:
