@@ -148,11 +148,15 @@ private:
 
     bool holds_focus() const { return is_within(element_, QApplication::focusWidget()); }
 
+    // The element itself holds the keyboard only until its content comes: a
+    // screen reader told first of the nameless element would say it before
+    // the control. Whether a control took it is the window's to say, which
+    // keeps it for when it is active again (a question closing over it).
     void take_focus() {
         if (holds_focus()) return;
         previous_ = QApplication::focusWidget();
-        element_->setFocus(Qt::OtherFocusReason);
         focus_first_in(element_);
+        if (!is_within(element_, element_->window()->focusWidget())) element_->setFocus(Qt::OtherFocusReason);
     }
 
     // The first shown, enabled text input at or under `widget`, in tree

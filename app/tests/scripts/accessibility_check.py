@@ -21,12 +21,12 @@ must show:
   the selection along the strip; a hovered tab's close glyph a button named
   "Close Tab" that can be pressed;
 - the tab overview, once shown, holding the keyboard: its New Tab button
-  focused, and Tab moving to its Done button, then to the first card and
-  then to that card's Close Tab button, each close button described by its
-  card's title; while it is shown, nothing
-  behind it reading as showing (the toolbar, the address field, the tab
-  strip), with events that tell a reader so, and all of it showing again
-  once it closes;
+  focused, the first a reader hears take the keyboard, and Tab moving to its
+  Done button, then to the first card and then to that card's Close Tab
+  button, each close button described by its card's title; while it is
+  shown, nothing behind it reading as showing (the toolbar, the address
+  field, the tab strip), with events that tell a reader so, and all of it
+  showing again once it closes;
 - the address suggestions as a list whose highlighted row, moved by the arrow
   keys, is the selected item, with an event that tells a reader so; each
   row's Fill In button telling the suggestion's text in its description;
@@ -549,8 +549,11 @@ def check_overview(reader, browser, showing_news):
     address = index_path(wait_until("the address field", lambda: address_field(reader)))
     showing_news.drain()
     heard = []
+    taken = reader.listen("object:state-changed:focused")
+    taken.drain()
     reply = browser.ask({"op": "menu", "id": "menu_show_tabs"})
     if reply.get("ok") is not True:
+        taken.stop()
         raise Failure(f"the overview did not open: {reply}")
     browser.ask({"op": "wait_for", "id": "overview", "timeout_secs": DEADLINE_SECS})
 
@@ -574,6 +577,16 @@ def check_overview(reader, browser, showing_news):
     # The overview holds the keyboard: a screen reader hears its first
     # control focused, and Tab reaches its Done button, not the bars behind.
     wait_until("the overview's New Tab button alone focused", lambda: focused_controls(reader) == ["New Tab"])
+    # ... and hears it first: the overview itself, nameless, never takes the keyboard on the way.
+    first = []
+    try:
+        wait_until("a reader told that New Tab took the keyboard", lambda: first.extend(
+            (e.source.getRoleName(), e.source.name) for e in taken.drain() if e.detail1 == 1 and e.source is not None)
+            or ("push button", "New Tab") in first)
+    finally:
+        taken.stop()
+    if first[0] != ("push button", "New Tab"):
+        faults.append(f"as the overview opened, a reader heard the keyboard go to {first}")
     x_step(browser, "x_key", {"keys": "Tab"})
     wait_until("Done alone focused after Tab", lambda: focused_controls(reader) == ["Done"])
     # The cards are reached too, each before its close button; every close

@@ -269,6 +269,35 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
     vuro_xaml_destroy(root);
 }
 
+// A cover shown while another window is active, as the library a download's
+// question opens as it closes, has its field take the keyboard once its own
+// window is active again; the cover itself took it, as the window had no
+// keyboard to ask about.
+TEST_F(Window, ACoverShownBehindAnotherWindowGivesItsFieldTheKeyboardOnceActive) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QWidget question;
+    question.show();
+    QApplication::setActiveWindow(&question);
+    VuroXamlHandle cover = vuro_xaml_container_new();
+    vuro_xaml_set_visible(cover, 0);
+    vuro_xaml_add_child(root, cover);
+    vuro_xaml_cover_hold_keyboard(cover);
+    auto* field = new QLineEdit();
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(cover, field_handle);
+
+    vuro_xaml_set_visible(cover, 1);
+    ASSERT_TRUE(pump_until([&] { return widget(cover)->isVisible(); }));
+    question.hide();
+    QApplication::setActiveWindow(top);
+    EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == field; }))
+        << "the keyboard is on " << (QApplication::focusWidget() != nullptr ? "another widget" : "nothing");
+    for (auto handle : {field_handle, cover, root}) vuro_xaml_destroy(handle);
+}
+
 // Tab and Shift+Tab go round the controls of a shown cover that holds the
 // keyboard, also from a control in a panel inside it, and never to the
 // window's controls behind it; a focus put behind it comes back in at the
