@@ -87,33 +87,49 @@ bool labels_its_content(QAccessible::Role role) {
            role == QAccessible::Pane;
 }
 
-// The name of the first showing heading below the interface, depth first,
-// else of the first showing label or named pane that comes before any
-// control (a text after one is content: a list's rows, its empty message);
-// empty when there is neither. A list's section headings are its content too.
-QString first_heading_or_label(const QAccessibleInterface* root) {
-    QString label;
-    bool past_a_control = false;
+// How a walk goes on from a node it visited.
+enum class WalkOn { Inside, Past, Stop };
+
+// Visits the showing nodes below the interface, depth first, going on from
+// each as the visit answers.
+template <class Visit>
+void walk_showing(const QAccessibleInterface* root, Visit visit) {
     std::vector<const QAccessibleInterface*> stack{root};
     while (!stack.empty()) {
         const QAccessibleInterface* node = stack.back();
         stack.pop_back();
         if (node != root) {
             if (!node->isValid() || node->state().invisible) continue;
-            const QAccessible::Role role = node->role();
-            if (role == QAccessible::Heading || (labels_its_content(role) && label.isEmpty())) {
-                const QString name = node->text(QAccessible::Name);
-                if (role == QAccessible::Heading && !name.isEmpty()) return name;
-                if (role != QAccessible::Heading && !past_a_control) label = name;
-            }
-            past_a_control = past_a_control || node->state().focusable;
-            if (role == QAccessible::List || role == QAccessible::Tree) continue;
+            const WalkOn on = visit(*node);
+            if (on == WalkOn::Stop) return;
+            if (on == WalkOn::Past) continue;
         }
         for (int i = node->childCount() - 1; i >= 0; --i) {
             if (QAccessibleInterface* child = node->child(i)) stack.push_back(child);
         }
     }
-    return label;
+}
+
+// The name of the first showing heading below the interface, depth first,
+// else of the first showing label or named pane that comes before any
+// control (a text after one is content: a list's rows, its empty message);
+// empty when there is neither. A list's section headings are its content too.
+QString first_heading_or_label(const QAccessibleInterface* root) {
+    QString heading;
+    QString label;
+    bool past_a_control = false;
+    walk_showing(root, [&](const QAccessibleInterface& node) {
+        const QAccessible::Role role = node.role();
+        if (role == QAccessible::Heading) {
+            heading = node.text(QAccessible::Name);
+            if (!heading.isEmpty()) return WalkOn::Stop;
+        } else if (labels_its_content(role) && label.isEmpty() && !past_a_control) {
+            label = node.text(QAccessible::Name);
+        }
+        past_a_control = past_a_control || node.state().focusable;
+        return role == QAccessible::List || role == QAccessible::Tree ? WalkOn::Past : WalkOn::Inside;
+    });
+    return heading.isEmpty() ? label : heading;
 }
 
 // What a dialog says after its name: the texts of the showing labels below
@@ -121,27 +137,17 @@ QString first_heading_or_label(const QAccessibleInterface* root) {
 QString dialog_message(const QAccessibleInterface* root, const QString& name) {
     QStringList texts;
     bool named = false;
-    std::vector<const QAccessibleInterface*> stack{root};
-    while (!stack.empty()) {
-        const QAccessibleInterface* node = stack.back();
-        stack.pop_back();
-        if (node != root) {
-            if (!node->isValid() || node->state().invisible) continue;
-            if (node->state().focusable) break;
-            const QAccessible::Role role = node->role();
-            if (role == QAccessible::StaticText) {
-                const QString text = node->text(QAccessible::Name);
-                if (!named && text == name) {
-                    named = true;
-                } else if (!text.isEmpty()) {
-                    texts.append(text);
-                }
-            }
+    walk_showing(root, [&](const QAccessibleInterface& node) {
+        if (node.state().focusable) return WalkOn::Stop;
+        if (node.role() != QAccessible::StaticText) return WalkOn::Inside;
+        const QString text = node.text(QAccessible::Name);
+        if (!named && text == name) {
+            named = true;
+        } else if (!text.isEmpty()) {
+            texts.append(text);
         }
-        for (int i = node->childCount() - 1; i >= 0; --i) {
-            if (QAccessibleInterface* child = node->child(i)) stack.push_back(child);
-        }
-    }
+        return WalkOn::Inside;
+    });
     return texts.join(QLatin1Char(' '));
 }
 
