@@ -149,20 +149,26 @@ vp::BoxedPiece view_remove_list_button(std::string list_id, std::string list_tit
 
 vp::BoxedPiece library_filter_list_row(Source source, bool removable, std::optional<Blocker> blocker) {
     const std::string id = source.id;
-    auto subtitle =
-        caption(vp::PieceText::computed([source, blocker] { return library_filter_list_subtitle(source, blocker); }));
+    const auto subtitle = [source, blocker] { return library_filter_list_subtitle(source, blocker); };
     auto titles = vp::decorate(vp::vstack(2, vuro::StackAlignment::Start, chrome_label(vp::PieceText(source.title)),
-                                          std::move(subtitle)))
+                                          caption(vp::PieceText::computed(subtitle))))
                       .fill(vp::FillAxis::Horizontal);
     const auto on = vuro::signal_new(vuro::untrack([&] { return prefs_blocking_list_enabled(id); }));
     blocking_list_effects(id, on);
     vp::BoxedPieces parts;
     parts.push_back(vp::box_piece(std::move(titles)));
     if (removable) parts.push_back(view_remove_list_button(id, source.title));
-    // Named by the list's title, which a screen reader does not take from the row.
+    // Named by the list's title, which a screen reader does not take from the
+    // row, and described by its subtitle, as an option's switch is by its
+    // caption: going from switch to switch, a reader hears each list's state.
     parts.push_back(vp::box_piece(vp::decorate(vp::TogglePiece{on})
                                       .id(vuro::tree_element_id_keyed_str(kFilterListId, id))
-                                      .accessibility_label(vp::PieceText(source.title))));
+                                      .semantics([title = source.title, subtitle] {
+                                          vp::SemanticsSpec spec;
+                                          spec.label = vp::PieceText(title);
+                                          spec.hint = vp::PieceText::computed(subtitle);
+                                          return spec;
+                                      })));
     return vp::box_piece(vp::HorizontalStack<>{std::move(parts), {}, 8, vuro::StackAlignment::Center});
 }
 

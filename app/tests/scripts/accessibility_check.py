@@ -48,14 +48,15 @@ must show:
   into the Appearance segments at the chosen one, and on back to the
   section; Space on a switch heard turning it off and on;
 - the Privacy page's "Clear Website Data" question with its Cancel button
-  alone read as focused; the filter lists' page, opened from its "Filter Lists"
-  button through the Action interface, as a window of that name whose
-  heading names the blocking level, each list's switch named by its title,
-  an option's switch described by its caption, the field for a list's
-  address named "Add List"; an added list's row with its switch named by
-  the list's title and its Remove button described by it, which pressed
-  removes the row; the Privacy page's Blocking Level box described
-  by its row's subtitle, as is its Clear Website Data button;
+  alone read as focused; the filter lists' page, opened from its "Filter
+  Lists" button through the Action interface, as a window of that name
+  whose heading names the blocking level, each list's switch named by its
+  title and described by its row's subtitle, an option's switch by its
+  caption, the field for a list's address named "Add List"; an added list's
+  row with its switch named by the list's title and described by the row's
+  subtitle, and its Remove button described by the title, which pressed
+  removes the row; the Privacy page's Blocking Level box described by its
+  row's subtitle, as is its Clear Website Data button;
 - the find bar's field named "Find on page", its count read as a label
   ("1 of 3", then "Not found") with Previous and Next enabled only while
   something matches; a page's alert, opened while the find bar has the
@@ -969,6 +970,9 @@ def check_filter_lists(reader, browser):
         toggles = [n.name for n in reader.with_role(reader.at.ROLE_CHECK_BOX, page)]
         if "EasyList" not in toggles or "" in toggles:
             raise Failure(f"the lists' switches are not named by the lists' titles: {toggles}")
+        described = [n.description for n in reader.with_role(reader.at.ROLE_CHECK_BOX, page) if n.name == "EasyList"]
+        if len(described) != 1 or not described[0].startswith("Ads · easylist-downloads.adblockplus.org · "):
+            raise Failure(f"a list's switch is not described by its row's subtitle: {described}")
         options = [n.description for n in reader.with_role(reader.at.ROLE_CHECK_BOX, page)
                    if n.name == "Block pages on blocked sites"]
         if options != ["Links to a site on a list don't open."]:
@@ -985,7 +989,8 @@ def check_filter_lists(reader, browser):
 
 def check_added_list(reader, browser, page):
     """An added list's row reads its switch named by the list's title and
-    its Remove button described by it; pressed, the row goes."""
+    described by the row's subtitle, and its Remove button described by the
+    title; pressed, the row goes."""
     title = "Harbor Extras"
     run_steps(browser, "the list was not added", (
         {"op": "input", "id": "add_list_url", "text": "https://lists.example/harbor-extras.txt"},
@@ -995,8 +1000,10 @@ def check_added_list(reader, browser, page):
     def row():
         seen[:] = [(n.getRoleName(), n.name, n.description) for n in reader.nodes(page) if title in (
             n.name, n.description) and n.getRole() in (reader.at.ROLE_CHECK_BOX, reader.at.ROLE_PUSH_BUTTON)]
-        return sorted(seen) == [("check box", title, ""), ("push button", "Remove", title)]
-    wait_until(f"the added list's switch named {title!r} and its Remove button described so", row,
+        return [(role, name, "lists.example" in text if role == "check box" else text)
+                for role, name, text in sorted(seen)] == [("check box", title, True), ("push button", "Remove", title)]
+    wait_until(f"the added list's switch named {title!r} and described by its row's subtitle, and its Remove button "
+               f"described by the title", row,
                shows=lambda: f"read (role, name, description): {seen}")
     remove = [n for n in reader.named(reader.at.ROLE_PUSH_BUTTON, "Remove", page) if n.description == title]
     reader.act(remove[0], ("press", "activate", "click"))
