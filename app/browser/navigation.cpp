@@ -309,6 +309,13 @@ void browser_tab_page_kept(const BrowserTab& tab) {
         if (tab.title.get_untracked().empty() && !title.empty() && !names_own_address(title, shown.url) &&
             reports_current_address(tab, shown.url))
             tab.title.set(title);
+        // The view never showed a page, so the tab shows its start page, as
+        // before the navigation or as a tab opened for a link that showed
+        // none (a download), in place of a blank page.
+        if (!browser_is_real_address(tab.url.get_untracked())) {
+            tab.back_to_start_page.set(false);
+            tab.on_start_page.set(true);
+        }
     });
 }
 

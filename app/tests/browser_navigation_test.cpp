@@ -390,6 +390,46 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
     }
 }
 
+TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
+    // The view has never shown a page, so it keeps none and says so with
+    // no address: the tab is back on its start page, not blank under the
+    // typed address with a load that never ends.
+    for (const End end : {End::Download, End::Stop, End::NoContent}) {
+        on_browser_thread([&] {
+            vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
+            Browser b = browser_on("");
+            const BrowserTab t = selected(b);
+            ASSERT_TRUE(t.on_start_page.get_untracked());
+            vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+            type_address_that_shows_no_page(b, t, piece, end);
+            ASSERT_FALSE(t.on_start_page.get_untracked());
+            piece.events.url_binding = piece.url;
+            vuro::webview::webview_page_event(piece.events, vuro::PieceEvent::Named{"", "webview:kept-page", -13});
+            settle();
+            const int kind = static_cast<int>(end);
+            EXPECT_TRUE(t.on_start_page.get_untracked()) << kind;
+            EXPECT_EQ(t.url.get_untracked(), "") << kind;
+            EXPECT_EQ(t.progress.get_untracked(), std::nullopt) << kind;
+            EXPECT_FALSE(vuro::untrack([&] { return browser_tab_can_go_back(t); })) << kind;
+            EXPECT_FALSE(vuro::untrack([&] { return browser_tab_can_go_forward(t); })) << kind;
+        });
+    }
+    // So does a tab opened for a link that turns into a download.
+    on_browser_thread([&] {
+        Browser b = browser_on("https://files.example/");
+        browser_open_link(b, selected(b), "https://files.example/report.pdf", false);
+        sync_views(b);
+        const BrowserTab t = selected(b);
+        ASSERT_EQ(t.url.get_untracked(), "https://files.example/report.pdf");
+        vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
+        piece.events.url_binding = piece.url;
+        vuro::webview::webview_page_event(piece.events, vuro::PieceEvent::Named{"", "webview:kept-page", -13});
+        settle();
+        EXPECT_TRUE(t.on_start_page.get_untracked());
+        EXPECT_EQ(t.progress.get_untracked(), std::nullopt);
+    });
+}
+
 TEST_F(NavigationTest, APageTheViewKeepsKeepsItsTitle) {
     // A typed address turns into a download, is stopped or has no content:
     // the page before stays, and so does its title in the tab.

@@ -157,7 +157,9 @@ void on_loading_changed(VuroXamlHandle own, const QWebEngineLoadingInfo& info) {
     // if there was one.
     if (history_mark(*view->page) == view->history_mark && view->page->history()->count() > 0) view->drawn = true;
     const VuroWebUrlCallback report = kept ? host_callbacks().kept_page : view->url_callback;
-    if (!url.isEmpty() && report != nullptr && view->context != 0) {
+    // A view that never showed a page keeps none: that is told too, with
+    // no address, or its tab would wait for the load's end for good.
+    if ((kept || !url.isEmpty()) && report != nullptr && view->context != 0) {
         report(view->context, to_utf8(url).c_str());
         if ((view = find_view(own)) == nullptr) return;
     }

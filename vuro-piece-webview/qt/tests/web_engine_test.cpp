@@ -452,6 +452,24 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
     EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
 }
 
+// A view that opens straight onto a download shows no page, before or
+// after: its load still ends with a report, of no page, every time.
+TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone) {
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        if (!report || !std::holds_alternative<Download>(*report)) return;
+        QTimer::singleShot(0, [this, id = std::get<Download>(*report).id] {
+            vuro_webview_xaml_answer_prompt(views.back(), id, "{\"ok\":false}");
+        });
+    };
+    VuroXamlHandle view = open("file.bin");
+    ASSERT_TRUE(wait_until([&] { return seen.kept_pages.size() == 1; }));
+    vuro_webview_xaml_navigate(view, (resources.base_url() + "file.bin").c_str());
+    ASSERT_TRUE(wait_until([&] { return seen.kept_pages.size() == 2; }));
+    EXPECT_EQ(seen.kept_pages, (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(seen.urls.empty()) << seen.urls.front();
+}
+
 // The image format plugins this process has loaded so far.
 std::set<std::string> image_format_plugins() {
     std::set<std::string> loaded;

@@ -79,7 +79,8 @@ void vuro_webview_xaml_set_eval_callback(VuroWebEvalCallback callback);
 void vuro_webview_xaml_set_state_callback(VuroWebStateCallback callback);
 /* A load that ended without showing a new page (handed over as a download,
  * stopped or refused before its page came) reports the page the view still
- * shows through this callback, in place of the view's URL callback. */
+ * shows through this callback, in place of the view's URL callback; a view
+ * that never showed a page reports the empty text. */
 void vuro_webview_xaml_set_kept_page_callback(VuroWebUrlCallback callback);
 void vuro_webview_xaml_eval(VuroXamlHandle view, uint64_t request_id, const char* script);
 /* Prompts: the host reports each one (script dialog, sign-in, file choice,

@@ -106,7 +106,8 @@ struct WebEventContext {
     SharedFn<LinkAction(std::string_view)> on_link;
     SharedFn<void()> on_url_changed;
     // A navigation ended without a page of its own (a download, a stop, a
-    // refusal, a reply with no content): the view still shows the page before.
+    // refusal, a reply with no content): the view still shows the page before,
+    // or none (the address then reads empty) when it never showed one.
     SharedFn<void()> on_page_kept;
     WebCommandTarget target;
 };
