@@ -154,7 +154,7 @@ private:
     // keeps it for when it is active again (a question closing over it).
     void take_focus() {
         if (holds_focus()) return;
-        previous_ = QApplication::focusWidget();
+        previous_ = focus_to_give_back();
         focus_first_in(element_);
         if (!is_within(element_, element_->window()->focusWidget())) element_->setFocus(Qt::OtherFocusReason);
     }
@@ -171,6 +171,16 @@ private:
             }
         }
         if (QWidget* first = step_within(widget, widget, true)) first->setFocus(Qt::OtherFocusReason);
+    }
+
+    // The control of this window that has the keyboard; while none has it
+    // (a dialog over the window has it, or has just closed), the one the
+    // window gave it to last, which gets it back when the window is active.
+    QWidget* focus_to_give_back() const {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused != nullptr && focused->window() == element_->window()) return focused;
+        QWidget* remembered = element_->window()->focusWidget();
+        return is_within(element_, remembered) ? nullptr : remembered;
     }
 
     void give_focus_back() {

@@ -298,6 +298,53 @@ TEST_F(Window, ACoverShownBehindAnotherWindowGivesItsFieldTheKeyboardOnceActive)
     for (auto handle : {field_handle, cover, root}) vuro_xaml_destroy(handle);
 }
 
+// A cover shown as a dialog over the window closes (a download's question
+// and then the downloads list) gives the keyboard back, once hidden, to the
+// control the window had given it to before the dialog, not to the next
+// control in Tab order (the Back button, which a Space then pressed).
+TEST_F(Window, ACoverShownAsADialogClosesGivesTheKeyboardBackToWhereTheWindowHadIt) {
+    VuroXamlWindow* window = open_window();
+    VuroXamlHandle root = vuro_xaml_window_root(window);
+    VuroXamlHandle back_handle = qt::new_handle(new QPushButton("Back"));
+    auto* behind = new QLineEdit();
+    VuroXamlHandle behind_handle = qt::new_handle(behind);
+    vuro_xaml_add_child(root, back_handle);
+    vuro_xaml_add_child(root, behind_handle);
+    VuroXamlHandle cover = vuro_xaml_container_new();
+    vuro_xaml_set_visible(cover, 0);
+    vuro_xaml_add_child(root, cover);
+    vuro_xaml_cover_hold_keyboard(cover);
+    auto* field = new QLineEdit();
+    VuroXamlHandle field_handle = qt::new_handle(field);
+    vuro_xaml_add_child(cover, field_handle);
+    auto* top = static_cast<QWidget*>(vuro_xaml_host_hwnd());
+    top->show();
+    QApplication::setActiveWindow(top);
+    behind->setFocus();
+    ASSERT_TRUE(pump_until([&] { return behind->hasFocus(); }));
+
+    for (const bool dialog_still_open : {true, false}) {
+        SCOPED_TRACE(dialog_still_open ? "shown while the dialog has the keyboard" : "shown as it has closed");
+        auto* dialog = new QWidget(top, Qt::Dialog);
+        auto* answer = new QPushButton("Download", dialog);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        answer->setFocus();
+        ASSERT_TRUE(pump_until([&] { return answer->hasFocus(); }));
+        if (dialog_still_open) vuro_xaml_set_visible(cover, 1);
+        delete dialog;
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        if (!dialog_still_open) vuro_xaml_set_visible(cover, 1);
+        QApplication::setActiveWindow(top);
+        ASSERT_TRUE(pump_until([&] { return field->hasFocus(); }));
+        vuro_xaml_set_visible(cover, 0);
+        EXPECT_TRUE(pump_until([&] { return behind->hasFocus(); })) << QApplication::focusWidget();
+        behind->setFocus();
+        ASSERT_TRUE(pump_until([&] { return behind->hasFocus(); }));
+    }
+    for (auto handle : {field_handle, cover, behind_handle, back_handle, root}) vuro_xaml_destroy(handle);
+}
+
 // Tab and Shift+Tab go round the controls of a shown cover that holds the
 // keyboard, also from a control in a panel inside it, and never to the
 // window's controls behind it; a focus put behind it comes back in at the
