@@ -166,8 +166,14 @@ protected:
 private:
     int unbroken_width() const {
         if (textFormat() == Qt::PlainText) {
+            // Measured as the label lays its lines out: the shaped lines of
+            // some scripts (Arabic, Devanagari) are a pixel wider than
+            // their advances, and at that width the label broke them.
             const QFontMetricsF metrics(font());
-            double widest = 0;
+            double widest = QFontMetrics(font())
+                                .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                              Qt::AlignLeft | Qt::TextExpandTabs, text())
+                                .width();
             for (const QString& line : text().split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
             return static_cast<int>(std::ceil(widest));
         }

@@ -1006,24 +1006,30 @@ TEST_F(ControlsTest, LinksTakeTheLinkColourOfTheirWindowsTheme) {
 }
 
 // A wrapping label is as wide as its unbroken text until a narrower width
-// is imposed; then it takes more lines, never fewer.
+// is imposed; then it takes more lines, never fewer. So are short texts of
+// scripts whose shaped lines are a little wider than their advances (the
+// Arabic and Hindi settings headers broke in two where nothing was imposed).
 TEST_F(ControlsTest, WrappingLabelsBreakOnlyWhereAWidthIsImposed) {
-    const char* text = "https://news.example and a few words more";
-    VuroXamlHandle wrapping = keep(vuro_xaml_label_new(text, 1));
-    VuroXamlHandle single = keep(vuro_xaml_label_new(text, 0));
-    for (VuroXamlHandle label : {wrapping, single}) vuro_xaml_label_set_font(label, 14, 0, 0, 0);
-    double wide = 0, line = 0, unwrapped = 0, single_line = 0;
-    vuro_xaml_measure(wrapping, -1, -1, &wide, &line);
-    vuro_xaml_measure(single, -1, -1, &unwrapped, &single_line);
-    EXPECT_GE(wide, unwrapped - 1);
-    EXPECT_EQ(line, single_line);
-    double width = 0, height = 0;
-    vuro_xaml_measure(wrapping, wide + 200, -1, &width, &height);
-    EXPECT_EQ(width, wide);
-    EXPECT_EQ(height, line);
-    vuro_xaml_measure(wrapping, wide / 3, -1, &width, &height);
-    EXPECT_LE(width, wide / 3);
-    EXPECT_GT(height, line);
+    for (const char* text : {"https://news.example and a few words more", "شريط العناوين", "अड्रेस बार"}) {
+        for (const int size : {12, 14}) {
+            SCOPED_TRACE(testing::Message() << text << " at " << size);
+            VuroXamlHandle wrapping = keep(vuro_xaml_label_new(text, 1));
+            VuroXamlHandle single = keep(vuro_xaml_label_new(text, 0));
+            for (VuroXamlHandle label : {wrapping, single}) vuro_xaml_label_set_font(label, size, 0, 0, 0);
+            double wide = 0, line = 0, unwrapped = 0, single_line = 0;
+            vuro_xaml_measure(wrapping, -1, -1, &wide, &line);
+            vuro_xaml_measure(single, -1, -1, &unwrapped, &single_line);
+            EXPECT_GE(wide, unwrapped - 1);
+            EXPECT_EQ(line, single_line);
+            double width = 0, height = 0;
+            vuro_xaml_measure(wrapping, wide + 200, -1, &width, &height);
+            EXPECT_EQ(width, wide);
+            EXPECT_EQ(height, line);
+            vuro_xaml_measure(wrapping, wide / 3, -1, &width, &height);
+            EXPECT_LE(width, wide / 3);
+            EXPECT_GT(height, line);
+        }
+    }
 }
 
 TEST_F(ControlsTest, IconOnlyButtonsShowTheGlyphWithTheLabelAsTooltip) {
