@@ -32,7 +32,7 @@ extern "C" {
 
 void vuro_xaml_open_url(const char* url) {
     vuro::xaml::entry_void("vuro_xaml_open_url", [&] {
-        auto checked = vuro::url::launchable_url(url == nullptr ? std::string_view{} : std::string_view(url));
+        auto checked = vuro::url::launchable_program_url(url == nullptr ? std::string_view{} : std::string_view(url));
         if (!checked) return;
         vuro::xaml::qt::launch_url(QString::fromStdString(*checked));
     });

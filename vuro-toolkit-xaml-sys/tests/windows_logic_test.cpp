@@ -192,25 +192,33 @@ TEST(FramelessEdges, CornersBandsAndMaximisedWindows) {
     EXPECT_EQ(frameless_edge(maximised), 0);
 }
 
+// Links leave for the desktop only as web and mail addresses; what the
+// program itself opens may also be a file of this machine (a download).
 TEST(LaunchUrl, OnlyWebAndMailLinksLeave) {
     struct Case {
         const char* text;
-        const char* handed;  // null: refused
+        const char* handed;          // as a link; null: refused
+        const char* program_handed;  // as the program's own; null: refused
     };
-    for (const Case c : {Case{"https://example.com/a b", "https://example.com/a%20b"},
-                         {"HTTP://Example.com", "http://example.com/"},
-                         {"mailto:someone@example.com", "mailto:someone@example.com"},
-                         {"", nullptr},
-                         {"javascript:alert(1)", nullptr},
-                         {"file:///etc/passwd", nullptr},
-                         {"-e /bin/sh", nullptr},
-                         {"example.com", nullptr},
-                         {"data:text/html,hi", nullptr}}) {
-        const auto handed = vuro::url::launchable_url(c.text);
-        if (c.handed == nullptr) {
-            EXPECT_FALSE(handed) << c.text;
-        } else {
-            EXPECT_EQ(handed, std::optional<std::string>(c.handed)) << c.text;
+    for (const Case c : {Case{"https://example.com/a b", "https://example.com/a%20b", "https://example.com/a%20b"},
+                         {"HTTP://Example.com", "http://example.com/", "http://example.com/"},
+                         {"mailto:someone@example.com", "mailto:someone@example.com", "mailto:someone@example.com"},
+                         {"", nullptr, nullptr},
+                         {"javascript:alert(1)", nullptr, nullptr},
+                         {"file:///etc/passwd", nullptr, "file:///etc/passwd"},
+                         {"file://localhost/tmp/a b.txt", nullptr, "file:///tmp/a%20b.txt"},
+                         {"file://server/share/x.txt", nullptr, nullptr},
+                         {"-e /bin/sh", nullptr, nullptr},
+                         {"example.com", nullptr, nullptr},
+                         {"data:text/html,hi", nullptr, nullptr}}) {
+        for (const bool program : {false, true}) {
+            const auto handed = program ? vuro::url::launchable_program_url(c.text) : vuro::url::launchable_url(c.text);
+            const char* wanted = program ? c.program_handed : c.handed;
+            if (wanted == nullptr) {
+                EXPECT_FALSE(handed) << c.text << (program ? " (program)" : "");
+            } else {
+                EXPECT_EQ(handed, std::optional<std::string>(wanted)) << c.text << (program ? " (program)" : "");
+            }
         }
     }
 }

@@ -496,7 +496,8 @@ void vuro_xaml_set_page_background(VuroXamlHandle container) {
 
 void vuro_xaml_open_url(const char* url) {
     record("vuro_xaml_open_url", "\"{}\"", text_or_empty(url));
-    if (auto checked = vuro::url::launchable_url(text_or_empty(url))) windows_state().opened_urls.push_back(*checked);
+    if (auto checked = vuro::url::launchable_program_url(text_or_empty(url)))
+        windows_state().opened_urls.push_back(*checked);
 }
 
 }  // extern "C"

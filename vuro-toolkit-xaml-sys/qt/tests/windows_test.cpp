@@ -569,20 +569,25 @@ TEST_F(Windows, ElementUtilitiesOnControlsAndPanels) {
     vuro_xaml_destroy(panel);
 }
 
+// A finished download is opened as a file URL of this machine, which
+// reaches the desktop too (it was refused, so the downloads list opened
+// nothing); another machine's share does not.
 TEST_F(Windows, OnlyCheckedLinksReachTheDesktopAsOneArgument) {
     std::vector<QStringList> started;
     qt::set_program_starter([&](const QString& program, const QStringList& arguments) {
         started.push_back(QStringList{program} + arguments);
         return true;
     });
-    for (const char* refused : {"", "javascript:alert(1)", "file:///etc/passwd", "; rm -rf ~"})
+    for (const char* refused : {"", "javascript:alert(1)", "file://server/share/a.txt", "; rm -rf ~"})
         vuro_xaml_open_url(refused);
     vuro_xaml_open_url(nullptr);
     vuro_xaml_open_url("https://example.com/a b;c");
     vuro_xaml_open_url("mailto:someone@example.com");
-    ASSERT_EQ(started.size(), 2u);
+    vuro_xaml_open_url("file:///home/ann/Downloads/tide table.txt");
+    ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[0], (QStringList{"xdg-open", "https://example.com/a%20b;c"}));
     EXPECT_EQ(started[1], (QStringList{"xdg-open", "mailto:someone@example.com"}));
+    EXPECT_EQ(started[2], (QStringList{"xdg-open", "file:///home/ann/Downloads/tide%20table.txt"}));
     qt::set_program_starter([](const QString&, const QStringList&) { return false; });
 }
 
