@@ -113,6 +113,17 @@ void report_download_progress(QWebEngineDownloadRequest* download, QWebEnginePro
     QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download, send);
 }
 
+// The name a download is offered under. For an address that names no file
+// (a data address) the engine makes one up from a stand-in of its own; the
+// browser's stand-in for such a file is "download", the extension kept.
+QString offered_name(const QWebEngineDownloadRequest& download) {
+    static const QString engine_stand_in = QStringLiteral("qwe_download");
+    QString name = download.suggestedFileName();
+    if (name == engine_stand_in || name.startsWith(engine_stand_in + '.'))
+        name.replace(0, engine_stand_in.size(), QStringLiteral("download"));
+    return name;
+}
+
 // A download broken off that the server cannot resume is started again from
 // its beginning by the engine, which then asks for its target anew: it is
 // still the download the person answered, and goes on under that answer
@@ -156,7 +167,7 @@ void watch_downloads(QWebEngineProfile* profile) {
             const QJsonObject report{{"kind", "download"},
                                      {"id", static_cast<qint64>(id)},
                                      {"url", framework_url(download->url())},
-                                     {"name", download->suggestedFileName()},
+                                     {"name", offered_name(*download)},
                                      {"mime", download->mimeType()},
                                      {"size", download->totalBytes()}};
             const std::optional<std::string> answer =

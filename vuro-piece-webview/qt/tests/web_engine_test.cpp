@@ -452,6 +452,29 @@ TEST_F(WebEngineTest, ANavigationThatTurnsIntoADownloadLeavesThePageAndItsAddres
     EXPECT_EQ(seen.urls, std::vector<std::string>{resources.base_url() + "index.html"});
 }
 
+// An address that names no file, as an image a page holds in its own
+// text (a data address), is offered under the browser's stand-in name
+// for a file without one, not under the engine's ("qwe_download.png").
+TEST_F(WebEngineTest, ADownloadOfAnAddressThatNamesNoFileIsOfferedAsDownload) {
+    VuroXamlHandle view = open("index.html");
+    ASSERT_TRUE(loaded("index.html"));
+    std::string name;
+    seen.on_prompt = [&](const std::string& document) {
+        auto report = read_prompt_report(document);
+        if (!report || !std::holds_alternative<Download>(*report)) return;
+        name = std::get<Download>(*report).name;
+        QTimer::singleShot(0, [view, id = std::get<Download>(*report).id] {
+            vuro_webview_xaml_answer_prompt(view, id, "{\"ok\":false}");
+        });
+    };
+    EXPECT_EQ(evaluate(view,
+                       "const a = document.createElement('a'); a.download = '';"
+                       "a.href = 'data:image/png;base64,iVBORw0KGgo='; a.click(); 1"),
+              value("1"));
+    ASSERT_TRUE(wait_until([&] { return !name.empty(); }));
+    EXPECT_EQ(name, "download.png");
+}
+
 // A view that opens straight onto a download shows no page, before or
 // after: its load still ends with a report, of no page, every time.
 TEST_F(WebEngineTest, ADownloadInAViewThatNeverShowedAPageReportsThatItKeepsNone) {
