@@ -40,6 +40,12 @@ protected:
             browser_stop_or_reload(t);
         }
     }
+
+    // The view's report that it still shows `url` (empty: no page at all).
+    static void report_kept_page(vuro::webview::WebViewPiece& piece, const std::string& url) {
+        piece.events.url_binding = piece.url;
+        vuro::webview::webview_page_event(piece.events, vuro::PieceEvent::Named{url, "webview:kept-page", -13});
+    }
 };
 
 TEST_F(NavigationTest, NavigatingWithoutATabOpensOneAndLoadsOnTheNextTurn) {
@@ -371,9 +377,7 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
             type_address_that_shows_no_page(b, t, piece, end);
             if (end != End::Stop) {
                 // The view keeps the page it showed, and says so.
-                piece.events.url_binding = piece.url;
-                vuro::webview::webview_page_event(
-                    piece.events, vuro::PieceEvent::Named{"https://files.example/", "webview:kept-page", -13});
+                report_kept_page(piece, "https://files.example/");
                 EXPECT_EQ(t.url.get_untracked(), "https://files.example/");
             }
             settle();
@@ -403,8 +407,7 @@ TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
             vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
             type_address_that_shows_no_page(b, t, piece, end);
             ASSERT_FALSE(t.on_start_page.get_untracked());
-            piece.events.url_binding = piece.url;
-            vuro::webview::webview_page_event(piece.events, vuro::PieceEvent::Named{"", "webview:kept-page", -13});
+            report_kept_page(piece, "");
             settle();
             const int kind = static_cast<int>(end);
             EXPECT_TRUE(t.on_start_page.get_untracked()) << kind;
@@ -422,8 +425,7 @@ TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
         const BrowserTab t = selected(b);
         ASSERT_EQ(t.url.get_untracked(), "https://files.example/report.pdf");
         vuro::webview::WebViewPiece piece = browser_tab_web_view(b, t);
-        piece.events.url_binding = piece.url;
-        vuro::webview::webview_page_event(piece.events, vuro::PieceEvent::Named{"", "webview:kept-page", -13});
+        report_kept_page(piece, "");
         settle();
         EXPECT_TRUE(t.on_start_page.get_untracked());
         EXPECT_EQ(t.progress.get_untracked(), std::nullopt);
@@ -443,9 +445,7 @@ TEST_F(NavigationTest, APageTheViewKeepsKeepsItsTitle) {
             settle();
             ASSERT_EQ(browser_tab_title(t), "Files");
             type_address_that_shows_no_page(b, t, piece, end);
-            piece.events.url_binding = piece.url;
-            vuro::webview::webview_page_event(
-                piece.events, vuro::PieceEvent::Named{"https://files.example/", "webview:kept-page", -13});
+            report_kept_page(piece, "https://files.example/");
             settle();
             EXPECT_EQ(browser_tab_title(t), "Files") << static_cast<int>(end);
         });

@@ -229,6 +229,15 @@ TEST_F(Window, ACallPostedBeforeAKeyFromTheWindowSystemRunsBeforeTheKeyIsRouted)
     vuro_xaml_destroy(root);
 }
 
+// A hidden cover on `root` that holds the keyboard while it is shown.
+VuroXamlHandle keyboard_cover(VuroXamlHandle root) {
+    VuroXamlHandle cover = vuro_xaml_container_new();
+    vuro_xaml_set_visible(cover, 0);
+    vuro_xaml_add_child(root, cover);
+    vuro_xaml_cover_hold_keyboard(cover);
+    return cover;
+}
+
 // A shown cover that holds the keyboard: typed text and Escape must not
 // reach the window's field behind it.
 TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
@@ -244,10 +253,7 @@ TEST_F(Window, AShownCoverTakesTheKeyboardAndGivesItBackWhenHidden) {
 
     for (const bool with_input : {true, false}) {
         SCOPED_TRACE(with_input ? "a cover with an input field" : "a cover without one");
-        VuroXamlHandle cover = vuro_xaml_container_new();
-        vuro_xaml_set_visible(cover, 0);
-        vuro_xaml_add_child(root, cover);
-        vuro_xaml_cover_hold_keyboard(cover);
+        VuroXamlHandle cover = keyboard_cover(root);
         vuro_xaml_cover_escape(cover, 7, &record_escape);
         auto* field = new QLineEdit();
         VuroXamlHandle field_handle = qt::new_handle(field);
@@ -310,10 +316,7 @@ TEST_F(Window, ACoverShownAsADialogClosesGivesTheKeyboardBackToWhereTheWindowHad
     VuroXamlHandle behind_handle = qt::new_handle(behind);
     vuro_xaml_add_child(root, back_handle);
     vuro_xaml_add_child(root, behind_handle);
-    VuroXamlHandle cover = vuro_xaml_container_new();
-    vuro_xaml_set_visible(cover, 0);
-    vuro_xaml_add_child(root, cover);
-    vuro_xaml_cover_hold_keyboard(cover);
+    VuroXamlHandle cover = keyboard_cover(root);
     auto* field = new QLineEdit();
     VuroXamlHandle field_handle = qt::new_handle(field);
     vuro_xaml_add_child(cover, field_handle);
@@ -357,10 +360,7 @@ TEST_F(Window, TabGoesRoundTheControlsOfACoverThatHoldsTheKeyboard) {
     VuroXamlHandle behind_button = qt::new_handle(new QPushButton("Behind"));
     vuro_xaml_add_child(root, behind_handle);
     vuro_xaml_add_child(root, behind_button);
-    VuroXamlHandle cover = vuro_xaml_container_new();
-    vuro_xaml_set_visible(cover, 0);
-    vuro_xaml_add_child(root, cover);
-    vuro_xaml_cover_hold_keyboard(cover);
+    VuroXamlHandle cover = keyboard_cover(root);
     VuroXamlHandle panel = vuro_xaml_container_new();
     auto* first = new QPushButton("First");
     auto* last = new QPushButton("Last");
@@ -427,10 +427,7 @@ FieldInContainer field_in_container(VuroXamlWindow* window) {
 // hides.
 TEST_F(Window, WhatACoverHidesReadsAsNotShowingWhileItIsShown) {
     const auto [root, bar, field, field_handle] = field_in_container(open_window());
-    VuroXamlHandle cover = vuro_xaml_container_new();
-    vuro_xaml_set_visible(cover, 0);
-    vuro_xaml_add_child(root, cover);
-    vuro_xaml_cover_hold_keyboard(cover);
+    VuroXamlHandle cover = keyboard_cover(root);
     auto* done = new QPushButton("Done");
     VuroXamlHandle done_handle = qt::new_handle(done);
     vuro_xaml_add_child(cover, done_handle);
