@@ -295,11 +295,13 @@ void browser_tab_page_loaded(const BrowserTab& tab) {
 
 void browser_tab_navigation_without_page(const BrowserTab& tab) { tab.typed_navigation.set(false); }
 
-void browser_tab_page_kept(const BrowserTab& tab) {
+void browser_tab_page_kept(const BrowserTab& tab, bool shows_page) {
     library_blocking_first_page_done();
     // The view's own report of the ended load can equal the one it sent for
     // the page it keeps, and an equal report changes nothing here.
     vuro::reactive_batch([&] {
+        // A load the user stopped has ended already, and keeps its address.
+        const bool ended_by_itself = tab.progress.get_untracked().has_value();
         browser_tab_navigation_without_page(tab);
         tab.progress.set(std::nullopt);
         // The navigation cleared the title; the kept page's own is in that
@@ -309,10 +311,12 @@ void browser_tab_page_kept(const BrowserTab& tab) {
         if (tab.title.get_untracked().empty() && !title.empty() && !names_own_address(title, shown.url) &&
             reports_current_address(tab, shown.url))
             tab.title.set(title);
-        // The view never showed a page, so the tab shows its start page, as
-        // before the navigation or as a tab opened for a link that showed
-        // none (a download), in place of a blank page.
-        if (!browser_is_real_address(tab.url.get_untracked())) {
+        // The view has never shown a page and this load brought none (a
+        // download, a reply with no content): the tab shows its start page,
+        // as before the navigation or as a new tab opened for a link, in
+        // place of a blank page under an address it does not show.
+        if (ended_by_itself && !shows_page) {
+            browser_tab_report_address(tab, std::string());
             tab.back_to_start_page.set(false);
             tab.on_start_page.set(true);
         }

@@ -58,8 +58,9 @@ void browser_tab_page_loaded(const BrowserTab& tab);
 void browser_tab_navigation_without_page(const BrowserTab& tab);
 // The view reports that a navigation ended with no page of its own (a
 // download, a stop, a refusal, a reply with no content) and still shows the
-// page before: the navigation shows no page, and the tab's load is over.
-void browser_tab_page_kept(const BrowserTab& tab);
+// page before, or no page at all when it never showed one: the navigation
+// shows no page, and the tab's load is over.
+void browser_tab_page_kept(const BrowserTab& tab, bool shows_page);
 void browser_tab_load_failed(const BrowserTab& tab, const LoadFailure& failure);
 void browser_tab_process_gone(const Browser& browser, const BrowserTab& tab);
 

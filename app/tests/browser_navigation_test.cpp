@@ -396,8 +396,10 @@ TEST_F(NavigationTest, ATypedAddressThatShowsNoPageEndsItsLoadAndLeavesTheTabsNe
 
 TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
     // The view has never shown a page, so it keeps none and says so with
-    // no address: the tab is back on its start page, not blank under the
-    // typed address with a load that never ends.
+    // no address: a load that ended by itself (a download, no content)
+    // leaves the tab on its start page, not blank under the typed address
+    // with a load that never ends; a load the user stopped keeps the
+    // address, to load again.
     for (const End end : {End::Download, End::Stop, End::NoContent}) {
         on_browser_thread([&] {
             vuro::app_set_dialog_mode(vuro::DialogMode::Scripted);
@@ -410,10 +412,11 @@ TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
             report_kept_page(piece, "");
             settle();
             const int kind = static_cast<int>(end);
-            EXPECT_TRUE(t.on_start_page.get_untracked()) << kind;
-            EXPECT_EQ(t.url.get_untracked(), "") << kind;
+            const bool stopped = end == End::Stop;
+            EXPECT_EQ(t.on_start_page.get_untracked(), !stopped) << kind;
+            EXPECT_EQ(t.url.get_untracked(), stopped ? "https://files.example/report.pdf" : "") << kind;
             EXPECT_EQ(t.progress.get_untracked(), std::nullopt) << kind;
-            EXPECT_FALSE(vuro::untrack([&] { return browser_tab_can_go_back(t); })) << kind;
+            EXPECT_EQ(vuro::untrack([&] { return browser_tab_can_go_back(t); }), stopped) << kind;
             EXPECT_FALSE(vuro::untrack([&] { return browser_tab_can_go_forward(t); })) << kind;
         });
     }
@@ -428,6 +431,7 @@ TEST_F(NavigationTest, AViewThatNeverShowedAPageKeepingNoneShowsTheStartPage) {
         report_kept_page(piece, "");
         settle();
         EXPECT_TRUE(t.on_start_page.get_untracked());
+        EXPECT_EQ(t.url.get_untracked(), "");
         EXPECT_EQ(t.progress.get_untracked(), std::nullopt);
     });
 }

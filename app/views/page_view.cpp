@@ -166,7 +166,8 @@ wv::WebViewPiece browser_tab_web_view(const Browser& browser, const BrowserTab& 
     // The view reports the page's address when a load ends, at once; state
     // reports are batched and a quick load can pass between two of them.
     piece.events.on_url_changed = vuro::SharedFn<void()>([tab] { browser_tab_page_loaded(tab); });
-    piece.events.on_page_kept = vuro::SharedFn<void()>([tab] { browser_tab_page_kept(tab); });
+    piece.events.on_page_kept =
+        vuro::SharedFn<void(bool)>([tab](bool shows_page) { browser_tab_page_kept(tab, shows_page); });
     piece.report = tab_binding<wv::NumericReport>(
         [scroll = tab.scroll_state] {
             const ScrollState s = scroll.get();

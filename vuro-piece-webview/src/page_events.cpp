@@ -168,8 +168,9 @@ void webview_page_event(WebEventContext& context, const PieceEvent::Named& event
         if (context.on_url_changed) context.on_url_changed();
     } else if (number == -13) {
         // The view shows the page it showed before the load: no new page.
-        webview_set_url(context.url_binding, text);
-        if (context.on_page_kept) context.on_page_kept();
+        // One that never showed a page has no address to give back.
+        if (!text.empty()) webview_set_url(context.url_binding, text);
+        if (context.on_page_kept) context.on_page_kept(!text.empty());
     } else if (number == -1) {
         open_link(context, text);
     } else if (number == -4) {

@@ -72,12 +72,16 @@ struct PageEventsFixture : vuro::webview::testing::ViewTree {
     WebEventContext context;
     int url_changes = 0;
     int pages_kept = 0;
+    bool kept_shows_page = false;
 
     PageEventsFixture() {
         context.url_binding = signal_new(std::shared_ptr<Binding<std::string>>(url));
         context.target = WebCommandTarget{view, false};
         context.on_url_changed = [this] { ++url_changes; };
-        context.on_page_kept = [this] { ++pages_kept; };
+        context.on_page_kept = [this](bool shows_page) {
+            ++pages_kept;
+            kept_shows_page = shows_page;
+        };
     }
     void raise(double number, std::string text) {
         webview_page_event(context, PieceEvent::Named{std::move(text), "x", number});
@@ -109,6 +113,12 @@ TEST_F(PageEventsFixture, TheNumberDecidesWhatAReportDoes) {
     EXPECT_EQ(url->writes, (std::vector<std::string>{"https://now/", "https://before/"}));
     EXPECT_EQ(url_changes, 1);
     EXPECT_EQ(pages_kept, 1);
+    EXPECT_TRUE(kept_shows_page);
+    // A view that never showed a page keeps none: the address stays.
+    raise(-13, "");
+    EXPECT_EQ(url->writes, (std::vector<std::string>{"https://now/", "https://before/"}));
+    EXPECT_EQ(pages_kept, 2);
+    EXPECT_FALSE(kept_shows_page);
 }
 
 TEST_F(PageEventsFixture, APageMessageIsAnsweredByTheFirstHandlerOfItsName) {

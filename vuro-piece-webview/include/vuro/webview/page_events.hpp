@@ -107,8 +107,9 @@ struct WebEventContext {
     SharedFn<void()> on_url_changed;
     // A navigation ended without a page of its own (a download, a stop, a
     // refusal, a reply with no content): the view still shows the page before,
-    // or none (the address then reads empty) when it never showed one.
-    SharedFn<void()> on_page_kept;
+    // or none when it never showed one (false; the address binding is then
+    // left as it is).
+    SharedFn<void(bool shows_page)> on_page_kept;
     WebCommandTarget target;
 };
 
