@@ -78,9 +78,9 @@ history = History
 downloads = Downloads
 favorites = Favorites
 frequently_visited = Frequently Visited
-search_bookmarks = Search Bookmarks
-search_history = Search History
-search_downloads = Search Downloads
+search_bookmarks = Search bookmarks
+search_history = Search history
+search_downloads = Search downloads
 bookmarks_empty = Bookmark a page to keep it here and on the start page.
 history_empty = Pages you visit appear here.
 downloads_empty = Files you download appear here.
@@ -112,9 +112,9 @@ download = Download
 download_confirm = Download “{ $name }”?
 download_progress = { $received } of { $total }
 download_canceled = Canceled
-download_failed = Download failed
+download_failed = Failed
 remove_download = Remove from List
-clear_downloads = Clear Downloads
+clear_downloads = Clear
 
 ## Address bar and suggestions
 

@@ -56,7 +56,7 @@ TEST_F(DownloadsViewTest, StatusTextFollowsTheState) {
             {download(1, "a", DownloadDone{}, 5, 9950), "10 KB"},
             {download(1, "a", DownloadDone{}, 999), "999 bytes"},
             {download(1, "a", DownloadFailed{"canceled"}, 5, 10), "Canceled"},
-            {download(1, "a", DownloadFailed{"network"}, 5, 10), "Download failed"},
+            {download(1, "a", DownloadFailed{"network"}, 5, 10), "Failed"},
         };
         for (const Case& c : cases) EXPECT_EQ(status(c.d), c.text) << c.d.received << " " << c.d.total.value_or(0);
         EXPECT_EQ(view_download_action_label(cases[0].d), chrome_text("cancel"));

@@ -92,7 +92,7 @@ TEST_F(LibraryPaneTest, LabelsFollowTheSection) {
     on_browser_thread([&] {
         install_catalog();
         const std::pair<std::size_t, std::string> cases[] = {
-            {0, "Search Bookmarks"}, {1, "Search History"}, {2, "Search Downloads"}, {9, "Search Downloads"}};
+            {0, "Search bookmarks"}, {1, "Search history"}, {2, "Search downloads"}, {9, "Search downloads"}};
         for (const auto& [section, placeholder] : cases)
             EXPECT_EQ(vuro::l10n_strip_isolation_marks(view_library_search_placeholder(section)), placeholder)
                 << section;

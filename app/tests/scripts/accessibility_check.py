@@ -1049,7 +1049,7 @@ def check_bookmarks(reader, browser, address):
             return rows
         wait_until("a dialog named 'Bookmarks' holding the bookmark's row",
                    lambda: bookmark_rows() == [(row, False)], shows=lambda: f"rows read (name, focused): {rows}")
-        wait_until("the search field focused", lambda: focused_controls(reader) == ["Search Bookmarks"])
+        wait_until("the search field focused", lambda: focused_controls(reader) == ["Search bookmarks"])
         x_step(browser, "x_key", {"keys": "Tab"})
         wait_until("the bookmark's row focused after Tab", lambda: bookmark_rows() == [(row, True)],
                    shows=lambda: f"rows read (name, focused): {rows}")
@@ -1228,7 +1228,7 @@ def check_download_question(reader, browser, address):
         seen = []
         try:
             wait_until("the library's search field alone focused once the question closed",
-                       lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Search Downloads"])
+                       lambda: seen.append(focused_controls(reader)) or seen[-1] == ["Search downloads"])
         except Failure as failure:
             raise Failure(f"{failure}; read as focused: {seen[-1]}")
         # Once in, the file's row reads its name and size, and its Remove
